@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Ombrel need.
+# Idempotent: it asks dpkg what is there and only calls apt-get for what is missing.
+set -euo pipefail
+
+packages=(
+  cmake g++ ninja-build pkg-config ccache
+  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5webkit5-dev
+  libexempi-dev libjpeg62-turbo-dev libtiff-dev liblcms2-dev libboost-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  curl xvfb xauth fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

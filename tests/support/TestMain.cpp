@@ -1,0 +1,16 @@
+#include <QCoreApplication>
+#include <QLocale>
+#include <clocale>
+#include <gtest/gtest.h>
+
+// Every test program starts here: an application object exists for the tests that
+// need an event loop, Qt's plug-ins or QtConcurrent, and the C locale is pinned so that
+// number and date texts are the same on every machine.
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(QLocale::c());
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
