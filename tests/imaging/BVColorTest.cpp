@@ -114,4 +114,33 @@ TEST(BVColorTest, WithoutConverterOnlyTheSameModelConverts)
     EXPECT_EQ(BVColor(CmykModel, 1, 2, 3, 4).ToQColor(), QColor(0, 0, 0, 255));
 }
 
+TEST(BVColorTest, WritesFloatsInThePixelsModel)
+{
+    const ScopedColorConverter converter;
+    struct Case
+    {
+        const char* name;
+        BVColor color;
+        PixelLayout layout;
+        float expected[4]; // the pixel's samples; -1 is a sample left alone
+    };
+    const Case cases[] = {
+        {"rgb", BVColor(255, 51, 0), {RgbModel, 3, false, 1, 1, 3}, {1.0f, 0.2f, 0.0f, -1}},
+        {"rgb with alpha last", BVColor(0, 102, 255), {RgbModel, 3, true, 1, 1, 4}, {0.0f, 0.4f, 1.0f, -1}},
+        {"alpha first", BVColor(0, 102, 255), {RgbModel, 3, true, 1, 0, 4}, {-1, 0.0f, 0.4f, 1.0f}},
+        {"gray", BVColor(90, 120, 150), {GrayModel, 1, false, 1, 1, 1}, {120 / 255.0f, -1, -1, -1}},
+        {"low eight bits", BVColor(RgbModel, 256 + 51, -1, 0, 0), {RgbModel, 3, false, 1, 1, 3}, {0.2f, 1.0f, 0.0f, -1}},
+        {"unconverted pair", BVColor(1, 2, 3), {LabModel, 3, false, 1, 1, 3}, {0, 0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pixel<float> pixel(c.layout);
+        for (float& sample : pixel.storage)
+            sample = -1;
+        c.color.ToFloats(pixel);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(pixel[i], c.expected[i]) << i;
+    }
+}
+
 } // namespace
