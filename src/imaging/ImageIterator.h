@@ -27,9 +27,9 @@ public:
 
     explicit ImageIterator(ImageReference image) : image(&image) {}
 
-    void Start(ProgressUpdateSink* sink, double progressStart, double progressEnd) override
+    void Start(ProgressUpdateSink* progressSink, double progressStart, double progressEnd) override
     {
-        StartInRect(image->Bounds(), sink, progressStart, progressEnd);
+        StartInRect(image->Bounds(), progressSink, progressStart, progressEnd);
     }
 
     void StartInRect(const IntRect& area, ProgressUpdateSink* progressSink, double progressStart,
