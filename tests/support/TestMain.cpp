@@ -14,6 +14,10 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale::c());
 #ifdef OMBREL_TEST_GUI
+    // Widget tests never need a display; test discovery runs the program without the
+    // environment CTest gives the tests themselves.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
