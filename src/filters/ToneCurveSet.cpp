@@ -286,11 +286,6 @@ bool ToneCurveSet::HasAdjustments(int channel) const
     return !std::all_of(adjustments, adjustments + 4, [](float value) { return value == 0.0f; });
 }
 
-float ToneCurveSet::Adjustment(int channel, ToneAdjustment adjustment) const
-{
-    return channels[channel].adjustments[static_cast<int>(adjustment)];
-}
-
 void ToneCurveSet::SetAdjustment(int channel, ToneAdjustment adjustment, float value)
 {
     Channel& curve = channels[channel];
