@@ -7,10 +7,11 @@
 
 #include "imaging/BVColor.h"
 #include "support/TestColorConverter.h"
+#include "support/ToneCurvePoints.h"
 
 namespace {
 
-using PointList = std::vector<std::pair<float, float>>;
+using PointList = ToneCurvePointList;
 
 constexpr float Level(int byte)
 {
@@ -20,7 +21,7 @@ constexpr float Level(int byte)
 void ExpectPoints(const ToneCurveSet& set, int channel, const PointList& expected)
 {
     SCOPED_TRACE(testing::Message() << "channel " << channel);
-    const PointList actual(set.Points(channel).begin(), set.Points(channel).end());
+    const PointList actual = PointsOf(set, channel);
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
         EXPECT_NEAR(actual[i].first, expected[i].first, 1e-6) << i;
@@ -88,13 +89,8 @@ TEST(ToneCurvePicksTest, PickedColourBecomesBlackGrayOrWhite)
     for (const PickCase& c : cases) {
         SCOPED_TRACE(c.name);
         ToneCurveSet set;
-        for (int channel = 0; channel < ToneCurveSet::ChannelCount; ++channel) {
-            set.Reset(channel);
-            set.RemovePoint(channel, 0.0f, false);
-            set.RemovePoint(channel, 1.0f, false);
-            for (const auto& [input, output] : c.startPoints)
-                set.SetPoint(channel, input, output);
-        }
+        for (int channel = 0; channel < ToneCurveSet::ChannelCount; ++channel)
+            SetPoints(set, channel, c.startPoints);
         set.SetAdjustment(1, ToneAdjustment::Midtones, 0.25f);
         set.EvaluateCurve(0, 0.5f);
         RunPick(set, c);

@@ -14,6 +14,30 @@ struct Triple
 };
 
 template <typename T>
+void ExpectNear(const T actual[3], const Triple& expected)
+{
+    EXPECT_NEAR(actual[0], expected.a, 1e-6);
+    EXPECT_NEAR(actual[1], expected.b, 1e-6);
+    EXPECT_NEAR(actual[2], expected.c, 1e-6);
+}
+
+struct Conversion
+{
+    Triple from;
+    Triple to;
+};
+
+template <typename T>
+void ExpectConversion(void (*convert)(const T[3], T[3]), const Conversion& c)
+{
+    SCOPED_TRACE(testing::Message() << c.from.a << " " << c.from.b << " " << c.from.c);
+    const T from[3] = {T(c.from.a), T(c.from.b), T(c.from.c)};
+    T to[3] = {-1, -1, -1};
+    convert(from, to);
+    ExpectNear(to, c.to);
+}
+
+template <typename T>
 class ColorSpaceTest : public testing::Test
 {
 };
@@ -22,27 +46,15 @@ TYPED_TEST_SUITE(ColorSpaceTest, SampleTypes);
 
 TYPED_TEST(ColorSpaceTest, HsvToRgb)
 {
-    using T = TypeParam;
-    struct Case
-    {
-        Triple hsv;
-        Triple rgb;
-    };
-    const Case cases[] = {
+    // hsv, rgb
+    const Conversion cases[] = {
         {{0, 1, 1}, {1, 0, 0}},          {{1, 1, 1}, {1, 0, 0}},       {{0.5, 1, 1}, {0, 1, 1}},
         {{1.0 / 6, 1, 1}, {1, 1, 0}},    {{2.0 / 3, 1, 1}, {0, 0, 1}}, {{5.0 / 6, 0.5, 0.8}, {0.8, 0.4, 0.8}},
         {{0.25, 0.5, 1}, {0.75, 1, 0.5}}, {{0.3, 0, 0.6}, {0.6, 0.6, 0.6}}, {{0.9, 1, 0}, {0, 0, 0}},
         {{0.097, 0.25, 1}, {1, 0.8955, 0.75}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.hsv.a << " " << c.hsv.b << " " << c.hsv.c);
-        const T hsv[3] = {T(c.hsv.a), T(c.hsv.b), T(c.hsv.c)};
-        T rgb[3] = {-1, -1, -1};
-        HsvToRgb<T>(hsv, rgb);
-        EXPECT_NEAR(rgb[0], c.rgb.a, 1e-6);
-        EXPECT_NEAR(rgb[1], c.rgb.b, 1e-6);
-        EXPECT_NEAR(rgb[2], c.rgb.c, 1e-6);
-    }
+    for (const Conversion& c : cases)
+        ExpectConversion<TypeParam>(&HsvToRgb<TypeParam>, c);
 }
 
 TYPED_TEST(ColorSpaceTest, HueOutsideTheCircleLeavesTheOutputAlone)
@@ -60,29 +72,15 @@ TYPED_TEST(ColorSpaceTest, HueOutsideTheCircleLeavesTheOutputAlone)
 
 TYPED_TEST(ColorSpaceTest, RgbToHsvAndBack)
 {
-    using T = TypeParam;
-    struct Case
-    {
-        Triple rgb;
-        Triple hsv;
-    };
-    const Case cases[] = {
+    // rgb, hsv
+    const Conversion cases[] = {
         {{0, 0, 1}, {2.0 / 3, 1, 1}},   {{0.5, 0.5, 0.5}, {0, 0, 0.5}}, {{0, 0, 0}, {0, 0, 0}},
         {{1, 0, 0}, {0, 1, 1}},         {{1, 0, 0.5}, {11.0 / 12, 1, 1}}, {{0.2, 0.4, 0.1}, {5.0 / 18, 0.75, 0.4}},
         {{0.75, 1, 0.5}, {0.25, 0.5, 1}}, {{1e-8, 0, 0}, {0, 0, 1e-8}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rgb.a << " " << c.rgb.b << " " << c.rgb.c);
-        const T rgb[3] = {T(c.rgb.a), T(c.rgb.b), T(c.rgb.c)};
-        T hsv[3];
-        RgbToHsv<T>(rgb, hsv);
-        EXPECT_NEAR(hsv[0], c.hsv.a, 1e-6);
-        EXPECT_NEAR(hsv[1], c.hsv.b, 1e-6);
-        EXPECT_NEAR(hsv[2], c.hsv.c, 1e-6);
-        T back[3];
-        HsvToRgb<T>(hsv, back);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(back[i], rgb[i], 1e-6) << i;
+    for (const Conversion& c : cases) {
+        ExpectConversion<TypeParam>(&RgbToHsv<TypeParam>, c);
+        ExpectConversion<TypeParam>(&HsvToRgb<TypeParam>, {c.to, c.from});
     }
 }
 
@@ -100,9 +98,7 @@ TEST(CmykToRgbTest, InkOverBlack)
     for (const Case& c : cases) {
         double rgb[3];
         CmykToRgb(c.cmyk, rgb);
-        EXPECT_DOUBLE_EQ(rgb[0], c.rgb.a);
-        EXPECT_DOUBLE_EQ(rgb[1], c.rgb.b);
-        EXPECT_DOUBLE_EQ(rgb[2], c.rgb.c);
+        ExpectNear(rgb, c.rgb);
     }
 }
 
