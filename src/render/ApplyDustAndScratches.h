@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/Image.h"
+#include "imaging/ProgressUpdateSink.h"
+#include "render/RenderContext.h"
+
 // A dirty negative: light and dark specks of dust, then bright scratches at three
 // slightly random angles, drawn on the tile's final samples.
 
@@ -79,3 +83,11 @@ struct DustSampleRule<float>
     static float Lighten(float v, float light) { return light + v - v * light; }
     static float Darken(float v, float dark) { return std::clamp(v - dark, 0.0f, 1.0f); }
 };
+
+// Draws dust ("Dust Amount" above 0) and scratches ("Scratch Amount" above 0) onto the
+// tile's final samples of type T; alpha is untouched. Everything random comes from
+// "Random Seed", and the noise is evaluated at each pixel's place in the whole picture at
+// render scale with sizes measured at full size, so tiles, previews and full-size renders
+// show the same dirt.
+template <typename T>
+void ApplyDustAndScratches(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<T>& tile);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/Image.h"
+#include "imaging/ProgressUpdateSink.h"
+#include "render/RenderContext.h"
+
 // Colour film grain: a smooth multi-octave gradient noise of the film's grain size that
 // changes each pixel's brightness and, with colour variation, its hue and saturation,
 // weighted by how far the pixel lies in the shadows, midtones or highlights.
@@ -77,3 +81,10 @@ private:
     float c = 0.0f;
     float k = 0.0f;
 };
+
+// Lays grain over every pixel of the working image. The noise is a function of the
+// pixel's place in the whole picture, the grain size and the photo's seed, so tiles join
+// without seams and a second render repeats it; only the random hue given to exactly grey
+// pixels depends on how the picture was cut. Does nothing when the three tone amounts are 0.
+template <typename T>
+void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work);
