@@ -56,8 +56,7 @@ public:
     void Run(double scaleX, double scaleY)
     {
         // One allocation for all column weights and the ring, one for the column offsets.
-        std::vector<float> floats(static_cast<std::size_t>(tileWidth) * Taps
-                                  + rowLength * Taps);
+        std::vector<float> floats(static_cast<std::size_t>(tileWidth) * Taps + rowLength * Taps);
         std::vector<int> offsets(static_cast<std::size_t>(tileWidth) * Taps);
         columnWeights = floats.data();
         ring = columnWeights + static_cast<std::size_t>(tileWidth) * Taps;
@@ -76,7 +75,8 @@ private:
             float* weights = columnWeights + i * Taps;
             const int first = Weights(ScaledPosition(tileBounds.left + i, scaleX), weights);
             for (int m = 0; m < Taps; ++m)
-                columnOffsets[i * Taps + m] = MirroredIndex(first + m - sourceBounds.left, sourceBounds.Width()) * stride;
+                columnOffsets[i * Taps + m] =
+                    MirroredIndex(first + m - sourceBounds.left, sourceBounds.Width()) * stride;
         }
     }
 

@@ -181,7 +181,8 @@ TEST(ResizeImageParallelTest, BufferReadsUseTheTentOrRefuse)
 
     const auto source8 = PatternImage<unsigned char>(from, 3, 6);
     const auto destination8 = FilledImage<unsigned char>(to, 3, 0);
-    EXPECT_EQ(ImageResize::ResizeImageParallel(destination8->buffer, source8->buffer, 1, rgb, from, to, 3), BVResult(0));
+    EXPECT_EQ(ImageResize::ResizeImageParallel(destination8->buffer, source8->buffer, 1, rgb, from, to, 3),
+              BVResult(0));
     EXPECT_TRUE(SamplesEqual(*ResizedBy(ResizeMethod::Tent, source8, to), *destination8, to));
 
     const auto source16 = PatternImage<unsigned short>(from, 3, 6);
