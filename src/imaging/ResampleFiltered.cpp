@@ -49,15 +49,14 @@ public:
         : tile(tile), source(source), table(table), range(range), tileBounds(tile.Bounds()),
           sourceBounds(source.Bounds()), tileWidth(tileBounds.Width()),
           samplesPerPixel(std::min(source.pixelStride, tile.pixelStride)),
-          rowLength(tileWidth * source.pixelStride)
+          rowLength(static_cast<std::size_t>(tileWidth) * static_cast<std::size_t>(source.pixelStride))
     {
     }
 
     void Run(double scaleX, double scaleY)
     {
         // One allocation for all column weights and the ring, one for the column offsets.
-        std::vector<float> floats(static_cast<std::size_t>(tileWidth) * Taps
-                                  + static_cast<std::size_t>(rowLength) * Taps);
+        std::vector<float> floats(static_cast<std::size_t>(tileWidth) * Taps + rowLength * Taps);
         std::vector<int> offsets(static_cast<std::size_t>(tileWidth) * Taps);
         columnWeights = floats.data();
         ring = columnWeights + static_cast<std::size_t>(tileWidth) * Taps;
@@ -76,7 +75,8 @@ private:
             float* weights = columnWeights + i * Taps;
             const int first = Weights(ScaledPosition(tileBounds.left + i, scaleX), weights);
             for (int m = 0; m < Taps; ++m)
-                columnOffsets[i * Taps + m] = MirroredIndex(first + m - sourceBounds.left, sourceBounds.Width()) * stride;
+                columnOffsets[i * Taps + m] =
+                    MirroredIndex(first + m - sourceBounds.left, sourceBounds.Width()) * stride;
         }
     }
 
@@ -117,13 +117,34 @@ private:
 
     void FilterSourceRow(int row, float* out) const
     {
-        const T* samples = SourceRow(row);
-        const int stride = source.pixelStride;
+        // Photos have one, three or four samples per pixel; a fixed count lets the
+        // compiler keep each pixel's sums in registers.
+        switch (source.pixelStride) {
+        case 1:
+            FilterSourceRow<1>(SourceRow(row), out, 1);
+            break;
+        case 3:
+            FilterSourceRow<3>(SourceRow(row), out, 3);
+            break;
+        case 4:
+            FilterSourceRow<4>(SourceRow(row), out, 4);
+            break;
+        default:
+            FilterSourceRow<0>(SourceRow(row), out, source.pixelStride);
+            break;
+        }
+    }
+
+    // Channels 0 stands for a count known only at run time (given as stride).
+    template <int Channels>
+    void FilterSourceRow(const T* samples, float* out, int stride) const
+    {
+        const int count = Channels > 0 ? Channels : stride;
         for (int i = 0; i < tileWidth; ++i) {
             const int* offsets = columnOffsets + i * Taps;
             const float* weights = columnWeights + i * Taps;
-            float* pixel = out + i * stride;
-            for (int s = 0; s < stride; ++s) {
+            float* pixel = out + static_cast<std::size_t>(i) * count;
+            for (int s = 0; s < count; ++s) {
                 float sum = static_cast<float>(samples[offsets[0] + s]) * weights[0];
                 for (int m = 1; m < Taps; ++m)
                     sum = sum + static_cast<float>(samples[offsets[m] + s]) * weights[m];
@@ -166,7 +187,7 @@ private:
     const IntRect sourceBounds;
     const int tileWidth;
     const int samplesPerPixel;
-    const int rowLength;
+    const std::size_t rowLength;
 
     float* columnWeights = nullptr;
     int* columnOffsets = nullptr;

@@ -1,10 +1,9 @@
 #include "imaging/ResampleNearest.h"
 
-#include "imaging/CopyPixels.h"
+#include "imaging/PointSample.h"
 #include "imaging/ResamplePosition.h"
 
 #include <cmath>
-#include <vector>
 
 namespace ImageResize {
 namespace {
@@ -28,9 +27,8 @@ template <typename T>
 void ResampleNearest(Image<T>& tile, const Image<T>& source, const IntRect& sourceRect,
                      const IntRect& destinationRect)
 {
-    const IntRect tileBounds = tile.Bounds();
     const IntRect sourceBounds = source.Bounds();
-    if (tileBounds.IsEmpty() || sourceBounds.IsEmpty() || destinationRect.Width() == 0
+    if (tile.Bounds().IsEmpty() || sourceBounds.IsEmpty() || destinationRect.Width() == 0
         || destinationRect.Height() == 0)
         return;
     IntRect clampRect = sourceBounds.Intersected(sourceRect);
@@ -39,21 +37,10 @@ void ResampleNearest(Image<T>& tile, const Image<T>& source, const IntRect& sour
 
     const double scaleX = ScaleBetween(sourceRect.Width(), destinationRect.Width());
     const double scaleY = ScaleBetween(sourceRect.Height(), destinationRect.Height());
-    const int samples = std::min(tile.pixelStride, source.pixelStride);
-    std::vector<std::ptrdiff_t> columnOffsets(tileBounds.Width());
-    for (int i = 0; i < tileBounds.Width(); ++i)
-        columnOffsets[i] = static_cast<std::ptrdiff_t>(
-                               CentreIndex(tileBounds.left + i, scaleX, clampRect.left, clampRect.right - 1)
-                               - sourceBounds.left)
-                           * source.pixelStride;
-
-    for (int j = 0; j < tileBounds.Height(); ++j) {
-        const int y = CentreIndex(tileBounds.top + j, scaleY, clampRect.top, clampRect.bottom - 1);
-        const T* sourceRow = source.Data()
-                             + static_cast<std::ptrdiff_t>(y - sourceBounds.top) * source.rowStride;
-        T* tileRow = tile.Data() + static_cast<std::ptrdiff_t>(j) * tile.rowStride;
-        CopyPixels(tileRow, tile.pixelStride, samples, sourceRow, columnOffsets);
-    }
+    PointSample(
+        tile, source,
+        [&](int x) { return CentreIndex(x, scaleX, clampRect.left, clampRect.right - 1) - sourceBounds.left; },
+        [&](int y) { return CentreIndex(y, scaleY, clampRect.top, clampRect.bottom - 1) - sourceBounds.top; });
 }
 
 template void ResampleNearest<unsigned char>(Image<unsigned char>&, const Image<unsigned char>&, const IntRect&,

@@ -69,7 +69,10 @@ TEST(FilterTableTest, SharedPerShapeAndWidth)
 struct TableRequest
 {
     using result_type = const std::vector<float>*;
-    const std::vector<float>* operator()(float width) const { return FilterTable(ResizeMethod::LanczosLobe, width).get(); }
+    const std::vector<float>* operator()(float width) const
+    {
+        return FilterTable(ResizeMethod::LanczosLobe, width).get();
+    }
 };
 
 TEST(FilterTableTest, ConcurrentRequestsShareOneTable)

@@ -20,9 +20,9 @@ TEST(RoundHalfUpTest, RoundsHalvesUpwardAndSaturates)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {2.5f, 3},           {-0.5f, 0},           {-0.6f, -1},         {-1.5f, -1},       {0.49999997f, 1}, // the sum is formed in single precision and reaches 1
-        {254.5f, 255},       {32767.5f, 32768},    {-2.0f, -2},
-        {3.0e9f, INT_MAX},   {-3.0e9f, INT_MIN},   {nan, INT_MIN},
+        {2.5f, 3},         {-0.5f, 0},        {-0.6f, -1},     {-1.5f, -1},    {-2.0f, -2},
+        {254.5f, 255},     {32767.5f, 32768}, {3.0e9f, INT_MAX}, {-3.0e9f, INT_MIN}, {nan, INT_MIN},
+        {0.49999997f, 1}, // the sum is formed in single precision and reaches 1
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundHalfUp(c.v), c.expected) << c.v;
@@ -37,7 +37,8 @@ TEST(ClampToPixelRangeTest, LimitsToEachSampleTypesRange)
         int sixteenBit;
     };
     const Case cases[] = {
-        {-1, 0, 0}, {0, 0, 0}, {128, 128, 128}, {255, 255, 255}, {256, 255, 256}, {32768, 255, 32768}, {40000, 255, 32768},
+        {-1, 0, 0},       {0, 0, 0},          {128, 128, 128},    {255, 255, 255},
+        {256, 255, 256},  {32768, 255, 32768}, {40000, 255, 32768},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ClampToPixelRange<unsigned char>(c.v), c.eightBit) << c.v;
