@@ -58,12 +58,19 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
     // finer than a pixel weaken in proportion, so a small preview is not covered by them.
     const float threshold = settings.dustAmount * 0.01f * -0.2f + 1.1f;
     const float gain = (0.0039999997f * settings.dustAmount + 0.5f) * 3.0f * std::min(fine, 1.0f);
+    // Most pixels carry no speck: where the level lies above what the speck noises can
+    // reach, both strengths are 0 whatever those noises say, so they need not be evaluated.
+    const float reach = std::max(light.amplitude, dark.amplitude);
     const int colourChannels = tile.layout.colourChannels;
     ForEachPixel(tile, abortTester, progress, [&](T* pixel, int x, int y) {
         const float point[2] = {static_cast<float>(x), static_cast<float>(y)};
         const float level = EvaluateDustNoise(base, point) + threshold;
-        const float lightness = std::clamp((EvaluateDustNoise(light, point) - level) * gain, 0.0f, 1.0f);
-        const float darkness = std::clamp((EvaluateDustNoise(dark, point) - level) * gain, 0.0f, 1.0f);
+        float lightness = 0.0f;
+        float darkness = 0.0f;
+        if (level < reach) {
+            lightness = std::clamp((EvaluateDustNoise(light, point) - level) * gain, 0.0f, 1.0f);
+            darkness = std::clamp((EvaluateDustNoise(dark, point) - level) * gain, 0.0f, 1.0f);
+        }
         ForEachColourSample(pixel, colourChannels, [lightness](T v) { return DustSampleRule<T>::Lighten(v, lightness); });
         ForEachColourSample(pixel, colourChannels, [darkness](T v) { return DustSampleRule<T>::Darken(v, darkness); });
     });
