@@ -16,6 +16,29 @@ void SetAllFilters(ParameterMap& parameters, int strip, int amount)
     }
 }
 
+// Strip 1 passes everything and prints white; strips 2 and 3 print black.
+ParameterMap GreyMakingStrips(bool strip1, bool strip2, bool strip3)
+{
+    ParameterMap parameters;
+    parameters[FourCharCode("CFs1")] = strip1;
+    parameters[FourCharCode("CFs2")] = strip2;
+    parameters[FourCharCode("CFs3")] = strip3;
+    parameters[FourCharCode("CGcs")] = FourCharCode("CGad");
+    parameters[FourCharCode("CFd1")] = QStringLiteral("RGB: 255 255 255 ");
+    parameters[FourCharCode("CFd2")] = QStringLiteral("RGB: 0 0 0 ");
+    parameters[FourCharCode("CFd3")] = QStringLiteral("RGB: 0 0 0 ");
+    SetAllFilters(parameters, 1, 100);
+    return parameters;
+}
+
+template <typename T>
+Image<float> Dyed(const Image<float>& picture, ParameterMap parameters)
+{
+    NeverAborts never;
+    const RenderContext<T> context = MakeStepContext<T>(picture.Bounds(), parameters, never);
+    return RunInTiles(picture, 1, 0, [&](Image<float>& work) { ApplyDyeColors(context, nullptr, work); });
+}
+
 TEST(ApplyDyeColors, StripSwitchGatesEverything)
 {
     // Strips 2 and 3 have switches of their own in the declarations, but only strip 1's
@@ -26,39 +49,17 @@ TEST(ApplyDyeColors, StripSwitchGatesEverything)
         bool changes;
     };
     const GateCase cases[] = {{false, true, true, false}, {true, false, false, true}};
+    const Image<float> picture = MakeTestPicture(Picture, RgbaLayout);
     for (const GateCase& c : cases) {
-        ParameterMap parameters;
-        parameters[FourCharCode("CFs1")] = c.strip1;
-        parameters[FourCharCode("CFs2")] = c.strip2;
-        parameters[FourCharCode("CFs3")] = c.strip3;
-        parameters[FourCharCode("CGcs")] = FourCharCode("CGad");
-        parameters[FourCharCode("CFd1")] = QStringLiteral("RGB: 255 255 255 ");
-        parameters[FourCharCode("CFd2")] = QStringLiteral("RGB: 0 0 0 ");
-        parameters[FourCharCode("CFd3")] = QStringLiteral("RGB: 0 0 0 ");
-        SetAllFilters(parameters, 1, 100);
-        NeverAborts never;
-        const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(Picture, parameters, never);
-        const Image<float> picture = MakeTestPicture(Picture, RgbaLayout);
-        Image<float> work = CopyOf(picture);
-        ApplyDyeColors(context, nullptr, work);
+        const Image<float> work = Dyed<unsigned char>(picture, GreyMakingStrips(c.strip1, c.strip2, c.strip3));
         EXPECT_EQ(!SameSamples(work, picture), c.changes) << "strip 1 " << c.strip1;
     }
 }
 
 TEST(ApplyDyeColors, WhiteDyeOnAnAllPassStripGivesGreyOfTheLargestSampleAndKeepsAlpha)
 {
-    ParameterMap parameters;
-    parameters[FourCharCode("CFs1")] = true;
-    parameters[FourCharCode("CGcs")] = FourCharCode("CGad");
-    parameters[FourCharCode("CFd1")] = QStringLiteral("RGB: 255 255 255 ");
-    parameters[FourCharCode("CFd2")] = QStringLiteral("RGB: 0 0 0 ");
-    parameters[FourCharCode("CFd3")] = QStringLiteral("RGB: 0 0 0 ");
-    SetAllFilters(parameters, 1, 100);
-    NeverAborts never;
-    const RenderContext<unsigned short> context = MakeStepContext<unsigned short>(Picture, parameters, never);
     const Image<float> picture = MakeTestPicture(Picture, RgbaLayout);
-    Image<float> work = CopyOf(picture);
-    ApplyDyeColors(context, nullptr, work);
+    const Image<float> work = Dyed<unsigned short>(picture, GreyMakingStrips(true, false, false));
     for (int y = Picture.top; y < Picture.bottom; y += 7)
         for (int x = Picture.left; x < Picture.right; x += 5) {
             const float* in = picture.PixelAddress(x, y);

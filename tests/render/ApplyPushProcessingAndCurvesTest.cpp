@@ -61,8 +61,8 @@ TEST(ApplyPushProcessingAndCurves, AppliesChannelThenMasterCurveWithRaisedContra
         NeverAborts never;
         const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(Picture, parameters, never);
         const Image<float> picture = MakeTestPicture(Picture, RgbaLayout);
-        Image<float> work = CopyOf(picture);
-        ApplyPushProcessingAndCurves(context, nullptr, work);
+        const Image<float> work =
+            RunInTiles(picture, 1, 0, [&](Image<float>& tile) { ApplyPushProcessingAndCurves(context, nullptr, tile); });
         for (int y = Picture.top; y < Picture.bottom; y += 3)
             for (int x = Picture.left; x < Picture.right; x += 4) {
                 const float* in = picture.PixelAddress(x, y);
