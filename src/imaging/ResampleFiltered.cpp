@@ -95,18 +95,17 @@ public:
 
     void Run(double scaleX, double scaleY)
     {
-        // One allocation for the column weights, the ring and the converted source span
-        // (padded so that a four-lane load of its last pixel stays inside), one for the
-        // column offsets; nothing is allocated per row.
+        // Working arrays are allocated once per call, never per row: the taps of every
+        // column, then the ring together with the converted source span (padded so that a
+        // four-lane load of its last pixel stays inside).
         std::vector<int> offsets(static_cast<std::size_t>(tileWidth) * Taps);
+        std::vector<float> weights(static_cast<std::size_t>(tileWidth) * Taps);
         columnOffsets = offsets.data();
-        PrepareColumnOffsets(scaleX);
-        const std::size_t weightCount = static_cast<std::size_t>(tileWidth) * Taps;
-        std::vector<float> floats(weightCount + rowLength * Taps + spanLength + LanePadding);
-        ring = floats.data();
-        columnWeights = ring + rowLength * Taps;
-        span = columnWeights + weightCount;
-        PrepareColumnWeights(scaleX);
+        columnWeights = weights.data();
+        PrepareColumns(scaleX);
+        std::vector<float> rows(rowLength * Taps + spanLength + LanePadding);
+        ring = rows.data();
+        span = ring + rowLength * Taps;
 
         for (int j = 0; j < tileBounds.Height(); ++j)
             ProduceRow(j, scaleY);
@@ -115,15 +114,15 @@ public:
 private:
     static constexpr std::size_t LanePadding = 4;
 
-    // The source columns of every tap, mirrored into the source, as offsets into the
-    // span of source samples the tile needs, which is all that gets converted per row.
-    void PrepareColumnOffsets(double scaleX)
+    // The weights of every column's taps, and their source columns, mirrored into the
+    // source, as offsets into the span of source samples the tile needs: only that span
+    // is converted to floats per row.
+    void PrepareColumns(double scaleX)
     {
-        float unused[Taps];
         int first = 0;
         int last = 0;
         for (int i = 0; i < tileWidth; ++i) {
-            const int firstTap = Weights(ScaledPosition(tileBounds.left + i, scaleX), unused);
+            const int firstTap = Weights(ScaledPosition(tileBounds.left + i, scaleX), columnWeights + i * Taps);
             for (int m = 0; m < Taps; ++m) {
                 const int column = MirroredIndex(firstTap + m - sourceBounds.left, sourceBounds.Width());
                 columnOffsets[i * Taps + m] = column;
@@ -135,12 +134,6 @@ private:
         spanLength = tileWidth > 0 ? static_cast<std::size_t>(last - first + 1) * channels : 0;
         for (int k = 0; k < tileWidth * Taps; ++k)
             columnOffsets[k] = (columnOffsets[k] - first) * channels;
-    }
-
-    void PrepareColumnWeights(double scaleX)
-    {
-        for (int i = 0; i < tileWidth; ++i)
-            Weights(ScaledPosition(tileBounds.left + i, scaleX), columnWeights + i * Taps);
     }
 
     int Weights(float position, float* weights) const
