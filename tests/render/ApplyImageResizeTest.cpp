@@ -86,6 +86,30 @@ TEST(ApplyImageResize, NoResizeOnlySoftensVerySlightly)
     EXPECT_FALSE(SameSamples(resized, picture));
 }
 
+TEST(ApplyImageResize, TheSourceRingIsFilledBeforeItIsRead)
+{
+    // The filter taps of the working image's border pixels reach into the ring of source
+    // pixels around it. Memory just freed is handed out again: poisoned with
+    // not-a-number, a ring left unwritten would show at the border (the filter's clamp
+    // turns not-a-number into white).
+    const IntRect picture(0, 0, 120, 90);
+    const IntRect working(40, 30, 80, 60);
+    const Image<float> source = MakeTestPicture(picture);
+    Image<float> work(RgbLayout, working);
+    work.CopyFrom(source, working);
+    ParameterMap parameters;
+    parameters[FourCharCode("IMrs")] = 1.0;
+    NeverAborts never;
+    const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(picture, parameters, never);
+    const IntRect ringed = working.Inflated(8);
+    PoisonFreedMemory(size_t(ringed.Width()) * ringed.Height() * 3);
+    ApplyImageResize(context, work);
+    for (int y = working.top; y < working.bottom; ++y)
+        for (int x = working.left; x < working.right; ++x)
+            for (int channel = 0; channel < 3; ++channel)
+                ASSERT_NEAR(work.PixelAddress(x, y)[channel], source.PixelAddress(x, y)[channel], 0.01f) << x << ", " << y;
+}
+
 TEST(ApplyImageResize, TilesWithTheResizeMarginJoinWithoutSeams)
 {
     // Tiles away from the picture's centre read far from themselves: enlarging needs
