@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const TiffNamespace = "http://ns.adobe.com/tiff/1.0/";
+const char* const TiffNamespace = XmpPacket::TiffNamespace;
 
 struct Container
 {
