@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QtConcurrent/QtConcurrentMap>
+#include <functional>
+#include <vector>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include "imaging/ImageIO.h"
+#include "support/CaseName.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -92,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"scanned_packet", "notes.txt", [](const TempFolder&) { return PacketFile("5"); }, true,
                                5},
                       ReadCase{"orientation_not_an_integer", "notes.txt",
-                               [](const TempFolder&) { return PacketFile("sideways"); }, false, 1}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+                               [](const TempFolder&) { return PacketFile("sideways"); }, false, 1}), CaseName());
 
 TEST(MetadataReading, AMissingFileLeavesThePacketAlone)
 {
@@ -107,6 +110,27 @@ TEST(MetadataReading, AMissingFileLeavesThePacketAlone)
     EXPECT_TRUE(packet.GetInt(XmpPacket::TiffNamespace, "Orientation", kept));
     EXPECT_EQ(kept, 3);
     EXPECT_FALSE(packet.Has(XmpPacket::BasicNamespace, "CreatorTool"));
+}
+
+// Textures read their orientation on pool threads while photos load on the GUI thread.
+TEST(MetadataReading, ManyThreadsAtOnceEachGetTheirOwnFilesOrientation)
+{
+    TempFolder folder;
+    std::vector<int> orientations;
+    for (int i = 0; i < 24; ++i) {
+        const QString path = folder.filePath(QString("photo%1.jpg").arg(i));
+        WriteTestJpeg(path, TestJpegSpec{});
+        WriteTestOrientation(path, 1 + i % 8);
+        orientations.push_back(i);
+    }
+    const std::function<bool(int)> readsItsOwn = [&folder](int i) {
+        XmpPacket packet;
+        int orientation = 0;
+        return ImageIO::ReadMetadata(folder.filePath(QString("photo%1.jpg").arg(i)), packet, orientation)
+               && orientation == 1 + i % 8;
+    };
+    for (bool ok : QtConcurrent::blockingMapped<QList<bool>>(orientations, readsItsOwn))
+        EXPECT_TRUE(ok);
 }
 
 TEST(MetadataWriting, StampsTheObjectsOrientationAndFailsOnAMissingFile)

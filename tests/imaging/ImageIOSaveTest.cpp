@@ -3,12 +3,10 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <boost/make_shared.hpp>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -17,6 +15,9 @@
 #include "imaging/ImageIOException.h"
 #include "platform/ImageDecoder.h"
 #include "support/ImagingPrinters.h"
+#include "support/CaseName.h"
+#include "support/FileSizeLimit.h"
+#include "support/FolderEntries.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -31,18 +32,13 @@ class PrivateSystemTemporaryFolder
 public:
     PrivateSystemTemporaryFolder() : previous_(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(folder_.path())); }
     ~PrivateSystemTemporaryFolder() { qputenv("TMPDIR", previous_); }
-    QStringList Entries() const { return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden); }
+    QStringList Entries() const { return FolderEntries(folder_.path()); }
     QString Path() const { return folder_.path(); }
 
 private:
     TempFolder folder_;
     QByteArray previous_;
 };
-
-QStringList Entries(const TempFolder& folder)
-{
-    return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
 
 // Every payload byte of the rows, so that row padding does not count.
 QByteArray PixelBytes(const BVImageBuffer& buffer)
@@ -115,7 +111,7 @@ TEST_P(TiffSaving, KeepsEveryPixelAndMapsTheCompression)
         for (size_t i = 0; i < before.size(); ++i)
             ASSERT_NEAR(after[i], before[i], 1) << "sample " << i;
     }
-    EXPECT_EQ(Entries(folder), (QStringList{"saved.tif", "source.tif"}));
+    EXPECT_EQ(FolderEntries(folder.path()), (QStringList{"saved.tif", "source.tif"}));
     EXPECT_TRUE(systemTemporary.Entries().isEmpty());
 }
 
@@ -127,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TiffRoundTrip{"none16", 16, COMPRESSION_NONE, COMPRESSION_NONE},
                       TiffRoundTrip{"lzw16", 16, COMPRESSION_LZW, COMPRESSION_LZW},
                       TiffRoundTrip{"deflate16", 16, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_ADOBE_DEFLATE},
-                      TiffRoundTrip{"jpeg_compressed8", 8, COMPRESSION_JPEG, COMPRESSION_LZW}),
-    [](const ::testing::TestParamInfo<TiffRoundTrip>& info) { return std::string(info.param.name); });
+                      TiffRoundTrip{"jpeg_compressed8", 8, COMPRESSION_JPEG, COMPRESSION_LZW}), CaseName());
 
 TEST(ImageIOSave, SixteenBitRenderRangeFillsTheFileRange)
 {
@@ -202,7 +197,7 @@ TEST(ImageIOSave, OverTheSourceItselfReplacesItWithTheNewPixelsAndLeavesNoCopies
     reloaded.Load(source);
     EXPECT_EQ(reloaded.pixels->bounds, IntRect(0, 0, 8, 4)); // written at its own size
     EXPECT_NEAR(reloaded.pixels->PixelAddress(3, 2)[1], 255, 2);
-    EXPECT_EQ(Entries(folder), QStringList{"photo.jpg"});
+    EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.jpg"});
     EXPECT_TRUE(systemTemporary.Entries().isEmpty());
 }
 
@@ -248,29 +243,6 @@ class ImageIOSaveFailures : public ::testing::TestWithParam<SaveFailure>
 {
 };
 
-// A file size limit stands in for a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 boost::shared_ptr<BVImageBuffer> Noise(int width, int height, int bytesPerChannel)
 {
     auto buffer = boost::make_shared<BVImageBuffer>(0, 0, width, height, bytesPerChannel, 3);
@@ -290,7 +262,7 @@ TEST_P(ImageIOSaveFailures, LeaveTheTargetAsItWas)
     scene.pixels = scene.io.pixels;
     scene.target = scene.folder.writeFile("out.jpg", "the user's earlier file");
     GetParam().arrange(scene);
-    const QStringList entriesBefore = Entries(scene.folder);
+    const QStringList entriesBefore = FolderEntries(scene.folder.path());
     const QByteArray targetBefore = QFile::exists(scene.target) ? ReadFileBytes(scene.target) : QByteArray();
 
     QString message = "(saved)";
@@ -310,7 +282,7 @@ TEST_P(ImageIOSaveFailures, LeaveTheTargetAsItWas)
     if (!targetBefore.isEmpty()) {
         EXPECT_EQ(ReadFileBytes(scene.target), targetBefore);
     }
-    EXPECT_EQ(Entries(scene.folder), entriesBefore);
+    EXPECT_EQ(FolderEntries(scene.folder.path()), entriesBefore);
     EXPECT_TRUE(systemTemporary.Entries().isEmpty());
 }
 
@@ -346,8 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                         s.target = s.source;
                         s.pixels = Noise(600, 600, 1);
                     },
-                    WritePrefix + "Cannot @ANY@. Error code: 27.", 64 * 1024}),
-    [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
+                    WritePrefix + "Cannot @ANY@. Error code: 27.", 64 * 1024}), CaseName());
 
 TEST(ImageIOSave, AReadOnlyFolderFailsAtTheFileStream)
 {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/AtomicFileReplacement.h"
+#include "support/FolderEntries.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -18,11 +19,6 @@ void Overwrite(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-QStringList Entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 TEST(AtomicFileReplacement, CommitReplacesTheTargetKeepingItsPermissionsAndLeavesNothingElse)
@@ -45,7 +41,7 @@ TEST(AtomicFileReplacement, CommitReplacesTheTargetKeepingItsPermissionsAndLeave
                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(QFile::permissions(target) & stored,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-    EXPECT_EQ(Entries(folder.path()), QStringList{"photo.jpg"});
+    EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.jpg"});
 }
 
 TEST(AtomicFileReplacement, WithoutCommitTheTargetStaysAndTheTemporaryGoes)
@@ -57,7 +53,7 @@ TEST(AtomicFileReplacement, WithoutCommitTheTargetStaysAndTheTemporaryGoes)
         Overwrite(replacement.TemporaryPath(), "half written");
     }
     EXPECT_EQ(ReadFileBytes(target), "old");
-    EXPECT_EQ(Entries(folder.path()), QStringList{"photo.tif"});
+    EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.tif"});
 }
 
 TEST(AtomicFileReplacement, CreatesANewTargetAndKeepsASymbolicLinkALink)
