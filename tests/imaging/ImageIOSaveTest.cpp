@@ -30,7 +30,10 @@ const QString WritePrefix = "Unable to write image. Please make sure it is not o
 class PrivateSystemTemporaryFolder
 {
 public:
-    PrivateSystemTemporaryFolder() : previous_(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(folder_.path())); }
+    PrivateSystemTemporaryFolder() : previous_(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder_.path()));
+    }
     ~PrivateSystemTemporaryFolder() { qputenv("TMPDIR", previous_); }
     QStringList Entries() const { return FolderEntries(folder_.path()); }
     QString Path() const { return folder_.path(); }
@@ -293,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SaveScene& s) { s.target = s.folder.writeFile("out.png", "an earlier picture"); },
                     "Unsupported image format."},
         SaveFailure{"source_deleted", [](SaveScene& s) { QFile::remove(s.source); },
-                    WritePrefix + "Unable to copy original image @SOURCE@ to tmp directory: @TMP@/brevane_tmp_image_@ANY@.jpg"},
+                    WritePrefix
+                        + "Unable to copy original image @SOURCE@ to tmp directory: @TMP@/brevane_tmp_image_@ANY@.jpg"},
         SaveFailure{"source_no_longer_a_photo",
                     [](SaveScene& s) {
                         QFile file(s.source);

@@ -25,7 +25,8 @@ TEST(AtomicFileReplacement, CommitReplacesTheTargetKeepingItsPermissionsAndLeave
 {
     TempFolder folder;
     const QString target = folder.writeFile("photo.jpg", "old");
-    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    ASSERT_TRUE(
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     {
         AtomicFileReplacement replacement(target);
         EXPECT_TRUE(replacement.TemporaryPath().endsWith(".jpg"));

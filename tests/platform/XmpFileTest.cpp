@@ -63,6 +63,7 @@ TEST_P(XmpFileInImages, PutsAPacketThatReadsBackAndFailsOnAMissingFile)
 INSTANTIATE_TEST_SUITE_P(
     Formats, XmpFileInImages,
     ::testing::Values(Container{"jpeg", "photo.jpg", [](const QString& p) { WriteTestJpeg(p, TestJpegSpec{}); }},
-                      Container{"tiff", "photo.tif", [](const QString& p) { WriteTestTiff(p, TestTiffSpec{}); }}), CaseName());
+                      Container{"tiff", "photo.tif", [](const QString& p) { WriteTestTiff(p, TestTiffSpec{}); }}),
+    CaseName());
 
 } // namespace
