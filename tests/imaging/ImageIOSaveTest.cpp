@@ -183,26 +183,39 @@ INSTANTIATE_TEST_SUITE_P(Orientations, JpegSaving,
                          ::testing::Values(OrientationSaved{1, "1"}, OrientationSaved{6, "1"},
                                            OrientationSaved{8, "1"}, OrientationSaved{5, "5"}));
 
-TEST(ImageIOSave, OverTheSourceItselfReplacesItWithTheNewPixelsAndLeavesNoCopies)
+class OverTheSource : public ::testing::TestWithParam<const char*>
+{
+};
+
+// The host writes a rendered photo, possibly smaller than the source, over the source's
+// own file. The source's metadata (its old size among it) must not override the new size.
+TEST_P(OverTheSource, ReplacesItWithTheNewPixelsAtTheirOwnSizeAndLeavesNoCopies)
 {
     PrivateSystemTemporaryFolder systemTemporary;
     TempFolder folder;
-    const QString source = folder.filePath("photo.jpg");
-    WriteTestJpeg(source, TestJpegSpec{});
+    const QString source = folder.filePath(GetParam());
+    if (source.endsWith(".jpg"))
+        WriteTestJpeg(source, TestJpegSpec{});
+    else
+        WriteTestTiff(source, TestTiffSpec{});
+    WriteTestOrientation(source, 5);
     ImageIO io;
     io.Load(source);
-    io.outputPixels = boost::make_shared<BVImageBuffer>(0, 0, 8, 4, 1, 3);
-    std::memset(io.outputPixels->data, 255, static_cast<size_t>(io.outputPixels->rowBytes) * 4);
+    io.outputPixels = boost::make_shared<BVImageBuffer>(0, 0, 5, 3, 1, 3);
+    std::memset(io.outputPixels->data, 255, static_cast<size_t>(io.outputPixels->rowBytes) * 3);
 
     io.Save(source, source, nullptr, 0.9f);
 
     ImageIO reloaded;
     reloaded.Load(source);
-    EXPECT_EQ(reloaded.pixels->bounds, IntRect(0, 0, 8, 4)); // written at its own size
+    EXPECT_EQ(reloaded.pixels->bounds, IntRect(0, 0, 5, 3));
     EXPECT_NEAR(reloaded.pixels->PixelAddress(3, 2)[1], 255, 2);
-    EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.jpg"});
+    EXPECT_EQ(reloaded.orientation, 5);
+    EXPECT_EQ(FolderEntries(folder.path()), QStringList{GetParam()});
     EXPECT_TRUE(systemTemporary.Entries().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Containers, OverTheSource, ::testing::Values("photo.jpg", "photo.tif"));
 
 TEST(ImageIOSave, ResolutionTheEncoderRefusesIsRaisedToSeventyTwo)
 {
