@@ -199,6 +199,9 @@ TEST_P(OverTheSource, ReplacesItWithTheNewPixelsAtTheirOwnSizeAndLeavesNoCopies)
     else
         WriteTestTiff(source, TestTiffSpec{});
     WriteTestOrientation(source, 5);
+    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(source, permissions | QFileDevice::ExeGroup));
     ImageIO io;
     io.Load(source);
     io.outputPixels = boost::make_shared<BVImageBuffer>(0, 0, 5, 3, 1, 3);
@@ -211,6 +214,10 @@ TEST_P(OverTheSource, ReplacesItWithTheNewPixelsAtTheirOwnSizeAndLeavesNoCopies)
     EXPECT_EQ(reloaded.pixels->bounds, IntRect(0, 0, 5, 3));
     EXPECT_NEAR(reloaded.pixels->PixelAddress(3, 2)[1], 255, 2);
     EXPECT_EQ(reloaded.orientation, 5);
+    // The photo keeps its permissions: the toolkit's own rewrite of the file must not reset them.
+    // Owner, group and others; Qt's "User" flags repeat the owner's for the current user.
+    const QFileDevice::Permissions stored = QFileDevice::Permissions(0x7077);
+    EXPECT_EQ(QFile::permissions(source) & stored, permissions | QFileDevice::ExeGroup);
     EXPECT_EQ(FolderEntries(folder.path()), QStringList{GetParam()});
     EXPECT_TRUE(systemTemporary.Entries().isEmpty());
 }
