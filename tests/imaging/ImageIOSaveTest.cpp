@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <boost/make_shared.hpp>
 #include <cstdint>
@@ -158,11 +159,13 @@ class JpegSaving : public ::testing::TestWithParam<OrientationSaved>
 {
 };
 
-TEST_P(JpegSaving, StampsCreatorToolAndTheOrientationThePixelsNowHave)
+// The rendered pixels stay in the source's colour space, so its profile goes with them.
+TEST_P(JpegSaving, StampsCreatorToolAndTheOrientationThePixelsNowHaveAndKeepsTheProfile)
 {
     TempFolder folder;
     const QString source = folder.filePath("photo.jpg");
-    const TestJpegSpec spec;
+    TestJpegSpec spec;
+    spec.colourProfile = QByteArray(5000, 'w');
     WriteTestJpeg(source, spec);
     WriteTestOrientation(source, GetParam().stored);
 
@@ -177,6 +180,7 @@ TEST_P(JpegSaving, StampsCreatorToolAndTheOrientationThePixelsNowHave)
     saved.Load(target);
     EXPECT_EQ(saved.pixels->bounds, io.pixels->bounds);
     EXPECT_NEAR(saved.pixels->PixelAddress(1, 1)[0], io.pixels->PixelAddress(1, 1)[0], 4);
+    EXPECT_EQ(saved.profileBytes, spec.colourProfile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, JpegSaving,
@@ -223,6 +227,24 @@ TEST_P(OverTheSource, ReplacesItWithTheNewPixelsAtTheirOwnSizeAndLeavesNoCopies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, OverTheSource, ::testing::Values("photo.jpg", "photo.tif"));
+
+TEST(ImageIOSave, NamesOutsideAsciiReachEveryLibrary)
+{
+    TempFolder folder;
+    const QString source = folder.filePath(QString::fromUtf8("Été à Zürich/プール.jpg"));
+    QDir().mkpath(QFileInfo(source).absolutePath());
+    WriteTestJpeg(source, TestJpegSpec{});
+    WriteTestOrientation(source, 6);
+    ImageIO io;
+    io.Load(source);
+    EXPECT_EQ(io.pixels->bounds, IntRect(0, 0, 16, 32)); // the orientation was read
+    const QString target = folder.filePath(QString::fromUtf8("Été à Zürich/プール ✓.tif"));
+    io.Save(source, target, io.pixels, 0.9f);
+    EXPECT_EQ(ReadTestXmpProperty(target, XmpPacket::BasicNamespace, "CreatorTool"), "Caskel Ombrel");
+    ImageIO saved;
+    saved.Load(target);
+    EXPECT_EQ(PixelBytes(*saved.pixels), PixelBytes(*io.pixels));
+}
 
 TEST(ImageIOSave, ResolutionTheEncoderRefusesIsRaisedToSeventyTwo)
 {
