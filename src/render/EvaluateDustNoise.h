@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cmath>
-
 #include "render/DustSpectrum.h"
+#include "render/FloorToInt.h"
 
 // The dust noise at (x, y) in pixels, within [-amplitude, amplitude]. Only reads the
 // spectrum, so one spectrum serves every thread; inline because the dust step calls it
@@ -15,9 +14,13 @@ inline float EvaluateDustNoise(const DustSpectrum& spectrum, const float* point)
     const int* permutation = spectrum.permutation;
     const int* valueIndex = spectrum.valueIndex;
     const float* values = spectrum.values.data();
-    // The lattice value plus a fixed gradient whose signs the index picks.
+    // The lattice value plus a fixed gradient whose signs the index picks: the upper half
+    // of the indices slopes down along x, the odd ones down along y. The signs are
+    // multiplied in (exact for +-1) because branches on random indices mispredict.
     auto corner = [values](int h, float ex, float ey) {
-        return values[h] + (h < 128 ? ex : -ex) + ((h & 1) != 0 ? -ey : ey);
+        const float signX = 1.0f - 2.0f * static_cast<float>(h >> 7);
+        const float signY = 1.0f - 2.0f * static_cast<float>(h & 1);
+        return values[h] + ex * signX + ey * signY;
     };
     float sum = 0.0f;
     float octaveFactor = 1.0f;
@@ -25,8 +28,8 @@ inline float EvaluateDustNoise(const DustSpectrum& spectrum, const float* point)
         const float x = x0 * octaveFactor + OctaveOffsets[o][0];
         const float y = y0 * octaveFactor + OctaveOffsets[o][1];
         octaveFactor *= 2.0f;
-        const int i = static_cast<int>(std::floor(x));
-        const int j = static_cast<int>(std::floor(y));
+        const int i = FloorToInt(x);
+        const int j = FloorToInt(y);
         const float dx = x - static_cast<float>(i);
         const float dy = y - static_cast<float>(j);
         const float fx = dx * dx * (3.0f - 2.0f * dx);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cmath>
-
+#include "render/FloorToInt.h"
 #include "render/GrainSpectrum.h"
 
 // The grain noise at pixel (x, y) of the whole picture: three independent values (hue,
@@ -23,8 +22,8 @@ inline void EvaluateGrainNoise(const GrainSpectrum& spectrum, float x, float y, 
         const float X = scaledX * octaveFactor + spectrum.octaveOffsets[o][0];
         const float Y = scaledY * octaveFactor + spectrum.octaveOffsets[o][1];
         octaveFactor *= 2.0f;
-        const int i = static_cast<int>(std::floor(X));
-        const int j = static_cast<int>(std::floor(Y));
+        const int i = FloorToInt(X);
+        const int j = FloorToInt(Y);
         const float dx = X - static_cast<float>(i);
         const float dy = Y - static_cast<float>(j);
         const float fx = dx * dx * (3.0f - 2.0f * dx);
