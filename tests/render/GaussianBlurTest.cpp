@@ -62,23 +62,20 @@ void ReferenceLine(std::vector<float>& line, double sigma, bool extendEdges)
 void ReferenceBlur(Image<float>& image, double sigma, bool extendEdges)
 {
     const IntRect b = image.Bounds();
+    // Every line of a set: sample(line, i) addresses sample i of that line.
+    auto filterLines = [&](int count, int length, const std::function<float*(int, int)>& sample) {
+        for (int l = 0; l < count; ++l) {
+            std::vector<float> line;
+            for (int i = 0; i < length; ++i)
+                line.push_back(*sample(l, i));
+            ReferenceLine(line, sigma, extendEdges);
+            for (int i = 0; i < length; ++i)
+                *sample(l, i) = line[static_cast<std::size_t>(i)];
+        }
+    };
     for (int c = 0; c < image.buffer.channels; ++c) {
-        for (int y = b.top; y < b.bottom; ++y) {
-            std::vector<float> line;
-            for (int x = b.left; x < b.right; ++x)
-                line.push_back(At(image, x, y, c));
-            ReferenceLine(line, sigma, extendEdges);
-            for (int x = b.left; x < b.right; ++x)
-                image.PixelAddress(x, y)[c] = line[x - b.left];
-        }
-        for (int x = b.left; x < b.right; ++x) {
-            std::vector<float> line;
-            for (int y = b.top; y < b.bottom; ++y)
-                line.push_back(At(image, x, y, c));
-            ReferenceLine(line, sigma, extendEdges);
-            for (int y = b.top; y < b.bottom; ++y)
-                image.PixelAddress(x, y)[c] = line[y - b.top];
-        }
+        filterLines(b.Height(), b.Width(), [&](int l, int i) { return image.PixelAddress(b.left + i, b.top + l) + c; });
+        filterLines(b.Width(), b.Height(), [&](int l, int i) { return image.PixelAddress(b.left + l, b.top + i) + c; });
     }
 }
 
