@@ -54,6 +54,7 @@ BENCHMARK(BM_RecursiveGaussianBlur)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::
 void BM_ApplyEdgeFalloff(benchmark::State& state)
 {
     const bool darken = state.range(0) != 0;
+    const float distortion = static_cast<float>(state.range(1));
     Image<float> tile = WorkingTile();
     NeverAborted abort;
     EdgeFalloffParams params;
@@ -66,14 +67,18 @@ void BM_ApplyEdgeFalloff(benchmark::State& state)
         // The vignette step builds its fields for every tile, so they are part of the cost.
         NoiseField<float> distortX(false, 0, 0, 256, 11);
         NoiseField<float> distortY(false, 0, 0, 256, 12);
-        distortX.Initialize(400.0f, 400.0f, 8.0f, 11, 1.0f, true);
-        distortY.Initialize(400.0f, 400.0f, 8.0f, 12, 1.0f, true);
+        distortX.Initialize(400.0f, 400.0f, distortion, 11, 1.0f, true);
+        distortY.Initialize(400.0f, 400.0f, distortion, 12, 1.0f, true);
         ApplyEdgeFalloff(tile, tile.Bounds(), distortX, distortY, params, nullptr, &abort);
         benchmark::DoNotOptimize(tile.Data());
     }
     CountMegapixels(state, double(Edge) * Edge);
 }
-BENCHMARK(BM_ApplyEdgeFalloff)->ArgName("darken")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ApplyEdgeFalloff)
+    ->ArgNames({"darken", "distortion"})
+    ->ArgsProduct({{1, 0}, {8, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_GrainNoise(benchmark::State& state)
 {
