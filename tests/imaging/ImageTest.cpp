@@ -6,6 +6,7 @@
 
 #include "imaging/SingleChannelImage.h"
 #include "support/ImagingPrinters.h"
+#include "support/RecordingProgressSink.h"
 
 namespace {
 
@@ -68,13 +69,6 @@ TEST(ImageTest, ViewsShareTheSourcesPixelsAndRows)
     EXPECT_EQ(copy.Data(), source.Data());
 }
 
-class RecordingSink : public ProgressUpdateSink
-{
-public:
-    void Update(double fraction) override { reports.push_back(fraction); }
-    std::vector<double> reports;
-};
-
 // Every sample of a float image names its pixel: x + y / 100.
 Image<float> NumberedImage(const IntRect& rect)
 {
@@ -96,7 +90,7 @@ template <typename Iterator, typename ImageType>
 Walk WalkOver(ImageType& image, const IntRect& rect, double progressStart, double progressEnd)
 {
     Walk walk;
-    RecordingSink sink;
+    RecordingProgressSink sink;
     Iterator iterator(image);
     for (iterator.StartInRect(rect, &sink, progressStart, progressEnd); iterator.IsValid(); iterator.Advance()) {
         walk.visited.emplace_back(iterator.X(), iterator.Y());
@@ -173,7 +167,7 @@ TEST(ImageIteratorTest, StartWalksThePaddedRowsOfAWholeImageAndWrites)
     Image<unsigned char>::LeftToRightTopToBottomIterator iterator(image);
     int visited = 0;
     for (iterator.Start(nullptr, 0.0, 1.0); iterator.IsValid(); iterator.Advance()) {
-        Pixel<unsigned char>& pixel = iterator.CurrentPixel();
+        Pixel<unsigned char> pixel = iterator.CurrentPixel();
         EXPECT_EQ(pixel.layout, Rgb);
         for (int i = 0; i < 3; ++i)
             pixel[i] = static_cast<unsigned char>(10 * iterator.Y() + iterator.X() + 100 * i);
