@@ -11,6 +11,7 @@
 #include "render/RecursiveGaussianBlur.h"
 #include "render/RecursiveGaussianParameters.h"
 #include "render/UnsharpMask.h"
+#include "support/RecordingProgressSink.h"
 
 namespace {
 
@@ -227,20 +228,16 @@ TEST(RecursiveGaussianBlurTest, ABrightPixelSpreadsIntoAGaussianBell)
 
 TEST(RecursiveGaussianBlurTest, AbortAndProgress)
 {
-    struct Recorder : ProgressUpdateSink {
-        void Update(double fraction) override { values.push_back(fraction); }
-        std::vector<double> values;
-    };
     for (double sigma : {0.3, 2.0}) {
-        Recorder progress;
+        RecordingProgressSink progress;
         FixedAbortTester abort;
         Image<float> image = MakeImage(Rgb, IntRect(0, 0, 30, 20), Pattern);
         RecursiveGaussianBlur(image, sigma, &abort, true, &progress, 0.2, 0.6);
-        ASSERT_FALSE(progress.values.empty());
-        EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end())) << sigma;
-        EXPECT_GE(progress.values.front(), 0.2);
-        EXPECT_LE(progress.values.back(), 0.6);
-        EXPECT_GT(progress.values.back(), 0.55);
+        ASSERT_FALSE(progress.reports.empty());
+        EXPECT_TRUE(std::is_sorted(progress.reports.begin(), progress.reports.end())) << sigma;
+        EXPECT_GE(progress.reports.front(), 0.2);
+        EXPECT_LE(progress.reports.back(), 0.6);
+        EXPECT_GT(progress.reports.back(), 0.55);
     }
     // The recursive path stops by the tester's exception, the direct path by its result.
     FixedAbortTester aborted(true);
