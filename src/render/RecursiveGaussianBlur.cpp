@@ -161,14 +161,19 @@ BVResult RecursiveGaussianBlur(Image<float>& image, double sigma, AbortTester* a
     const int pad = RecursiveGaussianParameters::Pad(sigma, extendEdges);
     LineFilter filter(coefficients, std::max(width, height), pad, extendEdges);
     const int channels = image.buffer.channels;
-    const double span = progressEnd - progressStart;
+    // Channels never mix, so the rows of every channel are filtered first and then the
+    // columns of every channel, each column reading its own channel's filtered rows: the
+    // same samples as channel after channel. The columns of one row's samples lie side by
+    // side whatever their channel, so the column pass reads each cache line once.
+    const double middle = (progressStart + progressEnd) / 2;
+    const double rowShare = (middle - progressStart) / channels;
     for (int c = 0; c < channels; ++c) {
-        const double from = progressStart + span * c / channels;
-        const double to = progressStart + span * (c + 1) / channels;
-        const double middle = (from + to) / 2;
-        float* origin = image.Data() + c;
-        filter.Filter(Lines{origin, image.rowStride, image.pixelStride, height, width}, abort, progress, from, middle);
-        filter.Filter(Lines{origin, image.pixelStride, image.rowStride, width, height}, abort, progress, middle, to);
+        const double from = progressStart + rowShare * c;
+        filter.Filter(Lines{image.Data() + c, image.rowStride, image.pixelStride, height, width}, abort, progress, from,
+                      from + rowShare);
     }
+    // A pixel's samples are contiguous (the stride of a pixel is its channel count).
+    filter.Filter(Lines{image.Data(), 1, image.rowStride, width * channels, height}, abort, progress, middle,
+                  progressEnd);
     return BVResult::Success;
 }
