@@ -86,6 +86,32 @@ TEST(ApplyImageResize, NoResizeOnlySoftensVerySlightly)
     EXPECT_FALSE(SameSamples(resized, picture));
 }
 
+TEST(ApplyImageResize, WorkingImagesReachingBeyondTheRenderedRegionStayInBounds)
+{
+    // When only a region of a larger photo is rendered, a working image can reach past
+    // the region (its source ring is then cut by the region) or lie wholly outside it,
+    // where no scaled picture reaches: black.
+    const IntRect region(0, 0, 100, 80);
+    const IntRect photo(-50, -50, 300, 300);
+    const IntRect across(90, 70, 130, 100);
+    const IntRect outside(200, 200, 220, 230);
+    for (double factor : {0.5, 1.0, 1.5}) {
+        ParameterMap parameters;
+        parameters[FourCharCode("IMrs")] = factor;
+        NeverAborts never;
+        RenderContext<unsigned char> context = MakeStepContext<unsigned char>(photo, parameters, never);
+        context.filterRect = context.scaledFilterRect = region;
+        Image<float> reaching = MakeTestPicture(across);
+        ApplyImageResize(context, reaching);
+        Image<float> away = MakeTestPicture(outside);
+        ApplyImageResize(context, away);
+        for (int y = outside.top; y < outside.bottom; ++y)
+            for (int x = outside.left; x < outside.right; ++x)
+                for (int channel = 0; channel < 3; ++channel)
+                    EXPECT_EQ(away.PixelAddress(x, y)[channel], 0.0f) << factor << " at " << x << ", " << y;
+    }
+}
+
 TEST(ApplyImageResize, TheSourceRingIsFilledBeforeItIsRead)
 {
     // The filter taps of the working image's border pixels reach into the ring of source
