@@ -5,7 +5,7 @@
 #include "imaging/RandomNumberGenerator.h"
 #include "render/BuildDustSpectrum.h"
 #include "render/EvaluateDustNoise.h"
-#include "render/ForEachPixel.h"
+#include "render/ForEachPixelGroup.h"
 #include "render/ParameterAccessors.h"
 
 namespace {
@@ -61,15 +61,27 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
     // reach, both strengths are 0 whatever those noises say, so they need not be evaluated.
     const float reach = std::max(light.amplitude, dark.amplitude);
     const int colourChannels = tile.layout.colourChannels;
-    ForEachPixel(tile, abortTester, progress, [&](T* pixel, int x, int y) {
-        const float point[2] = {static_cast<float>(x), static_cast<float>(y)};
-        const float level = EvaluateDustNoise(base, point) + threshold;
-        float lightness = 0.0f;
-        float darkness = 0.0f;
-        if (level < reach) {
-            lightness = std::clamp((EvaluateDustNoise(light, point) - level) * gain, 0.0f, 1.0f);
-            darkness = std::clamp((EvaluateDustNoise(dark, point) - level) * gain, 0.0f, 1.0f);
+    struct Speck
+    {
+        FloatLanes lightness;
+        FloatLanes darkness;
+    };
+    const auto speckAt = [&](int x, int y) {
+        const FloatLanes columns = GroupColumns(x);
+        const FloatLanes row = Splat<FloatLanes>(static_cast<float>(y));
+        const FloatLanes level = EvaluateDustNoise(base, columns, row) + threshold;
+        const IntLanes within = level < reach;
+        Speck speck{Splat<FloatLanes>(0.0f), Splat<FloatLanes>(0.0f)};
+        if (AnyLane(within)) {
+            const FloatLanes zero = Splat<FloatLanes>(0.0f);
+            speck.lightness = within ? Clamp((EvaluateDustNoise(light, columns, row) - level) * gain, 0.0f, 1.0f) : zero;
+            speck.darkness = within ? Clamp((EvaluateDustNoise(dark, columns, row) - level) * gain, 0.0f, 1.0f) : zero;
         }
+        return speck;
+    };
+    ForEachPixelGroup(tile, abortTester, progress, speckAt, [&](T* pixel, const Speck& speck, int lane) {
+        const float lightness = speck.lightness[lane];
+        const float darkness = speck.darkness[lane];
         ForEachColourSample(pixel, colourChannels, [lightness](T v) { return DustSampleRule<T>::Lighten(v, lightness); });
         ForEachColourSample(pixel, colourChannels, [darkness](T v) { return DustSampleRule<T>::Darken(v, darkness); });
     });
@@ -99,13 +111,14 @@ struct Scratch
     float offset = 0.0f;
     float gain = 0.0f;
 
-    float Strength(float x, float y, float warpScale) const
+    template <typename Floats>
+    Floats Strength(Floats x, Floats y, float warpScale) const
     {
-        float point[2] = {x, y};
+        Floats point[2] = {x, y};
         RotatePoint(point, rotation);
-        point[1] += EvaluateDustNoise(warp, point) * warpScale;
-        const float n = EvaluateDustNoise(streak, point) + offset;
-        return std::clamp((n - 0.3f) * gain, 0.0f, 1.0f);
+        point[1] += EvaluateDustNoise(warp, point[0], point[1]) * warpScale;
+        const Floats n = EvaluateDustNoise(streak, point[0], point[1]) + offset;
+        return Clamp((n - 0.3f) * gain, 0.0f, 1.0f);
     }
 };
 
@@ -150,15 +163,18 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
     BuildDustSpectrum(scratches[2].warp, 0.8f * warpSize, 0.8f * warpSize, 0.35f, seed + 5, 1.0f, 1.0f, AutomaticOctaves);
 
     const int colourChannels = tile.layout.colourChannels;
-    ForEachPixel(tile, abortTester, progress, [&](T* pixel, int x, int y) {
-        const float fx = static_cast<float>(x);
-        const float fy = static_cast<float>(y);
+    const auto strength = [&](int x, int y) {
+        const FloatLanes columns = GroupColumns(x);
+        const FloatLanes row = Splat<FloatLanes>(static_cast<float>(y));
         // Where scratches cross, each adds to what the ones before left uncovered.
-        float covered = scratches[0].Strength(fx, fy, warpScale);
-        covered = covered + (1.0f - covered) * scratches[1].Strength(fx, fy, warpScale);
-        covered = covered + (1.0f - covered) * scratches[2].Strength(fx, fy, warpScale);
-        const float lightness = std::clamp(covered, 0.0f, 1.0f) * strengthScale;
-        ForEachColourSample(pixel, colourChannels, [lightness](T v) { return DustSampleRule<T>::Lighten(v, lightness); });
+        FloatLanes covered = scratches[0].Strength(columns, row, warpScale);
+        covered = covered + (1.0f - covered) * scratches[1].Strength(columns, row, warpScale);
+        covered = covered + (1.0f - covered) * scratches[2].Strength(columns, row, warpScale);
+        return Clamp(covered, 0.0f, 1.0f) * strengthScale;
+    };
+    ForEachPixelGroup(tile, abortTester, progress, strength, [&](T* pixel, const FloatLanes& lightness, int lane) {
+        const float light = lightness[lane];
+        ForEachColourSample(pixel, colourChannels, [light](T v) { return DustSampleRule<T>::Lighten(v, light); });
     });
 }
 
