@@ -163,3 +163,48 @@ TEST(EdgeFalloffTest, AlphaStaysAndAbortStopsAtARow)
 }
 
 } // namespace
+
+// The falloff skips the distance powers where the mask is surely 0 or 1; every pixel, also
+// those right at the band's edges, must still get exactly the mask of the full distance.
+TEST(EdgeFalloffTest, EveryPixelGetsTheMaskOfTheFullDistance)
+{
+    struct Shape
+    {
+        float squareness;
+        float feather;
+    };
+    // Squareness 0 or below leaves the outline's scales as given; exponents 2, 5 and 8.
+    const Shape shapes[] = {{0.0f, 0.0f}, {0.0f, 0.4f}, {-0.5f, 0.0f}, {-1.0f, 0.1f}};
+    const IntRect image(-3, 5, 397, 305);
+    for (const Shape& shape : shapes) {
+        Image<float> tile = Filled(Rgb, image, 0.0f);
+        NoiseField<float> distortX = Field(1, 0.0f);
+        NoiseField<float> distortY = Field(2, 0.0f);
+        FixedAbortTester abort;
+        const EdgeFalloffParams params = Outline(image, -1.0f, shape.squareness, shape.feather);
+        ApplyEdgeFalloff(tile, image, distortX, distortY, params, nullptr, &abort);
+
+        const float f = std::max(shape.feather, 1e-7f) * 0.98f + 0.02f;
+        const float n = 2.0f + 6.0f * std::clamp(-shape.squareness, 0.0f, 1.0f);
+        int mismatches = 0;
+        for (int y = image.top; y < image.bottom; ++y)
+            for (int x = image.left; x < image.right; ++x) {
+                const float u = std::fabs(static_cast<float>(y - params.centerY) * params.scaleY);
+                const float v = std::fabs(static_cast<float>(x - params.centerX) * params.scaleX);
+                const float r = std::pow(std::pow(u, n) + std::pow(v, n), 1.0f / n);
+                float mask = 1.0f;
+                if (r < 1.0f - f) {
+                    mask = 0.0f;
+                } else if (r <= 1.0f + f) {
+                    const float t = (r - 1.0f + f) / (2.0f * f);
+                    mask = std::clamp(t * t * (3.0f - 2.0f * t), 0.0f, 1.0f);
+                }
+                // Lightening black by the full strength: (0 - 1) w + 1 with w = 1 - mask.
+                const float expected = (0.0f - 1.0f) * (1.0f - 1.0f * mask) + 1.0f;
+                if (tile.PixelAddress(x, y)[0] != expected && ++mismatches <= 3)
+                    ADD_FAILURE() << "squareness " << shape.squareness << " feather " << shape.feather << " at (" << x
+                                  << ", " << y << "): " << tile.PixelAddress(x, y)[0] << " instead of " << expected;
+            }
+        EXPECT_EQ(mismatches, 0) << "squareness " << shape.squareness << " feather " << shape.feather;
+    }
+}
