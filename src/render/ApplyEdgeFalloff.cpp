@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -111,6 +114,64 @@ float MaskAt(const Falloff& falloff, float u, float v)
     return Mask(r, falloff.feather);
 }
 
+// The strength is taken off in gamma-2.2 space, clamped before going back. A sample pushed
+// below 0 by an earlier step counts as black: its root would be not-a-number and poison
+// the written pixel.
+float Darken(float sample, float w)
+{
+    const float lifted = std::clamp(std::pow(std::max(sample, 0.0f), InverseGamma) + w - 1.0f, 0.0f, 1.0f);
+    return std::pow(lifted, Gamma);
+}
+
+// Darken's results remembered by the bits of its two arguments. Inside the outline every
+// pixel has w = 1 and beyond the edge band w = 1 - strength, and a photo's samples mostly
+// come from a few hundred levels, so the same pairs come back all the time; each costs
+// two powers the first time only. Every slot always holds a true result (it starts with
+// the one for an all-ones pair), so what a sample gets never depends on what came
+// before.
+class DarkenMemo
+{
+public:
+    DarkenMemo() : slots(SlotCount, Slot{AllOnes, AllOnes, Darken(FromBits(AllOnes), FromBits(AllOnes))}) {}
+
+    float operator()(float sample, float w)
+    {
+        const std::uint32_t sampleBits = ToBits(sample);
+        const std::uint32_t wBits = ToBits(w);
+        Slot& slot = slots[((sampleBits * 0x9E3779B1u) ^ (wBits * 0x85EBCA77u)) >> (32 - SlotBits)];
+        if (slot.sample != sampleBits || slot.w != wBits)
+            slot = Slot{sampleBits, wBits, Darken(sample, w)};
+        return slot.result;
+    }
+
+private:
+    static constexpr int SlotBits = 12;
+    static constexpr std::size_t SlotCount = std::size_t(1) << SlotBits;
+    static constexpr std::uint32_t AllOnes = 0xFFFFFFFFu;
+
+    struct Slot
+    {
+        std::uint32_t sample;
+        std::uint32_t w;
+        float result;
+    };
+
+    static std::uint32_t ToBits(float v)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof(bits));
+        return bits;
+    }
+    static float FromBits(std::uint32_t bits)
+    {
+        float v;
+        std::memcpy(&v, &bits, sizeof(v));
+        return v;
+    }
+
+    std::vector<Slot> slots;
+};
+
 } // namespace
 
 void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<float>& distortX,
@@ -127,6 +188,7 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
     // usual undistorted vignette skips evaluating it, with the same result.
     const bool distortedX = distortX.Amplitude() != 0.0f;
     const bool distortedY = distortY.Amplitude() != 0.0f;
+    DarkenMemo darken;
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         abort->ThrowIfAborted();
         if (progress)
@@ -141,18 +203,8 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
             const float u = std::fabs((params.rotationCos * dy + params.rotationSin * dx) * falloff.ky);
             const float v = std::fabs((params.rotationCos * dx - params.rotationSin * dy) * falloff.kx);
             const float w = 1.0f - falloff.strength * MaskAt(falloff, u, v);
-            for (int c = 0; c < colours; ++c) {
-                if (falloff.lighten) {
-                    samples[c] = (samples[c] - 1.0f) * w + 1.0f;
-                } else {
-                    // The strength is taken off in gamma-2.2 space, clamped before going back. A
-                    // sample pushed below 0 by an earlier step counts as black: its root
-                    // would be not-a-number and poison the written pixel.
-                    const float lifted =
-                        std::clamp(std::pow(std::max(samples[c], 0.0f), InverseGamma) + w - 1.0f, 0.0f, 1.0f);
-                    samples[c] = std::pow(lifted, Gamma);
-                }
-            }
+            for (int c = 0; c < colours; ++c)
+                samples[c] = falloff.lighten ? (samples[c] - 1.0f) * w + 1.0f : darken(samples[c], w);
         }
     }
 }
