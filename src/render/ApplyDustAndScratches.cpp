@@ -1,5 +1,7 @@
 #include "render/ApplyDustAndScratches.h"
 
+#include <cmath>
+
 #include "filters/FourCharCode.h"
 #include "imaging/ProgressRange.h"
 #include "imaging/RandomNumberGenerator.h"
@@ -110,15 +112,42 @@ struct Scratch
     PointRotation rotation{0.0f};
     float offset = 0.0f;
     float gain = 0.0f;
+    // Where the streak's sum after o octaves lies at or below giveUp[o], the octaves left
+    // cannot lift it past the threshold: see SetThreshold.
+    float giveUp[MaximumOctaves] = {};
 
-    template <typename Floats>
-    Floats Strength(Floats x, Floats y, float warpScale) const
+    static constexpr float Threshold = 0.3f;
+
+    // The strength is 0 wherever n = clamp(sum) + offset <= Threshold, because (n -
+    // Threshold) x gain is then 0 or below and the clamp gives +0, the same +0 a full sum
+    // would give. clamp(sum) <= max(sum, -amplitude), and the rounded n stays at or below
+    // the (representable) threshold when the exact one does, so a final sum at or below
+    // Threshold - offset suffices (when -amplitude is too). The octaves from o on move
+    // the sum by at most DustOctavesReach(o); their few roundings, and the rounding of the
+    // limits to float, by far less than the margin of 1e-4. Needs the spectrum, offset and
+    // gain set first.
+    void SetThreshold()
     {
-        Floats point[2] = {x, y};
+        constexpr double Margin = 1e-4;
+        const double finalLimit = static_cast<double>(Threshold) - static_cast<double>(offset) - Margin;
+        const bool usable = gain > 0.0f && -static_cast<double>(streak.amplitude) <= finalLimit;
+        for (int o = 0; o < MaximumOctaves; ++o)
+            giveUp[o] = usable ? static_cast<float>(finalLimit - DustOctavesReach(streak, o)) : -HUGE_VALF;
+    }
+
+    FloatLanes Strength(FloatLanes x, FloatLanes y, float warpScale) const
+    {
+        FloatLanes point[2] = {x, y};
         RotatePoint(point, rotation);
         point[1] += EvaluateDustNoise(warp, point[0], point[1]) * warpScale;
-        const Floats n = EvaluateDustNoise(streak, point[0], point[1]) + offset;
-        return Clamp((n - 0.3f) * gain, 0.0f, 1.0f);
+        FloatLanes sum;
+        const bool complete = SumDustOctaves(streak, point[0], point[1], sum, [this](int done, const FloatLanes& partial) {
+            return AllLanes(partial <= giveUp[done]);
+        });
+        if (!complete)
+            return Splat<FloatLanes>(0.0f);
+        const FloatLanes n = Clamp(sum, -streak.amplitude, streak.amplitude) + offset;
+        return Clamp((n - Threshold) * gain, 0.0f, 1.0f);
     }
 };
 
@@ -150,6 +179,8 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
     scratches[0].gain = 0.46f * strengthGain / 0.14999998f;
     scratches[1].gain = 0.69f * strengthGain / 0.14999998f;
     scratches[2].gain = 0.91f * strengthGain / 0.14999998f;
+    for (Scratch& scratch : scratches)
+        scratch.SetThreshold();
 
     RandomNumberGenerator angles(seed);
     scratches[0].rotation = PointRotation(angles.NextFloatInRange(0.9f, 1.1f) * 2.0f * 0.47123894f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 #include "render/DustSpectrum.h"
@@ -94,18 +95,22 @@ inline DustCorners<FloatLanes> DustCornersOf(const DustSpectrum& spectrum, const
     return corners;
 }
 
-// The dust noise at (x, y) in pixels, within [-amplitude, amplitude]: for one point
-// (Floats = float) or a group of points (FloatLanes), with the same bits either way. Only
-// reads the spectrum, so one spectrum serves every thread; inline because the dust step
-// calls it for every pixel.
-template <typename Floats>
-Floats EvaluateDustNoise(const DustSpectrum& spectrum, Floats x, Floats y)
+// Sums the octaves of the dust noise at (x, y) in pixels, before the clamp to the
+// amplitude, for one point (Floats = float) or a group of points (FloatLanes), with the
+// same bits either way. After each octave but the last, stop(octavesDone, sum) may end
+// the sum early: the function then returns false and sum holds only the octaves done.
+// Only reads the spectrum, so one spectrum serves every thread; inline because the dust
+// step calls it for every pixel.
+template <typename Floats, typename Stop>
+bool SumDustOctaves(const DustSpectrum& spectrum, Floats x, Floats y, Floats& sum, Stop&& stop)
 {
     const Floats x0 = x * spectrum.frequencyX;
     const Floats y0 = y * spectrum.frequencyY;
-    Floats sum = Splat<Floats>(0.0f);
+    sum = Splat<Floats>(0.0f);
     float octaveFactor = 1.0f;
     for (int o = 0; o < spectrum.octaveCount; ++o) {
+        if (o > 0 && stop(o, sum))
+            return false;
         const LatticeCell<Floats> cell = LatticeCell<Floats>::At(x0 * octaveFactor + OctaveOffsets[o][0],
                                                                  y0 * octaveFactor + OctaveOffsets[o][1]);
         octaveFactor *= 2.0f;
@@ -118,6 +123,15 @@ Floats EvaluateDustNoise(const DustSpectrum& spectrum, Floats x, Floats y)
         const Floats bottom = c01 + cell.fx * (c11 - c01);
         sum = sum + spectrum.weights[o] * spectrum.octaveScale * (top + cell.fy * (bottom - top));
     }
+    return true;
+}
+
+// The dust noise at (x, y) in pixels, within [-amplitude, amplitude].
+template <typename Floats>
+Floats EvaluateDustNoise(const DustSpectrum& spectrum, Floats x, Floats y)
+{
+    Floats sum;
+    SumDustOctaves(spectrum, x, y, sum, [](int, const Floats&) { return false; });
     const float a = spectrum.amplitude;
     return Clamp(sum, -a, a);
 }
@@ -125,4 +139,20 @@ Floats EvaluateDustNoise(const DustSpectrum& spectrum, Floats x, Floats y)
 inline float EvaluateDustNoise(const DustSpectrum& spectrum, const float* point)
 {
     return EvaluateDustNoise(spectrum, point[0], point[1]);
+}
+
+// How far the octaves from firstOctave on can move the sum, at most. A corner's value is
+// a lattice value (within 0.6) plus offsets within 1 times signs, and the corners are
+// blended with weights w that add up to 1; the x offsets are dx or dx - 1 on the sides the
+// fade puts 1 - f(dx) and f(dx) on, so they contribute at most (1 - f) dx + f (1 - dx) =
+// 0.5 + (dx - 0.5)(1 - 2f) <= 0.5 (f = 3dx^2 - 2dx^3 lies on dx's side of 0.5), likewise
+// along y: an octave's blend stays within 0.6 + 0.5 + 0.5 = 1.6 before its weight. The
+// bound uses 1.61, which also covers the rounding of the corner and blend arithmetic.
+inline double DustOctavesReach(const DustSpectrum& spectrum, int firstOctave)
+{
+    constexpr double LargestBlend = 1.61;
+    double reach = 0.0;
+    for (int o = firstOctave; o < spectrum.octaveCount; ++o)
+        reach += std::fabs(static_cast<double>(spectrum.weights[o] * spectrum.octaveScale)) * LargestBlend;
+    return reach;
 }

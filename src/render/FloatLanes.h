@@ -99,6 +99,15 @@ inline bool AnyLane(IntLanes condition)
     return any != 0;
 }
 
+// Whether every lane's comparison holds.
+inline bool AllLanes(IntLanes condition)
+{
+    int all = -1;
+    for (int k = 0; k < LaneCount; ++k)
+        all &= condition[k];
+    return all != 0;
+}
+
 // Whether every lane holds the same value.
 inline bool IsUniform(IntLanes v)
 {
