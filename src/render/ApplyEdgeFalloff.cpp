@@ -132,13 +132,13 @@ float Darken(float sample, float w)
 class DarkenMemo
 {
 public:
-    DarkenMemo() : slots(SlotCount, Slot{AllOnes, AllOnes, Darken(FromBits(AllOnes), FromBits(AllOnes))}) {}
+    DarkenMemo() : entries(SlotCount, Slot{AllOnes, AllOnes, Darken(FromBits(AllOnes), FromBits(AllOnes))}) {}
 
     float operator()(float sample, float w)
     {
         const std::uint32_t sampleBits = ToBits(sample);
         const std::uint32_t wBits = ToBits(w);
-        Slot& slot = slots[((sampleBits * 0x9E3779B1u) ^ (wBits * 0x85EBCA77u)) >> (32 - SlotBits)];
+        Slot& slot = entries[((sampleBits * 0x9E3779B1u) ^ (wBits * 0x85EBCA77u)) >> (32 - SlotBits)];
         if (slot.sample != sampleBits || slot.w != wBits)
             slot = Slot{sampleBits, wBits, Darken(sample, w)};
         return slot.result;
@@ -169,7 +169,7 @@ private:
         return v;
     }
 
-    std::vector<Slot> slots;
+    std::vector<Slot> entries;
 };
 
 } // namespace

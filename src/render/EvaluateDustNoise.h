@@ -58,23 +58,30 @@ inline FloatLanes CornerRecord(const DustSpectrum& spectrum, int hash)
     return *reinterpret_cast<const FloatLanes*>(&spectrum.corners[hash]);
 }
 
+// The corners of cell (i, j) in every lane.
+inline DustCorners<FloatLanes> SharedDustCorners(const DustSpectrum& spectrum, int i, int j)
+{
+    static_assert(LaneCount == 4, "a corner record spreads over four lanes");
+    DustCorners<FloatLanes> corners;
+    int hashes[4];
+    DustCornerHashes(spectrum, i, j, hashes);
+    for (int k = 0; k < 4; ++k) {
+        const FloatLanes record = CornerRecord(spectrum, hashes[k]);
+        corners.value[k] = __builtin_shuffle(record, IntLanes{0, 0, 0, 0});
+        corners.signX[k] = __builtin_shuffle(record, IntLanes{1, 1, 1, 1});
+        corners.signY[k] = __builtin_shuffle(record, IntLanes{2, 2, 2, 2});
+    }
+    return corners;
+}
+
 inline DustCorners<FloatLanes> DustCornersOf(const DustSpectrum& spectrum, const LatticeCell<FloatLanes>& cell)
 {
     static_assert(LaneCount == 4, "the corner records are transposed four lanes at a time");
-    DustCorners<FloatLanes> corners;
     // Neighbouring pixels mostly share a cell of the coarser octaves: its corners are
     // looked up once and spread over the lanes.
-    if (IsUniform(cell.i) && IsUniform(cell.j)) {
-        int hashes[4];
-        DustCornerHashes(spectrum, cell.i[0], cell.j[0], hashes);
-        for (int k = 0; k < 4; ++k) {
-            const FloatLanes record = CornerRecord(spectrum, hashes[k]);
-            corners.value[k] = __builtin_shuffle(record, IntLanes{0, 0, 0, 0});
-            corners.signX[k] = __builtin_shuffle(record, IntLanes{1, 1, 1, 1});
-            corners.signY[k] = __builtin_shuffle(record, IntLanes{2, 2, 2, 2});
-        }
-        return corners;
-    }
+    if (IsUniform(cell.i) && IsUniform(cell.j))
+        return SharedDustCorners(spectrum, cell.i[0], cell.j[0]);
+    DustCorners<FloatLanes> corners;
     int hashes[LaneCount][4];
     for (int lane = 0; lane < LaneCount; ++lane)
         DustCornerHashes(spectrum, cell.i[lane], cell.j[lane], hashes[lane]);
@@ -95,14 +102,46 @@ inline DustCorners<FloatLanes> DustCornersOf(const DustSpectrum& spectrum, const
     return corners;
 }
 
+// The corners of the cells the last groups of points shared, one per octave: points
+// crossing a cell many groups wide look its corners up once. Belongs to one spectrum and
+// one thread.
+class DustCornerCache
+{
+public:
+    explicit DustCornerCache(const DustSpectrum& spectrum) : spectrum(spectrum) {}
+
+    DustCorners<FloatLanes> operator()(int octave, const LatticeCell<FloatLanes>& cell)
+    {
+        if (!IsUniform(cell.i) || !IsUniform(cell.j))
+            return DustCornersOf(spectrum, cell);
+        Slot& slot = remembered[octave];
+        if (!slot.filled || slot.i != cell.i[0] || slot.j != cell.j[0])
+            slot = Slot{true, cell.i[0], cell.j[0], SharedDustCorners(spectrum, cell.i[0], cell.j[0])};
+        return slot.corners;
+    }
+
+private:
+    struct Slot
+    {
+        bool filled;
+        int i;
+        int j;
+        DustCorners<FloatLanes> corners;
+    };
+
+    const DustSpectrum& spectrum;
+    Slot remembered[MaximumOctaves] = {};
+};
+
 // Sums the octaves of the dust noise at (x, y) in pixels, before the clamp to the
 // amplitude, for one point (Floats = float) or a group of points (FloatLanes), with the
 // same bits either way. After each octave but the last, stop(octavesDone, sum) may end
 // the sum early: the function then returns false and sum holds only the octaves done.
-// Only reads the spectrum, so one spectrum serves every thread; inline because the dust
-// step calls it for every pixel.
-template <typename Floats, typename Stop>
-bool SumDustOctaves(const DustSpectrum& spectrum, Floats x, Floats y, Floats& sum, Stop&& stop)
+// cornersOf(octave, cell) gives the corners of an octave's cell (DustCornersOf, or a
+// DustCornerCache). Only reads the spectrum, so one spectrum serves every thread; inline
+// because the dust step calls it for every pixel.
+template <typename Floats, typename Stop, typename CornersOf>
+bool SumDustOctaves(const DustSpectrum& spectrum, Floats x, Floats y, Floats& sum, Stop&& stop, CornersOf&& cornersOf)
 {
     const Floats x0 = x * spectrum.frequencyX;
     const Floats y0 = y * spectrum.frequencyY;
@@ -114,7 +153,7 @@ bool SumDustOctaves(const DustSpectrum& spectrum, Floats x, Floats y, Floats& su
         const LatticeCell<Floats> cell = LatticeCell<Floats>::At(x0 * octaveFactor + OctaveOffsets[o][0],
                                                                  y0 * octaveFactor + OctaveOffsets[o][1]);
         octaveFactor *= 2.0f;
-        const DustCorners<Floats> corners = DustCornersOf(spectrum, cell);
+        const DustCorners<Floats> corners = cornersOf(o, cell);
         const Floats c00 = corners.Value(0, cell.dx, cell.dy);
         const Floats c10 = corners.Value(1, cell.dx - 1.0f, cell.dy);
         const Floats c01 = corners.Value(2, cell.dx, cell.dy - 1.0f);
@@ -131,7 +170,9 @@ template <typename Floats>
 Floats EvaluateDustNoise(const DustSpectrum& spectrum, Floats x, Floats y)
 {
     Floats sum;
-    SumDustOctaves(spectrum, x, y, sum, [](int, const Floats&) { return false; });
+    SumDustOctaves(
+        spectrum, x, y, sum, [](int, const Floats&) { return false; },
+        [&spectrum](int, const LatticeCell<Floats>& cell) { return DustCornersOf(spectrum, cell); });
     const float a = spectrum.amplitude;
     return Clamp(sum, -a, a);
 }

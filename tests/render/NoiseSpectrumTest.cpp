@@ -245,7 +245,8 @@ TEST(DustNoiseTest, UnequalSizesStreakAlongTheLargerOne)
 // The scratches stop summing a streak once the octaves left cannot lift it past their
 // threshold; that is only sound if DustOctavesReach bounds what those octaves add. The
 // points include cell middles (offsets of one half, where the gradients reach furthest)
-// and the lane-by-lane sum must match the one-point sum bit for bit.
+// and the lane-by-lane sum, with its corners remembered from group to group, must match
+// the one-point noise bit for bit.
 TEST(DustNoiseTest, OctavesLeftAddNoMoreThanTheirReach)
 {
     struct ReachCase
@@ -258,6 +259,8 @@ TEST(DustNoiseTest, OctavesLeftAddNoMoreThanTheirReach)
         DustSpectrum spectrum;
         BuildDustSpectrum(spectrum, c.sizeX, c.sizeY, c.amplitude, c.seed, c.persistence, 1.0f, 0);
         double closest = 0.0;
+        // Remembers the corners of cells whole groups share, from group to group.
+        DustCornerCache cache(spectrum);
         for (int done = 1; done < spectrum.octaveCount; ++done) {
             const double reach = DustOctavesReach(spectrum, done);
             for (int j = -60; j < 60; ++j)
@@ -268,13 +271,14 @@ TEST(DustNoiseTest, OctavesLeftAddNoMoreThanTheirReach)
                     const FloatLanes y = Splat<FloatLanes>(static_cast<float>(j) * c.sizeY * 0.5f + 0.5f * c.sizeY);
                     FloatLanes full;
                     FloatLanes partial;
-                    ASSERT_TRUE(SumDustOctaves(spectrum, x, y, full, [](int, const FloatLanes&) { return false; }));
-                    ASSERT_FALSE(SumDustOctaves(spectrum, x, y, partial,
-                                                [done](int octaves, const FloatLanes&) { return octaves == done; }));
+                    ASSERT_TRUE(SumDustOctaves(
+                        spectrum, x, y, full, [](int, const FloatLanes&) { return false; }, cache));
+                    ASSERT_FALSE(SumDustOctaves(
+                        spectrum, x, y, partial, [done](int octaves, const FloatLanes&) { return octaves == done; },
+                        [&](int, const LatticeCell<FloatLanes>& cell) { return DustCornersOf(spectrum, cell); }));
                     for (int k = 0; k < LaneCount; ++k) {
-                        float single;
-                        SumDustOctaves(spectrum, x[k], y[k], single, [](int, const float&) { return false; });
-                        ASSERT_EQ(single, full[k]);
+                        const float single[2] = {x[k], y[k]};
+                        ASSERT_EQ(std::clamp(full[k], -c.amplitude, c.amplitude), EvaluateDustNoise(spectrum, single));
                         const double added = std::fabs(static_cast<double>(full[k]) - partial[k]);
                         ASSERT_LE(added, reach) << "octaves from " << done << " at " << x[k] << ", " << y[k];
                         closest = std::max(closest, added / reach);
