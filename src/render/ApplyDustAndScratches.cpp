@@ -76,8 +76,10 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
         Speck speck{Splat<FloatLanes>(0.0f), Splat<FloatLanes>(0.0f)};
         if (AnyLane(within)) {
             const FloatLanes zero = Splat<FloatLanes>(0.0f);
-            speck.lightness = within ? Clamp((EvaluateDustNoise(light, columns, row) - level) * gain, 0.0f, 1.0f) : zero;
-            speck.darkness = within ? Clamp((EvaluateDustNoise(dark, columns, row) - level) * gain, 0.0f, 1.0f) : zero;
+            const FloatLanes lightNoise = EvaluateDustNoise(light, columns, row);
+            const FloatLanes darkNoise = EvaluateDustNoise(dark, columns, row);
+            speck.lightness = within ? Clamp((lightNoise - level) * gain, 0.0f, 1.0f) : zero;
+            speck.darkness = within ? Clamp((darkNoise - level) * gain, 0.0f, 1.0f) : zero;
         }
         return speck;
     };
@@ -141,10 +143,7 @@ struct Scratch
     {
         FloatLanes point[2] = {x, y};
         RotatePoint(point, rotation);
-        FloatLanes shift;
-        SumDustOctaves(
-            warp, point[0], point[1], shift, [](int, const FloatLanes&) { return false; }, warpCorners);
-        point[1] += Clamp(shift, -warp.amplitude, warp.amplitude) * warpScale;
+        point[1] += EvaluateDustNoise(warp, point[0], point[1], warpCorners) * warpScale;
         FloatLanes sum;
         const bool complete = SumDustOctaves(
             streak, point[0], point[1], sum,

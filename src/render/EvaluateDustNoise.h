@@ -177,6 +177,17 @@ Floats EvaluateDustNoise(const DustSpectrum& spectrum, Floats x, Floats y)
     return Clamp(sum, -a, a);
 }
 
+// The same for a group of points, with the corners of cells whole groups share
+// remembered in cache (which belongs to spectrum).
+inline FloatLanes EvaluateDustNoise(const DustSpectrum& spectrum, FloatLanes x, FloatLanes y, DustCornerCache& cache)
+{
+    FloatLanes sum;
+    SumDustOctaves(
+        spectrum, x, y, sum, [](int, const FloatLanes&) { return false; }, cache);
+    const float a = spectrum.amplitude;
+    return Clamp(sum, -a, a);
+}
+
 inline float EvaluateDustNoise(const DustSpectrum& spectrum, const float* point)
 {
     return EvaluateDustNoise(spectrum, point[0], point[1]);
