@@ -1,0 +1,97 @@
+#include "imaging/BVImageBuffer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// A row's payload rounded up to a multiple of 4 bytes.
+int PaddedRowBytes(int payload)
+{
+    const int remainder = payload % 4;
+    return remainder > 0 ? payload - remainder + 4 : payload;
+}
+
+} // namespace
+
+BVImageBuffer::BVImageBuffer(int left, int top, int right, int bottom, int bytesPerChannel, int channels)
+    : bytesPerPixel(bytesPerChannel * channels),
+      bytesPerChannel(bytesPerChannel),
+      channels(channels),
+      bounds(left, top, right, bottom),
+      ownsData(true)
+{
+    // A reversed rectangle holds no pixels, like an empty one.
+    rowBytes = PaddedRowBytes(std::max(right - left, 0) * bytesPerPixel);
+    const std::size_t size = static_cast<std::size_t>(std::max(bottom - top, 0)) * static_cast<std::size_t>(rowBytes);
+    data = static_cast<unsigned char*>(std::malloc(size));
+    if (data == nullptr && size > 0)
+        throw std::bad_alloc();
+    ComputeStrides();
+}
+
+BVImageBuffer::BVImageBuffer(const BVImageBuffer& other)
+    : data(other.data),
+      rowBytes(other.rowBytes),
+      bytesPerPixel(other.bytesPerPixel),
+      bytesPerChannel(other.bytesPerChannel),
+      channels(other.channels),
+      bounds(other.bounds),
+      ownsData(false)
+{
+    ComputeStrides();
+}
+
+BVImageBuffer::BVImageBuffer(const BVImageBuffer& source, const IntRect& rect)
+    : data(source.PixelAddress(rect.left, rect.top)),
+      rowBytes(source.rowBytes),
+      bytesPerPixel(source.channels * source.bytesPerChannel),
+      bytesPerChannel(source.bytesPerChannel),
+      channels(source.channels),
+      bounds(rect),
+      ownsData(false)
+{
+    ComputeStrides();
+}
+
+BVImageBuffer::BVImageBuffer(BVImageBuffer&& other) noexcept : BVImageBuffer(static_cast<const BVImageBuffer&>(other))
+{
+    ownsData = other.ownsData;
+    other.ownsData = false;
+}
+
+BVImageBuffer::~BVImageBuffer()
+{
+    if (ownsData)
+        std::free(data);
+}
+
+void BVImageBuffer::ComputeStrides()
+{
+    pixelStride = bytesPerChannel == 0 ? 0 : bytesPerPixel / bytesPerChannel;
+    rowStride = bytesPerChannel == 0 ? 0 : rowBytes / bytesPerChannel;
+    diagonalStride = pixelStride + rowStride;
+}
+
+void BVImageBuffer::CopyRegion(const IntRect& rect, const BVImageBuffer& source)
+{
+    const IntRect overlap = rect.Intersected(source.bounds).Intersected(bounds);
+    if (overlap.IsEmpty())
+        return;
+    const int pixelBytes = std::min(bytesPerPixel, source.bytesPerPixel);
+    for (int y = overlap.top; y < overlap.bottom; ++y) {
+        unsigned char* target = PixelAddress(overlap.left, y);
+        const unsigned char* from = source.PixelAddress(overlap.left, y);
+        if (pixelBytes == bytesPerPixel && pixelBytes == source.bytesPerPixel) {
+            std::memmove(target, from, static_cast<std::size_t>(overlap.Width()) * static_cast<std::size_t>(pixelBytes));
+            continue;
+        }
+        for (int x = overlap.left; x < overlap.right; ++x) {
+            std::memmove(target, from, static_cast<std::size_t>(pixelBytes));
+            target += bytesPerPixel;
+            from += source.bytesPerPixel;
+        }
+    }
+}

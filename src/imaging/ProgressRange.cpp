@@ -1,0 +1,6 @@
+#include "imaging/ProgressRange.h"
+
+void ProgressRange::Update(double fraction)
+{
+    parent->Update(start + (end - start) * fraction);
+}
