@@ -85,7 +85,7 @@ void BVImageBuffer::CopyRegion(const IntRect& rect, const BVImageBuffer& source)
         unsigned char* target = PixelAddress(overlap.left, y);
         const unsigned char* from = source.PixelAddress(overlap.left, y);
         if (pixelBytes == bytesPerPixel && pixelBytes == source.bytesPerPixel) {
-            std::memmove(target, from, static_cast<std::size_t>(overlap.Width()) * static_cast<std::size_t>(pixelBytes));
+            std::memmove(target, from, static_cast<std::size_t>(overlap.Width()) * pixelBytes);
             continue;
         }
         for (int x = overlap.left; x < overlap.right; ++x) {

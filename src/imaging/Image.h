@@ -34,6 +34,11 @@ public:
     // A typed view of a whole untyped buffer whose bytesPerChannel is sizeof(T).
     Image(const PixelLayout& layout, const BVImageBuffer& buffer);
 
+    // Copies the part of rect that lies in both images from source, reconciling the
+    // layouts: alpha is moved when the two place it differently; between layouts that do
+    // not match only the colour samples are copied and this image's alpha stays.
+    void CopyFrom(const Image& source, const IntRect& rect);
+
     const IntRect& Bounds() const { return buffer.bounds; }
     T* Data() const { return reinterpret_cast<T*>(buffer.data); }
     // The first sample of pixel (x, y).

@@ -22,14 +22,14 @@ class ImageIterator final : public ImageIteratorInterface<T, IsConst>
 
 public:
     using ImageReference = std::conditional_t<IsConst, const Image<T>&, Image<T>&>;
-    using PixelReference = std::conditional_t<IsConst, const Pixel<T>&, Pixel<T>&>;
+    using PixelWindow = std::conditional_t<IsConst, const Pixel<T>, Pixel<T>>;
     using SamplePointer = std::conditional_t<IsConst, const T*, T*>;
 
-    explicit ImageIterator(ImageReference image) : image(&image), pixel(image.layout) {}
+    explicit ImageIterator(ImageReference image) : image(&image) {}
 
-    void Start(ProgressUpdateSink* sink, double progressStart, double progressEnd) override
+    void Start(ProgressUpdateSink* progressSink, double progressStart, double progressEnd) override
     {
-        StartInRect(image->Bounds(), sink, progressStart, progressEnd);
+        StartInRect(image->Bounds(), progressSink, progressStart, progressEnd);
     }
 
     void StartInRect(const IntRect& area, ProgressUpdateSink* progressSink, double progressStart,
@@ -44,8 +44,9 @@ public:
         }
         x = area.left;
         y = area.top;
-        pixel.samples = image->PixelAddress(x, y);
+        samples = image->PixelAddress(x, y);
         done = 0;
+        lineLength = static_cast<std::uint64_t>(ColumnMajor ? area.Height() : area.Width());
         total = static_cast<std::uint64_t>(area.Width()) * static_cast<std::uint64_t>(area.Height());
         sink = progressSink;
         start = progressStart;
@@ -61,8 +62,7 @@ public:
 
     void Advance() override
     {
-        ++done;
-        pixel.samples += step;
+        samples += step;
         if (ColumnMajor) {
             if (++y < rect.bottom)
                 return;
@@ -74,7 +74,9 @@ public:
             x = rect.left;
             ++y;
         }
-        pixel.samples += wrap;
+        samples += wrap;
+        // Counted per line rather than per pixel: progress is only reported here.
+        done += lineLength;
         if (sink != nullptr)
             sink->Update(start + (end - start) * static_cast<double>(done) / static_cast<double>(total));
     }
@@ -85,17 +87,22 @@ public:
     int X() const { return x; }
     int Y() const { return y; }
     // The current pixel's samples, ordered as the image's layout says.
-    SamplePointer Samples() const { return pixel.samples; }
-    PixelReference CurrentPixel() { return pixel; }
+    SamplePointer Samples() const { return samples; }
+    // The current pixel with the image's layout, as a window on the image's samples.
+    PixelWindow CurrentPixel() const { return Pixel<T>(image->layout, samples); }
 
 private:
     std::conditional_t<IsConst, const Image<T>*, Image<T>*> image;
-    // Samples point into the image; a read-only walk never writes through them.
-    Pixel<T> pixel;
+    // The current pixel's samples. A plain pointer member (no Pixel with storage that it
+    // could point into) lets the compiler keep the walk in registers. A read-only walk
+    // never writes through it.
+    T* samples = nullptr;
     IntRect rect;
     int x = 0;
     int y = 0;
+    // Pixels of the finished lines, pixels per line and pixels in all.
     std::uint64_t done = 0;
+    std::uint64_t lineLength = 0;
     std::uint64_t total = 0;
     ProgressUpdateSink* sink = nullptr;
     double start = 0.0;

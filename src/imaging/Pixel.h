@@ -16,6 +16,8 @@ struct Pixel
 
     Pixel() = default;
     explicit Pixel(const PixelLayout& pixelLayout) : layout(pixelLayout) {}
+    // A window on samples held elsewhere.
+    Pixel(const PixelLayout& pixelLayout, T* windowSamples) : layout(pixelLayout), samples(windowSamples) {}
     Pixel(const Pixel& other) : layout(other.layout) { CopyFrom(other); }
     Pixel& operator=(const Pixel& other)
     {

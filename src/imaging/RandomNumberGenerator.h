@@ -25,7 +25,10 @@ public:
     // 1 (or max, or high).
     float NextUnitFloat() { return static_cast<float>(Step()) * UnitScale; }
     float NextFloat(float max) { return static_cast<float>(Step()) * UnitScale * max; }
-    float NextFloatInRange(float low, float high) { return static_cast<float>(Step()) * UnitScale * (high - low) + low; }
+    float NextFloatInRange(float low, float high)
+    {
+        return static_cast<float>(Step()) * UnitScale * (high - low) + low;
+    }
 
     // The state: always in 1 to 2^31 - 2 once constructed.
     std::int32_t seed = 1;

@@ -173,7 +173,7 @@ TEST(ImageIteratorTest, StartWalksThePaddedRowsOfAWholeImageAndWrites)
     Image<unsigned char>::LeftToRightTopToBottomIterator iterator(image);
     int visited = 0;
     for (iterator.Start(nullptr, 0.0, 1.0); iterator.IsValid(); iterator.Advance()) {
-        Pixel<unsigned char>& pixel = iterator.CurrentPixel();
+        Pixel<unsigned char> pixel = iterator.CurrentPixel();
         EXPECT_EQ(pixel.layout, Rgb);
         for (int i = 0; i < 3; ++i)
             pixel[i] = static_cast<unsigned char>(10 * iterator.Y() + iterator.X() + 100 * i);
