@@ -186,14 +186,6 @@ void ToneCurveSet::SetPoint(int channel, const float& input, const float& output
     PointsChanged();
 }
 
-void ToneCurveSet::RemovePointAt(Channel& curve, float input)
-{
-    curve.points.erase(input);
-    if (curve.selectedInput == input)
-        curve.selectedInput = NoSelection;
-    PointsChanged();
-}
-
 float ToneCurveSet::RemovePoint(int channel, float input, bool keepTwo)
 {
     Channel& curve = channels[channel];
@@ -201,8 +193,12 @@ float ToneCurveSet::RemovePoint(int channel, float input, bool keepTwo)
     if (point == curve.points.end())
         return 0.0f;
     const float output = point->second;
-    if (!(keepTwo && curve.points.size() <= 2))
-        RemovePointAt(curve, input);
+    if (keepTwo && curve.points.size() <= 2)
+        return output;
+    curve.points.erase(point);
+    if (curve.selectedInput == input)
+        curve.selectedInput = NoSelection;
+    PointsChanged();
     return output;
 }
 
@@ -401,42 +397,38 @@ std::vector<std::pair<int, float>> ToneCurveSet::PickedLevels(const BVColor& col
     return {{1, LowByteLevel(color.values[0])}, {2, LowByteLevel(color.values[1])}, {3, LowByteLevel(color.values[2])}};
 }
 
+void ToneCurveSet::PlacePickedEnd(int channel, float level, PickedEnd end)
+{
+    const bool black = end == PickedEnd::Black;
+    Channel& curve = channels[channel];
+    curve.selectedInput = NoSelection;
+    // Keep the picked level off the far end, so the curve keeps some slope.
+    const float v = black ? std::min(level, PickUpperLimit) : std::max(level, PickMargin);
+    // Only the point at the far end survives (the top for black, the bottom for white).
+    std::pair<float, float> survivor = black ? std::make_pair(1.0f, 1.0f) : std::make_pair(0.0f, 0.0f);
+    if (!curve.points.empty())
+        survivor = black ? *curve.points.rbegin() : *curve.points.begin();
+    curve.points.clear();
+    PointsChanged();
+    // A survivor the new end point reached or passed moves just beyond it.
+    if (black && v >= survivor.first)
+        survivor.first = std::min(v + PickMargin, 1.0f);
+    else if (!black && survivor.first >= v)
+        survivor.first = std::max(v - PickMargin, 0.0f);
+    SetPoint(channel, survivor.first, survivor.second);
+    SetPoint(channel, v, black ? 0.0f : 1.0f);
+}
+
 void ToneCurveSet::SetBlackPoint(const BVColor& color, bool masterOnly)
 {
-    for (const auto& [c, level] : PickedLevels(color, masterOnly)) {
-        Channel& curve = channels[c];
-        curve.selectedInput = NoSelection;
-        if (curve.points.empty())
-            curve.points = {{1.0f, 1.0f}};
-        const float v = std::min(level, PickUpperLimit);
-        // Only the top point survives; it makes room when the new black point reaches it.
-        curve.points.erase(curve.points.begin(), std::prev(curve.points.end()));
-        const auto [topInput, topOutput] = *curve.points.begin();
-        if (v >= topInput) {
-            RemovePointAt(curve, topInput);
-            SetPoint(c, std::min(v + PickMargin, 1.0f), topOutput);
-        }
-        SetPoint(c, v, 0.0f);
-    }
+    for (const auto& [channel, level] : PickedLevels(color, masterOnly))
+        PlacePickedEnd(channel, level, PickedEnd::Black);
 }
 
 void ToneCurveSet::SetWhitePoint(const BVColor& color, bool masterOnly)
 {
-    for (const auto& [c, level] : PickedLevels(color, masterOnly)) {
-        Channel& curve = channels[c];
-        curve.selectedInput = NoSelection;
-        if (curve.points.empty())
-            curve.points = {{0.0f, 0.0f}};
-        const float v = std::max(level, PickMargin);
-        // Only the bottom point survives; it makes room when the new white point reaches it.
-        curve.points.erase(std::next(curve.points.begin()), curve.points.end());
-        const auto [bottomInput, bottomOutput] = *curve.points.begin();
-        if (bottomInput >= v) {
-            RemovePointAt(curve, bottomInput);
-            SetPoint(c, std::max(v - PickMargin, 0.0f), bottomOutput);
-        }
-        SetPoint(c, v, 1.0f);
-    }
+    for (const auto& [channel, level] : PickedLevels(color, masterOnly))
+        PlacePickedEnd(channel, level, PickedEnd::White);
 }
 
 void ToneCurveSet::SetGrayPoint(const BVColor& color)

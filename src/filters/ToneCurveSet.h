@@ -103,8 +103,11 @@ private:
 
     template <typename Action>
     void ForEachChannel(int channel, Action action);
-    void RemovePointAt(Channel& curve, float input);
     void PointsChanged() { splinesValid = false; }
+    enum class PickedEnd { Black, White };
+    // Replaces the channel's points by (level, 0) for black or (level, 1) for white and the
+    // one point that survives from the other end.
+    void PlacePickedEnd(int channel, float level, PickedEnd end);
     // The affected channels of a black or white pick and their levels in 0..1.
     std::vector<std::pair<int, float>> PickedLevels(const BVColor& color, bool masterOnly) const;
 

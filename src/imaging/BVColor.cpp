@@ -79,6 +79,15 @@ void BVColor::ToRgb8(unsigned char& red, unsigned char& green, unsigned char& bl
     blue = LowByte(rgb.values[2]);
 }
 
+void BVColor::ToFloats(Pixel<float>& pixel) const
+{
+    const BVColor converted = ConvertedTo(pixel.layout.colourModel);
+    const int channels = std::min(pixel.layout.colourChannels, static_cast<int>(std::size(values)));
+    float* colourSamples = pixel.samples + pixel.layout.FirstColourIndex();
+    for (int channel = 0; channel < channels; ++channel)
+        colourSamples[channel] = LowByte(converted.values[channel]) / 255.0f;
+}
+
 QString BVColor::ToString() const
 {
     QString text;

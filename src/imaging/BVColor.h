@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "imaging/Pixel.h"
+
 class QColor;
 
 // A colour in one of five models (ColorModel) with four signed 16-bit channel values:
@@ -30,6 +32,9 @@ public:
     // Converted to RGB; each channel is the low 8 bits of its value; alpha 255.
     QColor ToQColor() const;
     void ToRgb8(unsigned char& red, unsigned char& green, unsigned char& blue) const;
+    // Converted to the pixel's colour model; each colour sample becomes the low 8 bits of
+    // its value divided by 255. An alpha sample is left alone.
+    void ToFloats(Pixel<float>& pixel) const;
 
     QString ToString() const;
     // Reads the text form. An empty text or a first word that names no model leaves the

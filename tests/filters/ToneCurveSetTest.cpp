@@ -7,15 +7,11 @@
 #include <vector>
 
 #include "filters/ToneCurveData.h"
+#include "support/ToneCurvePoints.h"
 
 namespace {
 
-using PointList = std::vector<std::pair<float, float>>;
-
-PointList PointsOf(const ToneCurveSet& set, int channel)
-{
-    return PointList(set.Points(channel).begin(), set.Points(channel).end());
-}
+using PointList = ToneCurvePointList;
 
 PointList ExportedPoints(const ToneCurveData& data, int channel)
 {
@@ -23,16 +19,6 @@ PointList ExportedPoints(const ToneCurveData& data, int channel)
     for (int i = 0; i < data.count[channel]; ++i)
         points.emplace_back(data.points[channel][i][0], data.points[channel][i][1]);
     return points;
-}
-
-void SetPoints(ToneCurveSet& set, int channel, const PointList& points)
-{
-    std::vector<float> pairs;
-    for (const auto& [input, output] : points) {
-        pairs.push_back(input);
-        pairs.push_back(output);
-    }
-    set.SetChannelPoints(channel, reinterpret_cast<const float(*)[2]>(pairs.data()), static_cast<int>(points.size()));
 }
 
 TEST(ToneCurveSetTest, NewSetIsFourIdentityCurvesWithoutEffect)

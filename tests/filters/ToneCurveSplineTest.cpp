@@ -10,20 +10,11 @@
 #include "filters/DynamicEquationSystem.h"
 #include "filters/SolveLinearSystem.h"
 #include "filters/ToneCurveData.h"
+#include "support/ToneCurvePoints.h"
 
 namespace {
 
-using PointList = std::vector<std::pair<float, float>>;
-
-void SetPoints(ToneCurveSet& set, int channel, const PointList& points)
-{
-    std::vector<float> pairs;
-    for (const auto& [input, output] : points) {
-        pairs.push_back(input);
-        pairs.push_back(output);
-    }
-    set.SetChannelPoints(channel, reinterpret_cast<const float(*)[2]>(pairs.data()), static_cast<int>(points.size()));
-}
+using PointList = ToneCurvePointList;
 
 void ExpectSegment(const ToneCurveSegment& actual, const ToneCurveSegment& expected)
 {

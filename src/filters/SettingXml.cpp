@@ -1,0 +1,289 @@
+#include "filters/SettingXml.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <QVariantMap>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <cmath>
+#include <limits>
+
+#include "filters/ParameterRegistry.h"
+#include "filters/ProductTexts.h"
+
+namespace {
+
+constexpr int SettingName = FourCharCode("SEna");
+constexpr int SettingCategory = FourCharCode("SEca");
+constexpr int IsUserSetting = FourCharCode("SEus");
+constexpr int SettingModified = FourCharCode("SEmo");
+
+const QString CurrentVersion = QStringLiteral("1");
+
+QVariantMap LanguageMap(const ParameterMap& map, int code)
+{
+    return map.value(code).toMap();
+}
+
+void SetLanguageText(ParameterMap& map, int code, const QString& locale, const QString& text)
+{
+    QVariantMap texts = LanguageMap(map, code);
+    texts.insert(locale, text);
+    map.insert(code, texts);
+}
+
+// A missing or unreadable version reads as 0, which is refused like any other but 1.
+bool HasCurrentVersion(const QXmlStreamReader& reader)
+{
+    bool ok = false;
+    const double version = reader.attributes().value(QLatin1String("bvxml_version")).toDouble(&ok);
+    return ok && version == 1.0;
+}
+
+// A `lang` element without a locale or a name carries nothing a reader can use.
+void ReadLanguage(const QXmlStreamReader& reader, ParameterMap& map)
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    const QString locale = attributes.value(QLatin1String("locale")).toString();
+    const QString name = attributes.value(QLatin1String("name")).toString();
+    if (locale.isEmpty() || name.isEmpty())
+        return;
+    SetLanguageText(map, ParameterMap::MultiLanguageSettingName, locale, name);
+    SetLanguageText(map, ParameterMap::MultiLanguageCategoryName, locale,
+                    attributes.value(QLatin1String("category")).toString());
+    SetLanguageText(map, ParameterMap::MultiLanguageDescription, locale,
+                    attributes.value(QLatin1String("desc")).toString());
+}
+
+// Setting files are outside input: a number that is not finite or does not fit the
+// parameter's type leaves the entry as it was, like any other text that is not a number.
+void StoreValue(ParameterMap& map, int code, const QString& text)
+{
+    bool ok = false;
+    switch (ParameterRegistry::Instance().Type(code)) {
+    case QMetaType::QString:
+        map.insert(code, text);
+        break;
+    case QMetaType::Int: {
+        const double number = std::trunc(text.toDouble(&ok));
+        if (ok && number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+            map.insert(code, static_cast<int>(number));
+        break;
+    }
+    case QMetaType::Double: {
+        const double number = text.toDouble(&ok);
+        if (ok && std::isfinite(number))
+            map.insert(code, number);
+        break;
+    }
+    case QMetaType::Bool:
+        map.insert(code, text == QLatin1String("true"));
+        break;
+    default:
+        break;
+    }
+}
+
+bool IsWrittenAsLanguage(int code)
+{
+    return code == SettingName || code == SettingCategory || code == ParameterMap::MultiLanguageSettingName
+           || code == ParameterMap::MultiLanguageCategoryName || code == ParameterMap::MultiLanguageDescription;
+}
+
+void WriteLanguages(QXmlStreamWriter& writer, const ParameterMap& map)
+{
+    const QVariantMap names = LanguageMap(map, ParameterMap::MultiLanguageSettingName);
+    const QVariantMap categories = LanguageMap(map, ParameterMap::MultiLanguageCategoryName);
+    const QVariantMap descriptions = LanguageMap(map, ParameterMap::MultiLanguageDescription);
+    writer.writeStartElement(QStringLiteral("languages"));
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
+        writer.writeStartElement(QStringLiteral("lang"));
+        writer.writeAttribute(QStringLiteral("locale"), it.key());
+        writer.writeAttribute(QStringLiteral("name"), it.value().toString());
+        writer.writeAttribute(QStringLiteral("category"), categories.value(it.key()).toString());
+        writer.writeAttribute(QStringLiteral("desc"), descriptions.value(it.key()).toString());
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+}
+
+void WriteParameters(QXmlStreamWriter& writer, const ParameterMap& map, bool leaveOutUserFlags)
+{
+    const ParameterRegistry& registry = ParameterRegistry::Instance();
+    writer.writeStartElement(QStringLiteral("parameters"));
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const int code = it.key();
+        if (registry.IsUnsaved(code) || IsWrittenAsLanguage(code))
+            continue;
+        if (leaveOutUserFlags && (code == SettingModified || code == IsUserSetting))
+            continue;
+        const QString displayName = registry.Name(code);
+        if (!displayName.isEmpty())
+            writer.writeComment(displayName);
+        writer.writeStartElement(QStringLiteral("param"));
+        writer.writeAttribute(QStringLiteral("keyid"), QString::number(code));
+        // Qt's own text of the variant: "true"/"false", decimal integers, the shortest
+        // text that reads back as the same double.
+        writer.writeCharacters(it.value().toString());
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+}
+
+} // namespace
+
+bool SettingXml::WriteFile(const QString& path, const ParameterMap& map, const QString& filterName)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QXmlStreamWriter writer(&file);
+    Write(writer, map, filterName, true);
+    if (writer.hasError()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool SettingXml::WriteString(QString& out, const ParameterMap& map, const QString& filterName)
+{
+    QString document;
+    QXmlStreamWriter writer(&document);
+    Write(writer, map, filterName, false);
+    out = document;
+    return true;
+}
+
+bool SettingXml::Write(QXmlStreamWriter& writer, const ParameterMap& map, const QString& filterName,
+                       bool leaveOutUserFlags)
+{
+    writer.setCodec("UTF-16");
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("setting"));
+    writer.writeAttribute(QStringLiteral("set"), ProductNameText());
+    writer.writeAttribute(QStringLiteral("filter"), filterName);
+    writer.writeAttribute(QStringLiteral("bvxml_version"), CurrentVersion);
+    WriteLanguages(writer, map);
+    WriteParameters(writer, map, leaveOutUserFlags);
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return true;
+}
+
+// Opened without text mode: that would drop every 0x0D byte, which in UTF-16 belongs to
+// characters such as U+010D and breaks the document.
+bool SettingXml::ReadFile(const QString& path, ParameterMap& map)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(&file);
+    return Parse(reader, map);
+}
+
+bool SettingXml::ReadString(const QString& document, ParameterMap& map)
+{
+    QXmlStreamReader reader(document);
+    return Parse(reader, map);
+}
+
+// Values are collected in a copy so that a broken file never wipes the current parameters.
+bool SettingXml::Parse(QXmlStreamReader& reader, ParameterMap& map)
+{
+    ParameterMap values = map;
+    bool insideSetting = false;
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::Invalid) {
+        if (!reader.isStartElement())
+            continue;
+        const QStringRef element = reader.name();
+        if (element == QLatin1String("setting")) {
+            if (!HasCurrentVersion(reader))
+                return false;
+            insideSetting = true;
+        } else if (!insideSetting) {
+            // Values outside a setting document carry no version to check.
+            return false;
+        } else if (element == QLatin1String("lang")) {
+            ReadLanguage(reader, values);
+        } else if (element == QLatin1String("param")) {
+            bool isNumber = false;
+            const int code = static_cast<int>(reader.attributes().value(QLatin1String("keyid")).toUInt(&isNumber));
+            if (!isNumber)
+                return false;
+            if (reader.readNext() == QXmlStreamReader::Characters)
+                StoreValue(values, code, reader.text().toString());
+        }
+    }
+    if (reader.hasError() || !insideSetting)
+        return false;
+    map = values;
+    return PickLocalizedTexts(map);
+}
+
+bool SettingXml::ReadFileHeader(const QString& path, const QString& filterName, QString& name, QString& category,
+                                QString& description)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(&file);
+    return ParseHeader(reader, filterName, name, category, description);
+}
+
+bool SettingXml::ParseHeader(QXmlStreamReader& reader, const QString& filterName, QString& name, QString& category,
+                             QString& description)
+{
+    ParameterMap languages;
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::Invalid) {
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == QLatin1String("setting")) {
+            if (!HasCurrentVersion(reader))
+                return false;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (attributes.value(QLatin1String("set")) != ProductNameText()
+                || attributes.value(QLatin1String("filter")) != filterName) {
+                name = QString();
+                category = QString();
+                return false;
+            }
+        } else if (reader.name() == QLatin1String("lang")) {
+            ReadLanguage(reader, languages);
+        }
+    }
+    name = QString();
+    category = QString();
+    if (reader.hasError() || !PickLocalizedTexts(languages))
+        return false;
+    name = languages.value(SettingName).toString();
+    category = languages.value(SettingCategory).toString();
+    // The description has no fallback language: listing shows none rather than a foreign one.
+    description = LanguageMap(languages, ParameterMap::MultiLanguageDescription).value(QLocale::system().name()).toString();
+    return true;
+}
+
+bool SettingXml::PickLocalizedTexts(ParameterMap& map)
+{
+    return PickLocalizedTexts(map, QLocale::system().name());
+}
+
+bool SettingXml::PickLocalizedTexts(ParameterMap& map, const QString& localeName)
+{
+    const QString empty = QLatin1String("");
+    map.insert(SettingName, empty);
+    map.insert(SettingCategory, empty);
+    const QVariantMap names = LanguageMap(map, ParameterMap::MultiLanguageSettingName);
+    if (names.isEmpty())
+        return false;
+    QString locale = names.firstKey();
+    if (names.contains(localeName))
+        locale = localeName;
+    else if (names.contains(QStringLiteral("en_US")))
+        locale = QStringLiteral("en_US");
+    map.insert(SettingName, names.value(locale).toString());
+    map.insert(SettingCategory, LanguageMap(map, ParameterMap::MultiLanguageCategoryName).value(locale).toString());
+    return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One texture layer of a layer composition: a paper texture, a frame, a light leak or a
+// photo of a double exposure, with how it is fitted and blended. Always held through
+// boost::shared_ptr, so a render keeps a layer alive while an editor replaces it.
+class SingleLayer
+{
+public:
+    // Blend modes as the layer control lists them.
+    enum BlendMode
+    {
+        Normal = 0,
+        Multiply = 1,
+        Screen = 2,
+        Overlay = 3,
+    };
+    // Resize modes: whether the texture may be turned to match the photo's orientation.
+    enum ResizeMode
+    {
+        Unconstrained = 0,
+        NoRotate = 1,
+    };
+
+    // Number of text fields a layer writes after its kind field.
+    static constexpr int FieldCount = 7;
+
+    int blendMode = Normal;
+    int resizeMode = Unconstrained;
+    float opacity = 1.0f;
+    bool visible = false;
+    // Carried through the text form unchanged; nothing reads them.
+    float reserved1 = 0.0f;
+    float reserved2 = 0.0f;
+    // Relative to the composition's textures folder, or an absolute path with "/".
+    QString textureFile;
+    // True while the loaded texture belongs to the current textureFile.
+    bool textureLoaded = false;
+
+    // A new name invalidates the loaded texture; the same name keeps it.
+    void SetTextureFile(const QString& file);
+
+    // Appends the seven fields: file, blend mode, resize mode, opacity, visible flag and
+    // the two reserved numbers.
+    void AppendToStringList(QStringList& list) const;
+
+    // Reads the seven fields from the front of the list and removes them. With fewer
+    // than seven fields left nothing is read or removed.
+    void FromStringList(QStringList& list);
+};

@@ -1,0 +1,335 @@
+#include "filters/ParameterDeclarations.h"
+#include "filters/ParameterRegistry.h"
+#include "filters/SettingXml.h"
+
+#include "support/TempFolder.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QVariantMap>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString ColorFilm = QStringLiteral("ColorFilm");
+
+// The registry as the colour-film filter leaves it: setting files take types and display
+// names from it.
+class SettingXmlTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ParameterRegistry& registry = ParameterRegistry::Instance();
+        registry.Declare(ColorFilmParameterDeclarations());
+        registry.Declare(CommonParameterDeclarations());
+        registry.Declare(SettingParameterDeclarations(4, true));
+    }
+
+    static ParameterMap ColorFilmDefaults()
+    {
+        ParameterMap map;
+        ParameterRegistry::Instance().InsertDefaults(map);
+        return map;
+    }
+
+    static QByteArray ReadBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    TempFolder folder;
+};
+
+void SetLanguage(ParameterMap& map, const QString& locale, const QString& name, const QString& category,
+                 const QString& description)
+{
+    const std::pair<int, QString> texts[] = {{ParameterMap::MultiLanguageSettingName, name},
+                                             {ParameterMap::MultiLanguageCategoryName, category},
+                                             {ParameterMap::MultiLanguageDescription, description}};
+    for (const auto& [code, text] : texts) {
+        QVariantMap languageMap = map.value(code).toMap();
+        languageMap.insert(locale, text);
+        map.insert(code, languageMap);
+    }
+}
+
+// Values must come back with their variant type too: QVariant(5) equals QVariant(5.0).
+void ExpectSameMap(const ParameterMap& actual, const ParameterMap& expected)
+{
+    EXPECT_EQ(actual.keys(), expected.keys());
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        const QVariant value = actual.value(it.key());
+        EXPECT_EQ(value.userType(), it.value().userType()) << FourCharCodeText(it.key());
+        EXPECT_EQ(value, it.value()) << FourCharCodeText(it.key()) << " reads "
+                                     << value.toString().toStdString();
+    }
+}
+
+// The document form written out by hand: declaration, root with `set`, `filter` and the
+// version in that order, one `lang` per locale in key order, then each written parameter
+// in code order behind a comment with its display name, four spaces per level, UTF-16
+// in the machine's byte order without a byte order mark.
+const char* const SmallSettingDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+    "<setting set=\"Ombrel\" filter=\"ColorFilm\" bvxml_version=\"1\">\n"
+    "    <languages>\n"
+    "        <lang locale=\"en_US\" name=\"Faded Summer\" category=\"Film\" desc=\"\"/>\n"
+    "        <lang locale=\"fr_FR\" name=\"\xc3\x89t\xc3\xa9 pass\xc3\xa9\" category=\"\" "
+    "desc=\"Chaud &amp; &quot;doux&quot;\"/>\n"
+    "    </languages>\n"
+    "    <parameters>\n"
+    "        <!--Sharpen Amount-->\n"
+    "        <param keyid=\"1128690529\">12.5</param>\n"
+    "        <!--Sharpen Brightness Only-->\n"
+    "        <param keyid=\"1128690540\">false</param>\n"
+    "        <!--Warming Color-->\n"
+    "        <param keyid=\"1128691555\">RGB: 255 228 191 </param>\n"
+    "        <!--Film Format-->\n"
+    "        <param keyid=\"1128752742\">1718175282</param>\n"
+    "        <!--Image Resize-->\n"
+    "        <param keyid=\"1229812339\">1</param>\n"
+    "        <!--Film Partial Setting Name-->\n"
+    "        <param keyid=\"1347642985\"></param>\n"
+    "        <!--Lens Partial Setting Name-->\n"
+    "        <param keyid=\"1347644526\">Warm &lt;1&gt; &amp; &quot;soft&quot;</param>\n"
+    "        <param keyid=\"2054847098\">3</param>\n"
+    "    </parameters>\n"
+    "</setting>\n";
+
+QByteArray Utf16LittleEndian(const QString& text)
+{
+    QByteArray bytes;
+    for (const QChar c : text)
+        bytes.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
+    return bytes;
+}
+
+TEST_F(SettingXmlTest, SmallMapIsWrittenExactlyInTheDocumentForm)
+{
+    ParameterMap map;
+    SetLanguage(map, QStringLiteral("fr_FR"), QStringLiteral("\u00c9t\u00e9 pass\u00e9"), QString(),
+                QStringLiteral("Chaud & \"doux\""));
+    SetLanguage(map, QStringLiteral("en_US"), QStringLiteral("Faded Summer"), QStringLiteral("Film"), QString());
+    map.insert(FourCharCode("SEna"), QStringLiteral("derived again by readers"));
+    map.insert(FourCharCode("SEca"), QStringLiteral("derived again by readers"));
+    map.insert(FourCharCode("SEus"), true);
+    map.insert(FourCharCode("SEmo"), true);
+    map.insert(FourCharCode("CFsa"), 12.5);
+    map.insert(FourCharCode("CFsl"), false);
+    map.insert(FourCharCode("CFwc"), QStringLiteral("RGB: 255 228 191 "));
+    map.insert(FourCharCode("CGff"), FourCharCode("fiF2"));
+    map.insert(FourCharCode("IMrs"), 1.0);
+    map.insert(FourCharCode("PSfi"), QString());
+    map.insert(FourCharCode("PSln"), QStringLiteral("Warm <1> & \"soft\""));
+    map.insert(FourCharCode("zzzz"), 3);
+
+    const QString path = folder.filePath(QStringLiteral("small.f1s"));
+    ASSERT_TRUE(SettingXml::WriteFile(path, map, ColorFilm));
+    EXPECT_EQ(ReadBytes(path), Utf16LittleEndian(QString::fromUtf8(SmallSettingDocument)));
+}
+
+TEST_F(SettingXmlTest, ColorFilmDefaultsComeBackUnchangedFromTextAndFile)
+{
+    const ParameterMap defaults = ColorFilmDefaults();
+    ASSERT_EQ(defaults.size(), 89);
+
+    QString text;
+    ASSERT_TRUE(SettingXml::WriteString(text, defaults, ColorFilm));
+    EXPECT_EQ(text.count(QStringLiteral("<param ")), 84);
+    ParameterMap fromText;
+    // No language holds a name, so the answer is false although every value was read.
+    EXPECT_FALSE(SettingXml::ReadString(text, fromText));
+    ExpectSameMap(fromText, defaults);
+
+    const QString path = folder.filePath(QStringLiteral("defaults.f1s"));
+    ASSERT_TRUE(SettingXml::WriteFile(path, defaults, ColorFilm));
+    const QString document = QString::fromUtf16(reinterpret_cast<const char16_t*>(ReadBytes(path).constData()),
+                                                ReadBytes(path).size() / 2);
+    EXPECT_EQ(document.count(QStringLiteral("<param ")), 82);
+    EXPECT_LT(document.indexOf(QStringLiteral("<!--Push Processing-->")), document.indexOf(QStringLiteral("<param ")));
+    EXPECT_TRUE(document.contains(QStringLiteral("<param keyid=\"1413901433\">1*^*0*^*0*^**^*0*^*0*^*1*^*0*^*0*^*0</param>\n    </parameters>")));
+    ParameterMap fromFile;
+    EXPECT_FALSE(SettingXml::ReadFile(path, fromFile));
+    ParameterMap expected = defaults;
+    expected.remove(FourCharCode("SEus"));
+    expected.remove(FourCharCode("SEmo"));
+    ExpectSameMap(fromFile, expected);
+}
+
+TEST_F(SettingXmlTest, EditedValuesAndNamesInAnyScriptSurviveAFile)
+{
+    ParameterMap map = ColorFilmDefaults();
+    // U+010D and U+0D1E hold a 0x0D byte in UTF-16, which a text-mode read would drop.
+    SetLanguage(map, QStringLiteral("cs_CZ"), QStringLiteral("Le\u010Dn\u00e9 sv\u011btlo"), QStringLiteral("\u0D1E"),
+                QStringLiteral("Popis"));
+    SetLanguage(map, QStringLiteral("en_US"), QStringLiteral("Summer Light"), QStringLiteral("Mood"),
+                QStringLiteral("Warm & <bright>"));
+    map.insert(FourCharCode("CFsa"), 0.1);
+    map.insert(FourCharCode("CGsr"), 1e-7);
+    map.insert(FourCharCode("QJvs"), -73);
+    map.insert(FourCharCode("CFsl"), false);
+    map.insert(FourCharCode("RndS"), 9998);
+    map.insert(FourCharCode("TFly"), QStringLiteral("1*^*0*^*0*^*Frames/\u010Cern\u00e1 & bl\u00e1.png*^*1*^*1*^*0.7*^*1*^*0*^*0"));
+    map.insert(FourCharCode("CFfc"), QStringLiteral("RGB: 1 2 3 "));
+    // Setting files leave the user flags out.
+    map.remove(FourCharCode("SEus"));
+    map.remove(FourCharCode("SEmo"));
+
+    const QString path = folder.filePath(QStringLiteral("edited.f1s"));
+    ASSERT_TRUE(SettingXml::WriteFile(path, map, ColorFilm));
+    ParameterMap read;
+    ASSERT_TRUE(SettingXml::ReadFile(path, read));
+    SettingXml::PickLocalizedTexts(map);
+    ExpectSameMap(read, map);
+}
+
+TEST_F(SettingXmlTest, WritingAFileThatCannotBeCreatedAnswersFalse)
+{
+    EXPECT_FALSE(SettingXml::WriteFile(folder.filePath(QStringLiteral("missing/x.f1s")), ColorFilmDefaults(), ColorFilm));
+    ParameterMap map = ColorFilmDefaults();
+    EXPECT_FALSE(SettingXml::ReadFile(folder.filePath(QStringLiteral("missing.f1s")), map));
+    ExpectSameMap(map, ColorFilmDefaults());
+}
+
+struct MalformedCase
+{
+    const char* what;
+    QByteArray document;
+    bool answer;
+    // Entries that change from the starting map; none when the read is refused.
+    std::vector<std::pair<int, QVariant>> changes;
+};
+
+QByteArray Setting(const char* parameters, const char* version = "bvxml_version=\"1\"")
+{
+    return QByteArray("<?xml version=\"1.0\"?>\n<setting set=\"Ombrel\" filter=\"ColorFilm\" ") + version
+           + ">\n<languages><lang locale=\"en_US\" name=\"Start\" category=\"\" desc=\"\"/></languages>\n<parameters>"
+           + parameters + "</parameters>\n</setting>\n";
+}
+
+QByteArray Param(const char (&code)[5], const char* text)
+{
+    return "<param keyid=\"" + QByteArray::number(FourCharCode(code)) + "\">" + text + "</param>";
+}
+
+std::vector<MalformedCase> MalformedCases()
+{
+    const QByteArray valid = Setting(Param("CFsa", "50"));
+    return {
+        {"truncated", valid.left(valid.size() - 30), false, {}},
+        {"truncated in a value", valid.left(valid.indexOf("50") + 1), false, {}},
+        {"empty file", QByteArray(), false, {}},
+        {"not XML", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false, {}},
+        {"mismatched element", Setting(Param("CFsa", "50") + "</param>"), false, {}},
+        {"version 2", Setting(Param("CFsa", "50"), "bvxml_version=\"2\""), false, {}},
+        {"no version", Setting(Param("CFsa", "50"), ""), false, {}},
+        {"unreadable version", Setting(Param("CFsa", "50"), "bvxml_version=\"one\""), false, {}},
+        {"values outside a setting", "<parameters>" + Param("CFsa", "50") + "</parameters>", false, {}},
+        {"code not a number after a good value",
+         Setting(Param("CFsa", "50") + "<param keyid=\"abc\">1</param>"), false, {}},
+        {"negative code", Setting("<param keyid=\"-5\">1</param>"), false, {}},
+        {"unknown code", Setting(Param("zzzz", "1")), true, {}},
+        {"int from a decimal text", Setting(Param("QJvs", "12.7")), true, {{FourCharCode("QJvs"), 12}}},
+        {"int truncated toward zero", Setting(Param("QJvs", "-3.9")), true, {{FourCharCode("QJvs"), -3}}},
+        {"int in exponent form", Setting(Param("QJvs", "1.5e3")), true, {{FourCharCode("QJvs"), 1500}}},
+        {"int from a word", Setting(Param("QJvs", "twelve")), true, {}},
+        {"int beyond its type", Setting(Param("QJvs", "1e30")), true, {}},
+        {"double", Setting(Param("IMrs", "0.25")), true, {{FourCharCode("IMrs"), 0.25}}},
+        {"double not a number", Setting(Param("IMrs", "nan")), true, {}},
+        {"double infinite", Setting(Param("IMrs", "-inf")), true, {}},
+        {"double overflowing", Setting(Param("IMrs", "1e400")), true, {}},
+        {"bool true", Setting(Param("CFpb", "true")), true, {{FourCharCode("CFpb"), true}}},
+        {"bool with a capital", Setting(Param("CFsl", "True")), true, {{FourCharCode("CFsl"), false}}},
+        {"empty value", Setting(Param("PSfi", "")), true, {}},
+        {"text value", Setting(Param("PSfi", "Dusk &amp; Dawn")), true, {{FourCharCode("PSfi"), QStringLiteral("Dusk & Dawn")}}},
+    };
+}
+
+TEST_F(SettingXmlTest, MalformedFilesNeverWipeTheCurrentParameters)
+{
+    ParameterMap start = ColorFilmDefaults();
+    SetLanguage(start, QStringLiteral("en_US"), QStringLiteral("Start"), QString(), QString());
+    start.insert(FourCharCode("SEna"), QStringLiteral("Start"));
+    start.insert(FourCharCode("CFpb"), false);
+    for (const MalformedCase& c : MalformedCases()) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.writeFile(QStringLiteral("case.f1s"), c.document);
+        ParameterMap map = start;
+        EXPECT_EQ(SettingXml::ReadFile(path, map), c.answer);
+        ParameterMap expected = start;
+        for (const auto& [code, value] : c.changes)
+            expected.insert(code, value);
+        ExpectSameMap(map, expected);
+    }
+}
+
+TEST_F(SettingXmlTest, NamesArePickedForTheUserLanguageThenEnglishThenTheFirstHeld)
+{
+    struct Case
+    {
+        const char* locale;
+        std::vector<const char*> locales;
+        bool answer;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"de_DE", {"en_US", "fr_FR"}, true, "name en_US"},
+        {"de_DE", {"ja_JP", "fr_FR"}, true, "name fr_FR"},
+        {"de_DE", {"de_DE", "en_US"}, true, "name de_DE"},
+        {"de_DE", {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        ParameterMap map;
+        for (const char* locale : c.locales)
+            SetLanguage(map, QString::fromLatin1(locale), QStringLiteral("name ") + locale,
+                        QStringLiteral("category ") + locale, QString());
+        EXPECT_EQ(SettingXml::PickLocalizedTexts(map, QString::fromLatin1(c.locale)), c.answer);
+        EXPECT_EQ(map.value(FourCharCode("SEna")).toString(), QString::fromLatin1(c.name));
+        if (c.answer) {
+            EXPECT_EQ(map.value(FourCharCode("SEca")).toString(),
+                      QString::fromLatin1(c.name).replace(QStringLiteral("name"), QStringLiteral("category")));
+        }
+    }
+}
+
+TEST_F(SettingXmlTest, HeadersAreReadOnlyFromSettingsOfThisProductFilterAndVersion)
+{
+    const QString systemLocale = QLocale::system().name();
+    const QByteArray languages = "<languages><lang locale=\"en_US\" name=\"Dusk\" category=\"Mood\" desc=\"Evening\"/>"
+                                 "<lang locale=\"xx_XX\" name=\"\" category=\"ignored\" desc=\"\"/>"
+                                 "<lang locale=\"" + systemLocale.toLatin1() + "\" name=\"Dusk\" category=\"Mood\" desc=\"Here\"/>"
+                                 "</languages>";
+    struct Case
+    {
+        const char* what;
+        QByteArray root;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"matching", "<setting set=\"Ombrel\" filter=\"ColorFilm\" bvxml_version=\"1\">", true},
+        {"another product", "<setting set=\"Other\" filter=\"ColorFilm\" bvxml_version=\"1\">", false},
+        {"another filter", "<setting set=\"Ombrel\" filter=\"BlackAndWhite\" bvxml_version=\"1\">", false},
+        {"another version", "<setting set=\"Ombrel\" filter=\"ColorFilm\" bvxml_version=\"2\">", false},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder.writeFile(QStringLiteral("header.f1s"), c.root + languages + "</setting>");
+        QString name, category, description;
+        EXPECT_EQ(SettingXml::ReadFileHeader(path, ColorFilm, name, category, description), c.answer) << c.what;
+        EXPECT_EQ(name, c.answer ? QStringLiteral("Dusk") : QString()) << c.what;
+        EXPECT_EQ(category, c.answer ? QStringLiteral("Mood") : QString()) << c.what;
+        EXPECT_EQ(description, c.answer ? QStringLiteral("Here") : QString()) << c.what;
+    }
+}
+
+TEST_F(SettingXmlTest, ADocumentWithoutAUsableLanguageIsReadButAnswersFalse)
+{
+    const QByteArray document = Setting(Param("QJvs", "7")).replace("name=\"Start\"", "name=\"\"");
+    ParameterMap map = ColorFilmDefaults();
+    EXPECT_FALSE(SettingXml::ReadString(QString::fromUtf8(document), map));
+    EXPECT_EQ(map.value(FourCharCode("QJvs")), QVariant(7));
+    EXPECT_TRUE(map.value(ParameterMap::MultiLanguageSettingName).toMap().isEmpty());
+}
+
+} // namespace
