@@ -6,6 +6,7 @@
 
 #include "imaging/SingleChannelImage.h"
 #include "support/ImagingPrinters.h"
+#include "support/RecordingProgressSink.h"
 
 namespace {
 
@@ -68,13 +69,6 @@ TEST(ImageTest, ViewsShareTheSourcesPixelsAndRows)
     EXPECT_EQ(copy.Data(), source.Data());
 }
 
-class RecordingSink : public ProgressUpdateSink
-{
-public:
-    void Update(double fraction) override { reports.push_back(fraction); }
-    std::vector<double> reports;
-};
-
 // Every sample of a float image names its pixel: x + y / 100.
 Image<float> NumberedImage(const IntRect& rect)
 {
@@ -96,7 +90,7 @@ template <typename Iterator, typename ImageType>
 Walk WalkOver(ImageType& image, const IntRect& rect, double progressStart, double progressEnd)
 {
     Walk walk;
-    RecordingSink sink;
+    RecordingProgressSink sink;
     Iterator iterator(image);
     for (iterator.StartInRect(rect, &sink, progressStart, progressEnd); iterator.IsValid(); iterator.Advance()) {
         walk.visited.emplace_back(iterator.X(), iterator.Y());

@@ -1,10 +1,6 @@
 #include "imaging/RandomNumberGenerator.h"
 
-#include <vector>
-
 #include <gtest/gtest.h>
-
-#include "imaging/ProgressRange.h"
 
 namespace {
 
@@ -87,26 +83,6 @@ TEST(RandomNumberGeneratorTest, FloatDrawsReachTheirTopAtTheLargestStates)
         EXPECT_EQ(ranged.NextFloatInRange(-2.0f, 5.0f) == 5.0f, test.roundsToTop);
         EXPECT_LT(precise.NextDouble(1.0), 1.0);
     }
-}
-
-class RecordingSink : public ProgressUpdateSink
-{
-public:
-    void Update(double fraction) override { reports.push_back(fraction); }
-    std::vector<double> reports;
-};
-
-TEST(ProgressRangeTest, NestedRangesMapIntoTheOuterParent)
-{
-    RecordingSink sink;
-    ProgressRange outer(&sink, 0.5, 1.0);
-    ProgressRange inner(&outer, 0.2, 0.6);
-    for (double fraction : {0.0, 0.5, 1.0})
-        inner.Update(fraction);
-    const std::vector<double> expected = {0.6, 0.7, 0.8};
-    ASSERT_EQ(sink.reports.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_DOUBLE_EQ(sink.reports[i], expected[i]);
 }
 
 } // namespace
