@@ -46,7 +46,16 @@ ImagePyramid::ImagePyramid()
     connect(&watcher, &QFutureWatcher<BVResult>::finished, this, &ImagePyramid::advancePyramid);
 }
 
-ImagePyramid::~ImagePyramid() = default;
+ImagePyramid::~ImagePyramid()
+{
+    Stop();
+}
+
+void ImagePyramid::Stop()
+{
+    future.cancel();
+    future.waitForFinished();
+}
 
 int ImagePyramid::LevelCount(int shorterSide)
 {

@@ -31,6 +31,7 @@ class ImagePyramid : public QObject
 
 public:
     ImagePyramid();
+    // Stops a running level first: its jobs write into the levels this object owns.
     ~ImagePyramid() override;
 
     // Starts building from image (level 0, kept by pointer, not copied). With a mask,
@@ -42,6 +43,10 @@ public:
     // Cancels the running level, waits until no run is active (processing the GUI
     // thread's events meanwhile), then empties the pyramid.
     void Reset();
+
+    // Cancels the running level and blocks until none of its jobs runs, without
+    // processing events (safe in destructors). The levels stay; Reset empties them.
+    void Stop();
 
     // The smallest finished level whose shorter side still reaches the request's, or
     // level 0 for a request that is empty of finished levels or reaches beyond level 0.
