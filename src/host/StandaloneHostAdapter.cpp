@@ -8,8 +8,8 @@
 #include <new>
 
 #include "host/HostDialogService.h"
-#include "imaging/CmykToRgb.h"
 #include "imaging/ColorModel.h"
+#include "imaging/ConvertColorModels.h"
 #include "imaging/ConvertTo8Bit.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
@@ -113,22 +113,7 @@ bool StandaloneHostAdapter::ConnectPyramidCompleted(QObject* receiver)
 
 void StandaloneHostAdapter::ConvertColor(int fromModel, const short* fromValues, int toModel, short* toValues)
 {
-    if (fromModel == toModel) {
-        std::copy(fromValues, fromValues + 4, toValues);
-    } else if (fromModel == RgbModel && toModel == GrayModel) {
-        const short gray = short((fromValues[0] + fromValues[1] + fromValues[2] + 1) / 3);
-        std::fill(toValues, toValues + 4, gray);
-    } else if (fromModel == CmykModel && toModel == RgbModel) {
-        double cmyk[4];
-        for (int i = 0; i < 4; ++i)
-            cmyk[i] = (255 - fromValues[i]) / 255.0;
-        double rgb[3];
-        CmykToRgb(cmyk, rgb);
-        for (int i = 0; i < 3; ++i)
-            toValues[i] = short(rgb[i] * 255);
-        toValues[3] = 255;
-    }
-    // Every other pair of models is left to the caller's values.
+    ConvertColorModels(fromModel, fromValues, toModel, toValues);
 }
 
 BVResult StandaloneHostAdapter::PickColor(int* model, short* values)
