@@ -17,6 +17,7 @@
 #include "TestJpeg.h"
 #include "support/TempFolder.h"
 #include "support/TestIccProfiles.h"
+#include "support/TestImageFiles.h"
 
 namespace {
 
@@ -188,6 +189,40 @@ TEST_F(HostImageTest, DestroyingThePyramidMidBuildStopsIt)
     EXPECT_EQ(host.Pyramid().currentLevel, 0);
     ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));
     ASSERT_TRUE(WaitForPyramid(completed, before + 1));
+}
+
+TEST_F(HostImageTest, SixteenBitPhotosGetAnEightBitCopyForThePreview)
+{
+    TestTiffSpec spec;
+    spec.width = 200;
+    spec.height = 150;
+    spec.bitsPerSample = 16;
+    spec.rowsPerStrip = 16;
+    WriteTestTiff(folder.filePath("deep.tif"), spec);
+    host.AddFiles({Path("deep.tif")});
+    const int id = host.GetImageIds().last();
+    QSignalSpy completed(&host.Pyramid(), &ImagePyramid::PyramidCompleted);
+    ASSERT_TRUE(host.SetCurrentImage(id, true));
+    EXPECT_EQ(host.GetBytesPerChannel(), 2);
+
+    PixelLayout layout;
+    const boost::shared_ptr<BVImageBuffer> deep = host.LoadFullImage(Path("deep.tif"), layout, id);
+    ASSERT_TRUE(deep);
+    ASSERT_FALSE(host.Pyramid().levels.empty());
+    const Image<unsigned char>& level0 = *host.Pyramid().levels[0];
+    EXPECT_EQ(level0.Bounds(), IntRect(0, 0, 200, 150));
+    EXPECT_EQ(level0.buffer.bytesPerChannel, 1);
+    int mismatches = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const unsigned sample = reinterpret_cast<const unsigned short*>(deep->PixelAddress(x, y))[c];
+                mismatches += level0.PixelAddress(x, y)[c] != ((sample * 255 + 16384) >> 15);
+            }
+    EXPECT_EQ(mismatches, 0);
+    ASSERT_TRUE(WaitForPyramid(completed, 1));
+    Image<unsigned char> tile(rgb, IntRect(0, 0, 50, 38));
+    EXPECT_EQ(host.GetScaledImage(tile, IntPoint(50, 38), 1), BVResult(BVResult::Success));
 }
 
 TEST_F(HostImageTest, DeletingTheHostMidBuildWaitsForTheRunningLevel)

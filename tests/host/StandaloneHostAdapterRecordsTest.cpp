@@ -1,6 +1,7 @@
 #include "host/StandaloneHostAdapter.h"
 
 #include <QSignalSpy>
+#include <QWidget>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -203,6 +204,28 @@ TEST(HostAnswersTest, StandaloneAnswersAndTheInterfaceCast)
     IHostAdapter* asInterface = &host;
     EXPECT_EQ(qobject_cast<StandaloneHostAdapter*>(asInterface->GetQObject()), &host);
     EXPECT_EQ(static_cast<IHostAdapter*>(host.qt_metacast("IHostAdapter")), asInterface);
+}
+
+TEST(HostAnswersTest, ProgressAndCancelGoThroughTheMainWindow)
+{
+    struct Window : ProgressAbortDelegate
+    {
+        bool IsAborted() override { return cancelRequested; }
+        void SetProgress(double fraction) override { shown.push_back(fraction); }
+        bool cancelRequested = false;
+        std::vector<double> shown;
+    } progress;
+    QWidget window;
+    StandaloneHostAdapter host;
+    host.SetProgress(0.25); // before the window exists: nowhere to show it
+    host.SetMainWindow(&window, &progress);
+    host.SetProgress(0.5);
+    EXPECT_EQ(progress.shown, std::vector<double>({0.5}));
+    EXPECT_FALSE(host.IsAborted());
+    progress.cancelRequested = true;
+    EXPECT_TRUE(host.IsAborted());
+    EXPECT_EQ(host.GetMainWindow(), &window);
+    EXPECT_EQ(host.GetMainWindowId(), window.winId());
 }
 
 } // namespace
