@@ -1,9 +1,15 @@
 #include "filters/ParameterDeclarations.h"
 
+#include <QStringList>
 #include <QVariantMap>
 
 #include "filters/FourCharCode.h"
 #include "filters/ProductTexts.h"
+#include "filters/ToneCurveData.h"
+#include "filters/ToneCurveSet.h"
+#include "filters/UnitToByte.h"
+#include "imaging/BVColor.h"
+#include "imaging/HsvToRgb.h"
 #include "render/LayerComposition.h"
 
 namespace {
@@ -40,15 +46,34 @@ ParameterDeclaration LanguageMap(const char (&code)[5], const char* name)
     return Row(FourCharCode(code), QMetaType::QVariantMap, QVariantMap(), name, std::nullopt);
 }
 
-// Colour texts are BVColor's text form: "RGB: " and each channel followed by one space.
-// Warming and cooling are HSV (0.097, 0.25, 1) and (0.531, 0.25, 1) turned into bytes.
-const char* const WarmingColor = "RGB: 255 228 191 ";
-const char* const CoolingColor = "RGB: 191 243 255 ";
-
-// A channel with the points (0, 0) and (1, 1) and no adjustments: the identity curve.
-QString IdentityCurve(const char* label)
+QString ColorText(int red, int green, int blue)
 {
-    return QString::fromLatin1(label) + QStringLiteral(": 2 0 0 0 0 0 0 1 1");
+    return BVColor(red, green, blue).ToString();
+}
+
+// The warming and cooling filters are light tints of an orange and a cyan hue.
+QString TintText(double hue)
+{
+    const double hsv[3] = {hue, 0.25, 1.0};
+    double rgb[3] = {0.0, 0.0, 0.0};
+    HsvToRgb(hsv, rgb);
+    return ColorText(UnitToByte(rgb[0]), UnitToByte(rgb[1]), UnitToByte(rgb[2]));
+}
+
+// The texts of the four identity curves, master channel first.
+QStringList IdentityCurveTexts()
+{
+    ToneCurveSet curves;
+    for (int channel = 0; channel < ToneCurveSet::ChannelCount; ++channel) {
+        curves.SetPoint(channel, 0.0f, 0.0f);
+        curves.SetPoint(channel, 1.0f, 1.0f);
+    }
+    ToneCurveData data;
+    curves.GetData(data);
+    QStringList texts;
+    for (int channel = 0; channel < ToneCurveData::ChannelCount; ++channel)
+        texts << data.ChannelToString(channel);
+    return texts;
 }
 
 } // namespace
@@ -62,9 +87,9 @@ ParameterDeclarationTable ColorFilmParameterDeclarations()
     const ParameterRange saturation{-100, 100};
     const ParameterRange stripFilter{-200, 200};
     return {
-        Text("CFwc", WarmingColor, "Warming Color"),
-        Text("CFco", CoolingColor, "Cooling Color"),
-        Text("CFfc", "RGB: 255 230 160 ", "Filter Color"),
+        Text("CFwc", TintText(0.097), "Warming Color"),
+        Text("CFco", TintText(0.531), "Cooling Color"),
+        Text("CFfc", ColorText(255, 230, 160), "Filter Color"),
         Int("CFfd", 0, "Filter Density", {{0, 100}}),
         Int("CFwa", 0, "Cooling/Warming", {{-100, 100}}),
         Bool("CFpb", true, "Preserve Brightness"),
@@ -77,9 +102,9 @@ ParameterDeclarationTable ColorFilmParameterDeclarations()
         Bool("CFs1", false, "Enable Strip 1"),
         Bool("CFs2", false, "Enable Strip 2"),
         Bool("CFs3", false, "Enable Strip 3"),
-        Text("CFd1", "RGB: 255 0 0 ", "Dye Color 1"),
-        Text("CFd2", "RGB: 0 255 0 ", "Dye Color 2"),
-        Text("CFd3", "RGB: 0 0 255 ", "Dye Color 3"),
+        Text("CFd1", ColorText(255, 0, 0), "Dye Color 1"),
+        Text("CFd2", ColorText(0, 255, 0), "Dye Color 2"),
+        Text("CFd3", ColorText(0, 0, 255), "Dye Color 3"),
         Int("CFr1", 100, "Red Filter 1", stripFilter),
         Int("CFr2", 0, "Red Filter 2", stripFilter),
         Int("CFr3", 0, "Red Filter 3", stripFilter),
@@ -117,10 +142,10 @@ ParameterDeclarationTable BlackAndWhiteParameterDeclarations()
     return {
         Int("IRco", 0, "Color Contrast", percent),
         Text("BWcm", "33.33 33.33 33.33 1", "Channel Mixer"),
-        Text("BW1c", "RGB: 60 30 0 ", "Ink 1 Color"),
+        Text("BW1c", ColorText(60, 30, 0), "Ink 1 Color"),
         Int("BW1s", 0, "Ink 1 Strength", percent),
         Int("BW1p", 50, "Ink 1 Position", percent),
-        Text("BW2c", "RGB: 0 0 60 ", "Ink 2 Color"),
+        Text("BW2c", ColorText(0, 0, 60), "Ink 2 Color"),
         Int("BW2s", 0, "Ink 2 Strength", percent),
         Int("BW2p", 50, "Ink 2 Position", percent),
     };
@@ -128,6 +153,7 @@ ParameterDeclarationTable BlackAndWhiteParameterDeclarations()
 
 ParameterDeclarationTable CommonParameterDeclarations()
 {
+    const QStringList curves = IdentityCurveTexts();
     const ParameterRange percent{0, 100};
     const ParameterRange fromOne{1, 100};
     const ParameterRange symmetric{-100, 100};
@@ -151,10 +177,10 @@ ParameterDeclarationTable CommonParameterDeclarations()
         Int("CGff", FourCharCode("fiF1"), "Film Format"),
         Double("CGsr", 1.0, "Relative Grain Size", {{0.2, 5}}),
         Double("CGsa", 1.5, "Absolute Grain Size", {{1, 15}}),
-        Text("CErg", IdentityCurve("RGBCurve"), "RGB"),
-        Text("CEre", IdentityCurve("RedCurve"), "Red"),
-        Text("CEgr", IdentityCurve("GreenCurve"), "Green"),
-        Text("CEbl", IdentityCurve("BlueCurve"), "Blue"),
+        Text("CErg", curves.at(0), "RGB"),
+        Text("CEre", curves.at(1), "Red"),
+        Text("CEgr", curves.at(2), "Green"),
+        Text("CEbl", curves.at(3), "Blue"),
         Int("QJva", 0, "Vignette Amount", symmetric),
         Int("QJvs", -5, "Vignette Size", symmetric),
         Int("QJrn", 35, "Vignette Squareness", symmetric),

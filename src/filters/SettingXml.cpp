@@ -19,8 +19,6 @@ constexpr int SettingCategory = FourCharCode("SEca");
 constexpr int IsUserSetting = FourCharCode("SEus");
 constexpr int SettingModified = FourCharCode("SEmo");
 
-const QString CurrentVersion = QStringLiteral("1");
-
 QVariantMap LanguageMap(const ParameterMap& map, int code)
 {
     return map.value(code).toMap();
@@ -85,7 +83,9 @@ void StoreValue(ParameterMap& map, int code, const QString& text)
     }
 }
 
-bool IsWrittenAsLanguage(int code)
+// The multi-language maps become `lang` elements, and readers derive the picked name and
+// category from them again.
+bool IsCarriedByLanguages(int code)
 {
     return code == SettingName || code == SettingCategory || code == ParameterMap::MultiLanguageSettingName
            || code == ParameterMap::MultiLanguageCategoryName || code == ParameterMap::MultiLanguageDescription;
@@ -114,7 +114,7 @@ void WriteParameters(QXmlStreamWriter& writer, const ParameterMap& map, bool lea
     writer.writeStartElement(QStringLiteral("parameters"));
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         const int code = it.key();
-        if (registry.IsUnsaved(code) || IsWrittenAsLanguage(code))
+        if (registry.IsUnsaved(code) || IsCarriedByLanguages(code))
             continue;
         if (leaveOutUserFlags && (code == SettingModified || code == IsUserSetting))
             continue;
@@ -165,7 +165,7 @@ bool SettingXml::Write(QXmlStreamWriter& writer, const ParameterMap& map, const 
     writer.writeStartElement(QStringLiteral("setting"));
     writer.writeAttribute(QStringLiteral("set"), ProductNameText());
     writer.writeAttribute(QStringLiteral("filter"), filterName);
-    writer.writeAttribute(QStringLiteral("bvxml_version"), CurrentVersion);
+    writer.writeAttribute(QStringLiteral("bvxml_version"), QStringLiteral("1"));
     WriteLanguages(writer, map);
     WriteParameters(writer, map, leaveOutUserFlags);
     writer.writeEndElement();

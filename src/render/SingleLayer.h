@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <boost/shared_ptr.hpp>
+
+#include "imaging/Image.h"
 
 // One texture layer of a layer composition: a paper texture, a frame, a light leak or a
 // photo of a double exposure, with how it is fitted and blended. Always held through
@@ -38,6 +41,8 @@ public:
     QString textureFile;
     // True while the loaded texture belongs to the current textureFile.
     bool textureLoaded = false;
+    // The texture last loaded; it stays until the next load replaces it.
+    boost::shared_ptr<Image<unsigned char>> texture;
 
     // A new name invalidates the loaded texture; the same name keeps it.
     void SetTextureFile(const QString& file);

@@ -105,11 +105,16 @@ TEST(ParameterRegistryTest, ComputedDefaultsHaveTheirExactTexts)
 {
     ParameterRegistry registry;
     DeclareColorFilm(registry);
+    DeclareBlackAndWhite(registry);
     const QMap<int, ParameterDefinition> definitions = registry.Definitions();
     auto text = [&](const char(&code)[5]) { return definitions.value(FourCharCode(code)).defaultValue.toString(); };
     EXPECT_EQ(text("CFwc"), QStringLiteral("RGB: 255 228 191 "));
     EXPECT_EQ(text("CFco"), QStringLiteral("RGB: 191 243 255 "));
+    EXPECT_EQ(text("CFfc"), QStringLiteral("RGB: 255 230 160 "));
+    EXPECT_EQ(text("CFd3"), QStringLiteral("RGB: 0 0 255 "));
+    EXPECT_EQ(text("BW1c"), QStringLiteral("RGB: 60 30 0 "));
     EXPECT_EQ(text("CErg"), QStringLiteral("RGBCurve: 2 0 0 0 0 0 0 1 1"));
+    EXPECT_EQ(text("CEgr"), QStringLiteral("GreenCurve: 2 0 0 0 0 0 0 1 1"));
     EXPECT_EQ(text("CEbl"), QStringLiteral("BlueCurve: 2 0 0 0 0 0 0 1 1"));
     EXPECT_EQ(text("PSfr"), QStringLiteral("Neutral"));
     EXPECT_EQ(text("LLly"), QStringLiteral("0"));
