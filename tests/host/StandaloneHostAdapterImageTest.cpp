@@ -193,12 +193,12 @@ TEST_F(HostImageTest, DestroyingThePyramidMidBuildStopsIt)
 
 TEST_F(HostImageTest, SixteenBitPhotosGetAnEightBitCopyForThePreview)
 {
-    TestTiffSpec spec;
-    spec.width = 200;
-    spec.height = 150;
-    spec.bitsPerSample = 16;
-    spec.rowsPerStrip = 16;
-    WriteTestTiff(folder.filePath("deep.tif"), spec);
+    TestTiffSpec tiff;
+    tiff.width = 200;
+    tiff.height = 150;
+    tiff.bitsPerSample = 16;
+    tiff.rowsPerStrip = 16;
+    WriteTestTiff(folder.filePath("deep.tif"), tiff);
     host.AddFiles({Path("deep.tif")});
     const int id = host.GetImageIds().last();
     QSignalSpy completed(&host.Pyramid(), &ImagePyramid::PyramidCompleted);
