@@ -239,10 +239,10 @@ ToneCurveData& ToneCurveSet::GetData(ToneCurveData& data) const
             n = 2;
         }
         data.count[c] = n;
-        data.midtones[c] = curve.adjustments[static_cast<int>(ToneAdjustment::Midtones)];
-        data.contrast[c] = curve.adjustments[static_cast<int>(ToneAdjustment::Contrast)];
-        data.shadows[c] = curve.adjustments[static_cast<int>(ToneAdjustment::Shadows)];
-        data.highlights[c] = curve.adjustments[static_cast<int>(ToneAdjustment::Highlights)];
+        data.midtones[c] = Adjustment(c, ToneAdjustment::Midtones);
+        data.contrast[c] = Adjustment(c, ToneAdjustment::Contrast);
+        data.shadows[c] = Adjustment(c, ToneAdjustment::Shadows);
+        data.highlights[c] = Adjustment(c, ToneAdjustment::Highlights);
     }
     return data;
 }
@@ -284,11 +284,6 @@ bool ToneCurveSet::HasAdjustments(int channel) const
     const float* adjustments = channels[channel].adjustments;
     // Written as "not all equal to 0" so that a NaN counts as an adjustment.
     return !std::all_of(adjustments, adjustments + 4, [](float value) { return value == 0.0f; });
-}
-
-float ToneCurveSet::Adjustment(int channel, ToneAdjustment adjustment) const
-{
-    return channels[channel].adjustments[static_cast<int>(adjustment)];
 }
 
 void ToneCurveSet::SetAdjustment(int channel, ToneAdjustment adjustment, float value)
@@ -338,10 +333,10 @@ float ToneCurveSet::Evaluate(int channel, float x)
 {
     float r = EvaluateCurve(channel, x);
     const Channel& curve = channels[channel];
-    const float contrast = curve.adjustments[static_cast<int>(ToneAdjustment::Contrast)];
-    const float shadows = curve.adjustments[static_cast<int>(ToneAdjustment::Shadows)];
-    const float midtones = curve.adjustments[static_cast<int>(ToneAdjustment::Midtones)];
-    const float highlights = curve.adjustments[static_cast<int>(ToneAdjustment::Highlights)];
+    const float contrast = Adjustment(channel, ToneAdjustment::Contrast);
+    const float shadows = Adjustment(channel, ToneAdjustment::Shadows);
+    const float midtones = Adjustment(channel, ToneAdjustment::Midtones);
+    const float highlights = Adjustment(channel, ToneAdjustment::Highlights);
     // Each step sees the result of the one before.
     if (contrast != 0.0f)
         r = ApplyContrast(r, contrast);

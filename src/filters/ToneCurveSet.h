@@ -53,7 +53,10 @@ public:
     bool IsChannelModified(int channel) const;
     bool HasAdjustments(int channel) const;
 
-    float Adjustment(int channel, ToneAdjustment adjustment) const;
+    float Adjustment(int channel, ToneAdjustment adjustment) const
+    {
+        return channels[channel].adjustments[static_cast<int>(adjustment)];
+    }
     // Stores the value and derives its bias curve at the same moment.
     void SetAdjustment(int channel, ToneAdjustment adjustment, float value);
 
