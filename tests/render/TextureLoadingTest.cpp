@@ -10,6 +10,7 @@
 
 #include "imaging/ColorModel.h"
 #include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
 
 namespace {
 
@@ -324,6 +325,54 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"climbing out of the folder", "../secret.png", false},
                       FailureCase{"absolute path where none is allowed", "$ROOT/Textures/ok.png", false},
                       FailureCase{"missing absolute path", "$ROOT/nothing.png", true}));
+
+struct OrientationCase
+{
+    int orientation;
+    int width, height;
+    // Where texture pixel (u, v) comes from in the file, given the file's size.
+    std::function<QPoint(int u, int v, int w, int h)> from;
+};
+
+class TextureOrientationTest : public TextureFolderTest, public ::testing::WithParamInterface<OrientationCase> {};
+
+// The file is 48 x 32 in four coloured quadrants; each texture pixel must carry the colour
+// of the file pixel the turn brings there. Mirrored orientations are not turned.
+TEST_P(TextureOrientationTest, TurnsByTheOrientationInTheMetadata)
+{
+    const OrientationCase& c = GetParam();
+    const int w = 48, h = 32;
+    const QString path = folder.filePath(QStringLiteral("Textures/turned.jpg"));
+    folder.writeFile(QStringLiteral("Textures/turned.jpg"), QByteArray());
+    TestJpegSpec spec;
+    spec.width = w;
+    spec.height = h;
+    WriteTestJpeg(path, spec);
+    WriteTestOrientation(path, c.orientation);
+
+    boost::shared_ptr<Image<unsigned char>> texture;
+    ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
+    ASSERT_EQ(texture->Bounds(), IntRect(0, 0, c.width, c.height)) << "orientation " << c.orientation;
+    for (int v = 0; v < c.height; ++v) {
+        for (int u = 0; u < c.width; ++u) {
+            const QPoint p = c.from(u, v, w, h);
+            if (NearTestJpegEdge(p.x(), p.y(), w, h))
+                continue;
+            for (int s = 0; s < 3; ++s)
+                ASSERT_NEAR(texture->PixelAddress(u, v)[s], TestJpegSample(p.x(), p.y(), s, w, h), 6)
+                    << "orientation " << c.orientation << " at " << u << "," << v;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orientations, TextureOrientationTest,
+    ::testing::Values(OrientationCase{1, 48, 32, [](int u, int v, int, int) { return QPoint(u, v); }},
+                      OrientationCase{3, 48, 32, [](int u, int v, int w, int h) { return QPoint(w - 1 - u, h - 1 - v); }},
+                      // The top row is the file's left column read from bottom to top.
+                      OrientationCase{6, 32, 48, [](int u, int v, int, int h) { return QPoint(v, h - 1 - u); }},
+                      OrientationCase{8, 32, 48, [](int u, int v, int w, int) { return QPoint(w - 1 - v, u); }},
+                      OrientationCase{5, 48, 32, [](int u, int v, int, int) { return QPoint(u, v); }}));
 
 TEST_F(TextureFolderTest, AbsolutePathsLoadWhereAllowedAndInvisibleLayersNotAtAll)
 {
