@@ -7,11 +7,20 @@
 #include "filters/FourCharCode.h"
 #include "imaging/BlendWithMask.h"
 #include "imaging/ProgressRange.h"
+#include "render/ApplyBlurSharpenAndHalation.h"
+#include "render/ApplyColorFilter.h"
+#include "render/ApplyDustAndScratches.h"
+#include "render/ApplyDyeColors.h"
+#include "render/ApplyGrain.h"
+#include "render/ApplyImageResize.h"
+#include "render/ApplyPushProcessingAndCurves.h"
+#include "render/ApplyVignette.h"
 #include "render/BlendWorkingImageIntoTile.h"
 #include "render/ClampColourSamples.h"
 #include "render/ColorFilmRenderMargin.h"
 #include "render/ColorFilmRenderPipeline.h"
 #include "render/ConvertToFloat.h"
+#include "render/GetImageResizeFactor.h"
 #include "render/ParameterAccessors.h"
 #include "render/ParameterCodes.h"
 #include "render/RenderStage.h"
@@ -97,9 +106,24 @@ void ColorFilmMainRenderStageTask<T>::Run()
     Image<float> working(tile.layout, workingRect);
     ConvertToFloat(input, working);
 
+    ApplyVignette(context, progress[FilmStepProgress::Vignette], working);
+    ApplyDyeColors(context, progress[FilmStepProgress::Dye], working);
+    ApplyPushProcessingAndCurves(context, progress[FilmStepProgress::PushAndCurves], working);
+    ApplyColorFilter(context, progress[FilmStepProgress::ColorFilter], working);
+    ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
+                                working, true);
+    // The lens steps can overshoot; resize and grain expect real intensities.
     ClampColourSamples(working);
+    // At a factor of exactly 1 the resampling would still soften the picture a little, and
+    // the neutral setting must give the photo back unchanged.
+    if (GetImageResizeFactor(parameters) != 1.0)
+        ApplyImageResize(context, working);
+    ApplyGrain(context, progress[FilmStepProgress::Grain], working);
 
     BlendWorkingImageIntoTile(working, OutputStrength(context), tile);
+    // Dust lies on the print, not in the scene: it is drawn at full strength whatever
+    // "Output Intensity" says.
+    ApplyDustAndScratches(context, progress[FilmStepProgress::Dust], tile);
 
     if (context.selectionMask)
         BlendWithMask<T>(tile.Bounds(), input, *context.selectionMask, tile);

@@ -10,12 +10,15 @@
 #include "filters/ParameterRegistry.h"
 #include "host/SettingsSandbox.h"
 #include "render/ColorFilmMainRenderStage.h"
+#include "render/ColorFilmMainRenderStageTask.h"
 #include "render/ColorFilmRenderPipeline.h"
+#include "render/GetImageResizeMargin.h"
 #include "render/PreferenceKeys.h"
 #include "render/SetupRenderStage.h"
 #include "render/TileRenderStageTask.h"
 #include "render/FilmPipelineDriver.h"
 #include "support/ImagingPrinters.h"
+#include "support/RecordingProgressSink.h"
 
 namespace {
 
@@ -159,8 +162,9 @@ TEST(ColorFilmRenderPipeline, StagesAskForTheRenderMargin)
     };
     const Case cases[] = {
         {"defaults", ColorFilmParameters(), IntRect(0, 0, 4000, 3000), 14},
-        // A reduction to half pulls in the longer side once more.
-        {"image resize 0.5", ColorFilmParameters({{"IMrs", 0.5}}), IntRect(0, 0, 4000, 3000), 4014},
+        // The resize term is taken at the render scale.
+        {"image resize 0.5", ColorFilmParameters({{"IMrs", 0.5}}), IntRect(0, 0, 400, 300),
+         2 + GetImageResizeMargin(ColorFilmParameters({{"IMrs", 0.5}}), IntRect(0, 0, 400, 300))},
         {"image resize 1.0", ColorFilmParameters({{"IMrs", 1.0}}), IntRect(0, 0, 4000, 3000), 14},
         // Sharpen radius 25 at a mean side of 3500: 2.1875 pixels, four times, rounded up.
         {"sharpen", ColorFilmParameters({{"CFsa", 50.0}}), IntRect(0, 0, 4000, 3000), 14 + 9},
@@ -262,7 +266,99 @@ TEST(ColorFilmRenderPipeline, NeutralRenderGivesBackEvery16BitValue)
     ExpectNeutralRenderKeepsEverySample<unsigned short>(32768, 220, 150);
 }
 
-TEST(ColorFilmRenderPipeline, DISABLED_BusySettingIsTheSameWhateverTheTilingAndThreads)
+// Runs one main task over the whole photo, as a stage would with one tile.
+std::vector<double> MainTaskProgress(const Image<unsigned char>& photo, ParameterMap parameters)
+{
+    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    FinalRenderingAbort abort;
+    RenderContext<unsigned char> context;
+    context.filterRect = context.inputBoundsRect = context.imageRect = photo.Bounds();
+    context.scaledFilterRect = context.scaledInputBoundsRect = photo.Bounds();
+    context.parameters = &parameters;
+    context.abortTester = &abort;
+    context.inputImage = boost::make_shared<Image<unsigned char>>(photo);
+    context.outputImage = boost::make_shared<Image<unsigned char>>(Rgb, photo.Bounds());
+    const auto tasks = pipeline.GetStages()[1]->CreateTasks(1, &context);
+    auto sink = boost::make_shared<RecordingProgressSink>();
+    tasks.at(0)->SetProgressSink(sink);
+    tasks[0]->Run();
+    return sink->reports;
+}
+
+bool Reported(const std::vector<double>& reports, double fraction)
+{
+    return std::any_of(reports.begin(), reports.end(), [&](double r) { return std::abs(r - fraction) < 1e-9; });
+}
+
+TEST(ColorFilmRenderPipeline, StepsShareTheTaskProgressBySwitchedOnSteps)
+{
+    const Image<unsigned char> photo = Photo<unsigned char>(40, 30, 255);
+    // Dye, curves, colour filter and grain report their last row; with blur, sharpen and
+    // dust off the five steps own a fifth each, with all on an eighth each.
+    const ParameterMap fiveSteps = ColorFilmParameters({{"CFs1", true}, {"CFfd", 40}, {"CErg",
+        QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.6 1 1")}, {"CGst", 80.0}, {"QJva", 30}});
+    struct Case {
+        const char* name;
+        ParameterMap parameters;
+        std::vector<double> stepEnds;
+    };
+    ParameterMap eightSteps = fiveSteps;
+    for (const auto& change : std::initializer_list<std::pair<const char*, QVariant>>{
+             {"CFbo", 50}, {"CFsa", 40.0}, {"DSst", 50}, {"RndS", 5}})
+        eightSteps.insert(Code(change.first), change.second);
+    const Case cases[] = {
+        {"five steps", fiveSteps, {0.4, 0.6, 0.8, 1.0}},
+        {"eight steps", eightSteps, {2.0 / 8, 3.0 / 8, 4.0 / 8, 7.0 / 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> reports = MainTaskProgress(photo, c.parameters);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+        EXPECT_LE(reports.back(), 1.0 + 1e-9);
+        for (double end : c.stepEnds)
+            EXPECT_TRUE(Reported(reports, end)) << end;
+    }
+}
+
+TEST(ColorFilmRenderPipeline, NoIntensityKeepsThePhotoButStillDrawsDust)
+{
+    SettingsSandbox settings;
+    const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
+    const Image<unsigned char> photo = Photo<unsigned char>(300, 200, 255);
+    ParameterMap noIntensity = BusySetting();
+    noIntensity.insert(Code("Intn"), 0);
+    ParameterMap noDust = noIntensity;
+    noDust.insert(Code("DSst"), 0);
+    noDust.insert(Code("DSss"), 0);
+    EXPECT_EQ(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, noDust, 4), photo), 0);
+    EXPECT_GT(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, noIntensity, 4), photo), 0);
+}
+
+TEST(ColorFilmRenderPipeline, SelectionMaskLimitsTheEffect)
+{
+    SettingsSandbox settings;
+    const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
+    const Image<unsigned short> photo = Photo<unsigned short>(120, 80, 32768);
+    ParameterMap parameters = BusySetting();
+    const Image<unsigned short> unmasked = Render(*filter->PipelineUShort(), photo, parameters, 3);
+    // Left half unselected, right half selected; the bottom rows lie outside the mask.
+    SingleChannelImage<unsigned short> mask(IntRect(0, 0, 120, 60));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x)
+            *mask.PixelAddress(x, y) = x < 60 ? 0 : 32768;
+    const Image<unsigned short> masked = Render(*filter->PipelineUShort(), photo, parameters, 3, &mask);
+    // The working image stops at the mask's edge, so selected pixels are compared away from it.
+    for (int y : {10, 30, 60, 79})
+        for (int x : {0, 30, 59, 60, 90, 119}) {
+            const bool selected = x >= 60 && y < 60;
+            const Image<unsigned short>& expected = selected ? unmasked : photo;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(masked.PixelAddress(x, y)[c], expected.PixelAddress(x, y)[c]) << x << ", " << y;
+        }
+}
+
+TEST(ColorFilmRenderPipeline, BusySettingIsTheSameWhateverTheTilingAndThreads)
 {
     const int cores = std::max(QThread::idealThreadCount(), 4);
     const Image<unsigned char> photo = Photo<unsigned char>(2300, 1100, 255);
