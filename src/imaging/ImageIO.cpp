@@ -195,8 +195,7 @@ void ImageIO::Load(const QString& path)
     profileBytes.clear();
     Decode(path);
     ReadMetadata(path, metadata, orientation);
-    if (pixels && (pixels->bytesPerChannel == 1 || pixels->bytesPerChannel == 2))
-        ApplyOrientation(pixels, orientation);
+    ApplyOrientation(pixels, orientation);
 }
 
 std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path)
@@ -278,14 +277,16 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
     try {
         output = std::make_unique<AtomicFileReplacement>(targetPath);
     } catch (const std::system_error& error) {
-        throw ImageIOException(7, Detail(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value()));
+        throw ImageIOException(
+            7, Detail(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value()));
     }
     Encode(image, sourcePath, output->TemporaryPath(), quality);
     WriteMetadata(output->TemporaryPath(), metadata);
     try {
         output->Commit();
     } catch (const std::system_error& error) {
-        throw ImageIOException(7, Detail(QStringLiteral("Cannot commit encoder. Error code: %1."), error.code().value()));
+        throw ImageIOException(
+            7, Detail(QStringLiteral("Cannot commit encoder. Error code: %1."), error.code().value()));
     }
 }
 
@@ -305,7 +306,8 @@ void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sou
     std::unique_ptr<ImageEncoder> encoder;
     if (format == ImageFileFormatJpeg) {
         auto jpeg = std::make_unique<JpegEncoder>();
-        EncoderStep(QStringLiteral("Cannot write property bag for JPEG. Error code: %1."), [&] { jpeg->SetQuality(quality); });
+        EncoderStep(QStringLiteral("Cannot write property bag for JPEG. Error code: %1."),
+                    [&] { jpeg->SetQuality(quality); });
         encoder = std::move(jpeg);
     } else {
         auto tiff = std::make_unique<TiffEncoder>();
@@ -316,7 +318,8 @@ void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sou
     EncoderStep(QStringLiteral("Cannot set size:%1 x %2. Error code: ").arg(width).arg(height) + QLatin1String("%1."),
                 [&] { encoder->SetSize(width, height); });
     SetEncoderResolution(*encoder, resolutionX, resolutionY);
-    EncoderStep(QStringLiteral("Cannot pixel format. Error code: %1."), [&] { pixelFormat = encoder->SetPixelFormat(pixelFormat); });
+    EncoderStep(QStringLiteral("Cannot pixel format. Error code: %1."),
+                [&] { pixelFormat = encoder->SetPixelFormat(pixelFormat); });
     encoder->SetColourProfile(profileBytes);
 
     int stride = 0;
@@ -355,7 +358,8 @@ bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
     if (!XmpToolkit::Initialize())
         return false;
     const std::unique_ptr<XmpFile> file =
-        OpenXmpFile(path, XmpFile::ForUpdate | XmpFile::UseSmartHandler, XmpFile::ForUpdate | XmpFile::UsePacketScanning);
+        OpenXmpFile(path, XmpFile::ForUpdate | XmpFile::UseSmartHandler,
+                    XmpFile::ForUpdate | XmpFile::UsePacketScanning);
     if (!file)
         return false;
     packet.SetText(XmpPacket::BasicNamespace, "CreatorTool", CreatorTool);

@@ -7,6 +7,7 @@
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "support/ImagingPrinters.h"
+#include "support/CaseName.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -80,6 +81,14 @@ void WriteTruncatedJpeg(const QString& path)
     WriteBytes(path, whole.left(whole.size() * 2 / 3));
 }
 
+template <int components>
+void WriteJpegOf(const QString& path)
+{
+    TestJpegSpec spec;
+    spec.components = components;
+    WriteTestJpeg(path, spec);
+}
+
 class ImageIOLoadFailures : public ::testing::TestWithParam<BadInput>
 {
 };
@@ -99,26 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"empty", "empty.jpg", [](const QString& p) { WriteBytes(p, QByteArray()); }, BusyText},
         BadInput{"text", "text.jpg", [](const QString& p) { WriteBytes(p, "a letter, not a photo\n"); }, BusyText},
         BadInput{"truncated_jpeg", "cut.jpg", WriteTruncatedJpeg, CorruptText},
-        BadInput{"grey_jpeg", "grey.jpg",
-                 [](const QString& p) {
-                     TestJpegSpec spec;
-                     spec.components = 1;
-                     WriteTestJpeg(p, spec);
-                 },
-                 ChannelsText},
-        BadInput{"cmyk_jpeg", "cmyk.jpg",
-                 [](const QString& p) {
-                     TestJpegSpec spec;
-                     spec.components = 4;
-                     WriteTestJpeg(p, spec);
-                 },
-                 ChannelsText},
+        BadInput{"grey_jpeg", "grey.jpg", WriteJpegOf<1>, ChannelsText},
+        BadInput{"cmyk_jpeg", "cmyk.jpg", WriteJpegOf<4>, ChannelsText},
         BadInput{"rgba_tiff", "rgba.tif", [](const QString& p) { WriteTestTiff(p, TiffOf(4, 8)); }, ChannelsText},
         BadInput{"grey_tiff", "grey.tif",
                  [](const QString& p) { WriteTestTiff(p, TiffOf(1, 16, PHOTOMETRIC_MINISBLACK)); }, ChannelsText},
         BadInput{"rgb32_tiff", "deep.tif", [](const QString& p) { WriteTestTiff(p, TiffOf(3, 32)); },
-                 "Unsupported bit depth."}),
-    [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+                 "Unsupported bit depth."}), CaseName());
 
 TEST(ImageIOLoad, EightBitJpegHoldsRedFirstAndKeepsWhatSavingNeeds)
 {
