@@ -1,0 +1,103 @@
+#include "render/ApplyEdgeFalloff.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float Gamma = 2.2f;
+// 1 / 2.2 as stored in single precision.
+constexpr float InverseGamma = 0.45454544f;
+
+// Everything of the falloff that does not change from pixel to pixel.
+struct Falloff
+{
+    float feather;
+    float exponent;
+    float inverseExponent;
+    float strength;
+    bool lighten;
+    float kx;
+    float ky;
+};
+
+Falloff Prepare(const EdgeFalloffParams& params, const IntRect& outputRect)
+{
+    Falloff falloff;
+    falloff.feather = std::max(params.feather, 1e-7f) * 0.98f + 0.02f;
+    falloff.exponent = 2.0f + 6.0f * std::clamp(-params.squareness, 0.0f, 1.0f);
+    falloff.inverseExponent = 1.0f / falloff.exponent;
+    falloff.lighten = params.amount < 0.0f;
+    falloff.strength = falloff.lighten ? -params.amount : std::pow(params.amount, Gamma);
+    // Squareness pulls the image's ellipse towards a circle: the longer axis shrinks (a2)
+    // and both grow (a1) so the outline keeps touching the image edges.
+    const int width = outputRect.Width();
+    const int height = outputRect.Height();
+    const float longer = static_cast<float>(std::max(width, height));
+    const float shorter = static_cast<float>(std::min(width, height));
+    float a1 = 1.0f;
+    float a2 = 1.0f;
+    if (params.squareness >= 0.0f) {
+        a2 = 1.0f + (shorter / longer - 1.0f) * params.squareness;
+        a1 = 1.0f + (longer / shorter - 1.0f) * 0.5f * params.squareness;
+    }
+    falloff.kx = params.scaleX * a1;
+    if (!(width > height))
+        falloff.kx *= a2;
+    falloff.ky = params.scaleY * a1;
+    if (!(width < height))
+        falloff.ky *= a2;
+    return falloff;
+}
+
+float Mask(float r, float f)
+{
+    if (r < 1.0f - f)
+        return 0.0f;
+    if (r > 1.0f + f)
+        return 1.0f;
+    const float t = (r - 1.0f + f) / (2.0f * f);
+    return std::clamp(t * t * (3.0f - 2.0f * t), 0.0f, 1.0f);
+}
+
+} // namespace
+
+void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<float>& distortX,
+                      NoiseField<float>& distortY, const EdgeFalloffParams& params, ProgressUpdateSink* progress,
+                      AbortTester* abort)
+{
+    const Falloff falloff = Prepare(params, outputRect);
+    const IntRect bounds = tile.Bounds();
+    const int first = tile.layout.FirstColourIndex();
+    const int colours = tile.layout.colourChannels;
+    const float centerX = static_cast<float>(params.centerX);
+    const float centerY = static_cast<float>(params.centerY);
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        abort->ThrowIfAborted();
+        if (progress)
+            progress->Update(static_cast<double>(y - bounds.top) / bounds.Height());
+        float* samples = tile.PixelAddress(bounds.left, y) + first;
+        for (int x = bounds.left; x < bounds.right; ++x, samples += tile.pixelStride) {
+            const int point[2] = {x, y};
+            const float dx = (static_cast<float>(x) + distortX.GetValue(point)) - centerX;
+            const float dy = (static_cast<float>(y) + distortY.GetValue(point)) - centerY;
+            const float u = std::fabs((params.rotationCos * dy + params.rotationSin * dx) * falloff.ky);
+            const float v = std::fabs((params.rotationCos * dx - params.rotationSin * dy) * falloff.kx);
+            const float r = std::pow(std::pow(u, falloff.exponent) + std::pow(v, falloff.exponent),
+                                     falloff.inverseExponent);
+            const float w = 1.0f - falloff.strength * Mask(r, falloff.feather);
+            for (int c = 0; c < colours; ++c) {
+                if (falloff.lighten) {
+                    samples[c] = (samples[c] - 1.0f) * w + 1.0f;
+                } else {
+                    // The strength is taken off in gamma-2.2 space, clamped before going back. A
+                    // sample pushed below 0 by an earlier step counts as black: its root
+                    // would be not-a-number and poison the written pixel.
+                    const float lifted =
+                        std::clamp(std::pow(std::max(samples[c], 0.0f), InverseGamma) + w - 1.0f, 0.0f, 1.0f);
+                    samples[c] = std::pow(lifted, Gamma);
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,14 @@
+#include "render/GetImageResizeFactor.h"
+
+#include <algorithm>
+
+#include "render/ParameterAccessors.h"
+#include "render/ParameterCodes.h"
+
+double GetImageResizeFactor(const ParameterMap& parameters)
+{
+    if (!parameters.contains(ParameterCodes::ImageResize))
+        return ImageResizeDefault;
+    return std::clamp(GetDoubleParameter(parameters, ParameterCodes::ImageResize), ImageResizeMinimum,
+                      ImageResizeMaximum);
+}

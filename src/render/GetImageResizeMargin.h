@@ -1,0 +1,9 @@
+#pragma once
+
+#include "filters/ParameterMap.h"
+#include "imaging/IntRect.h"
+
+// Pixels of margin, at the render scale, that the image resize step reads beyond a tile:
+// 12, plus what a reduction pulls in from outside. Callers pass the region to render at
+// the render scale.
+int GetImageResizeMargin(const ParameterMap& parameters, const IntRect& rect);

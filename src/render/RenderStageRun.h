@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFuture>
+#include <QtConcurrentMap>
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+#include <vector>
+
+#include "render/BVResult.h"
+#include "render/ProcessTask.h"
+#include "render/ReduceRenderResult.h"
+#include "render/RenderStage.h"
+#include "render/RenderStageTask.h"
+#include "render/RenderStageTaskProgress.h"
+
+// One run of one stage on Qt's global thread pool: the stage's tasks, each with a fresh
+// progress sink, mapped with ProcessTask and folded with ReduceRenderResult (one reduce at
+// a time, in completion order). The driver polls it from its own thread and never changes
+// the context while it runs; destroying a run waits for its tasks, so they never outlive
+// the context or the stage.
+template <typename T>
+class RenderStageRun
+{
+public:
+    RenderStageRun(RenderStage<T>& stage, int tileCount, RenderContext<T>* context)
+        : tasks(stage.CreateTasks(tileCount, context))
+    {
+        sinks.reserve(tasks.size());
+        for (const auto& task : tasks) {
+            sinks.push_back(boost::make_shared<RenderStageTaskProgress>());
+            task->SetProgressSink(sinks.back());
+        }
+        future = QtConcurrent::mappedReduced<BVResult>(tasks, ProcessTask<T>(), ReduceRenderResult,
+                                                       QtConcurrent::UnorderedReduce
+                                                           | QtConcurrent::SequentialReduce);
+    }
+
+    RenderStageRun(const RenderStageRun&) = delete;
+    RenderStageRun& operator=(const RenderStageRun&) = delete;
+    ~RenderStageRun() { future.waitForFinished(); }
+
+    bool IsFinished() const { return future.isFinished(); }
+
+    // How far the stage has come: as far as its slowest task.
+    double Fraction() const
+    {
+        double fraction = 1.0;
+        for (const auto& sink : sinks)
+            fraction = std::min(fraction, sink->Fraction());
+        return fraction;
+    }
+
+    // Waits for the tasks and returns their folded result (0 for a stage with no tasks).
+    BVResult Result()
+    {
+        future.waitForFinished();
+        return future.result();
+    }
+
+    int TaskCount() const { return static_cast<int>(tasks.size()); }
+
+private:
+    std::vector<boost::shared_ptr<RenderStageTask<T>>> tasks;
+    std::vector<boost::shared_ptr<RenderStageTaskProgress>> sinks;
+    QFuture<BVResult> future;
+};
+
+extern template class RenderStageRun<unsigned char>;
+extern template class RenderStageRun<unsigned short>;
+extern template class RenderStageRun<float>;

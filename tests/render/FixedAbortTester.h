@@ -1,0 +1,19 @@
+#pragma once
+
+#include "render/AbortTester.h"
+#include "render/RenderAbortException.h"
+
+// An abort tester whose answer the test sets.
+class FixedAbortTester : public AbortTester
+{
+public:
+    explicit FixedAbortTester(bool aborted = false) : aborted(aborted) {}
+    bool IsAborted() override { return aborted; }
+    void ThrowIfAborted() override
+    {
+        if (aborted)
+            throw RenderAbortException();
+    }
+
+    bool aborted;
+};

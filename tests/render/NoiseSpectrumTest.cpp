@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "render/BuildDustSpectrum.h"
+#include "render/BuildGrainPermutation.h"
+#include "render/BuildGrainSpectrum.h"
+#include "render/EvaluateDustNoise.h"
+#include "render/EvaluateGrainNoise.h"
+
+namespace {
+
+struct OctaveCase {
+    float persistence;
+    int requested;
+    std::vector<double> expectedWeights; // before the factor 1.33
+};
+
+const OctaveCase OctaveCases[] = {
+    {0.5f, 0, {16.0 / 31, 8.0 / 31, 4.0 / 31, 2.0 / 31, 1.0 / 31}},
+    // The fifth weight (0.0256 / 1.6496) is negligible.
+    {0.4f, 0, {1 / 1.624, 0.4 / 1.624, 0.16 / 1.624, 0.064 / 1.624}},
+    // The fourth (0.0117) is negligible; three remain, normalised again.
+    {0.25f, 0, {1 / 1.3125, 0.25 / 1.3125, 0.0625 / 1.3125}},
+    {1.0f, 0, {0.2, 0.2, 0.2, 0.2, 0.2}},
+    {0.5f, 3, {4.0 / 7, 2.0 / 7, 1.0 / 7}},
+    {0.5f, 2, {2.0 / 3, 1.0 / 3}},
+    {0.25f, 5, {1 / 1.33203125, 0.25 / 1.33203125, 0.0625 / 1.33203125, 0.015625 / 1.33203125, 0.00390625 / 1.33203125}},
+    // Beyond about 2.04 even the first weight is negligible: no octave, no noise.
+    {3.0f, 0, {}},
+};
+
+void ExpectWeights(int count, const float* weights, const OctaveCase& c)
+{
+    ASSERT_EQ(count, static_cast<int>(c.expectedWeights.size())) << "persistence " << c.persistence;
+    for (int i = 0; i < count; ++i)
+        EXPECT_NEAR(weights[i], c.expectedWeights[static_cast<std::size_t>(i)] * 1.33, 2e-6) << c.persistence << " " << i;
+}
+
+TEST(GrainSpectrumTest, OctaveWeightsFollowThePersistence)
+{
+    for (const OctaveCase& c : OctaveCases) {
+        GrainSpectrum spectrum;
+        BuildGrainSpectrum(spectrum, 2.0f, 2.0f, 1.0f, 7, c.persistence, 1.0f, c.requested);
+        ExpectWeights(spectrum.octaveCount, spectrum.octaveWeights, c);
+        EXPECT_FLOAT_EQ(spectrum.persistence, c.persistence);
+    }
+}
+
+TEST(DustSpectrumTest, OctaveWeightsFollowThePersistence)
+{
+    for (const OctaveCase& c : OctaveCases) {
+        DustSpectrum spectrum;
+        BuildDustSpectrum(spectrum, 2.0f, 2.0f, 1.0f, 7, c.persistence, 1.0f, c.requested);
+        ExpectWeights(spectrum.octaveCount, spectrum.weights, c);
+    }
+}
+
+TEST(GrainSpectrumTest, TablesAreBoundedShuffledAndRepeatForASeed)
+{
+    const float amplitude = 2.0f;
+    GrainSpectrum first;
+    BuildGrainSpectrum(first, 3.0f, 6.0f, amplitude, 1234, 0.5f, 2.0f, 0);
+    for (std::size_t i = 0; i < 516; ++i) {
+        EXPECT_LE(std::fabs(first.gradientX[i]), amplitude);
+        EXPECT_LE(std::fabs(first.gradientY[i]), amplitude);
+        EXPECT_LE(std::fabs(first.valueOffset[i]), amplitude / 2);
+    }
+    // Unit angles: the entries' squares average half the amplitude squared.
+    const double meanSquare =
+        std::inner_product(first.gradientX.begin(), first.gradientX.end(), first.gradientX.begin(), 0.0) / 516;
+    EXPECT_NEAR(meanSquare, amplitude * amplitude / 2, 0.3);
+    EXPECT_FLOAT_EQ(first.cellWidth, 1.5f);
+    EXPECT_FLOAT_EQ(first.inverseCellHeight, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(first.octaveOffsets[4][1], 277.7f);
+
+    GrainSpectrum again;
+    BuildGrainSpectrum(again, 3.0f, 6.0f, amplitude, 1234, 0.5f, 2.0f, 0);
+    EXPECT_EQ(first.gradientX, again.gradientX);
+    EXPECT_EQ(first.gradientY, again.gradientY);
+    EXPECT_EQ(first.valueOffset, again.valueOffset);
+
+    GrainSpectrum other;
+    BuildGrainSpectrum(other, 3.0f, 6.0f, amplitude, 1235, 0.5f, 2.0f, 0);
+    EXPECT_NE(first.gradientX, other.gradientX);
+    EXPECT_NE(first.gradientX, first.gradientY);
+}
+
+TEST(GrainSpectrumTest, PermutationShufflesEveryEntryWithItsCornerIndex)
+{
+    GrainSpectrum spectrum;
+    BuildGrainPermutation(spectrum, 99);
+    std::vector<int> sorted = spectrum.permutation;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < GrainSpectrum::PermutationSize; ++i) {
+        EXPECT_EQ(sorted[static_cast<std::size_t>(i)], i);
+        EXPECT_EQ(spectrum.cornerIndex[static_cast<std::size_t>(i)], spectrum.permutation[static_cast<std::size_t>(i)] % 512);
+    }
+    GrainSpectrum again;
+    BuildGrainPermutation(again, 99);
+    EXPECT_EQ(spectrum.permutation, again.permutation);
+}
+
+GrainSpectrum MakeGrain(int seed, float size, int octaves, float persistence = 0.5f)
+{
+    GrainSpectrum spectrum;
+    BuildGrainPermutation(spectrum, seed);
+    BuildGrainSpectrum(spectrum, size, size, 1.0f, seed, persistence, 1.0f, octaves);
+    return spectrum;
+}
+
+TEST(GrainNoiseTest, ALatticePointOfOneOctaveGivesItsCornersConstantTerms)
+{
+    const GrainSpectrum spectrum = MakeGrain(31, 1.0f, 1);
+    for (int x : {-8193, -1, 0, 5, 8191, 9000}) {
+        for (int y : {-3, 0, 12}) {
+            float noise[3];
+            EvaluateGrainNoise(spectrum, static_cast<float>(x), static_cast<float>(y), noise);
+            const int h = spectrum.cornerIndex[static_cast<std::size_t>(
+                spectrum.permutation[static_cast<std::size_t>(x & 8191)] ^ (y & 8191))];
+            for (int m = 0; m < 3; ++m)
+                EXPECT_FLOAT_EQ(noise[m], std::clamp(1.33f * spectrum.valueOffset[static_cast<std::size_t>(h + m)], -1.0f, 1.0f))
+                    << x << ", " << y << " channel " << m;
+        }
+    }
+}
+
+TEST(GrainNoiseTest, IsBoundedSmoothAtLargeSizesAndSilentWithoutOctaves)
+{
+    const GrainSpectrum coarse = MakeGrain(5, 16.0f, 0);
+    float previous[3];
+    EvaluateGrainNoise(coarse, -50.0f, 3.0f, previous);
+    float largestStep = 0.0f;
+    float largestValue = 0.0f;
+    for (int x = -49; x < 200; ++x) {
+        float noise[3];
+        EvaluateGrainNoise(coarse, static_cast<float>(x), 3.0f, noise);
+        for (int m = 0; m < 3; ++m) {
+            EXPECT_LE(std::fabs(noise[m]), 1.0f);
+            largestStep = std::max(largestStep, std::fabs(noise[m] - previous[m]));
+            largestValue = std::max(largestValue, std::fabs(noise[m]));
+            previous[m] = noise[m];
+        }
+    }
+    EXPECT_GT(largestValue, 0.2f);
+    EXPECT_LT(largestStep, largestValue / 2) << "neighbouring pixels of a coarse grain must be close";
+
+    const GrainSpectrum silent = MakeGrain(5, 2.0f, 0, 3.0f);
+    float noise[3] = {1.0f, 1.0f, 1.0f};
+    EvaluateGrainNoise(silent, 10.0f, 20.0f, noise);
+    EXPECT_EQ(noise[0], 0.0f);
+    EXPECT_EQ(noise[2], 0.0f);
+}
+
+DustSpectrum MakeDust(int seed, float sizeX, float sizeY, int octaves, float amplitude = 1.0f)
+{
+    DustSpectrum spectrum;
+    BuildDustSpectrum(spectrum, sizeX, sizeY, amplitude, seed, 0.5f, 1.0f, octaves);
+    return spectrum;
+}
+
+float Dust(const DustSpectrum& spectrum, float x, float y)
+{
+    const float point[2] = {x, y};
+    return EvaluateDustNoise(spectrum, point);
+}
+
+TEST(DustNoiseTest, ALatticePointOfOneOctaveGivesItsCornerValue)
+{
+    const DustSpectrum spectrum = MakeDust(77, 1.0f, 1.0f, 1, 4.0f);
+    for (int x : {-4097, -1, 0, 3, 4095, 5000}) {
+        for (int y : {-2, 0, 9}) {
+            const int h = spectrum.valueIndex[spectrum.permutation[x & 4095] ^ (y & 4095)];
+            EXPECT_FLOAT_EQ(Dust(spectrum, x, y), 1.33f * 3.0f * spectrum.values[static_cast<std::size_t>(h)])
+                << x << ", " << y;
+        }
+    }
+}
+
+TEST(DustNoiseTest, RepeatsForASeedAndStaysWithinTheAmplitude)
+{
+    const DustSpectrum a = MakeDust(3, 5.0f, 5.0f, 0, 0.5f);
+    const DustSpectrum b = MakeDust(3, 5.0f, 5.0f, 0, 0.5f);
+    const DustSpectrum c = MakeDust(4, 5.0f, 5.0f, 0, 0.5f);
+    EXPECT_EQ(a.values, b.values);
+    int differences = 0;
+    float largest = 0.0f;
+    for (int y = -20; y < 20; ++y) {
+        for (int x = -20; x < 20; ++x) {
+            const float value = Dust(a, x * 1.5f, y * 0.5f);
+            EXPECT_EQ(value, Dust(b, x * 1.5f, y * 0.5f));
+            EXPECT_LE(std::fabs(value), 0.5f);
+            largest = std::max(largest, std::fabs(value));
+            differences += value != Dust(c, x * 1.5f, y * 0.5f);
+        }
+    }
+    EXPECT_GT(largest, 0.2f);
+    EXPECT_GT(differences, 1400);
+}
+
+TEST(DustNoiseTest, UnequalSizesStreakAlongTheLargerOne)
+{
+    const DustSpectrum spectrum = MakeDust(21, 60.0f, 2.0f, 1);
+    double alongX = 0.0;
+    double alongY = 0.0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            const float here = Dust(spectrum, x, y);
+            alongX += std::fabs(Dust(spectrum, x + 1.0f, y) - here);
+            alongY += std::fabs(Dust(spectrum, x, y + 1.0f) - here);
+        }
+    }
+    EXPECT_LT(alongX * 5, alongY);
+}
+
+} // namespace
