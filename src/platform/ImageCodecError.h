@@ -1,0 +1,30 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// A failure of the image codec layer. The code is errno-style (EIO when the codec library
+// names no system error), so that the caller can print it and tell a transient failure
+// (another process holding the file) from a permanent one.
+class ImageCodecError : public std::runtime_error
+{
+public:
+    enum class Kind {
+        CannotOpen,   // the file could not be opened; code says why
+        Unrecognised, // no decoder knows the file's contents
+        Corrupt,      // a decoder took the file but its data is broken or truncated
+        Unsupported,  // valid data the codec cannot handle (a compression or layout)
+        Failed        // any other failure, mostly of writing
+    };
+
+    ImageCodecError(Kind kind, int code, const std::string& message);
+
+    Kind kind() const { return kind_; }
+    int code() const { return code_; }
+    // True when retrying the same operation a little later may succeed.
+    bool IsTransient() const;
+
+private:
+    Kind kind_;
+    int code_;
+};

@@ -1,0 +1,55 @@
+#include "platform/ImageDecoder.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/ImageCodecError.h"
+#include "platform/JpegDecoder.h"
+#include "platform/TiffDecoder.h"
+
+namespace {
+
+enum class Signature { Unknown, Jpeg, Tiff };
+
+Signature SignatureOf(const unsigned char* head, ssize_t length)
+{
+    if (length >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
+        return Signature::Jpeg;
+    // Classic TIFF (42) and BigTIFF (43), in either byte order.
+    if (length >= 4
+        && ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0)
+            || (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43))))
+        return Signature::Tiff;
+    return Signature::Unknown;
+}
+
+} // namespace
+
+ImageDecoder::~ImageDecoder() = default;
+
+std::unique_ptr<ImageDecoder> ImageDecoder::Open(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        throw ImageCodecError(ImageCodecError::Kind::CannotOpen, error,
+                              "cannot open " + name.toStdString() + ": " + std::strerror(error));
+    }
+    unsigned char head[4] = {};
+    const ssize_t length = ::pread(descriptor, head, sizeof head, 0);
+    switch (SignatureOf(head, length)) {
+    case Signature::Jpeg:
+        return std::make_unique<JpegDecoder>(descriptor);
+    case Signature::Tiff:
+        return std::make_unique<TiffDecoder>(descriptor, path);
+    case Signature::Unknown:
+        break;
+    }
+    ::close(descriptor);
+    throw ImageCodecError(ImageCodecError::Kind::Unrecognised, EINVAL,
+                          "no decoder recognises " + name.toStdString());
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/PixelFormat.h"
+
+// Reads the first frame of a JPEG or TIFF file. Opening reads everything but the pixels:
+// size, resolution, pixel format, compression and colour profile; the pixels are decoded
+// once, row by row, when asked for. Every failure throws ImageCodecError; running out of
+// memory throws std::bad_alloc.
+class ImageDecoder
+{
+public:
+    // Receives one decoded row: samples interleaved in the file's channel order (red,
+    // green, blue for RGB), one byte per sample up to 8 bits, one native unsigned 16-bit
+    // value per sample above that. The row is only valid during the call.
+    using RowSink = std::function<void(int y, const unsigned char* row)>;
+
+    // Chooses the decoder by the file's first bytes, whatever its name says.
+    static std::unique_ptr<ImageDecoder> Open(const QString& path);
+
+    virtual ~ImageDecoder();
+    ImageDecoder(const ImageDecoder&) = delete;
+    ImageDecoder& operator=(const ImageDecoder&) = delete;
+
+    virtual int FrameCount() const = 0;
+    // Decodes frame 0 from top to bottom.
+    virtual void ReadRows(const RowSink& sink) = 0;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Dots per inch; 72 when the file does not say.
+    double ResolutionX() const { return resolutionX_; }
+    double ResolutionY() const { return resolutionY_; }
+    PixelFormat Format() const { return format_; }
+    // The TIFF compression tag of the first directory; 0 for files without one (JPEG).
+    int CompressionTag() const { return compressionTag_; }
+    // The embedded ICC colour profile, empty when there is none.
+    const QByteArray& ColourProfile() const { return colourProfile_; }
+
+protected:
+    ImageDecoder() = default;
+
+    int width_ = 0;
+    int height_ = 0;
+    double resolutionX_ = 72.0;
+    double resolutionY_ = 72.0;
+    PixelFormat format_;
+    int compressionTag_ = 0;
+    QByteArray colourProfile_;
+};

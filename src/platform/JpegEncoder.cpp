@@ -1,0 +1,128 @@
+#include "platform/JpegEncoder.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/ImageCodecError.h"
+#include "platform/JpegErrorManager.h"
+
+struct JpegEncoder::State
+{
+    JpegErrorManager errors;
+    jpeg_compress_struct compress;
+    std::FILE* file = nullptr;
+    bool created = false;
+
+    ~State()
+    {
+        if (created)
+            jpeg_destroy_compress(&compress);
+        if (file)
+            std::fclose(file);
+    }
+
+    [[noreturn]] void ThrowFailure() const
+    {
+        throw ImageCodecError(ImageCodecError::Kind::Failed, errors.systemError != 0 ? errors.systemError : EIO,
+                              errors.message);
+    }
+
+    template <class Body>
+    void Run(Body&& body)
+    {
+        errno = 0;
+        if (!errors.Run(std::forward<Body>(body)))
+            ThrowFailure();
+    }
+};
+
+JpegEncoder::JpegEncoder() : state_(std::make_unique<State>()) {}
+
+JpegEncoder::~JpegEncoder() = default;
+
+void JpegEncoder::SetQuality(float quality)
+{
+    if (!(quality >= 0.0f && quality <= 1.0f))
+        Refuse("JPEG quality out of range");
+    quality_ = static_cast<int>(std::lround(quality * 100.0f));
+}
+
+int JpegEncoder::MaximumDimension() const
+{
+    return static_cast<int>(JPEG_MAX_DIMENSION);
+}
+
+void JpegEncoder::Open(const QString& path)
+{
+    state_->file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!state_->file)
+        throw ImageCodecError(ImageCodecError::Kind::Failed, errno, "cannot create the JPEG file");
+    jpeg_compress_struct& compress = state_->compress;
+    compress.err = state_->errors.Install();
+    std::FILE* file = state_->file;
+    state_->Run([&compress, file] {
+        jpeg_create_compress(&compress);
+        jpeg_stdio_dest(&compress, file);
+    });
+    state_->created = true;
+}
+
+PixelFormat JpegEncoder::SetPixelFormat(const PixelFormat&)
+{
+    format_ = PixelFormat::Rgb8();
+    return format_;
+}
+
+void JpegEncoder::EncodeRows(const unsigned char* rows, int stride)
+{
+    jpeg_compress_struct& compress = state_->compress;
+    compress.image_width = static_cast<JDIMENSION>(width_);
+    compress.image_height = static_cast<JDIMENSION>(height_);
+    compress.input_components = 3;
+    compress.in_color_space = JCS_RGB;
+    const int quality = quality_;
+    const auto densityX = static_cast<UINT16>(std::lround(resolutionX_));
+    const auto densityY = static_cast<UINT16>(std::lround(resolutionY_));
+    state_->Run([&compress, quality, densityX, densityY] {
+        jpeg_set_defaults(&compress);
+        jpeg_set_quality(&compress, quality, TRUE);
+        compress.write_JFIF_header = TRUE;
+        compress.density_unit = 1; // dots per inch
+        compress.X_density = densityX;
+        compress.Y_density = densityY;
+        jpeg_start_compress(&compress, TRUE);
+    });
+    const QByteArray& profile = colourProfile_;
+    if (!profile.isEmpty()) {
+        const auto* bytes = reinterpret_cast<const JOCTET*>(profile.constData());
+        const auto length = static_cast<unsigned int>(profile.size());
+        state_->Run([&compress, bytes, length] { jpeg_write_icc_profile(&compress, bytes, length); });
+    }
+    const int height = height_;
+    state_->Run([&compress, rows, stride, height] {
+        for (int y = 0; y < height; ++y) {
+            JSAMPROW row = const_cast<JSAMPROW>(rows + static_cast<std::ptrdiff_t>(y) * stride);
+            jpeg_write_scanlines(&compress, &row, 1);
+        }
+    });
+}
+
+void JpegEncoder::CommitFrame()
+{
+    jpeg_compress_struct& compress = state_->compress;
+    state_->Run([&compress] { jpeg_finish_compress(&compress); });
+}
+
+void JpegEncoder::Commit()
+{
+    std::FILE* file = state_->file;
+    state_->file = nullptr;
+    errno = 0;
+    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    const int flushError = errno;
+    if (std::fclose(file) != 0 || !flushed)
+        throw ImageCodecError(ImageCodecError::Kind::Failed, flushed ? errno : (flushError ? flushError : EIO),
+                              "cannot complete the JPEG file");
+}

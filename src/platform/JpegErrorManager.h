@@ -1,0 +1,31 @@
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+
+// libjpeg reports errors by calling a handler that must not return (its default calls
+// exit()). This one long-jumps back to the last JpegErrorManager::Run, which returns
+// false; the caller then throws. A premature end of data counts as an error, because the
+// library would otherwise pad a truncated photo with grey and call it a success.
+struct JpegErrorManager
+{
+    jpeg_error_mgr base; // first, so that libjpeg's pointer is also ours
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    int systemError; // errno when the failure came from reading or writing the file
+
+    // The handlers to put into a compress or decompress object's err before it is created.
+    jpeg_error_mgr* Install();
+
+    // Runs body; false when libjpeg failed inside it. The jump skips the body's own frames,
+    // so body must not own anything with a destructor.
+    template <class Body>
+    bool Run(Body&& body)
+    {
+        if (setjmp(jump) != 0)
+            return false;
+        body();
+        return true;
+    }
+};

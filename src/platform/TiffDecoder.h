@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ImageDecoder.h"
+
+class TiffHandle;
+
+// Decodes the first directory of a TIFF with libtiff: striped images, pixels interleaved
+// or in separate planes, every compression libtiff was built with.
+class TiffDecoder : public ImageDecoder
+{
+public:
+    // Takes over an open file descriptor (closed even when the constructor throws) and reads
+    // the first directory; path only names the file in messages.
+    TiffDecoder(int descriptor, const QString& path);
+    ~TiffDecoder() override;
+
+    int FrameCount() const override { return frameCount_; }
+    void ReadRows(const RowSink& sink) override;
+
+private:
+    void ReadInterleavedRows(const RowSink& sink);
+    void ReadPlanarRows(const RowSink& sink);
+    [[noreturn]] void ThrowCorrupt() const;
+
+    std::unique_ptr<TiffHandle> handle_;
+    int frameCount_ = 0;
+    int photometric_ = 0;
+    int planarConfiguration_ = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+
+// One XMP packet: a tree of properties, owned and copied by value.
+class XmpPacket
+{
+public:
+    // An empty packet (initialises the toolkit on first use).
+    XmpPacket();
+    // Parses a serialised packet; an unparsable one leaves the packet empty.
+    explicit XmpPacket(const QByteArray& serialised);
+    XmpPacket(const XmpPacket& other);
+    XmpPacket& operator=(const XmpPacket& other);
+    ~XmpPacket();
+
+    bool IsEmpty() const;
+    // False when the property is missing or is not an integer.
+    bool GetInt(const char* namespaceUri, const char* name, int& value) const;
+    bool GetText(const char* namespaceUri, const char* name, QByteArray& value) const;
+    bool Has(const char* namespaceUri, const char* name) const;
+    bool SetInt(const char* namespaceUri, const char* name, int value);
+    // The value is UTF-8.
+    bool SetText(const char* namespaceUri, const char* name, const QByteArray& value);
+    QByteArray Serialise() const;
+
+    // The toolkit's object, for XmpFile.
+    void* Handle() const { return handle_; }
+
+private:
+    void* handle_;
+};

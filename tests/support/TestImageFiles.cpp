@@ -1,0 +1,158 @@
+#include "support/TestImageFiles.h"
+
+#include <QFile>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstdio>
+#include <jpeglib.h>
+#include <stdexcept>
+#include <tiffio.h>
+#include <vector>
+
+unsigned TestSample(int x, int y, int channel, unsigned maximum)
+{
+    const unsigned mixed = static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u
+                           ^ static_cast<unsigned>(channel + 1) * 2246822519u;
+    return (mixed >> 7) % (maximum + 1);
+}
+
+unsigned TestJpegSample(int x, int y, int channel, int width, int height)
+{
+    static const unsigned char corners[4][4] = {
+        {220, 40, 30, 10}, // top left: red
+        {30, 200, 60, 90}, // top right: green
+        {40, 50, 210, 160}, // bottom left: blue
+        {128, 128, 128, 240}, // bottom right: grey
+    };
+    const int corner = (y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0);
+    return corners[corner][channel];
+}
+
+bool NearTestJpegEdge(int x, int y, int width, int height)
+{
+    return std::abs(2 * x + 1 - width) < 6 || std::abs(2 * y + 1 - height) < 6;
+}
+
+namespace {
+
+struct FailingJpegErrors
+{
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOut(j_common_ptr object)
+{
+    std::longjmp(reinterpret_cast<FailingJpegErrors*>(object->err)->jump, 1);
+}
+
+bool EncodeJpeg(std::FILE* file, const TestJpegSpec& spec, const std::vector<unsigned char>& pixels)
+{
+    FailingJpegErrors errors;
+    jpeg_compress_struct compress;
+    compress.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = JumpOut;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_compress(&compress);
+        return false;
+    }
+    jpeg_create_compress(&compress);
+    jpeg_stdio_dest(&compress, file);
+    compress.image_width = static_cast<JDIMENSION>(spec.width);
+    compress.image_height = static_cast<JDIMENSION>(spec.height);
+    compress.input_components = spec.components;
+    compress.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&compress);
+    jpeg_set_quality(&compress, spec.quality, TRUE);
+    jpeg_start_compress(&compress, TRUE);
+    if (!spec.colourProfile.isEmpty())
+        jpeg_write_icc_profile(&compress, reinterpret_cast<const JOCTET*>(spec.colourProfile.constData()),
+                               static_cast<unsigned>(spec.colourProfile.size()));
+    const size_t rowLength = static_cast<size_t>(spec.width) * spec.components;
+    for (int y = 0; y < spec.height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(&pixels[rowLength * y]);
+        jpeg_write_scanlines(&compress, &row, 1);
+    }
+    jpeg_finish_compress(&compress);
+    jpeg_destroy_compress(&compress);
+    return true;
+}
+
+} // namespace
+
+void WriteTestJpeg(const QString& path, const TestJpegSpec& spec)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(spec.width) * spec.height * spec.components);
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x)
+            for (int c = 0; c < spec.components; ++c)
+                pixels[(static_cast<size_t>(y) * spec.width + x) * spec.components + c] =
+                    static_cast<unsigned char>(TestJpegSample(x, y, c, spec.width, spec.height));
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        throw std::runtime_error("cannot create test JPEG");
+    const bool written = EncodeJpeg(file, spec, pixels);
+    std::fclose(file);
+    if (!written)
+        throw std::runtime_error("cannot encode test JPEG");
+}
+
+void WriteTestTiff(const QString& path, const TestTiffSpec& spec)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        throw std::runtime_error("cannot create test TIFF");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(spec.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(spec.height));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(spec.samplesPerPixel));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(spec.bitsPerSample));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(spec.photometric));
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, static_cast<uint16_t>(spec.compression));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, spec.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(spec.rowsPerStrip));
+    if (spec.samplesPerPixel == 4 && spec.photometric == PHOTOMETRIC_RGB) {
+        const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+    }
+    if (spec.resolution > 0.0) {
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(spec.resolution));
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(spec.resolution));
+    }
+    if (!spec.colourProfile.isEmpty())
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(spec.colourProfile.size()),
+                     spec.colourProfile.constData());
+
+    const int sampleBytes = spec.bitsPerSample / 8;
+    const unsigned maximum = (1u << spec.bitsPerSample) - 1;
+    const int planes = spec.planar ? spec.samplesPerPixel : 1;
+    const int perPixel = spec.planar ? 1 : spec.samplesPerPixel;
+    std::vector<unsigned char> row(static_cast<size_t>(spec.width) * perPixel * sampleBytes);
+    bool ok = true;
+    for (int plane = 0; plane < planes && ok; ++plane) {
+        for (int y = 0; y < spec.height && ok; ++y) {
+            for (int x = 0; x < spec.width; ++x) {
+                for (int c = 0; c < perPixel; ++c) {
+                    const unsigned value = TestSample(x, y, spec.planar ? plane : c, maximum);
+                    const size_t at = static_cast<size_t>(x * perPixel + c);
+                    if (sampleBytes == 2)
+                        reinterpret_cast<uint16_t*>(row.data())[at] = static_cast<uint16_t>(value);
+                    else
+                        row[at] = static_cast<unsigned char>(value);
+                }
+            }
+            ok = TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), static_cast<uint16_t>(plane)) >= 0;
+        }
+    }
+    TIFFClose(tiff);
+    if (!ok)
+        throw std::runtime_error("cannot encode test TIFF");
+}
+
+QByteArray ReadFileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}

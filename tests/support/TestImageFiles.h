@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Image files made by the tests themselves, straight through libjpeg and libtiff, so that
+// fixtures with layouts the program never writes (grey, CMYK, planar, alpha) exist
+// without committed binaries. Pixels come from TestSample.
+
+// A fixed, position-dependent sample value in 0..maximum that differs between channels and
+// neighbours, so that swapped channels, turned images and off-by-one rows all show.
+unsigned TestSample(int x, int y, int channel, unsigned maximum);
+
+// JPEG fixtures are four solid quadrants of these colours (top left, top right, bottom
+// left, bottom right), which survive compression within a few steps and show at once
+// where each corner went.
+unsigned TestJpegSample(int x, int y, int channel, int width, int height);
+// Within two pixels of a quadrant edge, where subsampled colour bleeds across.
+bool NearTestJpegEdge(int x, int y, int width, int height);
+
+struct TestJpegSpec
+{
+    int width = 32; // quadrant edges on 8-pixel block edges keep the colours clean
+    int height = 16;
+    int components = 3; // 1 grey, 3 RGB, 4 CMYK
+    int quality = 100;
+    QByteArray colourProfile; // embedded when not empty
+};
+
+struct TestTiffSpec
+{
+    int width = 8;
+    int height = 6;
+    int samplesPerPixel = 3;
+    int bitsPerSample = 8;
+    int compression = 1;     // the TIFF compression tag
+    bool planar = false;     // one plane per channel
+    int rowsPerStrip = 2;    // several strips, so that strip joins are exercised
+    int photometric = 2;     // RGB
+    double resolution = 0.0; // dots per inch; 0 writes no resolution
+    QByteArray colourProfile;
+};
+
+// Throw std::runtime_error when the file cannot be written.
+void WriteTestJpeg(const QString& path, const TestJpegSpec& spec);
+void WriteTestTiff(const QString& path, const TestTiffSpec& spec);
+
+// The whole file's bytes.
+QByteArray ReadFileBytes(const QString& path);
