@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cerrno>
 #include <string>
 #include <tiffio.h>
 
@@ -28,7 +29,7 @@ public:
     void ClearError();
     const std::string& LastError() const { return lastError_; }
     // errno seen with the last error, EIO when there was none.
-    int LastErrorCode() const { return lastErrorCode_ != 0 ? lastErrorCode_ : 5; }
+    int LastErrorCode() const { return lastErrorCode_ != 0 ? lastErrorCode_ : EIO; }
 
 private:
     static int OnError(TIFF*, void* self, const char* module, const char* format, va_list arguments);

@@ -38,7 +38,8 @@ XmpPacket::XmpPacket() : handle_(NewEmpty()) {}
 XmpPacket::XmpPacket(const QByteArray& serialised) : handle_(NewEmpty())
 {
     XmpLock lock(XmpToolkit::Mutex());
-    if (!serialised.isEmpty() && !xmp_parse(static_cast<XmpPtr>(handle_), serialised.constData(), static_cast<size_t>(serialised.size()))) {
+    const auto length = static_cast<size_t>(serialised.size());
+    if (!serialised.isEmpty() && !xmp_parse(static_cast<XmpPtr>(handle_), serialised.constData(), length)) {
         xmp_free(static_cast<XmpPtr>(handle_));
         handle_ = xmp_new_empty();
         if (!handle_)

@@ -6,6 +6,10 @@
 class XmpPacket
 {
 public:
+    // The namespaces of the properties the program touches.
+    static constexpr const char* TiffNamespace = "http://ns.adobe.com/tiff/1.0/";
+    static constexpr const char* BasicNamespace = "http://ns.adobe.com/xap/1.0/";
+
     // An empty packet (initialises the toolkit on first use).
     XmpPacket();
     // Parses a serialised packet; an unparsable one leaves the packet empty.

@@ -1,7 +1,9 @@
 #include "imaging/ResizeImageParallel.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -105,7 +107,7 @@ private:
                 pages = 0;
             std::fclose(statm);
         }
-        return static_cast<rlim_t>(pages) * 4096u;
+        return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
     }
     rlimit saved{};
 };

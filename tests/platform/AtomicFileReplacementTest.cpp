@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/AtomicFileReplacement.h"
+#include "support/FolderEntries.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -20,16 +21,12 @@ void Overwrite(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-QStringList Entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 TEST(AtomicFileReplacement, CommitReplacesTheTargetKeepingItsPermissionsAndLeavesNothingElse)
 {
     TempFolder folder;
     const QString target = folder.writeFile("photo.jpg", "old");
-    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    ASSERT_TRUE(
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     {
         AtomicFileReplacement replacement(target);
         EXPECT_TRUE(replacement.TemporaryPath().endsWith(".jpg"));
@@ -45,7 +42,7 @@ TEST(AtomicFileReplacement, CommitReplacesTheTargetKeepingItsPermissionsAndLeave
                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(QFile::permissions(target) & stored,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-    EXPECT_EQ(Entries(folder.path()), QStringList{"photo.jpg"});
+    EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.jpg"});
 }
 
 TEST(AtomicFileReplacement, WithoutCommitTheTargetStaysAndTheTemporaryGoes)
@@ -57,7 +54,7 @@ TEST(AtomicFileReplacement, WithoutCommitTheTargetStaysAndTheTemporaryGoes)
         Overwrite(replacement.TemporaryPath(), "half written");
     }
     EXPECT_EQ(ReadFileBytes(target), "old");
-    EXPECT_EQ(Entries(folder.path()), QStringList{"photo.tif"});
+    EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.tif"});
 }
 
 TEST(AtomicFileReplacement, CreatesANewTargetAndKeepsASymbolicLinkALink)

@@ -7,6 +7,7 @@
 
 #include "platform/ImageCodecError.h"
 #include "platform/ImageDecoder.h"
+#include "support/CaseName.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -111,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TiffCase{"grey16", Tiff(16, COMPRESSION_NONE, false, 1, PHOTOMETRIC_MINISBLACK),
                                PixelFormat::Model::Gray},
                       TiffCase{"resolution_profile", WithResolutionAndProfile(Tiff(8, COMPRESSION_LZW)),
-                               PixelFormat::Model::Rgb}),
-    [](const ::testing::TestParamInfo<TiffCase>& info) { return std::string(info.param.name); });
+                               PixelFormat::Model::Rgb}), CaseName());
 
 struct JpegCase
 {
@@ -156,8 +156,7 @@ TEST_P(JpegDecoding, ReportsTheLayoutAndDeliversNearlyTheWrittenSamples)
 INSTANTIATE_TEST_SUITE_P(ColourSpaces, JpegDecoding,
                          ::testing::Values(JpegCase{"grey", 1, PixelFormat::Model::Gray},
                                            JpegCase{"rgb", 3, PixelFormat::Model::Rgb},
-                                           JpegCase{"cmyk", 4, PixelFormat::Model::Cmyk}),
-                         [](const ::testing::TestParamInfo<JpegCase>& info) { return std::string(info.param.name); });
+                                           JpegCase{"cmyk", 4, PixelFormat::Model::Cmyk}), CaseName());
 
 TEST(JpegDecoding, FindsTheEmbeddedColourProfile)
 {
@@ -236,8 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                         const QByteArray whole = ValidTiff(f);
                         return whole.left(whole.size() / 2);
                     },
-                    ImageCodecError::Kind::Corrupt}),
-    [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
+                    ImageCodecError::Kind::Corrupt}), CaseName());
 
 TEST(ImageDecoderOpening, AMissingFileCannotBeOpenedWithItsSystemError)
 {

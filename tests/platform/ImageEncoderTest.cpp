@@ -3,16 +3,16 @@
 #include <QFile>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <jpeglib.h>
-#include <sys/resource.h>
 #include <vector>
 
 #include "platform/ImageCodecError.h"
 #include "platform/ImageDecoder.h"
 #include "platform/JpegEncoder.h"
 #include "platform/TiffEncoder.h"
+#include "support/CaseName.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -125,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TiffRoundTrip{"deflate8", TiffEncoder::Compression::Deflate, 8, 8},
                       TiffRoundTrip{"none16", TiffEncoder::Compression::None, 1, 16},
                       TiffRoundTrip{"lzw16", TiffEncoder::Compression::Lzw, 5, 16},
-                      TiffRoundTrip{"deflate16", TiffEncoder::Compression::Deflate, 8, 16}),
-    [](const ::testing::TestParamInfo<TiffRoundTrip>& info) { return std::string(info.param.name); });
+                      TiffRoundTrip{"deflate16", TiffEncoder::Compression::Deflate, 8, 16}), CaseName());
 
 TEST(JpegEncoding, KeepsResolutionProfileAndColoursWithinTheLoss)
 {
@@ -244,8 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                     e.SetPixelFormat(PixelFormat::Rgb8());
                     const std::vector<unsigned char> rows(6);
                     e.WritePixels(1, 6, rows.size(), rows.data());
-                }}),
-    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+                }}), CaseName());
 
 TEST(EncoderOpening, AMissingFolderFailsWithItsSystemError)
 {
@@ -261,30 +259,6 @@ TEST(EncoderOpening, AMissingFolderFailsWithItsSystemError)
         }
     }
 }
-
-// A file size limit stands in for a full disk: writes beyond it fail like writes to a
-// full one, and the encoder must say so rather than report success.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST(EncoderOnAFullDisk, FailsWithTheWriteError)
 {

@@ -2,12 +2,13 @@
 
 #include "platform/XmpFile.h"
 #include "platform/XmpPacket.h"
+#include "support/CaseName.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
 namespace {
 
-const char* const TiffNamespace = "http://ns.adobe.com/tiff/1.0/";
+const char* const TiffNamespace = XmpPacket::TiffNamespace;
 
 struct Container
 {
@@ -63,6 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, XmpFileInImages,
     ::testing::Values(Container{"jpeg", "photo.jpg", [](const QString& p) { WriteTestJpeg(p, TestJpegSpec{}); }},
                       Container{"tiff", "photo.tif", [](const QString& p) { WriteTestTiff(p, TestTiffSpec{}); }}),
-    [](const ::testing::TestParamInfo<Container>& info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace

@@ -7,8 +7,8 @@
 
 namespace {
 
-const char* const TiffNamespace = "http://ns.adobe.com/tiff/1.0/";
-const char* const BasicNamespace = "http://ns.adobe.com/xap/1.0/";
+const char* const TiffNamespace = XmpPacket::TiffNamespace;
+const char* const BasicNamespace = XmpPacket::BasicNamespace;
 
 TEST(XmpPacket, HoldsIntegerAndTextPropertiesAndTellsANonIntegerApart)
 {

@@ -9,11 +9,14 @@
 #include <tiffio.h>
 #include <vector>
 
+#include "platform/XmpFile.h"
+#include "platform/XmpPacket.h"
+
 unsigned TestSample(int x, int y, int channel, unsigned maximum)
 {
     const unsigned mixed = static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u
                            ^ static_cast<unsigned>(channel + 1) * 2246822519u;
-    return (mixed >> 7) % (maximum + 1);
+    return maximum == 0xFFFFFFFFu ? mixed >> 7 : (mixed >> 7) % (maximum + 1);
 }
 
 unsigned TestJpegSample(int x, int y, int channel, int width, int height)
@@ -124,7 +127,7 @@ void WriteTestTiff(const QString& path, const TestTiffSpec& spec)
                      spec.colourProfile.constData());
 
     const int sampleBytes = spec.bitsPerSample / 8;
-    const unsigned maximum = (1u << spec.bitsPerSample) - 1;
+    const unsigned maximum = spec.bitsPerSample >= 32 ? 0xFFFFFFFFu : (1u << spec.bitsPerSample) - 1;
     const int planes = spec.planar ? spec.samplesPerPixel : 1;
     const int perPixel = spec.planar ? 1 : spec.samplesPerPixel;
     std::vector<unsigned char> row(static_cast<size_t>(spec.width) * perPixel * sampleBytes);
@@ -133,9 +136,15 @@ void WriteTestTiff(const QString& path, const TestTiffSpec& spec)
         for (int y = 0; y < spec.height && ok; ++y) {
             for (int x = 0; x < spec.width; ++x) {
                 for (int c = 0; c < perPixel; ++c) {
-                    const unsigned value = TestSample(x, y, spec.planar ? plane : c, maximum);
+                    const int channel = spec.planar ? plane : c;
+                    const unsigned value =
+                        spec.samples.empty()
+                            ? TestSample(x, y, channel, maximum)
+                            : spec.samples[(static_cast<size_t>(y) * spec.width + x) * spec.samplesPerPixel + channel];
                     const size_t at = static_cast<size_t>(x * perPixel + c);
-                    if (sampleBytes == 2)
+                    if (sampleBytes == 4)
+                        reinterpret_cast<uint32_t*>(row.data())[at] = value;
+                    else if (sampleBytes == 2)
                         reinterpret_cast<uint16_t*>(row.data())[at] = static_cast<uint16_t>(value);
                     else
                         row[at] = static_cast<unsigned char>(value);
@@ -155,4 +164,24 @@ QByteArray ReadFileBytes(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path.toStdString());
     return file.readAll();
+}
+
+void WriteTestOrientation(const QString& path, int orientation)
+{
+    XmpFile file;
+    XmpPacket packet;
+    if (!file.Open(path, XmpFile::ForUpdate | XmpFile::UseSmartHandler) || (file.GetXmp(packet), false)
+        || !packet.SetInt(XmpPacket::TiffNamespace, "Orientation", orientation) || !file.PutXmp(packet)
+        || !file.Close())
+        throw std::runtime_error("cannot store the test orientation");
+}
+
+QByteArray ReadTestXmpProperty(const QString& path, const char* namespaceUri, const char* name)
+{
+    XmpFile file;
+    XmpPacket packet;
+    QByteArray value;
+    if (file.Open(path, XmpFile::ForReading) && file.GetXmp(packet))
+        packet.GetText(namespaceUri, name, value);
+    return value;
 }

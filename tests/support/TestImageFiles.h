@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 // Image files made by the tests themselves, straight through libjpeg and libtiff, so that
 // fixtures with layouts the program never writes (grey, CMYK, planar, alpha) exist
@@ -39,11 +40,17 @@ struct TestTiffSpec
     int photometric = 2;     // RGB
     double resolution = 0.0; // dots per inch; 0 writes no resolution
     QByteArray colourProfile;
+    std::vector<unsigned> samples; // interleaved samples to write instead of TestSample
 };
 
 // Throw std::runtime_error when the file cannot be written.
 void WriteTestJpeg(const QString& path, const TestJpegSpec& spec);
 void WriteTestTiff(const QString& path, const TestTiffSpec& spec);
+
+// Stores an orientation in the file's XMP (the toolkit writes Exif and TIFF tags to match).
+void WriteTestOrientation(const QString& path, int orientation);
+// A property of the file's XMP as read straight through the toolkit; empty when missing.
+QByteArray ReadTestXmpProperty(const QString& path, const char* namespaceUri, const char* name);
 
 // The whole file's bytes.
 QByteArray ReadFileBytes(const QString& path);

@@ -1,0 +1,370 @@
+#include "imaging/ImageIO.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QThread>
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <system_error>
+#include <vector>
+
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ImageIOException.h"
+#include "imaging/TurnUpright.h"
+#include "platform/AtomicFileReplacement.h"
+#include "platform/ImageCodecError.h"
+#include "platform/ImageDecoder.h"
+#include "platform/JpegEncoder.h"
+#include "platform/TiffEncoder.h"
+#include "platform/XmpFile.h"
+#include "platform/XmpToolkit.h"
+
+namespace {
+
+// The publisher's and the product's names, stamped into every photo read or written. Not
+// translated: it names the program in files that outlive the user's language.
+const QByteArray CreatorTool = QByteArrayLiteral("Caskel Ombrel");
+
+// Another process may hold the file for a moment (a copy or a sync still writing it).
+constexpr qint64 OpenRetryMilliseconds = 2000;
+constexpr unsigned long OpenRetryPauseMilliseconds = 50;
+
+// The render keeps 16-bit samples in 0..32768; files hold 0..65535. Both conversions need
+// more than 31 bits on the way (65535 × 32768 is 2^31 − 32768).
+inline std::uint16_t FromFileSample(std::uint32_t value)
+{
+    return static_cast<std::uint16_t>((value * 32768u + 32768u) / 65535u);
+}
+
+inline std::uint16_t ToFileSample(std::uint32_t value)
+{
+    const std::uint32_t scaled = (value * 65535u + 16384u) / 32768u;
+    return static_cast<std::uint16_t>(scaled > 65535u ? 65535u : scaled);
+}
+
+// detail holds "%1" where the error code goes.
+QString Detail(const QString& detail, int code)
+{
+    return QString(detail).arg(code);
+}
+
+// Runs one encoder step; a codec failure becomes the write message with the step's detail.
+void EncoderStep(const QString& detail, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const ImageCodecError& error) {
+        throw ImageIOException(7, Detail(detail, error.code()));
+    }
+}
+
+void SetEncoderResolution(ImageEncoder& encoder, double x, double y)
+{
+    try {
+        encoder.SetResolution(x, y);
+        return;
+    } catch (const ImageCodecError&) {
+        // Files without a usable resolution (0 dots per inch) get the customary floor.
+    }
+    try {
+        encoder.SetResolution(std::max(x, 72.0), std::max(y, 72.0));
+    } catch (const ImageCodecError& error) {
+        throw ImageIOException(7, QStringLiteral("Cannot set resolution: %1 x %2. Error code: %3.")
+                                      .arg(QString::number(x, 'g', 6), QString::number(y, 'g', 6))
+                                      .arg(error.code()));
+    }
+}
+
+// Copies decoded rows into an RGB buffer: 8-bit rows as they are, 16-bit rows rescaled.
+void StoreRow(BVImageBuffer& target, int y, const unsigned char* row)
+{
+    const int width = target.bounds.Width();
+    if (target.bytesPerChannel == 1) {
+        std::memcpy(target.PixelAddress(0, y), row, static_cast<size_t>(width) * 3);
+        return;
+    }
+    auto* out = reinterpret_cast<std::uint16_t*>(target.PixelAddress(0, y));
+    for (int i = 0; i < width * 3; ++i) {
+        std::uint16_t value;
+        std::memcpy(&value, row + 2 * i, 2);
+        out[i] = FromFileSample(value);
+    }
+}
+
+// Packs the first three channels of every pixel into rows without filler, 16-bit samples
+// rescaled to the file's range.
+std::vector<unsigned char> EncoderRows(const BVImageBuffer& image, int& stride)
+{
+    const int width = image.bounds.Width();
+    const int height = image.bounds.Height();
+    const int sampleBytes = image.bytesPerChannel;
+    if ((sampleBytes != 1 && sampleBytes != 2) || image.channels < 3)
+        throw ImageIOException(QStringLiteral("Unsupported Bit Depth."));
+    stride = width * 3 * sampleBytes;
+    std::vector<unsigned char> rows(static_cast<size_t>(stride) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        unsigned char* out = &rows[static_cast<size_t>(y) * static_cast<size_t>(stride)];
+        const unsigned char* in = image.PixelAddress(image.bounds.left, image.bounds.top + y);
+        for (int x = 0; x < width; ++x, in += image.bytesPerPixel) {
+            if (sampleBytes == 1) {
+                std::memcpy(out, in, 3);
+                out += 3;
+                continue;
+            }
+            for (int c = 0; c < 3; ++c, out += 2) {
+                std::uint16_t value;
+                std::memcpy(&value, in + 2 * c, 2);
+                value = ToFileSample(value);
+                std::memcpy(out, &value, 2);
+            }
+        }
+    }
+    return rows;
+}
+
+// The source's compression where the encoder has it, else LZW (also for JPEG sources).
+TiffEncoder::Compression TiffCompressionFor(int sourceTag)
+{
+    switch (sourceTag) {
+    case 1:
+        return TiffEncoder::Compression::None;
+    case 8:
+        return TiffEncoder::Compression::Deflate;
+    default:
+        return TiffEncoder::Compression::Lzw;
+    }
+}
+
+// A private copy of the source photo (created exclusively, readable by the user alone),
+// removed when it goes out of scope, whatever happened.
+std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath, const QString& suffix)
+{
+    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QLatin1String("/brevane_tmp_image_XXXXXX.")
+                                                 + suffix);
+    QFile source(sourcePath);
+    bool copied = copy->open() && source.open(QIODevice::ReadOnly);
+    while (copied && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        copied = !chunk.isEmpty() && copy->write(chunk) == chunk.size();
+    }
+    copied = copied && copy->flush();
+    if (!copied)
+        throw ImageIOException(7, QStringLiteral("Unable to copy original image %1 to tmp directory: %2")
+                                      .arg(sourcePath, copy->fileName()));
+    copy->close();
+    return copy;
+}
+
+// Opens the file with the first options, else the second; null when neither works.
+std::unique_ptr<XmpFile> OpenXmpFile(const QString& path, unsigned first, unsigned second)
+{
+    for (const unsigned options : {first, second}) {
+        auto file = std::make_unique<XmpFile>();
+        if (file->Open(path, options))
+            return file;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ImageIO::ImageIO() = default;
+
+ImageFileFormat ImageIO::FormatOf(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return ImageFileFormatJpeg;
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        return ImageFileFormatTiff;
+    throw ImageIOException(QStringLiteral("Unsupported image format."));
+}
+
+void ImageIO::Load(const QString& path)
+{
+    FormatOf(path);
+    fileName = QFileInfo(path).fileName();
+    metadata = XmpPacket();
+    profileBytes.clear();
+    Decode(path);
+    ReadMetadata(path, metadata, orientation);
+    ApplyOrientation(pixels, orientation);
+}
+
+std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path)
+{
+    QElapsedTimer sinceFirstFailure;
+    for (;;) {
+        try {
+            std::unique_ptr<ImageDecoder> decoder = ImageDecoder::Open(path);
+            if (decoder->FrameCount() <= 0)
+                throw ImageIOException(QStringLiteral("The image may be corrupt."));
+            return decoder;
+        } catch (const ImageCodecError& error) {
+            switch (error.kind()) {
+            case ImageCodecError::Kind::Corrupt:
+                throw ImageIOException(QStringLiteral("The image may be corrupt."));
+            case ImageCodecError::Kind::Unsupported:
+                throw ImageIOException(QStringLiteral("Unsupported image format."));
+            default:
+                break;
+            }
+            if (!error.IsTransient())
+                throw ImageIOException(1, QString());
+            if (!sinceFirstFailure.isValid())
+                sinceFirstFailure.start();
+            if (sinceFirstFailure.elapsed() >= OpenRetryMilliseconds)
+                throw ImageIOException(1, QString());
+            QThread::msleep(OpenRetryPauseMilliseconds);
+        }
+    }
+}
+
+void ImageIO::Decode(const QString& path)
+{
+    std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path);
+    resolutionX = decoder->ResolutionX();
+    resolutionY = decoder->ResolutionY();
+    pixelFormat = decoder->Format();
+    if (pixelFormat.channelCount != 3 || pixelFormat.model != PixelFormat::Model::Rgb)
+        throw ImageIOException(4, QString());
+    if (pixelFormat.bitsPerSample != 8 && pixelFormat.bitsPerSample != 16)
+        throw ImageIOException(5, QString());
+    const int sampleBytes = pixelFormat.bitsPerSample / 8;
+    tiffCompression = decoder->CompressionTag();
+    SetColorProfile(decoder->ColourProfile());
+
+    const int width = decoder->Width();
+    if (width > (INT_MAX - 3) / (3 * sampleBytes))
+        throw std::bad_alloc();
+    auto decoded = boost::make_shared<BVImageBuffer>(0, 0, width, decoder->Height(), sampleBytes, 3);
+    try {
+        decoder->ReadRows([&decoded](int y, const unsigned char* row) { StoreRow(*decoded, y, row); });
+    } catch (const ImageCodecError& error) {
+        if (error.kind() == ImageCodecError::Kind::Unsupported)
+            throw ImageIOException(QStringLiteral("Unsupported image format."));
+        throw ImageIOException(3, QString());
+    }
+    pixels = decoded;
+}
+
+void ImageIO::ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& orientation)
+{
+    if (!buffer)
+        return;
+    boost::shared_ptr<BVImageBuffer> turned = TurnUpright(*buffer, orientation);
+    if (!turned)
+        return;
+    buffer = turned;
+    orientation = 1;
+}
+
+void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::shared_ptr<BVImageBuffer> pixelsToSave,
+                   float quality)
+{
+    boost::shared_ptr<BVImageBuffer> image = pixelsToSave ? pixelsToSave : outputPixels;
+    FormatOf(targetPath);
+    if (!image)
+        throw ImageIOException(2, QString());
+    std::unique_ptr<AtomicFileReplacement> output;
+    try {
+        output = std::make_unique<AtomicFileReplacement>(targetPath);
+    } catch (const std::system_error& error) {
+        throw ImageIOException(
+            7, Detail(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value()));
+    }
+    Encode(image, sourcePath, output->TemporaryPath(), quality);
+    WriteMetadata(output->TemporaryPath(), metadata);
+    try {
+        output->Commit();
+    } catch (const std::system_error& error) {
+        throw ImageIOException(
+            7, Detail(QStringLiteral("Cannot commit encoder. Error code: %1."), error.code().value()));
+    }
+}
+
+void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
+                     float quality)
+{
+    const ImageFileFormat format = FormatOf(targetPath);
+    {
+        // Proof that the source is still a readable photo before anything is written.
+        const std::unique_ptr<QTemporaryFile> copy =
+            CopyToPrivateTemporary(sourcePath, QFileInfo(targetPath).suffix().toLower());
+        OpenDecoder(copy->fileName());
+    }
+    const int width = image->bounds.Width();
+    const int height = image->bounds.Height();
+
+    std::unique_ptr<ImageEncoder> encoder;
+    if (format == ImageFileFormatJpeg) {
+        auto jpeg = std::make_unique<JpegEncoder>();
+        EncoderStep(QStringLiteral("Cannot write property bag for JPEG. Error code: %1."),
+                    [&] { jpeg->SetQuality(quality); });
+        encoder = std::move(jpeg);
+    } else {
+        auto tiff = std::make_unique<TiffEncoder>();
+        tiff->SetCompression(TiffCompressionFor(tiffCompression));
+        encoder = std::move(tiff);
+    }
+    EncoderStep(QStringLiteral("Cannot initialize filestream. Error code: %1."), [&] { encoder->Open(targetPath); });
+    EncoderStep(QStringLiteral("Cannot set size:%1 x %2. Error code: ").arg(width).arg(height) + QLatin1String("%1."),
+                [&] { encoder->SetSize(width, height); });
+    SetEncoderResolution(*encoder, resolutionX, resolutionY);
+    EncoderStep(QStringLiteral("Cannot pixel format. Error code: %1."),
+                [&] { pixelFormat = encoder->SetPixelFormat(pixelFormat); });
+    encoder->SetColourProfile(profileBytes);
+
+    int stride = 0;
+    const std::vector<unsigned char> rows = EncoderRows(*image, stride);
+    EncoderStep(QStringLiteral("Cannot write pixels. Error code: %1."),
+                [&] { encoder->WritePixels(height, stride, rows.size(), rows.data()); });
+    EncoderStep(QStringLiteral("Cannot commit frame. Error code: %1."), [&] { encoder->CommitFrame(); });
+    EncoderStep(QStringLiteral("Cannot commit encoder. Error code: %1."), [&] { encoder->Commit(); });
+}
+
+bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation)
+{
+    orientation = 1;
+    XmpLock lock(XmpToolkit::Mutex());
+    if (!XmpToolkit::Initialize())
+        return false;
+    // Reading never asks for write access: the second try scans for the packet read-only.
+    const std::unique_ptr<XmpFile> file =
+        OpenXmpFile(path, XmpFile::ForReading, XmpFile::ForReading | XmpFile::UsePacketScanning);
+    if (!file)
+        return false;
+    file->GetXmp(metadata);
+    int value = 1;
+    if (metadata.GetInt(XmpPacket::TiffNamespace, "Orientation", value))
+        orientation = value;
+    else if (metadata.Has(XmpPacket::TiffNamespace, "Orientation"))
+        return false; // present but not an integer
+    metadata.SetText(XmpPacket::BasicNamespace, "CreatorTool", CreatorTool);
+    file->Close();
+    return true;
+}
+
+bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
+{
+    XmpLock lock(XmpToolkit::Mutex());
+    if (!XmpToolkit::Initialize())
+        return false;
+    const std::unique_ptr<XmpFile> file =
+        OpenXmpFile(path, XmpFile::ForUpdate | XmpFile::UseSmartHandler,
+                    XmpFile::ForUpdate | XmpFile::UsePacketScanning);
+    if (!file)
+        return false;
+    packet.SetText(XmpPacket::BasicNamespace, "CreatorTool", CreatorTool);
+    packet.SetInt(XmpPacket::TiffNamespace, "Orientation", orientation);
+    if (file->CanPutXmp(packet))
+        file->PutXmp(packet);
+    return file->Close();
+}

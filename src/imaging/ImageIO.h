@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <boost/shared_ptr.hpp>
+#include <memory>
+
+#include "platform/PixelFormat.h"
+#include "platform/XmpPacket.h"
+
+class BVImageBuffer;
+class ImageDecoder;
+
+// The container of an image file, chosen from its suffix.
+enum ImageFileFormat {
+    ImageFileFormatTiff = 1,
+    ImageFileFormatJpeg = 2,
+};
+
+// One photo file: reads a JPEG or TIFF into three 8- or 16-bit channels turned upright,
+// and keeps what writing the rendered photo back needs (resolution, pixel format, TIFF
+// compression, colour profile, XMP packet and orientation). 16-bit samples are held as
+// 0..32768, the range the render works in. Reading and writing run on the GUI thread.
+class ImageIO
+{
+public:
+    ImageIO();
+    ImageIO(const ImageIO&) = delete;
+    ImageIO& operator=(const ImageIO&) = delete;
+
+    // Reads the photo, replacing everything a previous photo left. Throws ImageIOException
+    // or std::bad_alloc; after a failure the object's contents are not to be used.
+    void Load(const QString& path);
+
+    // Writes pixels (or outputPixels when none are given) to targetPath in the container its
+    // suffix names, with this photo's resolution, pixel format, compression, colour
+    // profile and metadata. The target is replaced only once the new file is complete, so a
+    // failure leaves an existing target, the source photo among them, as it was. Throws
+    // ImageIOException or std::bad_alloc; metadata failures never throw.
+    void Save(const QString& sourcePath, const QString& targetPath, boost::shared_ptr<BVImageBuffer> pixels,
+              float quality);
+
+    // Reads the file's XMP packet into metadata and its orientation (1 when it has none) and
+    // stamps the creator tool into the packet. Never opens the file for writing. False when
+    // the file could not be opened or its orientation is not an integer.
+    static bool ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation);
+    // Writes metadata, with the creator tool and this object's orientation, into a file
+    // just written. False when the file could not be opened, updated or closed.
+    bool WriteMetadata(const QString& path, XmpPacket& packet);
+
+    // Turns a buffer upright for orientation 3, 6 or 8 and sets the orientation to 1; any
+    // other orientation leaves both alone.
+    static void ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& orientation);
+
+    void SetColorProfile(const QByteArray& profile) { profileBytes = profile; }
+    int ProfileSize() const { return profileBytes.size(); }
+
+    // The decoded photo: bounds (0, 0, width, height), 3 channels.
+    boost::shared_ptr<BVImageBuffer> pixels;
+    // The image Save writes when it is given none.
+    boost::shared_ptr<BVImageBuffer> outputPixels;
+    // The last loaded file's name, without its folder.
+    QString fileName;
+    // Exif/TIFF orientation code; 1 once the pixels have been turned upright.
+    int orientation = 1;
+    XmpPacket metadata;
+    // The embedded colour profile, empty when there is none.
+    QByteArray profileBytes;
+    // TIFF compression tag of the first directory; 0 when the file has none (JPEG).
+    int tiffCompression = 1;
+    // Dots per inch.
+    double resolutionX = 72.0;
+    double resolutionY = 72.0;
+    PixelFormat pixelFormat = PixelFormat::Rgb8();
+
+private:
+    static ImageFileFormat FormatOf(const QString& path);
+    static std::unique_ptr<ImageDecoder> OpenDecoder(const QString& path);
+    void Decode(const QString& path);
+    void Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
+                float quality);
+};

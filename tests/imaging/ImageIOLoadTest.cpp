@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <tiffio.h>
+
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ImageIO.h"
+#include "imaging/ImageIOException.h"
+#include "support/ImagingPrinters.h"
+#include "support/CaseName.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+
+namespace {
+
+const QString CorruptText = "The image may be corrupt.";
+const QString ChannelsText = "Only 3 channel RGB images are supported.";
+const QString UnsupportedText = "Unsupported image format.";
+const QString BusyText = "Error reading image. Another process may be working on the image.";
+
+QString LoadFailure(const QString& path)
+{
+    ImageIO io;
+    try {
+        io.Load(path);
+    } catch (const ImageIOException& error) {
+        return error.Message();
+    }
+    return QStringLiteral("(loaded)");
+}
+
+const unsigned char* Pixel(const ImageIO& io, int x, int y)
+{
+    return io.pixels->PixelAddress(x, y);
+}
+
+TEST(ImageIOLoad, TheSuffixDecidesBeforeTheFileIsOpened)
+{
+    TempFolder folder;
+    WriteTestJpeg(folder.filePath("upper.JPG"), TestJpegSpec{});
+    WriteTestTiff(folder.filePath("mixed.Tiff"), TestTiffSpec{});
+    EXPECT_EQ(LoadFailure(folder.filePath("upper.JPG")), "(loaded)");
+    EXPECT_EQ(LoadFailure(folder.filePath("mixed.Tiff")), "(loaded)");
+    // None of these exist: opening them would say so with another text.
+    for (const char* name : {"photo.jpe", "photo.png", "photo", "folder.jpg/photo"})
+        EXPECT_EQ(LoadFailure(folder.filePath(name)), UnsupportedText) << name;
+}
+
+struct BadInput
+{
+    const char* name;
+    QString fileName;
+    void (*make)(const QString& path);
+    QString message;
+};
+
+TestTiffSpec TiffOf(int samples, int bits, int photometric = PHOTOMETRIC_RGB)
+{
+    TestTiffSpec spec;
+    spec.samplesPerPixel = samples;
+    spec.bitsPerSample = bits;
+    spec.photometric = photometric;
+    return spec;
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write");
+    file.write(bytes);
+}
+
+void WriteTruncatedJpeg(const QString& path)
+{
+    TestJpegSpec spec;
+    spec.width = 256;
+    spec.height = 256;
+    WriteTestJpeg(path, spec);
+    const QByteArray whole = ReadFileBytes(path);
+    WriteBytes(path, whole.left(whole.size() * 2 / 3));
+}
+
+template <int components>
+void WriteJpegOf(const QString& path)
+{
+    TestJpegSpec spec;
+    spec.components = components;
+    WriteTestJpeg(path, spec);
+}
+
+class ImageIOLoadFailures : public ::testing::TestWithParam<BadInput>
+{
+};
+
+TEST_P(ImageIOLoadFailures, GiveTheirMessage)
+{
+    TempFolder folder;
+    const QString path = folder.filePath(GetParam().fileName);
+    GetParam().make(path);
+    EXPECT_EQ(LoadFailure(path), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImageIOLoadFailures,
+    ::testing::Values(
+        BadInput{"missing", "missing.jpg", [](const QString&) {}, BusyText},
+        BadInput{"empty", "empty.jpg", [](const QString& p) { WriteBytes(p, QByteArray()); }, BusyText},
+        BadInput{"text", "text.jpg", [](const QString& p) { WriteBytes(p, "a letter, not a photo\n"); }, BusyText},
+        BadInput{"truncated_jpeg", "cut.jpg", WriteTruncatedJpeg, CorruptText},
+        BadInput{"grey_jpeg", "grey.jpg", WriteJpegOf<1>, ChannelsText},
+        BadInput{"cmyk_jpeg", "cmyk.jpg", WriteJpegOf<4>, ChannelsText},
+        BadInput{"rgba_tiff", "rgba.tif", [](const QString& p) { WriteTestTiff(p, TiffOf(4, 8)); }, ChannelsText},
+        BadInput{"grey_tiff", "grey.tif",
+                 [](const QString& p) { WriteTestTiff(p, TiffOf(1, 16, PHOTOMETRIC_MINISBLACK)); }, ChannelsText},
+        BadInput{"rgb32_tiff", "deep.tif", [](const QString& p) { WriteTestTiff(p, TiffOf(3, 32)); },
+                 "Unsupported bit depth."}), CaseName());
+
+TEST(ImageIOLoad, EightBitJpegHoldsRedFirstAndKeepsWhatSavingNeeds)
+{
+    TempFolder folder;
+    const QString path = folder.filePath("photo.jpg");
+    TestJpegSpec spec;
+    spec.colourProfile = QByteArray(3000, 'c');
+    WriteTestJpeg(path, spec);
+
+    ImageIO io;
+    io.Load(path);
+    EXPECT_EQ(io.fileName, "photo.jpg");
+    EXPECT_EQ(io.pixels->bounds, IntRect(0, 0, spec.width, spec.height));
+    EXPECT_EQ(io.pixels->bytesPerChannel, 1);
+    EXPECT_EQ(io.pixels->channels, 3);
+    EXPECT_NEAR(Pixel(io, 2, 2)[0], 220, 4); // top-left quadrant is red
+    EXPECT_NEAR(Pixel(io, 2, 2)[1], 40, 4);
+    EXPECT_NEAR(Pixel(io, 2, 2)[2], 30, 4);
+    EXPECT_EQ(io.tiffCompression, 0);
+    EXPECT_EQ(io.pixelFormat, PixelFormat::Rgb8());
+    EXPECT_EQ(io.profileBytes, spec.colourProfile);
+    EXPECT_EQ(io.ProfileSize(), 3000);
+    EXPECT_EQ(io.orientation, 1);
+    QByteArray tool;
+    EXPECT_TRUE(io.metadata.GetText(XmpPacket::BasicNamespace, "CreatorTool", tool));
+    EXPECT_EQ(tool, "Caskel Ombrel");
+}
+
+class SixteenBitTiff : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(SixteenBitTiff, LoadsInTheRenderRange)
+{
+    TempFolder folder;
+    const QString path = folder.filePath("deep.tif");
+    TestTiffSpec spec = TiffOf(3, 16);
+    spec.width = 2;
+    spec.height = 2;
+    spec.compression = GetParam();
+    spec.resolution = 300.0;
+    spec.samples = {65535, 32767, 1, 0, 65534, 32768, 2, 3, 4, 5, 6, 7};
+    WriteTestTiff(path, spec);
+
+    ImageIO io;
+    io.Load(path);
+    ASSERT_EQ(io.pixels->bytesPerChannel, 2);
+    const auto* row0 = reinterpret_cast<const std::uint16_t*>(io.pixels->PixelAddress(0, 0));
+    const std::uint16_t expected[] = {32768, 16384, 1, 0, 32768, 16384};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(row0[i], expected[i]) << "sample " << i;
+    EXPECT_EQ(io.tiffCompression, GetParam());
+    EXPECT_EQ(io.pixelFormat, PixelFormat::Rgb16());
+    EXPECT_DOUBLE_EQ(io.resolutionX, 300.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compressions, SixteenBitTiff,
+                         ::testing::Values(COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE));
+
+// Which corner of the stored image ends up top left and top right after loading.
+struct OrientationCase
+{
+    int orientation;
+    bool swapsSides;
+    int topLeftQuadrant;  // 0 top left, 1 top right, 2 bottom left, 3 bottom right
+    int topRightQuadrant;
+    int orientationAfter;
+};
+
+class Orientations : public ::testing::TestWithParam<OrientationCase>
+{
+};
+
+TEST_P(Orientations, TurnThePixelsUprightOrKeepTheCode)
+{
+    const OrientationCase& c = GetParam();
+    TempFolder folder;
+    const QString path = folder.filePath("turned.jpg");
+    const TestJpegSpec spec;
+    WriteTestJpeg(path, spec);
+    WriteTestOrientation(path, c.orientation);
+
+    ImageIO io;
+    io.Load(path);
+    EXPECT_EQ(io.orientation, c.orientationAfter);
+    const int width = c.swapsSides ? spec.height : spec.width;
+    const int height = c.swapsSides ? spec.width : spec.height;
+    ASSERT_EQ(io.pixels->bounds, IntRect(0, 0, width, height));
+    const auto quadrantRed = [&](int quadrant) {
+        return TestJpegSample(quadrant % 2 ? spec.width - 1 : 0, quadrant / 2 ? spec.height - 1 : 0, 0, spec.width,
+                              spec.height);
+    };
+    EXPECT_NEAR(Pixel(io, 1, 1)[0], quadrantRed(c.topLeftQuadrant), 4);
+    EXPECT_NEAR(Pixel(io, width - 2, 1)[0], quadrantRed(c.topRightQuadrant), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, Orientations,
+                         ::testing::Values(OrientationCase{1, false, 0, 1, 1}, OrientationCase{2, false, 0, 1, 2},
+                                           OrientationCase{3, false, 3, 2, 1}, OrientationCase{4, false, 0, 1, 4},
+                                           OrientationCase{5, false, 0, 1, 5}, OrientationCase{6, true, 2, 0, 1},
+                                           OrientationCase{7, false, 0, 1, 7}, OrientationCase{8, true, 1, 3, 1}));
+
+TEST(ImageIOLoad, NothingOfAnEarlierPhotoSurvivesTheNextLoad)
+{
+    TempFolder folder;
+    const QString first = folder.filePath("first.jpg");
+    TestJpegSpec spec;
+    spec.colourProfile = QByteArray(100, 'p');
+    WriteTestJpeg(first, spec);
+    WriteTestOrientation(first, 5);
+    const QString second = folder.filePath("second.jpg");
+    WriteTestJpeg(second, TestJpegSpec{});
+
+    ImageIO io;
+    io.Load(first);
+    ASSERT_TRUE(io.metadata.Has(XmpPacket::TiffNamespace, "Orientation"));
+    io.Load(second);
+    EXPECT_FALSE(io.metadata.Has(XmpPacket::TiffNamespace, "Orientation"));
+    EXPECT_EQ(io.orientation, 1);
+    EXPECT_EQ(io.ProfileSize(), 0);
+    EXPECT_EQ(io.fileName, "second.jpg");
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <boost/make_shared.hpp>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ImageIO.h"
+#include "imaging/ImageIOException.h"
+#include "platform/ImageDecoder.h"
+#include "support/ImagingPrinters.h"
+#include "support/CaseName.h"
+#include "support/FileSizeLimit.h"
+#include "support/FolderEntries.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+
+namespace {
+
+const QString WritePrefix = "Unable to write image. Please make sure it is not open in another application. ";
+
+// Points the system temporary folder at a private one for the test, so that a private
+// copy left behind would show.
+class PrivateSystemTemporaryFolder
+{
+public:
+    PrivateSystemTemporaryFolder() : previous_(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder_.path()));
+    }
+    ~PrivateSystemTemporaryFolder() { qputenv("TMPDIR", previous_); }
+    QStringList Entries() const { return FolderEntries(folder_.path()); }
+    QString Path() const { return folder_.path(); }
+
+private:
+    TempFolder folder_;
+    QByteArray previous_;
+};
+
+// Every payload byte of the rows, so that row padding does not count.
+QByteArray PixelBytes(const BVImageBuffer& buffer)
+{
+    QByteArray bytes;
+    for (int y = buffer.bounds.top; y < buffer.bounds.bottom; ++y)
+        bytes.append(reinterpret_cast<const char*>(buffer.PixelAddress(buffer.bounds.left, y)),
+                     buffer.bounds.Width() * buffer.bytesPerPixel);
+    return bytes;
+}
+
+std::vector<std::uint16_t> FileSamples16(const QString& path)
+{
+    std::vector<std::uint16_t> samples;
+    auto decoder = ImageDecoder::Open(path);
+    const int perRow = decoder->Width() * 3;
+    decoder->ReadRows([&](int, const unsigned char* row) {
+        for (int i = 0; i < perRow; ++i) {
+            std::uint16_t value;
+            std::memcpy(&value, row + 2 * i, 2);
+            samples.push_back(value);
+        }
+    });
+    return samples;
+}
+
+struct TiffRoundTrip
+{
+    const char* name;
+    int bits;
+    int sourceCompression;
+    int savedCompression;
+};
+
+class TiffSaving : public ::testing::TestWithParam<TiffRoundTrip>
+{
+};
+
+TEST_P(TiffSaving, KeepsEveryPixelAndMapsTheCompression)
+{
+    const TiffRoundTrip& c = GetParam();
+    PrivateSystemTemporaryFolder systemTemporary;
+    TempFolder folder;
+    const QString source = folder.filePath("source.tif");
+    TestTiffSpec spec;
+    spec.width = 13;
+    spec.height = 16;
+    spec.rowsPerStrip = 8; // JPEG-compressed strips come in whole blocks
+    spec.bitsPerSample = c.bits;
+    spec.compression = c.sourceCompression;
+    spec.resolution = 240.0;
+    WriteTestTiff(source, spec);
+
+    ImageIO io;
+    io.Load(source);
+    const QString target = folder.filePath("saved.tif");
+    io.Save(source, target, io.pixels, 0.9f);
+
+    ImageIO saved;
+    saved.Load(target);
+    EXPECT_EQ(saved.tiffCompression, c.savedCompression);
+    EXPECT_DOUBLE_EQ(saved.resolutionX, 240.0);
+    EXPECT_EQ(saved.pixels->bounds, io.pixels->bounds);
+    EXPECT_EQ(PixelBytes(*saved.pixels), PixelBytes(*io.pixels));
+    if (c.bits == 16 && c.sourceCompression != COMPRESSION_JPEG) {
+        // The file's samples come back within one step of the source's 0..65535.
+        const std::vector<std::uint16_t> before = FileSamples16(source);
+        const std::vector<std::uint16_t> after = FileSamples16(target);
+        ASSERT_EQ(before.size(), after.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            ASSERT_NEAR(after[i], before[i], 1) << "sample " << i;
+    }
+    EXPECT_EQ(FolderEntries(folder.path()), (QStringList{"saved.tif", "source.tif"}));
+    EXPECT_TRUE(systemTemporary.Entries().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compressions, TiffSaving,
+    ::testing::Values(TiffRoundTrip{"none8", 8, COMPRESSION_NONE, COMPRESSION_NONE},
+                      TiffRoundTrip{"lzw8", 8, COMPRESSION_LZW, COMPRESSION_LZW},
+                      TiffRoundTrip{"deflate8", 8, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_ADOBE_DEFLATE},
+                      TiffRoundTrip{"none16", 16, COMPRESSION_NONE, COMPRESSION_NONE},
+                      TiffRoundTrip{"lzw16", 16, COMPRESSION_LZW, COMPRESSION_LZW},
+                      TiffRoundTrip{"deflate16", 16, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_ADOBE_DEFLATE},
+                      TiffRoundTrip{"jpeg_compressed8", 8, COMPRESSION_JPEG, COMPRESSION_LZW}), CaseName());
+
+TEST(ImageIOSave, SixteenBitRenderRangeFillsTheFileRange)
+{
+    TempFolder folder;
+    const QString source = folder.filePath("source.tif");
+    TestTiffSpec spec;
+    spec.width = 2;
+    spec.height = 1;
+    spec.bitsPerSample = 16;
+    WriteTestTiff(source, spec);
+    ImageIO io;
+    io.Load(source);
+    auto* samples = reinterpret_cast<std::uint16_t*>(io.pixels->PixelAddress(0, 0));
+    const std::uint16_t render[] = {0, 1, 16384, 32767, 32768, 40000};
+    std::memcpy(samples, render, sizeof render);
+    io.Save(source, folder.filePath("saved.tif"), io.pixels, 0.9f);
+    // 40000 lies beyond the render range: it saturates instead of wrapping around.
+    EXPECT_EQ(FileSamples16(folder.filePath("saved.tif")),
+              (std::vector<std::uint16_t>{0, 2, 32768, 65533, 65535, 65535}));
+}
+
+struct OrientationSaved
+{
+    int stored;
+    const char* savedOrientation;
+};
+
+class JpegSaving : public ::testing::TestWithParam<OrientationSaved>
+{
+};
+
+TEST_P(JpegSaving, StampsCreatorToolAndTheOrientationThePixelsNowHave)
+{
+    TempFolder folder;
+    const QString source = folder.filePath("photo.jpg");
+    const TestJpegSpec spec;
+    WriteTestJpeg(source, spec);
+    WriteTestOrientation(source, GetParam().stored);
+
+    ImageIO io;
+    io.Load(source);
+    const QString target = folder.filePath("rendered.jpg");
+    io.Save(source, target, io.pixels, 0.9f);
+
+    EXPECT_EQ(ReadTestXmpProperty(target, XmpPacket::BasicNamespace, "CreatorTool"), "Caskel Ombrel");
+    EXPECT_EQ(ReadTestXmpProperty(target, XmpPacket::TiffNamespace, "Orientation"), GetParam().savedOrientation);
+    ImageIO saved;
+    saved.Load(target);
+    EXPECT_EQ(saved.pixels->bounds, io.pixels->bounds);
+    EXPECT_NEAR(saved.pixels->PixelAddress(1, 1)[0], io.pixels->PixelAddress(1, 1)[0], 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, JpegSaving,
+                         ::testing::Values(OrientationSaved{1, "1"}, OrientationSaved{6, "1"},
+                                           OrientationSaved{8, "1"}, OrientationSaved{5, "5"}));
+
+TEST(ImageIOSave, OverTheSourceItselfReplacesItWithTheNewPixelsAndLeavesNoCopies)
+{
+    PrivateSystemTemporaryFolder systemTemporary;
+    TempFolder folder;
+    const QString source = folder.filePath("photo.jpg");
+    WriteTestJpeg(source, TestJpegSpec{});
+    ImageIO io;
+    io.Load(source);
+    io.outputPixels = boost::make_shared<BVImageBuffer>(0, 0, 8, 4, 1, 3);
+    std::memset(io.outputPixels->data, 255, static_cast<size_t>(io.outputPixels->rowBytes) * 4);
+
+    io.Save(source, source, nullptr, 0.9f);
+
+    ImageIO reloaded;
+    reloaded.Load(source);
+    EXPECT_EQ(reloaded.pixels->bounds, IntRect(0, 0, 8, 4)); // written at its own size
+    EXPECT_NEAR(reloaded.pixels->PixelAddress(3, 2)[1], 255, 2);
+    EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.jpg"});
+    EXPECT_TRUE(systemTemporary.Entries().isEmpty());
+}
+
+TEST(ImageIOSave, ResolutionTheEncoderRefusesIsRaisedToSeventyTwo)
+{
+    TempFolder folder;
+    const QString source = folder.filePath("photo.jpg");
+    WriteTestJpeg(source, TestJpegSpec{});
+    ImageIO io;
+    io.Load(source);
+    io.resolutionX = 0.0;
+    io.resolutionY = 300.0;
+    io.Save(source, folder.filePath("saved.tif"), io.pixels, 0.9f);
+    auto decoder = ImageDecoder::Open(folder.filePath("saved.tif"));
+    EXPECT_DOUBLE_EQ(decoder->ResolutionX(), 72.0);
+    EXPECT_DOUBLE_EQ(decoder->ResolutionY(), 300.0);
+    EXPECT_EQ(decoder->CompressionTag(), COMPRESSION_LZW); // a JPEG source has no tag of its own
+}
+
+// A failed save names the reason, leaves the target as it was, and leaves no file behind:
+// neither beside the target nor in the system's temporary folder.
+struct SaveScene
+{
+    TempFolder folder;
+    QString source;
+    QString target;
+    ImageIO io;
+    boost::shared_ptr<BVImageBuffer> pixels;
+};
+
+struct SaveFailure
+{
+    const char* name;
+    std::function<void(SaveScene&)> arrange;
+    // A regular expression the whole message must match; @SOURCE@ and @TMP@ stand for the
+    // source path and the system temporary folder, @ANY@ for any text.
+    QString pattern;
+    // When not 0, files cannot grow beyond this many bytes during the save.
+    rlim_t fileSizeLimit = 0;
+};
+
+class ImageIOSaveFailures : public ::testing::TestWithParam<SaveFailure>
+{
+};
+
+boost::shared_ptr<BVImageBuffer> Noise(int width, int height, int bytesPerChannel)
+{
+    auto buffer = boost::make_shared<BVImageBuffer>(0, 0, width, height, bytesPerChannel, 3);
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < width * 3 * bytesPerChannel; ++i)
+            buffer->PixelAddress(0, y)[i] = static_cast<unsigned char>(TestSample(i, y, 0, 255));
+    return buffer;
+}
+
+TEST_P(ImageIOSaveFailures, LeaveTheTargetAsItWas)
+{
+    PrivateSystemTemporaryFolder systemTemporary;
+    SaveScene scene;
+    scene.source = scene.folder.filePath("photo.jpg");
+    WriteTestJpeg(scene.source, TestJpegSpec{});
+    scene.io.Load(scene.source);
+    scene.pixels = scene.io.pixels;
+    scene.target = scene.folder.writeFile("out.jpg", "the user's earlier file");
+    GetParam().arrange(scene);
+    const QStringList entriesBefore = FolderEntries(scene.folder.path());
+    const QByteArray targetBefore = QFile::exists(scene.target) ? ReadFileBytes(scene.target) : QByteArray();
+
+    QString message = "(saved)";
+    try {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (GetParam().fileSizeLimit != 0)
+            limit = std::make_unique<FileSizeLimit>(GetParam().fileSizeLimit);
+        scene.io.Save(scene.source, scene.target, scene.pixels, 0.9f);
+    } catch (const ImageIOException& error) {
+        message = error.Message();
+    }
+    QString pattern = QRegularExpression::escape(GetParam().pattern);
+    pattern.replace(QRegularExpression::escape("@SOURCE@"), QRegularExpression::escape(scene.source));
+    pattern.replace(QRegularExpression::escape("@TMP@"), QRegularExpression::escape(systemTemporary.Path()));
+    pattern.replace(QRegularExpression::escape("@ANY@"), ".*");
+    EXPECT_TRUE(QRegularExpression("^" + pattern + "$").match(message).hasMatch()) << message.toStdString();
+    if (!targetBefore.isEmpty()) {
+        EXPECT_EQ(ReadFileBytes(scene.target), targetBefore);
+    }
+    EXPECT_EQ(FolderEntries(scene.folder.path()), entriesBefore);
+    EXPECT_TRUE(systemTemporary.Entries().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ImageIOSaveFailures,
+    ::testing::Values(
+        SaveFailure{"png_target",
+                    [](SaveScene& s) { s.target = s.folder.writeFile("out.png", "an earlier picture"); },
+                    "Unsupported image format."},
+        SaveFailure{"source_deleted", [](SaveScene& s) { QFile::remove(s.source); },
+                    WritePrefix
+                        + "Unable to copy original image @SOURCE@ to tmp directory: @TMP@/brevane_tmp_image_@ANY@.jpg"},
+        SaveFailure{"source_no_longer_a_photo",
+                    [](SaveScene& s) {
+                        QFile file(s.source);
+                        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                        file.write("overwritten by something else");
+                    },
+                    "Error reading image. Another process may be working on the image."},
+        SaveFailure{"missing_folder", [](SaveScene& s) { s.target = s.folder.filePath("gone/out.jpg"); },
+                    WritePrefix + "Cannot initialize filestream. Error code: 2."},
+        SaveFailure{"sixteen_bits_into_jpeg", [](SaveScene& s) { s.pixels = Noise(8, 8, 2); },
+                    WritePrefix + "Cannot write pixels. Error code: 22."},
+        SaveFailure{"beyond_jpeg_size", [](SaveScene& s) { s.pixels = Noise(70000, 1, 1); },
+                    WritePrefix + "Cannot set size:70000 x 1. Error code: 22."},
+        SaveFailure{"nothing_to_save",
+                    [](SaveScene& s) {
+                        s.pixels.reset();
+                        s.io.outputPixels.reset();
+                    },
+                    "Image IO Error."},
+        SaveFailure{"over_the_source_on_a_full_disk",
+                    [](SaveScene& s) {
+                        s.target = s.source;
+                        s.pixels = Noise(600, 600, 1);
+                    },
+                    WritePrefix + "Cannot @ANY@. Error code: 27.", 64 * 1024}), CaseName());
+
+TEST(ImageIOSave, AReadOnlyFolderFailsAtTheFileStream)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    TempFolder folder;
+    const QString source = folder.filePath("photo.jpg");
+    WriteTestJpeg(source, TestJpegSpec{});
+    ImageIO io;
+    io.Load(source);
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    try {
+        io.Save(source, source, io.pixels, 0.9f);
+        ADD_FAILURE() << "saved into a read-only folder";
+    } catch (const ImageIOException& error) {
+        EXPECT_EQ(error.Message(), WritePrefix + "Cannot initialize filestream. Error code: 13.");
+    }
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace

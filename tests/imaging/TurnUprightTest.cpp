@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <cstdint>
+
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ImageIO.h"
+#include "imaging/TurnUpright.h"
+#include "support/ImagingPrinters.h"
+
+namespace {
+
+// A 3 × 2 buffer (odd width: padded rows) whose samples name their pixel and channel.
+template <class T>
+BVImageBuffer Numbered(int left, int top)
+{
+    BVImageBuffer buffer(left, top, left + 3, top + 2, sizeof(T), 3);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int c = 0; c < 3; ++c)
+                reinterpret_cast<T*>(buffer.PixelAddress(left + x, top + y))[c] = static_cast<T>(100 * y + 10 * x + c);
+    return buffer;
+}
+
+struct TurnCase
+{
+    int orientation;
+    int width;
+    int height;
+    // Source pixel (in 0-based coordinates) of the turned pixels (0, 0) and (width − 1, 0).
+    int topLeftX, topLeftY, topRightX, topRightY;
+};
+
+const TurnCase Turns[] = {
+    {3, 3, 2, 2, 1, 0, 1}, // half a turn: top left comes from bottom right
+    {6, 2, 3, 0, 1, 0, 0}, // clockwise: top left from bottom left, top right from top left
+    {8, 2, 3, 2, 0, 2, 1}, // counter-clockwise: top left from top right
+};
+
+template <class T>
+void CheckTurns()
+{
+    const BVImageBuffer source = Numbered<T>(-4, 7);
+    for (const TurnCase& turn : Turns) {
+        SCOPED_TRACE(turn.orientation);
+        const boost::shared_ptr<BVImageBuffer> turned = TurnUpright(source, turn.orientation);
+        ASSERT_TRUE(turned);
+        EXPECT_EQ(turned->bounds, IntRect(0, 0, turn.width, turn.height));
+        EXPECT_EQ(turned->bytesPerChannel, int(sizeof(T)));
+        const auto sample = [&](int x, int y, int c) { return reinterpret_cast<const T*>(turned->PixelAddress(x, y))[c]; };
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(sample(0, 0, c), T(100 * turn.topLeftY + 10 * turn.topLeftX + c));
+            EXPECT_EQ(sample(turn.width - 1, 0, c), T(100 * turn.topRightY + 10 * turn.topRightX + c));
+        }
+        // Turning back by the opposite turn restores every sample.
+        const int back = turn.orientation == 3 ? 3 : 14 - turn.orientation;
+        const boost::shared_ptr<BVImageBuffer> restored = TurnUpright(*turned, back);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(reinterpret_cast<const T*>(restored->PixelAddress(x, y))[c],
+                              reinterpret_cast<const T*>(source.PixelAddress(-4 + x, 7 + y))[c]);
+    }
+}
+
+TEST(TurnUpright, TurnsEverySampleTypeByItsOrientation)
+{
+    CheckTurns<std::uint8_t>();
+    CheckTurns<std::uint16_t>();
+    CheckTurns<float>();
+}
+
+TEST(TurnUpright, LeavesMirroredAndUnknownOrientationsToTheCaller)
+{
+    const BVImageBuffer source = Numbered<std::uint8_t>(0, 0);
+    for (int orientation : {0, 1, 2, 4, 5, 7, 9, -6})
+        EXPECT_FALSE(TurnUpright(source, orientation)) << orientation;
+}
+
+TEST(ApplyOrientation, TurnsEightBitBuffersByTheirOwnSampleSizeAndResetsTheOrientation)
+{
+    auto owner = boost::make_shared<BVImageBuffer>(Numbered<std::uint8_t>(0, 0));
+    int orientation = 6;
+    ImageIO::ApplyOrientation(owner, orientation);
+    EXPECT_EQ(orientation, 1);
+    EXPECT_EQ(owner->bounds, IntRect(0, 0, 2, 3));
+    EXPECT_EQ(owner->PixelAddress(0, 0)[0], 100); // from the bottom-left pixel
+
+    orientation = 5;
+    const BVImageBuffer* before = owner.get();
+    ImageIO::ApplyOrientation(owner, orientation);
+    EXPECT_EQ(orientation, 5);
+    EXPECT_EQ(owner.get(), before);
+}
+
+} // namespace
