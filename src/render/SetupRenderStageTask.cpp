@@ -1,0 +1,26 @@
+#include "render/SetupRenderStageTask.h"
+
+#include "filters/FourCharCode.h"
+#include "render/ColorFilmRenderPipeline.h"
+#include "render/ParameterAccessors.h"
+#include "render/RenderStage.h"
+
+namespace {
+constexpr int TextureAndFrameLayers = FourCharCode("TFly");
+constexpr int MultipleExposureLayers = FourCharCode("MEly");
+constexpr int LightLeaksLayers = FourCharCode("LLly");
+}
+
+template <typename T>
+void SetupRenderStageTask<T>::Run()
+{
+    auto& pipeline = static_cast<ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
+    const ParameterMap& parameters = *this->context->parameters;
+    pipeline.textureAndFrameLayers.FromString(GetStringParameter(parameters, TextureAndFrameLayers));
+    pipeline.multipleExposureLayers.FromString(GetStringParameter(parameters, MultipleExposureLayers));
+    pipeline.lightLeakLayers.FromString(GetStringParameter(parameters, LightLeaksLayers));
+}
+
+template class SetupRenderStageTask<unsigned char>;
+template class SetupRenderStageTask<unsigned short>;
+template class SetupRenderStageTask<float>;
