@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "filters/ProductTexts.h"
+
 const char* const BaseGraphicsApplication::PublisherDomainKey = "Publisher Domain";
 const char* const BaseGraphicsApplication::WebHostPrefixKey = "Web Host Prefix";
 const char* const BaseGraphicsApplication::TutorialsPrefixKey = "Tutorials Prefix";
@@ -20,7 +22,7 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
 
 QString BaseGraphicsApplication::ProductName()
 {
-    return QStringLiteral("Ombrel");
+    return ProductNameText();
 }
 
 QString BaseGraphicsApplication::PublisherName()
@@ -82,7 +84,7 @@ int BaseGraphicsApplication::MessagingProductId()
 
 QString BaseGraphicsApplication::NeutralSettingName()
 {
-    return QStringLiteral("Neutral");
+    return NeutralSettingNameText();
 }
 
 QString BaseGraphicsApplication::NeutralSettingCategory()

@@ -4,10 +4,7 @@
 
 #include "platform/ReadDisplayIccProfile.h"
 #include "platform/SrgbIccProfile.h"
-
-namespace {
-const char* const ForceSrgbKey = "Force sRGB Default Color Space";
-}
+#include "render/PreferenceKeys.h"
 
 DisplayColorManagement::DisplayColorManagement(ProfileSource displayProfile)
     : displayProfile_(displayProfile ? std::move(displayProfile) : ProfileSource(&ReadDisplayIccProfile))
@@ -16,7 +13,9 @@ DisplayColorManagement::DisplayColorManagement(ProfileSource displayProfile)
 
 QByteArray DisplayColorManagement::DestinationProfile() const
 {
-    if (QSettings().value(QString::fromLatin1(ForceSrgbKey), false).toBool())
+    if (QSettings()
+            .value(PreferenceKeys::ForceSrgbDefaultColorSpace, PreferenceKeys::ForceSrgbDefaultColorSpaceDefault)
+            .toBool())
         return SrgbIccProfile();
     const QByteArray display = displayProfile_();
     return display.isEmpty() ? SrgbIccProfile() : display;

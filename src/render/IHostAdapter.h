@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QtGui/qwindowdefs.h>
@@ -13,7 +14,6 @@
 class BVImageBuffer;
 class BVResult;
 class ParameterMap;
-class QObject;
 class QWidget;
 struct ImageRecord;
 struct IntPoint;
@@ -128,3 +128,6 @@ public:
     virtual void BuildImagePyramid() = 0;
     virtual void DestroyImagePyramid() = 0;
 };
+
+// Lets a Qt object that implements the interface answer qobject_cast and qt_metacast for it.
+Q_DECLARE_INTERFACE(IHostAdapter, "Ombrel.IHostAdapter")
