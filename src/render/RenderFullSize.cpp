@@ -9,12 +9,14 @@
 #include <new>
 #include <vector>
 
+#include "filters/Filter.h"
 #include "imaging/Image.h"
 #include "imaging/IntPoint.h"
 #include "imaging/ProgressRange.h"
 #include "imaging/SingleChannelImage.h"
 #include "render/FinalRenderingAbort.h"
 #include "render/FinalRenderingProgress.h"
+#include "render/IHostAdapter.h"
 #include "render/RenderContext.h"
 #include "render/RenderPipeline.h"
 #include "render/RenderStage.h"
@@ -43,8 +45,10 @@ public:
         const double scale = request.scale;
         context.scaledFilterRect = request.filterRect.Scaled(scale);
         context.scaledInputBoundsRect = request.inputBoundsRect.Scaled(scale);
-        // Every filter needs exactly the output rectangle as its source.
-        const IntRect region = context.scaledInputBoundsRect.Intersected(context.scaledFilterRect);
+        IntRect region = context.scaledInputBoundsRect;
+        if (request.filter)
+            request.filter->CopyRect(context.scaledInputBoundsRect, parameters, region);
+        region = region.Intersected(context.scaledFilterRect);
         const std::vector<IntRect> tiles = pipeline.GetTiles(region);
         progress = std::make_unique<FinalRenderingProgress>(tiles);
 
@@ -69,6 +73,9 @@ public:
                 return result;
             progress->SetCurrentTile(static_cast<int>(i + 1));
         }
+        // The filter remembers what it last rendered with.
+        if (request.filter)
+            request.filter->parameters = parameters;
         return BVResult::Success;
     }
 
@@ -195,6 +202,25 @@ BVResult RenderFullSize(const FullSizeRenderRequest& request, RenderPipeline<T>&
     } catch (const std::bad_alloc&) {
         return BVResult::OutOfMemory;
     } catch (...) {
+        return BVResult::Failed;
+    }
+}
+
+BVResult RenderFullSize(const FullSizeRenderRequest& request)
+{
+    int bytesPerChannel = 0;
+    if (request.host)
+        bytesPerChannel = request.host->GetBytesPerChannel();
+    else if (request.sourceBuffer)
+        bytesPerChannel = request.sourceBuffer->bytesPerChannel;
+    if (!request.filter)
+        return BVResult::Failed;
+    switch (bytesPerChannel) {
+    case 1:
+        return RenderFullSize<unsigned char>(request, *request.filter->PipelineUChar());
+    case 2:
+        return RenderFullSize<unsigned short>(request, *request.filter->PipelineUShort());
+    default:
         return BVResult::Failed;
     }
 }

@@ -16,3 +16,7 @@ class RenderPipeline;
 // failure, a failed pixel read or tile delivery included. Nothing throws.
 template <typename T>
 BVResult RenderFullSize(const FullSizeRenderRequest& request, RenderPipeline<T>& pipeline);
+
+// Renders with the request filter's 8-bit or 16-bit pipeline, as the host's photo or the
+// source buffer is wide; -1 without rendering for any other sample width or no filter.
+BVResult RenderFullSize(const FullSizeRenderRequest& request);

@@ -12,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "filters/CreateFilter.h"
+#include "filters/FourCharCode.h"
 #include "imaging/BVImageBuffer.h"
+#include "render/BusyFilmParameters.h"
 #include "render/FinalRenderingAbort.h"
 #include "render/FullSizeRenderRequest.h"
 #include "render/ProgressAbortDelegate.h"
@@ -337,6 +340,86 @@ TEST(RenderFullSizeTest, OnlyOutputRendersProcessEventsWhileTheyWait)
         EXPECT_LT(delegate.progress.size(), 40u) << "mode " << c.mode;
         QCoreApplication::processEvents();
     }
+}
+
+} // namespace
+
+namespace {
+
+boost::shared_ptr<Filter> ProductFilter()
+{
+    return CreateFilter(OmbrelFilterType);
+}
+
+TEST(RenderFullSizeTest, TheFilterPipelineIsChosenBySampleWidth)
+{
+    const IntRect rect(0, 0, 120, 80);
+    const struct {
+        int bytesPerChannel; // 0: no source at all
+        bool filter;
+        int expected;
+    } cases[] = {
+        {1, true, BVResult::Success}, {2, true, BVResult::Success}, {4, true, BVResult::Failed},
+        {0, true, BVResult::Failed},  {1, false, BVResult::Failed},
+    };
+    for (const auto& c : cases) {
+        const boost::shared_ptr<Filter> filter = ProductFilter();
+        ParameterMap parameters;
+        filter->GetDefaultParameters(parameters);
+        parameters.insert(FourCharCode("RndS"), 77);
+        FullSizeRenderRequest request(parameters, Rgb);
+        request.filterRect = request.inputBoundsRect = request.imageRect = rect;
+        if (c.bytesPerChannel)
+            request.sourceBuffer = SentinelBuffer(rect, c.bytesPerChannel);
+        request.destinationBuffer = SentinelBuffer(rect, std::max(c.bytesPerChannel, 1));
+        if (c.filter)
+            request.filter = filter;
+
+        EXPECT_EQ(RenderFullSize(request).Code(), c.expected) << c.bytesPerChannel << " bytes";
+        // Only a finished render leaves its parameters with the filter.
+        EXPECT_EQ(filter->parameters.value(FourCharCode("RndS")).toInt() == 77,
+                  c.expected == BVResult::Success && c.filter)
+            << c.bytesPerChannel << " bytes";
+    }
+}
+
+template <typename T>
+boost::shared_ptr<BVImageBuffer> RenderBusy(const boost::shared_ptr<BVImageBuffer>& source, bool threaded)
+{
+    const boost::shared_ptr<Filter> filter = ProductFilter();
+    ParameterMap defaults;
+    filter->GetDefaultParameters(defaults);
+    FullSizeRenderRequest request(BusyFilmParameters(defaults), Rgb);
+    request.filter = filter;
+    request.filterRect = request.inputBoundsRect = request.imageRect = source->bounds;
+    request.randomSeed = 99;
+    request.threaded = threaded;
+    request.sourceBuffer = source;
+    request.destinationBuffer = SentinelBuffer(source->bounds, sizeof(T));
+    EXPECT_EQ(RenderFullSize(request), BVResult::Success);
+    return request.destinationBuffer;
+}
+
+template <typename T>
+void ExpectTaskCountChangesNoByte()
+{
+    SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit");
+    // Wider than one render tile, so that tile joins are compared as well.
+    const auto source = PatternBuffer<T>(IntRect(0, 0, 2300, 700));
+    const auto single = RenderBusy<T>(source, false);
+    const auto perCore = RenderBusy<T>(source, true);
+    int differing = 0;
+    for (int y = 0; y < 700; ++y)
+        differing += std::memcmp(single->PixelAddress(0, y), perCore->PixelAddress(0, y),
+                                 std::size_t(2300) * single->bytesPerPixel) != 0;
+    EXPECT_EQ(differing, 0) << "rows differ between one task and one task per core";
+    EXPECT_FALSE(Untouched(*single));
+}
+
+TEST(RenderFullSizeTest, OneTaskAndOneTaskPerCoreGiveTheSameBytes)
+{
+    ExpectTaskCountChangesNoByte<unsigned char>();
+    ExpectTaskCountChangesNoByte<unsigned short>();
 }
 
 } // namespace
