@@ -10,7 +10,6 @@
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
-#include "platform/XmpFile.h"
 #include "platform/XmpPacket.h"
 #include "render/BusyFilmParameters.h"
 #include "render/RenderAndSaveToDisk.h"
@@ -85,17 +84,6 @@ FileImage ReadImage(const QString& path)
     return {file.pixels->bounds.Width(), file.pixels->bounds.Height(), file.pixels->bytesPerChannel};
 }
 
-QByteArray FileXmpText(const QString& path, const char* namespaceUri, const char* name)
-{
-    XmpFile file;
-    XmpPacket packet;
-    QByteArray value;
-    if (file.Open(path, XmpFile::ForReading) && file.GetXmp(packet))
-        packet.GetText(namespaceUri, name, value);
-    file.Close();
-    return value;
-}
-
 class RenderAndSaveToDiskTest : public ::testing::Test
 {
 protected:
@@ -143,14 +131,7 @@ TEST_F(RenderAndSaveToDiskTest, AFolderOfPhotosIsRenderedIntoTheOutputFolder)
     portrait.width = 480;
     portrait.height = 320;
     WriteTestJpeg(InputPath("portrait.jpg"), portrait);
-    {
-        XmpFile file;
-        XmpPacket packet;
-        packet.SetInt(XmpPacket::TiffNamespace, "Orientation", 6);
-        ASSERT_TRUE(file.Open(InputPath("portrait.jpg"), XmpFile::ForUpdate | XmpFile::UseSmartHandler));
-        ASSERT_TRUE(file.PutXmp(packet));
-        ASSERT_TRUE(file.Close());
-    }
+    WriteTestOrientation(InputPath("portrait.jpg"), 6);
     const QStringList names = {"landscape.jpg", "deep.tif", "broken.jpg", "portrait.jpg"};
     QMap<QString, QByteArray> checksums;
     QStringList paths;
@@ -193,12 +174,12 @@ TEST_F(RenderAndSaveToDiskTest, AFolderOfPhotosIsRenderedIntoTheOutputFolder)
             EXPECT_EQ(read.width, output.expected.width) << output.name;
             EXPECT_EQ(read.height, output.expected.height) << output.name;
             EXPECT_EQ(read.bytesPerChannel, output.expected.bytesPerChannel) << output.name;
-            EXPECT_EQ(FileXmpText(OutputPath(output.name), XmpPacket::BasicNamespace, "CreatorTool"),
+            EXPECT_EQ(ReadTestXmpProperty(OutputPath(output.name), XmpPacket::BasicNamespace, "CreatorTool"),
                       QByteArray("Caskel Ombrel"))
                 << output.name;
         }
         // The turned photo is stored upright.
-        EXPECT_EQ(FileXmpText(OutputPath("portrait_film.jpg"), XmpPacket::TiffNamespace, "Orientation"),
+        EXPECT_EQ(ReadTestXmpProperty(OutputPath("portrait_film.jpg"), XmpPacket::TiffNamespace, "Orientation"),
                   QByteArray("1"));
     }
     for (const QString& name : names)

@@ -5,6 +5,7 @@
 #include "filters/FourCharCode.h"
 #include "imaging/BVImageBuffer.h"
 #include "render/FullSizeRenderRequest.h"
+#include "render/PatternBuffer.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ TEST(FullSizeRenderRequestTest, KeepsItsOwnParametersAndAConsistentLayout)
 }
 
 template <typename T>
-boost::shared_ptr<BVImageBuffer> Ramp(const IntRect& rect)
-{
-    auto buffer = boost::make_shared<BVImageBuffer>(rect.left, rect.top, rect.right, rect.bottom, int(sizeof(T)), 3);
-    for (int y = rect.top; y < rect.bottom; ++y)
-        for (int x = rect.left; x < rect.right; ++x)
-            for (int c = 0; c < 3; ++c)
-                reinterpret_cast<T*>(buffer->PixelAddress(x, y))[c] = static_cast<T>(x * 2 + y * 3 + c);
-    return buffer;
-}
-
-template <typename T>
 T SampleAt(const BVImageBuffer& buffer, int x, int y, int c)
 {
     return reinterpret_cast<const T*>(buffer.PixelAddress(x, y))[c];
@@ -45,11 +35,11 @@ void ExpectSourceReadsAtRenderSize()
     FullSizeRenderRequest request(ParameterMap(), PixelLayout{0, 3, false, 1, 1, 3});
 
     // Bounds equal to the render size: a plain copy of the target's part.
-    request.sourceBuffer = Ramp<T>(IntRect(0, 0, 40, 30));
+    request.sourceBuffer = PatternBuffer<T>(IntRect(0, 0, 40, 30));
     BVImageBuffer part(10, 5, 30, 25, sizeof(T), 3);
     ASSERT_EQ(request.ReadSourcePixels<T>(part, 40, 30), BVResult::Success);
-    EXPECT_EQ(SampleAt<T>(part, 10, 5, 0), 10 * 2 + 5 * 3);
-    EXPECT_EQ(SampleAt<T>(part, 29, 24, 2), 29 * 2 + 24 * 3 + 2);
+    EXPECT_EQ(SampleAt<T>(part, 10, 5, 0), Pattern<T>(10, 5, 0));
+    EXPECT_EQ(SampleAt<T>(part, 29, 24, 2), Pattern<T>(29, 24, 2));
 
     // A source twice the render size is reduced: its dark top half and light bottom half
     // stay dark and light (no flip), and a flat area stays exactly flat.

@@ -18,6 +18,7 @@
 #include "render/BusyFilmParameters.h"
 #include "render/FinalRenderingAbort.h"
 #include "render/FullSizeRenderRequest.h"
+#include "render/PatternBuffer.h"
 #include "render/ProgressAbortDelegate.h"
 #include "render/RenderFullSize.h"
 #include "render/ViewWorkPipeline.h"
@@ -26,26 +27,6 @@
 namespace {
 
 const PixelLayout Rgb{0, 3, false, 1, 1, 3};
-
-template <typename T>
-constexpr int FullScale = sizeof(T) == 1 ? 255 : 32768;
-
-template <typename T>
-T Pattern(int x, int y, int c)
-{
-    return static_cast<T>((x * 7 + y * 13 + c * 101) % (FullScale<T> + 1));
-}
-
-template <typename T>
-boost::shared_ptr<BVImageBuffer> PatternBuffer(const IntRect& rect)
-{
-    auto buffer = boost::make_shared<BVImageBuffer>(rect.left, rect.top, rect.right, rect.bottom, int(sizeof(T)), 3);
-    for (int y = rect.top; y < rect.bottom; ++y)
-        for (int x = rect.left; x < rect.right; ++x)
-            for (int c = 0; c < 3; ++c)
-                reinterpret_cast<T*>(buffer->PixelAddress(x, y))[c] = Pattern<T>(x, y, c);
-    return buffer;
-}
 
 // A destination whose every byte starts as 0xAB, so that undelivered tiles show.
 boost::shared_ptr<BVImageBuffer> SentinelBuffer(const IntRect& rect, int bytesPerChannel)
