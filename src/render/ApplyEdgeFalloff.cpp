@@ -72,6 +72,10 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
     const int colours = tile.layout.colourChannels;
     const float centerX = static_cast<float>(params.centerX);
     const float centerY = static_cast<float>(params.centerY);
+    // A field of amplitude 0 only ever answers 0 (or -0), which moves no position: the
+    // usual undistorted vignette skips evaluating it, with the same result.
+    const bool distortedX = distortX.Amplitude() != 0.0f;
+    const bool distortedY = distortY.Amplitude() != 0.0f;
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         abort->ThrowIfAborted();
         if (progress)
@@ -79,8 +83,10 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
         float* samples = tile.PixelAddress(bounds.left, y) + first;
         for (int x = bounds.left; x < bounds.right; ++x, samples += tile.pixelStride) {
             const int point[2] = {x, y};
-            const float dx = (static_cast<float>(x) + distortX.GetValue(point)) - centerX;
-            const float dy = (static_cast<float>(y) + distortY.GetValue(point)) - centerY;
+            const float px = distortedX ? static_cast<float>(x) + distortX.GetValue(point) : static_cast<float>(x);
+            const float py = distortedY ? static_cast<float>(y) + distortY.GetValue(point) : static_cast<float>(y);
+            const float dx = px - centerX;
+            const float dy = py - centerY;
             const float u = std::fabs((params.rotationCos * dy + params.rotationSin * dx) * falloff.ky);
             const float v = std::fabs((params.rotationCos * dx - params.rotationSin * dy) * falloff.kx);
             const float r = std::pow(std::pow(u, falloff.exponent) + std::pow(v, falloff.exponent),

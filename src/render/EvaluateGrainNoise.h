@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cmath>
-
 #include "render/GrainSpectrum.h"
+#include "render/LatticeCell.h"
 
 // The grain noise at pixel (x, y) of the whole picture: three independent values (hue,
 // saturation and brightness grain), each within [-amplitude, amplitude]. Only reads the
@@ -20,27 +19,25 @@ inline void EvaluateGrainNoise(const GrainSpectrum& spectrum, float x, float y, 
     float sums[3] = {0.0f, 0.0f, 0.0f};
     float octaveFactor = 1.0f;
     for (int o = 0; o < spectrum.octaveCount; ++o) {
-        const float X = scaledX * octaveFactor + spectrum.octaveOffsets[o][0];
-        const float Y = scaledY * octaveFactor + spectrum.octaveOffsets[o][1];
+        const LatticeCell cell = LatticeCell::At(scaledX * octaveFactor + spectrum.octaveOffsets[o][0],
+                                                 scaledY * octaveFactor + spectrum.octaveOffsets[o][1]);
         octaveFactor *= 2.0f;
-        const int i = static_cast<int>(std::floor(X));
-        const int j = static_cast<int>(std::floor(Y));
-        const float dx = X - static_cast<float>(i);
-        const float dy = Y - static_cast<float>(j);
-        const float fx = dx * dx * (3.0f - 2.0f * dx);
-        const float fy = dy * dy * (3.0f - 2.0f * dy);
-        const int a = permutation[i & Mask];
-        const int b = permutation[(i + 1) & Mask];
-        const int h00 = cornerIndex[a ^ (j & Mask)];
-        const int h10 = cornerIndex[b ^ (j & Mask)];
-        const int h01 = cornerIndex[a ^ ((j + 1) & Mask)];
-        const int h11 = cornerIndex[b ^ ((j + 1) & Mask)];
+        const int a = permutation[cell.i & Mask];
+        const int b = permutation[(cell.i + 1) & Mask];
+        const int j0 = cell.j & Mask;
+        const int j1 = (cell.j + 1) & Mask;
+        const int h00 = cornerIndex[a ^ j0];
+        const int h10 = cornerIndex[b ^ j0];
+        const int h01 = cornerIndex[a ^ j1];
+        const int h11 = cornerIndex[b ^ j1];
+        const float dx = cell.dx;
+        const float dy = cell.dy;
         const float dx1 = dx - 1.0f;
         const float dy1 = dy - 1.0f;
-        const float w00 = (1.0f - fx) * (1.0f - fy);
-        const float w10 = fx * (1.0f - fy);
-        const float w01 = (1.0f - fx) * fy;
-        const float w11 = fx * fy;
+        const float w00 = (1.0f - cell.fx) * (1.0f - cell.fy);
+        const float w10 = cell.fx * (1.0f - cell.fy);
+        const float w01 = (1.0f - cell.fx) * cell.fy;
+        const float w11 = cell.fx * cell.fy;
         for (int m = 0; m < 3; ++m) {
             const float c00 = tx[h00 + m] * dx + tc[h00 + m] + ty[h00 + m] * dy;
             const float c10 = tx[h10 + m] * dx1 + tc[h10 + m] + ty[h10 + m] * dy;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "imaging/RandomNumberGenerator.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cmath>
 #include <vector>
 
 #include "imaging/PositiveModulo.h"
+#include "render/FloorToInt.h"
 #include "render/NewField.h"
 
 template <typename T>
@@ -70,8 +70,8 @@ inline float NoiseField<float>::Raw(float x, float y) const
 {
     const float X = x * frequencyX;
     const float Y = y * frequencyY;
-    int x0 = static_cast<int>(std::floor(X));
-    int y0 = static_cast<int>(std::floor(Y));
+    int x0 = FloorToInt(X);
+    int y0 = FloorToInt(Y);
     int x1 = x0 + 1;
     int y1 = y0 + 1;
     // Fractions come from the unwrapped lattice, so wrapping only changes the hash.

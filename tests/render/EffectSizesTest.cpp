@@ -98,26 +98,28 @@ TEST(EffectSizesTest, ResizeMarginStaysFiniteForEveryStoredFactor)
     ParameterMap missing = Defaults();
     missing.remove(FourCharCode("IMrs"));
     const IntRect rect(0, 0, 4000, 3000);
+    // Beyond the filter's 12 pixels (and one for whole-pixel rounding), a resize reads up
+    // to half the longer side times 1 - min(f, 1/f): 1000 at half size, 667 at 1.5.
     const struct {
         const char* name;
         ParameterMap parameters;
         int margin;
     } cases[] = {
         {"no resize", Defaults(), 12},
-        {"half size", With({{FourCharCode("IMrs"), 0.5}}), 4012},
-        {"enlarging", With({{FourCharCode("IMrs"), 1.5}}), 12},
-        {"quarter size is held at half", With({{FourCharCode("IMrs"), 0.25}}), 4012},
-        // Factors the spec's formula turns into infinite or enormous margins.
-        {"zero", With({{FourCharCode("IMrs"), 0.0}}), 4012},
-        {"negative", With({{FourCharCode("IMrs"), -1.0}}), 4012},
-        {"tiny", With({{FourCharCode("IMrs"), 1e-9}}), 4012},
-        {"not a number", With({{FourCharCode("IMrs"), std::numeric_limits<double>::quiet_NaN()}}), 4012},
+        {"half size", With({{FourCharCode("IMrs"), 0.5}}), 1013},
+        {"enlarging reads toward the centre", With({{FourCharCode("IMrs"), 1.5}}), 680},
+        {"quarter size is held at half", With({{FourCharCode("IMrs"), 0.25}}), 1013},
+        // Factors that would otherwise give infinite or enormous margins.
+        {"zero", With({{FourCharCode("IMrs"), 0.0}}), 1013},
+        {"negative", With({{FourCharCode("IMrs"), -1.0}}), 1013},
+        {"tiny", With({{FourCharCode("IMrs"), 1e-9}}), 1013},
+        {"not a number", With({{FourCharCode("IMrs"), std::numeric_limits<double>::quiet_NaN()}}), 1013},
         {"missing means no resize", missing, 12},
-        {"beyond the range", With({{FourCharCode("IMrs"), 40.0}}), 12},
+        {"beyond the range is held at 1.5", With({{FourCharCode("IMrs"), 40.0}}), 680},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetImageResizeMargin(c.parameters, rect), c.margin) << c.name;
-    EXPECT_EQ(GetImageResizeMargin(With({{FourCharCode("IMrs"), 0.8}}), IntRect(0, 0, 1000, 100)), 12 + 250);
+    EXPECT_EQ(GetImageResizeMargin(With({{FourCharCode("IMrs"), 0.8}}), IntRect(0, 0, 1000, 100)), 12 + 1 + 100);
 }
 
 } // namespace

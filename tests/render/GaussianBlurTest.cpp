@@ -11,6 +11,7 @@
 #include "render/RecursiveGaussianBlur.h"
 #include "render/RecursiveGaussianParameters.h"
 #include "render/UnsharpMask.h"
+#include "support/RecordingProgressSink.h"
 
 namespace {
 
@@ -62,23 +63,20 @@ void ReferenceLine(std::vector<float>& line, double sigma, bool extendEdges)
 void ReferenceBlur(Image<float>& image, double sigma, bool extendEdges)
 {
     const IntRect b = image.Bounds();
+    // Every line of a set: sample(line, i) addresses sample i of that line.
+    auto filterLines = [&](int count, int length, const std::function<float*(int, int)>& sample) {
+        for (int l = 0; l < count; ++l) {
+            std::vector<float> line;
+            for (int i = 0; i < length; ++i)
+                line.push_back(*sample(l, i));
+            ReferenceLine(line, sigma, extendEdges);
+            for (int i = 0; i < length; ++i)
+                *sample(l, i) = line[static_cast<std::size_t>(i)];
+        }
+    };
     for (int c = 0; c < image.buffer.channels; ++c) {
-        for (int y = b.top; y < b.bottom; ++y) {
-            std::vector<float> line;
-            for (int x = b.left; x < b.right; ++x)
-                line.push_back(At(image, x, y, c));
-            ReferenceLine(line, sigma, extendEdges);
-            for (int x = b.left; x < b.right; ++x)
-                image.PixelAddress(x, y)[c] = line[x - b.left];
-        }
-        for (int x = b.left; x < b.right; ++x) {
-            std::vector<float> line;
-            for (int y = b.top; y < b.bottom; ++y)
-                line.push_back(At(image, x, y, c));
-            ReferenceLine(line, sigma, extendEdges);
-            for (int y = b.top; y < b.bottom; ++y)
-                image.PixelAddress(x, y)[c] = line[y - b.top];
-        }
+        filterLines(b.Height(), b.Width(), [&](int l, int i) { return image.PixelAddress(b.left + i, b.top + l) + c; });
+        filterLines(b.Width(), b.Height(), [&](int l, int i) { return image.PixelAddress(b.left + l, b.top + i) + c; });
     }
 }
 
@@ -230,20 +228,16 @@ TEST(RecursiveGaussianBlurTest, ABrightPixelSpreadsIntoAGaussianBell)
 
 TEST(RecursiveGaussianBlurTest, AbortAndProgress)
 {
-    struct Recorder : ProgressUpdateSink {
-        void Update(double fraction) override { values.push_back(fraction); }
-        std::vector<double> values;
-    };
     for (double sigma : {0.3, 2.0}) {
-        Recorder progress;
+        RecordingProgressSink progress;
         FixedAbortTester abort;
         Image<float> image = MakeImage(Rgb, IntRect(0, 0, 30, 20), Pattern);
         RecursiveGaussianBlur(image, sigma, &abort, true, &progress, 0.2, 0.6);
-        ASSERT_FALSE(progress.values.empty());
-        EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end())) << sigma;
-        EXPECT_GE(progress.values.front(), 0.2);
-        EXPECT_LE(progress.values.back(), 0.6);
-        EXPECT_GT(progress.values.back(), 0.55);
+        ASSERT_FALSE(progress.reports.empty());
+        EXPECT_TRUE(std::is_sorted(progress.reports.begin(), progress.reports.end())) << sigma;
+        EXPECT_GE(progress.reports.front(), 0.2);
+        EXPECT_LE(progress.reports.back(), 0.6);
+        EXPECT_GT(progress.reports.back(), 0.55);
     }
     // The recursive path stops by the tester's exception, the direct path by its result.
     FixedAbortTester aborted(true);

@@ -180,6 +180,30 @@ TEST(DustNoiseTest, ALatticePointOfOneOctaveGivesItsCornerValue)
     }
 }
 
+// Inside a cell each corner adds a slope whose sign its index picks: indices from 128 on
+// slope down along x, odd ones down along y.
+TEST(DustNoiseTest, CornersSlopeByTheirIndex)
+{
+    const DustSpectrum spectrum = MakeDust(5, 1.0f, 1.0f, 1, 100.0f);
+    const float fade = 0.25f * 0.25f * (3.0f - 2.0f * 0.25f);
+    auto corner = [&](int i, int j, float ex, float ey) {
+        const int h = spectrum.valueIndex[spectrum.permutation[i & 4095] ^ (j & 4095)];
+        return spectrum.values[static_cast<std::size_t>(h)] + (h < 128 ? ex : -ex) + (h % 2 == 1 ? -ey : ey);
+    };
+    for (int i : {-7, 0, 3, 40}) {
+        for (int j : {-2, 0, 11}) {
+            const float c00 = corner(i, j, 0.25f, 0.25f);
+            const float c10 = corner(i + 1, j, -0.75f, 0.25f);
+            const float c01 = corner(i, j + 1, 0.25f, -0.75f);
+            const float c11 = corner(i + 1, j + 1, -0.75f, -0.75f);
+            const float top = c00 + fade * (c10 - c00);
+            const float bottom = c01 + fade * (c11 - c01);
+            EXPECT_NEAR(Dust(spectrum, i + 0.25f, j + 0.25f), 1.33f * 75.0f * (top + fade * (bottom - top)), 1e-4f)
+                << i << ", " << j;
+        }
+    }
+}
+
 TEST(DustNoiseTest, RepeatsForASeedAndStaysWithinTheAmplitude)
 {
     const DustSpectrum a = MakeDust(3, 5.0f, 5.0f, 0, 0.5f);

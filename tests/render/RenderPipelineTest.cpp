@@ -122,7 +122,10 @@ TileWork<T> Invert()
 template <typename T>
 TileWork<T> Halve()
 {
-    return [](TileRenderStageTask<T>& task, const Image<T>*) {
+    return [](TileRenderStageTask<T>& task, const Image<T>* input) {
+        // A stage keeping the base input region gets no source pixels.
+        if (input)
+            throw std::logic_error("a stage without an input region was given source pixels");
         ForEachRow<T>(task, [](int, int, T* samples) {
             for (int c = 0; c < 3; ++c)
                 samples[c] = static_cast<T>(samples[c] / 2);
@@ -335,6 +338,27 @@ TEST(ProcessTaskTest, EveryOutcomeOfATaskBecomesAResult)
 class BasePipeline : public RenderPipeline<unsigned char>
 {
 };
+
+class IdleStage : public RenderStage<unsigned char>
+{
+public:
+    IdleStage() : RenderStage<unsigned char>(nullptr) {}
+    std::vector<TaskPointer> CreateTasks(int, RenderContext<unsigned char>*) override { return {}; }
+};
+
+TEST(RenderStageRunTest, AStageWithoutTasksSucceedsAtOnce)
+{
+    IdleStage stage;
+    RenderContext<unsigned char> context;
+    RenderStageRun<unsigned char> run(stage, 8, &context);
+    EXPECT_EQ(run.Result(), BVResult::Success);
+    EXPECT_EQ(run.TaskCount(), 0);
+    EXPECT_EQ(run.Fraction(), 1.0);
+    IntRect untouched(1, 2, 3, 4);
+    stage.GetInputRect(IntRect(0, 0, 10, 10), IntRect(0, 0, 10, 10), &context, IntPoint(10, 10), untouched);
+    EXPECT_EQ(untouched, IntRect(1, 2, 3, 4)) << "the base stage needs no source pixels";
+    EXPECT_EQ(stage.GetProgressWeight(&context), 1.0);
+}
 
 TEST(RenderPipelineTest, BaseTilesAreAnchoredAtTheBottomLeft)
 {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "imaging/Image.h"
+#include "imaging/ProgressUpdateSink.h"
+#include "render/RenderContext.h"
+
+// Halation: a glow that bright areas spread into their surroundings. The highlights above
+// a threshold set by "Halation Spread" are blurred and screened back over the picture at
+// "Halation Opacity". Does nothing when the opacity is 0 or less.
+
+// How much a sample of brightness v glows: 0 up to the threshold, rising smoothly to 1
+// at full brightness. (At the threshold itself the ramp is 0 anyway; testing it here keeps
+// a threshold of 1 from dividing 0 by 0.)
+inline float HalationHighlight(float v, float threshold)
+{
+    if (v <= threshold)
+        return 0.0f;
+    if (v > 1.0f)
+        return 1.0f;
+    const float u = (v - threshold) / (1.0f - threshold);
+    return u * u * (3.0f - 2.0f * u);
+}
+
+// Every colour channel glows.
+template <typename T>
+void ApplyHalation(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work);
+
+// Only the first sample of each pixel glows (monochrome working images); the others are
+// not changed.
+template <typename T>
+void ApplySingleChannelHalation(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work);

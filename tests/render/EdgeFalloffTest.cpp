@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "FixedAbortTester.h"
+#include "render/ApplyEdgeFalloff.h"
+
+namespace {
+
+const PixelLayout Rgb{0, 3, false, 1, 1, 3};
+const PixelLayout RgbAlpha{0, 3, true, 1, 1, 4};
+
+// A field of amplitude 0 displaces nothing.
+NoiseField<float> Field(int seed, float amplitude, float cell = 50.0f)
+{
+    NoiseField<float> field(false, 0, 0, 256, seed);
+    field.Initialize(cell, cell, amplitude, seed, 1.0f, true);
+    return field;
+}
+
+// The vignette's outline through the midpoints of the image's edges (size 0).
+EdgeFalloffParams Outline(const IntRect& image, float amount, float squareness, float feather = 0.004f)
+{
+    EdgeFalloffParams params;
+    params.centerX = (image.left + image.right) / 2;
+    params.centerY = (image.top + image.bottom) / 2;
+    params.scaleX = 1.0f / (image.Width() * 0.5f);
+    params.scaleY = 1.0f / (image.Height() * 0.5f);
+    params.feather = feather;
+    params.amount = amount;
+    params.squareness = squareness;
+    return params;
+}
+
+Image<float> Filled(const PixelLayout& layout, const IntRect& rect, float value)
+{
+    Image<float> image(layout, rect);
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            for (int c = 0; c < layout.totalChannels; ++c)
+                image.PixelAddress(x, y)[c] = value;
+    return image;
+}
+
+float Falloff(const IntRect& image, int x, int y, float sample, float amount, float squareness,
+              float feather = 0.004f)
+{
+    Image<float> pixel = Filled(Rgb, IntRect(x, y, x + 1, y + 1), sample);
+    NoiseField<float> distortX = Field(1, 0.0f);
+    NoiseField<float> distortY = Field(2, 0.0f);
+    FixedAbortTester abort;
+    ApplyEdgeFalloff(pixel, image, distortX, distortY, Outline(image, amount, squareness, feather), nullptr, &abort);
+    return pixel.PixelAddress(x, y)[1];
+}
+
+TEST(EdgeFalloffTest, ValuesAtTheCentreTheOutlineAndBeyond)
+{
+    const IntRect image(0, 0, 400, 200);
+    const float halfDark = std::pow(0.5f, 2.2f); // half the strength off in gamma space
+    const struct {
+        const char* name;
+        int x, y;
+        float sample;
+        float amount;
+        float squareness;
+        float expected;
+    } cases[] = {
+        {"centre, darkening", 200, 100, 0.6f, 1.0f, 0.0f, 0.6f},
+        {"centre, lightening", 200, 100, 0.6f, -1.0f, -1.0f, 0.6f},
+        {"right edge midpoint, darkening", 400, 100, 1.0f, 1.0f, 0.0f, halfDark},
+        {"bottom edge midpoint, darkening", 200, 200, 1.0f, 1.0f, 0.0f, halfDark},
+        {"right edge midpoint, lightening", 400, 100, 0.0f, -1.0f, 0.0f, 0.5f},
+        {"corner, full darkening", 0, 0, 0.9f, 1.0f, 0.0f, 0.0f},
+        {"corner, full lightening", 0, 0, 0.1f, -1.0f, 0.0f, 1.0f},
+        {"corner, half darkening", 0, 0, 1.0f, 0.5f, 0.0f, std::pow(1.0f - std::pow(0.5f, 2.2f), 2.2f)},
+        {"well inside, untouched", 250, 110, 0.3f, 1.0f, 0.0f, std::pow(std::pow(0.3f, 0.45454544f), 2.2f)},
+        // Squareness -1 is nearly a rectangle: a point near the corner inside the image
+        // keeps most of its value where the ellipse would take it all.
+        {"rectangle keeps the near corner", 370, 185, 1.0f, 1.0f, -1.0f, 1.0f},
+        {"a darker sample stays above 0", 400, 100, -0.01f, 1.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(Falloff(image, c.x, c.y, c.sample, c.amount, c.squareness), c.expected, 1e-5f) << c.name;
+
+    // Squareness 1 turns the outline into a circle (of radius 133.3 here): equal distances
+    // along x and y fall equally far into the feathered edge.
+    const float alongX = Falloff(image, 333, 100, 1.0f, 1.0f, 1.0f);
+    EXPECT_NEAR(alongX, Falloff(image, 200, 233, 1.0f, 1.0f, 1.0f), 1e-6f);
+    EXPECT_NEAR(alongX, Falloff(image, 67, 100, 1.0f, 1.0f, 1.0f), 1e-6f);
+    EXPECT_GT(alongX, 0.05f);
+    EXPECT_LT(alongX, 0.95f);
+}
+
+TEST(EdgeFalloffTest, FeatherSetsWhereTheEdgeBegins)
+{
+    // Along the x axis of a 400 x 200 image r = |dx| / 200; the edge starts at r = 1 - f
+    // with f = 0.02392 for the smallest feather and 0.412 for the largest.
+    const IntRect image(0, 0, 400, 200);
+    const struct {
+        float feather;
+        int dx;
+        bool touched;
+    } cases[] = {
+        {0.004f, 195, false}, {0.004f, 196, true}, {0.004f, -195, false}, {0.004f, -196, true},
+        {0.4f, 117, false},   {0.4f, 119, true},
+    };
+    for (const auto& c : cases) {
+        const float untouched = Falloff(image, 200, 100, 0.5f, 1.0f, 0.0f, c.feather);
+        const float value = Falloff(image, 200 + c.dx, 100, 0.5f, 1.0f, 0.0f, c.feather);
+        if (c.touched)
+            EXPECT_LT(value, untouched - 1e-4f) << c.feather << " at " << c.dx;
+        else
+            EXPECT_EQ(value, untouched) << c.feather << " at " << c.dx;
+    }
+}
+
+TEST(EdgeFalloffTest, TilesJoinWithoutSeamsAndSeedsRepeat)
+{
+    const IntRect image(0, 0, 160, 120);
+    auto render = [&](const std::vector<IntRect>& tiles, int seed) {
+        Image<float> whole(Rgb, image);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                for (int c = 0; c < 3; ++c)
+                    whole.PixelAddress(x, y)[c] = (x + y + c) % 17 / 16.0f;
+        for (const IntRect& tile : tiles) {
+            Image<float> view(whole, tile);
+            NoiseField<float> distortX = Field(seed, 6.0f, 20.0f);
+            NoiseField<float> distortY = Field(seed + 1, 6.0f, 20.0f);
+            FixedAbortTester abort;
+            ApplyEdgeFalloff(view, image, distortX, distortY, Outline(image, 0.8f, 0.35f, 0.2f), nullptr, &abort);
+        }
+        std::vector<float> samples;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                for (int c = 0; c < 3; ++c)
+                    samples.push_back(whole.PixelAddress(x, y)[c]);
+        return samples;
+    };
+    const std::vector<float> once = render({image}, 7);
+    EXPECT_EQ(render(image.SplitIntoTiles(5), 7), once);
+    EXPECT_EQ(render({image}, 7), once);
+    EXPECT_NE(render({image}, 8), once);
+}
+
+TEST(EdgeFalloffTest, AlphaStaysAndAbortStopsAtARow)
+{
+    const IntRect image(0, 0, 40, 30);
+    Image<float> tile = Filled(RgbAlpha, image, 0.5f);
+    NoiseField<float> distortX = Field(1, 0.0f);
+    NoiseField<float> distortY = Field(2, 0.0f);
+    FixedAbortTester abort;
+    ApplyEdgeFalloff(tile, image, distortX, distortY, Outline(image, 1.0f, 0.0f), nullptr, &abort);
+    EXPECT_EQ(tile.PixelAddress(0, 0)[3], 0.5f);
+    EXPECT_EQ(tile.PixelAddress(0, 0)[0], 0.0f);
+
+    FixedAbortTester aborted(true);
+    Image<float> untouched = Filled(Rgb, image, 0.5f);
+    EXPECT_THROW(ApplyEdgeFalloff(untouched, image, distortX, distortY, Outline(image, 1.0f, 0.0f), nullptr, &aborted),
+                 RenderAbortException);
+    EXPECT_EQ(untouched.PixelAddress(0, 0)[0], 0.5f);
+}
+
+} // namespace
