@@ -45,7 +45,8 @@ AtomicFileReplacement::AtomicFileReplacement(const QString& targetPath) : target
     const QFileInfo target(targetPath_);
     const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
     struct stat existing = {};
-    const bool targetExists = ::stat(QFile::encodeName(targetPath_).constData(), &existing) == 0;
+    if (::stat(QFile::encodeName(targetPath_).constData(), &existing) == 0)
+        targetMode_ = static_cast<int>(existing.st_mode & 07777);
 
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
@@ -60,11 +61,6 @@ AtomicFileReplacement::AtomicFileReplacement(const QString& targetPath) : target
             ThrowSystemError(errno, "cannot create a file beside the target");
         }
         temporaryPath_ = candidate;
-        if (targetExists && ::fchmod(descriptor, existing.st_mode & 07777) != 0) {
-            const int error = errno;
-            ::close(descriptor);
-            ThrowSystemError(error, "cannot give the new file the target's permissions");
-        }
         ::close(descriptor);
         return;
     }
@@ -85,9 +81,13 @@ void AtomicFileReplacement::Commit()
         ThrowSystemError(errno, "cannot reopen the new file");
     const int synced = ::fsync(descriptor);
     const int syncError = errno;
+    const int permitted = targetMode_ < 0 ? 0 : ::fchmod(descriptor, static_cast<mode_t>(targetMode_));
+    const int permitError = errno;
     ::close(descriptor);
     if (synced != 0)
         ThrowSystemError(syncError, "cannot flush the new file to the disk");
+    if (permitted != 0)
+        ThrowSystemError(permitError, "cannot give the new file the target's permissions");
     if (std::rename(temporary.constData(), QFile::encodeName(targetPath_).constData()) != 0)
         ThrowSystemError(errno, "cannot move the new file over the target");
     committed_ = true;

@@ -9,9 +9,8 @@
 class AtomicFileReplacement
 {
 public:
-    // Creates the temporary file in the target's folder: exclusively, with the target's
-    // permissions when it exists, else the usual ones for a new file. Throws
-    // std::system_error.
+    // Creates the temporary file in the target's folder, exclusively, with the usual
+    // permissions for a new file. Throws std::system_error.
     explicit AtomicFileReplacement(const QString& targetPath);
     // Removes the temporary file unless it was committed.
     ~AtomicFileReplacement();
@@ -20,12 +19,16 @@ public:
 
     const QString& TemporaryPath() const { return temporaryPath_; }
     const QString& TargetPath() const { return targetPath_; }
-    // Flushes the temporary file to the disk and renames it over the target. Throws
-    // std::system_error; the temporary file is then still removed by the destructor.
+    // Flushes the temporary file to the disk, gives it the permissions the target had (the
+    // writers may have replaced the temporary file meanwhile) and renames it over the
+    // target. Throws std::system_error; the temporary file is then still removed by the
+    // destructor.
     void Commit();
 
 private:
     QString targetPath_;
     QString temporaryPath_;
+    // The existing target's permission bits, or -1 when there was no target.
+    int targetMode_ = -1;
     bool committed_ = false;
 };

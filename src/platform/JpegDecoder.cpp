@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/ExifResolution.h"
 #include "platform/ImageCodecError.h"
 #include "platform/JpegErrorManager.h"
 
@@ -53,7 +54,9 @@ JpegDecoder::JpegDecoder(int descriptor) : state_(std::make_unique<State>())
     std::FILE* file = state_->file;
     const bool headerRead = state_->errors.Run([&decompress, file] {
         jpeg_stdio_src(&decompress, file);
-        // Keep APP2 so that the ICC profile can be put together from its chunks.
+        // Keep APP1 for the Exif resolution and APP2 so that the ICC profile can be put
+        // together from its chunks.
+        jpeg_save_markers(&decompress, JPEG_APP0 + 1, 0xFFFF);
         jpeg_save_markers(&decompress, JPEG_APP0 + 2, 0xFFFF);
         jpeg_read_header(&decompress, TRUE);
     });
@@ -74,15 +77,7 @@ JpegDecoder::JpegDecoder(int descriptor) : state_(std::make_unique<State>())
         format_ = PixelFormat::Rgb8();
         break;
     }
-    if (decompress.saw_JFIF_marker && decompress.X_density > 0 && decompress.Y_density > 0) {
-        const double perUnit = decompress.density_unit == 2 ? CentimetresPerInch
-                               : decompress.density_unit == 1 ? 1.0
-                                                              : 0.0;
-        if (perUnit > 0.0) {
-            resolutionX_ = decompress.X_density * perUnit;
-            resolutionY_ = decompress.Y_density * perUnit;
-        }
-    }
+    ReadResolution();
 
     JOCTET* profile = nullptr;
     unsigned int profileLength = 0;
@@ -96,6 +91,27 @@ JpegDecoder::JpegDecoder(int descriptor) : state_(std::make_unique<State>())
 }
 
 JpegDecoder::~JpegDecoder() = default;
+
+void JpegDecoder::ReadResolution()
+{
+    const jpeg_decompress_struct& decompress = state_->decompress;
+    if (decompress.saw_JFIF_marker && decompress.X_density > 0 && decompress.Y_density > 0) {
+        // Unit 0 gives only the pixels' aspect ratio; the Exif block may still say more.
+        const double perUnit = decompress.density_unit == 2 ? CentimetresPerInch
+                               : decompress.density_unit == 1 ? 1.0
+                                                              : 0.0;
+        if (perUnit > 0.0) {
+            resolutionX_ = decompress.X_density * perUnit;
+            resolutionY_ = decompress.Y_density * perUnit;
+            return;
+        }
+    }
+    for (jpeg_saved_marker_ptr marker = decompress.marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1
+            && ReadExifResolution(marker->data, marker->data_length, resolutionX_, resolutionY_))
+            return;
+    }
+}
 
 void JpegDecoder::ReadRows(const RowSink& sink)
 {

@@ -4,8 +4,8 @@
 
 #include "platform/ImageDecoder.h"
 
-// Decodes a baseline or progressive JPEG with libjpeg-turbo. Grey, RGB and YCbCr files
-// report three or one channels of 8 bits; CMYK and YCCK files report four.
+// Decodes a baseline or progressive JPEG with libjpeg-turbo. Grey files report one channel
+// of 8 bits, RGB and YCbCr files three, CMYK and YCCK files four.
 class JpegDecoder : public ImageDecoder
 {
 public:
@@ -18,6 +18,9 @@ public:
     void ReadRows(const RowSink& sink) override;
 
 private:
+    // From the JFIF header when it gives a unit, else from the Exif block.
+    void ReadResolution();
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -77,6 +77,8 @@ PixelFormat JpegEncoder::SetPixelFormat(const PixelFormat&)
 
 void JpegEncoder::EncodeRows(const unsigned char* rows, int stride)
 {
+    if (!state_->created)
+        Refuse("JPEG file not open");
     jpeg_compress_struct& compress = state_->compress;
     compress.image_width = static_cast<JDIMENSION>(width_);
     compress.image_height = static_cast<JDIMENSION>(height_);
@@ -111,6 +113,8 @@ void JpegEncoder::EncodeRows(const unsigned char* rows, int stride)
 
 void JpegEncoder::CommitFrame()
 {
+    if (!state_->created)
+        Refuse("JPEG file not open");
     jpeg_compress_struct& compress = state_->compress;
     state_->Run([&compress] { jpeg_finish_compress(&compress); });
 }
@@ -118,6 +122,8 @@ void JpegEncoder::CommitFrame()
 void JpegEncoder::Commit()
 {
     std::FILE* file = state_->file;
+    if (!file)
+        Refuse("JPEG file not open");
     state_->file = nullptr;
     errno = 0;
     const bool flushed = std::fflush(file) == 0 && !std::ferror(file);

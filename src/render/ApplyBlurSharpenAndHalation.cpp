@@ -4,6 +4,7 @@
 #include "render/ApplyHalation.h"
 #include "render/ForEachPixel.h"
 #include "render/GetBlurRadiusInPixels.h"
+#include "render/GetBlurStrength.h"
 #include "render/GetSharpenRadiusInPixels.h"
 #include "render/ParameterAccessors.h"
 #include "render/ParameterCodes.h"
@@ -61,10 +62,7 @@ void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdate
                                  ProgressUpdateSink* sharpenProgress, Image<float>& work, bool colour)
 {
     const ParameterMap& parameters = *context.parameters;
-    const double push = GetDoubleParameter(parameters, ParameterCodes::PushProcessing);
-    const float blurStrength = std::clamp(
-        static_cast<float>(GetDoubleParameter(parameters, ParameterCodes::BlurOpacity) * 0.01) + static_cast<float>(push / 3.0) * 0.6f,
-        0.0f, 1.0f);
+    const float blurStrength = GetBlurStrength(parameters);
     const double sharpenAmount = GetDoubleParameter(parameters, ParameterCodes::SharpenAmount);
     const double halationOpacity = GetDoubleParameter(parameters, ParameterCodes::HalationOpacity);
     if (blurStrength <= 0.0f && sharpenAmount <= 0.0 && halationOpacity <= 0.0)

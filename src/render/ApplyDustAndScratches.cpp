@@ -54,10 +54,9 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
     BuildDustSpectrum(light, coarse, coarse, 0.8f, settings.seed + 3, 0.6f, 1.0f, 3);
     BuildDustSpectrum(dark, coarse, coarse, darkAmplitude, settings.seed + 2, 0.6f, 1.0f, 3);
 
-    // More dust lowers the threshold the noise must pass and steepens the specks; specks
-    // finer than a pixel weaken in proportion, so a small preview is not covered by them.
-    const float threshold = settings.dustAmount * 0.01f * -0.2f + 1.1f;
-    const float gain = (0.0039999997f * settings.dustAmount + 0.5f) * 3.0f * std::min(fine, 1.0f);
+    // Specks finer than a pixel weaken in proportion, so a small preview is not covered.
+    const float threshold = DustSpeckThreshold(settings.dustAmount);
+    const float gain = DustSpeckGain(settings.dustAmount, fine);
     // Most pixels carry no speck: where the level lies above what the speck noises can
     // reach, both strengths are 0 whatever those noises say, so they need not be evaluated.
     const float reach = std::max(light.amplitude, dark.amplitude);
@@ -74,6 +73,20 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
         ForEachColourSample(pixel, colourChannels, [lightness](T v) { return DustSampleRule<T>::Lighten(v, lightness); });
         ForEachColourSample(pixel, colourChannels, [darkness](T v) { return DustSampleRule<T>::Darken(v, darkness); });
     });
+}
+
+ScratchShapes DrawScratchShapes(RandomNumberGenerator& generator, float width, float lengthShare)
+{
+    ScratchShapes shape;
+    float shortest = 7.0f * width;
+    shape.length[0] = (static_cast<float>(generator.NextIntInRange(10, 40)) * width - shortest) * lengthShare + shortest;
+    shape.width[0] = generator.NextFloatInRange(0.5f, 1.5f) * width;
+    shape.length[1] = (static_cast<float>(generator.NextIntInRange(20, 40)) * width - shortest) * lengthShare + shortest;
+    shape.width[1] = generator.NextFloatInRange(0.5f, 1.5f) * width;
+    shortest = shortest + (static_cast<float>(generator.NextIntInRange(40, 50)) * width - shortest) * lengthShare;
+    shape.length[2] = shortest;
+    shape.width[2] = generator.NextFloatInRange(0.8f, 1.0f) * width;
+    return shape;
 }
 
 // One of the three scratches: a long, thin noise streak along a rotated axis, wobbled
@@ -107,23 +120,15 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
     const float width = std::max(3.0f, size);
     const int seed = settings.seed;
 
-    // Lengths and widths of the three streaks, drawn in this order.
+    // The shapes and then the offsets come from one generator, in this order.
     RandomNumberGenerator shapes(seed);
-    float shortest = 7.0f * width;
-    const float lengthA = (static_cast<float>(shapes.NextIntInRange(10, 40)) * width - shortest) * length + shortest;
-    const float widthA = shapes.NextFloatInRange(0.5f, 1.5f) * width;
-    const float lengthB = (static_cast<float>(shapes.NextIntInRange(20, 40)) * width - shortest) * length + shortest;
-    const float widthB = shapes.NextFloatInRange(0.5f, 1.5f) * width;
-    shortest = shortest + (static_cast<float>(shapes.NextIntInRange(40, 50)) * width - shortest) * length;
-    const float lengthC = shortest;
-    const float widthC = shapes.NextFloatInRange(0.8f, 1.0f) * width;
-
+    const ScratchShapes shape = DrawScratchShapes(shapes, width, length);
     Scratch scratches[3];
-    BuildDustSpectrum(scratches[0].streak, lengthA, widthA, 0.5f, seed, sharpness * 0.38999999f + 0.3f, 1.0f, AutomaticOctaves);
-    BuildDustSpectrum(scratches[1].streak, lengthB, widthB, 0.5f, seed + 1, sharpness * 0.40999997f + 0.3f, 1.0f,
-                      AutomaticOctaves);
-    BuildDustSpectrum(scratches[2].streak, lengthC, widthC, 0.5f, seed + 2, sharpness * 0.43f + 0.3f, 1.0f, AutomaticOctaves);
-    const float strengthScale = static_cast<float>((sharpness * 0.7f + 0.3f) * double(std::min(lengthA, 1.0f)));
+    const float persistence[3] = {sharpness * 0.38999999f + 0.3f, sharpness * 0.40999997f + 0.3f, sharpness * 0.43f + 0.3f};
+    for (int i = 0; i < 3; ++i)
+        BuildDustSpectrum(scratches[i].streak, shape.length[i], shape.width[i], 0.5f, seed + i, persistence[i], 1.0f,
+                          AutomaticOctaves);
+    const float strengthScale = static_cast<float>((sharpness * 0.7f + 0.3f) * double(std::min(shape.length[0], 1.0f)));
 
     const float visibility = 0.06f * amount - 0.05f;
     scratches[0].offset = shapes.NextFloatInRange(0.8f, 1.5f) * visibility;
@@ -158,6 +163,12 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
 }
 
 } // namespace
+
+ScratchShapes ShapeScratches(int seed, float width, float lengthShare)
+{
+    RandomNumberGenerator generator(seed);
+    return DrawScratchShapes(generator, width, lengthShare);
+}
 
 template <typename T>
 void ApplyDustAndScratches(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<T>& tile)

@@ -42,6 +42,29 @@ inline void RotatePoint(float point[2], float angle)
     RotatePoint(point, PointRotation(angle));
 }
 
+// Dust specks appear where a fine noise falls below a coarse one by more than a
+// threshold; more dust lowers the threshold (1.1 - 0.002 x amount) and steepens the
+// specks. Specks finer than a pixel weaken in proportion.
+inline float DustSpeckThreshold(float amount)
+{
+    return amount * 0.01f * -0.2f + 1.1f;
+}
+
+inline float DustSpeckGain(float amount, float fineSize)
+{
+    return (0.0039999997f * amount + 0.5f) * 3.0f * std::min(fineSize, 1.0f);
+}
+
+// Lengths (x) and widths (y) of the three scratch streaks in pixels, drawn from seed: at
+// "Scratch Length" 0 every streak is 7 widths long, at 100 between 10 and 49 widths.
+struct ScratchShapes
+{
+    float length[3];
+    float width[3];
+};
+
+ScratchShapes ShapeScratches(int seed, float width, float lengthShare);
+
 // How a light strength (specks and scratches) and a dark strength (specks), both 0..1,
 // change one sample of the tile's own type: light screens the sample toward full scale,
 // dark subtracts.

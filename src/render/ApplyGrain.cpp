@@ -52,6 +52,27 @@ float ToneAmount(const ParameterMap& parameters, int code)
 
 } // namespace
 
+float GetShadowGrainAmount(const ParameterMap& parameters)
+{
+    return ToneAmount(parameters, ShadowAmount);
+}
+
+float GetMidtoneGrainAmount(const ParameterMap& parameters)
+{
+    return ToneAmount(parameters, MidtoneAmount);
+}
+
+float GetHighlightGrainAmount(const ParameterMap& parameters)
+{
+    return ToneAmount(parameters, HighlightAmount);
+}
+
+float GetGrainRoughness(const ParameterMap& parameters)
+{
+    return GrainRoughness(GetDoubleParameter(parameters, Roughness),
+                          GetDoubleParameter(parameters, ParameterCodes::PushProcessing));
+}
+
 template <typename T>
 void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work)
 {
@@ -60,14 +81,13 @@ void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, I
     // fraction it covers, so a reduced preview shows weaker grain, not aliased grain.
     float fraction = 1.0f;
     const float grainSize = GetGrainSizeInPixels(parameters, context.inverseScale, &fraction, context.imageRect);
-    const float shadows = fraction * ToneAmount(parameters, ShadowAmount);
-    const float midtones = fraction * ToneAmount(parameters, MidtoneAmount);
-    const float highlights = fraction * ToneAmount(parameters, HighlightAmount);
+    const float shadows = fraction * GetShadowGrainAmount(parameters);
+    const float midtones = fraction * GetMidtoneGrainAmount(parameters);
+    const float highlights = fraction * GetHighlightGrainAmount(parameters);
     if ((shadows == 0.0f && midtones == 0.0f && highlights == 0.0f) || work.layout.colourChannels < 3)
         return;
 
-    const double push = GetDoubleParameter(parameters, ParameterCodes::PushProcessing);
-    const float roughness = GrainRoughness(GetDoubleParameter(parameters, Roughness), push);
+    const float roughness = GetGrainRoughness(parameters);
     const float brightnessScale = GrainBrightnessScale(roughness);
     const double colourVariation = GetIntParameter(parameters, ColorVariation) * 0.01;
     const float hueScale = static_cast<float>(0.4 * colourVariation);

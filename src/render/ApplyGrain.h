@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "filters/ParameterMap.h"
 #include "imaging/Image.h"
 #include "imaging/ProgressUpdateSink.h"
 #include "render/RenderContext.h"
@@ -81,6 +82,13 @@ private:
     float c = 0.0f;
     float k = 0.0f;
 };
+
+// The grain amounts of the three tone ranges and the roughness, read from the parameters
+// ("Shadow", "Midtone", "Highlight", "Roughness", each raised by "Push Processing").
+float GetShadowGrainAmount(const ParameterMap& parameters);
+float GetMidtoneGrainAmount(const ParameterMap& parameters);
+float GetHighlightGrainAmount(const ParameterMap& parameters);
+float GetGrainRoughness(const ParameterMap& parameters);
 
 // Lays grain over every pixel of the working image. The noise, and the hue given to
 // exactly grey pixels, are functions of the pixel's place in the whole picture, the grain

@@ -11,11 +11,11 @@ namespace {
 
 // Copies inner into the part of outer it covers and gives every pixel of outer outside
 // inner the value of inner's nearest pixel, so the resampling never reads a sample that
-// was not written. outer must contain inner, both of one layout.
+// was not written. Both of one layout; their rectangles must overlap.
 void FillWithNearestPixels(Image<float>& outer, const Image<float>& inner)
 {
-    const IntRect in = inner.Bounds();
     const IntRect out = outer.Bounds();
+    const IntRect in = inner.Bounds().Intersected(out);
     const int samples = outer.layout.totalChannels;
     const size_t rowBytes = static_cast<size_t>(in.Width()) * samples * sizeof(float);
     for (int y = out.top; y < out.bottom; ++y) {
@@ -72,6 +72,11 @@ void ApplyImageResize(const RenderContext<T>& context, Image<float>& work)
     const IntRect& picture = context.scaledFilterRect;
     const double factor = GetImageResizeFactor(*context.parameters);
     const ImageResizeGeometry geometry = GetImageResizeGeometry(picture, working, factor);
+    if (geometry.source.IsEmpty() || geometry.scaledPicture.IsEmpty()) {
+        // A working image wholly outside the rendered region has no picture to show.
+        FillBlack(work);
+        return;
+    }
 
     Image<float> source(work.layout, geometry.source);
     FillWithNearestPixels(source, work);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <boost/make_shared.hpp>
 #include <cstdint>
@@ -158,11 +159,13 @@ class JpegSaving : public ::testing::TestWithParam<OrientationSaved>
 {
 };
 
-TEST_P(JpegSaving, StampsCreatorToolAndTheOrientationThePixelsNowHave)
+// The rendered pixels stay in the source's colour space, so its profile goes with them.
+TEST_P(JpegSaving, StampsCreatorToolAndTheOrientationThePixelsNowHaveAndKeepsTheProfile)
 {
     TempFolder folder;
     const QString source = folder.filePath("photo.jpg");
-    const TestJpegSpec spec;
+    TestJpegSpec spec;
+    spec.colourProfile = QByteArray(5000, 'w');
     WriteTestJpeg(source, spec);
     WriteTestOrientation(source, GetParam().stored);
 
@@ -177,31 +180,70 @@ TEST_P(JpegSaving, StampsCreatorToolAndTheOrientationThePixelsNowHave)
     saved.Load(target);
     EXPECT_EQ(saved.pixels->bounds, io.pixels->bounds);
     EXPECT_NEAR(saved.pixels->PixelAddress(1, 1)[0], io.pixels->PixelAddress(1, 1)[0], 4);
+    EXPECT_EQ(saved.profileBytes, spec.colourProfile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, JpegSaving,
                          ::testing::Values(OrientationSaved{1, "1"}, OrientationSaved{6, "1"},
                                            OrientationSaved{8, "1"}, OrientationSaved{5, "5"}));
 
-TEST(ImageIOSave, OverTheSourceItselfReplacesItWithTheNewPixelsAndLeavesNoCopies)
+class OverTheSource : public ::testing::TestWithParam<const char*>
+{
+};
+
+// The host writes a rendered photo, possibly smaller than the source, over the source's
+// own file. The source's metadata (its old size among it) must not override the new size.
+TEST_P(OverTheSource, ReplacesItWithTheNewPixelsAtTheirOwnSizeAndLeavesNoCopies)
 {
     PrivateSystemTemporaryFolder systemTemporary;
     TempFolder folder;
-    const QString source = folder.filePath("photo.jpg");
-    WriteTestJpeg(source, TestJpegSpec{});
+    const QString source = folder.filePath(GetParam());
+    if (source.endsWith(".jpg"))
+        WriteTestJpeg(source, TestJpegSpec{});
+    else
+        WriteTestTiff(source, TestTiffSpec{});
+    WriteTestOrientation(source, 5);
+    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(source, permissions | QFileDevice::ExeGroup));
     ImageIO io;
     io.Load(source);
-    io.outputPixels = boost::make_shared<BVImageBuffer>(0, 0, 8, 4, 1, 3);
-    std::memset(io.outputPixels->data, 255, static_cast<size_t>(io.outputPixels->rowBytes) * 4);
+    io.outputPixels = boost::make_shared<BVImageBuffer>(0, 0, 5, 3, 1, 3);
+    std::memset(io.outputPixels->data, 255, static_cast<size_t>(io.outputPixels->rowBytes) * 3);
 
     io.Save(source, source, nullptr, 0.9f);
 
     ImageIO reloaded;
     reloaded.Load(source);
-    EXPECT_EQ(reloaded.pixels->bounds, IntRect(0, 0, 8, 4)); // written at its own size
+    EXPECT_EQ(reloaded.pixels->bounds, IntRect(0, 0, 5, 3));
     EXPECT_NEAR(reloaded.pixels->PixelAddress(3, 2)[1], 255, 2);
-    EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.jpg"});
+    EXPECT_EQ(reloaded.orientation, 5);
+    // The photo keeps its permissions: the toolkit's own rewrite of the file must not reset them.
+    // Owner, group and others; Qt's "User" flags repeat the owner's for the current user.
+    const QFileDevice::Permissions stored = QFileDevice::Permissions(0x7077);
+    EXPECT_EQ(QFile::permissions(source) & stored, permissions | QFileDevice::ExeGroup);
+    EXPECT_EQ(FolderEntries(folder.path()), QStringList{GetParam()});
     EXPECT_TRUE(systemTemporary.Entries().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, OverTheSource, ::testing::Values("photo.jpg", "photo.tif"));
+
+TEST(ImageIOSave, NamesOutsideAsciiReachEveryLibrary)
+{
+    TempFolder folder;
+    const QString source = folder.filePath(QString::fromUtf8("Été à Zürich/プール.jpg"));
+    QDir().mkpath(QFileInfo(source).absolutePath());
+    WriteTestJpeg(source, TestJpegSpec{});
+    WriteTestOrientation(source, 6);
+    ImageIO io;
+    io.Load(source);
+    EXPECT_EQ(io.pixels->bounds, IntRect(0, 0, 16, 32)); // the orientation was read
+    const QString target = folder.filePath(QString::fromUtf8("Été à Zürich/プール ✓.tif"));
+    io.Save(source, target, io.pixels, 0.9f);
+    EXPECT_EQ(ReadTestXmpProperty(target, XmpPacket::BasicNamespace, "CreatorTool"), "Caskel Ombrel");
+    ImageIO saved;
+    saved.Load(target);
+    EXPECT_EQ(PixelBytes(*saved.pixels), PixelBytes(*io.pixels));
 }
 
 TEST(ImageIOSave, ResolutionTheEncoderRefusesIsRaisedToSeventyTwo)

@@ -5,6 +5,8 @@
 #include "FilmStepHarness.h"
 #include "filters/FourCharCode.h"
 #include "render/ApplyBlurSharpenAndHalation.h"
+#include "render/ApplyHalation.h"
+#include "render/GetBlurStrength.h"
 #include "render/GetBlurRadiusInPixels.h"
 #include "render/GetHalationRadiusInPixels.h"
 #include "render/GetSharpenRadiusInPixels.h"
@@ -46,6 +48,31 @@ Image<float> ThroughOptics(const Image<float>& picture, const Optics& optics, un
     const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(picture.Bounds(), parameters, never);
     return RunInTiles(picture, tileCount, margin,
                       [&](Image<float>& work) { ApplyBlurSharpenAndHalation(context, nullptr, nullptr, work, true); });
+}
+
+TEST(ApplyBlurSharpenAndHalation, WorkedStrengthsAndGlow)
+{
+    const struct
+    {
+        int opacity;
+        double push;
+        float strength;
+    } strengths[] = {{0, 0.0, 0.0f}, {0, 1.5, 0.3f}, {50, 0.0, 0.5f}, {80, 3.0, 1.0f}, {20, -3.0, 0.0f}};
+    for (const auto& c : strengths) {
+        Optics optics;
+        optics.blurOpacity = c.opacity;
+        optics.push = c.push;
+        EXPECT_NEAR(GetBlurStrength(OpticsParameters(optics)), c.strength, 1e-6f) << c.opacity << ", " << c.push;
+    }
+
+    // Spread 20 puts the threshold at 0.6.
+    const struct
+    {
+        float v, threshold, glow;
+    } glows[] = {{0.6f, 0.6f, 0.0f}, {0.5f, 0.6f, 0.0f}, {0.8f, 0.6f, 0.5f}, {1.0f, 0.6f, 1.0f}, {1.3f, 0.6f, 1.0f},
+                 {1.0f, 1.0f, 0.0f}}; // a threshold of 1 lets nothing glow
+    for (const auto& c : glows)
+        EXPECT_NEAR(HalationHighlight(c.v, c.threshold), c.glow, 1e-6f) << c.v << " over " << c.threshold;
 }
 
 TEST(ApplyBlurSharpenAndHalation, SwitchesDecideWhetherThePictureChanges)

@@ -85,6 +85,36 @@ TYPED_TEST(ApplyDustAndScratchesTyped, SameDirtInEveryTilingAndForEverySeedItsOw
     }
 }
 
+TEST(ApplyDustAndScratches, WorkedNumbersOfSpecksAndScratches)
+{
+    const struct
+    {
+        float amount, fine, threshold, gain;
+    } specks[] = {
+        {100, 5.0f, 0.9f, 2.7f},
+        {10, 5.0f, 1.08f, 1.62f},
+        {10, 0.5f, 1.08f, 0.81f}, // specks finer than a pixel weaken in proportion
+    };
+    for (const auto& c : specks) {
+        EXPECT_FLOAT_EQ(DustSpeckThreshold(c.amount), c.threshold) << c.amount;
+        EXPECT_NEAR(DustSpeckGain(c.amount, c.fine), c.gain, 1e-5f) << c.amount << ", " << c.fine;
+    }
+
+    const float width = 4.0f;
+    for (int seed : {0, 1, 77, -5}) {
+        const ScratchShapes shortest = ShapeScratches(seed, width, 0.0f);
+        const ScratchShapes longest = ShapeScratches(seed, width, 1.0f);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(shortest.length[i], 7.0f * width) << "seed " << seed << ", scratch " << i;
+            EXPECT_GE(longest.length[i], 10.0f * width) << "seed " << seed << ", scratch " << i;
+            EXPECT_LE(longest.length[i], 49.0f * width) << "seed " << seed << ", scratch " << i;
+            EXPECT_EQ(longest.width[i], shortest.width[i]) << "the length does not change the widths";
+            EXPECT_GE(longest.width[i], 0.5f * width);
+            EXPECT_LE(longest.width[i], 1.5f * width);
+        }
+    }
+}
+
 TEST(ApplyDustAndScratches, MoreDustMeansMoreSpecks)
 {
     const Image<unsigned char> clean = MakeTestPictureOf<unsigned char>(Picture);

@@ -32,6 +32,30 @@ Image<float> Grained(ParameterMap parameters, int seed, unsigned tileCount = 1, 
     return RunInTiles(picture, tileCount, 0, [&](Image<float>& work) { ApplyGrain(context, nullptr, work); });
 }
 
+TEST(ApplyGrain, AmountsAndRoughnessFromTheParameters)
+{
+    struct AmountCase
+    {
+        double push;
+        float shadows, midtones, highlights, roughness;
+    };
+    // Strength 50: the tone percents 25, 35 and 10 give 0.125, 0.175 and 0.05; push
+    // processing adds 0.2 x push / 3 to each tone share and 0.3 x push / 3 to the roughness.
+    const AmountCase cases[] = {
+        {0.0, 0.125f, 0.175f, 0.05f, 0.5f},
+        {1.5, 0.175f, 0.225f, 0.1f, 0.65f},
+        {-3.0, 0.025f, 0.075f, 0.0f, 0.2f},
+    };
+    for (const AmountCase& c : cases) {
+        ParameterMap parameters = GrainParameters(50);
+        parameters[FourCharCode("BWpu")] = c.push;
+        EXPECT_NEAR(GetShadowGrainAmount(parameters), c.shadows, 1e-6f) << c.push;
+        EXPECT_NEAR(GetMidtoneGrainAmount(parameters), c.midtones, 1e-6f) << c.push;
+        EXPECT_NEAR(GetHighlightGrainAmount(parameters), c.highlights, 1e-6f) << c.push;
+        EXPECT_NEAR(GetGrainRoughness(parameters), c.roughness, 1e-6f) << c.push;
+    }
+}
+
 TEST(ApplyGrain, NoAmountLeavesThePictureAlone)
 {
     ParameterMap noTones = GrainParameters(80);

@@ -86,6 +86,56 @@ TEST(ApplyImageResize, NoResizeOnlySoftensVerySlightly)
     EXPECT_FALSE(SameSamples(resized, picture));
 }
 
+TEST(ApplyImageResize, WorkingImagesReachingBeyondTheRenderedRegionStayInBounds)
+{
+    // When only a region of a larger photo is rendered, a working image can reach past
+    // the region (its source ring is then cut by the region) or lie wholly outside it,
+    // where no scaled picture reaches: black.
+    const IntRect region(0, 0, 100, 80);
+    const IntRect photo(-50, -50, 300, 300);
+    const IntRect across(90, 70, 130, 100);
+    const IntRect outside(200, 200, 220, 230);
+    for (double factor : {0.5, 1.0, 1.5}) {
+        ParameterMap parameters;
+        parameters[FourCharCode("IMrs")] = factor;
+        NeverAborts never;
+        RenderContext<unsigned char> context = MakeStepContext<unsigned char>(photo, parameters, never);
+        context.filterRect = context.scaledFilterRect = region;
+        Image<float> reaching = MakeTestPicture(across);
+        ApplyImageResize(context, reaching);
+        Image<float> away = MakeTestPicture(outside);
+        ApplyImageResize(context, away);
+        for (int y = outside.top; y < outside.bottom; ++y)
+            for (int x = outside.left; x < outside.right; ++x)
+                for (int channel = 0; channel < 3; ++channel)
+                    EXPECT_EQ(away.PixelAddress(x, y)[channel], 0.0f) << factor << " at " << x << ", " << y;
+    }
+}
+
+TEST(ApplyImageResize, TheSourceRingIsFilledBeforeItIsRead)
+{
+    // The filter taps of the working image's border pixels reach into the ring of source
+    // pixels around it. Memory just freed is handed out again: poisoned with
+    // not-a-number, a ring left unwritten would show at the border (the filter's clamp
+    // turns not-a-number into white).
+    const IntRect picture(0, 0, 120, 90);
+    const IntRect working(40, 30, 80, 60);
+    const Image<float> source = MakeTestPicture(picture);
+    Image<float> work(RgbLayout, working);
+    work.CopyFrom(source, working);
+    ParameterMap parameters;
+    parameters[FourCharCode("IMrs")] = 1.0;
+    NeverAborts never;
+    const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(picture, parameters, never);
+    const IntRect ringed = working.Inflated(8);
+    PoisonFreedMemory(size_t(ringed.Width()) * ringed.Height() * 3);
+    ApplyImageResize(context, work);
+    for (int y = working.top; y < working.bottom; ++y)
+        for (int x = working.left; x < working.right; ++x)
+            for (int channel = 0; channel < 3; ++channel)
+                ASSERT_NEAR(work.PixelAddress(x, y)[channel], source.PixelAddress(x, y)[channel], 0.01f) << x << ", " << y;
+}
+
 TEST(ApplyImageResize, TilesWithTheResizeMarginJoinWithoutSeams)
 {
     // Tiles away from the picture's centre read far from themselves: enlarging needs

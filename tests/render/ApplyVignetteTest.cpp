@@ -72,6 +72,42 @@ TEST(ApplyVignette, CentreStaysAndCornersReachTheirStrength)
     EXPECT_EQ(dark.PixelAddress(0, 0)[3], cornerBefore[3]) << "alpha untouched";
 }
 
+TEST(ApplyVignette, FullSquarenessMakesACircle)
+{
+    // On a 1500 x 1000 picture at size 0, squareness 100 turns the outline into a circle
+    // of radius 1500 x 1000 / 2500 = 600 about (750, 500); feather 0 leaves an edge band
+    // of 600 x 0.02392 on either side. Strips through the centre along both axes.
+    const IntRect picture(0, 0, 1500, 1000);
+    ParameterMap parameters = VignetteParameters(100);
+    parameters[FourCharCode("QJvs")] = 0;
+    parameters[FourCharCode("QJrn")] = 100;
+    parameters[FourCharCode("QJvf")] = 0;
+    NeverAborts never;
+    const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(picture, parameters, never);
+    const struct
+    {
+        int x, y;
+        bool black;
+    } cases[] = {
+        {750 + 580, 500, false}, {750 - 580, 500, false}, {750, 500 + 580, false}, {750, 500 - 480, false},
+        {750 + 620, 500, true},  {750 - 620, 500, true},  {750 + 440, 500 + 440, true},
+        {750 + 400, 500 + 400, false},
+    };
+    for (const auto& c : cases) {
+        const IntRect spot(c.x, c.y, c.x + 1, c.y + 1);
+        Image<float> work = MakeTestPicture(spot);
+        const Image<float> before = CopyOf(work);
+        ApplyVignette(context, nullptr, work);
+        for (int channel = 0; channel < 3; ++channel) {
+            if (c.black)
+                EXPECT_EQ(work.PixelAddress(c.x, c.y)[channel], 0.0f) << c.x << ", " << c.y;
+            else
+                EXPECT_NEAR(work.PixelAddress(c.x, c.y)[channel], before.PixelAddress(c.x, c.y)[channel], 1e-6f)
+                    << c.x << ", " << c.y;
+        }
+    }
+}
+
 TEST(ApplyVignette, WobbleFollowsTheSeedAndNotTheTiles)
 {
     const Image<float> whole = Vignetted(VignetteParameters(80, 60));

@@ -47,7 +47,7 @@ ParameterMap ColorFilmParameters(std::initializer_list<std::pair<const char*, QV
 // A setting that switches on every film step.
 ParameterMap BusySetting()
 {
-    return ColorFilmParameters({{"CFs1", true},  {"CFfd", 40},      {"CFwa", 30},      {"CFsb", 25},
+    return ColorFilmParameters({{"CFs1", true},  {"CFfd", 40},      {"CFlb", 60},      {"CFwa", 30},      {"CFsb", 25},
                                 {"BWpu", 1.5},   {"CFbo", 60},      {"CFbr", 20.0},    {"CFsa", 80.0},
                                 {"CFsr", 30.0},  {"IRho", 50},      {"IRhg", 30.0},    {"CGst", 80.0},
                                 {"CGgc", 40},    {"QJva", 60},      {"QJda", 40},      {"DSst", 70},
@@ -169,8 +169,8 @@ TEST(ColorFilmRenderPipeline, StagesAskForTheRenderMargin)
         {"image resize 0.5", ColorFilmParameters({{"IMrs", 0.5}}), IntRect(0, 0, 400, 300),
          2 + GetImageResizeMargin(ColorFilmParameters({{"IMrs", 0.5}}), IntRect(0, 0, 400, 300))},
         {"image resize 1.0", ColorFilmParameters({{"IMrs", 1.0}}), IntRect(0, 0, 4000, 3000), 14},
-        // Sharpen radius 25 at a mean side of 3500: 2.1875 pixels, four times, rounded up.
-        {"sharpen", ColorFilmParameters({{"CFsa", 50.0}}), IntRect(0, 0, 4000, 3000), 14 + 9},
+        // Sharpen radius 25 at a mean side of 3500: 2.1875 pixels, twelve times, rounded up.
+        {"sharpen", ColorFilmParameters({{"CFsa", 50.0}}), IntRect(0, 0, 4000, 3000), 14 + 27},
     };
     ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
     for (const Case& c : cases) {

@@ -43,13 +43,14 @@ Image<float> Filled(const PixelLayout& layout, const IntRect& rect, float value)
     return image;
 }
 
-float Falloff(const IntRect& image, int x, int y, float sample, float amount, float squareness)
+float Falloff(const IntRect& image, int x, int y, float sample, float amount, float squareness,
+              float feather = 0.004f)
 {
     Image<float> pixel = Filled(Rgb, IntRect(x, y, x + 1, y + 1), sample);
     NoiseField<float> distortX = Field(1, 0.0f);
     NoiseField<float> distortY = Field(2, 0.0f);
     FixedAbortTester abort;
-    ApplyEdgeFalloff(pixel, image, distortX, distortY, Outline(image, amount, squareness), nullptr, &abort);
+    ApplyEdgeFalloff(pixel, image, distortX, distortY, Outline(image, amount, squareness, feather), nullptr, &abort);
     return pixel.PixelAddress(x, y)[1];
 }
 
@@ -89,6 +90,29 @@ TEST(EdgeFalloffTest, ValuesAtTheCentreTheOutlineAndBeyond)
     EXPECT_NEAR(alongX, Falloff(image, 67, 100, 1.0f, 1.0f, 1.0f), 1e-6f);
     EXPECT_GT(alongX, 0.05f);
     EXPECT_LT(alongX, 0.95f);
+}
+
+TEST(EdgeFalloffTest, FeatherSetsWhereTheEdgeBegins)
+{
+    // Along the x axis of a 400 x 200 image r = |dx| / 200; the edge starts at r = 1 - f
+    // with f = 0.02392 for the smallest feather and 0.412 for the largest.
+    const IntRect image(0, 0, 400, 200);
+    const struct {
+        float feather;
+        int dx;
+        bool touched;
+    } cases[] = {
+        {0.004f, 195, false}, {0.004f, 196, true}, {0.004f, -195, false}, {0.004f, -196, true},
+        {0.4f, 117, false},   {0.4f, 119, true},
+    };
+    for (const auto& c : cases) {
+        const float untouched = Falloff(image, 200, 100, 0.5f, 1.0f, 0.0f, c.feather);
+        const float value = Falloff(image, 200 + c.dx, 100, 0.5f, 1.0f, 0.0f, c.feather);
+        if (c.touched)
+            EXPECT_LT(value, untouched - 1e-4f) << c.feather << " at " << c.dx;
+        else
+            EXPECT_EQ(value, untouched) << c.feather << " at " << c.dx;
+    }
 }
 
 TEST(EdgeFalloffTest, TilesJoinWithoutSeamsAndSeedsRepeat)

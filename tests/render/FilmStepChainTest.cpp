@@ -6,6 +6,7 @@
 #include "filters/FourCharCode.h"
 #include "render/ApplyBlurSharpenAndHalation.h"
 #include "render/ApplyColorFilter.h"
+#include "render/ApplyDustAndScratches.h"
 #include "render/ApplyDyeColors.h"
 #include "render/ApplyGrain.h"
 #include "render/ApplyImageResize.h"
@@ -15,6 +16,7 @@
 #include "render/GetHalationRadiusInPixels.h"
 #include "render/GetImageResizeMargin.h"
 #include "render/GetSharpenRadiusInPixels.h"
+#include "render/RenderAbortException.h"
 
 namespace {
 
@@ -82,6 +84,41 @@ TEST(FilmStepChain, OneTaskAndManyTasksGiveTheSamePicture)
                 << "resize " << resize << ", " << tiles << " tiles";
         }
     }
+}
+
+class AlwaysAborts : public AbortTester
+{
+public:
+    bool IsAborted() override { return true; }
+    void ThrowIfAborted() override { throw RenderAbortException(); }
+};
+
+TEST(FilmStepChain, EveryStepWithWorkToDoStopsWhenAborted)
+{
+    const IntRect picture(0, 0, 64, 48);
+    ParameterMap parameters = EverythingOn(1.0);
+    parameters[FourCharCode("DSst")] = 50;
+    parameters[FourCharCode("DSss")] = 50;
+    AlwaysAborts aborting;
+    const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(picture, parameters, aborting);
+    const struct
+    {
+        const char* name;
+        FloatStep step;
+    } steps[] = {
+        {"vignette", [&](Image<float>& work) { ApplyVignette(context, nullptr, work); }},
+        {"dye", [&](Image<float>& work) { ApplyDyeColors(context, nullptr, work); }},
+        {"curves", [&](Image<float>& work) { ApplyPushProcessingAndCurves(context, nullptr, work); }},
+        {"colour filter", [&](Image<float>& work) { ApplyColorFilter(context, nullptr, work); }},
+        {"blur, sharpen and halation", [&](Image<float>& work) { ApplyBlurSharpenAndHalation(context, nullptr, nullptr, work, true); }},
+        {"grain", [&](Image<float>& work) { ApplyGrain(context, nullptr, work); }},
+    };
+    for (const auto& s : steps) {
+        Image<float> work = MakeTestPicture(picture);
+        EXPECT_THROW(s.step(work), RenderAbortException) << s.name;
+    }
+    Image<unsigned char> tile = MakeTestPictureOf<unsigned char>(picture);
+    EXPECT_THROW(ApplyDustAndScratches(context, nullptr, tile), RenderAbortException) << "dust and scratches";
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -101,3 +103,16 @@ bool SameSamples(const Image<T>& a, const Image<T>& b)
 template bool SameSamples(const Image<unsigned char>&, const Image<unsigned char>&);
 template bool SameSamples(const Image<unsigned short>&, const Image<unsigned short>&);
 template bool SameSamples(const Image<float>&, const Image<float>&);
+
+void PoisonFreedMemory(size_t floats)
+{
+    // Several blocks, freed in turn, so the next few allocations of that size get one.
+    constexpr int Blocks = 8;
+    float* blocks[Blocks];
+    for (float*& block : blocks) {
+        block = static_cast<float*>(std::malloc(floats * sizeof(float)));
+        std::fill(block, block + floats, std::numeric_limits<float>::quiet_NaN());
+    }
+    for (float* block : blocks)
+        std::free(block);
+}

@@ -63,6 +63,10 @@ double MaxDifference(const Image<float>& a, const Image<float>& b);
 template <typename T>
 bool SameSamples(const Image<T>& a, const Image<T>& b);
 
+// Allocates floats, fills them with not-a-number and frees them again, so that the
+// allocator's next block of that size shows whatever its user leaves unwritten.
+void PoisonFreedMemory(size_t floats);
+
 // A copy of an image (same layout and rectangle).
 template <typename T>
 Image<T> CopyOf(const Image<T>& image);

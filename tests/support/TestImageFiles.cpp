@@ -67,7 +67,11 @@ bool EncodeJpeg(std::FILE* file, const TestJpegSpec& spec, const std::vector<uns
     compress.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&compress);
     jpeg_set_quality(&compress, spec.quality, TRUE);
+    compress.write_JFIF_header = spec.jfifHeader ? TRUE : FALSE;
     jpeg_start_compress(&compress, TRUE);
+    if (!spec.exif.isEmpty())
+        jpeg_write_marker(&compress, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(spec.exif.constData()),
+                          static_cast<unsigned>(spec.exif.size()));
     if (!spec.colourProfile.isEmpty())
         jpeg_write_icc_profile(&compress, reinterpret_cast<const JOCTET*>(spec.colourProfile.constData()),
                                static_cast<unsigned>(spec.colourProfile.size()));
@@ -156,6 +160,37 @@ void WriteTestTiff(const QString& path, const TestTiffSpec& spec)
     TIFFClose(tiff);
     if (!ok)
         throw std::runtime_error("cannot encode test TIFF");
+}
+
+QByteArray TestExifBlock(unsigned resolutionX, unsigned resolutionY, int unit, bool bigEndian)
+{
+    QByteArray tiff;
+    const auto put16 = [&](unsigned v) {
+        const char a = char(v & 0xFF), b = char((v >> 8) & 0xFF);
+        tiff.append(bigEndian ? b : a).append(bigEndian ? a : b);
+    };
+    const auto put32 = [&](unsigned v) {
+        if (bigEndian) {
+            put16(v >> 16);
+            put16(v & 0xFFFF);
+        } else {
+            put16(v & 0xFFFF);
+            put16(v >> 16);
+        }
+    };
+    tiff.append(bigEndian ? "MM" : "II");
+    put16(42);
+    put32(8);
+    const unsigned entries = unit != 0 ? 3 : 2;
+    const unsigned rationals = 8 + 2 + entries * 12 + 4;
+    put16(entries);
+    put16(0x011A), put16(5), put32(1), put32(rationals);
+    put16(0x011B), put16(5), put32(1), put32(rationals + 8);
+    if (unit != 0)
+        put16(0x0128), put16(3), put32(1), put16(unsigned(unit)), put16(0);
+    put32(0); // no next directory
+    put32(resolutionX), put32(1), put32(resolutionY), put32(1);
+    return QByteArray("Exif\0\0", 6) + tiff;
 }
 
 QByteArray ReadFileBytes(const QString& path)

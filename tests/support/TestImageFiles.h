@@ -26,7 +26,13 @@ struct TestJpegSpec
     int components = 3; // 1 grey, 3 RGB, 4 CMYK
     int quality = 100;
     QByteArray colourProfile; // embedded when not empty
+    bool jfifHeader = true;   // cameras write none, only Exif
+    QByteArray exif;          // an APP1 payload, written when not empty
 };
+
+// An Exif APP1 payload whose first directory holds XResolution, YResolution (each
+// numerator/1) and, when unit is not 0, ResolutionUnit; in big-endian byte order when asked.
+QByteArray TestExifBlock(unsigned resolutionX, unsigned resolutionY, int unit, bool bigEndian);
 
 struct TestTiffSpec
 {
