@@ -11,7 +11,11 @@
 #include "filters/SettingXml.h"
 #include "host/BaseGraphicsApplication.h"
 #include "imaging/ColorConverter.h"
+#include "imaging/IntRect.h"
+#include "imaging/PixelLayout.h"
+#include "render/FullSizeRenderRequest.h"
 #include "render/IHostAdapter.h"
+#include "render/RenderFullSize.h"
 #include "render/TexturesFolder.h"
 #include "settings/SettingFilePath.h"
 
@@ -142,6 +146,23 @@ void GeneralFilter::MergeIntoCurrentParameters(const ParameterMap& parameters)
         else
             currentParameters.insert(entry.key(), entry.value());
     }
+}
+
+BVResult GeneralFilter::RenderFullImage()
+{
+    FullSizeRenderRequest request(currentParameters, host->GetPixelLayout(boost::shared_ptr<BVImageBuffer>()));
+    request.host = host;
+    request.delegate = host;
+    request.filter = filter;
+    request.scale = 1.0;
+    request.threaded = true;
+    request.fullIntensity = host->IsFlag27();
+    request.filterRect = host->GetFilterRect();
+    request.inputBoundsRect = host->GetInputBoundsRect();
+    request.imageRect = host->GetImageRect();
+    request.randomSeed = host->GetImageRandomSeed(host->GetCurrentImageIndex());
+    request.mode = FullSizeRenderRequest::OutputMode;
+    return RenderFullSize(request);
 }
 
 BVResult GeneralFilter::LoadSetting(const ParameterMap& setting)

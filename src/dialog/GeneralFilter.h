@@ -34,6 +34,7 @@ public:
     // read, and the current map is left as it was.
     virtual BVResult LoadSettingFile(const ParameterMap& settingOrParameters);
 
+    BVResult RenderFullImage() override;
     BVResult LoadSetting(const ParameterMap& setting) override;
     BVResult GetParameters(QMap<int, QVariant>& out) override;
     BVResult WriteSettingString(QString& out) override;

@@ -16,6 +16,9 @@
 class IGeneralFilter
 {
 public:
+    // Renders the host's current photo at full size with the current parameters and hands
+    // the tiles to the host.
+    virtual BVResult RenderFullImage() = 0;
     // Loads a setting reference or merges a parameter map (GeneralFilter::LoadSettingFile);
     // announces a successful load with newSettingLoaded().
     virtual BVResult LoadSetting(const ParameterMap& setting) = 0;

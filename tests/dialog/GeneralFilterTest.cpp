@@ -11,6 +11,8 @@
 #include "filters/SettingXml.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/ColorConverter.h"
+#include "imaging/ImageIO.h"
+#include "support/TestImageFiles.h"
 
 namespace {
 
@@ -151,6 +153,42 @@ TEST(GeneralFilter, LoadsReferencedFilesAndMergesOtherMaps)
         EXPECT_EQ(generalFilter.currentParameters.value(IsUserSetting), QVariant(true));
         // Codes the file lacks keep their values.
         EXPECT_EQ(generalFilter.currentParameters.value(FourCharCode("CGhi")), before.value(FourCharCode("CGhi")));
+    }
+}
+
+// The host's current photo rendered with the current map lands in the host's output
+// buffer: unchanged with the neutral defaults, changed by a busy setting.
+TEST(GeneralFilter, RendersTheHostsCurrentPhoto)
+{
+    DataFolders folders;
+    StandaloneHostAdapter host;
+    const QString path = folders.user.filePath("photo.jpg");
+    TestJpegSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    WriteTestJpeg(path, spec);
+    host.AddFiles({path});
+    ASSERT_EQ(host.GetImageCount(), 1);
+    ASSERT_TRUE(host.SetCurrentImage(host.GetImageIds().at(0), false));
+    const GeneralFilterPointer bridge = Create(&host, 1);
+    GeneralFilter& generalFilter = Bridge(bridge);
+
+    struct Case {
+        const char* name;
+        int grainStrength;
+        bool changed;
+    };
+    for (const Case c : {Case{"neutral", 0, false}, Case{"grain", 90, true}}) {
+        SCOPED_TRACE(c.name);
+        generalFilter.currentParameters.insert(GrainStrength, double(c.grainStrength));
+        ASSERT_EQ(bridge->RenderFullImage().Code(), 0);
+        const boost::shared_ptr<ImageIO> photo = host.CurrentImageIO();
+        ASSERT_TRUE(photo && photo->outputPixels && photo->pixels);
+        int different = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64 * 3; ++x)
+                different += photo->outputPixels->PixelAddress(0, y)[x] != photo->pixels->PixelAddress(0, y)[x];
+        EXPECT_EQ(different > 0, c.changed) << different;
     }
 }
 
