@@ -20,6 +20,18 @@
 #include "render/RenderStage.h"
 
 template <typename T>
+IntRect ColorFilmMainRenderStageTask<T>::WorkingRect() const
+{
+    const RenderContext<T>& context = *this->context;
+    IntRect workingRect = this->tile->Bounds().Inflated(
+        ColorFilmRenderMargin(*context.parameters, context.imageRect, context.scaledFilterRect));
+    if (context.selectionMask)
+        workingRect.Intersect(context.selectionMask->Bounds());
+    workingRect.Intersect(context.inputImage->Bounds());
+    return workingRect;
+}
+
+template <typename T>
 void ColorFilmMainRenderStageTask<T>::Run()
 {
     if (!this->tile)
@@ -34,12 +46,7 @@ void ColorFilmMainRenderStageTask<T>::Run()
     const ParameterMap& parameters = *context.parameters;
     FilmStepProgress progress(this->progressSink.get(), parameters);
 
-    IntRect workingRect = tile.Bounds().Inflated(ColorFilmRenderMargin(parameters, context.imageRect,
-                                                                       context.scaledFilterRect));
-    if (context.selectionMask)
-        workingRect.Intersect(context.selectionMask->Bounds());
-    workingRect.Intersect(input.Bounds());
-    Image<float> working(tile.layout, workingRect);
+    Image<float> working(tile.layout, WorkingRect());
     ConvertToFloat(input, working);
 
     // Double exposures and light leaks are part of the scene the film records; texture

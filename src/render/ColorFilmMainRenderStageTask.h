@@ -15,6 +15,11 @@ public:
     using TileRenderStageTask<T>::TileRenderStageTask;
 
     void Run() override;
+
+protected:
+    // The tile grown by the colour-film margin, kept within the selection mask and the
+    // input image: where the working image lies.
+    IntRect WorkingRect() const;
 };
 
 extern template class ColorFilmMainRenderStageTask<unsigned char>;

@@ -15,7 +15,6 @@
 #include "render/ApplyVignette.h"
 #include "render/BlendWorkingImageIntoTile.h"
 #include "render/ClampColourSamples.h"
-#include "render/ColorFilmRenderMargin.h"
 #include "render/ColorFilmRenderPipeline.h"
 #include "render/ConvertToFloat.h"
 #include "render/FilmStepProgress.h"
@@ -74,12 +73,7 @@ void OmbrelMainRenderStageTask<T>::Run()
 
     // The margin follows the parameters whatever the gates say, so switching a group off
     // never changes which source pixels a tile sees.
-    IntRect workingRect = tile.Bounds().Inflated(ColorFilmRenderMargin(parameters, context.imageRect,
-                                                                       context.scaledFilterRect));
-    if (context.selectionMask)
-        workingRect.Intersect(context.selectionMask->Bounds());
-    workingRect.Intersect(input.Bounds());
-    Image<float> working(tile.layout, workingRect);
+    Image<float> working(tile.layout, this->WorkingRect());
     ConvertToFloat(input, working);
 
     const bool film = GetBoolParameter(parameters, FilmControlEnabled);

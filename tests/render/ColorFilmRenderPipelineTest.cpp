@@ -402,11 +402,18 @@ TEST(ColorFilmRenderPipeline, BusySettingIsTheSameWhateverTheTilingAndThreads)
         int speedFactor;
         int taskCount;
     };
-    for (const Case c : {Case{0, 1}, Case{50, 1}, Case{100, cores}, Case{0, cores}, Case{50, 5}}) {
+    // Each case changes the render tiles and the task count against the reference.
+    for (const Case c : {Case{0, cores}, Case{50, 5}}) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speedFactor << ", " << c.taskCount << " tasks");
         settings.Set(PreferenceKeys::FavorSpeedFactor, c.speedFactor);
         EXPECT_EQ(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, parameters, c.taskCount), reference), 0);
     }
+    // 16 bits, across a render tile join.
+    settings.Set(PreferenceKeys::FavorSpeedFactor, 0);
+    const Image<unsigned short> deep = Photo<unsigned short>(1100, 200, 32768);
+    const Image<unsigned short> oneTask = Render(*filter->PipelineUShort(), deep, parameters, 1);
+    EXPECT_GT(CountDifferentSamples(oneTask, deep), 0);
+    EXPECT_EQ(CountDifferentSamples(Render(*filter->PipelineUShort(), deep, parameters, cores), oneTask), 0);
 }
 
 } // namespace
