@@ -113,25 +113,10 @@ Image<T> EveryValue(int fullScale)
 }
 
 template <typename T>
-RenderPipeline<T>& ProductPipeline(Filter& filter);
-
-template <>
-RenderPipeline<unsigned char>& ProductPipeline(Filter& filter)
-{
-    return *filter.PipelineUChar();
-}
-
-template <>
-RenderPipeline<unsigned short>& ProductPipeline(Filter& filter)
-{
-    return *filter.PipelineUShort();
-}
-
-template <typename T>
 Image<T> RenderProduct(Filter& filter, const Image<T>& source, const ParameterMap& parameters, int tasks = 4)
 {
     Image<T> result(source.layout, source.Bounds());
-    EXPECT_EQ(RenderWithPipeline(ProductPipeline<T>(filter), source, result, parameters, tasks, 5), BVResult::Success);
+    EXPECT_EQ(RenderWithPipeline(PipelineOf<T>(filter), source, result, parameters, tasks, 5), BVResult::Success);
     return result;
 }
 
