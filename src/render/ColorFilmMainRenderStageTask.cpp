@@ -28,7 +28,11 @@ void ColorFilmMainRenderStageTask<T>::Run()
     context.abortTester->ThrowIfAborted();
     Image<float> working = StartWorkingImage();
     FilmStepProgress progress(this->progressSink.get(), *context.parameters);
+    const auto& pipeline = static_cast<const ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
+    const IntRect& picture = context.scaledFilterRect;
 
+    pipeline.multipleExposureLayers.FitLayersToImage(picture, working);
+    pipeline.lightLeakLayers.FitLayersToImage(picture, working);
     ApplyVignette(context, progress[FilmStepProgress::Vignette], working);
     ApplyDyeColors(context, progress[FilmStepProgress::Dye], working);
     ApplyPushProcessingAndCurves(context, progress[FilmStepProgress::PushAndCurves], working);
@@ -39,6 +43,7 @@ void ColorFilmMainRenderStageTask<T>::Run()
     ClampColourSamples(working);
     ResizeWorkingImage(working);
     ApplyGrain(context, progress[FilmStepProgress::Grain], working);
+    pipeline.textureAndFrameLayers.FitLayersToImage(picture, working);
 
     FinishTile(working, progress[FilmStepProgress::Dust], true);
 }

@@ -305,6 +305,25 @@ TEST_F(ProductRenderTest, RenderLeavesItsParameterMapUnchanged)
     }
 }
 
+// Both film pipelines lay the same layers: frames at the end, exposures and leaks first.
+TEST_F(ProductRenderTest, BothFilmPipelinesLayTheFrame)
+{
+    const Image<unsigned char> picture = MakeTestPictureOf<unsigned char>(IntRect(0, 0, 150, 100));
+    const ParameterMap parameters =
+        ProductParameters(true, true, true, {{"TFly", OneLayer(QStringLiteral("Frames/Black Border.png"), 0)}});
+    for (const int type : {ColorFilmFilterType, OmbrelFilterType}) {
+        const boost::shared_ptr<Filter> film = CreateFilter(type);
+        const Image<unsigned char> framed = RenderProduct(*film, picture, parameters);
+        for (int c = 0; c < 3; ++c) {
+            // The frame's colour is 8 of 255 in every channel; the blends in float and the
+            // truncation back to bytes may lose one step.
+            EXPECT_NEAR(framed.PixelAddress(0, 0)[c], 8, 1) << "filter type " << type;
+            EXPECT_NEAR(framed.PixelAddress(149, 99)[c], 8, 1) << "filter type " << type;
+            EXPECT_EQ(framed.PixelAddress(75, 50)[c], picture.PixelAddress(75, 50)[c]) << "filter type " << type;
+        }
+    }
+}
+
 // Every random value and every texture position comes from the pixel's place in the whole
 // picture, so render tiles and tasks of any size give the same bytes.
 TEST_F(ProductRenderTest, SameBytesWhateverTheTilesAndTasks)
