@@ -20,40 +20,19 @@
 #include "render/RenderStage.h"
 
 template <typename T>
-IntRect ColorFilmMainRenderStageTask<T>::WorkingRect() const
-{
-    const RenderContext<T>& context = *this->context;
-    IntRect workingRect = this->tile->Bounds().Inflated(
-        ColorFilmRenderMargin(*context.parameters, context.imageRect, context.scaledFilterRect));
-    if (context.selectionMask)
-        workingRect.Intersect(context.selectionMask->Bounds());
-    workingRect.Intersect(context.inputImage->Bounds());
-    return workingRect;
-}
-
-template <typename T>
 void ColorFilmMainRenderStageTask<T>::Run()
 {
     if (!this->tile)
         return;
-    RenderContext<T>& context = *this->context;
+    const RenderContext<T>& context = *this->context;
     context.abortTester->ThrowIfAborted();
-    const Image<T>& input = *context.inputImage;
-    Image<T>& tile = *this->tile;
-    // From here on the tile holds the untouched photo; the blend starts from it.
-    tile.CopyFrom(input, input.Bounds());
-
-    const ParameterMap& parameters = *context.parameters;
-    FilmStepProgress progress(this->progressSink.get(), parameters);
-
-    Image<float> working(tile.layout, WorkingRect());
-    ConvertToFloat(input, working);
-
-    // Double exposures and light leaks are part of the scene the film records; texture
-    // and frame lie on the print, over the grain.
+    Image<float> working = StartWorkingImage();
+    FilmStepProgress progress(this->progressSink.get(), *context.parameters);
     const auto& pipeline = static_cast<const ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
-    pipeline.multipleExposureLayers.FitLayersToImage(context.scaledFilterRect, working);
-    pipeline.lightLeakLayers.FitLayersToImage(context.scaledFilterRect, working);
+    const IntRect& picture = context.scaledFilterRect;
+
+    pipeline.multipleExposureLayers.FitLayersToImage(picture, working);
+    pipeline.lightLeakLayers.FitLayersToImage(picture, working);
     ApplyVignette(context, progress[FilmStepProgress::Vignette], working);
     ApplyDyeColors(context, progress[FilmStepProgress::Dye], working);
     ApplyPushProcessingAndCurves(context, progress[FilmStepProgress::PushAndCurves], working);
@@ -62,20 +41,52 @@ void ColorFilmMainRenderStageTask<T>::Run()
                                 working, true);
     // The lens steps can overshoot; resize and grain expect real intensities.
     ClampColourSamples(working);
-    // At a factor of exactly 1 the resampling would still soften the picture a little, and
-    // the neutral setting must give the photo back unchanged.
-    if (GetImageResizeFactor(parameters) != 1.0)
-        ApplyImageResize(context, working);
+    ResizeWorkingImage(working);
     ApplyGrain(context, progress[FilmStepProgress::Grain], working);
-    pipeline.textureAndFrameLayers.FitLayersToImage(context.scaledFilterRect, working);
+    pipeline.textureAndFrameLayers.FitLayersToImage(picture, working);
 
+    FinishTile(working, progress[FilmStepProgress::Dust], true);
+}
+
+template <typename T>
+Image<float> ColorFilmMainRenderStageTask<T>::StartWorkingImage() const
+{
+    const RenderContext<T>& context = *this->context;
+    const Image<T>& input = *context.inputImage;
+    Image<T>& tile = *this->tile;
+    // From here on the tile holds the untouched photo; the blend starts from it.
+    tile.CopyFrom(input, input.Bounds());
+
+    IntRect workingRect = tile.Bounds().Inflated(ColorFilmRenderMargin(*context.parameters, context.imageRect,
+                                                                       context.scaledFilterRect));
+    if (context.selectionMask)
+        workingRect.Intersect(context.selectionMask->Bounds());
+    workingRect.Intersect(input.Bounds());
+    Image<float> working(tile.layout, workingRect);
+    ConvertToFloat(input, working);
+    return working;
+}
+
+template <typename T>
+void ColorFilmMainRenderStageTask<T>::ResizeWorkingImage(Image<float>& working) const
+{
+    if (GetImageResizeFactor(*this->context->parameters) != 1.0)
+        ApplyImageResize(*this->context, working);
+}
+
+template <typename T>
+void ColorFilmMainRenderStageTask<T>::FinishTile(const Image<float>& working, ProgressUpdateSink* dustProgress,
+                                                 bool drawDust) const
+{
+    const RenderContext<T>& context = *this->context;
+    Image<T>& tile = *this->tile;
     BlendWorkingImageIntoTile(working, OutputStrength(context), tile);
     // Dust lies on the print, not in the scene: it is drawn at full strength whatever
     // "Output Intensity" says.
-    ApplyDustAndScratches(context, progress[FilmStepProgress::Dust], tile);
-
+    if (drawDust)
+        ApplyDustAndScratches(context, dustProgress, tile);
     if (context.selectionMask)
-        BlendWithMask<T>(tile.Bounds(), input, *context.selectionMask, tile);
+        BlendWithMask<T>(tile.Bounds(), *context.inputImage, *context.selectionMask, tile);
 }
 
 template class ColorFilmMainRenderStageTask<unsigned char>;

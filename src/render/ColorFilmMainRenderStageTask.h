@@ -17,9 +17,19 @@ public:
     void Run() override;
 
 protected:
-    // The tile grown by the colour-film margin, kept within the selection mask and the
-    // input image: where the working image lies.
-    IntRect WorkingRect() const;
+    // The tile, and its place in the work, shared with the product's task, which arranges
+    // the same steps differently between these.
+
+    // Copies the photo into the tile (every blend starts from it) and returns the float
+    // working image: the tile grown by the film margin, kept inside the selection mask
+    // and the source. Throws std::bad_alloc.
+    Image<float> StartWorkingImage() const;
+    // "Image Resize", except at exactly 1, where the resampling would still soften the
+    // picture a little and the neutral setting must give the photo back unchanged.
+    void ResizeWorkingImage(Image<float>& working) const;
+    // Blends the working image into the tile by "Output Intensity", draws dust and
+    // scratches on the result when asked, and restores the photo outside the selection.
+    void FinishTile(const Image<float>& working, ProgressUpdateSink* dustProgress, bool drawDust) const;
 };
 
 extern template class ColorFilmMainRenderStageTask<unsigned char>;

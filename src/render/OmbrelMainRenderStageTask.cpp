@@ -4,22 +4,15 @@
 
 #include "filters/FourCharCode.h"
 #include "filters/IdentityToneCurveTexts.h"
-#include "imaging/BlendWithMask.h"
 #include "render/ApplyBlurSharpenAndHalation.h"
 #include "render/ApplyColorFilter.h"
-#include "render/ApplyDustAndScratches.h"
 #include "render/ApplyDyeColors.h"
 #include "render/ApplyGrain.h"
-#include "render/ApplyImageResize.h"
 #include "render/ApplyPushProcessingAndCurves.h"
 #include "render/ApplyVignette.h"
-#include "render/BlendWorkingImageIntoTile.h"
 #include "render/ClampColourSamples.h"
 #include "render/ColorFilmRenderPipeline.h"
-#include "render/ConvertToFloat.h"
 #include "render/FilmStepProgress.h"
-#include "render/GetImageResizeFactor.h"
-#include "render/OutputStrength.h"
 #include "render/ParameterAccessors.h"
 #include "render/ParameterCodes.h"
 #include "render/RenderStage.h"
@@ -61,20 +54,13 @@ void OmbrelMainRenderStageTask<T>::Run()
 {
     if (!this->tile)
         return;
-    RenderContext<T>& context = *this->context;
+    const RenderContext<T>& context = *this->context;
     context.abortTester->ThrowIfAborted();
-    const Image<T>& input = *context.inputImage;
-    Image<T>& tile = *this->tile;
-    // From here on the tile holds the untouched photo; the blends start from it.
-    tile.CopyFrom(input, input.Bounds());
-
-    const ParameterMap& parameters = *context.parameters;
-    FilmStepProgress progress(this->progressSink.get(), parameters);
-
     // The margin follows the parameters whatever the gates say, so switching a group off
     // never changes which source pixels a tile sees.
-    Image<float> working(tile.layout, this->WorkingRect());
-    ConvertToFloat(input, working);
+    Image<float> working = this->StartWorkingImage();
+    const ParameterMap& parameters = *context.parameters;
+    FilmStepProgress progress(this->progressSink.get(), parameters);
 
     const bool film = GetBoolParameter(parameters, FilmControlEnabled);
     const bool lens = GetBoolParameter(parameters, LensControlEnabled);
@@ -100,19 +86,11 @@ void OmbrelMainRenderStageTask<T>::Run()
     if (lens)
         ApplyGrain(context, progress[FilmStepProgress::Grain], working);
     if (frame) {
-        // As in the colour-film tile: at exactly 1 the resampling would still soften the
-        // picture a little, and the neutral setting must give the photo back unchanged.
-        if (GetImageResizeFactor(parameters) != 1.0)
-            ApplyImageResize(context, working);
+        this->ResizeWorkingImage(working);
         pipeline.textureAndFrameLayers.FitLayersToImage(picture, working);
     }
 
-    BlendWorkingImageIntoTile(working, OutputStrength(context), tile);
-
-    if (frame)
-        ApplyDustAndScratches(context, progress[FilmStepProgress::Dust], tile);
-    if (context.selectionMask)
-        BlendWithMask<T>(tile.Bounds(), input, *context.selectionMask, tile);
+    this->FinishTile(working, progress[FilmStepProgress::Dust], frame);
 }
 
 template class OmbrelMainRenderStageTask<unsigned char>;

@@ -80,21 +80,6 @@ int CountDifferentSamples(const Image<T>& a, const Image<T>& b)
 }
 
 template <typename T>
-RenderPipeline<T>& PipelineOf(Filter& filter);
-
-template <>
-RenderPipeline<unsigned char>& PipelineOf(Filter& filter)
-{
-    return *filter.PipelineUChar();
-}
-
-template <>
-RenderPipeline<unsigned short>& PipelineOf(Filter& filter)
-{
-    return *filter.PipelineUShort();
-}
-
-template <typename T>
 Image<T> Render(RenderPipeline<T>& pipeline, const Image<T>& source, const ParameterMap& parameters, int taskCount,
                 SingleChannelImage<T>* mask = nullptr)
 {

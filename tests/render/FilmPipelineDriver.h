@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "filters/Filter.h"
 #include "filters/ParameterMap.h"
 #include "imaging/Image.h"
 #include "imaging/SingleChannelImage.h"
@@ -53,4 +54,20 @@ BVResult RenderWithPipeline(RenderPipeline<T>& pipeline, const Image<T>& source,
         destination.CopyFrom(*output, tile);
     }
     return BVResult::Success;
+}
+
+// The filter's pipeline for samples of type T (8 or 16 bits, as the full-size render picks).
+template <typename T>
+RenderPipeline<T>& PipelineOf(Filter& filter);
+
+template <>
+inline RenderPipeline<unsigned char>& PipelineOf(Filter& filter)
+{
+    return *filter.PipelineUChar();
+}
+
+template <>
+inline RenderPipeline<unsigned short>& PipelineOf(Filter& filter)
+{
+    return *filter.PipelineUShort();
 }

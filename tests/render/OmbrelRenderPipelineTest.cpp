@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "host/SettingsSandbox.h"
 #include "render/FilmPipelineDriver.h"
 #include "render/FilmStepHarness.h"
+#include "render/FixedAbortTester.h"
 #include "render/PreferenceKeys.h"
 #include "render/SetupRenderStage.h"
 #include "render/TexturesFolder.h"
@@ -111,25 +113,10 @@ Image<T> EveryValue(int fullScale)
 }
 
 template <typename T>
-RenderPipeline<T>& ProductPipeline(Filter& filter);
-
-template <>
-RenderPipeline<unsigned char>& ProductPipeline(Filter& filter)
-{
-    return *filter.PipelineUChar();
-}
-
-template <>
-RenderPipeline<unsigned short>& ProductPipeline(Filter& filter)
-{
-    return *filter.PipelineUShort();
-}
-
-template <typename T>
 Image<T> RenderProduct(Filter& filter, const Image<T>& source, const ParameterMap& parameters, int tasks = 4)
 {
     Image<T> result(source.layout, source.Bounds());
-    EXPECT_EQ(RenderWithPipeline(ProductPipeline<T>(filter), source, result, parameters, tasks, 5), BVResult::Success);
+    EXPECT_EQ(RenderWithPipeline(PipelineOf<T>(filter), source, result, parameters, tasks, 5), BVResult::Success);
     return result;
 }
 
@@ -145,6 +132,37 @@ TEST_F(ProductRenderTest, PipelineRunsTheSetupStageThenTheProductStage)
     context.outputImage = boost::make_shared<Image<unsigned short>>(RgbLayout, IntRect(0, 0, 50, 40));
     for (const auto& task : stages[1]->CreateTasks(3, &context))
         EXPECT_NE(dynamic_cast<OmbrelMainRenderStageTask<unsigned short>*>(task.get()), nullptr);
+
+    // Without an output image the one task has nothing to do, not even to ask for abort.
+    FixedAbortTester aborted(true);
+    RenderContext<unsigned short> empty;
+    empty.abortTester = &aborted;
+    const auto idle = stages[1]->CreateTasks(8, &empty);
+    ASSERT_EQ(idle.size(), 1u);
+    EXPECT_NO_THROW(idle.front()->Run());
+}
+
+// Above 100 the look is carried past itself; integer samples are held to their range.
+TEST_F(ProductRenderTest, IntensityAboveFullOvershootsWithinTheSampleRange)
+{
+    const Image<unsigned char> picture = MakeTestPictureOf<unsigned char>(IntRect(0, 0, 60, 40));
+    const ParameterMap full = ProductParameters(true, false, false, {{"CFfd", 100}, {"CFsb", -100}});
+    const Image<unsigned char> atFull = RenderProduct(*filter, picture, full);
+    const Image<unsigned char> beyond = RenderProduct(*filter, picture, WithChanges(full, {{"Intn", 150}}));
+    int further = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const int source = picture.PixelAddress(x, y)[c];
+                const int effect = atFull.PixelAddress(x, y)[c] - source;
+                const int overshoot = beyond.PixelAddress(x, y)[c] - source;
+                // Same direction as the effect, at least as far (up to truncation).
+                ASSERT_GE(overshoot * (effect > 0 ? 1 : -1), std::abs(effect) - 1) << x << "," << y;
+                further += std::abs(overshoot) > std::abs(effect);
+            }
+        }
+    }
+    EXPECT_GT(further, 0);
 }
 
 template <typename T>
@@ -284,6 +302,25 @@ TEST_F(ProductRenderTest, RenderLeavesItsParameterMapUnchanged)
                 task->Run();
         EXPECT_FALSE(SameSamples(*context.outputImage, picture));
         EXPECT_TRUE(parameters == before) << (film ? "film on, lens off" : "film off, lens on");
+    }
+}
+
+// Both film pipelines lay the same layers: frames at the end, exposures and leaks first.
+TEST_F(ProductRenderTest, BothFilmPipelinesLayTheFrame)
+{
+    const Image<unsigned char> picture = MakeTestPictureOf<unsigned char>(IntRect(0, 0, 150, 100));
+    const ParameterMap parameters =
+        ProductParameters(true, true, true, {{"TFly", OneLayer(QStringLiteral("Frames/Black Border.png"), 0)}});
+    for (const int type : {ColorFilmFilterType, OmbrelFilterType}) {
+        const boost::shared_ptr<Filter> film = CreateFilter(type);
+        const Image<unsigned char> framed = RenderProduct(*film, picture, parameters);
+        for (int c = 0; c < 3; ++c) {
+            // The frame's colour is 8 of 255 in every channel; the blends in float and the
+            // truncation back to bytes may lose one step.
+            EXPECT_NEAR(framed.PixelAddress(0, 0)[c], 8, 1) << "filter type " << type;
+            EXPECT_NEAR(framed.PixelAddress(149, 99)[c], 8, 1) << "filter type " << type;
+            EXPECT_EQ(framed.PixelAddress(75, 50)[c], picture.PixelAddress(75, 50)[c]) << "filter type " << type;
+        }
     }
 }
 
