@@ -12,6 +12,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/ColorConverter.h"
 #include "imaging/ImageIO.h"
+#include "render/TexturesFolder.h"
 #include "support/TestImageFiles.h"
 
 namespace {
@@ -101,6 +102,8 @@ TEST(GeneralFilter, SettingsFoldersLeaveOutTheClassName)
     EXPECT_TRUE(QDir(bridge->GetUserSettingsFolder()).exists());
     ASSERT_TRUE(QDir().mkpath(folders.SharedProgramFolder()));
     EXPECT_EQ(bridge->GetFactorySettingsFolder(), QDir(folders.SharedProgramFolder()).absolutePath());
+    // Relative texture names resolve in the shared data folder the bridge announces.
+    EXPECT_EQ(TexturesFolder(), QDir(folders.SharedProgramFolder()).absolutePath() + "/Textures/");
 }
 
 TEST(GeneralFilter, LoadsReferencedFilesAndMergesOtherMaps)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 #include "filters/CreateFilter.h"
@@ -371,6 +372,28 @@ TEST(ColorFilmRenderPipeline, LayersBlendTheSameWhateverTheTiling)
     EXPECT_EQ(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, parameters, 6), one), 0);
     parameters.insert(Code("MEly"), LayerComposition().ToString());
     EXPECT_GT(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, parameters, 6), one), 0);
+}
+
+// Setting files are outside input: whatever numbers they hold, a render finishes.
+TEST(ColorFilmRenderPipeline, AbsurdValuesStillRender)
+{
+    SettingsSandbox settings;
+    const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
+    const Image<unsigned char> photo = Photo<unsigned char>(64, 48, 255);
+    const std::pair<const char*, QVariant> values[] = {
+        {"CFbr", 1e30},  {"CFsr", 1e12},   {"IRhg", -1e12}, {"IMrs", 1e-30},      {"IMrs", 1e30},
+        {"CGsa", -1.0},  {"CGsr", 1e20},   {"Intn", 1e9},   {"QJvs", 1000000000}, {"QJrn", -1000000000},
+        {"DSsi", -5},    {"DSsl", 1 << 30}, {"CGff", 7},     {"CGgo", -400},       {"CFbo", QStringLiteral("lots")},
+        {"CErg", QStringLiteral("RGBCurve: 99999 1 2")},    {"TFly", QStringLiteral("5*^*9*^*")},
+        {"BWpu", std::numeric_limits<double>::quiet_NaN()}, {"CGst", std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& value : values) {
+        SCOPED_TRACE(value.first);
+        ParameterMap parameters = BusySetting();
+        parameters.insert(Code(value.first), value.second);
+        Image<unsigned char> result(Rgb, photo.Bounds());
+        EXPECT_EQ(RenderWithPipeline(*filter->PipelineUChar(), photo, result, parameters, 4), BVResult::Success);
+    }
 }
 
 TEST(ColorFilmRenderPipeline, BusySettingIsTheSameWhateverTheTilingAndThreads)
