@@ -121,7 +121,9 @@ bool ReadParameterElement(QXmlStreamReader& reader, ParameterMap& map, QString& 
         return true;
     }
     if (reader.readNext() != QXmlStreamReader::Characters) {
-        errors += QStringLiteral("There were no characters for keyid \"%1\" \n").arg(keyText);
+        // A document cut off inside the value is a broken document, reported as such.
+        if (!reader.hasError())
+            errors += QStringLiteral("There were no characters for keyid \"%1\" \n").arg(keyText);
         return false;
     }
     return StoreValue(map, code, reader.text().toString(), errors);
@@ -154,13 +156,13 @@ bool Filter::ReadSetting(const QString& text, ParameterMap& map, QString& errors
         else if (element == QLatin1String("lang"))
             ReadLanguageElement(reader.attributes(), map);
         else if (element == QLatin1String("param") && !ReadParameterElement(reader, map, errors))
-            return false;
+            break;
     }
     if (reader.hasError()) {
         errors += QStringLiteral("Error found while trying to read setting\n");
         return false;
     }
-    return true;
+    return reader.atEnd();
 }
 
 void Filter::DeclareSettingParameters()

@@ -68,6 +68,10 @@ int ImagePyramid::LevelCount(int shorterSide)
 BVResult ImagePyramid::Build(boost::shared_ptr<Image<unsigned char>> image,
                              boost::shared_ptr<Image<unsigned char>> mask)
 {
+    // The levels about to be replaced may still be written by a run nobody reset; and a
+    // finished run's result belongs to the photo before.
+    Stop();
+    future = QFuture<BVResult>();
     try {
         buildMasks = bool(mask);
         const int count = LevelCount(ShorterSide(image->Bounds()));
@@ -98,16 +102,17 @@ BVResult ImagePyramid::Build(boost::shared_ptr<Image<unsigned char>> image,
 
 void ImagePyramid::advancePyramid()
 {
-    // A finished-signal of a run cancelled by a reset can arrive after the reset emptied
-    // everything; it must not move an empty pyramid off level 0.
-    if (levels.empty())
+    // A finished-signal of a run that a reset or a new build stopped can arrive late: after
+    // the reset emptied everything, or while the next run is going. It must neither move an
+    // empty pyramid off level 0 nor count a level that is still being computed.
+    if (levels.empty() || future.isRunning())
         return;
     ++currentLevel;
     if (future.resultCount() > 0 && future.result() != BVResult(BVResult::Success)) {
         Discard();
         return;
     }
-    if (currentLevel >= int(levels.size()) || future.isRunning()) {
+    if (currentLevel >= int(levels.size())) {
         tileJobs.clear();
         maskTileJobs.clear();
         emit PyramidCompleted();

@@ -35,7 +35,8 @@ public:
     ~ImagePyramid() override;
 
     // Starts building from image (level 0, kept by pointer, not copied). With a mask,
-    // one-channel levels are built beside the image levels. 0 once the first level is
+    // one-channel levels are built beside the image levels. A level still running from an
+    // earlier build is waited for first. 0 once the first level is
     // started or a one-level pyramid is complete; -108 out of memory, -1 any other failure,
     // each after a reset.
     BVResult Build(boost::shared_ptr<Image<unsigned char>> image, boost::shared_ptr<Image<unsigned char>> mask);

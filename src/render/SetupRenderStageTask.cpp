@@ -17,8 +17,13 @@ void SetupRenderStageTask<T>::Run()
     auto& pipeline = static_cast<ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
     const ParameterMap& parameters = *this->context->parameters;
     pipeline.textureAndFrameLayers.FromString(GetStringParameter(parameters, TextureAndFrameLayers));
+    pipeline.textureAndFrameLayers.LoadTextures();
+    // Multiple exposures name the user's own photos by their absolute paths; every other
+    // layer names a file of the textures folder.
     pipeline.multipleExposureLayers.FromString(GetStringParameter(parameters, MultipleExposureLayers));
+    pipeline.multipleExposureLayers.LoadTextures(LayerAbsolutePaths::Allowed);
     pipeline.lightLeakLayers.FromString(GetStringParameter(parameters, LightLeaksLayers));
+    pipeline.lightLeakLayers.LoadTextures();
 }
 
 template class SetupRenderStageTask<unsigned char>;

@@ -3,7 +3,8 @@
 #include "render/TileRenderStageTask.h"
 
 // Parses the render's three layer texts ("Texture And Frame Layers", "Multiple Exposure
-// Layers", "Light Leaks Layers") into the owning colour-film pipeline's compositions. A
+// Layers", "Light Leaks Layers") into the owning colour-film pipeline's compositions and
+// loads the textures of their visible layers, on the pool thread that runs it. A
 // composition reuses its layer objects by position, so textures that did not change stay
 // loaded from one render tile to the next. It touches no image and reports no progress.
 template <typename T>

@@ -107,6 +107,19 @@ TEST(ImagePyramidTest, ResetWhileALevelRunsLeavesItEmptyForGood)
     EXPECT_EQ(pyramid.currentLevel, 3);
 }
 
+TEST(ImagePyramidTest, BuildingAgainWithoutAResetStillGivesAWholePyramid)
+{
+    ImagePyramid pyramid;
+    QSignalSpy completed(&pyramid, &ImagePyramid::PyramidCompleted);
+    pyramid.Build(FlatImage(3000, 2000, 9), nullptr);
+    pyramid.Build(FlatImage(300, 200, 4), nullptr);
+    while (pyramid.currentLevel < 3 && completed.wait(10000)) {
+    }
+    ASSERT_EQ(pyramid.currentLevel, 3);
+    for (const auto& level : pyramid.levels)
+        EXPECT_TRUE(AllSamplesAre(*level, 4));
+}
+
 TEST(ImagePyramidTest, ChoosesTheSmallestFinishedLevelThatIsLargeEnough)
 {
     ImagePyramid pyramid;
