@@ -234,6 +234,9 @@ TEST(RenderFullSizeTest, AFailureEndsTheRenderWithItsResult)
          BVResult::Failed, 0},
         {"a selection without its full-resolution mask", true, true, true, rect, Invert<unsigned char>(), 0,
          BVResult::Failed, 0},
+        // The driver's own allocations end as a result too, never as an exception.
+        {"a selection mask larger than memory", true, true, true, IntRect(0, 0, 400000, 400000),
+         Invert<unsigned char>(), 0, BVResult::OutOfMemory, 0},
         {"a task runs out of memory", true, true, false, rect,
          [](RenderContext<unsigned char>&, Image<unsigned char>&) { throw std::bad_alloc(); }, 0,
          BVResult::OutOfMemory, 1},
