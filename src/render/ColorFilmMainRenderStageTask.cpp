@@ -42,6 +42,11 @@ void ColorFilmMainRenderStageTask<T>::Run()
     Image<float> working(tile.layout, workingRect);
     ConvertToFloat(input, working);
 
+    // Double exposures and light leaks are part of the scene the film records; texture
+    // and frame lie on the print, over the grain.
+    const auto& pipeline = static_cast<const ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
+    pipeline.multipleExposureLayers.FitLayersToImage(context.scaledFilterRect, working);
+    pipeline.lightLeakLayers.FitLayersToImage(context.scaledFilterRect, working);
     ApplyVignette(context, progress[FilmStepProgress::Vignette], working);
     ApplyDyeColors(context, progress[FilmStepProgress::Dye], working);
     ApplyPushProcessingAndCurves(context, progress[FilmStepProgress::PushAndCurves], working);
@@ -55,6 +60,7 @@ void ColorFilmMainRenderStageTask<T>::Run()
     if (GetImageResizeFactor(parameters) != 1.0)
         ApplyImageResize(context, working);
     ApplyGrain(context, progress[FilmStepProgress::Grain], working);
+    pipeline.textureAndFrameLayers.FitLayersToImage(context.scaledFilterRect, working);
 
     BlendWorkingImageIntoTile(working, OutputStrength(context), tile);
     // Dust lies on the print, not in the scene: it is drawn at full strength whatever

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QThread>
 #include <algorithm>
 #include <boost/make_shared.hpp>
@@ -13,11 +14,13 @@
 #include "render/ColorFilmMainRenderStageTask.h"
 #include "render/ColorFilmRenderPipeline.h"
 #include "render/GetImageResizeMargin.h"
+#include "render/LayerComposition.h"
 #include "render/PreferenceKeys.h"
 #include "render/SetupRenderStage.h"
 #include "render/TileRenderStageTask.h"
 #include "render/FilmPipelineDriver.h"
 #include "support/ImagingPrinters.h"
+#include "support/TempFolder.h"
 #include "support/RecordingProgressSink.h"
 
 namespace {
@@ -44,7 +47,7 @@ ParameterMap ColorFilmParameters(std::initializer_list<std::pair<const char*, QV
 // A setting that switches on every film step.
 ParameterMap BusySetting()
 {
-    return ColorFilmParameters({{"CFs1", true},  {"CFfd", 40},      {"CFwa", 30},      {"CFsb", 25},
+    return ColorFilmParameters({{"CFs1", true},  {"CFfd", 40},      {"CFlb", 60},      {"CFwa", 30},      {"CFsb", 25},
                                 {"BWpu", 1.5},   {"CFbo", 60},      {"CFbr", 20.0},    {"CFsa", 80.0},
                                 {"CFsr", 30.0},  {"IRho", 50},      {"IRhg", 30.0},    {"CGst", 80.0},
                                 {"CGgc", 40},    {"QJva", 60},      {"QJda", 40},      {"DSst", 70},
@@ -166,8 +169,8 @@ TEST(ColorFilmRenderPipeline, StagesAskForTheRenderMargin)
         {"image resize 0.5", ColorFilmParameters({{"IMrs", 0.5}}), IntRect(0, 0, 400, 300),
          2 + GetImageResizeMargin(ColorFilmParameters({{"IMrs", 0.5}}), IntRect(0, 0, 400, 300))},
         {"image resize 1.0", ColorFilmParameters({{"IMrs", 1.0}}), IntRect(0, 0, 4000, 3000), 14},
-        // Sharpen radius 25 at a mean side of 3500: 2.1875 pixels, four times, rounded up.
-        {"sharpen", ColorFilmParameters({{"CFsa", 50.0}}), IntRect(0, 0, 4000, 3000), 14 + 9},
+        // Sharpen radius 25 at a mean side of 3500: 2.1875 pixels, twelve times, rounded up.
+        {"sharpen", ColorFilmParameters({{"CFsa", 50.0}}), IntRect(0, 0, 4000, 3000), 14 + 27},
     };
     ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
     for (const Case& c : cases) {
@@ -356,6 +359,33 @@ TEST(ColorFilmRenderPipeline, SelectionMaskLimitsTheEffect)
             for (int c = 0; c < 3; ++c)
                 ASSERT_EQ(masked.PixelAddress(x, y)[c], expected.PixelAddress(x, y)[c]) << x << ", " << y;
         }
+}
+
+TEST(ColorFilmRenderPipeline, LayersBlendTheSameWhateverTheTiling)
+{
+    // A double exposure names the user's own photo by its absolute path.
+    TempFolder folder;
+    QImage second(90, 60, QImage::Format_RGB888);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 90; ++x)
+            second.setPixel(x, y, qRgb(x * 2, 255 - y * 3, (x * y) % 256));
+    const QString path = folder.filePath("second.png");
+    ASSERT_TRUE(second.save(path));
+    LayerComposition exposure;
+    exposure.AddLayer();
+    exposure.layers[0]->SetTextureFile(path);
+    exposure.layers[0]->visible = true;
+    exposure.layers[0]->opacity = 0.5f;
+    ParameterMap parameters = BusySetting();
+    parameters.insert(Code("MEly"), exposure.ToString());
+
+    SettingsSandbox settings;
+    const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
+    const Image<unsigned char> photo = Photo<unsigned char>(320, 200, 255);
+    const Image<unsigned char> one = Render(*filter->PipelineUChar(), photo, parameters, 1);
+    EXPECT_EQ(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, parameters, 6), one), 0);
+    parameters.insert(Code("MEly"), LayerComposition().ToString());
+    EXPECT_GT(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, parameters, 6), one), 0);
 }
 
 TEST(ColorFilmRenderPipeline, BusySettingIsTheSameWhateverTheTilingAndThreads)

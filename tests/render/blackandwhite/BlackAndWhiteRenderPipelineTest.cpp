@@ -64,8 +64,9 @@ TEST(BlackAndWhiteRenderPipeline, MarginGrowsWithTheLensEffects)
         ParameterMap parameters;
         int margin;
     };
-    // Sharpen 2500 * 2.5e-5 * 25 = 1.5625, halation 2500 * 2e-4 * 20 = 10: ceil(46.25) + 2.
-    const Case cases[] = {{"defaults", defaults, 2}, {"sharpen and halation", lens, 49}};
+    // Sharpen 2500 * 2.5e-5 * 25 = 1.5625, halation 2500 * 2e-4 * 20 = 10: twelve radii
+    // (the colour-film margin's), ceil(138.75) + 2.
+    const Case cases[] = {{"defaults", defaults, 2}, {"sharpen and halation", lens, 141}};
     BlackAndWhiteRenderPipeline<float> pipeline(nullptr);
     for (const Case& c : cases) {
         ParameterMap parameters = c.parameters;
