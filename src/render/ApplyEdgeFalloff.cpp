@@ -92,6 +92,11 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
             const float r = std::pow(std::pow(u, falloff.exponent) + std::pow(v, falloff.exponent),
                                      falloff.inverseExponent);
             const float w = 1.0f - falloff.strength * Mask(r, falloff.feather);
+            // Where the edge does not reach, the pixel stays as it was: the round trips below
+            // would change the last bits of most samples, and the write-back to 8 bits would
+            // turn a third of all levels into the level below across the clear centre.
+            if (w == 1.0f)
+                continue;
             for (int c = 0; c < colours; ++c) {
                 if (falloff.lighten) {
                     samples[c] = (samples[c] - 1.0f) * w + 1.0f;
