@@ -367,26 +367,13 @@ TEST(RenderFullSizeTest, TheFilterPipelineIsChosenBySampleWidth)
     }
 }
 
-// The busy setting without halation, or the defaults with the busy setting's halation.
-ParameterMap BusyParameters(bool halation)
-{
-    ParameterMap defaults;
-    ProductFilter()->GetDefaultParameters(defaults);
-    const ParameterMap busy = BusyFilmParameters(defaults);
-    const int opacity = FourCharCode("IRho");
-    const int spread = FourCharCode("IRhg");
-    ParameterMap parameters = halation ? defaults : busy;
-    parameters.insert(opacity, halation ? busy.value(opacity) : QVariant(0));
-    parameters.insert(spread, busy.value(spread));
-    return parameters;
-}
-
 template <typename T>
-boost::shared_ptr<BVImageBuffer> RenderBusy(const boost::shared_ptr<BVImageBuffer>& source, bool threaded,
-                                            bool halation)
+boost::shared_ptr<BVImageBuffer> RenderBusy(const boost::shared_ptr<BVImageBuffer>& source, bool threaded)
 {
     const boost::shared_ptr<Filter> filter = ProductFilter();
-    FullSizeRenderRequest request(BusyParameters(halation), Rgb);
+    ParameterMap defaults;
+    filter->GetDefaultParameters(defaults);
+    FullSizeRenderRequest request(BusyFilmParameters(defaults), Rgb);
     request.filter = filter;
     request.filterRect = request.inputBoundsRect = request.imageRect = source->bounds;
     request.randomSeed = 99;
@@ -398,13 +385,13 @@ boost::shared_ptr<BVImageBuffer> RenderBusy(const boost::shared_ptr<BVImageBuffe
 }
 
 template <typename T>
-void ExpectTaskCountChangesNoByte(bool halation)
+void ExpectTaskCountChangesNoByte()
 {
     SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit");
     // Wider than one render tile, so that tile joins are compared as well.
     const auto source = PatternBuffer<T>(IntRect(0, 0, 2300, 300));
-    const auto single = RenderBusy<T>(source, false, halation);
-    const auto perCore = RenderBusy<T>(source, true, halation);
+    const auto single = RenderBusy<T>(source, false);
+    const auto perCore = RenderBusy<T>(source, true);
     int differing = 0;
     for (int y = 0; y < 300; ++y)
         differing += std::memcmp(single->PixelAddress(0, y), perCore->PixelAddress(0, y),
@@ -415,17 +402,8 @@ void ExpectTaskCountChangesNoByte(bool halation)
 
 TEST(RenderFullSizeTest, OneTaskAndOneTaskPerCoreGiveTheSameBytes)
 {
-    ExpectTaskCountChangesNoByte<unsigned char>(false);
-    ExpectTaskCountChangesNoByte<unsigned short>(false);
-}
-
-// Halation's recursive blur still reaches a rounding step past the margin its tasks read,
-// so one sample in about ten thousand near a task's edge differs by 1. Enable this once
-// the step's margin covers all that it reaches.
-TEST(RenderFullSizeTest, DISABLED_HalationGivesTheSameBytesWithOneTaskOrOnePerCore)
-{
-    ExpectTaskCountChangesNoByte<unsigned char>(true);
-    ExpectTaskCountChangesNoByte<unsigned short>(true);
+    ExpectTaskCountChangesNoByte<unsigned char>();
+    ExpectTaskCountChangesNoByte<unsigned short>();
 }
 
 } // namespace
