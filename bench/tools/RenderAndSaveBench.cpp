@@ -5,6 +5,8 @@
 //
 //   bench_RenderAndSaveBench [--threads N] [--size Original|1600|640|320] [--data folder]
 //                            --setting file.f1s --output folder photo-or-folder...
+//
+// Preferences come from the program's settings store ($XDG_CONFIG_HOME/Caskel/Ombrel.conf).
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,6 +21,7 @@
 
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
+#include "host/BaseGraphicsApplication.h"
 #include "host/StandaloneHostAdapter.h"
 #include "render/RenderAndSaveToDisk.h"
 #include "render/RenderAndSaveToDiskDelegate.h"
@@ -137,6 +140,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's own settings store, so that its preferences (the "Favor Speed Factor"
+    // that sizes the render tiles among them) apply as they would in the program.
+    QCoreApplication::setOrganizationName(BaseGraphicsApplication::PublisherName());
+    QCoreApplication::setApplicationName(BaseGraphicsApplication::ProductName());
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({"threads", "Most pool threads the render may use.", "N"});

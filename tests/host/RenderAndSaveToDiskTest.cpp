@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QMap>
 #include <QStringList>
+#include <boost/make_shared.hpp>
+#include <cstring>
 
 #include "filters/CreateFilter.h"
 #include "host/StandaloneHostAdapter.h"
@@ -14,6 +16,7 @@
 #include "render/BusyFilmParameters.h"
 #include "render/RenderAndSaveToDisk.h"
 #include "render/RenderAndSaveToDiskDelegate.h"
+#include "render/RenderFullSize.h"
 #include "SettingsSandbox.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
@@ -272,6 +275,45 @@ TEST_F(RenderAndSaveToDiskTest, AResultNeverReplacesAnotherPhotoOfTheBatchBefore
     EXPECT_TRUE(delegate.endMessages.startsWith(QString("Unable to save '%1'").arg(InputPath("shot.jpg"))))
         << delegate.endMessages.toStdString();
     EXPECT_NE(Checksum(OutputPath("shot.jpg")), second) << "the second photo renders over itself, as asked";
+}
+
+TEST_F(RenderAndSaveToDiskTest, TheHostsCurrentPhotoRendersAsItsBuffersWould)
+{
+    // Several render tiles, rendered from and delivered to the host.
+    settings.Set("Favor Speed Factor", 0);
+    TestJpegSpec spec;
+    spec.width = 1300;
+    spec.height = 1100;
+    WriteTestJpeg(InputPath("current.jpg"), spec);
+    const QList<int> ids = AddPhotos({InputPath("current.jpg")});
+    ASSERT_TRUE(host.SetCurrentImage(ids.at(0), false));
+    const ImageRecord record = host.GetImageRecord(ids.at(0));
+    const boost::shared_ptr<BVImageBuffer> photo = host.CurrentImageIO()->pixels;
+    const IntRect bounds = photo->bounds;
+
+    auto Request = [&](IHostAdapter* requestHost) {
+        FullSizeRenderRequest request(record.parameters, host.GetPixelLayout(photo));
+        request.host = requestHost;
+        request.filter = CreateFilter(OmbrelFilterType);
+        request.filterRect = request.inputBoundsRect = request.imageRect = bounds;
+        request.randomSeed = record.randomSeed;
+        return request;
+    };
+    FullSizeRenderRequest fromBuffers = Request(nullptr);
+    fromBuffers.sourceBuffer = photo;
+    fromBuffers.destinationBuffer =
+        boost::make_shared<BVImageBuffer>(bounds.left, bounds.top, bounds.right, bounds.bottom, 1, 3);
+    ASSERT_EQ(RenderFullSize(fromBuffers), BVResult::Success);
+    ASSERT_EQ(RenderFullSize(Request(&host)), BVResult::Success);
+
+    const boost::shared_ptr<BVImageBuffer> delivered = host.CurrentImageIO()->outputPixels;
+    ASSERT_TRUE(delivered);
+    ASSERT_EQ(delivered->bounds, bounds);
+    int differing = 0;
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+        differing += std::memcmp(delivered->PixelAddress(0, y), fromBuffers.destinationBuffer->PixelAddress(0, y),
+                                 std::size_t(bounds.Width()) * 3) != 0;
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

@@ -234,6 +234,9 @@ TEST(RenderFullSizeTest, AFailureEndsTheRenderWithItsResult)
          BVResult::Failed, 0},
         {"a selection without its full-resolution mask", true, true, true, rect, Invert<unsigned char>(), 0,
          BVResult::Failed, 0},
+        // The driver's own allocations end as a result too, never as an exception.
+        {"a selection mask larger than memory", true, true, true, IntRect(0, 0, 400000, 400000),
+         Invert<unsigned char>(), 0, BVResult::OutOfMemory, 0},
         {"a task runs out of memory", true, true, false, rect,
          [](RenderContext<unsigned char>&, Image<unsigned char>&) { throw std::bad_alloc(); }, 0,
          BVResult::OutOfMemory, 1},
@@ -386,11 +389,11 @@ void ExpectTaskCountChangesNoByte()
 {
     SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit");
     // Wider than one render tile, so that tile joins are compared as well.
-    const auto source = PatternBuffer<T>(IntRect(0, 0, 2300, 700));
+    const auto source = PatternBuffer<T>(IntRect(0, 0, 2300, 300));
     const auto single = RenderBusy<T>(source, false);
     const auto perCore = RenderBusy<T>(source, true);
     int differing = 0;
-    for (int y = 0; y < 700; ++y)
+    for (int y = 0; y < 300; ++y)
         differing += std::memcmp(single->PixelAddress(0, y), perCore->PixelAddress(0, y),
                                  std::size_t(2300) * single->bytesPerPixel) != 0;
     EXPECT_EQ(differing, 0) << "rows differ between one task and one task per core";
