@@ -203,6 +203,11 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
             const float u = std::fabs((params.rotationCos * dy + params.rotationSin * dx) * falloff.ky);
             const float v = std::fabs((params.rotationCos * dx - params.rotationSin * dy) * falloff.kx);
             const float w = 1.0f - falloff.strength * MaskAt(falloff, u, v);
+            // Where the edge does not reach, the pixel stays as it was: the round trips below
+            // would change the last bits of most samples, and the write-back to 8 bits would
+            // turn a third of all levels into the level below across the clear centre.
+            if (w == 1.0f)
+                continue;
             for (int c = 0; c < colours; ++c)
                 samples[c] = falloff.lighten ? (samples[c] - 1.0f) * w + 1.0f : darken(samples[c], w);
         }

@@ -7,7 +7,9 @@
 #include "imaging/RandomNumberGenerator.h"
 
 namespace {
-constexpr double TwoPi = 6.283185308;
+// A whole turn as the double nearest 2 pi. The dust noise's shorter 6.283185308 would
+// round about one angle per table to the neighbouring float.
+constexpr double TwoPi = 6.283185307179586;
 
 float DrawAngle(RandomNumberGenerator& random)
 {

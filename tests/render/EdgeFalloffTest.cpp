@@ -76,7 +76,7 @@ TEST(EdgeFalloffTest, ValuesAtTheCentreTheOutlineAndBeyond)
         {"corner, full darkening", 0, 0, 0.9f, 1.0f, 0.0f, 0.0f},
         {"corner, full lightening", 0, 0, 0.1f, -1.0f, 0.0f, 1.0f},
         {"corner, half darkening", 0, 0, 1.0f, 0.5f, 0.0f, std::pow(1.0f - std::pow(0.5f, 2.2f), 2.2f)},
-        {"well inside, untouched", 250, 110, 0.3f, 1.0f, 0.0f, std::pow(std::pow(0.3f, 0.45454544f), 2.2f)},
+        {"well inside, untouched", 250, 110, 0.3f, 1.0f, 0.0f, 0.3f},
         // Squareness -1 is nearly a rectangle: a point near the corner inside the image
         // keeps most of its value where the ellipse would take it all.
         {"rectangle keeps the near corner", 370, 185, 1.0f, 1.0f, -1.0f, 1.0f},
@@ -92,6 +92,41 @@ TEST(EdgeFalloffTest, ValuesAtTheCentreTheOutlineAndBeyond)
     EXPECT_NEAR(alongX, Falloff(image, 67, 100, 1.0f, 1.0f, 1.0f), 1e-6f);
     EXPECT_GT(alongX, 0.05f);
     EXPECT_LT(alongX, 0.95f);
+}
+
+TEST(EdgeFalloffTest, PixelsTheEdgeDoesNotReachKeepTheirSamplesExactly)
+{
+    // A 16 x 16 block around the centre holds every 8-bit level once. Taking a sample
+    // through gamma 2.2 and back, or through (c - 1) + 1, changes the last bits of most
+    // levels, and the 8-bit write-back truncates about a third of them to the level below:
+    // the clear centre of a vignetted photo must not darken by one level.
+    const IntRect image(0, 0, 400, 200);
+    const IntRect block(192, 92, 208, 108);
+    const struct {
+        const char* name;
+        float amount;
+        float squareness;
+    } cases[] = {
+        {"full darkening", 1.0f, 0.0f},
+        {"slight darkening, round outline", 0.3f, 1.0f},
+        {"full lightening", -1.0f, 0.0f},
+        {"half lightening, near rectangle", -0.5f, -1.0f},
+    };
+    for (const auto& c : cases) {
+        Image<float> tile(Rgb, block);
+        for (int level = 0; level < 256; ++level)
+            for (int channel = 0; channel < 3; ++channel)
+                tile.PixelAddress(block.left + level % 16, block.top + level / 16)[channel] = level / 255.0f;
+        NoiseField<float> distortX = Field(1, 0.0f);
+        NoiseField<float> distortY = Field(2, 0.0f);
+        FixedAbortTester abort;
+        ApplyEdgeFalloff(tile, image, distortX, distortY, Outline(image, c.amount, c.squareness), nullptr, &abort);
+        int changed = 0;
+        for (int level = 0; level < 256; ++level)
+            for (int channel = 0; channel < 3; ++channel)
+                changed += tile.PixelAddress(block.left + level % 16, block.top + level / 16)[channel] != level / 255.0f;
+        EXPECT_EQ(changed, 0) << c.name;
+    }
 }
 
 TEST(EdgeFalloffTest, FeatherSetsWhereTheEdgeBegins)
@@ -215,11 +250,11 @@ TEST(EdgeFalloffTest, EveryPixelGetsTheFullFormulasValue)
                 const float w = 1.0f - k * mask;
                 for (int c = 0; c < 3; ++c) {
                     const float s = sample(x + c, y);
-                    const float expected = shape.amount < 0.0f
-                                               ? (s - 1.0f) * w + 1.0f
-                                               : std::pow(std::clamp(std::pow(std::max(s, 0.0f), 1.0f / 2.2f) + w - 1.0f,
-                                                                     0.0f, 1.0f),
-                                                          2.2f);
+                    const float lifted = std::clamp(std::pow(std::max(s, 0.0f), 1.0f / 2.2f) + w - 1.0f, 0.0f, 1.0f);
+                    float expected = shape.amount < 0.0f ? (s - 1.0f) * w + 1.0f : std::pow(lifted, 2.2f);
+                    // Where the edge does not reach, the sample stays as it was.
+                    if (w == 1.0f)
+                        expected = s;
                     const float actual = tile.PixelAddress(x, y)[c];
                     if (std::memcmp(&actual, &expected, sizeof(float)) != 0 && ++mismatches <= 3)
                         ADD_FAILURE() << "squareness " << shape.squareness << " at (" << x << ", " << y << ") channel "

@@ -190,15 +190,15 @@ TEST(FilmStepGolden, GrainBytesStayPut)
     };
     const StepCase cases[] = {
         {"smooth", Large, IntRect(1200, 800, 1397, 903), 1.0, RgbLayout, grain(60, 50, 20, 0, true),
-            {0x22ec0a2e73e83f22ull}},
+            {0xc5b8b891260b4896ull}},
         {"rough and pushed", Large, IntRect(-40, -20, 121, 77), 1.0, RgbLayout, grain(100, 90, 60, 2, false),
-            {0x111920f98d97c5fdull}},
+            {0x8091975ef6aae75aull}},
         {"soft without colour", Large, IntRect(2999, 1999, 3160, 2080), 1.0, RgbLayout, grain(40, 5, 0, -1, true),
-            {0xe8d782791b67d7a5ull}},
+            {0x9ff5991b4e0523eeull}},
         {"finer than a pixel", Large, IntRect(0, 0, 199, 133), 12.0, RgbLayout, grain(80, 50, 30, 0, true),
-            {0xa7df81ed903d84b4ull}},
+            {0xedb6c27bcdc15883ull}},
         {"alpha first", Large, IntRect(500, 300, 631, 371), 1.0, AlphaFirstLayout, grain(70, 70, 40, 0, false),
-            {0x5866572d63a3a88aull}},
+            {0xd9b7db0131c25394ull}},
     };
     ExpectFloatStep(std::begin(cases), std::end(cases),
         [](const auto& context, Image<float>& tile) { ApplyGrain(context, nullptr, tile); });
@@ -212,15 +212,15 @@ TEST(FilmStepGolden, VignetteBytesStayPut)
     };
     const IntRect small(0, 0, 240, 160);
     const StepCase cases[] = {
-        {"darken", small, small, 1.0, RgbLayout, vignette(60, -5, 35, 20, 0, 8), {0x4e02e3a0e2ec3211ull}},
+        {"darken", small, small, 1.0, RgbLayout, vignette(60, -5, 35, 20, 0, 8), {0xc8c75e41365dfcc2ull}},
         {"darken with wobble", small, IntRect(0, 0, 173, 160), 1.0, RgbLayout, vignette(100, 0, 0, 0, 30, 8),
-            {0xff2b00a6a1efdfd9ull}},
-        {"lighten, square", small, small, 1.0, RgbLayout, vignette(-50, 10, -60, 100, 0, 8), {0x690b44ba00d41378ull}},
+            {0xffe7e7d5cc33c652ull}},
+        {"lighten, square", small, small, 1.0, RgbLayout, vignette(-50, 10, -60, 100, 0, 8), {0x2da41d24bfee6a17ull}},
         {"lighten with wobble", Large, IntRect(0, 0, 301, 211), 20.0, RgbLayout, vignette(-100, -5, 100, 40, 100, 50),
-            {0xcf3ec5c7b5bc4021ull}},
+            {0x59bbd4ea498800e8ull}},
         {"circle, tall", IntRect(0, 0, 160, 240), IntRect(3, 5, 160, 240), 1.0, AlphaFirstLayout,
-            vignette(45, 5, 100, 20, 10, 0), {0xdf5addd062242025ull}},
-        {"everything dark", small, small, 1.0, GreyLayout, vignette(80, -200, 35, 20, 0, 8), {0xa1cc284bce2a7f7dull}},
+            vignette(45, 5, 100, 20, 10, 0), {0x17b94c05f5478952ull}},
+        {"everything dark", small, small, 1.0, GreyLayout, vignette(80, -200, 35, 20, 0, 8), {0x576213c0f717f684ull}},
     };
     ExpectFloatStep(std::begin(cases), std::end(cases),
         [](const auto& context, Image<float>& tile) { ApplyVignette(context, nullptr, tile); });
@@ -306,7 +306,7 @@ TEST(FilmStepGolden, NoiseKernelValuesStayPut)
         std::uint64_t hash;
     };
     const GrainCase grainCases[] = {
-        {2.5f, 31, 0x2aefbe7890df7138ull}, {1.0f, -7, 0xb2cd96286c567b09ull}, {17.0f, 100, 0x85f5be16c2162970ull}};
+        {2.5f, 31, 0xfb73d77c3124fd0cull}, {1.0f, -7, 0xb03cc73e7dd26d1full}, {17.0f, 100, 0x5cc2fe07e836c7f5ull}};
     for (const GrainCase& c : grainCases) {
         GrainSpectrum spectrum;
         BuildGrainPermutation(spectrum, c.seed);

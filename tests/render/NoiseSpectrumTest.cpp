@@ -10,6 +10,7 @@
 #include "render/BuildGrainSpectrum.h"
 #include "render/EvaluateDustNoise.h"
 #include "render/EvaluateGrainNoise.h"
+#include "imaging/RandomNumberGenerator.h"
 
 namespace {
 
@@ -87,6 +88,48 @@ TEST(GrainSpectrumTest, TablesAreBoundedShuffledAndRepeatForASeed)
     BuildGrainSpectrum(other, 3.0f, 6.0f, amplitude, 1235, 0.5f, 2.0f, 0);
     EXPECT_NE(first.gradientX, other.gradientX);
     EXPECT_NE(first.gradientX, first.gradientY);
+}
+
+// The lattice values the spectrum must hold, as a sorted list per table: for every pair
+// of entries the generator draws three angles 2 pi u (gradient x, gradient y, constant
+// term), each u narrowed to a float and the product narrowed again.
+std::vector<std::vector<float>> ExpectedLatticeValues(int seed, float amplitude)
+{
+    constexpr double TwoPi = 6.283185307179586;
+    const float scales[3] = {amplitude, amplitude, amplitude * 0.5f};
+    std::vector<std::vector<float>> tables(3);
+    RandomNumberGenerator random(seed);
+    for (int i = 0; i < GrainSpectrum::DefaultTableSize / 2; ++i) {
+        for (int table = 0; table < 3; ++table) {
+            const float u = static_cast<float>(random.NextDouble(1.0));
+            const float angle = static_cast<float>(static_cast<double>(u) * TwoPi);
+            tables[table].push_back(std::cos(angle) * scales[table]);
+            tables[table].push_back(std::sin(angle) * scales[table]);
+        }
+    }
+    for (std::vector<float>& table : tables)
+        std::sort(table.begin(), table.end());
+    return tables;
+}
+
+std::vector<float> Sorted(std::vector<float> values)
+{
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+TEST(GrainSpectrumTest, LatticeValuesAreSinesAndCosinesOfWholeTurnsOfTheDraws)
+{
+    // Seeds whose draws include an angle that a turn a hair longer than 2 pi rounds to the
+    // next float: 31 is the grain seed of a photo whose own seed is 0.
+    for (const int seed : {31, 131, 1234}) {
+        GrainSpectrum spectrum;
+        BuildGrainSpectrum(spectrum, 2.0f, 2.0f, 1.0f, seed, 0.5f, 1.0f, 0);
+        const std::vector<std::vector<float>> expected = ExpectedLatticeValues(seed, 1.0f);
+        EXPECT_EQ(Sorted(spectrum.gradientX), expected[0]) << "seed " << seed;
+        EXPECT_EQ(Sorted(spectrum.gradientY), expected[1]) << "seed " << seed;
+        EXPECT_EQ(Sorted(spectrum.valueOffset), expected[2]) << "seed " << seed;
+    }
 }
 
 TEST(GrainSpectrumTest, PermutationShufflesEveryEntryWithItsCornerIndex)

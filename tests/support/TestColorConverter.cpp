@@ -1,7 +1,6 @@
 #include "support/TestColorConverter.h"
 
-#include "imaging/CmykToRgb.h"
-#include "imaging/ColorModel.h"
+#include "imaging/ConvertColorModels.h"
 
 ScopedColorConverter::ScopedColorConverter(ColorConverter converter) : previous(GetColorConverter())
 {
@@ -15,21 +14,5 @@ ScopedColorConverter::~ScopedColorConverter()
 
 void ScopedColorConverter::HostLikeConvert(int fromModel, const qint16 fromValues[4], int toModel, qint16 toValues[4])
 {
-    if (fromModel == toModel) {
-        for (int i = 0; i < 4; ++i)
-            toValues[i] = fromValues[i];
-    } else if (fromModel == RgbModel && toModel == GrayModel) {
-        const qint16 gray = static_cast<qint16>((fromValues[0] + fromValues[1] + fromValues[2] + 1) / 3);
-        for (int i = 0; i < 4; ++i)
-            toValues[i] = gray;
-    } else if (fromModel == CmykModel && toModel == RgbModel) {
-        double cmyk[4];
-        for (int i = 0; i < 4; ++i)
-            cmyk[i] = (255 - fromValues[i]) / 255.0;
-        double rgb[3];
-        CmykToRgb(cmyk, rgb);
-        for (int i = 0; i < 3; ++i)
-            toValues[i] = static_cast<qint16>(rgb[i] * 255);
-        toValues[3] = 255;
-    }
+    ConvertColorModels(fromModel, fromValues, toModel, toValues);
 }

@@ -1,0 +1,487 @@
+#include "host/StandaloneHostAdapter.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "host/HostDialogService.h"
+#include "imaging/ColorModel.h"
+#include "imaging/ConvertColorModels.h"
+#include "imaging/ConvertTo8Bit.h"
+#include "imaging/ImageIO.h"
+#include "imaging/ImageIOException.h"
+#include "imaging/MakeScaleTileData.h"
+#include "imaging/RandomNumberGenerator.h"
+#include "imaging/ResizeImageParallel.h"
+#include "imaging/ResizeMethod.h"
+
+namespace {
+
+// The host's photos are RGB; a fourth channel is alpha after the colour.
+PixelLayout RgbLayout(int channels)
+{
+    const bool alpha = channels == 4;
+    return PixelLayout{RgbModel, 3, alpha, 1, 1, alpha ? 4 : 3};
+}
+
+// The program's 16-bit full scale.
+constexpr unsigned short FullySelected16 = 32768;
+
+template <typename T>
+void FillRows(BVImageBuffer& mask, T value)
+{
+    const int width = mask.bounds.Width();
+    T* first = reinterpret_cast<T*>(mask.data);
+    std::fill(first, first + width, value);
+    for (int row = 1; row < mask.bounds.Height(); ++row)
+        std::memcpy(mask.data + std::ptrdiff_t(row) * mask.rowBytes, first, size_t(width) * sizeof(T));
+}
+
+} // namespace
+
+StandaloneHostAdapter::StandaloneHostAdapter(DisplayColorManagement::ProfileSource displayProfile)
+    : displayColorManagement(std::move(displayProfile))
+{
+}
+
+StandaloneHostAdapter::~StandaloneHostAdapter()
+{
+    // The pyramid's level 0 views the current photo's pixels, which go before the pyramid
+    // does: no level job may still read them.
+    pyramid.Stop();
+}
+
+void StandaloneHostAdapter::SetMainWindow(QWidget* window, ProgressAbortDelegate* progress)
+{
+    mainWindow = window;
+    mainWindowProgress = progress;
+}
+
+// ---- Progress, folders, window ----
+
+bool StandaloneHostAdapter::IsAborted()
+{
+    return mainWindowProgress && mainWindowProgress->IsAborted();
+}
+
+void StandaloneHostAdapter::SetProgress(double fraction)
+{
+    if (mainWindowProgress)
+        mainWindowProgress->SetProgress(fraction);
+}
+
+QString StandaloneHostAdapter::GetApplicationFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString StandaloneHostAdapter::GetHostFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+WId StandaloneHostAdapter::GetMainWindowId()
+{
+    return mainWindow ? mainWindow->winId() : WId(0);
+}
+
+QWidget* StandaloneHostAdapter::GetMainWindow()
+{
+    return mainWindow;
+}
+
+QObject* StandaloneHostAdapter::GetQObject()
+{
+    return this;
+}
+
+QString StandaloneHostAdapter::GetModuleHandle()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+bool StandaloneHostAdapter::ConnectPyramidCompleted(QObject* receiver)
+{
+    pyramidReceiver = receiver;
+    return bool(connect(&pyramid, SIGNAL(PyramidCompleted()), receiver, SLOT(ForceReloadOfImages())));
+}
+
+// ---- Colours ----
+
+void StandaloneHostAdapter::ConvertColor(int fromModel, const short* fromValues, int toModel, short* toValues)
+{
+    ConvertColorModels(fromModel, fromValues, toModel, toValues);
+}
+
+BVResult StandaloneHostAdapter::PickColor(int* model, short* values)
+{
+    const QColor picked =
+        HostDialogService::Current().PickColor(QColor(values[0], values[1], values[2], 255), QApplication::activeWindow());
+    if (!picked.isValid())
+        return BVResult::Aborted;
+    *model = RgbModel;
+    values[0] = short(picked.red());
+    values[1] = short(picked.green());
+    values[2] = short(picked.blue());
+    return BVResult::Success;
+}
+
+void StandaloneHostAdapter::GetForegroundColor(int* model, short* values)
+{
+    *model = RgbModel;
+    std::fill(values, values + 3, short(170));
+}
+
+void StandaloneHostAdapter::GetBackgroundColor(int* model, short* values)
+{
+    *model = RgbModel;
+    std::fill(values, values + 3, short(85));
+}
+
+// ---- Fixed answers ----
+
+bool StandaloneHostAdapter::SupportsNewLayerOutput() { return false; }
+bool StandaloneHostAdapter::IsFlag25(int) { return false; }
+void StandaloneHostAdapter::Hook26(int) {}
+bool StandaloneHostAdapter::IsFlag27() { return false; }
+bool StandaloneHostAdapter::IsFlag28() { return false; }
+bool StandaloneHostAdapter::IsFlag30() { return false; }
+bool StandaloneHostAdapter::IsFlag35() { return false; }
+bool StandaloneHostAdapter::IsStandalone() { return true; }
+bool StandaloneHostAdapter::IsFlag41() { return false; }
+
+// ---- The image list ----
+
+void StandaloneHostAdapter::AddFiles(const QStringList& paths)
+{
+    // Seeded from the clock in whole seconds: each call draws its own sequence.
+    RandomNumberGenerator random;
+    QList<int> added;
+    for (const QString& path : paths) {
+        ImageRecord record;
+        record.fileName = path;
+        record.parameters.clear();
+        record.randomSeed = random.NextInt(RandomNumberGenerator::Modulus);
+        images.insert(nextImageId, record);
+        added.append(nextImageId++);
+    }
+    emit FilesAdded(added);
+}
+
+void StandaloneHostAdapter::RemoveImages(const QList<int>& ids)
+{
+    QList<int> removed;
+    for (int id : ids)
+        if (images.remove(id) > 0)
+            removed.append(id);
+    if (!removed.isEmpty())
+        emit FilesRemoved(removed);
+}
+
+QList<int> StandaloneHostAdapter::GetImageIds()
+{
+    return images.keys();
+}
+
+void StandaloneHostAdapter::SetImageParameters(int id, const ParameterMap& parameters)
+{
+    const auto found = images.find(id);
+    if (found != images.end())
+        found->parameters = parameters;
+}
+
+ParameterMap StandaloneHostAdapter::GetImageParameters(int id)
+{
+    const auto found = images.constFind(id);
+    if (found != images.constEnd())
+        return found->parameters;
+    return CurrentParameters();
+}
+
+ParameterMap StandaloneHostAdapter::CurrentParameters()
+{
+    // Answered from the running filter's current parameters once a filter bridge is
+    // running; without one, the map every new setting starts from.
+    return ParameterMap();
+}
+
+void StandaloneHostAdapter::SetImageRecord(int id, const ImageRecord& record)
+{
+    const auto found = images.find(id);
+    if (found != images.end())
+        *found = record;
+}
+
+ImageRecord StandaloneHostAdapter::GetImageRecord(int id)
+{
+    return images.value(id, ImageRecord());
+}
+
+int StandaloneHostAdapter::GetImageRandomSeed(int id)
+{
+    const auto found = images.constFind(id);
+    return found != images.constEnd() ? found->randomSeed : 0;
+}
+
+bool StandaloneHostAdapter::HasMultipleImages()
+{
+    return images.size() > 1;
+}
+
+int StandaloneHostAdapter::GetImageCount()
+{
+    return images.size();
+}
+
+int StandaloneHostAdapter::GetCurrentImageIndex()
+{
+    return currentImageId;
+}
+
+bool StandaloneHostAdapter::LoadNextImage(bool interactive)
+{
+    ++currentImageId;
+    if (currentImageId > GetImageCount()) {
+        --currentImageId;
+        return false;
+    }
+    return SetCurrentImage(currentImageId, interactive);
+}
+
+// ---- The current photo ----
+
+void StandaloneHostAdapter::ReportLoadFailure(const QString& text, bool interactive)
+{
+    if (interactive)
+        HostDialogService::Current().ShowWarning(nullptr, QString(), text);
+    else
+        errorLog += text + QLatin1Char('\n');
+}
+
+bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
+{
+    const auto found = images.constFind(id);
+    if (found == images.constEnd())
+        return false;
+    const QString fileName = found->fileName;
+    boost::shared_ptr<ImageIO> loaded;
+    try {
+        loaded.reset(new ImageIO);
+        loaded->Load(fileName);
+    } catch (const ImageIOException& e) {
+        RemoveImages({id});
+        ReportLoadFailure(tr("Unable to load '%1': %2").arg(fileName, e.Message()), interactive);
+        return false;
+    } catch (const std::bad_alloc&) {
+        RemoveImages({id});
+        ReportLoadFailure(tr("Unable to load '%1': Ran out of memory.").arg(fileName), interactive);
+        return false;
+    } catch (...) {
+        RemoveImages({id});
+        ReportLoadFailure(tr("Unable to load '%1'. Please verify that it is a valid TIFF image.").arg(fileName),
+                          interactive);
+        return false;
+    }
+    // The 8-bit copy of a 16-bit photo is made before anything is replaced, so running
+    // out of memory for it leaves the previous photo current (the file itself is fine and
+    // stays in the list).
+    boost::shared_ptr<Image<unsigned char>> newPyramidSource;
+    if (interactive) {
+        try {
+            newPyramidSource = MakePyramidSource(loaded->pixels);
+        } catch (...) {
+            ReportLoadFailure(tr("Unable to load '%1': Ran out of memory.").arg(fileName), interactive);
+            return false;
+        }
+    }
+    currentImageId = id;
+    DestroyImagePyramid();
+    currentImageIO = loaded;
+    currentImage = loaded->pixels;
+    pyramidSource = newPyramidSource;
+    if (interactive)
+        BuildImagePyramid();
+    return true;
+}
+
+boost::shared_ptr<Image<unsigned char>>
+StandaloneHostAdapter::MakePyramidSource(const boost::shared_ptr<BVImageBuffer>& pixels)
+{
+    const PixelLayout layout = GetPixelLayout(pixels);
+    if (pixels->bytesPerChannel == 1)
+        return boost::shared_ptr<Image<unsigned char>>(new Image<unsigned char>(layout, *pixels));
+    boost::shared_ptr<Image<unsigned char>> converted(new Image<unsigned char>(layout, pixels->bounds));
+    ConvertRectTo8Bit(Image<unsigned short>(layout, *pixels), *converted, pixels->bounds);
+    return converted;
+}
+
+void StandaloneHostAdapter::BuildImagePyramid()
+{
+    if (pyramidSource)
+        pyramid.Build(pyramidSource, nullptr);
+}
+
+void StandaloneHostAdapter::DestroyImagePyramid()
+{
+    pyramid.Reset();
+}
+
+int StandaloneHostAdapter::GetBytesPerChannel()
+{
+    return currentImage ? currentImage->bytesPerChannel : 0;
+}
+
+IntRect StandaloneHostAdapter::GetImageRect()
+{
+    return currentImage ? currentImage->bounds : IntRect();
+}
+
+IntRect StandaloneHostAdapter::GetFilterRect()
+{
+    return GetImageRect();
+}
+
+IntRect StandaloneHostAdapter::GetInputBoundsRect()
+{
+    return GetImageRect();
+}
+
+QString StandaloneHostAdapter::GetCurrentFileName()
+{
+    return currentImageIO ? currentImageIO->fileName : QString();
+}
+
+PixelLayout StandaloneHostAdapter::GetPixelLayout(boost::shared_ptr<BVImageBuffer> image)
+{
+    const boost::shared_ptr<BVImageBuffer>& buffer = image ? image : currentImage;
+    return RgbLayout(buffer ? buffer->channels : 3);
+}
+
+bool StandaloneHostAdapter::HasSelection()
+{
+    return false;
+}
+
+BVResult StandaloneHostAdapter::GetSelectionMask(const IntRect&, BVImageBuffer& mask)
+{
+    if (mask.bytesPerChannel != 1 && mask.bytesPerChannel != 2)
+        return BVResult::Failed;
+    if (mask.bounds.IsEmpty())
+        return BVResult::Success;
+    if (mask.bytesPerChannel == 1)
+        FillRows<unsigned char>(mask, 255);
+    else
+        FillRows<unsigned short>(mask, FullySelected16);
+    return BVResult::Success;
+}
+
+BVResult StandaloneHostAdapter::GetSelectionMaskTile(SingleChannelImage<unsigned char>*, const IntPoint&)
+{
+    return BVResult::Success;
+}
+
+BVResult StandaloneHostAdapter::ReadSourcePixels(BVImageBuffer& destination)
+{
+    if (!currentImage)
+        return BVResult::Failed;
+    destination.CopyRegion(currentImage->bounds, *currentImage);
+    return BVResult::Success;
+}
+
+BVResult StandaloneHostAdapter::ReadScaledPixels(BVImageBuffer& destination, const IntPoint& size, int)
+{
+    const IntRect target(0, 0, size.x, size.y);
+    const IntRect source = GetFilterRect();
+    if (source.Width() == size.x && source.Height() == size.y)
+        return ReadSourcePixels(destination);
+    if (!currentImage)
+        return BVResult::Failed;
+    return ImageResize::ResizeImageParallel(destination, *currentImage, GetBytesPerChannel(), GetPixelLayout(nullptr),
+                                            source, target, unsigned(QThread::idealThreadCount()));
+}
+
+BVResult StandaloneHostAdapter::WriteOutputPixels(const BVImageBuffer& pixels)
+{
+    if (!currentImageIO || !currentImageIO->pixels)
+        return BVResult::Failed;
+    try {
+        boost::shared_ptr<BVImageBuffer>& output = currentImageIO->outputPixels;
+        if (!output) {
+            const BVImageBuffer& loaded = *currentImageIO->pixels;
+            output.reset(new BVImageBuffer(loaded.bounds.left, loaded.bounds.top, loaded.bounds.right,
+                                           loaded.bounds.bottom, loaded.bytesPerChannel, loaded.channels));
+        }
+        output->CopyRegion(pixels.bounds, pixels);
+        return BVResult::Success;
+    } catch (...) {
+        return BVResult::OutOfMemory;
+    }
+}
+
+boost::shared_ptr<Image<unsigned char>> StandaloneHostAdapter::ScaledImageSource() const
+{
+    if (pyramidSource)
+        return pyramidSource;
+    if (currentImage && currentImage->bytesPerChannel == 1)
+        return boost::shared_ptr<Image<unsigned char>>(
+            new Image<unsigned char>(RgbLayout(currentImage->channels), *currentImage));
+    return nullptr;
+}
+
+BVResult StandaloneHostAdapter::GetScaledImage(Image<unsigned char>& destination, const IntPoint& size, int mode)
+{
+    if (destination.Bounds().IsEmpty())
+        return BVResult::Success;
+    const IntRect destinationRect(0, 0, size.x, size.y);
+    const boost::shared_ptr<Image<unsigned char>> source =
+        pyramid.currentLevel != 0 ? pyramid.GetLevelForRect(destinationRect) : ScaledImageSource();
+    if (!source)
+        return BVResult::Failed;
+    try {
+        const boost::shared_ptr<Image<unsigned char>> view(
+            new Image<unsigned char>(destination, destination.Bounds()));
+        if (mode == 1)
+            return ImageResize::ResizeImageParallel<unsigned char>(view, source, source->Bounds(), destinationRect);
+        if (mode == 2) {
+            const auto jobs = ImageResize::MakeScaleTileData<unsigned char>(
+                view, source, source->Bounds(), destinationRect, ResizeMethod::LanczosLobe,
+                unsigned(QThread::idealThreadCount()));
+            return ImageResize::RunScaleTileJobs(jobs);
+        }
+        return BVResult::Success;
+    } catch (const std::bad_alloc&) {
+        return BVResult::OutOfMemory;
+    } catch (...) {
+        return BVResult::Failed;
+    }
+}
+
+void StandaloneHostAdapter::ApplyDisplayColorManagement(Image<unsigned char>& image, unsigned char* argbOut)
+{
+    const QByteArray embedded = currentImageIO ? currentImageIO->profileBytes : QByteArray();
+    const BVImageBuffer& buffer = image.buffer;
+    displayColorManagement.Apply(buffer.data, buffer.rowBytes, buffer.bytesPerPixel, image.layout.colourChannels,
+                                 buffer.bounds.Width(), buffer.bounds.Height(), embedded, argbOut);
+}
+
+boost::shared_ptr<BVImageBuffer> StandaloneHostAdapter::LoadFullImage(const QString& path, PixelLayout& layout, int id)
+{
+    if (!images.contains(id))
+        return nullptr;
+    try {
+        ImageIO io;
+        io.Load(path);
+        layout = GetPixelLayout(io.pixels);
+        return io.pixels;
+    } catch (const ImageIOException& e) {
+        RemoveImages({id});
+        ReportLoadFailure(tr("Unable to load '%1': %2").arg(path, e.Message()), true);
+    } catch (...) {
+        RemoveImages({id});
+        ReportLoadFailure(tr("Unable to load '%1'").arg(path), true);
+    }
+    return nullptr;
+}

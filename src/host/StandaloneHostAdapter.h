@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <boost/shared_ptr.hpp>
+
+#include "host/DisplayColorManagement.h"
+#include "imaging/BVImageBuffer.h"
+#include "imaging/Image.h"
+#include "imaging/ImagePyramid.h"
+#include "imaging/IntPoint.h"
+#include "imaging/IntRect.h"
+#include "imaging/PixelLayout.h"
+#include "imaging/SingleChannelImage.h"
+#include "render/BVResult.h"
+#include "render/IHostAdapter.h"
+#include "render/ImageRecord.h"
+
+class ImageIO;
+
+// The stand-alone program's host: it keeps the photos of one run as records (file,
+// parameters, seed), holds one decoded photo (the current one) with its preview pyramid,
+// lends its pixels to renders and takes their results back, corrects preview pixels for
+// the display, and answers the remaining host services with the stand-alone answers.
+//
+// Everything runs on the GUI thread. The signals reach their receivers synchronously:
+// receivers of FilesAdded may read and write records and make a photo current before
+// AddFiles returns. Message boxes go through HostDialogService.
+class StandaloneHostAdapter : public QObject, public IHostAdapter
+{
+    Q_OBJECT
+    Q_INTERFACES(IHostAdapter)
+
+public:
+    explicit StandaloneHostAdapter(DisplayColorManagement::ProfileSource displayProfile = {});
+    ~StandaloneHostAdapter() override;
+
+    // The main window: the parent of filter dialogs, and where progress shows and the
+    // cancel request comes from. Neither is owned; set once the window exists.
+    void SetMainWindow(QWidget* window, ProgressAbortDelegate* progress);
+
+    // Lines of failed non-interactive loads; the batch empties it when it starts.
+    QString errorLog;
+
+    // ProgressAbortDelegate
+    bool IsAborted() override;
+    void SetProgress(double fraction) override;
+
+    // Folders, geometry and format of the current photo.
+    QString GetApplicationFolder() override;
+    QString GetHostFolder() override;
+    int GetBytesPerChannel() override;
+    IntRect GetImageRect() override;
+    QString GetCurrentFileName() override;
+    IntRect GetFilterRect() override;
+    IntRect GetInputBoundsRect() override;
+    PixelLayout GetPixelLayout(boost::shared_ptr<BVImageBuffer> image) override;
+
+    // Selection: none; masks read as wholly selected.
+    bool HasSelection() override;
+    BVResult GetSelectionMask(const IntRect& area, BVImageBuffer& mask) override;
+    BVResult GetSelectionMaskTile(SingleChannelImage<unsigned char>* mask, const IntPoint& size) override;
+
+    // Pixels in and out.
+    BVResult ReadSourcePixels(BVImageBuffer& destination) override;
+    BVResult GetScaledImage(Image<unsigned char>& destination, const IntPoint& size, int mode) override;
+    BVResult ReadScaledPixels(BVImageBuffer& destination, const IntPoint& size, int reserved = 0) override;
+    BVResult WriteOutputPixels(const BVImageBuffer& pixels) override;
+    void ApplyDisplayColorManagement(Image<unsigned char>& image, unsigned char* argbOut) override;
+
+    // Window and colours.
+    WId GetMainWindowId() override;
+    QWidget* GetMainWindow() override;
+    void ConvertColor(int fromModel, const short* fromValues, int toModel, short* toValues) override;
+    BVResult PickColor(int* model, short* values) override;
+    void GetForegroundColor(int* model, short* values) override;
+    void GetBackgroundColor(int* model, short* values) override;
+
+    // Fixed answers of the stand-alone host.
+    bool SupportsNewLayerOutput() override;
+    bool IsFlag25(int value) override;
+    void Hook26(int value) override;
+    bool IsFlag27() override;
+    bool IsFlag28() override;
+    bool IsFlag30() override;
+    bool IsFlag35() override;
+    bool IsStandalone() override;
+    bool IsFlag41() override;
+
+    // The image list and the current photo.
+    bool HasMultipleImages() override;
+    int GetImageCount() override;
+    int GetCurrentImageIndex() override;
+    bool LoadNextImage(bool interactive) override;
+    bool SetCurrentImage(int id, bool interactive) override;
+    void SetImageParameters(int id, const ParameterMap& parameters) override;
+    ParameterMap GetImageParameters(int id) override;
+    int GetImageRandomSeed(int id) override;
+    void SetImageRecord(int id, const ImageRecord& record) override;
+    ImageRecord GetImageRecord(int id) override;
+    boost::shared_ptr<BVImageBuffer> LoadFullImage(const QString& path, PixelLayout& layout, int id) override;
+    QList<int> GetImageIds() override;
+    void RemoveImages(const QList<int>& ids) override;
+    void AddFiles(const QStringList& paths) override;
+
+    QObject* GetQObject() override;
+    QString GetModuleHandle() override;
+    bool ConnectPyramidCompleted(QObject* receiver) override;
+
+    // The current photo's file object (its embedded profile, its output buffer), or null.
+    boost::shared_ptr<ImageIO> CurrentImageIO() const { return currentImageIO; }
+    // The preview pyramid of the current photo.
+    ImagePyramid& Pyramid() { return pyramid; }
+
+signals:
+    void FilesAdded(QList<int> ids);
+    void FilesRemoved(QList<int> ids);
+
+public slots:
+    void BuildImagePyramid() override;
+    void DestroyImagePyramid() override;
+
+private:
+    void ReportLoadFailure(const QString& text, bool interactive);
+    // The 8-bit image the pyramid is built from: a view of 8-bit pixels, a copy of 16-bit ones.
+    boost::shared_ptr<Image<unsigned char>> MakePyramidSource(const boost::shared_ptr<BVImageBuffer>& pixels);
+    // The current photo as an 8-bit image while the pyramid has no levels, or null.
+    boost::shared_ptr<Image<unsigned char>> ScaledImageSource() const;
+    // The current filter's parameters: the answer for a photo that is not in the list.
+    static ParameterMap CurrentParameters();
+
+    ImagePyramid pyramid;
+    QWidget* mainWindow = nullptr;
+    ProgressAbortDelegate* mainWindowProgress = nullptr;
+    boost::shared_ptr<BVImageBuffer> currentImage;
+    boost::shared_ptr<Image<unsigned char>> pyramidSource;
+    boost::shared_ptr<ImageIO> currentImageIO;
+    QMap<int, ImageRecord> images;
+    int currentImageId = -1;
+    int nextImageId = 0;
+    QObject* pyramidReceiver = nullptr;
+    DisplayColorManagement displayColorManagement;
+};

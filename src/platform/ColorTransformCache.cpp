@@ -1,0 +1,88 @@
+#include "platform/ColorTransformCache.h"
+
+#include <QMutexLocker>
+#include <lcms2.h>
+#include <mutex>
+
+namespace {
+
+// Photos each bring their own profile; past this many kept transforms the oldest set is
+// dropped rather than letting a long session grow without bound.
+constexpr std::size_t MaximumKeptTransforms = 32;
+
+unsigned LcmsFormat(const RgbPixelRows& rows)
+{
+    const int extraBytes = rows.bytesPerPixel > 3 ? rows.bytesPerPixel - 3 : 0;
+    return COLORSPACE_SH(PT_RGB) | CHANNELS_SH(3) | BYTES_SH(1) | EXTRA_SH(unsigned(extraBytes))
+           | SWAPFIRST_SH(rows.alphaFirst && extraBytes > 0 ? 1u : 0u);
+}
+
+// The colour engine reports damaged profiles through a global handler; the callers here
+// treat every such case as "leave the pixels as they are" and need no text.
+void IgnoreColorEngineMessage(cmsContext, cmsUInt32Number, const char*) {}
+
+struct ProfileCloser
+{
+    void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+using ProfilePointer = std::unique_ptr<void, ProfileCloser>;
+
+ProfilePointer OpenProfile(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return ProfilePointer();
+    return ProfilePointer(cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())));
+}
+
+} // namespace
+
+ColorTransformCache::ColorTransformCache()
+{
+    static std::once_flag quietOnce;
+    std::call_once(quietOnce, [] { cmsSetLogErrorHandler(&IgnoreColorEngineMessage); });
+}
+
+ColorTransformCache::~ColorTransformCache() = default;
+
+int ColorTransformCache::Size() const
+{
+    QMutexLocker lock(&mutex_);
+    return int(transforms_.size());
+}
+
+std::shared_ptr<void> ColorTransformCache::Transform(const Key& key)
+{
+    QMutexLocker lock(&mutex_);
+    const auto found = transforms_.find(key);
+    if (found != transforms_.end())
+        return found->second;
+
+    std::shared_ptr<void> transform;
+    const ProfilePointer source = OpenProfile(std::get<0>(key));
+    const ProfilePointer destination = OpenProfile(std::get<1>(key));
+    if (source && destination) {
+        cmsHTRANSFORM made = cmsCreateTransform(source.get(), std::get<2>(key), destination.get(), std::get<3>(key),
+                                                INTENT_PERCEPTUAL, 0);
+        if (made)
+            transform.reset(made, &cmsDeleteTransform);
+    }
+    if (transforms_.size() >= MaximumKeptTransforms)
+        transforms_.clear();
+    transforms_.emplace(key, transform);
+    return transform;
+}
+
+bool ColorTransformCache::Convert(const QByteArray& sourceProfile, const QByteArray& destinationProfile,
+                                  const unsigned char* input, const RgbPixelRows& inputRows, unsigned char* output,
+                                  const RgbPixelRows& outputRows, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return true;
+    const std::shared_ptr<void> transform =
+        Transform(Key(sourceProfile, destinationProfile, LcmsFormat(inputRows), LcmsFormat(outputRows)));
+    if (!transform)
+        return false;
+    cmsDoTransformLineStride(transform.get(), input, output, cmsUInt32Number(width), cmsUInt32Number(height),
+                             cmsUInt32Number(inputRows.rowBytes), cmsUInt32Number(outputRows.rowBytes), 0, 0);
+    return true;
+}

@@ -1,0 +1,62 @@
+#include "platform/ReadDisplayIccProfile.h"
+
+#include <QtGlobal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace {
+
+struct ConnectionCloser
+{
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+
+template <typename Reply>
+using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// A profile larger than this is no display profile; refusing it bounds what an
+// odd property can make the preview allocate.
+constexpr uint32_t MaximumProfileBytes = 64u << 20;
+
+xcb_window_t RootWindow(xcb_connection_t* connection, int screenNumber)
+{
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+xcb_atom_t ExistingAtom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name);
+    ReplyPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+QByteArray ReadDisplayIccProfile()
+{
+    // Without a display name there is no X server to ask; connecting would only fail slowly.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QByteArray();
+    int screenNumber = 0;
+    std::unique_ptr<xcb_connection_t, ConnectionCloser> connection(xcb_connect(nullptr, &screenNumber));
+    if (!connection || xcb_connection_has_error(connection.get()))
+        return QByteArray();
+    const xcb_window_t root = RootWindow(connection.get(), screenNumber);
+    const xcb_atom_t atom = ExistingAtom(connection.get(), "_ICC_PROFILE");
+    if (root == XCB_WINDOW_NONE || atom == XCB_ATOM_NONE)
+        return QByteArray();
+
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection.get(), 0, root, atom,
+                                                              XCB_GET_PROPERTY_TYPE_ANY, 0, MaximumProfileBytes / 4);
+    ReplyPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection.get(), cookie, nullptr),
+                                                 &std::free);
+    if (!reply || reply->format != 8 || reply->bytes_after != 0)
+        return QByteArray();
+    const int length = xcb_get_property_value_length(reply.get());
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+}

@@ -1,0 +1,93 @@
+#include "host/BaseGraphicsApplication.h"
+
+#include <gtest/gtest.h>
+
+#include "SettingsSandbox.h"
+
+namespace {
+
+using Text = QString (*)();
+
+struct AddressCase
+{
+    const char* name;
+    Text function;
+    const char* withDefaults;
+    const char* withConfiguredSite;
+};
+
+// The configured site changes every address built from the domain and host prefix; the
+// fixed path parts and their order stay.
+const AddressCase addressCases[] = {
+    {"publisher home", &BaseGraphicsApplication::PublisherHomePageUrl, "www.caskel.example", "web.brume.test"},
+    {"product home", &BaseGraphicsApplication::ProductHomePageUrl, "www.caskel.example/Ombrel",
+     "web.brume.test/Ombrel"},
+    {"tutorials", &BaseGraphicsApplication::TutorialsUrl,
+     "https://www.caskel.example/ombrel/ombrel-tutorials.aspx", "https://www.brume.test/ombrel/ombrel-tutorials.aspx"},
+    {"news feed", &BaseGraphicsApplication::NewsFeedUrl, "https://feeds.caskel.example/caskel/Ombrel?format=xml",
+     "https://news.brume.test/base/caskel/Ombrel?format=xml"},
+};
+
+TEST(BaseGraphicsApplicationTest, AddressesFollowTheirFixedPatternWithDefaultOrConfiguredSite)
+{
+    for (const AddressCase& c : addressCases) {
+        SCOPED_TRACE(c.name);
+        {
+            SettingsSandbox sandbox;
+            EXPECT_EQ(c.function(), QString::fromUtf8(c.withDefaults));
+        }
+        SettingsSandbox sandbox;
+        sandbox.Set(QStringLiteral("Product/Publisher Domain"), QStringLiteral("brume.test"));
+        sandbox.Set(QStringLiteral("Product/Web Host Prefix"), QStringLiteral("web."));
+        // A base without its closing "/" still gives one separator.
+        sandbox.Set(QStringLiteral("Product/News Feed Base"), QStringLiteral("https://news.brume.test/base"));
+        EXPECT_EQ(c.function(), QString::fromUtf8(c.withConfiguredSite));
+    }
+}
+
+TEST(BaseGraphicsApplicationTest, NamesAndFixedAnswers)
+{
+    SettingsSandbox sandbox;
+    EXPECT_EQ(BaseGraphicsApplication::ProductName(), "Ombrel");
+    EXPECT_EQ(BaseGraphicsApplication::PublisherName(), "Caskel");
+    EXPECT_EQ(BaseGraphicsApplication::ProductFileStem(), "ombrel");
+    EXPECT_EQ(BaseGraphicsApplication::ManualFileName(), "Product Manual.pdf");
+    EXPECT_EQ(BaseGraphicsApplication::MessagingProductId(), 35);
+    EXPECT_EQ(BaseGraphicsApplication::NeutralSettingName(), "Neutral");
+    EXPECT_TRUE(BaseGraphicsApplication::NeutralSettingCategory().isEmpty());
+    EXPECT_EQ(int(BaseGraphicsApplication::DefaultDialogWindowFlags), 0x2800);
+    const QString copyright = BaseGraphicsApplication::CopyrightText();
+    EXPECT_TRUE(copyright.contains("Caskel")) << copyright.toStdString();
+    EXPECT_TRUE(copyright.contains("Ombrel")) << copyright.toStdString();
+    EXPECT_FALSE(copyright.contains('%')) << copyright.toStdString();
+}
+
+TEST(BaseGraphicsApplicationTest, FilterDisplayNamesWithUnknownTypes)
+{
+    const struct
+    {
+        int type;
+        const char* name;
+    } cases[] = {{0, "Black and White Film"}, {1, "Color Film"}, {2, "Ombrel"}, {3, "Unknown"}, {-1, "Unknown"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BaseGraphicsApplication::FilterDisplayName(c.type), QString::fromUtf8(c.name)) << c.type;
+}
+
+TEST(BaseGraphicsApplicationTest, StrippingKeepsOnlyAsciiLettersAndDigitsLowerCased)
+{
+    const struct
+    {
+        const char* text;
+        const char* stripped;
+    } cases[] = {{"Ombrel", "ombrel"},
+                 {"Caskel Labs, Inc.", "caskellabsinc"},
+                 {"Film-Kit 2_0", "filmkit20"},
+                 {"\xc3\x89t\xc3\xa9 \xd9\xa3", "t"}, // accented letters and non-ASCII digits go
+                 {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BaseGraphicsApplication::StripToLowerAlphanumeric(QString::fromUtf8(c.text)),
+                  QString::fromUtf8(c.stripped))
+            << c.text;
+}
+
+} // namespace

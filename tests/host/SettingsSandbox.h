@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+// Points the default settings store at a private folder for one test, with the
+// program's organisation and application names, and restores nothing it did not own.
+class SettingsSandbox
+{
+public:
+    SettingsSandbox()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Caskel"));
+        QCoreApplication::setApplicationName(QStringLiteral("Ombrel"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path());
+    }
+
+    void Set(const QString& key, const QVariant& value)
+    {
+        QSettings settings;
+        settings.setValue(key, value);
+    }
+
+private:
+    QTemporaryDir folder_;
+};

@@ -1,0 +1,388 @@
+#include "host/StandaloneHostAdapter.h"
+#include "imaging/ImageIO.h"
+#include "imaging/ResizeImage.h"
+#include "imaging/ResizeMethod.h"
+#include "platform/SrgbIccProfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "RecordingDialogService.h"
+#include "SettingsSandbox.h"
+#include "TestJpeg.h"
+#include "support/TempFolder.h"
+#include "support/TestIccProfiles.h"
+#include "support/TestImageFiles.h"
+
+namespace {
+
+// Stands in for the filter dialog: counts how often the finished pyramid asks it to reload.
+class ReloadCounter : public QObject
+{
+    Q_OBJECT
+public:
+    int reloads = 0;
+public slots:
+    void ForceReloadOfImages() { ++reloads; }
+};
+
+const PixelLayout rgb{0, 3, false, 1, 1, 3};
+
+// Ids in the order SetUp adds the photos.
+enum PhotoId { GradientPhoto = 0, WidePhoto, BrokenPhoto, TruncatedPhoto, PngPhoto, MissingPhoto };
+
+// The photos of one run: two good ones (one with a wide-gamut profile), and bad ones.
+class HostImageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteTestJpeg(folder.filePath("gradient.jpg"), 640, 480, GradientPixels(640, 480)));
+        ASSERT_TRUE(WriteTestJpeg(folder.filePath("wide.jpg"), 32, 24, GradientPixels(32, 24), WideGamutIccProfile()));
+        folder.writeFile("broken.jpg", "this is no picture");
+        QFile gradient(folder.filePath("gradient.jpg"));
+        ASSERT_TRUE(gradient.open(QIODevice::ReadOnly));
+        folder.writeFile("truncated.jpg", gradient.read(600));
+        folder.writeFile("photo.png", "png");
+        host.AddFiles({Path("gradient.jpg"), Path("wide.jpg"), Path("broken.jpg"), Path("truncated.jpg"),
+                       Path("photo.png"), Path("missing.jpg")});
+    }
+
+    QString Path(const char* name) const { return folder.filePath(QString::fromUtf8(name)); }
+
+    // Waits until the current pyramid has signalled completion at least `count` times.
+    bool WaitForPyramid(QSignalSpy& spy, int count)
+    {
+        while (spy.count() < count)
+            if (!spy.wait(10000))
+                return false;
+        return true;
+    }
+
+    SettingsSandbox settings;
+    RecordingDialogService dialogs;
+    TempFolder folder;
+    StandaloneHostAdapter host{[] { return QByteArray(); }};
+};
+
+
+
+TEST_F(HostImageTest, BrokenPhotosAreDroppedWithTheirMessageAndThePreviousPhotoStays)
+{
+    ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));
+    QSignalSpy removed(&host, &StandaloneHostAdapter::FilesRemoved);
+    const struct
+    {
+        int id;
+        bool interactive;
+        const char* expectedMessageStart;
+    } cases[] = {
+        {BrokenPhoto, true, "Unable to load '%1': "},
+        {TruncatedPhoto, false, "Unable to load '%1': "},
+        {PngPhoto, true, "Unable to load '%1': Unsupported image format."},
+        {MissingPhoto, false, "Unable to load '%1': "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString path = host.GetImageRecord(c.id).fileName;
+        dialogs.warnings.clear();
+        dialogs.titles.clear();
+        host.errorLog.clear();
+        removed.clear();
+        EXPECT_FALSE(host.SetCurrentImage(c.id, c.interactive));
+        ASSERT_EQ(removed.count(), 1);
+        EXPECT_EQ(removed.at(0).at(0).value<QList<int>>(), QList<int>({c.id}));
+        EXPECT_FALSE(host.GetImageIds().contains(c.id));
+        const QString expected = QString::fromUtf8(c.expectedMessageStart).arg(path);
+        const QString shown = c.interactive ? dialogs.warnings.value(0) : host.errorLog;
+        EXPECT_TRUE(shown.startsWith(expected)) << shown.toStdString();
+        if (expected.endsWith(": ")) {
+            EXPECT_GT(shown.size(), expected.size() + 1) << "the reason is given";
+        }
+        if (c.interactive) {
+            EXPECT_EQ(dialogs.titles, QStringList({QString()}));
+            EXPECT_TRUE(host.errorLog.isEmpty());
+        } else {
+            EXPECT_TRUE(dialogs.warnings.isEmpty());
+            EXPECT_TRUE(host.errorLog.endsWith('\n'));
+        }
+        EXPECT_EQ(host.GetCurrentImageIndex(), int(GradientPhoto));
+        EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 640, 480));
+    }
+    // An id that is not in the list is no failure and shows nothing.
+    dialogs.warnings.clear();
+    EXPECT_FALSE(host.SetCurrentImage(BrokenPhoto, true));
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+}
+
+TEST_F(HostImageTest, ScaledPixelsWhileThePyramidBuildsAndAfterItCompleted)
+{
+    ReloadCounter dialog;
+    ASSERT_TRUE(host.ConnectPyramidCompleted(&dialog));
+    ASSERT_TRUE(host.ConnectPyramidCompleted(&dialog));
+    QSignalSpy completed(&host.Pyramid(), &ImagePyramid::PyramidCompleted);
+    ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));
+    EXPECT_EQ(host.GetBytesPerChannel(), 1);
+    EXPECT_EQ(host.GetPixelLayout(nullptr), rgb);
+
+    // The reference: the whole photo reduced directly.
+    Image<unsigned char> photo(rgb, IntRect(0, 0, 640, 480));
+    {
+        PixelLayout layout;
+        const boost::shared_ptr<BVImageBuffer> pixels = host.LoadFullImage(Path("gradient.jpg"), layout, GradientPhoto);
+        ASSERT_TRUE(pixels);
+        photo.CopyFrom(Image<unsigned char>(layout, *pixels), photo.Bounds());
+    }
+    Image<unsigned char> reference(rgb, IntRect(0, 0, 160, 120));
+    ImageResize::ResizeImage(reference, photo, photo.Bounds(), reference.Bounds(), ResizeMethod::Tent);
+
+    // A tile of the right half of a 160 x 120 preview, read now and once the pyramid is done.
+    auto readTile = [&](int mode) {
+        boost::shared_ptr<Image<unsigned char>> tile(new Image<unsigned char>(rgb, IntRect(80, 0, 160, 120)));
+        EXPECT_EQ(host.GetScaledImage(*tile, IntPoint(160, 120), mode), BVResult(BVResult::Success));
+        return tile;
+    };
+    auto expectNearReference = [&](const Image<unsigned char>& tile, int tolerance) {
+        int worst = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 80; x < 160; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(tile.PixelAddress(x, y)[c]) - int(reference.PixelAddress(x, y)[c])));
+        EXPECT_LE(worst, tolerance);
+    };
+    const auto during = readTile(1);
+    expectNearReference(*during, 4);
+
+    ASSERT_TRUE(WaitForPyramid(completed, 1));
+    EXPECT_EQ(dialog.reloads, 2);
+    EXPECT_EQ(host.Pyramid().currentLevel, 4);
+    expectNearReference(*readTile(1), 4);
+    expectNearReference(*readTile(2), 8);
+
+    // Unknown modes and empty destinations change nothing.
+    Image<unsigned char> untouched(rgb, IntRect(0, 0, 4, 4));
+    std::memset(untouched.Data(), 42, size_t(untouched.buffer.rowBytes) * 4);
+    EXPECT_EQ(host.GetScaledImage(untouched, IntPoint(160, 120), 7), BVResult(BVResult::Success));
+    EXPECT_EQ(*untouched.PixelAddress(3, 3), 42);
+}
+
+TEST_F(HostImageTest, DestroyingThePyramidMidBuildStopsIt)
+{
+    QSignalSpy completed(&host.Pyramid(), &ImagePyramid::PyramidCompleted);
+    ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));
+    host.DestroyImagePyramid();
+    EXPECT_FALSE(host.Pyramid().IsRunning());
+    EXPECT_EQ(host.Pyramid().currentLevel, 0);
+    EXPECT_TRUE(host.Pyramid().levels.empty());
+    // The preview still gets pixels, from the photo itself.
+    Image<unsigned char> tile(rgb, IntRect(0, 0, 64, 48));
+    EXPECT_EQ(host.GetScaledImage(tile, IntPoint(64, 48), 1), BVResult(BVResult::Success));
+
+    // A non-interactive load leaves no pyramid; the next interactive one builds it again.
+    const int before = completed.count();
+    ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, false));
+    EXPECT_EQ(host.Pyramid().currentLevel, 0);
+    ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));
+    ASSERT_TRUE(WaitForPyramid(completed, before + 1));
+}
+
+TEST_F(HostImageTest, SixteenBitPhotosGetAnEightBitCopyForThePreview)
+{
+    TestTiffSpec tiff;
+    tiff.width = 200;
+    tiff.height = 150;
+    tiff.bitsPerSample = 16;
+    tiff.rowsPerStrip = 16;
+    WriteTestTiff(folder.filePath("deep.tif"), tiff);
+    host.AddFiles({Path("deep.tif")});
+    const int id = host.GetImageIds().last();
+    QSignalSpy completed(&host.Pyramid(), &ImagePyramid::PyramidCompleted);
+    ASSERT_TRUE(host.SetCurrentImage(id, true));
+    EXPECT_EQ(host.GetBytesPerChannel(), 2);
+
+    PixelLayout layout;
+    const boost::shared_ptr<BVImageBuffer> deep = host.LoadFullImage(Path("deep.tif"), layout, id);
+    ASSERT_TRUE(deep);
+    ASSERT_FALSE(host.Pyramid().levels.empty());
+    const Image<unsigned char>& level0 = *host.Pyramid().levels[0];
+    EXPECT_EQ(level0.Bounds(), IntRect(0, 0, 200, 150));
+    EXPECT_EQ(level0.buffer.bytesPerChannel, 1);
+    int mismatches = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const unsigned sample = reinterpret_cast<const unsigned short*>(deep->PixelAddress(x, y))[c];
+                mismatches += level0.PixelAddress(x, y)[c] != ((sample * 255 + 16384) >> 15);
+            }
+    EXPECT_EQ(mismatches, 0);
+    ASSERT_TRUE(WaitForPyramid(completed, 1));
+    Image<unsigned char> tile(rgb, IntRect(0, 0, 50, 38));
+    EXPECT_EQ(host.GetScaledImage(tile, IntPoint(50, 38), 1), BVResult(BVResult::Success));
+}
+
+TEST_F(HostImageTest, DeletingTheHostMidBuildWaitsForTheRunningLevel)
+{
+    // Level 0 views the photo's pixels, which the host releases before its pyramid.
+    for (int i = 0; i < 5; ++i) {
+        std::unique_ptr<StandaloneHostAdapter> other(new StandaloneHostAdapter([] { return QByteArray(); }));
+        other->AddFiles({Path("gradient.jpg")});
+        ASSERT_TRUE(other->SetCurrentImage(0, true));
+        other.reset();
+    }
+}
+
+TEST_F(HostImageTest, SourcePixelsScaledPixelsAndOutputPixels)
+{
+    ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, false));
+    PixelLayout layout;
+    const boost::shared_ptr<BVImageBuffer> loaded = host.LoadFullImage(Path("gradient.jpg"), layout, GradientPhoto);
+    ASSERT_TRUE(loaded);
+    const BVImageBuffer& photo = *loaded;
+
+    // A buffer half outside the photo: only the inside half is written.
+    BVImageBuffer halfOutside(600, 10, 680, 20, 1, 3);
+    std::memset(halfOutside.data, 7, size_t(halfOutside.rowBytes) * 10);
+    EXPECT_EQ(host.ReadSourcePixels(halfOutside), BVResult(BVResult::Success));
+    EXPECT_EQ(std::memcmp(halfOutside.PixelAddress(600, 15), photo.PixelAddress(600, 15), 40 * 3), 0);
+    EXPECT_EQ(*halfOutside.PixelAddress(640, 15), 7);
+    EXPECT_EQ(*halfOutside.PixelAddress(679, 19), 7);
+
+    // Scaled to the photo's own size: the exact pixels.
+    BVImageBuffer same(100, 100, 140, 120, 1, 3);
+    EXPECT_EQ(host.ReadScaledPixels(same, IntPoint(640, 480)), BVResult(BVResult::Success));
+    for (int y = 100; y < 120; ++y)
+        EXPECT_EQ(std::memcmp(same.PixelAddress(100, y), photo.PixelAddress(100, y), 40 * 3), 0) << y;
+
+    // Output tiles, in any order, overlapping: the later one wins where they meet.
+    BVImageBuffer first(0, 0, 100, 50, 1, 3);
+    BVImageBuffer second(50, 0, 150, 50, 1, 3);
+    std::memset(first.data, 11, size_t(first.rowBytes) * 50);
+    std::memset(second.data, 22, size_t(second.rowBytes) * 50);
+    EXPECT_EQ(host.WriteOutputPixels(first), BVResult(BVResult::Success));
+    EXPECT_EQ(host.WriteOutputPixels(second), BVResult(BVResult::Success));
+    const boost::shared_ptr<BVImageBuffer> output = host.CurrentImageIO()->outputPixels;
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->bounds, IntRect(0, 0, 640, 480));
+    EXPECT_EQ(output->bytesPerChannel, 1);
+    EXPECT_EQ(output->channels, 3);
+    EXPECT_EQ(output->rowBytes, 1920);
+    EXPECT_EQ(*output->PixelAddress(0, 0), 11);
+    EXPECT_EQ(*output->PixelAddress(49, 49), 11);
+    EXPECT_EQ(*output->PixelAddress(50, 0), 22);
+    EXPECT_EQ(*output->PixelAddress(149, 49), 22);
+}
+
+TEST_F(HostImageTest, SelectionMasksAreWhollySelected)
+{
+    const struct
+    {
+        const char* name;
+        int bytesPerChannel;
+        IntRect bounds;
+        BVResult result;
+        int expected; // -1: untouched
+    } cases[] = {
+        {"8-bit 4 x 3", 1, {0, 0, 4, 3}, BVResult::Success, 255},
+        {"16-bit 4 x 3", 2, {0, 0, 4, 3}, BVResult::Success, 32768},
+        {"one row", 1, {5, 5, 9, 6}, BVResult::Success, 255},
+        {"float", 4, {0, 0, 4, 3}, BVResult::Failed, -1},
+        {"empty", 1, {0, 0, 0, 3}, BVResult::Success, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BVImageBuffer mask(c.bounds.left, c.bounds.top, c.bounds.left + 4, c.bounds.top + 3, c.bytesPerChannel, 1);
+        std::memset(mask.data, 0x5A, size_t(mask.rowBytes) * 3);
+        mask.bounds = c.bounds;
+        EXPECT_EQ(host.GetSelectionMask(IntRect(0, 0, 1, 1), mask), c.result);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const unsigned char* sample = mask.data + y * mask.rowBytes + x * c.bytesPerChannel;
+                const bool inside = y < c.bounds.Height() && x < c.bounds.Width();
+                int value = c.bytesPerChannel == 2 ? *reinterpret_cast<const unsigned short*>(sample) : *sample;
+                if (c.expected >= 0 && inside)
+                    EXPECT_EQ(value, c.expected) << x << "," << y;
+                else
+                    EXPECT_EQ(*sample, 0x5A) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(HostImageTest, FullImagesLoadWithoutChangingTheCurrentOne)
+{
+    ASSERT_TRUE(host.SetCurrentImage(WidePhoto, false));
+    QSignalSpy removed(&host, &StandaloneHostAdapter::FilesRemoved);
+    PixelLayout layout;
+    const boost::shared_ptr<BVImageBuffer> gradient = host.LoadFullImage(Path("gradient.jpg"), layout, GradientPhoto);
+    ASSERT_TRUE(gradient);
+    EXPECT_EQ(gradient->bounds, IntRect(0, 0, 640, 480));
+    EXPECT_EQ(layout, rgb);
+    EXPECT_EQ(host.GetCurrentImageIndex(), int(WidePhoto));
+    EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 32, 24));
+
+    // An id that left the list: nothing, silently.
+    EXPECT_FALSE(host.LoadFullImage(Path("gradient.jpg"), layout, 40));
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+
+    // A file that vanished: dropped, with its message.
+    EXPECT_FALSE(host.LoadFullImage(Path("missing.jpg"), layout, MissingPhoto));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).value<QList<int>>(), QList<int>({int(MissingPhoto)}));
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_TRUE(dialogs.warnings[0].startsWith(QString("Unable to load '%1'").arg(Path("missing.jpg"))));
+}
+
+TEST_F(HostImageTest, LoadingTheNextPhotoStopsPastTheEnd)
+{
+    host.RemoveImages({BrokenPhoto, TruncatedPhoto, PngPhoto, MissingPhoto});
+    host.AddFiles({Path("gradient.jpg")}); // id 6
+    host.RemoveImages({6});
+    ASSERT_EQ(host.GetImageIds(), QList<int>({0, 1}));
+    ASSERT_TRUE(host.SetCurrentImage(0, false));
+    EXPECT_TRUE(host.LoadNextImage(false));
+    EXPECT_EQ(host.GetCurrentImageIndex(), 1);
+    EXPECT_FALSE(host.LoadNextImage(false)); // id 2 is gone
+    EXPECT_EQ(host.GetCurrentImageIndex(), 2);
+    EXPECT_FALSE(host.LoadNextImage(false)); // past the count
+    EXPECT_EQ(host.GetCurrentImageIndex(), 2);
+    EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 32, 24));
+}
+
+TEST_F(HostImageTest, EmbeddedProfileIsConvertedForAnSrgbDisplay)
+{
+    ASSERT_TRUE(host.SetCurrentImage(WidePhoto, true));
+    // A preview tile of the photo's own pixels, and its copy to compare against.
+    PixelLayout layout;
+    const boost::shared_ptr<BVImageBuffer> pixels = host.LoadFullImage(Path("wide.jpg"), layout, WidePhoto);
+    ASSERT_TRUE(pixels);
+    Image<unsigned char> tile(rgb, IntRect(0, 0, 32, 24));
+    tile.CopyFrom(Image<unsigned char>(layout, *pixels), tile.Bounds());
+    std::vector<unsigned char> packed;
+    for (int y = 0; y < 24; ++y)
+        packed.insert(packed.end(), tile.PixelAddress(0, y), tile.PixelAddress(0, y) + 32 * 3);
+    const std::vector<unsigned char> expected = ReferenceRgbConversion(WideGamutIccProfile(), SrgbIccProfile(), packed);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_NE(expected, packed);
+
+    host.ApplyDisplayColorManagement(tile, nullptr);
+    std::vector<unsigned char> corrected;
+    for (int y = 0; y < 24; ++y)
+        corrected.insert(corrected.end(), tile.PixelAddress(0, y), tile.PixelAddress(0, y) + 32 * 3);
+    EXPECT_EQ(corrected, expected);
+
+    // A photo without a profile on an sRGB display is left exactly as it is.
+    ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, false));
+    Image<unsigned char> plain(rgb, IntRect(0, 0, 32, 24));
+    plain.CopyFrom(Image<unsigned char>(layout, *pixels), plain.Bounds());
+    host.ApplyDisplayColorManagement(plain, nullptr);
+    for (int y = 0; y < 24; ++y)
+        EXPECT_EQ(std::memcmp(plain.PixelAddress(0, y), &packed[size_t(y) * 96], 96), 0) << y;
+}
+
+} // namespace
+
+#include "StandaloneHostAdapterImageTest.moc"
