@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -123,55 +120,6 @@ float Darken(float sample, float w)
     return std::pow(lifted, Gamma);
 }
 
-// Darken's results remembered by the bits of its two arguments. Inside the outline every
-// pixel has w = 1 and beyond the edge band w = 1 - strength, and a photo's samples mostly
-// come from a few hundred levels, so the same pairs come back all the time; each costs
-// two powers the first time only. Every slot always holds a true result (it starts with
-// the one for an all-ones pair), so what a sample gets never depends on what came
-// before.
-class DarkenMemo
-{
-public:
-    DarkenMemo() : entries(SlotCount, Slot{AllOnes, AllOnes, Darken(FromBits(AllOnes), FromBits(AllOnes))}) {}
-
-    float operator()(float sample, float w)
-    {
-        const std::uint32_t sampleBits = ToBits(sample);
-        const std::uint32_t wBits = ToBits(w);
-        Slot& slot = entries[((sampleBits * 0x9E3779B1u) ^ (wBits * 0x85EBCA77u)) >> (32 - SlotBits)];
-        if (slot.sample != sampleBits || slot.w != wBits)
-            slot = Slot{sampleBits, wBits, Darken(sample, w)};
-        return slot.result;
-    }
-
-private:
-    static constexpr int SlotBits = 12;
-    static constexpr std::size_t SlotCount = std::size_t(1) << SlotBits;
-    static constexpr std::uint32_t AllOnes = 0xFFFFFFFFu;
-
-    struct Slot
-    {
-        std::uint32_t sample;
-        std::uint32_t w;
-        float result;
-    };
-
-    static std::uint32_t ToBits(float v)
-    {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, sizeof(bits));
-        return bits;
-    }
-    static float FromBits(std::uint32_t bits)
-    {
-        float v;
-        std::memcpy(&v, &bits, sizeof(v));
-        return v;
-    }
-
-    std::vector<Slot> entries;
-};
-
 } // namespace
 
 void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<float>& distortX,
@@ -188,7 +136,6 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
     // usual undistorted vignette skips evaluating it, with the same result.
     const bool distortedX = distortX.Amplitude() != 0.0f;
     const bool distortedY = distortY.Amplitude() != 0.0f;
-    DarkenMemo darken;
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         abort->ThrowIfAborted();
         if (progress)
@@ -209,7 +156,7 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
             if (w == 1.0f)
                 continue;
             for (int c = 0; c < colours; ++c)
-                samples[c] = falloff.lighten ? (samples[c] - 1.0f) * w + 1.0f : darken(samples[c], w);
+                samples[c] = falloff.lighten ? (samples[c] - 1.0f) * w + 1.0f : Darken(samples[c], w);
         }
     }
 }

@@ -201,9 +201,8 @@ TEST(EdgeFalloffTest, AlphaStaysAndAbortStopsAtARow)
 
 } // namespace
 
-// The falloff skips the distance powers where the mask is surely 0 or 1, and remembers
-// darkened samples; every pixel, also those right at the band's edges and those whose
-// sample and strength came before, must still get exactly the full formula's value.
+// The falloff skips the distance powers where the mask is surely 0 or 1; every pixel, also
+// those right at the band's edges, must still get exactly the full formula's value.
 TEST(EdgeFalloffTest, EveryPixelGetsTheFullFormulasValue)
 {
     struct Shape
