@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -120,6 +123,47 @@ float Darken(float sample, float w)
     return std::pow(lifted, Gamma);
 }
 
+// A distortion field's values over the tile, row by row. A field of exactly the noise
+// class is evaluated from its column and row parts, each worked out once per tile column
+// and once per row; a field of a derived class keeps its own GetValue.
+class FieldRows
+{
+public:
+    FieldRows(const NoiseField<float>& field, const IntRect& bounds)
+        : field(field), left(bounds.left), plain(typeid(field) == typeid(NoiseField<float>))
+    {
+        if (plain) {
+            columns.reserve(static_cast<std::size_t>(bounds.Width()));
+            for (int x = bounds.left; x < bounds.right; ++x)
+                columns.push_back(field.ColumnAxis(static_cast<float>(x)));
+        }
+    }
+
+    void StartRow(int rowY)
+    {
+        y = rowY;
+        if (plain)
+            row = field.RowAxis(static_cast<float>(y));
+    }
+
+    // GetValue at (x, y) of the current row.
+    float At(int x) const
+    {
+        if (plain)
+            return field.Clamped(columns[static_cast<std::size_t>(x - left)], row);
+        const int point[2] = {x, y};
+        return field.GetValue(point);
+    }
+
+private:
+    const NoiseField<float>& field;
+    int left;
+    bool plain;
+    std::vector<NoiseField<float>::Axis> columns;
+    NoiseField<float>::Axis row{};
+    int y = 0;
+};
+
 } // namespace
 
 void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<float>& distortX,
@@ -136,15 +180,18 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
     // usual undistorted vignette skips evaluating it, with the same result.
     const bool distortedX = distortX.Amplitude() != 0.0f;
     const bool distortedY = distortY.Amplitude() != 0.0f;
+    FieldRows shiftX(distortX, distortedX ? bounds : IntRect());
+    FieldRows shiftY(distortY, distortedY ? bounds : IntRect());
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         abort->ThrowIfAborted();
         if (progress)
             progress->Update(static_cast<double>(y - bounds.top) / bounds.Height());
+        shiftX.StartRow(y);
+        shiftY.StartRow(y);
         float* samples = tile.PixelAddress(bounds.left, y) + first;
         for (int x = bounds.left; x < bounds.right; ++x, samples += tile.pixelStride) {
-            const int point[2] = {x, y};
-            const float px = distortedX ? static_cast<float>(x) + distortX.GetValue(point) : static_cast<float>(x);
-            const float py = distortedY ? static_cast<float>(y) + distortY.GetValue(point) : static_cast<float>(y);
+            const float px = distortedX ? static_cast<float>(x) + shiftX.At(x) : static_cast<float>(x);
+            const float py = distortedY ? static_cast<float>(y) + shiftY.At(x) : static_cast<float>(y);
             const float dx = px - centerX;
             const float dy = py - centerY;
             const float u = std::fabs((params.rotationCos * dy + params.rotationSin * dx) * falloff.ky);
