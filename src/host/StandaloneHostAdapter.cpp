@@ -300,6 +300,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
     currentImageId = id;
     DestroyImagePyramid();
     currentImageIO = loaded;
+    currentFilePath = fileName;
     currentImage = loaded->pixels;
     pyramidSource = newPyramidSource;
     if (interactive)
@@ -351,7 +352,7 @@ IntRect StandaloneHostAdapter::GetInputBoundsRect()
 
 QString StandaloneHostAdapter::GetCurrentFileName()
 {
-    return currentImageIO ? currentImageIO->fileName : QString();
+    return currentImageIO ? currentFilePath : QString();
 }
 
 PixelLayout StandaloneHostAdapter::GetPixelLayout(boost::shared_ptr<BVImageBuffer> image)

@@ -113,6 +113,8 @@ TEST_F(HostImageTest, BrokenPhotosAreDroppedWithTheirMessageAndThePreviousPhotoS
         }
         EXPECT_EQ(host.GetCurrentImageIndex(), int(GradientPhoto));
         EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 640, 480));
+        // The preview's caption: the whole path the current photo was loaded from.
+        EXPECT_EQ(host.GetCurrentFileName(), Path("gradient.jpg"));
     }
     // An id that is not in the list is no failure and shows nothing.
     dialogs.warnings.clear();
