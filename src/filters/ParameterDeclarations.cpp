@@ -5,8 +5,7 @@
 
 #include "filters/FourCharCode.h"
 #include "filters/ProductTexts.h"
-#include "filters/ToneCurveData.h"
-#include "filters/ToneCurveSet.h"
+#include "filters/IdentityToneCurveTexts.h"
 #include "filters/UnitToByte.h"
 #include "imaging/BVColor.h"
 #include "imaging/HsvToRgb.h"
@@ -58,22 +57,6 @@ QString TintText(double hue)
     double rgb[3] = {0.0, 0.0, 0.0};
     HsvToRgb(hsv, rgb);
     return ColorText(UnitToByte(rgb[0]), UnitToByte(rgb[1]), UnitToByte(rgb[2]));
-}
-
-// The texts of the four identity curves, master channel first.
-QStringList IdentityCurveTexts()
-{
-    ToneCurveSet curves;
-    for (int channel = 0; channel < ToneCurveSet::ChannelCount; ++channel) {
-        curves.SetPoint(channel, 0.0f, 0.0f);
-        curves.SetPoint(channel, 1.0f, 1.0f);
-    }
-    ToneCurveData data;
-    curves.GetData(data);
-    QStringList texts;
-    for (int channel = 0; channel < ToneCurveData::ChannelCount; ++channel)
-        texts << data.ChannelToString(channel);
-    return texts;
 }
 
 } // namespace
@@ -153,7 +136,7 @@ ParameterDeclarationTable BlackAndWhiteParameterDeclarations()
 
 ParameterDeclarationTable CommonParameterDeclarations()
 {
-    const QStringList curves = IdentityCurveTexts();
+    const QStringList curves = IdentityToneCurveTexts();
     const ParameterRange percent{0, 100};
     const ParameterRange fromOne{1, 100};
     const ParameterRange symmetric{-100, 100};

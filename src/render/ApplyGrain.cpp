@@ -1,8 +1,9 @@
 #include "render/ApplyGrain.h"
 
+#include <cstdint>
+
 #include "filters/FourCharCode.h"
 #include "imaging/HsvToRgb.h"
-#include "imaging/RandomNumberGenerator.h"
 #include "imaging/RgbToHsv.h"
 #include "render/BuildGrainPermutation.h"
 #include "render/BuildGrainSpectrum.h"
@@ -25,6 +26,22 @@ constexpr int ColorVariation = FourCharCode("CGgc");
 // for the hue of grey pixels.
 constexpr int LatticeSeedOffset = 31;
 constexpr int GreyHueSeedOffset = 101;
+
+// The hue given to a grey pixel: a hash of the seed and the pixel's place alone, so every
+// tiling of the picture, and the preview, give the same grain.
+float GreyPixelHue(int seed, int x, int y)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(seed) * 0x9E3779B9u;
+    h ^= static_cast<std::uint32_t>(x) * 0x85EBCA6Bu;
+    h ^= static_cast<std::uint32_t>(y) * 0xC2B2AE35u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    // 24 bits: every value is exact in single precision and below 1.
+    return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
+}
 
 float ToneAmount(const ParameterMap& parameters, int code)
 {
@@ -81,7 +98,6 @@ void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, I
     GrainSpectrum spectrum;
     BuildGrainPermutation(spectrum, seed + LatticeSeedOffset);
     BuildGrainSpectrum(spectrum, grainSize, grainSize, 1.0f, seed + LatticeSeedOffset, 0.5f, 1.0f, 0);
-    RandomNumberGenerator greyHues(seed + GreyHueSeedOffset);
 
     ForEachPixel(work, context.abortTester, progress, [&](float* rgb, int x, int y) {
         float hsv[3];
@@ -94,7 +110,7 @@ void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, I
         const float valueShift = weight * brightnessScale * roughen(noise[2]);
         // A grey pixel has no hue of its own; give it one so colour grain can act on it.
         if (hsv[1] == 0.0f)
-            hsv[0] = greyHues.NextUnitFloat();
+            hsv[0] = GreyPixelHue(seed + GreyHueSeedOffset, x, y);
         float hue = std::fmod(hsv[0] + hueShift, 1.0f);
         if (hue < 0.0f)
             hue += 1.0f;

@@ -90,9 +90,9 @@ float GetMidtoneGrainAmount(const ParameterMap& parameters);
 float GetHighlightGrainAmount(const ParameterMap& parameters);
 float GetGrainRoughness(const ParameterMap& parameters);
 
-// Lays grain over every pixel of the working image. The noise is a function of the
-// pixel's place in the whole picture, the grain size and the photo's seed, so tiles join
-// without seams and a second render repeats it; only the random hue given to exactly grey
-// pixels depends on how the picture was cut. Does nothing when the three tone amounts are 0.
+// Lays grain over every pixel of the working image. The noise, and the hue given to
+// exactly grey pixels, are functions of the pixel's place in the whole picture, the grain
+// size and the photo's seed, so tiles join without seams, any tiling gives the same
+// pixels and a second render repeats it. Does nothing when the three tone amounts are 0.
 template <typename T>
 void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work);

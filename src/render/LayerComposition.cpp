@@ -98,3 +98,22 @@ void LayerComposition::Validate()
     if (!emptyAndUnselected && !currentInside)
         Clear();
 }
+
+void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths)
+{
+    // A copy keeps every layer alive while it loads, whatever happens to the list.
+    const std::vector<boost::shared_ptr<SingleLayer>> visibleCandidates = layers;
+    for (const boost::shared_ptr<SingleLayer>& layer : visibleCandidates) {
+        if (layer->visible)
+            layer->LoadTexture(ResolveLayerFilePath(texturesFolder, layer->textureFile, absolutePaths));
+    }
+}
+
+void LayerComposition::FitLayersToImage(const IntRect& outputRect, Image<float>& tile) const
+{
+    const std::vector<boost::shared_ptr<SingleLayer>> bottomFirst = layers;
+    for (const boost::shared_ptr<SingleLayer>& layer : bottomFirst) {
+        if (layer->visible)
+            layer->FitToImage(outputRect, tile);
+    }
+}

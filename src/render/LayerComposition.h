@@ -4,6 +4,9 @@
 #include <boost/shared_ptr.hpp>
 #include <vector>
 
+#include "imaging/Image.h"
+#include "imaging/IntRect.h"
+#include "render/ResolveLayerFilePath.h"
 #include "render/SingleLayer.h"
 
 // An ordered list of texture layers, bottom first, that travels through the program as
@@ -41,6 +44,18 @@ public:
     // Empties the composition unless it is empty with no current layer, or the current
     // layer lies inside the list.
     void Validate();
+
+    // Loads the texture of every visible layer that has not loaded it yet. Relative names
+    // resolve inside the textures folder; absolute paths are read only where allowed (the
+    // multiple-exposure layers, which name the user's own photos). A name that may not be
+    // read fails like a missing file: the layer gets a transparent substitute and is
+    // switched off for this render.
+    void LoadTextures(LayerAbsolutePaths absolutePaths = LayerAbsolutePaths::Refused);
+
+    // Blends the visible layers into a float working tile, bottom layer first, each
+    // stretched over outputRect (see SingleLayer::FitToImage). Only reads the layers, so
+    // the tile tasks of one render may call it at the same time.
+    void FitLayersToImage(const IntRect& outputRect, Image<float>& tile) const;
 
 private:
     // The kind field that precedes each layer's fields; single texture layers are the only

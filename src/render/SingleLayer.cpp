@@ -1,6 +1,17 @@
 #include "render/SingleLayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
+
+#include "imaging/ColorModel.h"
+#include "imaging/ResizeImage.h"
+#include "imaging/ResizeMethod.h"
+#include "render/BlendLayerPiece.h"
+#include "render/ExpandGrayToRgb.h"
+#include "render/LoadTextureImage.h"
+#include "render/MakeSubstituteTexture.h"
 
 namespace {
 
@@ -55,4 +66,72 @@ void SingleLayer::FromStringList(QStringList& list)
     reserved1 = FloatFieldValue(list.at(5));
     reserved2 = FloatFieldValue(list.at(6));
     list.erase(list.begin(), list.begin() + FieldCount);
+}
+
+void SingleLayer::LoadTexture(const QString& path)
+{
+    if (textureLoaded)
+        return;
+    BVResult result = BVResult::Failed;
+    try {
+        result = LoadTextureImage(texture, path);
+    } catch (const std::bad_alloc&) {
+        result = BVResult::OutOfMemory;
+    }
+    if (result == BVResult::Success) {
+        textureLoaded = true;
+        return;
+    }
+    // No message: the render goes on without the layer, and the layer's text makes it
+    // visible again before the next render, which tries the file again.
+    texture = MakeSubstituteTexture();
+    visible = false;
+    textureLoaded = false;
+}
+
+bool SingleLayer::IsTurnedFor(const IntRect& outputRect) const
+{
+    if (resizeMode == NoRotate)
+        return false;
+    const IntRect& bounds = texture->Bounds();
+    const float imageAspect = static_cast<float>(outputRect.Width()) / static_cast<float>(outputRect.Height());
+    const float textureAspect = static_cast<float>(bounds.Width()) / static_cast<float>(bounds.Height());
+    // A square on either side never differs in orientation.
+    return (imageAspect > 1.0f && textureAspect < 1.0f) || (imageAspect < 1.0f && textureAspect > 1.0f);
+}
+
+void SingleLayer::FitToImage(const IntRect& outputRect, Image<float>& tile) const
+{
+    const IntRect& tileRect = tile.Bounds();
+    // A mode outside the four would blend nothing; nothing to resample for it either.
+    const bool knownMode = blendMode >= Normal && blendMode <= Overlay;
+    if (!texture || texture->Bounds().IsEmpty() || tileRect.IsEmpty() || outputRect.IsEmpty() || !knownMode)
+        return;
+
+    const bool turned = IsTurnedFor(outputRect);
+    // Turned, the piece is the tile expressed in the texture's frame, and the texture is
+    // stretched over the image's height by its width.
+    const IntRect pieceRect = turned ? IntRect(tileRect.top, outputRect.right - tileRect.right, tileRect.bottom,
+                                               outputRect.right - tileRect.left)
+                                     : tileRect;
+    const IntRect targetRect =
+        turned ? IntRect(outputRect.top, outputRect.left, outputRect.bottom, outputRect.right) : outputRect;
+
+    Image<unsigned char> piece(texture->layout, pieceRect);
+    ImageResize::ResizeImage<unsigned char>(piece, *texture, texture->Bounds(), targetRect,
+                                            ResizeMethod::LanczosLobe);
+
+    const Image<unsigned char>* blended = &piece;
+    std::unique_ptr<Image<unsigned char>> widened;
+    if (piece.layout.colourModel == GrayModel && tile.layout.colourModel == RgbModel) {
+        PixelLayout rgb = tile.layout;
+        rgb.hasAlpha = piece.layout.hasAlpha;
+        rgb.alphaLast = 1;
+        widened = std::make_unique<Image<unsigned char>>(rgb, pieceRect);
+        ExpandGrayToRgb(piece, *widened);
+        blended = widened.get();
+    }
+    // Only colour samples both pixels have are blended, whatever the layouts.
+    const int channels = std::min(blended->layout.colourChannels, tile.layout.colourChannels);
+    BlendLayerPiece(*blended, tile, channels, opacity, blendMode, turned);
 }

@@ -5,6 +5,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "imaging/Image.h"
+#include "imaging/IntRect.h"
 
 // One texture layer of a layer composition: a paper texture, a frame, a light leak or a
 // photo of a double exposure, with how it is fitted and blended. Always held through
@@ -54,4 +55,20 @@ public:
     // Reads the seven fields from the front of the list and removes them. With fewer
     // than seven fields left nothing is read or removed.
     void FromStringList(QStringList& list);
+
+    // Reads the texture from path unless it is already loaded. A file that cannot be read
+    // leaves the layer with a fully transparent substitute, invisible and not loaded, so
+    // the render goes on without it and the next render tries again.
+    void LoadTexture(const QString& path);
+
+    // Blends the texture into a float working tile. The texture is stretched over the
+    // whole of outputRect (the image at render scale), turned a quarter turn when texture
+    // and image have opposite orientations unless the resize mode forbids it, and only
+    // the texels under the tile are resampled, so tiles of one image join without seams.
+    void FitToImage(const IntRect& outputRect, Image<float>& tile) const;
+
+private:
+    // Whether the texture is laid on an image of outputRect's shape a quarter turn
+    // clockwise.
+    bool IsTurnedFor(const IntRect& outputRect) const;
 };

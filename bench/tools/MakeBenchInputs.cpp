@@ -1,0 +1,132 @@
+// Writes the inputs of the render-and-save benchmark: a large photo with detail everywhere
+// (so that decoding, every film step and encoding do real work), a paper texture in a
+// shared data folder, and a busy setting file that turns on grain, halation, blur,
+// sharpening, vignette, dust and scratches and a texture layer.
+//
+//   bench_MakeBenchInputs --photo photo.jpg [--size 6000x4000] --setting busy.f1s --data folder
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QImageWriter>
+#include <cmath>
+#include <cstdio>
+
+#include "filters/CreateFilter.h"
+#include "filters/FourCharCode.h"
+#include "filters/SettingXml.h"
+#include "render/BusyFilmParameters.h"
+#include "render/LayerComposition.h"
+
+namespace {
+
+// A cheap, repeatable hash of a position: the fine detail of the picture.
+int Speckle(int x, int y)
+{
+    unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return static_cast<int>((h >> 24) & 15u) - 8;
+}
+
+unsigned char Clamp(double v)
+{
+    return static_cast<unsigned char>(std::lround(std::fmin(255.0, std::fmax(0.0, v))));
+}
+
+// Sky, a horizon, rolling shapes and fine speckle: content in every frequency band.
+QImage Scene(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = image.scanLine(y);
+        const double v = double(y) / height;
+        for (int x = 0; x < width; ++x) {
+            const double u = double(x) / width;
+            const double waves = 40.0 * std::sin(u * 37.0 + 9.0 * std::sin(v * 11.0)) * std::cos(v * 23.0);
+            const double ground = v > 0.55 + 0.05 * std::sin(u * 13.0) ? 1.0 : 0.0;
+            const int n = Speckle(x, y);
+            row[3 * x] = Clamp(90 + 120 * (1 - v) * (1 - ground) + 60 * ground + waves + n);
+            row[3 * x + 1] = Clamp(120 + 90 * (1 - v) * (1 - ground) + 90 * ground + 0.7 * waves + n);
+            row[3 * x + 2] = Clamp(200 * (1 - v) * (1 - ground) + 40 * ground + 0.4 * waves + n);
+        }
+    }
+    return image;
+}
+
+// A warm paper with fibres, for the texture layer.
+QImage Paper(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int fibre = Speckle(x / 3, y) * 2 + Speckle(x, y / 5);
+            row[3 * x] = Clamp(225 + fibre);
+            row[3 * x + 1] = Clamp(215 + fibre);
+            row[3 * x + 2] = Clamp(190 + fibre);
+        }
+    }
+    return image;
+}
+
+bool WriteJpeg(const QImage& image, const QString& path)
+{
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(90);
+    if (writer.write(image))
+        return true;
+    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"photo", "The photo to write.", "path"});
+    parser.addOption({"size", "Width x height of the photo.", "WxH", "6000x4000"});
+    parser.addOption({"setting", "The busy setting file to write.", "path"});
+    parser.addOption({"data", "Shared data folder that receives Textures/bench/paper.jpg.", "folder"});
+    parser.process(app);
+
+    if (parser.isSet("photo")) {
+        const QStringList size = parser.value("size").split('x');
+        if (size.size() != 2 || size[0].toInt() < 1 || size[1].toInt() < 1) {
+            std::fprintf(stderr, "bad size %s\n", qPrintable(parser.value("size")));
+            return 2;
+        }
+        if (!WriteJpeg(Scene(size[0].toInt(), size[1].toInt()), parser.value("photo")))
+            return 1;
+    }
+    const bool texture = parser.isSet("data");
+    if (texture) {
+        const QString folder = parser.value("data") + "/Textures/bench";
+        if (!QDir().mkpath(folder) || !WriteJpeg(Paper(1500, 1000), folder + "/paper.jpg"))
+            return 1;
+    }
+    if (parser.isSet("setting")) {
+        const boost::shared_ptr<Filter> filter = CreateFilter(OmbrelFilterType);
+        ParameterMap map;
+        filter->GetDefaultParameters(map);
+        map = BusyFilmParameters(map);
+        if (texture) {
+            LayerComposition layers;
+            layers.AddLayer();
+            SingleLayer& paper = *layers.GetLayer(0);
+            paper.SetTextureFile("bench/paper.jpg");
+            paper.visible = true;
+            paper.opacity = 0.6f;
+            map.insert(FourCharCode("TFly"), layers.ToString());
+        }
+        if (!SettingXml::WriteFile(parser.value("setting"), map, filter->ClassName())) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(parser.value("setting")));
+            return 1;
+        }
+    }
+    return 0;
+}

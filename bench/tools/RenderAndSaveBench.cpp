@@ -1,0 +1,190 @@
+// Runs the program's batch path headless, as the save button does: the stand-alone host
+// holds the photos, each is loaded, reduced to the chosen size, rendered with the setting
+// and saved with its metadata. Prints per photo the time of load, render and save and the
+// process's peak memory during that photo, then the wall time of the whole batch.
+//
+//   bench_RenderAndSaveBench [--threads N] [--size Original|1600|640|320] [--data folder]
+//                            --setting file.f1s --output folder photo-or-folder...
+//
+// Preferences come from the program's settings store ($XDG_CONFIG_HOME/Caskel/Ombrel.conf).
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+#include <cstdio>
+
+#include "filters/CreateFilter.h"
+#include "filters/SettingXml.h"
+#include "host/BaseGraphicsApplication.h"
+#include "host/StandaloneHostAdapter.h"
+#include "render/RenderAndSaveToDisk.h"
+#include "render/RenderAndSaveToDiskDelegate.h"
+#include "render/TexturesFolder.h"
+
+namespace {
+
+QString sharedDataFolder;
+
+QString SharedDataFolder()
+{
+    return sharedDataFolder;
+}
+
+// The process's peak resident memory in MiB since the last reset; -1 where unknown.
+double PeakMemoryMiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1.0;
+}
+
+// Starts a new peak: the kernel resets the high-water mark to the current use.
+void ResetPeakMemory()
+{
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Times each phase of each photo around the base delegate's own work.
+class TimingDelegate : public RenderAndSaveToDiskDelegate
+{
+public:
+    TimingDelegate(const QString& folder, int size) : RenderAndSaveToDiskDelegate(nullptr, folder, "_ombrel"), size(size)
+    {
+    }
+
+    void LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages, PixelLayout& layout,
+                   IntRect& filterRect, IntRect& imageRect, IntRect& inputBoundsRect) override
+    {
+        ResetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        RenderAndSaveToDiskDelegate::LoadImage(pixels, messages, layout, filterRect, imageRect, inputBoundsRect);
+        loadMs = timer.elapsed();
+        loadedSize = pixels ? QString("%1x%2").arg(pixels->bounds.Width()).arg(pixels->bounds.Height()) : "-";
+        phase.start();
+    }
+
+    int GetOutputSize() override { return size; }
+
+    void SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
+    {
+        const qint64 renderMs = phase.elapsed();
+        QElapsedTimer timer;
+        timer.start();
+        RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
+        const qint64 saveMs = timer.elapsed();
+        const QString renderedSize =
+            rendered ? QString("%1x%2").arg(rendered->bounds.Width()).arg(rendered->bounds.Height()) : "-";
+        std::printf("%-28s %11s -> %-11s load %6lld ms  render %6lld ms  save %6lld ms  peak %7.1f MiB  result %d\n",
+                    qPrintable(QFileInfo(currentInputPath).fileName()), qPrintable(loadedSize),
+                    qPrintable(renderedSize), static_cast<long long>(loadMs), static_cast<long long>(renderMs),
+                    static_cast<long long>(saveMs), PeakMemoryMiB(), result.Code());
+        std::fflush(stdout);
+    }
+
+    void EndRendering(QString& messages) override
+    {
+        if (!messages.isEmpty())
+            std::fprintf(stderr, "%s", qPrintable(messages));
+    }
+
+private:
+    int size;
+    qint64 loadMs = 0;
+    QString loadedSize;
+    QElapsedTimer phase;
+};
+
+QStringList CollectPhotos(const QStringList& arguments)
+{
+    QStringList photos;
+    const QStringList patterns = {"*.jpg", "*.jpeg", "*.JPG", "*.JPEG", "*.tif", "*.tiff"};
+    for (const QString& argument : arguments) {
+        if (!QFileInfo(argument).isDir()) {
+            photos << QFileInfo(argument).absoluteFilePath();
+            continue;
+        }
+        QDirIterator found(argument, patterns, QDir::Files, QDirIterator::Subdirectories);
+        while (found.hasNext())
+            photos << found.next();
+    }
+    return photos;
+}
+
+// The setting's values over the filter's defaults. (The reader's answer also says whether
+// the setting has a name, which a benchmark's setting need not have.)
+bool ReadSetting(const QString& path, ParameterMap& parameters)
+{
+    CreateFilter(OmbrelFilterType)->GetDefaultParameters(parameters);
+    const ParameterMap defaults = parameters;
+    SettingXml::ReadFile(path, parameters);
+    return parameters != defaults;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The program's own settings store, so that its preferences (the "Favor Speed Factor"
+    // that sizes the render tiles among them) apply as they would in the program.
+    QCoreApplication::setOrganizationName(BaseGraphicsApplication::PublisherName());
+    QCoreApplication::setApplicationName(BaseGraphicsApplication::ProductName());
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"threads", "Most pool threads the render may use.", "N"});
+    parser.addOption({"size", "Original, or the output's longer side (1600, 640, 320).", "size", "Original"});
+    parser.addOption({"setting", "The setting file to render with.", "file"});
+    parser.addOption({"output", "The folder that receives the rendered photos.", "folder"});
+    parser.addOption({"data", "The shared data folder with the Textures folder.", "folder"});
+    parser.addPositionalArgument("photos", "Photo files or folders.");
+    parser.process(app);
+    if (!parser.isSet("setting") || !parser.isSet("output") || parser.positionalArguments().isEmpty())
+        parser.showHelp(2);
+
+    if (parser.isSet("threads"))
+        QThreadPool::globalInstance()->setMaxThreadCount(std::max(parser.value("threads").toInt(), 1));
+    sharedDataFolder = parser.value("data");
+    SetSharedDataFolderQuery(SharedDataFolder);
+    const int size = parser.value("size") == "Original" ? 0 : parser.value("size").toInt();
+
+    ParameterMap parameters;
+    if (!ReadSetting(parser.value("setting"), parameters)) {
+        std::fprintf(stderr, "cannot read the setting %s\n", qPrintable(parser.value("setting")));
+        return 1;
+    }
+    StandaloneHostAdapter host;
+    host.AddFiles(CollectPhotos(parser.positionalArguments()));
+    const QList<int> ids = host.GetImageIds();
+    for (int id : ids) {
+        ImageRecord record = host.GetImageRecord(id);
+        record.parameters = parameters;
+        record.randomSeed = 1; // the same grain and dust on every run
+        host.SetImageRecord(id, record);
+    }
+    QDir().mkpath(parser.value("output"));
+    TimingDelegate delegate(parser.value("output"), size);
+
+    std::printf("%d photos, size %s, %d pool threads, %d tasks per stage\n", int(ids.size()),
+                qPrintable(parser.value("size")), QThreadPool::globalInstance()->maxThreadCount(),
+                QThread::idealThreadCount());
+    QElapsedTimer wall;
+    wall.start();
+    const BVResult result = RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
+    std::printf("batch %.3f s, result %d\n", wall.elapsed() / 1000.0, result.Code());
+    return result == BVResult::Success ? 0 : 1;
+}

@@ -1,0 +1,12 @@
+#include "dialog/CreateGeneralFilter.h"
+
+#include "dialog/GeneralFilter.h"
+
+IGeneralFilter* CreateGeneralFilter(IHostAdapter* host, int filterType)
+{
+    try {
+        return new GeneralFilter(host, filterType);
+    } catch (...) {
+        return nullptr;
+    }
+}

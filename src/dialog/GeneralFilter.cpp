@@ -1,0 +1,218 @@
+#include "dialog/GeneralFilter.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QVariantMap>
+#include <stdexcept>
+
+#include "filters/CreateFilter.h"
+#include "filters/ParameterRegistry.h"
+#include "filters/SettingXml.h"
+#include "host/BaseGraphicsApplication.h"
+#include "imaging/ColorConverter.h"
+#include "imaging/IntRect.h"
+#include "imaging/PixelLayout.h"
+#include "render/FullSizeRenderRequest.h"
+#include "render/IHostAdapter.h"
+#include "render/RenderFullSize.h"
+#include "render/TexturesFolder.h"
+#include "settings/SettingFilePath.h"
+
+GeneralFilter* CurrentGeneralFilter = nullptr;
+
+namespace {
+
+constexpr int SettingName = FourCharCode("SEna");
+constexpr int SettingCategory = FourCharCode("SEca");
+constexpr int IsUserSetting = FourCharCode("SEus");
+
+// The machine's shared (all users) and the user's own application data folders. The
+// shared one is the first folder the system lists after the user's own data folder.
+QString CommonApplicationDataFolder()
+{
+    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    return folders.size() > 1 ? folders.at(1) : QString();
+}
+
+QString UserApplicationDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+// The program's sub-folder of an application data folder.
+QString ProgramFolderIn(const QString& applicationDataFolder)
+{
+    if (applicationDataFolder.isEmpty())
+        return QString();
+    return applicationDataFolder + QLatin1Char('/') + BaseGraphicsApplication::PublisherName() + QLatin1Char('/')
+           + BaseGraphicsApplication::ProductName();
+}
+
+// The shared data folder (textures, factory settings); empty when it is missing.
+QString SharedDataFolder()
+{
+    const QDir folder(ProgramFolderIn(CommonApplicationDataFolder()));
+    return folder.path() != QLatin1String(".") && folder.exists() ? folder.absolutePath() : QString();
+}
+
+// Four entries, three of them naming a setting file: the form the carousels and settings
+// trees pass.
+bool IsSettingReference(const ParameterMap& map)
+{
+    return map.size() == 4 && map.contains(SettingCategory) && map.contains(SettingName)
+           && map.contains(IsUserSetting);
+}
+
+// The text form in which some stores keep a multi-language map: triples of key, type
+// name and value, joined with " -=- ". Parts after the last complete triple are ignored.
+QVariantMap LanguageMapFromText(const QString& text)
+{
+    const QStringList parts = text.split(QStringLiteral(" -=- "));
+    QVariantMap map;
+    if (parts.size() < 3)
+        return map;
+    for (int i = 0; i + 2 < parts.size(); i += 3) {
+        QVariant value(parts.at(i + 2));
+        const int type = QMetaType::type(parts.at(i + 1).toLatin1().constData());
+        if (type != QMetaType::UnknownType && !value.convert(type))
+            value = parts.at(i + 2);
+        map.insert(parts.at(i), value);
+    }
+    return map;
+}
+
+} // namespace
+
+void ForwardColorConversionToHost(int fromModel, const qint16 fromValues[4], int toModel, qint16 toValues[4])
+{
+    if (CurrentGeneralFilter && CurrentGeneralFilter->host)
+        CurrentGeneralFilter->host->ConvertColor(fromModel, fromValues, toModel, toValues);
+}
+
+GeneralFilter::GeneralFilter(IHostAdapter* host, int filterType) : host(host)
+{
+    CurrentGeneralFilter = this;
+    SetColorConverter(ForwardColorConversionToHost);
+    SetSharedDataFolderQuery(SharedDataFolder);
+    try {
+        filter = CreateFilter(filterType);
+        if (!filter)
+            throw std::invalid_argument("no filter of this type");
+        filter->GetDefaultParameters(currentParameters);
+    } catch (...) {
+        // No destructor runs for an object whose constructor throws.
+        CurrentGeneralFilter = nullptr;
+        throw;
+    }
+}
+
+GeneralFilter::~GeneralFilter()
+{
+    if (CurrentGeneralFilter == this)
+        CurrentGeneralFilter = nullptr;
+}
+
+void GeneralFilter::DeleteGeneralFilter(IGeneralFilter* generalFilter)
+{
+    delete dynamic_cast<GeneralFilter*>(generalFilter);
+}
+
+BVResult GeneralFilter::LoadSettingFile(const ParameterMap& settingOrParameters)
+{
+    ParameterMap parameters = settingOrParameters;
+    if (IsSettingReference(settingOrParameters)) {
+        const bool userSetting = settingOrParameters.value(IsUserSetting).toBool();
+        const QString folder = userSetting ? GetUserSettingsFolder() : GetFactorySettingsFolder();
+        if (folder.isEmpty())
+            return BVResult::Failed;
+        const QString path = SettingFilePath(settingOrParameters.value(SettingCategory).toString(),
+                                             settingOrParameters.value(SettingName).toString(), folder,
+                                             filter->ClassName());
+        if (!SettingXml::ReadFile(path, parameters))
+            return BVResult::Failed;
+        parameters.insert(IsUserSetting, userSetting);
+    }
+    MergeIntoCurrentParameters(parameters);
+    return BVResult::Success;
+}
+
+void GeneralFilter::MergeIntoCurrentParameters(const ParameterMap& parameters)
+{
+    const ParameterRegistry& registry = ParameterRegistry::Instance();
+    for (auto entry = parameters.constBegin(); entry != parameters.constEnd(); ++entry) {
+        if (entry.value().userType() == QMetaType::QString && registry.Type(entry.key()) == QMetaType::QVariantMap)
+            currentParameters.insert(entry.key(), LanguageMapFromText(entry.value().toString()));
+        else
+            currentParameters.insert(entry.key(), entry.value());
+    }
+}
+
+BVResult GeneralFilter::RenderFullImage()
+{
+    FullSizeRenderRequest request(currentParameters, host->GetPixelLayout(boost::shared_ptr<BVImageBuffer>()));
+    request.host = host;
+    request.delegate = host;
+    request.filter = filter;
+    request.scale = 1.0;
+    request.threaded = true;
+    request.fullIntensity = host->IsFlag27();
+    request.filterRect = host->GetFilterRect();
+    request.inputBoundsRect = host->GetInputBoundsRect();
+    request.imageRect = host->GetImageRect();
+    request.randomSeed = host->GetImageRandomSeed(host->GetCurrentImageIndex());
+    request.mode = FullSizeRenderRequest::OutputMode;
+    return RenderFullSize(request);
+}
+
+BVResult GeneralFilter::LoadSetting(const ParameterMap& setting)
+{
+    const BVResult result = LoadSettingFile(setting);
+    if (result == BVResult::Success)
+        emit newSettingLoaded();
+    return result;
+}
+
+BVResult GeneralFilter::GetParameters(QMap<int, QVariant>& out)
+{
+    const ParameterRegistry& registry = ParameterRegistry::Instance();
+    out = currentParameters;
+    for (auto entry = out.begin(); entry != out.end();)
+        entry = registry.IsUnsaved(entry.key()) ? out.erase(entry) : entry + 1;
+    return BVResult::Success;
+}
+
+BVResult GeneralFilter::WriteSettingString(QString& out)
+{
+    SettingXml::WriteString(out, currentParameters, filter->ClassName());
+    return BVResult::Success;
+}
+
+BVResult GeneralFilter::ReadSettingString(ParameterMap& out, const QString& text)
+{
+    SettingXml::ReadString(text, out);
+    return BVResult::Success;
+}
+
+QString GeneralFilter::GetFilterDisplayName()
+{
+    return BaseGraphicsApplication::FilterDisplayName(filter->filterType);
+}
+
+QString GeneralFilter::GetProductKey()
+{
+    return QString::fromLatin1(filter->ProductKey());
+}
+
+QString GeneralFilter::GetFactorySettingsFolder()
+{
+    return SharedDataFolder();
+}
+
+QString GeneralFilter::GetUserSettingsFolder()
+{
+    const QString path = ProgramFolderIn(UserApplicationDataFolder());
+    if (path.isEmpty() || !QDir().mkpath(path))
+        return QString();
+    return QDir(path).absolutePath();
+}

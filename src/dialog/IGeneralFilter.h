@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <boost/shared_ptr.hpp>
+
+#include "filters/ParameterMap.h"
+#include "render/BVResult.h"
+
+// What a host sees of the filter it runs: the filter's constant answers, the current
+// parameters as a map and as a setting document, setting loads and the settings folders.
+// Objects behind it are made by CreateGeneralFilter and deleted through
+// GeneralFilter::DeleteGeneralFilter, never through this interface.
+class IGeneralFilter
+{
+public:
+    // Renders the host's current photo at full size with the current parameters and hands
+    // the tiles to the host.
+    virtual BVResult RenderFullImage() = 0;
+    // Loads a setting reference or merges a parameter map (GeneralFilter::LoadSettingFile);
+    // announces a successful load with newSettingLoaded().
+    virtual BVResult LoadSetting(const ParameterMap& setting) = 0;
+    // The current parameters without the codes setting files leave out.
+    virtual BVResult GetParameters(QMap<int, QVariant>& out) = 0;
+    // The current parameters as a setting document, user flags included.
+    virtual BVResult WriteSettingString(QString& out) = 0;
+    // Parses a setting document into out; the parser's own outcome is not reported.
+    virtual BVResult ReadSettingString(ParameterMap& out, const QString& text) = 0;
+    virtual QString GetFilterDisplayName() = 0;
+    virtual QString GetProductKey() = 0;
+    // The folders of factory and user settings, without the filter's class name; empty
+    // when missing (the user folder is made when it can be).
+    virtual QString GetFactorySettingsFolder() = 0;
+    virtual QString GetUserSettingsFolder() = 0;
+    // The filter's answers, passed on.
+    virtual bool IsFlag1() = 0;
+    virtual bool IsFlag4() = 0;
+    virtual bool IsFlag5() = 0;
+    virtual bool IsFlag6() = 0;
+    virtual boost::shared_ptr<void> GetPreviewHint() = 0;
+    virtual bool IsFlag3() = 0;
+    virtual bool IsFlag2() = 0;
+    virtual int SupportsNewLayerOutput() = 0;
+
+protected:
+    ~IGeneralFilter() = default;
+};
+
+Q_DECLARE_INTERFACE(IGeneralFilter, "IGeneralFilter")

@@ -1,0 +1,172 @@
+#include "filters/Filter.h"
+
+#include <QLocale>
+#include <QVariantMap>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <limits>
+
+#include "filters/ParameterDeclarations.h"
+#include "filters/ParameterRegistry.h"
+
+namespace {
+
+void SetLanguageText(ParameterMap& map, int code, const QString& locale, const QString& text)
+{
+    QVariantMap texts = map.value(code).toMap();
+    texts.insert(locale, text);
+    map.insert(code, texts);
+}
+
+void SetLanguageTexts(ParameterMap& map, const QString& locale, const QXmlStreamAttributes& attributes,
+                      bool withDescription)
+{
+    SetLanguageText(map, ParameterMap::MultiLanguageSettingName, locale, attributes.value("name").toString());
+    SetLanguageText(map, ParameterMap::MultiLanguageCategoryName, locale, attributes.value("category").toString());
+    if (withDescription)
+        SetLanguageText(map, ParameterMap::MultiLanguageDescription, locale, attributes.value("desc").toString());
+}
+
+// Documents of the earlier form carry no version and name the setting on the `setting`
+// element itself, in the language of the machine that wrote them.
+void ReadSettingElement(const QXmlStreamAttributes& attributes, ParameterMap& map)
+{
+    bool ok = false;
+    const double version = attributes.value("bvxml_version").toDouble(&ok);
+    if (ok && version != 0.0)
+        return;
+    SetLanguageTexts(map, QLocale::system().name(), attributes, false);
+}
+
+void ReadLanguageElement(const QXmlStreamAttributes& attributes, ParameterMap& map)
+{
+    const QString locale = attributes.value("locale").toString();
+    if (locale.isEmpty() || attributes.value("name").isEmpty())
+        return;
+    SetLanguageTexts(map, locale, attributes, true);
+}
+
+// An int written as a number with a fraction is truncated toward zero. A value beyond
+// int, infinite or not a number does not convert.
+bool ToInt(const QString& text, int& value)
+{
+    bool ok = false;
+    value = text.toInt(&ok, 10);
+    if (ok)
+        return true;
+    const double number = std::trunc(text.toDouble(&ok));
+    if (!ok || !(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()))
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool ToDouble(const QString& text, double& value)
+{
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+// Converts text by the type of the value map holds under code and stores it, numbers held
+// to the code's declared range. False, with the error line appended, when it does not
+// convert.
+bool StoreValue(ParameterMap& map, int code, const QString& text, QString& errors)
+{
+    const ParameterRegistry& registry = ParameterRegistry::Instance();
+    QVariant& value = map[code];
+    switch (value.userType()) {
+    case QMetaType::Int: {
+        int number = 0;
+        if (!ToInt(text, number)) {
+            errors += QStringLiteral("could not convert \"%1\" to int for key %2\n").arg(text).arg(code);
+            return false;
+        }
+        value = static_cast<int>(registry.ClampToRange(code, number));
+        return true;
+    }
+    case QMetaType::Double: {
+        double number = 0.0;
+        if (!ToDouble(text, number)) {
+            errors += QStringLiteral("could not convert \"%1\" to double for key %2\n").arg(text).arg(code);
+            return false;
+        }
+        value = registry.ClampToRange(code, number);
+        return true;
+    }
+    case QMetaType::QString:
+        value = text;
+        return true;
+    case QMetaType::Bool:
+        value = QVariant(text).toBool();
+        return true;
+    default:
+        return true;
+    }
+}
+
+// One `param` element: false when reading has to stop.
+bool ReadParameterElement(QXmlStreamReader& reader, ParameterMap& map, QString& errors)
+{
+    const QString keyText = reader.attributes().value("keyid").toString();
+    bool ok = false;
+    const unsigned key = keyText.toUInt(&ok, 10);
+    if (!ok) {
+        errors += QStringLiteral("keyid \"%1\" was not a number\n").arg(keyText);
+        return false;
+    }
+    const int code = static_cast<int>(key);
+    if (!map.contains(code)) {
+        errors += QStringLiteral("keyid %1 does not exist in the new settings\n").arg(code);
+        return true;
+    }
+    if (reader.readNext() != QXmlStreamReader::Characters) {
+        // A document cut off inside the value is a broken document, reported as such.
+        if (!reader.hasError())
+            errors += QStringLiteral("There were no characters for keyid \"%1\" \n").arg(keyText);
+        return false;
+    }
+    return StoreValue(map, code, reader.text().toString(), errors);
+}
+
+} // namespace
+
+void Filter::GetDefaultParameters(ParameterMap& map) const
+{
+    ParameterRegistry::Instance().InsertDefaults(map);
+}
+
+void Filter::CopyRect(const IntRect& output, const ParameterMap& /*parameters*/, IntRect& source) const
+{
+    source = output;
+}
+
+bool Filter::ReadSetting(const QString& text, ParameterMap& map, QString& errors)
+{
+    ParameterMap defaults;
+    GetDefaultParameters(defaults);
+    map = defaults;
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringRef element = reader.name();
+        if (element == QLatin1String("setting"))
+            ReadSettingElement(reader.attributes(), map);
+        else if (element == QLatin1String("lang"))
+            ReadLanguageElement(reader.attributes(), map);
+        else if (element == QLatin1String("param") && !ReadParameterElement(reader, map, errors))
+            break;
+    }
+    if (reader.hasError()) {
+        errors += QStringLiteral("Error found while trying to read setting\n");
+        return false;
+    }
+    return reader.atEnd();
+}
+
+void Filter::DeclareSettingParameters()
+{
+    ParameterRegistry::Instance().Declare(
+        SettingParameterDeclarations(SupportsNewLayerOutput(), SupportsOutputIntensity()));
+}

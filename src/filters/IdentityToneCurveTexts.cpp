@@ -1,0 +1,15 @@
+#include "filters/IdentityToneCurveTexts.h"
+
+#include "filters/ToneCurveData.h"
+#include "filters/ToneCurveSet.h"
+
+QStringList IdentityToneCurveTexts()
+{
+    const ToneCurveSet identity;
+    ToneCurveData data;
+    identity.GetData(data);
+    QStringList texts;
+    for (int channel = 0; channel < ToneCurveData::ChannelCount; ++channel)
+        texts << data.ChannelToString(channel);
+    return texts;
+}

@@ -1,0 +1,6 @@
+#include "filters/OmbrelFilter.h"
+
+OmbrelFilter::OmbrelFilter()
+    : productPipelineUChar(this), productPipelineUShort(this), productPipelineFloat(this)
+{
+}

@@ -1,0 +1,94 @@
+#include "render/ColorFilmMainRenderStageTask.h"
+
+#include "imaging/BlendWithMask.h"
+#include "render/ApplyBlurSharpenAndHalation.h"
+#include "render/ApplyColorFilter.h"
+#include "render/ApplyDustAndScratches.h"
+#include "render/ApplyDyeColors.h"
+#include "render/ApplyGrain.h"
+#include "render/ApplyImageResize.h"
+#include "render/ApplyPushProcessingAndCurves.h"
+#include "render/ApplyVignette.h"
+#include "render/BlendWorkingImageIntoTile.h"
+#include "render/ClampColourSamples.h"
+#include "render/ColorFilmRenderMargin.h"
+#include "render/ColorFilmRenderPipeline.h"
+#include "render/ConvertToFloat.h"
+#include "render/FilmStepProgress.h"
+#include "render/GetImageResizeFactor.h"
+#include "render/OutputStrength.h"
+#include "render/RenderStage.h"
+
+template <typename T>
+void ColorFilmMainRenderStageTask<T>::Run()
+{
+    if (!this->tile)
+        return;
+    const RenderContext<T>& context = *this->context;
+    context.abortTester->ThrowIfAborted();
+    Image<float> working = StartWorkingImage();
+    FilmStepProgress progress(this->progressSink.get(), *context.parameters);
+    const auto& pipeline = static_cast<const ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
+    const IntRect& picture = context.scaledFilterRect;
+
+    pipeline.multipleExposureLayers.FitLayersToImage(picture, working);
+    pipeline.lightLeakLayers.FitLayersToImage(picture, working);
+    ApplyVignette(context, progress[FilmStepProgress::Vignette], working);
+    ApplyDyeColors(context, progress[FilmStepProgress::Dye], working);
+    ApplyPushProcessingAndCurves(context, progress[FilmStepProgress::PushAndCurves], working);
+    ApplyColorFilter(context, progress[FilmStepProgress::ColorFilter], working);
+    ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
+                                working, true);
+    // The lens steps can overshoot; resize and grain expect real intensities.
+    ClampColourSamples(working);
+    ResizeWorkingImage(working);
+    ApplyGrain(context, progress[FilmStepProgress::Grain], working);
+    pipeline.textureAndFrameLayers.FitLayersToImage(picture, working);
+
+    FinishTile(working, progress[FilmStepProgress::Dust], true);
+}
+
+template <typename T>
+Image<float> ColorFilmMainRenderStageTask<T>::StartWorkingImage() const
+{
+    const RenderContext<T>& context = *this->context;
+    const Image<T>& input = *context.inputImage;
+    Image<T>& tile = *this->tile;
+    // From here on the tile holds the untouched photo; the blend starts from it.
+    tile.CopyFrom(input, input.Bounds());
+
+    IntRect workingRect = tile.Bounds().Inflated(ColorFilmRenderMargin(*context.parameters, context.imageRect,
+                                                                       context.scaledFilterRect));
+    if (context.selectionMask)
+        workingRect.Intersect(context.selectionMask->Bounds());
+    workingRect.Intersect(input.Bounds());
+    Image<float> working(tile.layout, workingRect);
+    ConvertToFloat(input, working);
+    return working;
+}
+
+template <typename T>
+void ColorFilmMainRenderStageTask<T>::ResizeWorkingImage(Image<float>& working) const
+{
+    if (GetImageResizeFactor(*this->context->parameters) != 1.0)
+        ApplyImageResize(*this->context, working);
+}
+
+template <typename T>
+void ColorFilmMainRenderStageTask<T>::FinishTile(const Image<float>& working, ProgressUpdateSink* dustProgress,
+                                                 bool drawDust) const
+{
+    const RenderContext<T>& context = *this->context;
+    Image<T>& tile = *this->tile;
+    BlendWorkingImageIntoTile(working, OutputStrength(context), tile);
+    // Dust lies on the print, not in the scene: it is drawn at full strength whatever
+    // "Output Intensity" says.
+    if (drawDust)
+        ApplyDustAndScratches(context, dustProgress, tile);
+    if (context.selectionMask)
+        BlendWithMask<T>(tile.Bounds(), *context.inputImage, *context.selectionMask, tile);
+}
+
+template class ColorFilmMainRenderStageTask<unsigned char>;
+template class ColorFilmMainRenderStageTask<unsigned short>;
+template class ColorFilmMainRenderStageTask<float>;

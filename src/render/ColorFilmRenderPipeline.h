@@ -1,0 +1,31 @@
+#pragma once
+
+#include "render/LayerComposition.h"
+#include "render/RenderPipeline.h"
+
+class ColorFilm;
+
+// The colour-film effect for samples of type T: a setup stage that loads the three layer
+// compositions from the render's parameters, then the main stage that renders the film
+// steps in parallel tiles. The compositions are shared by the tasks of a render without a
+// lock (the setup stage finishes before any main task exists), so a pipeline serves one
+// render at a time.
+template <typename T>
+class ColorFilmRenderPipeline : public RenderPipeline<T>
+{
+public:
+    explicit ColorFilmRenderPipeline(ColorFilm* owner);
+
+    // Square tiles whose edge grows from 1000 to 3000 pixels with "Favor Speed Factor".
+    std::vector<IntRect> GetTiles(const IntRect& rect) override;
+
+    // The filter that owns the pipeline; never deleted here.
+    ColorFilm* film;
+    LayerComposition textureAndFrameLayers;
+    LayerComposition multipleExposureLayers;
+    LayerComposition lightLeakLayers;
+};
+
+extern template class ColorFilmRenderPipeline<unsigned char>;
+extern template class ColorFilmRenderPipeline<unsigned short>;
+extern template class ColorFilmRenderPipeline<float>;

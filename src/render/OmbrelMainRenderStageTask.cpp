@@ -1,0 +1,98 @@
+#include "render/OmbrelMainRenderStageTask.h"
+
+#include <QStringList>
+
+#include "filters/FourCharCode.h"
+#include "filters/IdentityToneCurveTexts.h"
+#include "render/ApplyBlurSharpenAndHalation.h"
+#include "render/ApplyColorFilter.h"
+#include "render/ApplyDyeColors.h"
+#include "render/ApplyGrain.h"
+#include "render/ApplyPushProcessingAndCurves.h"
+#include "render/ApplyVignette.h"
+#include "render/ClampColourSamples.h"
+#include "render/ColorFilmRenderPipeline.h"
+#include "render/FilmStepProgress.h"
+#include "render/ParameterAccessors.h"
+#include "render/ParameterCodes.h"
+#include "render/RenderStage.h"
+
+namespace {
+
+constexpr int FilmControlEnabled = FourCharCode("CBfi");
+constexpr int LensControlEnabled = FourCharCode("CBln");
+constexpr int FrameControlEnabled = FourCharCode("CBfr");
+// The tone-curve texts, master curve first.
+constexpr int CurveCodes[] = {FourCharCode("CErg"), FourCharCode("CEre"), FourCharCode("CEgr"),
+                              FourCharCode("CEbl")};
+
+// Push processing belongs to the lens group and the tone curves to the film group, but
+// one step applies both. It runs on a private copy of the parameters in which the
+// switched-off half is neutral: identity curves, or no push. The copy shares the render's
+// map until it is changed, so the render's own parameters are never touched.
+template <typename T>
+void ApplyGatedPushAndCurves(const RenderContext<T>& context, bool film, bool lens, ProgressUpdateSink* progress,
+                             Image<float>& working)
+{
+    ParameterMap parameters = *context.parameters;
+    if (!film) {
+        static const QStringList identityCurves = IdentityToneCurveTexts();
+        for (int channel = 0; channel < identityCurves.size(); ++channel)
+            parameters.insert(CurveCodes[channel], identityCurves.at(channel));
+    }
+    if (!lens)
+        parameters.insert(ParameterCodes::PushProcessing, 0.0);
+    RenderContext<T> gated = context;
+    gated.parameters = &parameters;
+    ApplyPushProcessingAndCurves(gated, progress, working);
+}
+
+} // namespace
+
+template <typename T>
+void OmbrelMainRenderStageTask<T>::Run()
+{
+    if (!this->tile)
+        return;
+    const RenderContext<T>& context = *this->context;
+    context.abortTester->ThrowIfAborted();
+    // The margin follows the parameters whatever the gates say, so switching a group off
+    // never changes which source pixels a tile sees.
+    Image<float> working = this->StartWorkingImage();
+    const ParameterMap& parameters = *context.parameters;
+    FilmStepProgress progress(this->progressSink.get(), parameters);
+
+    const bool film = GetBoolParameter(parameters, FilmControlEnabled);
+    const bool lens = GetBoolParameter(parameters, LensControlEnabled);
+    const bool frame = GetBoolParameter(parameters, FrameControlEnabled);
+    const auto& pipeline = static_cast<const ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
+    const IntRect& picture = context.scaledFilterRect;
+
+    pipeline.multipleExposureLayers.FitLayersToImage(picture, working);
+    if (lens)
+        pipeline.lightLeakLayers.FitLayersToImage(picture, working);
+    if (frame)
+        ApplyVignette(context, progress[FilmStepProgress::Vignette], working);
+    if (film)
+        ApplyDyeColors(context, progress[FilmStepProgress::Dye], working);
+    if (film || lens)
+        ApplyGatedPushAndCurves(context, film, lens, progress[FilmStepProgress::PushAndCurves], working);
+    if (film)
+        ApplyColorFilter(context, progress[FilmStepProgress::ColorFilter], working);
+    if (lens)
+        ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
+                                    working, true);
+    ClampColourSamples(working);
+    if (lens)
+        ApplyGrain(context, progress[FilmStepProgress::Grain], working);
+    if (frame) {
+        this->ResizeWorkingImage(working);
+        pipeline.textureAndFrameLayers.FitLayersToImage(picture, working);
+    }
+
+    this->FinishTile(working, progress[FilmStepProgress::Dust], frame);
+}
+
+template class OmbrelMainRenderStageTask<unsigned char>;
+template class OmbrelMainRenderStageTask<unsigned short>;
+template class OmbrelMainRenderStageTask<float>;

@@ -1,0 +1,19 @@
+#include "render/OmbrelRenderPipeline.h"
+
+#include <boost/make_shared.hpp>
+
+#include "filters/OmbrelFilter.h"
+#include "render/OmbrelMainRenderStage.h"
+#include "render/SetupRenderStage.h"
+
+template <typename T>
+OmbrelRenderPipeline<T>::OmbrelRenderPipeline(OmbrelFilter* owner) : ColorFilmRenderPipeline<T>(owner)
+{
+    this->stages.clear();
+    this->stages.push_back(boost::make_shared<SetupRenderStage<T>>(this));
+    this->stages.push_back(boost::make_shared<OmbrelMainRenderStage<T>>(this));
+}
+
+template class OmbrelRenderPipeline<unsigned char>;
+template class OmbrelRenderPipeline<unsigned short>;
+template class OmbrelRenderPipeline<float>;

@@ -1,0 +1,24 @@
+#include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"
+
+#include "render/CreateTileTasks.h"
+#include "render/LensEffectMargin.h"
+#include "render/blackandwhite/BlackAndWhiteMainRenderStageTask.h"
+
+template <typename T>
+std::vector<typename RenderStage<T>::TaskPointer> BlackAndWhiteMainRenderStage<T>::CreateTasks(
+    int tileCount, RenderContext<T>* context)
+{
+    return CreateTileTasks<BlackAndWhiteMainRenderStageTask<T>>(this, tileCount, context);
+}
+
+template <typename T>
+void BlackAndWhiteMainRenderStage<T>::GetInputRect(const IntRect& tile, const IntRect& /*scaledInputBoundsRect*/,
+                                                   RenderContext<T>* context, const IntPoint& /*imageSize*/,
+                                                   IntRect& inputRect)
+{
+    inputRect = tile.Inflated(LensEffectMargin(*context->parameters, context->imageRect) + 2);
+}
+
+template class BlackAndWhiteMainRenderStage<unsigned char>;
+template class BlackAndWhiteMainRenderStage<unsigned short>;
+template class BlackAndWhiteMainRenderStage<float>;

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QMap>
+#include <QStringList>
+#include <boost/make_shared.hpp>
+#include <cstring>
+
+#include "filters/CreateFilter.h"
+#include "host/StandaloneHostAdapter.h"
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ImageIO.h"
+#include "imaging/ImageIOException.h"
+#include "platform/XmpPacket.h"
+#include "render/BusyFilmParameters.h"
+#include "render/RenderAndSaveToDisk.h"
+#include "render/RenderAndSaveToDiskDelegate.h"
+#include "render/RenderFullSize.h"
+#include "SettingsSandbox.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+
+namespace {
+
+// A delegate that renders at a chosen size, cancels from a chosen photo on, and records
+// what the batch asked of it.
+class RecordingDelegate : public RenderAndSaveToDiskDelegate
+{
+public:
+    RecordingDelegate(const QString& folder, int outputSize, int cancelFrom = -1, bool begin = true,
+                      const QString& suffix = "_film")
+        : RenderAndSaveToDiskDelegate(nullptr, folder, suffix), outputSize(outputSize), cancelFrom(cancelFrom),
+          begin(begin)
+    {
+    }
+
+    bool IsAborted() override { return cancelFrom >= 0 && currentIndex >= cancelFrom; }
+    bool BeginRendering(const QStringList& files) override
+    {
+        calls << QString("begin %1").arg(files.size());
+        RenderAndSaveToDiskDelegate::BeginRendering(files);
+        return begin;
+    }
+    void BeginFile(int index, const QString& path, const ParameterMap& parameters) override
+    {
+        calls << QString("file %1").arg(index);
+        RenderAndSaveToDiskDelegate::BeginFile(index, path, parameters);
+    }
+    int GetOutputSize() override { return outputSize; }
+    void SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
+    {
+        calls << QString("save %1 %2").arg(currentIndex).arg(result.Code());
+        RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
+    }
+    void EndRendering(QString& messages) override
+    {
+        calls << "end";
+        endMessages = messages;
+    }
+
+    QStringList calls;
+    QString endMessages;
+
+private:
+    int outputSize;
+    int cancelFrom;
+    bool begin;
+};
+
+QByteArray Checksum(const QString& path)
+{
+    return QCryptographicHash::hash(ReadFileBytes(path), QCryptographicHash::Sha256);
+}
+
+// The pixel size and sample width of an image file as the program reads it.
+struct FileImage {
+    int width = 0;
+    int height = 0;
+    int bytesPerChannel = 0;
+};
+
+FileImage ReadImage(const QString& path)
+{
+    ImageIO file;
+    file.Load(path);
+    return {file.pixels->bounds.Width(), file.pixels->bounds.Height(), file.pixels->bytesPerChannel};
+}
+
+class RenderAndSaveToDiskTest : public ::testing::Test
+{
+protected:
+    // Adds the photos to the host, each to be rendered with the busy setting.
+    QList<int> AddPhotos(const QStringList& paths)
+    {
+        const QList<int> before = host.GetImageIds();
+        host.AddFiles(paths);
+        QList<int> added;
+        for (int id : host.GetImageIds())
+            if (!before.contains(id))
+                added << id;
+        ParameterMap defaults;
+        CreateFilter(OmbrelFilterType)->GetDefaultParameters(defaults);
+        for (int id : added)
+            host.SetImageParameters(id, BusyFilmParameters(defaults));
+        return added;
+    }
+
+    QString InputPath(const QString& name) const { return inputs.filePath(name); }
+    QString OutputPath(const QString& name) const { return outputs.filePath(name); }
+    QStringList OutputNames() const { return QDir(outputs.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    SettingsSandbox settings;
+    TempFolder inputs;
+    TempFolder outputs;
+    StandaloneHostAdapter host;
+};
+
+TEST_F(RenderAndSaveToDiskTest, AFolderOfPhotosIsRenderedIntoTheOutputFolder)
+{
+    TestJpegSpec landscape;
+    landscape.width = 800;
+    landscape.height = 600;
+    WriteTestJpeg(InputPath("landscape.jpg"), landscape);
+    TestTiffSpec deep;
+    deep.width = 700;
+    deep.height = 500;
+    deep.bitsPerSample = 16;
+    deep.compression = 5;
+    WriteTestTiff(InputPath("deep.tif"), deep);
+    inputs.writeFile("broken.jpg", "this is no picture");
+    // Stored lying on its side, to be shown turned a quarter clockwise.
+    TestJpegSpec portrait;
+    portrait.width = 480;
+    portrait.height = 320;
+    WriteTestJpeg(InputPath("portrait.jpg"), portrait);
+    WriteTestOrientation(InputPath("portrait.jpg"), 6);
+    const QStringList names = {"landscape.jpg", "deep.tif", "broken.jpg", "portrait.jpg"};
+    QMap<QString, QByteArray> checksums;
+    QStringList paths;
+    for (const QString& name : names) {
+        paths << InputPath(name);
+        checksums[name] = Checksum(InputPath(name));
+    }
+    QString brokenReason;
+    try {
+        ImageIO().Load(InputPath("broken.jpg"));
+    } catch (const ImageIOException& e) {
+        brokenReason = e.Message();
+    }
+    ASSERT_FALSE(brokenReason.isEmpty());
+    const QList<int> ids = AddPhotos(paths);
+
+    const struct {
+        int outputSize;
+        FileImage landscape, deep, portrait;
+    } cases[] = {
+        {0, {800, 600, 1}, {700, 500, 2}, {320, 480, 1}},
+        // 500 x 640 / 700 = 457.1: sizes round to the nearest pixel; smaller photos stay.
+        {640, {640, 480, 1}, {640, 457, 2}, {320, 480, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "output size " << c.outputSize);
+        RecordingDelegate delegate(outputs.path(), c.outputSize);
+
+        EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType), BVResult::Success);
+
+        EXPECT_EQ(delegate.endMessages, QString("Unable to load '%1': %2\n").arg(InputPath("broken.jpg"), brokenReason));
+        EXPECT_EQ(OutputNames(), QStringList({"deep_film.tif", "landscape_film.jpg", "portrait_film.jpg"}));
+        const struct {
+            const char* name;
+            FileImage expected;
+        } outputsWritten[] = {
+            {"landscape_film.jpg", c.landscape}, {"deep_film.tif", c.deep}, {"portrait_film.jpg", c.portrait}};
+        for (const auto& output : outputsWritten) {
+            const FileImage read = ReadImage(OutputPath(output.name));
+            EXPECT_EQ(read.width, output.expected.width) << output.name;
+            EXPECT_EQ(read.height, output.expected.height) << output.name;
+            EXPECT_EQ(read.bytesPerChannel, output.expected.bytesPerChannel) << output.name;
+            EXPECT_EQ(ReadTestXmpProperty(OutputPath(output.name), XmpPacket::BasicNamespace, "CreatorTool"),
+                      QByteArray("Caskel Ombrel"))
+                << output.name;
+        }
+        // The turned photo is stored upright.
+        EXPECT_EQ(ReadTestXmpProperty(OutputPath("portrait_film.jpg"), XmpPacket::TiffNamespace, "Orientation"),
+                  QByteArray("1"));
+    }
+    for (const QString& name : names)
+        EXPECT_EQ(Checksum(InputPath(name)), checksums[name]) << name.toStdString() << " changed";
+}
+
+TEST_F(RenderAndSaveToDiskTest, ACancelEndsTheBatchAfterTheRunningPhoto)
+{
+    // Several render tiles per photo, so that the cancel is seen between two of them.
+    settings.Set("Favor Speed Factor", 0);
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        TestJpegSpec spec;
+        spec.width = 3200;
+        spec.height = 600;
+        WriteTestJpeg(InputPath(QString("photo%1.jpg").arg(i)), spec);
+        paths << InputPath(QString("photo%1.jpg").arg(i));
+    }
+    const QList<int> ids = AddPhotos(paths);
+    RecordingDelegate delegate(outputs.path(), 0, 1);
+
+    EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType), BVResult::Aborted);
+
+    EXPECT_EQ(delegate.calls, QStringList({"begin 5", "file 0", "save 0 0", "file 1", "save 1 1", "end"}));
+    EXPECT_EQ(delegate.endMessages, QString());
+    // Only the finished photo's file: nothing partial, nothing temporary.
+    EXPECT_EQ(OutputNames(), QStringList({"photo0_film.jpg"}));
+}
+
+TEST_F(RenderAndSaveToDiskTest, TheBatchResultIsThatOfTheLastRender)
+{
+    TestJpegSpec spec;
+    WriteTestJpeg(InputPath("good1.jpg"), spec);
+    WriteTestJpeg(InputPath("good2.jpg"), spec);
+    inputs.writeFile("bad.jpg", "no picture");
+    const QList<int> all = AddPhotos({InputPath("good1.jpg"), InputPath("bad.jpg"), InputPath("good2.jpg")});
+    const int good1 = all.at(0), bad = all.at(1), good2 = all.at(2);
+    const struct {
+        const char* name;
+        QList<int> ids;
+        bool begin;
+        int expected;
+        QStringList calls;
+    } cases[] = {
+        {"no photos", {}, true, BVResult::Failed, {"begin 0", "end"}},
+        {"refused", {good1, good2}, false, BVResult::Failed, {"begin 2"}},
+        {"the middle photo fails to load", {good1, bad, good2}, true, BVResult::Success,
+         {"begin 3", "file 0", "save 0 0", "file 1", "file 2", "save 2 0", "end"}},
+        {"the last photo fails to load", {good1, bad}, true, BVResult::Success,
+         {"begin 2", "file 0", "save 0 0", "file 1", "end"}},
+        {"no photo loads", {bad}, true, BVResult::Failed, {"begin 1", "file 0", "end"}},
+    };
+    for (const auto& c : cases) {
+        RecordingDelegate delegate(outputs.path(), 0, -1, c.begin);
+        EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, c.ids, OmbrelFilterType).Code(), c.expected) << c.name;
+        EXPECT_EQ(delegate.calls, c.calls) << c.name;
+    }
+}
+
+TEST_F(RenderAndSaveToDiskTest, PhotosOfOneNameFromTwoFoldersNeverOverwriteEachOther)
+{
+    TestJpegSpec spec;
+    QDir(inputs.path()).mkpath("x");
+    QDir(inputs.path()).mkpath("y");
+    WriteTestJpeg(inputs.filePath("x/same.jpg"), spec);
+    WriteTestJpeg(inputs.filePath("y/same.jpg"), spec);
+    const QList<int> ids = AddPhotos({inputs.filePath("x/same.jpg"), inputs.filePath("y/same.jpg")});
+    RecordingDelegate delegate(outputs.path(), 0);
+
+    EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType), BVResult::Success);
+
+    EXPECT_EQ(delegate.endMessages, QString("Unable to save '%1': its output '%2' belongs to '%3' of this batch.\n")
+                                        .arg(inputs.filePath("y/same.jpg"), OutputPath("same_film.jpg"),
+                                             inputs.filePath("x/same.jpg")));
+    EXPECT_EQ(OutputNames(), QStringList({"same_film.jpg"}));
+}
+
+TEST_F(RenderAndSaveToDiskTest, AResultNeverReplacesAnotherPhotoOfTheBatchBeforeItIsRead)
+{
+    // The second photo lies in the output folder under the first one's output name.
+    TestJpegSpec spec;
+    WriteTestJpeg(InputPath("shot.jpg"), spec);
+    WriteTestJpeg(OutputPath("shot.jpg"), spec);
+    const QByteArray second = Checksum(OutputPath("shot.jpg"));
+    const QList<int> ids = AddPhotos({InputPath("shot.jpg"), OutputPath("shot.jpg")});
+    RecordingDelegate delegate(outputs.path(), 0, -1, true, QString());
+
+    RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
+
+    EXPECT_TRUE(delegate.endMessages.startsWith(QString("Unable to save '%1'").arg(InputPath("shot.jpg"))))
+        << delegate.endMessages.toStdString();
+    EXPECT_NE(Checksum(OutputPath("shot.jpg")), second) << "the second photo renders over itself, as asked";
+}
+
+TEST_F(RenderAndSaveToDiskTest, TheHostsCurrentPhotoRendersAsItsBuffersWould)
+{
+    // Several render tiles, rendered from and delivered to the host.
+    settings.Set("Favor Speed Factor", 0);
+    TestJpegSpec spec;
+    spec.width = 1300;
+    spec.height = 1100;
+    WriteTestJpeg(InputPath("current.jpg"), spec);
+    const QList<int> ids = AddPhotos({InputPath("current.jpg")});
+    ASSERT_TRUE(host.SetCurrentImage(ids.at(0), false));
+    const ImageRecord record = host.GetImageRecord(ids.at(0));
+    const boost::shared_ptr<BVImageBuffer> photo = host.CurrentImageIO()->pixels;
+    const IntRect bounds = photo->bounds;
+
+    auto Request = [&](IHostAdapter* requestHost) {
+        FullSizeRenderRequest request(record.parameters, host.GetPixelLayout(photo));
+        request.host = requestHost;
+        request.filter = CreateFilter(OmbrelFilterType);
+        request.filterRect = request.inputBoundsRect = request.imageRect = bounds;
+        request.randomSeed = record.randomSeed;
+        return request;
+    };
+    FullSizeRenderRequest fromBuffers = Request(nullptr);
+    fromBuffers.sourceBuffer = photo;
+    fromBuffers.destinationBuffer =
+        boost::make_shared<BVImageBuffer>(bounds.left, bounds.top, bounds.right, bounds.bottom, 1, 3);
+    ASSERT_EQ(RenderFullSize(fromBuffers), BVResult::Success);
+    ASSERT_EQ(RenderFullSize(Request(&host)), BVResult::Success);
+
+    const boost::shared_ptr<BVImageBuffer> delivered = host.CurrentImageIO()->outputPixels;
+    ASSERT_TRUE(delivered);
+    ASSERT_EQ(delivered->bounds, bounds);
+    int differing = 0;
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+        differing += std::memcmp(delivered->PixelAddress(0, y), fromBuffers.destinationBuffer->PixelAddress(0, y),
+                                 std::size_t(bounds.Width()) * 3) != 0;
+    EXPECT_EQ(differing, 0);
+}
+
+} // namespace
