@@ -71,17 +71,17 @@ TEST(TurnUpright, TurnsEverySampleTypeByItsOrientation)
 }
 
 template <class T>
-void CheckEveryPixelOfALargePicture()
+void CheckEveryPixelOfALargePicture(int channels)
 {
     // Larger than any block a turn may work in, with sides that are no multiple of one,
     // and bounds away from the origin.
     const int width = 131;
     const int height = 70;
-    BVImageBuffer source(-3, 5, -3 + width, 5 + height, sizeof(T), 3);
+    BVImageBuffer source(-3, 5, -3 + width, 5 + height, sizeof(T), channels);
     const auto value = [](int x, int y, int c) { return static_cast<T>((x * 7 + y * 13 + c * 5) % 251); };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
+            for (int c = 0; c < channels; ++c)
                 reinterpret_cast<T*>(source.PixelAddress(-3 + x, 5 + y))[c] = value(x, y, c);
     const struct
     {
@@ -96,15 +96,16 @@ void CheckEveryPixelOfALargePicture()
         {8, height, [](int, int y, int w, int) { return w - 1 - y; }, [](int x, int, int, int) { return x; }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.orientation);
+        SCOPED_TRACE(::testing::Message() << "orientation " << c.orientation << ", " << channels << " channels");
         const boost::shared_ptr<BVImageBuffer> turned = TurnUpright(source, c.orientation);
         ASSERT_TRUE(turned);
+        ASSERT_EQ(turned->channels, channels);
         const int turnedHeight = width * height / c.turnedWidth;
         ASSERT_EQ(turned->bounds, IntRect(0, 0, c.turnedWidth, turnedHeight));
         int wrong = 0;
         for (int y = 0; y < turnedHeight; ++y)
             for (int x = 0; x < c.turnedWidth; ++x)
-                for (int k = 0; k < 3; ++k)
+                for (int k = 0; k < channels; ++k)
                     wrong += reinterpret_cast<const T*>(turned->PixelAddress(x, y))[k]
                              != value(c.sourceX(x, y, width, height), c.sourceY(x, y, width, height), k);
         EXPECT_EQ(wrong, 0);
@@ -113,8 +114,11 @@ void CheckEveryPixelOfALargePicture()
 
 TEST(TurnUpright, EveryPixelOfALargerPictureComesFromWhereItsTurnSays)
 {
-    CheckEveryPixelOfALargePicture<std::uint8_t>();
-    CheckEveryPixelOfALargePicture<std::uint16_t>();
+    // Photos have three channels; textures may have one, two or four.
+    for (int channels : {3, 1, 4}) {
+        CheckEveryPixelOfALargePicture<std::uint8_t>(channels);
+        CheckEveryPixelOfALargePicture<std::uint16_t>(channels);
+    }
 }
 
 TEST(TurnUpright, LeavesMirroredAndUnknownOrientationsToTheCaller)
