@@ -327,6 +327,10 @@ void StandaloneHostAdapter::BuildImagePyramid()
 
 void StandaloneHostAdapter::DestroyImagePyramid()
 {
+    // Wait for the running level's tiles without processing events: an event handled here
+    // (a click on another photo) could make that photo current in the middle of this
+    // load, which would then give the other photo's id this photo's pixels.
+    pyramid.Stop();
     pyramid.Reset();
 }
 
