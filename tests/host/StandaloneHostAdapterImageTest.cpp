@@ -211,8 +211,9 @@ TEST_F(HostImageTest, AClickWhileTheLastPyramidStopsCannotMixOnePhotosIdWithAnot
     pool->setMaxThreadCount(1);
     QSemaphore gate;
     pool->start(QRunnable::create([&gate] { gate.acquire(); }));
-    ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));
-    ASSERT_TRUE(host.Pyramid().IsRunning());
+    // No assertion may leave before the gate opens and the pool is restored.
+    EXPECT_TRUE(host.SetCurrentImage(GradientPhoto, true));
+    EXPECT_TRUE(host.Pyramid().IsRunning());
     QTimer::singleShot(0, &host, [this] { host.SetCurrentImage(WidePhoto, true); });
     std::thread opener([&gate] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
