@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "dialog/GeneralFilter.h"
 #include "host/HostDialogService.h"
 #include "imaging/ColorModel.h"
 #include "imaging/ConvertColorModels.h"
@@ -203,9 +204,9 @@ ParameterMap StandaloneHostAdapter::GetImageParameters(int id)
 
 ParameterMap StandaloneHostAdapter::CurrentParameters()
 {
-    // Answered from the running filter's current parameters once a filter bridge is
-    // running; without one, the map every new setting starts from.
-    return ParameterMap();
+    // The running filter's current parameters; without one, the map every new setting
+    // starts from.
+    return CurrentGeneralFilter ? CurrentGeneralFilter->currentParameters : ParameterMap();
 }
 
 void StandaloneHostAdapter::SetImageRecord(int id, const ImageRecord& record)
