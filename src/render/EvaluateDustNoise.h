@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "render/DustSpectrum.h"
 #include "render/LatticeCell.h"
@@ -55,7 +56,9 @@ inline DustCorners<float> DustCornersOf(const DustSpectrum& spectrum, const Latt
 inline FloatLanes CornerRecord(const DustSpectrum& spectrum, int hash)
 {
     static_assert(sizeof(DustSpectrum::Corner) == sizeof(FloatLanes), "one corner record per vector");
-    return *reinterpret_cast<const FloatLanes*>(&spectrum.corners[hash]);
+    FloatLanes record;
+    std::memcpy(&record, &spectrum.corners[hash], sizeof(record));
+    return record;
 }
 
 // The corners of cell (i, j) in every lane.
