@@ -62,6 +62,18 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
     // Most pixels carry no speck: where the level lies above what the speck noises can
     // reach, both strengths are 0 whatever those noises say, so they need not be evaluated.
     const float reach = std::max(light.amplitude, dark.amplitude);
+    // Often the level's first octaves already lie so high that the octaves left cannot
+    // bring it below reach; then the base's last octaves need not be summed either. The
+    // level clamp(sum) + threshold stays at or above reach when the exact one does
+    // (reach is a float), clamp(sum) >= min(sum, amplitude), and the octaves from o on
+    // move the sum by at most DustOctavesReach(o); a margin of 1e-4 covers their roundings
+    // and the limits' own. Only usable where the amplitude itself clears the limit.
+    constexpr double Margin = 1e-4;
+    const double lowestClearSum = static_cast<double>(reach) - static_cast<double>(threshold) + Margin;
+    const bool clearable = static_cast<double>(base.amplitude) >= lowestClearSum;
+    float clearAbove[MaximumOctaves];
+    for (int o = 0; o < MaximumOctaves; ++o)
+        clearAbove[o] = clearable ? static_cast<float>(lowestClearSum + DustOctavesReach(base, o)) : HUGE_VALF;
     const int colourChannels = tile.layout.colourChannels;
     struct Speck
     {
@@ -71,9 +83,16 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
     const auto speckAt = [&](int x, int y) {
         const FloatLanes columns = GroupColumns(x);
         const FloatLanes row = Splat<FloatLanes>(static_cast<float>(y));
-        const FloatLanes level = EvaluateDustNoise(base, columns, row) + threshold;
-        const IntLanes within = level < reach;
         Speck speck{Splat<FloatLanes>(0.0f), Splat<FloatLanes>(0.0f)};
+        FloatLanes sum;
+        const bool complete = SumDustOctaves(
+            base, columns, row, sum,
+            [&clearAbove](int done, const FloatLanes& partial) { return AllLanes(partial >= clearAbove[done]); },
+            [&base](int, const LatticeCell<FloatLanes>& cell) { return DustCornersOf(base, cell); });
+        if (!complete)
+            return speck;
+        const FloatLanes level = Clamp(sum, -base.amplitude, base.amplitude) + threshold;
+        const IntLanes within = level < reach;
         if (AnyLane(within)) {
             const FloatLanes zero = Splat<FloatLanes>(0.0f);
             const FloatLanes lightNoise = EvaluateDustNoise(light, columns, row);
