@@ -48,29 +48,6 @@ inline FloatLanes Splat<FloatLanes>(float v)
     return lanes;
 }
 
-// Table look-ups at one index per lane.
-template <typename Value>
-Value Gather(const Value* table, int index)
-{
-    return table[index];
-}
-
-inline IntLanes Gather(const int* table, IntLanes index)
-{
-    IntLanes values;
-    for (int k = 0; k < LaneCount; ++k)
-        values[k] = table[index[k]];
-    return values;
-}
-
-inline FloatLanes Gather(const float* table, IntLanes index)
-{
-    FloatLanes values;
-    for (int k = 0; k < LaneCount; ++k)
-        values[k] = table[index[k]];
-    return values;
-}
-
 // std::clamp's choice, lane by lane: lo below lo, hi above hi, else the value itself (so a
 // not-a-number passes through as it does with std::clamp).
 inline float Clamp(float v, float lo, float hi)
@@ -90,11 +67,6 @@ typedef long long LaneHalves __attribute__((vector_size(sizeof(IntLanes))));
 static_assert(sizeof(IntLanes) == 2 * sizeof(long long), "two halves per vector");
 
 // Whether any lane's comparison holds.
-inline bool AnyLane(bool condition)
-{
-    return condition;
-}
-
 inline bool AnyLane(IntLanes condition)
 {
     const LaneHalves halves = reinterpret_cast<LaneHalves>(condition);
