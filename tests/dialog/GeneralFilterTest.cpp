@@ -166,10 +166,10 @@ TEST(GeneralFilter, RendersTheHostsCurrentPhoto)
     DataFolders folders;
     StandaloneHostAdapter host;
     const QString path = folders.user.filePath("photo.jpg");
-    TestJpegSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    WriteTestJpeg(path, spec);
+    TestJpegOptions options;
+    options.width = 64;
+    options.height = 48;
+    WriteTestJpeg(path, options);
     host.AddFiles({path});
     ASSERT_EQ(host.GetImageCount(), 1);
     ASSERT_TRUE(host.SetCurrentImage(host.GetImageIds().at(0), false));

@@ -118,11 +118,11 @@ protected:
 
 TEST_F(RenderAndSaveToDiskTest, AFolderOfPhotosIsRenderedIntoTheOutputFolder)
 {
-    TestJpegSpec landscape;
+    TestJpegOptions landscape;
     landscape.width = 800;
     landscape.height = 600;
     WriteTestJpeg(InputPath("landscape.jpg"), landscape);
-    TestTiffSpec deep;
+    TestTiffOptions deep;
     deep.width = 700;
     deep.height = 500;
     deep.bitsPerSample = 16;
@@ -130,7 +130,7 @@ TEST_F(RenderAndSaveToDiskTest, AFolderOfPhotosIsRenderedIntoTheOutputFolder)
     WriteTestTiff(InputPath("deep.tif"), deep);
     inputs.writeFile("broken.jpg", "this is no picture");
     // Stored lying on its side, to be shown turned a quarter clockwise.
-    TestJpegSpec portrait;
+    TestJpegOptions portrait;
     portrait.width = 480;
     portrait.height = 320;
     WriteTestJpeg(InputPath("portrait.jpg"), portrait);
@@ -195,10 +195,10 @@ TEST_F(RenderAndSaveToDiskTest, ACancelEndsTheBatchAfterTheRunningPhoto)
     settings.Set("Favor Speed Factor", 0);
     QStringList paths;
     for (int i = 0; i < 5; ++i) {
-        TestJpegSpec spec;
-        spec.width = 3200;
-        spec.height = 600;
-        WriteTestJpeg(InputPath(QString("photo%1.jpg").arg(i)), spec);
+        TestJpegOptions options;
+        options.width = 3200;
+        options.height = 600;
+        WriteTestJpeg(InputPath(QString("photo%1.jpg").arg(i)), options);
         paths << InputPath(QString("photo%1.jpg").arg(i));
     }
     const QList<int> ids = AddPhotos(paths);
@@ -214,9 +214,9 @@ TEST_F(RenderAndSaveToDiskTest, ACancelEndsTheBatchAfterTheRunningPhoto)
 
 TEST_F(RenderAndSaveToDiskTest, TheBatchResultIsThatOfTheLastRender)
 {
-    TestJpegSpec spec;
-    WriteTestJpeg(InputPath("good1.jpg"), spec);
-    WriteTestJpeg(InputPath("good2.jpg"), spec);
+    TestJpegOptions options;
+    WriteTestJpeg(InputPath("good1.jpg"), options);
+    WriteTestJpeg(InputPath("good2.jpg"), options);
     inputs.writeFile("bad.jpg", "no picture");
     const QList<int> all = AddPhotos({InputPath("good1.jpg"), InputPath("bad.jpg"), InputPath("good2.jpg")});
     const int good1 = all.at(0), bad = all.at(1), good2 = all.at(2);
@@ -244,11 +244,11 @@ TEST_F(RenderAndSaveToDiskTest, TheBatchResultIsThatOfTheLastRender)
 
 TEST_F(RenderAndSaveToDiskTest, PhotosOfOneNameFromTwoFoldersNeverOverwriteEachOther)
 {
-    TestJpegSpec spec;
+    TestJpegOptions options;
     QDir(inputs.path()).mkpath("x");
     QDir(inputs.path()).mkpath("y");
-    WriteTestJpeg(inputs.filePath("x/same.jpg"), spec);
-    WriteTestJpeg(inputs.filePath("y/same.jpg"), spec);
+    WriteTestJpeg(inputs.filePath("x/same.jpg"), options);
+    WriteTestJpeg(inputs.filePath("y/same.jpg"), options);
     const QList<int> ids = AddPhotos({inputs.filePath("x/same.jpg"), inputs.filePath("y/same.jpg")});
     RecordingDelegate delegate(outputs.path(), 0);
 
@@ -263,9 +263,9 @@ TEST_F(RenderAndSaveToDiskTest, PhotosOfOneNameFromTwoFoldersNeverOverwriteEachO
 TEST_F(RenderAndSaveToDiskTest, AResultNeverReplacesAnotherPhotoOfTheBatchBeforeItIsRead)
 {
     // The second photo lies in the output folder under the first one's output name.
-    TestJpegSpec spec;
-    WriteTestJpeg(InputPath("shot.jpg"), spec);
-    WriteTestJpeg(OutputPath("shot.jpg"), spec);
+    TestJpegOptions options;
+    WriteTestJpeg(InputPath("shot.jpg"), options);
+    WriteTestJpeg(OutputPath("shot.jpg"), options);
     const QByteArray second = Checksum(OutputPath("shot.jpg"));
     const QList<int> ids = AddPhotos({InputPath("shot.jpg"), OutputPath("shot.jpg")});
     RecordingDelegate delegate(outputs.path(), 0, -1, true, QString());
@@ -281,10 +281,10 @@ TEST_F(RenderAndSaveToDiskTest, TheHostsCurrentPhotoRendersAsItsBuffersWould)
 {
     // Several render tiles, rendered from and delivered to the host.
     settings.Set("Favor Speed Factor", 0);
-    TestJpegSpec spec;
-    spec.width = 1300;
-    spec.height = 1100;
-    WriteTestJpeg(InputPath("current.jpg"), spec);
+    TestJpegOptions options;
+    options.width = 1300;
+    options.height = 1100;
+    WriteTestJpeg(InputPath("current.jpg"), options);
     const QList<int> ids = AddPhotos({InputPath("current.jpg")});
     ASSERT_TRUE(host.SetCurrentImage(ids.at(0), false));
     const ImageRecord record = host.GetImageRecord(ids.at(0));

@@ -241,7 +241,7 @@ TEST_F(HostImageTest, AClickWhileTheLastPyramidStopsCannotMixOnePhotosIdWithAnot
 
 TEST_F(HostImageTest, SixteenBitPhotosGetAnEightBitCopyForThePreview)
 {
-    TestTiffSpec tiff;
+    TestTiffOptions tiff;
     tiff.width = 200;
     tiff.height = 150;
     tiff.bitsPerSample = 16;

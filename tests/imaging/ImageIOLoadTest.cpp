@@ -37,8 +37,8 @@ const unsigned char* Pixel(const ImageIO& io, int x, int y)
 TEST(ImageIOLoad, TheSuffixDecidesBeforeTheFileIsOpened)
 {
     TempFolder folder;
-    WriteTestJpeg(folder.filePath("upper.JPG"), TestJpegSpec{});
-    WriteTestTiff(folder.filePath("mixed.Tiff"), TestTiffSpec{});
+    WriteTestJpeg(folder.filePath("upper.JPG"), TestJpegOptions{});
+    WriteTestTiff(folder.filePath("mixed.Tiff"), TestTiffOptions{});
     EXPECT_EQ(LoadFailure(folder.filePath("upper.JPG")), "(loaded)");
     EXPECT_EQ(LoadFailure(folder.filePath("mixed.Tiff")), "(loaded)");
     // None of these exist: opening them would say so with another text.
@@ -54,13 +54,13 @@ struct BadInput
     QString message;
 };
 
-TestTiffSpec TiffOf(int samples, int bits, int photometric = PHOTOMETRIC_RGB)
+TestTiffOptions TiffOf(int samples, int bits, int photometric = PHOTOMETRIC_RGB)
 {
-    TestTiffSpec spec;
-    spec.samplesPerPixel = samples;
-    spec.bitsPerSample = bits;
-    spec.photometric = photometric;
-    return spec;
+    TestTiffOptions options;
+    options.samplesPerPixel = samples;
+    options.bitsPerSample = bits;
+    options.photometric = photometric;
+    return options;
 }
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
@@ -73,10 +73,10 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
 
 void WriteTruncatedJpeg(const QString& path)
 {
-    TestJpegSpec spec;
-    spec.width = 256;
-    spec.height = 256;
-    WriteTestJpeg(path, spec);
+    TestJpegOptions options;
+    options.width = 256;
+    options.height = 256;
+    WriteTestJpeg(path, options);
     const QByteArray whole = ReadFileBytes(path);
     WriteBytes(path, whole.left(whole.size() * 2 / 3));
 }
@@ -84,9 +84,9 @@ void WriteTruncatedJpeg(const QString& path)
 template <int components>
 void WriteJpegOf(const QString& path)
 {
-    TestJpegSpec spec;
-    spec.components = components;
-    WriteTestJpeg(path, spec);
+    TestJpegOptions options;
+    options.components = components;
+    WriteTestJpeg(path, options);
 }
 
 class ImageIOLoadFailures : public ::testing::TestWithParam<BadInput>
@@ -120,14 +120,14 @@ TEST(ImageIOLoad, EightBitJpegHoldsRedFirstAndKeepsWhatSavingNeeds)
 {
     TempFolder folder;
     const QString path = folder.filePath("photo.jpg");
-    TestJpegSpec spec;
-    spec.colourProfile = QByteArray(3000, 'c');
-    WriteTestJpeg(path, spec);
+    TestJpegOptions options;
+    options.colourProfile = QByteArray(3000, 'c');
+    WriteTestJpeg(path, options);
 
     ImageIO io;
     io.Load(path);
     EXPECT_EQ(io.fileName, "photo.jpg");
-    EXPECT_EQ(io.pixels->bounds, IntRect(0, 0, spec.width, spec.height));
+    EXPECT_EQ(io.pixels->bounds, IntRect(0, 0, options.width, options.height));
     EXPECT_EQ(io.pixels->bytesPerChannel, 1);
     EXPECT_EQ(io.pixels->channels, 3);
     EXPECT_NEAR(Pixel(io, 2, 2)[0], 220, 4); // top-left quadrant is red
@@ -135,7 +135,7 @@ TEST(ImageIOLoad, EightBitJpegHoldsRedFirstAndKeepsWhatSavingNeeds)
     EXPECT_NEAR(Pixel(io, 2, 2)[2], 30, 4);
     EXPECT_EQ(io.tiffCompression, 0);
     EXPECT_EQ(io.pixelFormat, PixelFormat::Rgb8());
-    EXPECT_EQ(io.profileBytes, spec.colourProfile);
+    EXPECT_EQ(io.profileBytes, options.colourProfile);
     EXPECT_EQ(io.ProfileSize(), 3000);
     EXPECT_EQ(io.orientation, 1);
     QByteArray tool;
@@ -151,13 +151,13 @@ TEST_P(SixteenBitTiff, LoadsInTheRenderRange)
 {
     TempFolder folder;
     const QString path = folder.filePath("deep.tif");
-    TestTiffSpec spec = TiffOf(3, 16);
-    spec.width = 2;
-    spec.height = 2;
-    spec.compression = GetParam();
-    spec.resolution = 300.0;
-    spec.samples = {65535, 32767, 1, 0, 65534, 32768, 2, 3, 4, 5, 6, 7};
-    WriteTestTiff(path, spec);
+    TestTiffOptions options = TiffOf(3, 16);
+    options.width = 2;
+    options.height = 2;
+    options.compression = GetParam();
+    options.resolution = 300.0;
+    options.samples = {65535, 32767, 1, 0, 65534, 32768, 2, 3, 4, 5, 6, 7};
+    WriteTestTiff(path, options);
 
     ImageIO io;
     io.Load(path);
@@ -193,19 +193,19 @@ TEST_P(Orientations, TurnThePixelsUprightOrKeepTheCode)
     const OrientationCase& c = GetParam();
     TempFolder folder;
     const QString path = folder.filePath("turned.jpg");
-    const TestJpegSpec spec;
-    WriteTestJpeg(path, spec);
+    const TestJpegOptions options;
+    WriteTestJpeg(path, options);
     WriteTestOrientation(path, c.orientation);
 
     ImageIO io;
     io.Load(path);
     EXPECT_EQ(io.orientation, c.orientationAfter);
-    const int width = c.swapsSides ? spec.height : spec.width;
-    const int height = c.swapsSides ? spec.width : spec.height;
+    const int width = c.swapsSides ? options.height : options.width;
+    const int height = c.swapsSides ? options.width : options.height;
     ASSERT_EQ(io.pixels->bounds, IntRect(0, 0, width, height));
     const auto quadrantRed = [&](int quadrant) {
-        return TestJpegSample(quadrant % 2 ? spec.width - 1 : 0, quadrant / 2 ? spec.height - 1 : 0, 0, spec.width,
-                              spec.height);
+        return TestJpegSample(quadrant % 2 ? options.width - 1 : 0, quadrant / 2 ? options.height - 1 : 0, 0, options.width,
+                              options.height);
     };
     EXPECT_NEAR(Pixel(io, 1, 1)[0], quadrantRed(c.topLeftQuadrant), 4);
     EXPECT_NEAR(Pixel(io, width - 2, 1)[0], quadrantRed(c.topRightQuadrant), 4);
@@ -221,12 +221,12 @@ TEST(ImageIOLoad, NothingOfAnEarlierPhotoSurvivesTheNextLoad)
 {
     TempFolder folder;
     const QString first = folder.filePath("first.jpg");
-    TestJpegSpec spec;
-    spec.colourProfile = QByteArray(100, 'p');
-    WriteTestJpeg(first, spec);
+    TestJpegOptions options;
+    options.colourProfile = QByteArray(100, 'p');
+    WriteTestJpeg(first, options);
     WriteTestOrientation(first, 5);
     const QString second = folder.filePath("second.jpg");
-    WriteTestJpeg(second, TestJpegSpec{});
+    WriteTestJpeg(second, TestJpegOptions{});
 
     ImageIO io;
     io.Load(first);

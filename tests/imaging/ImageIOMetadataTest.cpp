@@ -78,13 +78,13 @@ TEST_P(MetadataReading, FindsTheOrientationWithoutEverWritingToThePhoto)
 
 QByteArray PlainJpeg(const TempFolder& folder)
 {
-    WriteTestJpeg(folder.filePath("made.jpg"), TestJpegSpec{});
+    WriteTestJpeg(folder.filePath("made.jpg"), TestJpegOptions{});
     return ReadFileBytes(folder.filePath("made.jpg"));
 }
 
 QByteArray TurnedJpeg(const TempFolder& folder)
 {
-    WriteTestJpeg(folder.filePath("made.jpg"), TestJpegSpec{});
+    WriteTestJpeg(folder.filePath("made.jpg"), TestJpegOptions{});
     WriteTestOrientation(folder.filePath("made.jpg"), 6);
     return ReadFileBytes(folder.filePath("made.jpg"));
 }
@@ -119,7 +119,7 @@ TEST(MetadataReading, ManyThreadsAtOnceEachGetTheirOwnFilesOrientation)
     std::vector<int> orientations;
     for (int i = 0; i < 24; ++i) {
         const QString path = folder.filePath(QString("photo%1.jpg").arg(i));
-        WriteTestJpeg(path, TestJpegSpec{});
+        WriteTestJpeg(path, TestJpegOptions{});
         WriteTestOrientation(path, 1 + i % 8);
         orientations.push_back(i);
     }
@@ -137,7 +137,7 @@ TEST(MetadataWriting, StampsTheObjectsOrientationAndFailsOnAMissingFile)
 {
     TempFolder folder;
     const QString path = folder.filePath("photo.tif");
-    WriteTestTiff(path, TestTiffSpec{});
+    WriteTestTiff(path, TestTiffOptions{});
     ImageIO io;
     io.orientation = 7;
     XmpPacket packet;

@@ -87,14 +87,14 @@ TEST_P(TiffSaving, KeepsEveryPixelAndMapsTheCompression)
     PrivateSystemTemporaryFolder systemTemporary;
     TempFolder folder;
     const QString source = folder.filePath("source.tif");
-    TestTiffSpec spec;
-    spec.width = 13;
-    spec.height = 16;
-    spec.rowsPerStrip = 8; // JPEG-compressed strips come in whole blocks
-    spec.bitsPerSample = c.bits;
-    spec.compression = c.sourceCompression;
-    spec.resolution = 240.0;
-    WriteTestTiff(source, spec);
+    TestTiffOptions options;
+    options.width = 13;
+    options.height = 16;
+    options.rowsPerStrip = 8; // JPEG-compressed strips come in whole blocks
+    options.bitsPerSample = c.bits;
+    options.compression = c.sourceCompression;
+    options.resolution = 240.0;
+    WriteTestTiff(source, options);
 
     ImageIO io;
     io.Load(source);
@@ -133,11 +133,11 @@ TEST(ImageIOSave, SixteenBitRenderRangeFillsTheFileRange)
 {
     TempFolder folder;
     const QString source = folder.filePath("source.tif");
-    TestTiffSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.bitsPerSample = 16;
-    WriteTestTiff(source, spec);
+    TestTiffOptions options;
+    options.width = 2;
+    options.height = 1;
+    options.bitsPerSample = 16;
+    WriteTestTiff(source, options);
     ImageIO io;
     io.Load(source);
     auto* samples = reinterpret_cast<std::uint16_t*>(io.pixels->PixelAddress(0, 0));
@@ -164,9 +164,9 @@ TEST_P(JpegSaving, StampsCreatorToolAndTheOrientationThePixelsNowHaveAndKeepsThe
 {
     TempFolder folder;
     const QString source = folder.filePath("photo.jpg");
-    TestJpegSpec spec;
-    spec.colourProfile = QByteArray(5000, 'w');
-    WriteTestJpeg(source, spec);
+    TestJpegOptions options;
+    options.colourProfile = QByteArray(5000, 'w');
+    WriteTestJpeg(source, options);
     WriteTestOrientation(source, GetParam().stored);
 
     ImageIO io;
@@ -180,7 +180,7 @@ TEST_P(JpegSaving, StampsCreatorToolAndTheOrientationThePixelsNowHaveAndKeepsThe
     saved.Load(target);
     EXPECT_EQ(saved.pixels->bounds, io.pixels->bounds);
     EXPECT_NEAR(saved.pixels->PixelAddress(1, 1)[0], io.pixels->PixelAddress(1, 1)[0], 4);
-    EXPECT_EQ(saved.profileBytes, spec.colourProfile);
+    EXPECT_EQ(saved.profileBytes, options.colourProfile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, JpegSaving,
@@ -199,9 +199,9 @@ TEST_P(OverTheSource, ReplacesItWithTheNewPixelsAtTheirOwnSizeAndLeavesNoCopies)
     TempFolder folder;
     const QString source = folder.filePath(GetParam());
     if (source.endsWith(".jpg"))
-        WriteTestJpeg(source, TestJpegSpec{});
+        WriteTestJpeg(source, TestJpegOptions{});
     else
-        WriteTestTiff(source, TestTiffSpec{});
+        WriteTestTiff(source, TestTiffOptions{});
     WriteTestOrientation(source, 5);
     const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -233,7 +233,7 @@ TEST(ImageIOSave, NamesOutsideAsciiReachEveryLibrary)
     TempFolder folder;
     const QString source = folder.filePath(QString::fromUtf8("Été à Zürich/プール.jpg"));
     QDir().mkpath(QFileInfo(source).absolutePath());
-    WriteTestJpeg(source, TestJpegSpec{});
+    WriteTestJpeg(source, TestJpegOptions{});
     WriteTestOrientation(source, 6);
     ImageIO io;
     io.Load(source);
@@ -250,7 +250,7 @@ TEST(ImageIOSave, ResolutionTheEncoderRefusesIsRaisedToSeventyTwo)
 {
     TempFolder folder;
     const QString source = folder.filePath("photo.jpg");
-    WriteTestJpeg(source, TestJpegSpec{});
+    WriteTestJpeg(source, TestJpegOptions{});
     ImageIO io;
     io.Load(source);
     io.resolutionX = 0.0;
@@ -302,7 +302,7 @@ TEST_P(ImageIOSaveFailures, LeaveTheTargetAsItWas)
     PrivateSystemTemporaryFolder systemTemporary;
     SaveScene scene;
     scene.source = scene.folder.filePath("photo.jpg");
-    WriteTestJpeg(scene.source, TestJpegSpec{});
+    WriteTestJpeg(scene.source, TestJpegOptions{});
     scene.io.Load(scene.source);
     scene.pixels = scene.io.pixels;
     scene.target = scene.folder.writeFile("out.jpg", "the user's earlier file");
@@ -382,7 +382,7 @@ TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
         SCOPED_TRACE(c.name);
         TempFolder folder;
         const QString source = folder.filePath("photo.jpg");
-        WriteTestJpeg(source, TestJpegSpec{});
+        WriteTestJpeg(source, TestJpegOptions{});
         const QByteArray before = ReadFileBytes(source);
         ImageIO io;
         io.Load(source);

@@ -67,11 +67,11 @@ TEST(JpegResolution, ComesFromTheJfifHeaderElseFromExifElseSeventyTwo)
         {false, QByteArray(), 72.0},                       // nothing at all
     };
     for (const auto& c : cases) {
-        TestJpegSpec spec;
-        spec.jfifHeader = c.jfif;
-        spec.exif = c.exif;
+        TestJpegOptions options;
+        options.jfifHeader = c.jfif;
+        options.exif = c.exif;
         const QString path = folder.filePath("photo.jpg");
-        WriteTestJpeg(path, spec);
+        WriteTestJpeg(path, options);
         auto decoder = ImageDecoder::Open(path);
         EXPECT_DOUBLE_EQ(decoder->ResolutionX(), c.expected);
         EXPECT_DOUBLE_EQ(decoder->ResolutionY(), c.expected);

@@ -49,7 +49,7 @@ std::vector<unsigned> ExpectedSamples(int width, int height, int channels, int b
 struct TiffCase
 {
     const char* name;
-    TestTiffSpec spec;
+    TestTiffOptions options;
     PixelFormat::Model model;
 };
 
@@ -62,41 +62,41 @@ TEST_P(TiffDecoding, ReportsTheLayoutAndDeliversEverySampleExactly)
     const TiffCase& c = GetParam();
     TempFolder folder;
     const QString path = folder.filePath("image.tif");
-    WriteTestTiff(path, c.spec);
+    WriteTestTiff(path, c.options);
 
     auto decoder = ImageDecoder::Open(path);
     EXPECT_EQ(decoder->FrameCount(), 1);
-    EXPECT_EQ(decoder->Width(), c.spec.width);
-    EXPECT_EQ(decoder->Height(), c.spec.height);
-    EXPECT_EQ(decoder->CompressionTag(), c.spec.compression);
-    const PixelFormat expected{c.model, c.spec.samplesPerPixel, c.spec.bitsPerSample};
+    EXPECT_EQ(decoder->Width(), c.options.width);
+    EXPECT_EQ(decoder->Height(), c.options.height);
+    EXPECT_EQ(decoder->CompressionTag(), c.options.compression);
+    const PixelFormat expected{c.model, c.options.samplesPerPixel, c.options.bitsPerSample};
     EXPECT_EQ(decoder->Format(), expected);
-    const double resolution = c.spec.resolution > 0.0 ? c.spec.resolution : 72.0;
+    const double resolution = c.options.resolution > 0.0 ? c.options.resolution : 72.0;
     EXPECT_DOUBLE_EQ(decoder->ResolutionX(), resolution);
     EXPECT_DOUBLE_EQ(decoder->ResolutionY(), resolution);
-    EXPECT_EQ(decoder->ColourProfile(), c.spec.colourProfile);
+    EXPECT_EQ(decoder->ColourProfile(), c.options.colourProfile);
     EXPECT_EQ(DecodeSamples(*decoder),
-              ExpectedSamples(c.spec.width, c.spec.height, c.spec.samplesPerPixel, c.spec.bitsPerSample));
+              ExpectedSamples(c.options.width, c.options.height, c.options.samplesPerPixel, c.options.bitsPerSample));
 }
 
-TestTiffSpec Tiff(int bits, int compression, bool planar = false, int samples = 3, int photometric = PHOTOMETRIC_RGB)
+TestTiffOptions Tiff(int bits, int compression, bool planar = false, int samples = 3, int photometric = PHOTOMETRIC_RGB)
 {
-    TestTiffSpec spec;
-    spec.width = 7; // odd, so that no row length is a multiple of four
-    spec.height = 5;
-    spec.bitsPerSample = bits;
-    spec.compression = compression;
-    spec.planar = planar;
-    spec.samplesPerPixel = samples;
-    spec.photometric = photometric;
-    return spec;
+    TestTiffOptions options;
+    options.width = 7; // odd, so that no row length is a multiple of four
+    options.height = 5;
+    options.bitsPerSample = bits;
+    options.compression = compression;
+    options.planar = planar;
+    options.samplesPerPixel = samples;
+    options.photometric = photometric;
+    return options;
 }
 
-TestTiffSpec WithResolutionAndProfile(TestTiffSpec spec)
+TestTiffOptions WithResolutionAndProfile(TestTiffOptions options)
 {
-    spec.resolution = 300.0;
-    spec.colourProfile = QByteArray("not really a profile, but bytes to carry", 40);
-    return spec;
+    options.resolution = 300.0;
+    options.colourProfile = QByteArray("not really a profile, but bytes to carry", 40);
+    return options;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,9 +130,9 @@ TEST_P(JpegDecoding, ReportsTheLayoutAndDeliversNearlyTheWrittenSamples)
     const JpegCase& c = GetParam();
     TempFolder folder;
     const QString path = folder.filePath("photo.jpg");
-    TestJpegSpec spec;
-    spec.components = c.components;
-    WriteTestJpeg(path, spec);
+    TestJpegOptions options;
+    options.components = c.components;
+    WriteTestJpeg(path, options);
 
     auto decoder = ImageDecoder::Open(path);
     EXPECT_EQ(decoder->Format(), (PixelFormat{c.model, c.components, 8}));
@@ -141,14 +141,14 @@ TEST_P(JpegDecoding, ReportsTheLayoutAndDeliversNearlyTheWrittenSamples)
     if (c.model != PixelFormat::Model::Rgb)
         return; // refused by the program before its pixels are read
     const std::vector<unsigned> decoded = DecodeSamples(*decoder);
-    ASSERT_EQ(decoded.size(), size_t(spec.width * spec.height * 3));
+    ASSERT_EQ(decoded.size(), size_t(options.width * options.height * 3));
     // Red must come first: a swapped channel order differs by far more than the loss.
     for (size_t i = 0; i < decoded.size(); ++i) {
-        const int x = int(i / 3) % spec.width;
-        const int y = int(i / 3) / spec.width;
-        if (NearTestJpegEdge(x, y, spec.width, spec.height))
+        const int x = int(i / 3) % options.width;
+        const int y = int(i / 3) / options.width;
+        if (NearTestJpegEdge(x, y, options.width, options.height))
             continue;
-        const unsigned expected = TestJpegSample(x, y, int(i % 3), spec.width, spec.height);
+        const unsigned expected = TestJpegSample(x, y, int(i % 3), options.width, options.height);
         ASSERT_NEAR(decoded[i], expected, 4) << "sample " << i;
     }
 }
@@ -162,10 +162,10 @@ TEST(JpegDecoding, FindsTheEmbeddedColourProfile)
 {
     TempFolder folder;
     const QString path = folder.filePath("profiled.jpg");
-    TestJpegSpec spec;
-    spec.colourProfile = QByteArray(70000, 'p'); // longer than one marker: split into chunks
-    WriteTestJpeg(path, spec);
-    EXPECT_EQ(ImageDecoder::Open(path)->ColourProfile(), spec.colourProfile);
+    TestJpegOptions options;
+    options.colourProfile = QByteArray(70000, 'p'); // longer than one marker: split into chunks
+    WriteTestJpeg(path, options);
+    EXPECT_EQ(ImageDecoder::Open(path)->ColourProfile(), options.colourProfile);
 }
 
 // Bad files fail with a kind the caller can word, at opening or at the latest when the
@@ -179,19 +179,19 @@ struct BadFileCase
 
 QByteArray ValidJpeg(const TempFolder& folder)
 {
-    TestJpegSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    WriteTestJpeg(folder.filePath("valid.jpg"), spec);
+    TestJpegOptions options;
+    options.width = 64;
+    options.height = 64;
+    WriteTestJpeg(folder.filePath("valid.jpg"), options);
     return ReadFileBytes(folder.filePath("valid.jpg"));
 }
 
 QByteArray ValidTiff(const TempFolder& folder)
 {
-    TestTiffSpec spec = Tiff(16, COMPRESSION_LZW);
-    spec.width = 64;
-    spec.height = 64;
-    WriteTestTiff(folder.filePath("valid.tif"), spec);
+    TestTiffOptions options = Tiff(16, COMPRESSION_LZW);
+    options.width = 64;
+    options.height = 64;
+    WriteTestTiff(folder.filePath("valid.tif"), options);
     return ReadFileBytes(folder.filePath("valid.tif"));
 }
 

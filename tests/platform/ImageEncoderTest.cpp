@@ -182,12 +182,12 @@ TEST(JpegEncoding, QualityNineTenthsIsLibjpegQualityNinety)
     JpegEncoder encoder;
     encoder.SetQuality(0.9f);
     Encode(encoder, ours, Written{});
-    TestJpegSpec spec;
-    spec.quality = 90;
-    WriteTestJpeg(reference, spec);
+    TestJpegOptions options;
+    options.quality = 90;
+    WriteTestJpeg(reference, options);
     EXPECT_EQ(FirstQuantisationStep(ours), FirstQuantisationStep(reference));
-    spec.quality = 89;
-    WriteTestJpeg(reference, spec);
+    options.quality = 89;
+    WriteTestJpeg(reference, options);
     EXPECT_NE(FirstQuantisationStep(ours), FirstQuantisationStep(reference));
 }
 

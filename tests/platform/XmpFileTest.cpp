@@ -62,8 +62,8 @@ TEST_P(XmpFileInImages, PutsAPacketThatReadsBackAndFailsOnAMissingFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, XmpFileInImages,
-    ::testing::Values(Container{"jpeg", "photo.jpg", [](const QString& p) { WriteTestJpeg(p, TestJpegSpec{}); }},
-                      Container{"tiff", "photo.tif", [](const QString& p) { WriteTestTiff(p, TestTiffSpec{}); }}),
+    ::testing::Values(Container{"jpeg", "photo.jpg", [](const QString& p) { WriteTestJpeg(p, TestJpegOptions{}); }},
+                      Container{"tiff", "photo.tif", [](const QString& p) { WriteTestTiff(p, TestTiffOptions{}); }}),
     CaseName());
 
 } // namespace

@@ -344,10 +344,10 @@ TEST_P(TextureOrientationTest, TurnsByTheOrientationInTheMetadata)
     const int w = 48, h = 32;
     const QString path = folder.filePath(QStringLiteral("Textures/turned.jpg"));
     folder.writeFile(QStringLiteral("Textures/turned.jpg"), QByteArray());
-    TestJpegSpec spec;
-    spec.width = w;
-    spec.height = h;
-    WriteTestJpeg(path, spec);
+    TestJpegOptions options;
+    options.width = w;
+    options.height = h;
+    WriteTestJpeg(path, options);
     WriteTestOrientation(path, c.orientation);
 
     boost::shared_ptr<Image<unsigned char>> texture;

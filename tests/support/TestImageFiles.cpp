@@ -49,7 +49,7 @@ struct FailingJpegErrors
     std::longjmp(reinterpret_cast<FailingJpegErrors*>(object->err)->jump, 1);
 }
 
-bool EncodeJpeg(std::FILE* file, const TestJpegSpec& spec, const std::vector<unsigned char>& pixels)
+bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vector<unsigned char>& pixels)
 {
     FailingJpegErrors errors;
     jpeg_compress_struct compress;
@@ -61,22 +61,22 @@ bool EncodeJpeg(std::FILE* file, const TestJpegSpec& spec, const std::vector<uns
     }
     jpeg_create_compress(&compress);
     jpeg_stdio_dest(&compress, file);
-    compress.image_width = static_cast<JDIMENSION>(spec.width);
-    compress.image_height = static_cast<JDIMENSION>(spec.height);
-    compress.input_components = spec.components;
-    compress.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 4 ? JCS_CMYK : JCS_RGB;
+    compress.image_width = static_cast<JDIMENSION>(options.width);
+    compress.image_height = static_cast<JDIMENSION>(options.height);
+    compress.input_components = options.components;
+    compress.in_color_space = options.components == 1 ? JCS_GRAYSCALE : options.components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&compress);
-    jpeg_set_quality(&compress, spec.quality, TRUE);
-    compress.write_JFIF_header = spec.jfifHeader ? TRUE : FALSE;
+    jpeg_set_quality(&compress, options.quality, TRUE);
+    compress.write_JFIF_header = options.jfifHeader ? TRUE : FALSE;
     jpeg_start_compress(&compress, TRUE);
-    if (!spec.exif.isEmpty())
-        jpeg_write_marker(&compress, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(spec.exif.constData()),
-                          static_cast<unsigned>(spec.exif.size()));
-    if (!spec.colourProfile.isEmpty())
-        jpeg_write_icc_profile(&compress, reinterpret_cast<const JOCTET*>(spec.colourProfile.constData()),
-                               static_cast<unsigned>(spec.colourProfile.size()));
-    const size_t rowLength = static_cast<size_t>(spec.width) * spec.components;
-    for (int y = 0; y < spec.height; ++y) {
+    if (!options.exif.isEmpty())
+        jpeg_write_marker(&compress, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(options.exif.constData()),
+                          static_cast<unsigned>(options.exif.size()));
+    if (!options.colourProfile.isEmpty())
+        jpeg_write_icc_profile(&compress, reinterpret_cast<const JOCTET*>(options.colourProfile.constData()),
+                               static_cast<unsigned>(options.colourProfile.size()));
+    const size_t rowLength = static_cast<size_t>(options.width) * options.components;
+    for (int y = 0; y < options.height; ++y) {
         JSAMPROW row = const_cast<JSAMPROW>(&pixels[rowLength * y]);
         jpeg_write_scanlines(&compress, &row, 1);
     }
@@ -87,64 +87,64 @@ bool EncodeJpeg(std::FILE* file, const TestJpegSpec& spec, const std::vector<uns
 
 } // namespace
 
-void WriteTestJpeg(const QString& path, const TestJpegSpec& spec)
+void WriteTestJpeg(const QString& path, const TestJpegOptions& options)
 {
-    std::vector<unsigned char> pixels(static_cast<size_t>(spec.width) * spec.height * spec.components);
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x)
-            for (int c = 0; c < spec.components; ++c)
-                pixels[(static_cast<size_t>(y) * spec.width + x) * spec.components + c] =
-                    static_cast<unsigned char>(TestJpegSample(x, y, c, spec.width, spec.height));
+    std::vector<unsigned char> pixels(static_cast<size_t>(options.width) * options.height * options.components);
+    for (int y = 0; y < options.height; ++y)
+        for (int x = 0; x < options.width; ++x)
+            for (int c = 0; c < options.components; ++c)
+                pixels[(static_cast<size_t>(y) * options.width + x) * options.components + c] =
+                    static_cast<unsigned char>(TestJpegSample(x, y, c, options.width, options.height));
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
         throw std::runtime_error("cannot create test JPEG");
-    const bool written = EncodeJpeg(file, spec, pixels);
+    const bool written = EncodeJpeg(file, options, pixels);
     std::fclose(file);
     if (!written)
         throw std::runtime_error("cannot encode test JPEG");
 }
 
-void WriteTestTiff(const QString& path, const TestTiffSpec& spec)
+void WriteTestTiff(const QString& path, const TestTiffOptions& options)
 {
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tiff)
         throw std::runtime_error("cannot create test TIFF");
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(spec.width));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(spec.height));
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(spec.samplesPerPixel));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(spec.bitsPerSample));
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(spec.photometric));
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, static_cast<uint16_t>(spec.compression));
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, spec.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(spec.rowsPerStrip));
-    if (spec.samplesPerPixel == 4 && spec.photometric == PHOTOMETRIC_RGB) {
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(options.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(options.height));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(options.samplesPerPixel));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(options.bitsPerSample));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(options.photometric));
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, static_cast<uint16_t>(options.compression));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, options.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(options.rowsPerStrip));
+    if (options.samplesPerPixel == 4 && options.photometric == PHOTOMETRIC_RGB) {
         const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &alpha);
     }
-    if (spec.resolution > 0.0) {
+    if (options.resolution > 0.0) {
         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(spec.resolution));
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(spec.resolution));
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(options.resolution));
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(options.resolution));
     }
-    if (!spec.colourProfile.isEmpty())
-        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(spec.colourProfile.size()),
-                     spec.colourProfile.constData());
+    if (!options.colourProfile.isEmpty())
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(options.colourProfile.size()),
+                     options.colourProfile.constData());
 
-    const int sampleBytes = spec.bitsPerSample / 8;
-    const unsigned maximum = spec.bitsPerSample >= 32 ? 0xFFFFFFFFu : (1u << spec.bitsPerSample) - 1;
-    const int planes = spec.planar ? spec.samplesPerPixel : 1;
-    const int perPixel = spec.planar ? 1 : spec.samplesPerPixel;
-    std::vector<unsigned char> row(static_cast<size_t>(spec.width) * perPixel * sampleBytes);
+    const int sampleBytes = options.bitsPerSample / 8;
+    const unsigned maximum = options.bitsPerSample >= 32 ? 0xFFFFFFFFu : (1u << options.bitsPerSample) - 1;
+    const int planes = options.planar ? options.samplesPerPixel : 1;
+    const int perPixel = options.planar ? 1 : options.samplesPerPixel;
+    std::vector<unsigned char> row(static_cast<size_t>(options.width) * perPixel * sampleBytes);
     bool ok = true;
     for (int plane = 0; plane < planes && ok; ++plane) {
-        for (int y = 0; y < spec.height && ok; ++y) {
-            for (int x = 0; x < spec.width; ++x) {
+        for (int y = 0; y < options.height && ok; ++y) {
+            for (int x = 0; x < options.width; ++x) {
                 for (int c = 0; c < perPixel; ++c) {
-                    const int channel = spec.planar ? plane : c;
+                    const int channel = options.planar ? plane : c;
                     const unsigned value =
-                        spec.samples.empty()
+                        options.samples.empty()
                             ? TestSample(x, y, channel, maximum)
-                            : spec.samples[(static_cast<size_t>(y) * spec.width + x) * spec.samplesPerPixel + channel];
+                            : options.samples[(static_cast<size_t>(y) * options.width + x) * options.samplesPerPixel + channel];
                     const size_t at = static_cast<size_t>(x * perPixel + c);
                     if (sampleBytes == 4)
                         reinterpret_cast<uint32_t*>(row.data())[at] = value;

@@ -19,7 +19,7 @@ unsigned TestJpegSample(int x, int y, int channel, int width, int height);
 // Within two pixels of a quadrant edge, where subsampled colour bleeds across.
 bool NearTestJpegEdge(int x, int y, int width, int height);
 
-struct TestJpegSpec
+struct TestJpegOptions
 {
     int width = 32; // quadrant edges on 8-pixel block edges keep the colours clean
     int height = 16;
@@ -34,7 +34,7 @@ struct TestJpegSpec
 // numerator/1) and, when unit is not 0, ResolutionUnit; in big-endian byte order when asked.
 QByteArray TestExifBlock(unsigned resolutionX, unsigned resolutionY, int unit, bool bigEndian);
 
-struct TestTiffSpec
+struct TestTiffOptions
 {
     int width = 8;
     int height = 6;
@@ -50,8 +50,8 @@ struct TestTiffSpec
 };
 
 // Throw std::runtime_error when the file cannot be written.
-void WriteTestJpeg(const QString& path, const TestJpegSpec& spec);
-void WriteTestTiff(const QString& path, const TestTiffSpec& spec);
+void WriteTestJpeg(const QString& path, const TestJpegOptions& options);
+void WriteTestTiff(const QString& path, const TestTiffOptions& options);
 
 // Stores an orientation in the file's XMP (the toolkit writes Exif and TIFF tags to match).
 void WriteTestOrientation(const QString& path, int orientation);
