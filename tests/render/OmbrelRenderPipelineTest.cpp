@@ -351,4 +351,60 @@ TEST_F(ProductRenderTest, SameBytesWhateverTheTilesAndTasks)
     }
 }
 
+
+// A fingerprint of every sample (64-bit FNV-1a over the sample bytes, row by row).
+template <typename T>
+unsigned long long SampleHash(const Image<T>& image)
+{
+    unsigned long long hash = 14695981039346656037ull;
+    const IntRect bounds = image.Bounds();
+    const std::size_t rowBytes = static_cast<std::size_t>(bounds.Width()) * image.pixelStride * sizeof(T);
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        const auto* byte = reinterpret_cast<const unsigned char*>(image.PixelAddress(bounds.left, y));
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            hash = (hash ^ byte[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// The busy render's exact bytes, recorded once: any change to how tiles, margins, working
+// images or the steps' order are arranged must leave every sample as it was. (A change
+// that means to alter the look records new values here.)
+TEST_F(ProductRenderTest, BusyRenderKeepsItsRecordedBytes)
+{
+    struct Case
+    {
+        FilterType type;
+        bool deep;
+        double resize;
+        unsigned long long hash;
+    };
+    const Case cases[] = {
+        {OmbrelFilterType, false, 1.0, 0xb16dabf213da2a42ull},
+        {OmbrelFilterType, false, 0.9, 0x17ec9c70bb65980dull},
+        {OmbrelFilterType, true, 1.0, 0xa1d3d0a81a656137ull},
+        {ColorFilmFilterType, false, 1.1, 0x1e77229fb389be80ull},
+        {ColorFilmFilterType, true, 0.9, 0xd9aa719509059d2full},
+    };
+    // Several render tiles, each cut into several tasks, with a grey border the grain
+    // gives a hue by position.
+    settings.Set(PreferenceKeys::FavorSpeedFactor, 0);
+    const IntRect rect(0, 0, 1200, 1030);
+    for (const Case& c : cases) {
+        const ParameterMap parameters = WithChanges(
+            ProductParameters(true, true, true, BusySetting()),
+            {{"Intn", 80},
+             {"IMrs", c.resize},
+             {"TFly", OneLayer(QStringLiteral("Frames/Film Strip.png"), 0)},
+             {"LLly", OneLayer(QStringLiteral("Light Leaks/Pink Streak.jpg"), 2, 0.7)},
+             {"MEly", OneLayer(DataFolder() + QStringLiteral("/Textures/Papers/Scratched Film.jpg"), 3, 0.5)}});
+        const boost::shared_ptr<Filter> typed = CreateFilter(c.type);
+        const unsigned long long hash =
+            c.deep ? SampleHash(RenderProduct(*typed, MakeTestPictureOf<unsigned short>(rect), parameters, 3))
+                   : SampleHash(RenderProduct(*typed, MakeTestPictureOf<unsigned char>(rect), parameters, 3));
+        EXPECT_EQ(hash, c.hash) << std::hex << "filter type " << c.type << (c.deep ? ", 16 bits" : ", 8 bits")
+                                << ", resize " << c.resize << ": 0x" << hash;
+    }
+}
+
 } // namespace
