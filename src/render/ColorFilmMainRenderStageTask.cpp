@@ -16,6 +16,7 @@
 #include "render/ConvertToFloat.h"
 #include "render/FilmStepProgress.h"
 #include "render/GetImageResizeFactor.h"
+#include "render/GetImageResizeMargin.h"
 #include "render/OutputStrength.h"
 #include "render/RenderStage.h"
 
@@ -39,13 +40,15 @@ void ColorFilmMainRenderStageTask<T>::Run()
     ApplyColorFilter(context, progress[FilmStepProgress::ColorFilter], working);
     ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
                                 working, true);
+    Image<float> resized = ViewForResize(working);
     // The lens steps can overshoot; resize and grain expect real intensities.
-    ClampColourSamples(working);
-    ResizeWorkingImage(working);
-    ApplyGrain(context, progress[FilmStepProgress::Grain], working);
-    pipeline.textureAndFrameLayers.FitLayersToImage(picture, working);
+    ClampColourSamples(resized);
+    ResizeWorkingImage(resized);
+    Image<float> finished = ViewOfTile(resized);
+    ApplyGrain(context, progress[FilmStepProgress::Grain], finished);
+    pipeline.textureAndFrameLayers.FitLayersToImage(picture, finished);
 
-    FinishTile(working, progress[FilmStepProgress::Dust], true);
+    FinishTile(finished, progress[FilmStepProgress::Dust], true);
 }
 
 template <typename T>
@@ -72,6 +75,34 @@ void ColorFilmMainRenderStageTask<T>::ResizeWorkingImage(Image<float>& working) 
 {
     if (GetImageResizeFactor(*this->context->parameters) != 1.0)
         ApplyImageResize(*this->context, working);
+}
+
+namespace {
+
+// A view of image over the part of rect inside it; an empty view at its corner when none is.
+Image<float> ViewWithin(const Image<float>& image, const IntRect& rect)
+{
+    const IntRect bounds = image.Bounds();
+    const IntRect inside = rect.Intersected(bounds);
+    return Image<float>(image, inside.IsEmpty() ? IntRect(bounds.left, bounds.top, bounds.left, bounds.top) : inside);
+}
+
+} // namespace
+
+template <typename T>
+Image<float> ColorFilmMainRenderStageTask<T>::ViewForResize(const Image<float>& working) const
+{
+    const ParameterMap& parameters = *this->context->parameters;
+    const int reach = GetImageResizeFactor(parameters) != 1.0
+                          ? GetImageResizeMargin(parameters, this->context->scaledFilterRect)
+                          : 0;
+    return ViewWithin(working, this->tile->Bounds().Inflated(reach));
+}
+
+template <typename T>
+Image<float> ColorFilmMainRenderStageTask<T>::ViewOfTile(const Image<float>& working) const
+{
+    return ViewWithin(working, this->tile->Bounds());
 }
 
 template <typename T>

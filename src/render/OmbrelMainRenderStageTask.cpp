@@ -82,15 +82,17 @@ void OmbrelMainRenderStageTask<T>::Run()
     if (lens)
         ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
                                     working, true);
-    ClampColourSamples(working);
+    Image<float> resized = this->ViewForResize(working);
+    ClampColourSamples(resized);
     if (lens)
-        ApplyGrain(context, progress[FilmStepProgress::Grain], working);
+        ApplyGrain(context, progress[FilmStepProgress::Grain], resized);
+    Image<float> finished = this->ViewOfTile(resized);
     if (frame) {
-        this->ResizeWorkingImage(working);
-        pipeline.textureAndFrameLayers.FitLayersToImage(picture, working);
+        this->ResizeWorkingImage(resized);
+        pipeline.textureAndFrameLayers.FitLayersToImage(picture, finished);
     }
 
-    this->FinishTile(working, progress[FilmStepProgress::Dust], frame);
+    this->FinishTile(finished, progress[FilmStepProgress::Dust], frame);
 }
 
 template class OmbrelMainRenderStageTask<unsigned char>;
