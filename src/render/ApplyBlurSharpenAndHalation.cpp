@@ -1,5 +1,8 @@
 #include "render/ApplyBlurSharpenAndHalation.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "filters/FourCharCode.h"
 #include "render/ApplyHalation.h"
 #include "render/ForEachPixel.h"
@@ -34,9 +37,20 @@ void BlurThroughLens(const RenderContext<T>& context, ProgressUpdateSink* progre
     const int samples = work.layout.totalChannels;
     const int colourOffset = work.layout.FirstColourIndex();
     // The mask follows the pixel's place in the whole picture, so tiles join without seams.
+    const IntRect bounds = work.Bounds();
+    std::vector<float> columnOffsets(static_cast<std::size_t>(bounds.Width()));
+    for (int x = bounds.left; x < bounds.right; ++x)
+        columnOffsets[static_cast<std::size_t>(x - bounds.left)] = mask.ColumnOffset(x);
+    float rowOffset = 0.0f;
+    int offsetRow = bounds.top - 1;
     ForEachPixel(work, nullptr, nullptr, [&](float* colour, int x, int y) {
+        if (y != offsetRow) {
+            rowOffset = mask.RowOffset(y);
+            offsetRow = y;
+        }
         float* pixel = colour - colourOffset;
-        BlendPixels(mask(x, y) * strength, pixel, blurred.PixelAddress(x, y), pixel, samples);
+        const float share = mask.At(columnOffsets[static_cast<std::size_t>(x - bounds.left)], rowOffset);
+        BlendPixels(share * strength, pixel, blurred.PixelAddress(x, y), pixel, samples);
     });
 }
 
@@ -71,9 +85,9 @@ void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdate
     PremultiplyAlpha(work);
     Image<float> scratch(work.layout, work.Bounds());
     if (colour)
-        ApplyHalation(context, blurProgress, work);
+        ApplyHalation(context, blurProgress, work, scratch);
     else
-        ApplySingleChannelHalation(context, blurProgress, work);
+        ApplySingleChannelHalation(context, blurProgress, work, scratch);
     if (blurStrength > 0.0f)
         BlurThroughLens(context, blurProgress, work, scratch, blurStrength);
     if (sharpenAmount > 0.001)

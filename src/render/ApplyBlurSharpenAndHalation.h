@@ -40,16 +40,22 @@ public:
         }
     }
 
-    float operator()(int x, int y) const
+    float operator()(int x, int y) const { return At(ColumnOffset(x), RowOffset(y)); }
+
+    // The mask from a pixel's column and row offsets, which a caller walking many pixels
+    // works out once per column and once per row.
+    float ColumnOffset(int x) const
+    {
+        return unit >= 1 ? (static_cast<float>(x) - centreX) / static_cast<float>(unit) : 0.0f;
+    }
+    float RowOffset(int y) const
+    {
+        return unit >= 1 ? (static_cast<float>(y) - centreY) / static_cast<float>(unit) : 0.0f;
+    }
+    float At(float fx, float fy) const
     {
         if (lens == 0)
             return 1.0f;
-        float fx = 0.0f;
-        float fy = 0.0f;
-        if (unit >= 1) {
-            fx = (static_cast<float>(x) - centreX) / static_cast<float>(unit);
-            fy = (static_cast<float>(y) - centreY) / static_cast<float>(unit);
-        }
         float m = std::clamp(std::sqrt(fx * fx + fy * fy) * 1.4142135f + offset, 0.0f, 1.0f);
         if (!identityCurve)
             m = std::clamp(k / ((1.0f - c) - m) + c, 0.0f, 1.0f);

@@ -1,11 +1,13 @@
 #include "render/ApplyDustAndScratches.h"
 
+#include <cmath>
+
 #include "filters/FourCharCode.h"
 #include "imaging/ProgressRange.h"
 #include "imaging/RandomNumberGenerator.h"
 #include "render/BuildDustSpectrum.h"
 #include "render/EvaluateDustNoise.h"
-#include "render/ForEachPixel.h"
+#include "render/ForEachPixelGroup.h"
 #include "render/ParameterAccessors.h"
 
 namespace {
@@ -61,15 +63,29 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
     // reach, both strengths are 0 whatever those noises say, so they need not be evaluated.
     const float reach = std::max(light.amplitude, dark.amplitude);
     const int colourChannels = tile.layout.colourChannels;
-    ForEachPixel(tile, abortTester, progress, [&](T* pixel, int x, int y) {
-        const float point[2] = {static_cast<float>(x), static_cast<float>(y)};
-        const float level = EvaluateDustNoise(base, point) + threshold;
-        float lightness = 0.0f;
-        float darkness = 0.0f;
-        if (level < reach) {
-            lightness = std::clamp((EvaluateDustNoise(light, point) - level) * gain, 0.0f, 1.0f);
-            darkness = std::clamp((EvaluateDustNoise(dark, point) - level) * gain, 0.0f, 1.0f);
+    struct Speck
+    {
+        FloatLanes lightness;
+        FloatLanes darkness;
+    };
+    const auto speckAt = [&](int x, int y) {
+        const FloatLanes columns = GroupColumns(x);
+        const FloatLanes row = Splat<FloatLanes>(static_cast<float>(y));
+        const FloatLanes level = EvaluateDustNoise(base, columns, row) + threshold;
+        const IntLanes within = level < reach;
+        Speck speck{Splat<FloatLanes>(0.0f), Splat<FloatLanes>(0.0f)};
+        if (AnyLane(within)) {
+            const FloatLanes zero = Splat<FloatLanes>(0.0f);
+            const FloatLanes lightNoise = EvaluateDustNoise(light, columns, row);
+            const FloatLanes darkNoise = EvaluateDustNoise(dark, columns, row);
+            speck.lightness = within ? Clamp((lightNoise - level) * gain, 0.0f, 1.0f) : zero;
+            speck.darkness = within ? Clamp((darkNoise - level) * gain, 0.0f, 1.0f) : zero;
         }
+        return speck;
+    };
+    ForEachPixelGroup(tile, abortTester, progress, speckAt, [&](T* pixel, const Speck& speck, int lane) {
+        const float lightness = speck.lightness[lane];
+        const float darkness = speck.darkness[lane];
         ForEachColourSample(pixel, colourChannels, [lightness](T v) { return DustSampleRule<T>::Lighten(v, lightness); });
         ForEachColourSample(pixel, colourChannels, [darkness](T v) { return DustSampleRule<T>::Darken(v, darkness); });
     });
@@ -98,14 +114,45 @@ struct Scratch
     PointRotation rotation{0.0f};
     float offset = 0.0f;
     float gain = 0.0f;
+    // Where the streak's sum after o octaves lies at or below giveUp[o], the octaves left
+    // cannot lift it past the threshold: see SetThreshold.
+    float giveUp[MaximumOctaves] = {};
 
-    float Strength(float x, float y, float warpScale) const
+    static constexpr float Threshold = 0.3f;
+
+    // The strength is 0 wherever n = clamp(sum) + offset <= Threshold, because (n -
+    // Threshold) x gain is then 0 or below and the clamp gives +0, the same +0 a full sum
+    // would give. clamp(sum) <= max(sum, -amplitude), and the rounded n stays at or below
+    // the (representable) threshold when the exact one does, so a final sum at or below
+    // Threshold - offset suffices (when -amplitude is too). The octaves from o on move
+    // the sum by at most DustOctavesReach(o); their few roundings, and the rounding of the
+    // limits to float, by far less than the margin of 1e-4. Needs the spectrum, offset and
+    // gain set first.
+    void SetThreshold()
     {
-        float point[2] = {x, y};
+        constexpr double Margin = 1e-4;
+        const double finalLimit = static_cast<double>(Threshold) - static_cast<double>(offset) - Margin;
+        const bool usable = gain > 0.0f && -static_cast<double>(streak.amplitude) <= finalLimit;
+        for (int o = 0; o < MaximumOctaves; ++o)
+            giveUp[o] = usable ? static_cast<float>(finalLimit - DustOctavesReach(streak, o)) : -HUGE_VALF;
+    }
+
+    // The warp is far wider than a group of pixels, so its corners mostly come from the
+    // cache.
+    FloatLanes Strength(FloatLanes x, FloatLanes y, float warpScale, DustCornerCache& warpCorners) const
+    {
+        FloatLanes point[2] = {x, y};
         RotatePoint(point, rotation);
-        point[1] += EvaluateDustNoise(warp, point) * warpScale;
-        const float n = EvaluateDustNoise(streak, point) + offset;
-        return std::clamp((n - 0.3f) * gain, 0.0f, 1.0f);
+        point[1] += EvaluateDustNoise(warp, point[0], point[1], warpCorners) * warpScale;
+        FloatLanes sum;
+        const bool complete = SumDustOctaves(
+            streak, point[0], point[1], sum,
+            [this](int done, const FloatLanes& partial) { return AllLanes(partial <= giveUp[done]); },
+            [this](int, const LatticeCell<FloatLanes>& cell) { return DustCornersOf(streak, cell); });
+        if (!complete)
+            return Splat<FloatLanes>(0.0f);
+        const FloatLanes n = Clamp(sum, -streak.amplitude, streak.amplitude) + offset;
+        return Clamp((n - Threshold) * gain, 0.0f, 1.0f);
     }
 };
 
@@ -137,6 +184,8 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
     scratches[0].gain = 0.46f * strengthGain / 0.14999998f;
     scratches[1].gain = 0.69f * strengthGain / 0.14999998f;
     scratches[2].gain = 0.91f * strengthGain / 0.14999998f;
+    for (Scratch& scratch : scratches)
+        scratch.SetThreshold();
 
     RandomNumberGenerator angles(seed);
     scratches[0].rotation = PointRotation(angles.NextFloatInRange(0.9f, 1.1f) * 2.0f * 0.47123894f);
@@ -150,15 +199,20 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
     BuildDustSpectrum(scratches[2].warp, 0.8f * warpSize, 0.8f * warpSize, 0.35f, seed + 5, 1.0f, 1.0f, AutomaticOctaves);
 
     const int colourChannels = tile.layout.colourChannels;
-    ForEachPixel(tile, abortTester, progress, [&](T* pixel, int x, int y) {
-        const float fx = static_cast<float>(x);
-        const float fy = static_cast<float>(y);
+    DustCornerCache warpCorners[3] = {DustCornerCache(scratches[0].warp), DustCornerCache(scratches[1].warp),
+                                      DustCornerCache(scratches[2].warp)};
+    const auto strength = [&](int x, int y) {
+        const FloatLanes columns = GroupColumns(x);
+        const FloatLanes row = Splat<FloatLanes>(static_cast<float>(y));
         // Where scratches cross, each adds to what the ones before left uncovered.
-        float covered = scratches[0].Strength(fx, fy, warpScale);
-        covered = covered + (1.0f - covered) * scratches[1].Strength(fx, fy, warpScale);
-        covered = covered + (1.0f - covered) * scratches[2].Strength(fx, fy, warpScale);
-        const float lightness = std::clamp(covered, 0.0f, 1.0f) * strengthScale;
-        ForEachColourSample(pixel, colourChannels, [lightness](T v) { return DustSampleRule<T>::Lighten(v, lightness); });
+        FloatLanes covered = scratches[0].Strength(columns, row, warpScale, warpCorners[0]);
+        covered = covered + (1.0f - covered) * scratches[1].Strength(columns, row, warpScale, warpCorners[1]);
+        covered = covered + (1.0f - covered) * scratches[2].Strength(columns, row, warpScale, warpCorners[2]);
+        return Clamp(covered, 0.0f, 1.0f) * strengthScale;
+    };
+    ForEachPixelGroup(tile, abortTester, progress, strength, [&](T* pixel, const FloatLanes& lightness, int lane) {
+        const float light = lightness[lane];
+        ForEachColourSample(pixel, colourChannels, [light](T v) { return DustSampleRule<T>::Lighten(v, light); });
     });
 }
 

@@ -28,11 +28,13 @@ struct PointRotation
     float cosine;
 };
 
-// Replaces (x, y) by (x cos a + y sin a, y cos a - x sin a).
-inline void RotatePoint(float point[2], const PointRotation& rotation)
+// Replaces (x, y) by (x cos a + y sin a, y cos a - x sin a), for one point (float) or a
+// group of points (FloatLanes).
+template <typename Floats>
+void RotatePoint(Floats point[2], const PointRotation& rotation)
 {
-    const float x = point[0];
-    const float y = point[1];
+    const Floats x = point[0];
+    const Floats y = point[1];
     point[0] = x * rotation.cosine + y * rotation.sine;
     point[1] = y * rotation.cosine - x * rotation.sine;
 }

@@ -2,12 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr float Gamma = 2.2f;
 // 1 / 2.2 as stored in single precision.
 constexpr float InverseGamma = 0.45454544f;
+
+// Where the outline distance r = (u^n + v^n)^(1/n) surely lies inside 1 - f or outside
+// 1 + f, the mask is 0 or 1 whatever r's last bits, and its three powers need not be taken.
+// A cheap stand-in for r is compared with limits widened by a relative margin of 1e-4,
+// hundreds of times the few units in the last place by which the library's powers and the
+// stand-in can differ; only pixels near the edge band take the powers.
+struct MaskShortcut
+{
+    // Exponent exactly 2: u * u + v * v stands in for r^2. Otherwise max(u, v), which
+    // bounds r from below and, times 2^(1/n), from above.
+    bool squared;
+    float inside;
+    float outside;
+};
 
 // Everything of the falloff that does not change from pixel to pixel.
 struct Falloff
@@ -19,7 +36,30 @@ struct Falloff
     bool lighten;
     float kx;
     float ky;
+    MaskShortcut shortcut;
 };
+
+constexpr double ShortcutMargin = 1e-4;
+
+MaskShortcut PrepareShortcut(float feather, float exponent)
+{
+    MaskShortcut shortcut;
+    shortcut.squared = exponent == 2.0f;
+    // The limits the mask compares r with, as it computes them.
+    const double inner = 1.0f - feather;
+    const double outer = 1.0f + feather;
+    if (shortcut.squared) {
+        shortcut.inside = static_cast<float>(inner * inner * (1.0 - ShortcutMargin));
+        shortcut.outside = static_cast<float>(outer * outer * (1.0 + ShortcutMargin));
+    } else {
+        shortcut.inside = static_cast<float>(inner / std::pow(2.0, 1.0 / exponent) * (1.0 - ShortcutMargin));
+        shortcut.outside = static_cast<float>(outer * (1.0 + ShortcutMargin));
+    }
+    // No distance lies inside a limit of 0 or below.
+    if (inner <= 0.0)
+        shortcut.inside = -1.0f;
+    return shortcut;
+}
 
 Falloff Prepare(const EdgeFalloffParams& params, const IntRect& outputRect)
 {
@@ -27,6 +67,7 @@ Falloff Prepare(const EdgeFalloffParams& params, const IntRect& outputRect)
     falloff.feather = std::max(params.feather, 1e-7f) * 0.98f + 0.02f;
     falloff.exponent = 2.0f + 6.0f * std::clamp(-params.squareness, 0.0f, 1.0f);
     falloff.inverseExponent = 1.0f / falloff.exponent;
+    falloff.shortcut = PrepareShortcut(falloff.feather, falloff.exponent);
     falloff.lighten = params.amount < 0.0f;
     falloff.strength = falloff.lighten ? -params.amount : std::pow(params.amount, Gamma);
     // Squareness pulls the image's ellipse towards a circle: the longer axis shrinks (a2)
@@ -60,6 +101,77 @@ float Mask(float r, float f)
     return std::clamp(t * t * (3.0f - 2.0f * t), 0.0f, 1.0f);
 }
 
+// The mask at the outline offsets (u, v): Mask(r) with r taken only where it matters.
+float MaskAt(const Falloff& falloff, float u, float v)
+{
+    const MaskShortcut& shortcut = falloff.shortcut;
+    const float standIn = shortcut.squared ? u * u + v * v : std::max(u, v);
+    if (standIn < shortcut.inside)
+        return 0.0f;
+    if (standIn > shortcut.outside)
+        return 1.0f;
+    const float r = std::pow(std::pow(u, falloff.exponent) + std::pow(v, falloff.exponent), falloff.inverseExponent);
+    return Mask(r, falloff.feather);
+}
+
+// The strength is taken off in gamma-2.2 space, clamped before going back. A sample pushed
+// below 0 by an earlier step counts as black: its root would be not-a-number and poison
+// the written pixel.
+float Darken(float sample, float w)
+{
+    const float lifted = std::clamp(std::pow(std::max(sample, 0.0f), InverseGamma) + w - 1.0f, 0.0f, 1.0f);
+    return std::pow(lifted, Gamma);
+}
+
+// Darken's results remembered by the bits of its two arguments. Inside the outline every
+// pixel has w = 1 and beyond the edge band w = 1 - strength, and a photo's samples mostly
+// come from a few hundred levels, so the same pairs come back all the time; each costs
+// two powers the first time only. Every slot always holds a true result (it starts with
+// the one for an all-ones pair), so what a sample gets never depends on what came
+// before.
+class DarkenMemo
+{
+public:
+    DarkenMemo() : entries(SlotCount, Slot{AllOnes, AllOnes, Darken(FromBits(AllOnes), FromBits(AllOnes))}) {}
+
+    float operator()(float sample, float w)
+    {
+        const std::uint32_t sampleBits = ToBits(sample);
+        const std::uint32_t wBits = ToBits(w);
+        Slot& slot = entries[((sampleBits * 0x9E3779B1u) ^ (wBits * 0x85EBCA77u)) >> (32 - SlotBits)];
+        if (slot.sample != sampleBits || slot.w != wBits)
+            slot = Slot{sampleBits, wBits, Darken(sample, w)};
+        return slot.result;
+    }
+
+private:
+    static constexpr int SlotBits = 12;
+    static constexpr std::size_t SlotCount = std::size_t(1) << SlotBits;
+    static constexpr std::uint32_t AllOnes = 0xFFFFFFFFu;
+
+    struct Slot
+    {
+        std::uint32_t sample;
+        std::uint32_t w;
+        float result;
+    };
+
+    static std::uint32_t ToBits(float v)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof(bits));
+        return bits;
+    }
+    static float FromBits(std::uint32_t bits)
+    {
+        float v;
+        std::memcpy(&v, &bits, sizeof(v));
+        return v;
+    }
+
+    std::vector<Slot> entries;
+};
+
 } // namespace
 
 void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<float>& distortX,
@@ -76,6 +188,7 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
     // usual undistorted vignette skips evaluating it, with the same result.
     const bool distortedX = distortX.Amplitude() != 0.0f;
     const bool distortedY = distortY.Amplitude() != 0.0f;
+    DarkenMemo darken;
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         abort->ThrowIfAborted();
         if (progress)
@@ -89,26 +202,14 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
             const float dy = py - centerY;
             const float u = std::fabs((params.rotationCos * dy + params.rotationSin * dx) * falloff.ky);
             const float v = std::fabs((params.rotationCos * dx - params.rotationSin * dy) * falloff.kx);
-            const float r = std::pow(std::pow(u, falloff.exponent) + std::pow(v, falloff.exponent),
-                                     falloff.inverseExponent);
-            const float w = 1.0f - falloff.strength * Mask(r, falloff.feather);
+            const float w = 1.0f - falloff.strength * MaskAt(falloff, u, v);
             // Where the edge does not reach, the pixel stays as it was: the round trips below
             // would change the last bits of most samples, and the write-back to 8 bits would
             // turn a third of all levels into the level below across the clear centre.
             if (w == 1.0f)
                 continue;
-            for (int c = 0; c < colours; ++c) {
-                if (falloff.lighten) {
-                    samples[c] = (samples[c] - 1.0f) * w + 1.0f;
-                } else {
-                    // The strength is taken off in gamma-2.2 space, clamped before going back. A
-                    // sample pushed below 0 by an earlier step counts as black: its root
-                    // would be not-a-number and poison the written pixel.
-                    const float lifted =
-                        std::clamp(std::pow(std::max(samples[c], 0.0f), InverseGamma) + w - 1.0f, 0.0f, 1.0f);
-                    samples[c] = std::pow(lifted, Gamma);
-                }
-            }
+            for (int c = 0; c < colours; ++c)
+                samples[c] = falloff.lighten ? (samples[c] - 1.0f) * w + 1.0f : darken(samples[c], w);
         }
     }
 }

@@ -11,7 +11,8 @@
 namespace {
 
 template <typename T>
-void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work, int channels)
+void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work, Image<float>& glow,
+                  int channels)
 {
     const ParameterMap& parameters = *context.parameters;
     const double opacityPercent = GetDoubleParameter(parameters, ParameterCodes::HalationOpacity);
@@ -21,7 +22,6 @@ void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress,
     const float opacity = static_cast<float>(opacityPercent * 0.01);
     const double sigma = GetHalationRadiusInPixels(parameters, context.imageRect) / context.inverseScale;
 
-    Image<float> glow(work.layout, work.Bounds());
     glow.CopyFrom(work, work.Bounds());
     ForEachPixel(glow, nullptr, nullptr, [&](float* colour, int, int) {
         for (int channel = 0; channel < channels; ++channel)
@@ -42,20 +42,22 @@ void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress,
 } // namespace
 
 template <typename T>
-void ApplyHalation(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work)
+void ApplyHalation(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work,
+                   Image<float>& glow)
 {
-    GlowChannels(context, progress, work, work.layout.colourChannels);
+    GlowChannels(context, progress, work, glow, work.layout.colourChannels);
 }
 
 template <typename T>
-void ApplySingleChannelHalation(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work)
+void ApplySingleChannelHalation(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work,
+                                Image<float>& glow)
 {
-    GlowChannels(context, progress, work, std::min(work.layout.colourChannels, 1));
+    GlowChannels(context, progress, work, glow, std::min(work.layout.colourChannels, 1));
 }
 
-template void ApplyHalation(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
-template void ApplyHalation(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&);
-template void ApplyHalation(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);
-template void ApplySingleChannelHalation(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
-template void ApplySingleChannelHalation(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&);
-template void ApplySingleChannelHalation(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyHalation(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&, Image<float>&);
+template void ApplyHalation(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&, Image<float>&);
+template void ApplyHalation(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, Image<float>&);
+template void ApplySingleChannelHalation(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&, Image<float>&);
+template void ApplySingleChannelHalation(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&, Image<float>&);
+template void ApplySingleChannelHalation(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, Image<float>&);

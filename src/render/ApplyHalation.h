@@ -21,11 +21,14 @@ inline float HalationHighlight(float v, float threshold)
     return u * u * (3.0f - 2.0f * u);
 }
 
-// Every colour channel glows.
+// Every colour channel glows. glow is scratch space over work's rectangle and layout (the
+// caller's, so one allocation serves the whole optics step); it is overwritten.
 template <typename T>
-void ApplyHalation(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work);
+void ApplyHalation(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work,
+                   Image<float>& glow);
 
 // Only the first sample of each pixel glows (monochrome working images); the others are
 // not changed.
 template <typename T>
-void ApplySingleChannelHalation(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work);
+void ApplySingleChannelHalation(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work,
+                                Image<float>& glow);

@@ -11,7 +11,7 @@ constexpr double TwoPi = 6.283185308;
 // Lattice values are unit vectors' coordinates scaled by this.
 constexpr double ValueScale = 0.6;
 // Second level of the hash: entries address the first 256 values.
-constexpr int ValueIndexModulus = 256;
+constexpr int ValueIndexModulus = DustSpectrum::CornerCount;
 
 void BuildHash(DustSpectrum& spectrum, int seed)
 {
@@ -42,6 +42,18 @@ void BuildValues(DustSpectrum& spectrum, int seed)
         std::swap(values[static_cast<std::size_t>(j)], values[static_cast<std::size_t>(k)]);
     }
 }
+
+// The upper half of the hashes slopes down along x, the odd ones down along y.
+void BuildCorners(DustSpectrum& spectrum)
+{
+    for (int h = 0; h < DustSpectrum::CornerCount; ++h) {
+        DustSpectrum::Corner& corner = spectrum.corners[h];
+        corner.value = spectrum.values[static_cast<std::size_t>(h)];
+        corner.signX = 1.0f - 2.0f * static_cast<float>(h >> 7);
+        corner.signY = 1.0f - 2.0f * static_cast<float>(h & 1);
+        corner.unused = 0.0f;
+    }
+}
 }
 
 void BuildDustSpectrum(DustSpectrum& spectrum, float sizeX, float sizeY, float amplitude, int seed,
@@ -51,6 +63,7 @@ void BuildDustSpectrum(DustSpectrum& spectrum, float sizeX, float sizeY, float a
     spectrum.amplitude = amplitude;
     spectrum.octaveScale = 0.75f * amplitude;
     BuildValues(spectrum, seed);
+    BuildCorners(spectrum);
     spectrum.sizeX = sizeX / frequencyScale;
     spectrum.sizeY = sizeY / frequencyScale;
     spectrum.frequencyX = 1.0f / spectrum.sizeX;

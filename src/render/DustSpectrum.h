@@ -11,6 +11,18 @@ struct DustSpectrum
 {
     static constexpr int HashSize = 4096;
     static constexpr int ValueCount = 258;
+    // The second level of the hash addresses the first this many values.
+    static constexpr int CornerCount = 256;
+
+    // What a lattice point with hash h contributes: its value and the signs (+1 or -1) of
+    // its gradient along x and y, side by side so that one load fetches a corner.
+    struct Corner
+    {
+        float value;
+        float signX;
+        float signY;
+        float unused;
+    };
 
     int octaveCount = 0;
     float weights[MaximumOctaves] = {};
@@ -25,4 +37,6 @@ struct DustSpectrum
     int valueIndex[HashSize] = {};
     float persistence = 0.0f;
     std::vector<float> values = std::vector<float>(ValueCount, 0.0f);
+    // Derived from values by BuildDustSpectrum, for the evaluation.
+    alignas(16) Corner corners[CornerCount] = {};
 };

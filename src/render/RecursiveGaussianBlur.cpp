@@ -19,9 +19,11 @@ constexpr int DirectKernelSize = 5;
 // exactly that of one line filtered alone (element-wise IEEE operations, no contraction),
 // but the recursions run side by side and columns are read a cache line at a time
 // instead of a sample at a time.
-constexpr int Lanes = 8;
-// Pairs of lanes fill the vector registers every x86-64 processor has; four of them per
-// sample position keep four independent recursions in flight.
+constexpr int Lanes = 16;
+// Pairs of lanes fill the vector registers every x86-64 processor has; eight of them per
+// sample position keep eight independent recursions in flight, enough to hide the
+// latency of each step's division (fewer leave the divider idle, more spill out of the
+// fast caches).
 typedef double LanePair __attribute__((vector_size(2 * sizeof(double))));
 constexpr int Pairs = Lanes / 2;
 

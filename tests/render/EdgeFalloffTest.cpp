@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "FixedAbortTester.h"
@@ -198,3 +200,67 @@ TEST(EdgeFalloffTest, AlphaStaysAndAbortStopsAtARow)
 }
 
 } // namespace
+
+// The falloff skips the distance powers where the mask is surely 0 or 1, and remembers
+// darkened samples; every pixel, also those right at the band's edges and those whose
+// sample and strength came before, must still get exactly the full formula's value.
+TEST(EdgeFalloffTest, EveryPixelGetsTheFullFormulasValue)
+{
+    struct Shape
+    {
+        float squareness;
+        float feather;
+        float amount;
+    };
+    // Squareness 0 or below leaves the outline's scales as given; exponents 2, 5 and 8.
+    const Shape shapes[] = {{0.0f, 0.0f, -1.0f}, {0.0f, 0.4f, 0.7f}, {-0.5f, 0.0f, 0.3f}, {-1.0f, 0.1f, -0.6f}};
+    const IntRect image(-3, 5, 397, 305);
+    // A photo's few hundred levels, and a few samples an earlier step pushed out of range.
+    const auto sample = [](int x, int y) {
+        return (x * 5 + y) % 97 == 0 ? -0.25f : static_cast<float>((x * 7 + y * 3) % 256) / 255.0f;
+    };
+    for (const Shape& shape : shapes) {
+        Image<float> tile(Rgb, image);
+        for (int y = image.top; y < image.bottom; ++y)
+            for (int x = image.left; x < image.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    tile.PixelAddress(x, y)[c] = sample(x + c, y);
+        NoiseField<float> distortX = Field(1, 0.0f);
+        NoiseField<float> distortY = Field(2, 0.0f);
+        FixedAbortTester abort;
+        const EdgeFalloffParams params = Outline(image, shape.amount, shape.squareness, shape.feather);
+        ApplyEdgeFalloff(tile, image, distortX, distortY, params, nullptr, &abort);
+
+        const float f = std::max(shape.feather, 1e-7f) * 0.98f + 0.02f;
+        const float n = 2.0f + 6.0f * std::clamp(-shape.squareness, 0.0f, 1.0f);
+        const float k = shape.amount < 0.0f ? -shape.amount : std::pow(shape.amount, 2.2f);
+        int mismatches = 0;
+        for (int y = image.top; y < image.bottom; ++y)
+            for (int x = image.left; x < image.right; ++x) {
+                const float u = std::fabs(static_cast<float>(y - params.centerY) * params.scaleY);
+                const float v = std::fabs(static_cast<float>(x - params.centerX) * params.scaleX);
+                const float r = std::pow(std::pow(u, n) + std::pow(v, n), 1.0f / n);
+                float mask = 1.0f;
+                if (r < 1.0f - f) {
+                    mask = 0.0f;
+                } else if (r <= 1.0f + f) {
+                    const float t = (r - 1.0f + f) / (2.0f * f);
+                    mask = std::clamp(t * t * (3.0f - 2.0f * t), 0.0f, 1.0f);
+                }
+                const float w = 1.0f - k * mask;
+                for (int c = 0; c < 3; ++c) {
+                    const float s = sample(x + c, y);
+                    const float lifted = std::clamp(std::pow(std::max(s, 0.0f), 1.0f / 2.2f) + w - 1.0f, 0.0f, 1.0f);
+                    float expected = shape.amount < 0.0f ? (s - 1.0f) * w + 1.0f : std::pow(lifted, 2.2f);
+                    // Where the edge does not reach, the sample stays as it was.
+                    if (w == 1.0f)
+                        expected = s;
+                    const float actual = tile.PixelAddress(x, y)[c];
+                    if (std::memcmp(&actual, &expected, sizeof(float)) != 0 && ++mismatches <= 3)
+                        ADD_FAILURE() << "squareness " << shape.squareness << " at (" << x << ", " << y << ") channel "
+                                      << c << ": " << actual << " instead of " << expected;
+                }
+            }
+        EXPECT_EQ(mismatches, 0) << "squareness " << shape.squareness << " feather " << shape.feather;
+    }
+}

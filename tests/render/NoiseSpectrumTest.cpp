@@ -284,3 +284,51 @@ TEST(DustNoiseTest, UnequalSizesStreakAlongTheLargerOne)
 }
 
 } // namespace
+
+// The scratches stop summing a streak once the octaves left cannot lift it past their
+// threshold; that is only sound if DustOctavesReach bounds what those octaves add. The
+// points include cell middles (offsets of one half, where the gradients reach furthest)
+// and the lane-by-lane sum, with its corners remembered from group to group, must match
+// the one-point noise bit for bit.
+TEST(DustNoiseTest, OctavesLeftAddNoMoreThanTheirReach)
+{
+    struct ReachCase
+    {
+        float sizeX, sizeY, amplitude, persistence;
+        int seed;
+    };
+    const ReachCase cases[] = {{40.0f, 3.0f, 0.5f, 0.7f, 3}, {9.0f, 9.0f, 1.0f, 1.0f, -8}, {300.0f, 1.5f, 0.5f, 0.3f, 21}};
+    for (const ReachCase& c : cases) {
+        DustSpectrum spectrum;
+        BuildDustSpectrum(spectrum, c.sizeX, c.sizeY, c.amplitude, c.seed, c.persistence, 1.0f, 0);
+        double closest = 0.0;
+        // Remembers the corners of cells whole groups share, from group to group.
+        DustCornerCache cache(spectrum);
+        for (int done = 1; done < spectrum.octaveCount; ++done) {
+            const double reach = DustOctavesReach(spectrum, done);
+            for (int j = -60; j < 60; ++j)
+                for (int i = -60; i < 60; i += LaneCount) {
+                    FloatLanes x;
+                    for (int k = 0; k < LaneCount; ++k)
+                        x[k] = static_cast<float>(i + k) * c.sizeX * 0.25f + 0.5f * c.sizeX;
+                    const FloatLanes y = Splat<FloatLanes>(static_cast<float>(j) * c.sizeY * 0.5f + 0.5f * c.sizeY);
+                    FloatLanes full;
+                    FloatLanes partial;
+                    ASSERT_TRUE(SumDustOctaves(
+                        spectrum, x, y, full, [](int, const FloatLanes&) { return false; }, cache));
+                    ASSERT_FALSE(SumDustOctaves(
+                        spectrum, x, y, partial, [done](int octaves, const FloatLanes&) { return octaves == done; },
+                        [&](int, const LatticeCell<FloatLanes>& cell) { return DustCornersOf(spectrum, cell); }));
+                    for (int k = 0; k < LaneCount; ++k) {
+                        const float single[2] = {x[k], y[k]};
+                        ASSERT_EQ(std::clamp(full[k], -c.amplitude, c.amplitude), EvaluateDustNoise(spectrum, single));
+                        const double added = std::fabs(static_cast<double>(full[k]) - partial[k]);
+                        ASSERT_LE(added, reach) << "octaves from " << done << " at " << x[k] << ", " << y[k];
+                        closest = std::max(closest, added / reach);
+                    }
+                }
+        }
+        // A bound far above what the octaves ever add would rarely let a sum stop early.
+        EXPECT_GT(closest, 0.5) << c.sizeX;
+    }
+}
