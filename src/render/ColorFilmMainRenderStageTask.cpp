@@ -38,9 +38,9 @@ void ColorFilmMainRenderStageTask<T>::Run()
     ApplyDyeColors(context, progress[FilmStepProgress::Dye], working);
     ApplyPushProcessingAndCurves(context, progress[FilmStepProgress::PushAndCurves], working);
     ApplyColorFilter(context, progress[FilmStepProgress::ColorFilter], working);
-    ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
-                                working, true);
     Image<float> resized = ViewForResize(working);
+    ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
+                                working, true, resized.Bounds());
     // The lens steps can overshoot; resize and grain expect real intensities.
     ClampColourSamples(resized);
     ResizeWorkingImage(resized);

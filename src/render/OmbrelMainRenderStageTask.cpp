@@ -79,10 +79,10 @@ void OmbrelMainRenderStageTask<T>::Run()
         ApplyGatedPushAndCurves(context, film, lens, progress[FilmStepProgress::PushAndCurves], working);
     if (film)
         ApplyColorFilter(context, progress[FilmStepProgress::ColorFilter], working);
+    Image<float> resized = this->ViewForResize(working);
     if (lens)
         ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
-                                    working, true);
-    Image<float> resized = this->ViewForResize(working);
+                                    working, true, resized.Bounds());
     ClampColourSamples(resized);
     if (lens)
         ApplyGrain(context, progress[FilmStepProgress::Grain], resized);
