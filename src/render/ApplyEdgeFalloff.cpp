@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
+#include <cstddef>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -123,53 +123,45 @@ float Darken(float sample, float w)
     return std::pow(lifted, Gamma);
 }
 
-// Darken's results remembered by the bits of its two arguments. Inside the outline every
-// pixel has w = 1 and beyond the edge band w = 1 - strength, and a photo's samples mostly
-// come from a few hundred levels, so the same pairs come back all the time; each costs
-// two powers the first time only. Every slot always holds a true result (it starts with
-// the one for an all-ones pair), so what a sample gets never depends on what came
-// before.
-class DarkenMemo
+// A distortion field's values over the tile, row by row. A field of exactly the noise
+// class is evaluated from its column and row parts, each worked out once per tile column
+// and once per row; a field of a derived class keeps its own GetValue.
+class FieldRows
 {
 public:
-    DarkenMemo() : entries(SlotCount, Slot{AllOnes, AllOnes, Darken(FromBits(AllOnes), FromBits(AllOnes))}) {}
-
-    float operator()(float sample, float w)
+    FieldRows(const NoiseField<float>& field, const IntRect& bounds)
+        : field(field), left(bounds.left), plain(typeid(field) == typeid(NoiseField<float>))
     {
-        const std::uint32_t sampleBits = ToBits(sample);
-        const std::uint32_t wBits = ToBits(w);
-        Slot& slot = entries[((sampleBits * 0x9E3779B1u) ^ (wBits * 0x85EBCA77u)) >> (32 - SlotBits)];
-        if (slot.sample != sampleBits || slot.w != wBits)
-            slot = Slot{sampleBits, wBits, Darken(sample, w)};
-        return slot.result;
+        if (plain) {
+            columns.reserve(static_cast<std::size_t>(bounds.Width()));
+            for (int x = bounds.left; x < bounds.right; ++x)
+                columns.push_back(field.ColumnAxis(static_cast<float>(x)));
+        }
+    }
+
+    void StartRow(int rowY)
+    {
+        y = rowY;
+        if (plain)
+            row = field.RowAxis(static_cast<float>(y));
+    }
+
+    // GetValue at (x, y) of the current row.
+    float At(int x) const
+    {
+        if (plain)
+            return field.Clamped(columns[static_cast<std::size_t>(x - left)], row);
+        const int point[2] = {x, y};
+        return field.GetValue(point);
     }
 
 private:
-    static constexpr int SlotBits = 12;
-    static constexpr std::size_t SlotCount = std::size_t(1) << SlotBits;
-    static constexpr std::uint32_t AllOnes = 0xFFFFFFFFu;
-
-    struct Slot
-    {
-        std::uint32_t sample;
-        std::uint32_t w;
-        float result;
-    };
-
-    static std::uint32_t ToBits(float v)
-    {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, sizeof(bits));
-        return bits;
-    }
-    static float FromBits(std::uint32_t bits)
-    {
-        float v;
-        std::memcpy(&v, &bits, sizeof(v));
-        return v;
-    }
-
-    std::vector<Slot> entries;
+    const NoiseField<float>& field;
+    int left;
+    bool plain;
+    std::vector<NoiseField<float>::Axis> columns;
+    NoiseField<float>::Axis row{};
+    int y = 0;
 };
 
 } // namespace
@@ -188,16 +180,18 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
     // usual undistorted vignette skips evaluating it, with the same result.
     const bool distortedX = distortX.Amplitude() != 0.0f;
     const bool distortedY = distortY.Amplitude() != 0.0f;
-    DarkenMemo darken;
+    FieldRows shiftX(distortX, distortedX ? bounds : IntRect());
+    FieldRows shiftY(distortY, distortedY ? bounds : IntRect());
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         abort->ThrowIfAborted();
         if (progress)
             progress->Update(static_cast<double>(y - bounds.top) / bounds.Height());
+        shiftX.StartRow(y);
+        shiftY.StartRow(y);
         float* samples = tile.PixelAddress(bounds.left, y) + first;
         for (int x = bounds.left; x < bounds.right; ++x, samples += tile.pixelStride) {
-            const int point[2] = {x, y};
-            const float px = distortedX ? static_cast<float>(x) + distortX.GetValue(point) : static_cast<float>(x);
-            const float py = distortedY ? static_cast<float>(y) + distortY.GetValue(point) : static_cast<float>(y);
+            const float px = distortedX ? static_cast<float>(x) + shiftX.At(x) : static_cast<float>(x);
+            const float py = distortedY ? static_cast<float>(y) + shiftY.At(x) : static_cast<float>(y);
             const float dx = px - centerX;
             const float dy = py - centerY;
             const float u = std::fabs((params.rotationCos * dy + params.rotationSin * dx) * falloff.ky);
@@ -209,7 +203,7 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
             if (w == 1.0f)
                 continue;
             for (int c = 0; c < colours; ++c)
-                samples[c] = falloff.lighten ? (samples[c] - 1.0f) * w + 1.0f : darken(samples[c], w);
+                samples[c] = falloff.lighten ? (samples[c] - 1.0f) * w + 1.0f : Darken(samples[c], w);
         }
     }
 }

@@ -79,7 +79,7 @@ inline DustCorners<FloatLanes> DustCornersOf(const DustSpectrum& spectrum, const
     static_assert(LaneCount == 4, "the corner records are transposed four lanes at a time");
     // Neighbouring pixels mostly share a cell of the coarser octaves: its corners are
     // looked up once and spread over the lanes.
-    if (IsUniform(cell.i) && IsUniform(cell.j))
+    if (AreUniform(cell.i, cell.j))
         return SharedDustCorners(spectrum, cell.i[0], cell.j[0]);
     DustCorners<FloatLanes> corners;
     int hashes[LaneCount][4];
@@ -112,7 +112,7 @@ public:
 
     DustCorners<FloatLanes> operator()(int octave, const LatticeCell<FloatLanes>& cell)
     {
-        if (!IsUniform(cell.i) || !IsUniform(cell.j))
+        if (!AreUniform(cell.i, cell.j))
             return DustCornersOf(spectrum, cell);
         Slot& slot = remembered[octave];
         if (!slot.filled || slot.i != cell.i[0] || slot.j != cell.j[0])

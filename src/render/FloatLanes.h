@@ -85,6 +85,10 @@ inline FloatLanes Clamp(FloatLanes v, float lo, float hi)
     return v < low ? low : (high < v ? high : v);
 }
 
+// The lanes as two 64-bit halves, for testing every lane's comparison at once.
+typedef long long LaneHalves __attribute__((vector_size(sizeof(IntLanes))));
+static_assert(sizeof(IntLanes) == 2 * sizeof(long long), "two halves per vector");
+
 // Whether any lane's comparison holds.
 inline bool AnyLane(bool condition)
 {
@@ -93,26 +97,19 @@ inline bool AnyLane(bool condition)
 
 inline bool AnyLane(IntLanes condition)
 {
-    int any = 0;
-    for (int k = 0; k < LaneCount; ++k)
-        any |= condition[k];
-    return any != 0;
+    const LaneHalves halves = reinterpret_cast<LaneHalves>(condition);
+    return (halves[0] | halves[1]) != 0;
 }
 
-// Whether every lane's comparison holds.
+// Whether every lane's comparison holds (a true comparison is all ones in its lane).
 inline bool AllLanes(IntLanes condition)
 {
-    int all = -1;
-    for (int k = 0; k < LaneCount; ++k)
-        all &= condition[k];
-    return all != 0;
+    const LaneHalves halves = reinterpret_cast<LaneHalves>(condition);
+    return (halves[0] & halves[1]) == -1;
 }
 
-// Whether every lane holds the same value.
-inline bool IsUniform(IntLanes v)
+// Whether every lane of a holds the same value, and every lane of b too.
+inline bool AreUniform(IntLanes a, IntLanes b)
 {
-    bool uniform = true;
-    for (int k = 1; k < LaneCount; ++k)
-        uniform = uniform && v[k] == v[0];
-    return uniform;
+    return AllLanes((a == a[0]) & (b == b[0]));
 }

@@ -15,7 +15,11 @@ struct GrainSpectrum
     // stays inside the value tables.
     static constexpr int CornerCount = 512;
     static constexpr int DefaultTableSize = 516;
+    // The evaluation reads each table four entries at a time from a corner's index, one per
+    // channel and one it drops, so the tables hold at least this many.
+    static constexpr int SmallestTableSize = CornerCount + 3;
 
+    // Value tables of tableSize entries, raised to SmallestTableSize when smaller.
     explicit GrainSpectrum(int tableSize = DefaultTableSize);
 
     int octaveCount = 0;

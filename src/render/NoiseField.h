@@ -32,13 +32,29 @@ public:
     virtual float GetRawValue(const int* point) const;
     virtual float GetRawValue(const float* point) const;
 
-    // The non-virtual evaluation behind the four operations, for per-pixel loops.
-    float Raw(float x, float y) const;
-    float Clamped(float x, float y) const
+    // What an evaluation works out from one coordinate alone: the two lattice lines
+    // around it (wrapped when the field wraps), the offsets from them and the fade.
+    // Callers walking a grid work a column's out once per column and a row's once per row.
+    struct Axis
     {
-        const float n = Raw(x, y);
+        int line0;
+        int line1;
+        float offset0;
+        float offset1;
+        float fade;
+    };
+    Axis ColumnAxis(float x) const { return AxisAt(x * frequencyX, periodX); }
+    Axis RowAxis(float y) const { return AxisAt(y * frequencyY, periodY); }
+
+    // The non-virtual evaluation behind the four operations, for per-pixel loops.
+    float Raw(const Axis& column, const Axis& row) const;
+    float Raw(float x, float y) const { return Raw(ColumnAxis(x), RowAxis(y)); }
+    float Clamped(const Axis& column, const Axis& row) const
+    {
+        const float n = Raw(column, row);
         return n < -amplitude ? -amplitude : (amplitude < n ? amplitude : n);
     }
+    float Clamped(float x, float y) const { return Clamped(ColumnAxis(x), RowAxis(y)); }
 
     float Amplitude() const { return amplitude; }
     float CellWidth() const { return cellWidth; }
@@ -64,44 +80,45 @@ private:
     int gradientLength;
     bool quintic = false;
     std::vector<float> gradients;
+
+    Axis AxisAt(float scaled, int period) const;
 };
 
-inline float NoiseField<float>::Raw(float x, float y) const
+inline NoiseField<float>::Axis NoiseField<float>::AxisAt(float scaled, int period) const
 {
-    const float X = x * frequencyX;
-    const float Y = y * frequencyY;
-    int x0 = FloorToInt(X);
-    int y0 = FloorToInt(Y);
-    int x1 = x0 + 1;
-    int y1 = y0 + 1;
-    // Fractions come from the unwrapped lattice, so wrapping only changes the hash.
-    const float dx0 = X - static_cast<float>(x0);
-    const float dy0 = Y - static_cast<float>(y0);
-    const float dx1 = X - static_cast<float>(x1);
-    const float dy1 = Y - static_cast<float>(y1);
-    float u;
-    float v;
-    if (quintic) {
-        u = dx0 * dx0 * dx0 * ((6.0f * dx0 - 15.0f) * dx0 + 10.0f);
-        v = dy0 * dy0 * dy0 * ((6.0f * dy0 - 15.0f) * dy0 + 10.0f);
-    } else {
-        u = dx0 * dx0 * (3.0f - 2.0f * dx0);
-        v = dy0 * dy0 * (3.0f - 2.0f * dy0);
-    }
+    Axis axis;
+    axis.line0 = FloorToInt(scaled);
+    axis.line1 = axis.line0 + 1;
+    // Offsets come from the unwrapped lattice, so wrapping only changes the hash.
+    axis.offset0 = scaled - static_cast<float>(axis.line0);
+    axis.offset1 = scaled - static_cast<float>(axis.line1);
+    const float t = axis.offset0;
+    axis.fade = quintic ? t * t * t * ((6.0f * t - 15.0f) * t + 10.0f) : t * t * (3.0f - 2.0f * t);
     if (wrap) {
-        x0 = PositiveModulo(x0, periodX);
-        x1 = PositiveModulo(x1, periodX);
-        y0 = PositiveModulo(y0, periodY);
-        y1 = PositiveModulo(y1, periodY);
+        axis.line0 = PositiveModulo(axis.line0, period);
+        axis.line1 = PositiveModulo(axis.line1, period);
     }
+    return axis;
+}
+
+inline float NoiseField<float>::Raw(const Axis& column, const Axis& row) const
+{
     // The masks keep negative lattice coordinates inside the tables.
-    const int a = permutation[x0 & (HashSize - 1)];
-    const int b = permutation[x1 & (HashSize - 1)];
-    const int h00 = gradientIndex[a ^ (y0 & (HashSize - 1))];
-    const int h10 = gradientIndex[b ^ (y0 & (HashSize - 1))];
-    const int h01 = gradientIndex[a ^ (y1 & (HashSize - 1))];
-    const int h11 = gradientIndex[b ^ (y1 & (HashSize - 1))];
+    const int a = permutation[column.line0 & (HashSize - 1)];
+    const int b = permutation[column.line1 & (HashSize - 1)];
+    const int y0 = row.line0 & (HashSize - 1);
+    const int y1 = row.line1 & (HashSize - 1);
+    const int h00 = gradientIndex[a ^ y0];
+    const int h10 = gradientIndex[b ^ y0];
+    const int h01 = gradientIndex[a ^ y1];
+    const int h11 = gradientIndex[b ^ y1];
     const float* g = gradients.data();
+    const float dx0 = column.offset0;
+    const float dx1 = column.offset1;
+    const float dy0 = row.offset0;
+    const float dy1 = row.offset1;
+    const float u = column.fade;
+    const float v = row.fade;
     // A corner's value is half its first entry, its gradient the next two.
     const float c00 = 0.5f * g[h00] + dx0 * g[h00 + 1] + dy0 * g[h00 + 2];
     const float c10 = 0.5f * g[h10] + dx1 * g[h10 + 1] + dy0 * g[h10 + 2];

@@ -201,9 +201,8 @@ TEST(EdgeFalloffTest, AlphaStaysAndAbortStopsAtARow)
 
 } // namespace
 
-// The falloff skips the distance powers where the mask is surely 0 or 1, and remembers
-// darkened samples; every pixel, also those right at the band's edges and those whose
-// sample and strength came before, must still get exactly the full formula's value.
+// The falloff skips the distance powers where the mask is surely 0 or 1; every pixel, also
+// those right at the band's edges, must still get exactly the full formula's value.
 TEST(EdgeFalloffTest, EveryPixelGetsTheFullFormulasValue)
 {
     struct Shape
@@ -263,4 +262,25 @@ TEST(EdgeFalloffTest, EveryPixelGetsTheFullFormulasValue)
             }
         EXPECT_EQ(mismatches, 0) << "squareness " << shape.squareness << " feather " << shape.feather;
     }
+}
+
+// A field derived from the noise field is asked through its own GetValue, not the base
+// class's evaluation that the falloff uses for plain noise fields.
+TEST(EdgeFalloffTest, ADerivedFieldIsAskedThroughItsOwnValues)
+{
+    class FarAway : public NoiseField<float>
+    {
+    public:
+        FarAway() : NoiseField<float>(false, 0, 0, 256, 5) { Initialize(50.0f, 50.0f, 3.0f, 5, 1.0f, true); }
+        float GetValue(const int*) const override { return 1000.0f; }
+    };
+    const IntRect image(0, 0, 40, 30);
+    Image<float> tile = Filled(Rgb, image, 0.5f);
+    FarAway distortX;
+    NoiseField<float> distortY = Field(2, 0.0f);
+    FixedAbortTester abort;
+    ApplyEdgeFalloff(tile, image, distortX, distortY, Outline(image, -1.0f, 0.0f), nullptr, &abort);
+    // Every pixel, the centre too, is moved far beyond the edge and lightened to white.
+    EXPECT_EQ(tile.PixelAddress(20, 15)[0], 1.0f);
+    EXPECT_EQ(tile.PixelAddress(0, 0)[2], 1.0f);
 }
