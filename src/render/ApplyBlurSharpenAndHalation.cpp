@@ -139,25 +139,24 @@ void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdate
     const IntRect sharpenRect = ReachingRect(work, needed, sharpenReach);
 
     PremultiplyAlpha(work);
-    Image<float> scratch(work.layout, work.Bounds());
-    if (colour)
-        ApplyHalation(context, blurProgress, work, scratch);
-    else
-        ApplySingleChannelHalation(context, blurProgress, work, scratch);
+    // The steps after the halation keep their own copy of what they work on; the glow is
+    // then made in the working image itself, which afterwards serves as their scratch, so
+    // only one image of the working image's size is ever alive.
+    Image<float> part(work.layout, blurRect);
+    part.CopyFrom(work, blurRect);
+    ApplyHalationToPart(context, blurProgress, work, part, colour);
     if (blurs) {
-        Image<float> blurWork(work, blurRect);
-        Image<float> blurScratch(scratch, blurRect);
-        BlurThroughLens(context, blurProgress, blurWork, blurScratch, blurStrength);
+        Image<float> blurScratch(work, blurRect);
+        BlurThroughLens(context, blurProgress, part, blurScratch, blurStrength);
     }
     if (sharpens) {
-        Image<float> sharpenWork(work, sharpenRect);
-        Image<float> sharpenScratch(scratch, sharpenRect);
-        Sharpen(context, sharpenProgress, sharpenWork, sharpenScratch, colour);
+        Image<float> sharpenPart(part, sharpenRect);
+        Image<float> sharpenScratch(work, sharpenRect);
+        Sharpen(context, sharpenProgress, sharpenPart, sharpenScratch, colour);
     }
-    Image<float> finished(work, ReachingRect(work, needed, 0));
-    UnpremultiplyAlpha(finished);
-    // The view's layout now says straight alpha; so must the image's.
-    work.layout.alphaMode = finished.layout.alphaMode;
+    UnpremultiplyAlpha(part);
+    work.layout.alphaMode = part.layout.alphaMode;
+    work.CopyFrom(part, needed);
 }
 
 template void ApplyBlurSharpenAndHalation(const RenderContext<unsigned char>&, ProgressUpdateSink*, ProgressUpdateSink*,

@@ -81,8 +81,8 @@ template <typename T>
 void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdateSink* blurProgress,
                                  ProgressUpdateSink* sharpenProgress, Image<float>& work, bool colour);
 // The same where the caller uses only the pixels of work inside needed afterwards: the
-// steps after the halation skip what cannot reach needed any more, and pixels outside it
-// are left unfinished.
+// steps after the halation skip what cannot reach needed any more, and work serves as
+// their scratch, so pixels outside needed are left holding scratch values.
 template <typename T>
 void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdateSink* blurProgress,
                                  ProgressUpdateSink* sharpenProgress, Image<float>& work, bool colour,
