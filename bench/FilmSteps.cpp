@@ -120,9 +120,14 @@ void ImageResize(benchmark::State& state)
             [](const auto& context, Image<float>& tile) { ApplyImageResize(context, tile); });
 }
 
+// Argument: 1 dust only, 2 scratches only, 3 both.
 void DustAndScratches(benchmark::State& state)
 {
-    RunStep<float>(state, Settings({{"DSst", 60}, {"DSsi", 33}, {"DSss", 60}, {"DSsl", 59}, {"RndS", 5}}),
+    const bool dust = (state.range(0) & 1) != 0;
+    const bool scratches = (state.range(0) & 2) != 0;
+    RunStep<float>(state,
+                   Settings({{"DSst", dust ? 60 : 0}, {"DSsi", 33}, {"DSss", scratches ? 60 : 0}, {"DSsl", 59},
+                             {"RndS", 5}}),
             [](const auto& context, Image<float>& tile) { ApplyDustAndScratches(context, nullptr, tile); });
 }
 
@@ -135,6 +140,6 @@ BENCHMARK(ColorFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(Dye)->Unit(benchmark::kMillisecond);
 BENCHMARK(BlurSharpenAndHalation)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImageResize)->Arg(75)->Arg(100)->Arg(125)->Unit(benchmark::kMillisecond);
-BENCHMARK(DustAndScratches)->Unit(benchmark::kMillisecond);
+BENCHMARK(DustAndScratches)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -137,9 +137,10 @@ struct Scratch
             giveUp[o] = usable ? static_cast<float>(finalLimit - DustOctavesReach(streak, o)) : -HUGE_VALF;
     }
 
-    // The warp is far wider than a group of pixels, so its corners mostly come from the
-    // cache.
-    FloatLanes Strength(FloatLanes x, FloatLanes y, float warpScale, DustCornerCache& warpCorners) const
+    // The warp's cells are far wider than a group of pixels, and the streak's coarse
+    // ones too, so their corners mostly come from the caches (one per spectrum).
+    FloatLanes Strength(FloatLanes x, FloatLanes y, float warpScale, DustCornerCache& warpCorners,
+                        DustCornerCache& streakCorners) const
     {
         FloatLanes point[2] = {x, y};
         RotatePoint(point, rotation);
@@ -148,7 +149,7 @@ struct Scratch
         const bool complete = SumDustOctaves(
             streak, point[0], point[1], sum,
             [this](int done, const FloatLanes& partial) { return AllLanes(partial <= giveUp[done]); },
-            [this](int, const LatticeCell<FloatLanes>& cell) { return DustCornersOf(streak, cell); });
+            streakCorners);
         if (!complete)
             return Splat<FloatLanes>(0.0f);
         const FloatLanes n = Clamp(sum, -streak.amplitude, streak.amplitude) + offset;
@@ -199,15 +200,17 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
     BuildDustSpectrum(scratches[2].warp, 0.8f * warpSize, 0.8f * warpSize, 0.35f, seed + 5, 1.0f, 1.0f, AutomaticOctaves);
 
     const int colourChannels = tile.layout.colourChannels;
+    DustCornerCache streakCorners[3] = {DustCornerCache(scratches[0].streak), DustCornerCache(scratches[1].streak),
+                                        DustCornerCache(scratches[2].streak)};
     DustCornerCache warpCorners[3] = {DustCornerCache(scratches[0].warp), DustCornerCache(scratches[1].warp),
                                       DustCornerCache(scratches[2].warp)};
     const auto strength = [&](int x, int y) {
         const FloatLanes columns = GroupColumns(x);
         const FloatLanes row = Splat<FloatLanes>(static_cast<float>(y));
         // Where scratches cross, each adds to what the ones before left uncovered.
-        FloatLanes covered = scratches[0].Strength(columns, row, warpScale, warpCorners[0]);
-        covered = covered + (1.0f - covered) * scratches[1].Strength(columns, row, warpScale, warpCorners[1]);
-        covered = covered + (1.0f - covered) * scratches[2].Strength(columns, row, warpScale, warpCorners[2]);
+        FloatLanes covered = scratches[0].Strength(columns, row, warpScale, warpCorners[0], streakCorners[0]);
+        covered = covered + (1.0f - covered) * scratches[1].Strength(columns, row, warpScale, warpCorners[1], streakCorners[1]);
+        covered = covered + (1.0f - covered) * scratches[2].Strength(columns, row, warpScale, warpCorners[2], streakCorners[2]);
         return Clamp(covered, 0.0f, 1.0f) * strengthScale;
     };
     ForEachPixelGroup(tile, abortTester, progress, strength, [&](T* pixel, const FloatLanes& lightness, int lane) {

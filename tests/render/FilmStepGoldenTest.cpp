@@ -55,13 +55,11 @@ std::string Hex(std::uint64_t value)
     return text;
 }
 
-ParameterMap Settings(std::initializer_list<std::pair<const char*, QVariant>> values)
+ParameterMap Settings(std::initializer_list<std::pair<int, QVariant>> values)
 {
     ParameterMap parameters;
-    for (const auto& value : values) {
-        const char* text = value.first;
-        parameters[FourCharCode({text[0], text[1], text[2], text[3], 0})] = value.second;
-    }
+    for (const auto& value : values)
+        parameters.insert(value.first, value.second);
     return parameters;
 }
 
@@ -127,28 +125,33 @@ TEST(FilmStepGolden, DustAndScratchesBytesStayPut)
 {
     const StepCase cases[] = {
         {"dust", Large, IntRect(2900, 1700, 3097, 1803), 1.0, RgbLayout,
-            Settings({{"DSst", 60}, {"DSsi", 33}, {"RndS", 5}}),
+            Settings({{FourCharCode("DSst"), 60}, {FourCharCode("DSsi"), 33}, {FourCharCode("RndS"), 5}}),
             {0x0e3b505b032f22aaull, 0xd2a32d3337e5942dull, 0xef67ebf6c87a83bcull}},
         {"heavy fine dust", Large, IntRect(11, 7, 180, 93), 1.0, RgbLayout,
-            Settings({{"DSst", 100}, {"DSsi", 0}, {"RndS", -3}}),
+            Settings({{FourCharCode("DSst"), 100}, {FourCharCode("DSsi"), 0}, {FourCharCode("RndS"), -3}}),
             {0x028352195456ee6dull, 0x1a89d64d01247056ull, 0x3d6151c391f23b24ull}},
         {"dust in a small preview", Large, IntRect(0, 0, 301, 203), 20.0, RgbLayout,
-            Settings({{"DSst", 80}, {"DSsi", 90}, {"RndS", 2}}),
+            Settings({{FourCharCode("DSst"), 80}, {FourCharCode("DSsi"), 90}, {FourCharCode("RndS"), 2}}),
             {0x73c3ce8b9bf5673full, 0x475b50476086007bull, 0x7eb32a7001960cfcull}},
         {"scratches", Large, IntRect(1203, 51, 1390, 150), 1.0, RgbLayout,
-            Settings({{"DSss", 70}, {"DSsi", 33}, {"DSsl", 59}, {"RndS", 5}}),
+            Settings({{FourCharCode("DSss"), 70}, {FourCharCode("DSsi"), 33}, {FourCharCode("DSsl"), 59},
+                {FourCharCode("RndS"), 5}}),
             {0x45958c3c5e58fecdull, 0x4a7b1099deb17fe8ull, 0x83d0af52757a61b5ull}},
         {"short thin scratches in a preview", Large, IntRect(40, 30, 233, 161), 8.0, RgbLayout,
-            Settings({{"DSss", 100}, {"DSsi", 0}, {"DSsl", 0}, {"RndS", 9}}),
+            Settings({{FourCharCode("DSss"), 100}, {FourCharCode("DSsi"), 0}, {FourCharCode("DSsl"), 0},
+                {FourCharCode("RndS"), 9}}),
             {0x0d300891c956bd2bull, 0x8642ca6f7d7dbb52ull, 0x0051b942d2f34de7ull}},
         {"dust and scratches", Large, IntRect(1801, 1230, 1990, 1321), 1.0, RgbLayout,
-            Settings({{"DSst", 60}, {"DSsi", 33}, {"DSss", 60}, {"DSsl", 59}, {"RndS", 5}}),
+            Settings({{FourCharCode("DSst"), 60}, {FourCharCode("DSsi"), 33}, {FourCharCode("DSss"), 60},
+                {FourCharCode("DSsl"), 59}, {FourCharCode("RndS"), 5}}),
             {0x08c21b2353d7f3e7ull, 0xe6b12bea326c6ebeull, 0x249c551e08a67457ull}},
         {"grey", Large, IntRect(77, 3900, 270, 4000), 1.5, GreyLayout,
-            Settings({{"DSst", 90}, {"DSsi", 60}, {"DSss", 40}, {"DSsl", 100}, {"RndS", 1}}),
+            Settings({{FourCharCode("DSst"), 90}, {FourCharCode("DSsi"), 60}, {FourCharCode("DSss"), 40},
+                {FourCharCode("DSsl"), 100}, {FourCharCode("RndS"), 1}}),
             {0x0153883465723697ull, 0x6c884b53cf26ccfcull, 0xb6c4e54f200dbd7bull}},
         {"alpha first", Large, IntRect(5800, 3801, 6000, 3900), 1.0, AlphaFirstLayout,
-            Settings({{"DSst", 75}, {"DSsi", 10}, {"DSss", 80}, {"DSsl", 30}, {"RndS", 4}}),
+            Settings({{FourCharCode("DSst"), 75}, {FourCharCode("DSsi"), 10}, {FourCharCode("DSss"), 80},
+                {FourCharCode("DSsl"), 30}, {FourCharCode("RndS"), 4}}),
             {0x7db95a762af2ef99ull, 0xd30b9d8cc6b665dcull, 0x8ef4cbe7ca5f2d90ull}},
     };
     for (const StepCase& c : cases) {
@@ -184,9 +187,10 @@ void ExpectFloatStep(const StepCase* begin, const StepCase* end,
 TEST(FilmStepGolden, GrainBytesStayPut)
 {
     const auto grain = [](double strength, int roughness, int colour, double push, bool automatic) {
-        return Settings(
-            {{"CGst", strength}, {"CGsh", 25.0}, {"CGmi", 35.0}, {"CGhi", 10.0}, {"CGgo", roughness}, {"CGgc", colour},
-                {"BWpu", push}, {"CGau", automatic}, {"CGff", FourCharCode("fiF1")}, {"CGsr", 1.0}, {"CGsa", 2.5}});
+        return Settings({{FourCharCode("CGst"), strength}, {FourCharCode("CGsh"), 25.0}, {FourCharCode("CGmi"), 35.0},
+            {FourCharCode("CGhi"), 10.0}, {FourCharCode("CGgo"), roughness}, {FourCharCode("CGgc"), colour},
+            {FourCharCode("BWpu"), push}, {FourCharCode("CGau"), automatic},
+            {FourCharCode("CGff"), FourCharCode("fiF1")}, {FourCharCode("CGsr"), 1.0}, {FourCharCode("CGsa"), 2.5}});
     };
     const StepCase cases[] = {
         {"smooth", Large, IntRect(1200, 800, 1397, 903), 1.0, RgbLayout, grain(60, 50, 20, 0, true),
@@ -207,8 +211,9 @@ TEST(FilmStepGolden, GrainBytesStayPut)
 TEST(FilmStepGolden, VignetteBytesStayPut)
 {
     const auto vignette = [](double amount, int size, int squareness, int feather, int distortion, int distortionSize) {
-        return Settings({{"QJva", amount}, {"QJvs", size}, {"QJrn", squareness}, {"QJvf", feather},
-            {"QJda", distortion}, {"QJds", distortionSize}, {"RndS", 3}});
+        return Settings({{FourCharCode("QJva"), amount}, {FourCharCode("QJvs"), size},
+            {FourCharCode("QJrn"), squareness}, {FourCharCode("QJvf"), feather}, {FourCharCode("QJda"), distortion},
+            {FourCharCode("QJds"), distortionSize}, {FourCharCode("RndS"), 3}});
     };
     const IntRect small(0, 0, 240, 160);
     const StepCase cases[] = {
@@ -231,18 +236,22 @@ TEST(FilmStepGolden, BlurSharpenAndHalationBytesStayPut)
     const IntRect picture(0, 0, 1500, 1000);
     const StepCase cases[] = {
         {"lens blur", picture, IntRect(100, 200, 293, 311), 1.0, RgbLayout,
-            Settings({{"CFbo", 50}, {"CFbr", 5.0}, {"CFlb", 30}}), {0xfeab0b0f5257fa43ull}},
+            Settings({{FourCharCode("CFbo"), 50}, {FourCharCode("CFbr"), 5.0}, {FourCharCode("CFlb"), 30}}),
+            {0xfeab0b0f5257fa43ull}},
         {"faint blur with a direct kernel", picture, IntRect(7, 9, 120, 80), 1.0, RgbLayout,
-            Settings({{"CFbo", 1}, {"CFbr", 0.0}}), {0xae7e2bd805e2eebfull}},
+            Settings({{FourCharCode("CFbo"), 1}, {FourCharCode("CFbr"), 0.0}}), {0xae7e2bd805e2eebfull}},
         {"sharpen per channel", picture, IntRect(500, 500, 611, 587), 1.0, RgbLayout,
-            Settings({{"CFsa", 40.0}, {"CFsr", 25.0}, {"CFst", 5}}), {0x2cc1f2e7dbc42124ull}},
+            Settings({{FourCharCode("CFsa"), 40.0}, {FourCharCode("CFsr"), 25.0}, {FourCharCode("CFst"), 5}}),
+            {0x2cc1f2e7dbc42124ull}},
         {"sharpen brightness", picture, IntRect(500, 500, 611, 587), 1.0, RgbLayout,
-            Settings({{"CFsa", 80.0}, {"CFsr", 60.0}, {"CFsl", true}}), {0x5d29d674889be212ull}},
-        {"halation", picture, IntRect(0, 0, 211, 150), 1.0, RgbLayout, Settings({{"IRho", 40}, {"IRhg", 20.0}}),
-            {0x868b91ba48223960ull}},
+            Settings({{FourCharCode("CFsa"), 80.0}, {FourCharCode("CFsr"), 60.0}, {FourCharCode("CFsl"), true}}),
+            {0x5d29d674889be212ull}},
+        {"halation", picture, IntRect(0, 0, 211, 150), 1.0, RgbLayout,
+            Settings({{FourCharCode("IRho"), 40}, {FourCharCode("IRhg"), 20.0}}), {0x868b91ba48223960ull}},
         {"everything", picture, IntRect(1300, 850, 1500, 1000), 1.0, AlphaFirstLayout,
-            Settings({{"CFbo", 50}, {"CFbr", 5.0}, {"CFlb", 30}, {"CFsa", 40.0}, {"CFsr", 25.0}, {"CFsl", true},
-                {"IRho", 40}, {"IRhg", 20.0}}),
+            Settings({{FourCharCode("CFbo"), 50}, {FourCharCode("CFbr"), 5.0}, {FourCharCode("CFlb"), 30},
+                {FourCharCode("CFsa"), 40.0}, {FourCharCode("CFsr"), 25.0}, {FourCharCode("CFsl"), true},
+                {FourCharCode("IRho"), 40}, {FourCharCode("IRhg"), 20.0}}),
             {0x0123ebcfc2ff032dull}},
     };
     ExpectFloatStep(std::begin(cases), std::end(cases), [](const auto& context, Image<float>& tile) {
@@ -250,7 +259,8 @@ TEST(FilmStepGolden, BlurSharpenAndHalationBytesStayPut)
     });
     const StepCase grey[] = {
         {"grey everything", picture, IntRect(40, 40, 177, 150), 1.0, GreyLayout,
-            Settings({{"CFbo", 70}, {"CFbr", 20.0}, {"CFsa", 40.0}, {"CFsr", 25.0}, {"IRho", 60}, {"IRhg", 50.0}}),
+            Settings({{FourCharCode("CFbo"), 70}, {FourCharCode("CFbr"), 20.0}, {FourCharCode("CFsa"), 40.0},
+                {FourCharCode("CFsr"), 25.0}, {FourCharCode("IRho"), 60}, {FourCharCode("IRhg"), 50.0}}),
             {0xfcdd8862b4af0c10ull}},
     };
     ExpectFloatStep(std::begin(grey), std::end(grey), [](const auto& context, Image<float>& tile) {
