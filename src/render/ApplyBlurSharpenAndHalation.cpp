@@ -16,6 +16,7 @@
 #include "render/PremultiplyAlpha.h"
 #include "render/RecursiveGaussianBlur.h"
 #include "render/UnsharpMask.h"
+#include "render/ViewWithin.h"
 
 namespace {
 
@@ -97,14 +98,12 @@ void Sharpen(const RenderContext<T>& context, ProgressUpdateSink* progress, Imag
                 0.0, 1.0);
 }
 
-// The part of image that can still reach needed through steps of this reach: both views
-// of one rectangle, so a step and its scratch line up. Where the working image stops at
-// the picture's edge, so does the view, and the step sees the same edge as before.
+// The part of image that can still reach needed through steps of this reach. Where the
+// working image stops at the picture's edge, so does the part, and a step sees the same
+// edge as on the whole working image.
 IntRect ReachingRect(const Image<float>& image, const IntRect& needed, int reach)
 {
-    const IntRect bounds = image.Bounds();
-    const IntRect inside = needed.Inflated(reach).Intersected(bounds);
-    return inside.IsEmpty() ? IntRect(bounds.left, bounds.top, bounds.left, bounds.top) : inside;
+    return ViewWithin(image, needed.Inflated(reach)).Bounds();
 }
 
 } // namespace

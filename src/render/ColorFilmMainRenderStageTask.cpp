@@ -19,6 +19,7 @@
 #include "render/GetImageResizeMargin.h"
 #include "render/OutputStrength.h"
 #include "render/RenderStage.h"
+#include "render/ViewWithin.h"
 
 template <typename T>
 void ColorFilmMainRenderStageTask<T>::Run()
@@ -38,7 +39,7 @@ void ColorFilmMainRenderStageTask<T>::Run()
     ApplyDyeColors(context, progress[FilmStepProgress::Dye], working);
     ApplyPushProcessingAndCurves(context, progress[FilmStepProgress::PushAndCurves], working);
     ApplyColorFilter(context, progress[FilmStepProgress::ColorFilter], working);
-    Image<float> resized = ViewForResize(working);
+    Image<float> resized = ViewForResize(working, true);
     ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
                                 working, true, resized.Bounds());
     // The lens steps can overshoot; resize and grain expect real intensities.
@@ -77,23 +78,11 @@ void ColorFilmMainRenderStageTask<T>::ResizeWorkingImage(Image<float>& working) 
         ApplyImageResize(*this->context, working);
 }
 
-namespace {
-
-// A view of image over the part of rect inside it; an empty view at its corner when none is.
-Image<float> ViewWithin(const Image<float>& image, const IntRect& rect)
-{
-    const IntRect bounds = image.Bounds();
-    const IntRect inside = rect.Intersected(bounds);
-    return Image<float>(image, inside.IsEmpty() ? IntRect(bounds.left, bounds.top, bounds.left, bounds.top) : inside);
-}
-
-} // namespace
-
 template <typename T>
-Image<float> ColorFilmMainRenderStageTask<T>::ViewForResize(const Image<float>& working) const
+Image<float> ColorFilmMainRenderStageTask<T>::ViewForResize(const Image<float>& working, bool resizes) const
 {
     const ParameterMap& parameters = *this->context->parameters;
-    const int reach = GetImageResizeFactor(parameters) != 1.0
+    const int reach = resizes && GetImageResizeFactor(parameters) != 1.0
                           ? GetImageResizeMargin(parameters, this->context->scaledFilterRect)
                           : 0;
     return ViewWithin(working, this->tile->Bounds().Inflated(reach));

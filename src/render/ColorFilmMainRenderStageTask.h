@@ -29,8 +29,9 @@ protected:
     void ResizeWorkingImage(Image<float>& working) const;
     // Once the lens steps are done, the margin only feeds the image resize: a view of the
     // working image over the tile grown by the resize's reach (the tile alone when the
-    // resize will not run), so the per-pixel steps between skip the rest of the margin.
-    Image<float> ViewForResize(const Image<float>& working) const;
+    // resize will not run, or resizes says it is switched off), so the per-pixel steps
+    // between skip the rest of the margin.
+    Image<float> ViewForResize(const Image<float>& working, bool resizes) const;
     // A view of the working image over the tile: all that per-pixel steps after the
     // resize need.
     Image<float> ViewOfTile(const Image<float>& working) const;

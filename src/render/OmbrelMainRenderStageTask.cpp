@@ -79,7 +79,7 @@ void OmbrelMainRenderStageTask<T>::Run()
         ApplyGatedPushAndCurves(context, film, lens, progress[FilmStepProgress::PushAndCurves], working);
     if (film)
         ApplyColorFilter(context, progress[FilmStepProgress::ColorFilter], working);
-    Image<float> resized = this->ViewForResize(working);
+    Image<float> resized = this->ViewForResize(working, frame);
     if (lens)
         ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
                                     working, true, resized.Bounds());
