@@ -1,6 +1,7 @@
 // Reading and writing a 24-megapixel photo as the batch loop does for every photo: an
-// 8-bit JPEG saved at quality 0.9, and a 16-bit LZW TIFF. Reported in megapixels per
-// second; the files are made at start in a private temporary folder.
+// 8-bit JPEG saved at quality 0.9, and a 16-bit LZW TIFF; and turning a decoded photo
+// upright by its orientation. Reported in megapixels per second; the files are made at
+// start in a private temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
+#include "imaging/TurnUpright.h"
 #include "platform/JpegEncoder.h"
 #include "platform/TiffEncoder.h"
 
@@ -116,11 +118,21 @@ void SaveTiff16(benchmark::State& state)
     Save(state, TheFiles().tiff, TheFiles().folder.filePath("saved.tif"));
 }
 
+// The orientation is the argument: 3 half a turn, 6 and 8 quarter turns.
+void TurnEightBit(benchmark::State& state)
+{
+    const boost::shared_ptr<BVImageBuffer> photo = Photo(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TurnUpright(*photo, static_cast<int>(state.range(0)))->data);
+    ReportRate(state);
+}
+
 } // namespace
 
 BENCHMARK(LoadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadTiff16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveTiff16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TurnEightBit)->Arg(3)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

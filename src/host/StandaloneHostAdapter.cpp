@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "dialog/GeneralFilter.h"
 #include "host/HostDialogService.h"
 #include "imaging/ColorModel.h"
 #include "imaging/ConvertColorModels.h"
@@ -203,9 +204,9 @@ ParameterMap StandaloneHostAdapter::GetImageParameters(int id)
 
 ParameterMap StandaloneHostAdapter::CurrentParameters()
 {
-    // Answered from the running filter's current parameters once a filter bridge is
-    // running; without one, the map every new setting starts from.
-    return ParameterMap();
+    // The running filter's current parameters; without one, the map every new setting
+    // starts from.
+    return CurrentGeneralFilter ? CurrentGeneralFilter->currentParameters : ParameterMap();
 }
 
 void StandaloneHostAdapter::SetImageRecord(int id, const ImageRecord& record)
@@ -300,6 +301,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
     currentImageId = id;
     DestroyImagePyramid();
     currentImageIO = loaded;
+    currentFilePath = fileName;
     currentImage = loaded->pixels;
     pyramidSource = newPyramidSource;
     if (interactive)
@@ -326,6 +328,10 @@ void StandaloneHostAdapter::BuildImagePyramid()
 
 void StandaloneHostAdapter::DestroyImagePyramid()
 {
+    // Wait for the running level's tiles without processing events: an event handled here
+    // (a click on another photo) could make that photo current in the middle of this
+    // load, which would then give the other photo's id this photo's pixels.
+    pyramid.Stop();
     pyramid.Reset();
 }
 
@@ -351,7 +357,7 @@ IntRect StandaloneHostAdapter::GetInputBoundsRect()
 
 QString StandaloneHostAdapter::GetCurrentFileName()
 {
-    return currentImageIO ? currentImageIO->fileName : QString();
+    return currentImageIO ? currentFilePath : QString();
 }
 
 PixelLayout StandaloneHostAdapter::GetPixelLayout(boost::shared_ptr<BVImageBuffer> image)

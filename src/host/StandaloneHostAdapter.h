@@ -137,6 +137,8 @@ private:
     boost::shared_ptr<BVImageBuffer> currentImage;
     boost::shared_ptr<Image<unsigned char>> pyramidSource;
     boost::shared_ptr<ImageIO> currentImageIO;
+    // The path the current photo was loaded from; the file object keeps only its name.
+    QString currentFilePath;
     QMap<int, ImageRecord> images;
     int currentImageId = -1;
     int nextImageId = 0;

@@ -1,6 +1,7 @@
 #include "imaging/BVImageBuffer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -30,9 +31,14 @@ BVImageBuffer::BVImageBuffer(int left, int top, int right, int bottom, int bytes
       bounds(left, top, right, bottom),
       ownsData(true)
 {
-    // A reversed rectangle holds no pixels, like an empty one.
-    rowBytes = PaddedRowBytes(std::max(right - left, 0) * bytesPerPixel);
-    const std::size_t size = static_cast<std::size_t>(std::max(bottom - top, 0)) * static_cast<std::size_t>(rowBytes);
+    // A reversed rectangle holds no pixels, like an empty one. Sizes come from files: a row
+    // or a height that does not fit the int geometry is as unobtainable as the memory.
+    const long long width = std::max(static_cast<long long>(right) - left, 0LL);
+    const long long height = std::max(static_cast<long long>(bottom) - top, 0LL);
+    if (width * bytesPerPixel > INT_MAX - 3 || height > INT_MAX)
+        throw std::bad_alloc();
+    rowBytes = PaddedRowBytes(static_cast<int>(width) * bytesPerPixel);
+    const std::size_t size = static_cast<std::size_t>(height) * static_cast<std::size_t>(rowBytes);
     if (size >= SmallestMappedBytes) {
         void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED)

@@ -1,6 +1,7 @@
 #include "imaging/ImagePyramid.h"
 
 #include <QCoreApplication>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
@@ -103,9 +104,10 @@ BVResult ImagePyramid::Build(boost::shared_ptr<Image<unsigned char>> image,
 void ImagePyramid::advancePyramid()
 {
     // A finished-signal of a run that a reset or a new build stopped can arrive late: after
-    // the reset emptied everything, or while the next run is going. It must neither move an
-    // empty pyramid off level 0 nor count a level that is still being computed.
-    if (levels.empty() || future.isRunning())
+    // the reset emptied everything, while the next run is going, or after the next pyramid
+    // is complete. It must neither move an empty pyramid off level 0, nor count a level that
+    // is still being computed, nor carry a complete pyramid past its last level.
+    if (levels.empty() || future.isRunning() || currentLevel >= int(levels.size()))
         return;
     ++currentLevel;
     if (future.resultCount() > 0 && future.result() != BVResult(BVResult::Success)) {
@@ -152,6 +154,9 @@ void ImagePyramid::StartLevel()
 
 void ImagePyramid::Discard()
 {
+    // The cancelled run still reports finished while we wait; advancing then would start a
+    // level from an unfinished one, or announce a pyramid that is being thrown away.
+    const QSignalBlocker quiet(watcher);
     while (watcher.isRunning()) {
         watcher.cancel();
         QCoreApplication::processEvents();

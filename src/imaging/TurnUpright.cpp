@@ -1,6 +1,8 @@
 #include "imaging/TurnUpright.h"
 
 #include <boost/make_shared.hpp>
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/BVImageBuffer.h"
@@ -31,7 +33,55 @@ struct Turn
             break;
         }
     }
+
+    // How far the source pixel moves, in bytes, when the turned pixel moves one to the right.
+    std::ptrdiff_t SourceStep(const BVImageBuffer& source) const
+    {
+        switch (orientation) {
+        case 3:
+            return -std::ptrdiff_t(source.bytesPerPixel);
+        case 6:
+            return -std::ptrdiff_t(source.rowBytes);
+        default: // 8
+            return std::ptrdiff_t(source.rowBytes);
+        }
+    }
 };
+
+// A quarter turn reads the source down its columns. Working in square blocks keeps the
+// source rows one block touches in the cache: a portrait photo turns about twice as fast
+// as when whole target rows are walked.
+constexpr int BlockSide = 64;
+
+// Channels is the samples per pixel when known at compile time (photos have 3), else 0.
+template <class T, int Channels>
+void TurnBlocks(const BVImageBuffer& source, const Turn& turn, BVImageBuffer& target)
+{
+    const int channels = Channels > 0 ? Channels : source.channels;
+    const int width = target.bounds.Width();
+    const int height = target.bounds.Height();
+    const std::ptrdiff_t step = turn.SourceStep(source);
+    // Half a turn reads source rows backwards and needs no blocks.
+    const int blockSide = turn.orientation == 3 ? std::max(width, height) : BlockSide;
+    for (int blockTop = 0; blockTop < height; blockTop += blockSide) {
+        const int blockBottom = std::min(blockTop + blockSide, height);
+        for (int blockLeft = 0; blockLeft < width; blockLeft += blockSide) {
+            const int blockRight = std::min(blockLeft + blockSide, width);
+            for (int y = blockTop; y < blockBottom; ++y) {
+                T* out = reinterpret_cast<T*>(target.PixelAddress(blockLeft, y));
+                int sx = 0;
+                int sy = 0;
+                turn.SourceOf(blockLeft, y, sx, sy);
+                const unsigned char* in = source.PixelAddress(source.bounds.left + sx, source.bounds.top + sy);
+                for (int x = blockLeft; x < blockRight; ++x, out += channels, in += step) {
+                    const T* from = reinterpret_cast<const T*>(in);
+                    for (int c = 0; c < channels; ++c)
+                        out[c] = from[c];
+                }
+            }
+        }
+    }
+}
 
 template <class T>
 boost::shared_ptr<BVImageBuffer> Turned(const BVImageBuffer& source, const Turn& turn)
@@ -39,20 +89,11 @@ boost::shared_ptr<BVImageBuffer> Turned(const BVImageBuffer& source, const Turn&
     const bool swapsSides = turn.orientation != 3;
     const int width = swapsSides ? turn.h : turn.w;
     const int height = swapsSides ? turn.w : turn.h;
-    const int channels = source.channels;
-    auto target = boost::make_shared<BVImageBuffer>(0, 0, width, height, static_cast<int>(sizeof(T)), channels);
-    for (int y = 0; y < height; ++y) {
-        T* out = reinterpret_cast<T*>(target->PixelAddress(0, y));
-        for (int x = 0; x < width; ++x, out += channels) {
-            int sx = 0;
-            int sy = 0;
-            turn.SourceOf(x, y, sx, sy);
-            const T* in = reinterpret_cast<const T*>(
-                source.PixelAddress(source.bounds.left + sx, source.bounds.top + sy));
-            for (int c = 0; c < channels; ++c)
-                out[c] = in[c];
-        }
-    }
+    auto target = boost::make_shared<BVImageBuffer>(0, 0, width, height, static_cast<int>(sizeof(T)), source.channels);
+    if (source.channels == 3)
+        TurnBlocks<T, 3>(source, turn, *target);
+    else
+        TurnBlocks<T, 0>(source, turn, *target);
     return target;
 }
 

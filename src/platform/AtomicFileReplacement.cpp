@@ -45,8 +45,13 @@ AtomicFileReplacement::AtomicFileReplacement(const QString& targetPath) : target
     const QFileInfo target(targetPath_);
     const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
     struct stat existing = {};
-    if (::stat(QFile::encodeName(targetPath_).constData(), &existing) == 0)
+    if (::stat(QFile::encodeName(targetPath_).constData(), &existing) == 0) {
         targetMode_ = static_cast<int>(existing.st_mode & 07777);
+        // Renaming needs only the folder's permission; a file its owner protected from
+        // writing must be refused as writing it in place would be.
+        if (::access(QFile::encodeName(targetPath_).constData(), W_OK) != 0)
+            ThrowSystemError(errno, "the target may not be written");
+    }
 
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {

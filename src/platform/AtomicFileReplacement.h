@@ -10,7 +10,8 @@ class AtomicFileReplacement
 {
 public:
     // Creates the temporary file in the target's folder, exclusively, with the usual
-    // permissions for a new file. Throws std::system_error.
+    // permissions for a new file. An existing target the process may not write is refused.
+    // Throws std::system_error.
     explicit AtomicFileReplacement(const QString& targetPath);
     // Removes the temporary file unless it was committed.
     ~AtomicFileReplacement();

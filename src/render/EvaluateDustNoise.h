@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "render/DustSpectrum.h"
 #include "render/LatticeCell.h"
@@ -55,7 +56,9 @@ inline DustCorners<float> DustCornersOf(const DustSpectrum& spectrum, const Latt
 inline FloatLanes CornerRecord(const DustSpectrum& spectrum, int hash)
 {
     static_assert(sizeof(DustSpectrum::Corner) == sizeof(FloatLanes), "one corner record per vector");
-    return *reinterpret_cast<const FloatLanes*>(&spectrum.corners[hash]);
+    FloatLanes record;
+    std::memcpy(&record, &spectrum.corners[hash], sizeof(record));
+    return record;
 }
 
 // The corners of cell (i, j) in every lane.
@@ -110,10 +113,13 @@ class DustCornerCache
 public:
     explicit DustCornerCache(const DustSpectrum& spectrum) : spectrum(spectrum) {}
 
-    DustCorners<FloatLanes> operator()(int octave, const LatticeCell<FloatLanes>& cell)
+    // The corners, valid until the next call.
+    const DustCorners<FloatLanes>& operator()(int octave, const LatticeCell<FloatLanes>& cell)
     {
-        if (!AreUniform(cell.i, cell.j))
-            return DustCornersOf(spectrum, cell);
+        if (!AreUniform(cell.i, cell.j)) {
+            scattered = DustCornersOf(spectrum, cell);
+            return scattered;
+        }
         Slot& slot = remembered[octave];
         if (!slot.filled || slot.i != cell.i[0] || slot.j != cell.j[0])
             slot = Slot{true, cell.i[0], cell.j[0], SharedDustCorners(spectrum, cell.i[0], cell.j[0])};
@@ -131,6 +137,7 @@ private:
 
     const DustSpectrum& spectrum;
     Slot remembered[MaximumOctaves] = {};
+    DustCorners<FloatLanes> scattered = {};
 };
 
 // Sums the octaves of the dust noise at (x, y) in pixels, before the clamp to the
@@ -153,7 +160,7 @@ bool SumDustOctaves(const DustSpectrum& spectrum, Floats x, Floats y, Floats& su
         const LatticeCell<Floats> cell = LatticeCell<Floats>::At(x0 * octaveFactor + OctaveOffsets[o][0],
                                                                  y0 * octaveFactor + OctaveOffsets[o][1]);
         octaveFactor *= 2.0f;
-        const DustCorners<Floats> corners = cornersOf(o, cell);
+        const DustCorners<Floats>& corners = cornersOf(o, cell);
         const Floats c00 = corners.Value(0, cell.dx, cell.dy);
         const Floats c10 = corners.Value(1, cell.dx - 1.0f, cell.dy);
         const Floats c01 = corners.Value(2, cell.dx, cell.dy - 1.0f);

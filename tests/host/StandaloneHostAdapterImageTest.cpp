@@ -6,11 +6,17 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRunnable>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
+#include <QTimer>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "RecordingDialogService.h"
 #include "SettingsSandbox.h"
@@ -113,6 +119,8 @@ TEST_F(HostImageTest, BrokenPhotosAreDroppedWithTheirMessageAndThePreviousPhotoS
         }
         EXPECT_EQ(host.GetCurrentImageIndex(), int(GradientPhoto));
         EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 640, 480));
+        // The preview's caption: the whole path the current photo was loaded from.
+        EXPECT_EQ(host.GetCurrentFileName(), Path("gradient.jpg"));
     }
     // An id that is not in the list is no failure and shows nothing.
     dialogs.warnings.clear();
@@ -189,6 +197,46 @@ TEST_F(HostImageTest, DestroyingThePyramidMidBuildStopsIt)
     EXPECT_EQ(host.Pyramid().currentLevel, 0);
     ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));
     ASSERT_TRUE(WaitForPyramid(completed, before + 1));
+}
+
+TEST_F(HostImageTest, AClickWhileTheLastPyramidStopsCannotMixOnePhotosIdWithAnothersPixels)
+{
+    // Hold the pool's only thread, so that the gradient's first level is still queued when
+    // the same photo is loaded again and its pyramid must be stopped; a click on another
+    // photo is already waiting in the event queue. Whichever photo ends current, its id
+    // and its pixels must belong together: the batch saves the current pixels over the
+    // file its id names.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore gate;
+    pool->start(QRunnable::create([&gate] { gate.acquire(); }));
+    // No assertion may leave before the gate opens and the pool is restored.
+    EXPECT_TRUE(host.SetCurrentImage(GradientPhoto, true));
+    EXPECT_TRUE(host.Pyramid().IsRunning());
+    QTimer::singleShot(0, &host, [this] { host.SetCurrentImage(WidePhoto, true); });
+    std::thread opener([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        gate.release();
+    });
+    EXPECT_TRUE(host.SetCurrentImage(GradientPhoto, true));
+    opener.join();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    QCoreApplication::processEvents();
+    pool->waitForDone();
+    QCoreApplication::processEvents();
+
+    const struct
+    {
+        int id;
+        IntRect bounds;
+    } photos[] = {{GradientPhoto, {0, 0, 640, 480}}, {WidePhoto, {0, 0, 32, 24}}};
+    for (const auto& photo : photos)
+        if (host.GetCurrentImageIndex() == photo.id) {
+            EXPECT_EQ(host.GetImageRect(), photo.bounds) << "current id " << photo.id;
+            EXPECT_EQ(host.GetCurrentFileName(), host.GetImageRecord(photo.id).fileName);
+        }
 }
 
 TEST_F(HostImageTest, SixteenBitPhotosGetAnEightBitCopyForThePreview)

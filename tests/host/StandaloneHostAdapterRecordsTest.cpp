@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "RecordingDialogService.h"
+#include "dialog/CreateGeneralFilter.h"
+#include "dialog/GeneralFilter.h"
 
 namespace {
 
@@ -116,6 +118,25 @@ TEST_F(RecordsTest, UnknownIdsChangeNothingAndReadAsDefaults)
     EXPECT_EQ(missing.randomSeed, 0);
     EXPECT_EQ(missing.parameters, ParameterMap());
     EXPECT_EQ(host.GetImageRandomSeed(4), 0);
+}
+
+TEST_F(RecordsTest, ParametersOfAnUnknownPhotoAreTheRunningFiltersCurrentOnes)
+{
+    host.AddFiles({"a.jpg"});
+    EXPECT_EQ(host.GetImageParameters(7), ParameterMap()) << "without a running filter";
+    const boost::shared_ptr<IGeneralFilter> bridge(CreateGeneralFilter(&host, 2), GeneralFilter::DeleteGeneralFilter);
+    ASSERT_NE(CurrentGeneralFilter, nullptr);
+    CurrentGeneralFilter->currentParameters.insert(FourCharCode("CGst"), 42);
+    const struct
+    {
+        int id;
+        bool filtersMap;
+    } cases[] = {{7, true}, {0, false}};
+    for (const auto& c : cases) {
+        const ParameterMap answer = host.GetImageParameters(c.id);
+        EXPECT_EQ(answer == CurrentGeneralFilter->currentParameters, c.filtersMap) << c.id;
+    }
+    EXPECT_TRUE(host.GetImageParameters(0).isEmpty()) << "a listed photo answers its own, empty map";
 }
 
 TEST_F(RecordsTest, SettersReplaceTheirFields)

@@ -1,6 +1,7 @@
 #include "imaging/BVImageBuffer.h"
 
 #include <memory>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,26 @@ TEST(BVImageBufferTest, RowsArePaddedToFourBytesAndStridesFollow)
         EXPECT_EQ(buffer.pixelStride, test.pixelStride);
         EXPECT_EQ(buffer.rowStride, test.rowStride);
         EXPECT_EQ(buffer.diagonalStride, test.pixelStride + test.rowStride);
+    }
+}
+
+TEST(BVImageBufferTest, SizesWhoseRowsDoNotFitAreRefusedAsOutOfMemory)
+{
+    // A file may declare any size; a row length that wraps around would give a buffer far
+    // smaller than its bounds, which every writer then overruns.
+    const struct
+    {
+        int left, top, right, bottom, bytesPerChannel, channels;
+    } cases[] = {
+        {0, 0, 715827883, 1, 2, 3},                // 6 bytes a pixel wraps to a 4-byte row
+        {0, 0, 357913942, 1, 2, 3},                // one pixel past the largest row
+        {0, 0, 2147483647, 1, 1, 3},               // a whole int of pixels
+        {-2000000000, 0, 2000000000, 1, 1, 1},     // the width itself does not fit
+        {0, -2000000000, 1, 2000000000, 1, 1},     // nor the height
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.right - 0LL - c.left << " x " << c.bottom - 0LL - c.top);
+        EXPECT_THROW(BVImageBuffer(c.left, c.top, c.right, c.bottom, c.bytesPerChannel, c.channels), std::bad_alloc);
     }
 }
 

@@ -366,23 +366,38 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     WritePrefix + "Cannot @ANY@. Error code: 27.", 64 * 1024}), CaseName());
 
-TEST(ImageIOSave, AReadOnlyFolderFailsAtTheFileStream)
+TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the superuser";
-    TempFolder folder;
-    const QString source = folder.filePath("photo.jpg");
-    WriteTestJpeg(source, TestJpegSpec{});
-    ImageIO io;
-    io.Load(source);
-    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    try {
-        io.Save(source, source, io.pixels, 0.9f);
-        ADD_FAILURE() << "saved into a read-only folder";
-    } catch (const ImageIOException& error) {
-        EXPECT_EQ(error.Message(), WritePrefix + "Cannot initialize filestream. Error code: 13.");
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions writable = readOnly | QFileDevice::WriteOwner;
+    const struct
+    {
+        const char* name;
+        QFileDevice::Permissions folder;
+        QFileDevice::Permissions photo;
+    } cases[] = {{"read-only folder", readOnly, writable}, {"write-protected photo", writable, readOnly}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString source = folder.filePath("photo.jpg");
+        WriteTestJpeg(source, TestJpegSpec{});
+        const QByteArray before = ReadFileBytes(source);
+        ImageIO io;
+        io.Load(source);
+        QFile::setPermissions(source, c.photo);
+        QFile::setPermissions(folder.path(), c.folder);
+        try {
+            io.Save(source, source, Noise(8, 8, 1), 0.9f);
+            ADD_FAILURE() << "saved over a photo that may not be written";
+        } catch (const ImageIOException& error) {
+            EXPECT_EQ(error.Message(), WritePrefix + "Cannot initialize filestream. Error code: 13.");
+        }
+        QFile::setPermissions(folder.path(), writable);
+        EXPECT_EQ(ReadFileBytes(source), before);
+        EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.jpg"});
     }
-    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,35 @@ TEST(ImagePyramidTest, BuildingAgainWithoutAResetStillGivesAWholePyramid)
     ASSERT_EQ(pyramid.currentLevel, 3);
     for (const auto& level : pyramid.levels)
         EXPECT_TRUE(AllSamplesAre(*level, 4));
+}
+
+TEST(ImagePyramidTest, FinishedSignalsOfAnEarlierRunNeverCarryAPyramidPastItsLastLevel)
+{
+    // A level stopped by a reset or a new build still posts its finished signal; it arrives
+    // after the next pyramid may already be complete. Each case waits for the pool before
+    // the GUI thread sees any signal, so the late one always arrives last.
+    const struct
+    {
+        bool resetFirst;
+        int width, height;
+    } cases[] = {{false, 300, 200}, {true, 300, 200}, {false, 64, 64}, {true, 128, 128}};
+    for (const auto& c : cases) {
+        ImagePyramid pyramid;
+        QSignalSpy completed(&pyramid, &ImagePyramid::PyramidCompleted);
+        pyramid.Build(FlatImage(3000, 2000, 9), nullptr);
+        if (c.resetFirst)
+            pyramid.Reset();
+        pyramid.Build(FlatImage(c.width, c.height, 4), nullptr);
+        for (int i = 0; i < 20; ++i) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+        const int levelCount = ImagePyramid::LevelCount(std::min(c.width, c.height));
+        EXPECT_EQ(completed.count(), 1) << c.width << (c.resetFirst ? " after a reset" : "");
+        EXPECT_EQ(pyramid.currentLevel, levelCount) << c.width;
+        // The smallest request must still get an existing level.
+        EXPECT_EQ(pyramid.GetLevelForRect(IntRect(0, 0, 1, 1)), pyramid.levels.back()) << c.width;
+    }
 }
 
 TEST(ImagePyramidTest, ChoosesTheSmallestFinishedLevelThatIsLargeEnough)

@@ -70,6 +70,57 @@ TEST(TurnUpright, TurnsEverySampleTypeByItsOrientation)
     CheckTurns<float>();
 }
 
+template <class T>
+void CheckEveryPixelOfALargePicture(int channels)
+{
+    // Larger than any block a turn may work in, with sides that are no multiple of one,
+    // and bounds away from the origin.
+    const int width = 131;
+    const int height = 70;
+    BVImageBuffer source(-3, 5, -3 + width, 5 + height, sizeof(T), channels);
+    const auto value = [](int x, int y, int c) { return static_cast<T>((x * 7 + y * 13 + c * 5) % 251); };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                reinterpret_cast<T*>(source.PixelAddress(-3 + x, 5 + y))[c] = value(x, y, c);
+    const struct
+    {
+        int orientation;
+        int turnedWidth;
+        // The source pixel of turned pixel (x, y).
+        int (*sourceX)(int x, int y, int w, int h);
+        int (*sourceY)(int x, int y, int w, int h);
+    } cases[] = {
+        {3, width, [](int x, int, int w, int) { return w - 1 - x; }, [](int, int y, int, int h) { return h - 1 - y; }},
+        {6, height, [](int, int y, int, int) { return y; }, [](int x, int, int, int h) { return h - 1 - x; }},
+        {8, height, [](int, int y, int w, int) { return w - 1 - y; }, [](int x, int, int, int) { return x; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "orientation " << c.orientation << ", " << channels << " channels");
+        const boost::shared_ptr<BVImageBuffer> turned = TurnUpright(source, c.orientation);
+        ASSERT_TRUE(turned);
+        ASSERT_EQ(turned->channels, channels);
+        const int turnedHeight = width * height / c.turnedWidth;
+        ASSERT_EQ(turned->bounds, IntRect(0, 0, c.turnedWidth, turnedHeight));
+        int wrong = 0;
+        for (int y = 0; y < turnedHeight; ++y)
+            for (int x = 0; x < c.turnedWidth; ++x)
+                for (int k = 0; k < channels; ++k)
+                    wrong += reinterpret_cast<const T*>(turned->PixelAddress(x, y))[k]
+                             != value(c.sourceX(x, y, width, height), c.sourceY(x, y, width, height), k);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(TurnUpright, EveryPixelOfALargerPictureComesFromWhereItsTurnSays)
+{
+    // Photos have three channels; textures may have one, two or four.
+    for (int channels : {3, 1, 4}) {
+        CheckEveryPixelOfALargePicture<std::uint8_t>(channels);
+        CheckEveryPixelOfALargePicture<std::uint16_t>(channels);
+    }
+}
+
 TEST(TurnUpright, LeavesMirroredAndUnknownOrientationsToTheCaller)
 {
     const BVImageBuffer source = Numbered<std::uint8_t>(0, 0);
