@@ -19,6 +19,7 @@
 #include "render/GetImageResizeMargin.h"
 #include "render/OutputStrength.h"
 #include "render/RenderStage.h"
+#include "render/RunOnStrips.h"
 #include "render/ViewWithin.h"
 
 template <typename T>
@@ -99,14 +100,19 @@ void ColorFilmMainRenderStageTask<T>::FinishTile(const Image<float>& working, Pr
                                                  bool drawDust) const
 {
     const RenderContext<T>& context = *this->context;
-    Image<T>& tile = *this->tile;
-    BlendWorkingImageIntoTile(working, OutputStrength(context), tile);
-    // Dust lies on the print, not in the scene: it is drawn at full strength whatever
-    // "Output Intensity" says.
+    const float strength = OutputStrength(context);
+    // Every pixel of the tile is finished by itself, so idle threads may take bands of it.
+    RunOnStrips(*this->tile, TileTaskBands, [&](Image<T>& band) {
+        BlendWorkingImageIntoTile(working, strength, band);
+        // Dust lies on the print, not in the scene: it is drawn at full strength whatever
+        // "Output Intensity" says.
+        if (drawDust)
+            ApplyDustAndScratches(context, nullptr, band);
+        if (context.selectionMask)
+            BlendWithMask<T>(band.Bounds(), *context.inputImage, *context.selectionMask, band);
+    });
     if (drawDust)
-        ApplyDustAndScratches(context, dustProgress, tile);
-    if (context.selectionMask)
-        BlendWithMask<T>(tile.Bounds(), *context.inputImage, *context.selectionMask, tile);
+        dustProgress->Update(1.0);
 }
 
 template class ColorFilmMainRenderStageTask<unsigned char>;
