@@ -5,8 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
+
+// Buffers of this size and more are mapped from the system and go back to it when freed.
+// From the heap, a render's working images (tens of megabytes, freed on every pool thread
+// once per tile) stayed in the freeing thread's arena, and the process's peak grew by a
+// third over the pixels it ever held at once.
+constexpr std::size_t SmallestMappedBytes = std::size_t(1) << 20;
 
 // A row's payload rounded up to a multiple of 4 bytes.
 int PaddedRowBytes(int payload)
@@ -32,9 +39,17 @@ BVImageBuffer::BVImageBuffer(int left, int top, int right, int bottom, int bytes
         throw std::bad_alloc();
     rowBytes = PaddedRowBytes(static_cast<int>(width) * bytesPerPixel);
     const std::size_t size = static_cast<std::size_t>(height) * static_cast<std::size_t>(rowBytes);
-    data = static_cast<unsigned char*>(std::malloc(size));
-    if (data == nullptr && size > 0)
-        throw std::bad_alloc();
+    if (size >= SmallestMappedBytes) {
+        void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        data = static_cast<unsigned char*>(mapped);
+        mappedBytes = size;
+    } else {
+        data = static_cast<unsigned char*>(std::malloc(size));
+        if (data == nullptr && size > 0)
+            throw std::bad_alloc();
+    }
     ComputeStrides();
 }
 
@@ -65,12 +80,18 @@ BVImageBuffer::BVImageBuffer(const BVImageBuffer& source, const IntRect& rect)
 BVImageBuffer::BVImageBuffer(BVImageBuffer&& other) noexcept : BVImageBuffer(static_cast<const BVImageBuffer&>(other))
 {
     ownsData = other.ownsData;
+    mappedBytes = other.mappedBytes;
     other.ownsData = false;
+    other.mappedBytes = 0;
 }
 
 BVImageBuffer::~BVImageBuffer()
 {
-    if (ownsData)
+    if (!ownsData)
+        return;
+    if (mappedBytes > 0)
+        munmap(data, mappedBytes);
+    else
         std::free(data);
 }
 

@@ -7,8 +7,9 @@
 // An untyped rectangle of interleaved pixel samples in image coordinates. It knows its
 // geometry but not what its samples mean (that is a PixelLayout's job).
 //
-// An owning buffer allocates its rows with malloc, each padded to a multiple of 4 bytes so
-// every row starts on a 32-bit boundary, and never clears them. Copying a buffer object
+// An owning buffer allocates its rows (from the heap, or mapped from the system from a
+// megabyte on), each padded to a multiple of 4 bytes so every row starts on a 32-bit
+// boundary, and never clears them. Copying a buffer object
 // makes a non-owning view of the same pixels, never a second copy of them; the owner must
 // outlive its views. Moving hands the ownership over.
 class BVImageBuffer
@@ -53,4 +54,7 @@ public:
 
 private:
     void ComputeStrides();
+
+    // Bytes mapped from the system for an owning buffer; 0 when they came from the heap.
+    std::size_t mappedBytes = 0;
 };

@@ -9,7 +9,7 @@
 #include "render/RenderContext.h"
 
 // The optics of a cheap camera: halation, a soft lens whose blur may be confined toward
-// the picture's edges, and sharpening. The working image carries a margin of four radii
+// the picture's edges, and sharpening. The working image carries a margin of twelve radii
 // of the three effects so that the pixels of the tile proper see real neighbours.
 
 // destination[i] = a[i] + (b[i] - a[i]) * factor for each of the count samples.
@@ -80,3 +80,10 @@ private:
 template <typename T>
 void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdateSink* blurProgress,
                                  ProgressUpdateSink* sharpenProgress, Image<float>& work, bool colour);
+// The same where the caller uses only the pixels of work inside needed afterwards: the
+// steps after the halation skip what cannot reach needed any more, and work serves as
+// their scratch, so pixels outside needed are left holding scratch values.
+template <typename T>
+void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdateSink* blurProgress,
+                                 ProgressUpdateSink* sharpenProgress, Image<float>& work, bool colour,
+                                 const IntRect& needed);

@@ -12,7 +12,7 @@ namespace {
 
 template <typename T>
 void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work, Image<float>& glow,
-                  int channels)
+                  int channels, bool glowHoldsPicture = false)
 {
     const ParameterMap& parameters = *context.parameters;
     const double opacityPercent = GetDoubleParameter(parameters, ParameterCodes::HalationOpacity);
@@ -22,7 +22,8 @@ void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress,
     const float opacity = static_cast<float>(opacityPercent * 0.01);
     const double sigma = GetHalationRadiusInPixels(parameters, context.imageRect) / context.inverseScale;
 
-    glow.CopyFrom(work, work.Bounds());
+    if (!glowHoldsPicture)
+        glow.CopyFrom(work, work.Bounds());
     ForEachPixel(glow, nullptr, nullptr, [&](float* colour, int, int) {
         for (int channel = 0; channel < channels; ++channel)
             colour[channel] = HalationHighlight(colour[channel], threshold);
@@ -55,9 +56,22 @@ void ApplySingleChannelHalation(const RenderContext<T>& context, ProgressUpdateS
     GlowChannels(context, progress, work, glow, std::min(work.layout.colourChannels, 1));
 }
 
+template <typename T>
+void ApplyHalationToPart(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& light,
+                         Image<float>& part, bool colour)
+{
+    const int channels = colour ? part.layout.colourChannels : std::min(part.layout.colourChannels, 1);
+    GlowChannels(context, progress, part, light, channels, true);
+}
+
 template void ApplyHalation(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&, Image<float>&);
 template void ApplyHalation(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&, Image<float>&);
 template void ApplyHalation(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, Image<float>&);
 template void ApplySingleChannelHalation(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&, Image<float>&);
 template void ApplySingleChannelHalation(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&, Image<float>&);
 template void ApplySingleChannelHalation(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, Image<float>&);
+template void ApplyHalationToPart(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&, Image<float>&,
+                                  bool);
+template void ApplyHalationToPart(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&, Image<float>&,
+                                  bool);
+template void ApplyHalationToPart(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, Image<float>&, bool);

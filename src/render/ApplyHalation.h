@@ -32,3 +32,12 @@ void ApplyHalation(const RenderContext<T>& context, ProgressUpdateSink* progress
 template <typename T>
 void ApplySingleChannelHalation(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work,
                                 Image<float>& glow);
+
+// For a caller that keeps only part of the picture: light holds the whole working image
+// and becomes the glow (it is overwritten); part, a copy of light over a rectangle inside
+// it, gets the glow screened in. Every colour channel glows when colour is set, else the
+// first only. The glow is the one the whole image would get, so part ends as the same
+// rectangle of ApplyHalation's result, without a second image of light's size.
+template <typename T>
+void ApplyHalationToPart(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& light,
+                         Image<float>& part, bool colour);

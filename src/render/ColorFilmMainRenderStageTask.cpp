@@ -16,8 +16,11 @@
 #include "render/ConvertToFloat.h"
 #include "render/FilmStepProgress.h"
 #include "render/GetImageResizeFactor.h"
+#include "render/GetImageResizeMargin.h"
 #include "render/OutputStrength.h"
 #include "render/RenderStage.h"
+#include "render/RunOnStrips.h"
+#include "render/ViewWithin.h"
 
 template <typename T>
 void ColorFilmMainRenderStageTask<T>::Run()
@@ -37,15 +40,17 @@ void ColorFilmMainRenderStageTask<T>::Run()
     ApplyDyeColors(context, progress[FilmStepProgress::Dye], working);
     ApplyPushProcessingAndCurves(context, progress[FilmStepProgress::PushAndCurves], working);
     ApplyColorFilter(context, progress[FilmStepProgress::ColorFilter], working);
+    Image<float> resized = ViewForResize(working, true);
     ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
-                                working, true);
+                                working, true, resized.Bounds());
     // The lens steps can overshoot; resize and grain expect real intensities.
-    ClampColourSamples(working);
-    ResizeWorkingImage(working);
-    ApplyGrain(context, progress[FilmStepProgress::Grain], working);
-    pipeline.textureAndFrameLayers.FitLayersToImage(picture, working);
+    ClampColourSamples(resized);
+    ResizeWorkingImage(resized);
+    Image<float> finished = ViewOfTile(resized);
+    ApplyGrain(context, progress[FilmStepProgress::Grain], finished);
+    pipeline.textureAndFrameLayers.FitLayersToImage(picture, finished);
 
-    FinishTile(working, progress[FilmStepProgress::Dust], true);
+    FinishTile(finished, progress[FilmStepProgress::Dust], true);
 }
 
 template <typename T>
@@ -75,18 +80,39 @@ void ColorFilmMainRenderStageTask<T>::ResizeWorkingImage(Image<float>& working) 
 }
 
 template <typename T>
+Image<float> ColorFilmMainRenderStageTask<T>::ViewForResize(const Image<float>& working, bool resizes) const
+{
+    const ParameterMap& parameters = *this->context->parameters;
+    const int reach = resizes && GetImageResizeFactor(parameters) != 1.0
+                          ? GetImageResizeMargin(parameters, this->context->scaledFilterRect)
+                          : 0;
+    return ViewWithin(working, this->tile->Bounds().Inflated(reach));
+}
+
+template <typename T>
+Image<float> ColorFilmMainRenderStageTask<T>::ViewOfTile(const Image<float>& working) const
+{
+    return ViewWithin(working, this->tile->Bounds());
+}
+
+template <typename T>
 void ColorFilmMainRenderStageTask<T>::FinishTile(const Image<float>& working, ProgressUpdateSink* dustProgress,
                                                  bool drawDust) const
 {
     const RenderContext<T>& context = *this->context;
-    Image<T>& tile = *this->tile;
-    BlendWorkingImageIntoTile(working, OutputStrength(context), tile);
-    // Dust lies on the print, not in the scene: it is drawn at full strength whatever
-    // "Output Intensity" says.
+    const float strength = OutputStrength(context);
+    // Every pixel of the tile is finished by itself, so idle threads may take bands of it.
+    RunOnStrips(*this->tile, TileTaskBands, [&](Image<T>& band) {
+        BlendWorkingImageIntoTile(working, strength, band);
+        // Dust lies on the print, not in the scene: it is drawn at full strength whatever
+        // "Output Intensity" says.
+        if (drawDust)
+            ApplyDustAndScratches(context, nullptr, band);
+        if (context.selectionMask)
+            BlendWithMask<T>(band.Bounds(), *context.inputImage, *context.selectionMask, band);
+    });
     if (drawDust)
-        ApplyDustAndScratches(context, dustProgress, tile);
-    if (context.selectionMask)
-        BlendWithMask<T>(tile.Bounds(), *context.inputImage, *context.selectionMask, tile);
+        dustProgress->Update(1.0);
 }
 
 template class ColorFilmMainRenderStageTask<unsigned char>;

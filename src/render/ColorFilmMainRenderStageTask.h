@@ -27,6 +27,14 @@ protected:
     // "Image Resize", except at exactly 1, where the resampling would still soften the
     // picture a little and the neutral setting must give the photo back unchanged.
     void ResizeWorkingImage(Image<float>& working) const;
+    // Once the lens steps are done, the margin only feeds the image resize: a view of the
+    // working image over the tile grown by the resize's reach (the tile alone when the
+    // resize will not run, or resizes says it is switched off), so the per-pixel steps
+    // between skip the rest of the margin.
+    Image<float> ViewForResize(const Image<float>& working, bool resizes) const;
+    // A view of the working image over the tile: all that per-pixel steps after the
+    // resize need.
+    Image<float> ViewOfTile(const Image<float>& working) const;
     // Blends the working image into the tile by "Output Intensity", draws dust and
     // scratches on the result when asked, and restores the photo outside the selection.
     void FinishTile(const Image<float>& working, ProgressUpdateSink* dustProgress, bool drawDust) const;

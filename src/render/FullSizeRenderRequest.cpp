@@ -93,5 +93,13 @@ BVResult FullSizeRenderRequest::WriteOutputTile(const BVImageBuffer& tile) const
     return BVResult::Success;
 }
 
+const BVImageBuffer* FullSizeRenderRequest::SourceAtRenderSize(int width, int height, int bytesPerChannel) const
+{
+    if (host || !sourceBuffer || sourceBuffer->bounds != IntRect(0, 0, width, height)
+        || sourceBuffer->bytesPerChannel != bytesPerChannel || sourceBuffer->channels != pixelLayout.totalChannels)
+        return nullptr;
+    return sourceBuffer.get();
+}
+
 template BVResult FullSizeRenderRequest::ReadSourcePixels<unsigned char>(BVImageBuffer&, int, int) const;
 template BVResult FullSizeRenderRequest::ReadSourcePixels<unsigned short>(BVImageBuffer&, int, int) const;

@@ -47,6 +47,10 @@ public:
     BVResult ReadSourcePixels(BVImageBuffer& target, int width, int height) const;
     // Hands one finished render tile to the host or into the destination buffer.
     BVResult WriteOutputTile(const BVImageBuffer& tile) const;
+    // Without a host, the source buffer when it already holds the whole image at render
+    // size width x height in samples of bytesPerChannel, so the render can read it where
+    // it lies; otherwise null.
+    const BVImageBuffer* SourceAtRenderSize(int width, int height, int bytesPerChannel) const;
 
     IHostAdapter* host = nullptr;
     ProgressAbortDelegate* delegate = nullptr;

@@ -11,7 +11,7 @@ namespace {
 // The Gaussians are recursive filters whose tails fall off far slower than a Gaussian's:
 // at four radii, the edge continued by its border pixels still moves a tile's outer
 // samples by a part in a thousand, enough to flip a truncated 8-bit sample where tiles
-// meet. Eight radii make every tiling and thread count give the same bytes.
+// meet. Twelve radii make every tiling and thread count give the same bytes.
 constexpr float RadiiOfMargin = 12.0f;
 // Beyond this a margin could not be allocated anyway; it keeps the conversion to int
 // defined whatever a setting file held.

@@ -16,6 +16,7 @@
 #include "render/ParameterAccessors.h"
 #include "render/ParameterCodes.h"
 #include "render/RenderStage.h"
+#include "render/RunOnStrips.h"
 
 namespace {
 
@@ -30,21 +31,17 @@ constexpr int CurveCodes[] = {FourCharCode("CErg"), FourCharCode("CEre"), FourCh
 // one step applies both. It runs on a private copy of the parameters in which the
 // switched-off half is neutral: identity curves, or no push. The copy shares the render's
 // map until it is changed, so the render's own parameters are never touched.
-template <typename T>
-void ApplyGatedPushAndCurves(const RenderContext<T>& context, bool film, bool lens, ProgressUpdateSink* progress,
-                             Image<float>& working)
+ParameterMap GatedPushAndCurvesParameters(const ParameterMap& parameters, bool film, bool lens)
 {
-    ParameterMap parameters = *context.parameters;
+    ParameterMap gated = parameters;
     if (!film) {
         static const QStringList identityCurves = IdentityToneCurveTexts();
         for (int channel = 0; channel < identityCurves.size(); ++channel)
-            parameters.insert(CurveCodes[channel], identityCurves.at(channel));
+            gated.insert(CurveCodes[channel], identityCurves.at(channel));
     }
     if (!lens)
-        parameters.insert(ParameterCodes::PushProcessing, 0.0);
-    RenderContext<T> gated = context;
-    gated.parameters = &parameters;
-    ApplyPushProcessingAndCurves(gated, progress, working);
+        gated.insert(ParameterCodes::PushProcessing, 0.0);
+    return gated;
 }
 
 } // namespace
@@ -68,29 +65,44 @@ void OmbrelMainRenderStageTask<T>::Run()
     const auto& pipeline = static_cast<const ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
     const IntRect& picture = context.scaledFilterRect;
 
-    pipeline.multipleExposureLayers.FitLayersToImage(picture, working);
-    if (lens)
-        pipeline.lightLeakLayers.FitLayersToImage(picture, working);
-    if (frame)
-        ApplyVignette(context, progress[FilmStepProgress::Vignette], working);
-    if (film)
-        ApplyDyeColors(context, progress[FilmStepProgress::Dye], working);
-    if (film || lens)
-        ApplyGatedPushAndCurves(context, film, lens, progress[FilmStepProgress::PushAndCurves], working);
-    if (film)
-        ApplyColorFilter(context, progress[FilmStepProgress::ColorFilter], working);
+    // The steps before the lens effects treat every pixel alone: they run on bands of the
+    // working image, so threads whose tasks are done can help a slower one.
+    ParameterMap gatedParameters = GatedPushAndCurvesParameters(parameters, film, lens);
+    RenderContext<T> gated = context;
+    gated.parameters = &gatedParameters;
+    RunOnStrips(working, TileTaskBands, [&](Image<float>& band) {
+        pipeline.multipleExposureLayers.FitLayersToImage(picture, band);
+        if (lens)
+            pipeline.lightLeakLayers.FitLayersToImage(picture, band);
+        if (frame)
+            ApplyVignette(context, nullptr, band);
+        if (film)
+            ApplyDyeColors(context, nullptr, band);
+        if (film || lens)
+            ApplyPushProcessingAndCurves(gated, nullptr, band);
+        if (film)
+            ApplyColorFilter(context, nullptr, band);
+    });
+    progress[FilmStepProgress::ColorFilter]->Update(1.0);
+
+    Image<float> resized = this->ViewForResize(working, frame);
     if (lens)
         ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
-                                    working, true);
-    ClampColourSamples(working);
-    if (lens)
-        ApplyGrain(context, progress[FilmStepProgress::Grain], working);
+                                    working, true, resized.Bounds());
+    RunOnStrips(resized, TileTaskBands, [&](Image<float>& band) {
+        ClampColourSamples(band);
+        if (lens)
+            ApplyGrain(context, nullptr, band);
+    });
+    progress[FilmStepProgress::Grain]->Update(1.0);
+    Image<float> finished = this->ViewOfTile(resized);
     if (frame) {
-        this->ResizeWorkingImage(working);
-        pipeline.textureAndFrameLayers.FitLayersToImage(picture, working);
+        this->ResizeWorkingImage(resized);
+        RunOnStrips(finished, TileTaskBands,
+                    [&](Image<float>& band) { pipeline.textureAndFrameLayers.FitLayersToImage(picture, band); });
     }
 
-    this->FinishTile(working, progress[FilmStepProgress::Dust], frame);
+    this->FinishTile(finished, progress[FilmStepProgress::Dust], frame);
 }
 
 template class OmbrelMainRenderStageTask<unsigned char>;

@@ -149,10 +149,15 @@ private:
         inputRect = inputRect.Intersected(IntRect(0, 0, width, height));
         if (inputRect.IsEmpty())
             return BVResult::Success;
-        const auto input = boost::make_shared<Image<T>>(layout, inputRect);
-        const BVResult read = request.template ReadSourcePixels<T>(input->buffer, width, height);
-        if (read != BVResult::Success)
-            return read;
+        // A source already at render size is read where it lies, without a copy.
+        const BVImageBuffer* source = request.SourceAtRenderSize(width, height, sizeof(T));
+        const auto input = source ? boost::make_shared<Image<T>>(layout, BVImageBuffer(*source, inputRect))
+                                  : boost::make_shared<Image<T>>(layout, inputRect);
+        if (!source) {
+            const BVResult read = request.template ReadSourcePixels<T>(input->buffer, width, height);
+            if (read != BVResult::Success)
+                return read;
+        }
         context.inputImage = input;
         output.CopyFrom(*input, input->Bounds());
         return BVResult::Success;

@@ -101,14 +101,20 @@ TEST(BVImageBufferTest, CopiesAreViewsOfTheSamePixels)
 
 TEST(BVImageBufferTest, MovingHandsOverOwnership)
 {
-    auto owner = std::make_unique<BVImageBuffer>(0, 0, 2, 2, 1, 3);
-    unsigned char* pixels = owner->data;
-    const BVImageBuffer moved(std::move(*owner));
-    owner.reset();
-    EXPECT_TRUE(moved.ownsData);
-    EXPECT_EQ(moved.data, pixels);
-    moved.PixelAddress(1, 1)[2] = 5;
-    EXPECT_EQ(moved.PixelAddress(1, 1)[2], 5);
+    // A few bytes from the heap, and a buffer large enough to be mapped from the system:
+    // once the first owner is gone, the pixels must still be there for the second.
+    for (const IntRect& bounds : {IntRect(0, 0, 2, 2), IntRect(0, 0, 1024, 700)}) {
+        auto owner = std::make_unique<BVImageBuffer>(bounds.left, bounds.top, bounds.right, bounds.bottom, 1, 3);
+        unsigned char* pixels = owner->data;
+        owner->PixelAddress(0, 0)[0] = 7;
+        const BVImageBuffer moved(std::move(*owner));
+        owner.reset();
+        EXPECT_TRUE(moved.ownsData) << bounds.Width();
+        EXPECT_EQ(moved.data, pixels) << bounds.Width();
+        EXPECT_EQ(moved.PixelAddress(0, 0)[0], 7) << bounds.Width();
+        moved.PixelAddress(bounds.right - 1, bounds.bottom - 1)[2] = 5;
+        EXPECT_EQ(moved.PixelAddress(bounds.right - 1, bounds.bottom - 1)[2], 5) << bounds.Width();
+    }
 }
 
 // Fills every byte with a value that names its pixel and sample.

@@ -208,4 +208,46 @@ TEST(ApplyBlurSharpenAndHalation, TilesWithFourRadiiOfMarginMatchTheWholePicture
         EXPECT_LT(MaxDifference(ThroughOptics(picture, optics, tiles, margin), whole), 1.0 / 65536) << tiles << " tiles";
 }
 
+// A caller that uses only part of the working image lets the steps after the halation
+// skip what cannot reach it; inside that part every float must be what the whole image
+// gives, or tiles would change bytes. Radii from the direct kernel's to ones whose reach
+// nearly fills the picture, with and without alpha.
+TEST(ApplyBlurSharpenAndHalation, ANeededPartGetsTheWholeImagesFloats)
+{
+    const IntRect picture(0, 0, 480, 360);
+    const IntRect needed(200, 150, 300, 210);
+    struct Case
+    {
+        int blurOpacity;
+        double blurRadius;
+        double sharpen;
+        int halation;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {70, 5.0, 0.0, 0, false},   {70, 50.0, 0.0, 0, false},  {70, 80.0, 40.0, 0, false},
+        {0, 5.0, 80.0, 0, false},   {60, 50.0, 60.0, 70, false}, {60, 50.0, 60.0, 70, true},
+    };
+    for (const Case& c : cases) {
+        Optics optics;
+        optics.blurOpacity = c.blurOpacity;
+        optics.blurRadius = c.blurRadius;
+        optics.sharpen = c.sharpen;
+        optics.halation = c.halation;
+        ParameterMap parameters = OpticsParameters(optics);
+        NeverAborts never;
+        const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(picture, parameters, never);
+        const Image<float> source = MakeTestPicture(picture, c.alpha ? RgbaLayout : RgbLayout);
+        Image<float> whole = CopyOf(source);
+        ApplyBlurSharpenAndHalation(context, nullptr, nullptr, whole, true);
+        Image<float> part = CopyOf(source);
+        ApplyBlurSharpenAndHalation(context, nullptr, nullptr, part, true, needed);
+        SCOPED_TRACE(testing::Message() << "blur " << c.blurOpacity << " at " << c.blurRadius << ", sharpen "
+                                        << c.sharpen << ", halation " << c.halation << (c.alpha ? ", alpha" : ""));
+        EXPECT_FALSE(SameSamples(whole, source));
+        EXPECT_TRUE(SameSamples(CopyOf(Image<float>(part, needed)), CopyOf(Image<float>(whole, needed))));
+        EXPECT_EQ(part.layout.alphaMode, whole.layout.alphaMode);
+    }
+}
+
 } // namespace

@@ -113,11 +113,27 @@ Image<T> EveryValue(int fullScale)
 }
 
 template <typename T>
-Image<T> RenderProduct(Filter& filter, const Image<T>& source, const ParameterMap& parameters, int tasks = 4)
+Image<T> RenderProduct(Filter& filter, const Image<T>& source, const ParameterMap& parameters, int tasks = 4,
+                       SingleChannelImage<T>* mask = nullptr)
 {
     Image<T> result(source.layout, source.Bounds());
-    EXPECT_EQ(RenderWithPipeline(PipelineOf<T>(filter), source, result, parameters, tasks, 5), BVResult::Success);
+    EXPECT_EQ(RenderWithPipeline(PipelineOf<T>(filter), source, result, parameters, tasks, 5, mask),
+              BVResult::Success);
     return result;
+}
+
+// A selection mask over part of rect only, ramping across it, so that working images are
+// cut by its bounds and the photo shows through where it is weak.
+template <typename T>
+SingleChannelImage<T> PartialMask(const IntRect& rect)
+{
+    const int full = sizeof(T) == 1 ? 255 : 32768;
+    SingleChannelImage<T> mask(IntRect(rect.left + 130, rect.top + 90, rect.right - 170, rect.bottom - 60));
+    const IntRect bounds = mask.Bounds();
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+        for (int x = bounds.left; x < bounds.right; ++x)
+            *mask.PixelAddress(x, y) = static_cast<T>(full * (x - bounds.left) / bounds.Width());
+    return mask;
 }
 
 TEST_F(ProductRenderTest, PipelineRunsTheSetupStageThenTheProductStage)
@@ -348,6 +364,69 @@ TEST_F(ProductRenderTest, SameBytesWhateverTheTilesAndTasks)
         settings.Set(PreferenceKeys::FavorSpeedFactor, c.speedFactor);
         EXPECT_TRUE(SameSamples(RenderProduct(*filter, picture, parameters, c.tasks), reference))
             << "speed " << c.speedFactor << ", " << c.tasks << " tasks";
+    }
+}
+
+
+// A fingerprint of every sample (64-bit FNV-1a over the sample bytes, row by row).
+template <typename T>
+unsigned long long SampleHash(const Image<T>& image)
+{
+    unsigned long long hash = 14695981039346656037ull;
+    const IntRect bounds = image.Bounds();
+    const std::size_t rowBytes = static_cast<std::size_t>(bounds.Width()) * image.pixelStride * sizeof(T);
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        const auto* byte = reinterpret_cast<const unsigned char*>(image.PixelAddress(bounds.left, y));
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            hash = (hash ^ byte[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// The busy render's exact bytes, recorded once: any change to how tiles, margins, working
+// images or the steps' order are arranged must leave every sample as it was. (A change
+// that means to alter the look records new values here.)
+TEST_F(ProductRenderTest, BusyRenderKeepsItsRecordedBytes)
+{
+    struct Case
+    {
+        FilterType type;
+        bool deep;
+        double resize;
+        bool masked;
+        unsigned long long hash;
+    };
+    const Case cases[] = {
+        {OmbrelFilterType, false, 1.0, false, 0xb16dabf213da2a42ull},
+        {OmbrelFilterType, false, 0.9, false, 0x17ec9c70bb65980dull},
+        {OmbrelFilterType, true, 1.0, false, 0xa1d3d0a81a656137ull},
+        {ColorFilmFilterType, false, 1.1, false, 0x1e77229fb389be80ull},
+        {ColorFilmFilterType, true, 0.9, false, 0xd9aa719509059d2full},
+        {OmbrelFilterType, false, 0.9, true, 0x08df4b35a6203f83ull},
+        {OmbrelFilterType, true, 1.0, true, 0xcaeb8fec94b8f4f8ull},
+    };
+    // Several render tiles, each cut into several tasks, with a grey border the grain
+    // gives a hue by position.
+    settings.Set(PreferenceKeys::FavorSpeedFactor, 0);
+    const IntRect rect(0, 0, 1200, 1030);
+    for (const Case& c : cases) {
+        const ParameterMap parameters = WithChanges(
+            ProductParameters(true, true, true, BusySetting()),
+            {{"Intn", 80},
+             {"IMrs", c.resize},
+             {"TFly", OneLayer(QStringLiteral("Frames/Film Strip.png"), 0)},
+             {"LLly", OneLayer(QStringLiteral("Light Leaks/Pink Streak.jpg"), 2, 0.7)},
+             {"MEly", OneLayer(DataFolder() + QStringLiteral("/Textures/Papers/Scratched Film.jpg"), 3, 0.5)}});
+        const boost::shared_ptr<Filter> typed = CreateFilter(c.type);
+        SingleChannelImage<unsigned char> mask = PartialMask<unsigned char>(rect);
+        SingleChannelImage<unsigned short> deepMask = PartialMask<unsigned short>(rect);
+        const unsigned long long hash =
+            c.deep ? SampleHash(RenderProduct(*typed, MakeTestPictureOf<unsigned short>(rect), parameters, 3,
+                                              c.masked ? &deepMask : nullptr))
+                   : SampleHash(RenderProduct(*typed, MakeTestPictureOf<unsigned char>(rect), parameters, 3,
+                                              c.masked ? &mask : nullptr));
+        EXPECT_EQ(hash, c.hash) << std::hex << "filter type " << c.type << (c.deep ? ", 16 bits" : ", 8 bits")
+                                << ", resize " << c.resize << (c.masked ? ", masked" : "") << ": 0x" << hash;
     }
 }
 

@@ -398,6 +398,13 @@ void ExpectTaskCountChangesNoByte()
                                  std::size_t(2300) * single->bytesPerPixel) != 0;
     EXPECT_EQ(differing, 0) << "rows differ between one task and one task per core";
     EXPECT_FALSE(Untouched(*single));
+    // A source at render size is read where it lies; the photo must come out unchanged.
+    const auto pristine = PatternBuffer<T>(IntRect(0, 0, 2300, 300));
+    int changed = 0;
+    for (int y = 0; y < 300; ++y)
+        changed += std::memcmp(source->PixelAddress(0, y), pristine->PixelAddress(0, y),
+                               std::size_t(2300) * source->bytesPerPixel) != 0;
+    EXPECT_EQ(changed, 0) << "rows of the source changed";
 }
 
 TEST(RenderFullSizeTest, OneTaskAndOneTaskPerCoreGiveTheSameBytes)
