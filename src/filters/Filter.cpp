@@ -117,7 +117,7 @@ bool ReadParameterElement(QXmlStreamReader& reader, ParameterMap& map, QString& 
     }
     const int code = static_cast<int>(key);
     if (!map.contains(code)) {
-        errors += QStringLiteral("keyid %1 does not exist in the new settings\n").arg(code);
+        errors += QStringLiteral("keyid %1 does not exist in the new settings\n").arg(key);
         return true;
     }
     if (reader.readNext() != QXmlStreamReader::Characters) {

@@ -77,6 +77,9 @@ TEST(ReadSetting, ReadsValuesByTheirTypeAndReportsEachProblem)
          QStringLiteral("could not convert \"lots\" to double for key %1\n").arg(GrainStrength), {{GrainStrength, 0.0}}},
         {"unknown code is reported and skipped", Document(Param(1234, "5") + Param(Roughness, "60")), true,
          "keyid 1234 does not exist in the new settings\n", {{Roughness, 60}}},
+        // Codes are read unsigned; one beyond int is still named as it was written.
+        {"unknown code beyond int", Document("<param keyid=\"3000000000\">5</param>" + Param(Roughness, "60")), true,
+         "keyid 3000000000 does not exist in the new settings\n", {{Roughness, 60}}},
         {"key that is not a number", Document("<param keyid=\"abc\">5</param>" + Param(Roughness, "60")), false,
          "keyid \"abc\" was not a number\n", {{Roughness, 50}}},
         {"value missing", Document("<param keyid=\"" + roughness + "\"/>"), false,
