@@ -277,6 +277,46 @@ TEST_F(RenderAndSaveToDiskTest, AResultNeverReplacesAnotherPhotoOfTheBatchBefore
     EXPECT_NE(Checksum(OutputPath("shot.jpg")), second) << "the second photo renders over itself, as asked";
 }
 
+// Without folder and suffix every result replaces its own photo, as the catalog presets
+// ask. Only a finished render may do so: a failed or unsavable one leaves the photo byte
+// for byte as it was.
+TEST_F(RenderAndSaveToDiskTest, OnlyAFinishedRenderReplacesItsOwnPhoto)
+{
+    const struct {
+        const char* name;
+        int filterType;
+        int outputSize;
+        int result;
+        bool replaced;
+    } cases[] = {
+        {"finished", OmbrelFilterType, 0, BVResult::Success, true},
+        {"render failed", 99, 0, BVResult::Failed, false},
+        // One pixel on the longer side leaves no rows: nothing to save.
+        {"empty result", OmbrelFilterType, 1, BVResult::Success, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = InputPath(QString("%1.jpg").arg(c.name).replace(' ', '_'));
+        TestJpegOptions options;
+        options.width = 64;
+        options.height = 16;
+        WriteTestJpeg(path, options);
+        const QByteArray before = Checksum(path);
+        const QList<int> ids = AddPhotos({path});
+        RecordingDelegate delegate(QString(), c.outputSize, -1, true, QString());
+
+        EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, c.filterType).Code(), c.result);
+
+        EXPECT_EQ(Checksum(path) != before, c.replaced);
+        EXPECT_EQ(delegate.endMessages.isEmpty(), c.replaced) << delegate.endMessages.toStdString();
+        const FileImage read = ReadImage(path);
+        EXPECT_EQ(read.width, 64);
+        EXPECT_EQ(read.height, 16);
+        EXPECT_EQ(QDir(inputs.path()).entryList(QDir::Files | QDir::Hidden).size(), int(&c - cases) + 1)
+            << "no temporary file stays behind";
+    }
+}
+
 TEST_F(RenderAndSaveToDiskTest, TheHostsCurrentPhotoRendersAsItsBuffersWould)
 {
     // Several render tiles, rendered from and delivered to the host.
