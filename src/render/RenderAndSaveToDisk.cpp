@@ -28,7 +28,8 @@ struct LoadedPhoto {
 };
 
 // Reduces the photo so that its longer side is size pixels; a photo that is no larger
-// keeps its pixels untouched (a one-to-one resample would only cost a copy).
+// keeps its pixels untouched: a one-to-one resample would cost a copy and, through its
+// tabled kernel, still shift 16-bit samples by a few steps.
 void ReduceToOutputSize(LoadedPhoto& photo, int size)
 {
     const IntRect bounds = photo.pixels->bounds;
