@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "render/AbortTester.h"
 #include "render/ApplyBlurSharpenAndHalation.h"
 #include "render/ApplyColorFilter.h"

@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "filters/CreateFilter.h"
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "filters/SettingXml.h"
 #include "render/BusyFilmParameters.h"
 #include "render/LayerComposition.h"

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "filters/ProductTexts.h"
 #include "filters/IdentityToneCurveTexts.h"
 #include "filters/UnitToByte.h"

@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QVariant>
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 
 // A complete set of effect parameter values: four-character code to value, ordered by
 // ascending code. It is implicitly shared, so whole-map copies (per photo, per undo step,

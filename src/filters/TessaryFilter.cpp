@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "filters/ParameterDeclarations.h"
 #include "filters/ParameterRegistry.h"
 

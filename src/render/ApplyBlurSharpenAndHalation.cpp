@@ -5,14 +5,14 @@
 #include <cstddef>
 #include <vector>
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "render/ApplyHalation.h"
 #include "render/ForEachPixel.h"
 #include "render/GetBlurRadiusInPixels.h"
 #include "render/GetBlurStrength.h"
 #include "render/GetSharpenRadiusInPixels.h"
 #include "render/ParameterAccessors.h"
-#include "render/ParameterCodes.h"
+#include "parameters/ParameterCodes.h"
 #include "render/PremultiplyAlpha.h"
 #include "render/RecursiveGaussianBlur.h"
 #include "render/UnsharpMask.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "imaging/BVColor.h"
 #include "imaging/RgbToHsv.h"
 #include "render/ForEachPixel.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "imaging/ProgressRange.h"
 #include "imaging/RandomNumberGenerator.h"
 #include "render/BuildDustSpectrum.h"

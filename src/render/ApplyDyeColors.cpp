@@ -1,6 +1,6 @@
 #include "render/ApplyDyeColors.h"
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "imaging/BVColor.h"
 #include "render/ForEachPixel.h"
 #include "render/ParameterAccessors.h"

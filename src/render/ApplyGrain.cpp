@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "imaging/HsvToRgb.h"
 #include "imaging/RgbToHsv.h"
 #include "render/BuildGrainPermutation.h"
@@ -11,7 +11,7 @@
 #include "render/ForEachPixel.h"
 #include "render/GetGrainSizeInPixels.h"
 #include "render/ParameterAccessors.h"
-#include "render/ParameterCodes.h"
+#include "parameters/ParameterCodes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "render/ForEachPixel.h"
 #include "render/GetHalationRadiusInPixels.h"
 #include "render/ParameterAccessors.h"
-#include "render/ParameterCodes.h"
+#include "parameters/ParameterCodes.h"
 #include "render/RecursiveGaussianBlur.h"
 
 namespace {

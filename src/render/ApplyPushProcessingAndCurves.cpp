@@ -5,7 +5,7 @@
 #include "render/BuildToneCurvesFromParameters.h"
 #include "render/ForEachPixel.h"
 #include "render/ParameterAccessors.h"
-#include "render/ParameterCodes.h"
+#include "parameters/ParameterCodes.h"
 
 namespace {
 constexpr int MasterChannel = 0;

@@ -1,6 +1,6 @@
 #include "render/ApplyVignette.h"
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "render/ApplyEdgeFalloff.h"
 #include "render/NoiseField.h"
 #include "render/ParameterAccessors.h"

@@ -1,6 +1,6 @@
 #include "render/BuildToneCurvesFromParameters.h"
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "filters/ToneCurveData.h"
 #include "render/ParameterAccessors.h"
 

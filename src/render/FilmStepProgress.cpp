@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "render/ParameterAccessors.h"
-#include "render/ParameterCodes.h"
+#include "parameters/ParameterCodes.h"
 
 namespace {
 constexpr int DustAmount = FourCharCode("DSst");

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "render/ParameterAccessors.h"
-#include "render/ParameterCodes.h"
+#include "parameters/ParameterCodes.h"
 
 float GetBlurStrength(const ParameterMap& parameters)
 {

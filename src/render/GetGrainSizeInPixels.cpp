@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "render/ParameterAccessors.h"
-#include "render/ParameterCodes.h"
+#include "parameters/ParameterCodes.h"
 
 namespace {
 // Film width in millimetres. A format code the program does not know (a damaged setting

@@ -2,7 +2,7 @@
 
 #include "render/MeanSide.h"
 #include "render/ParameterAccessors.h"
-#include "render/ParameterCodes.h"
+#include "parameters/ParameterCodes.h"
 
 float GetSharpenRadiusInPixels(const ParameterMap& parameters, const IntRect& imageRect)
 {

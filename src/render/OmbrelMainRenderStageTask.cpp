@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "filters/IdentityToneCurveTexts.h"
 #include "render/ApplyBlurSharpenAndHalation.h"
 #include "render/ApplyColorFilter.h"
@@ -14,7 +14,7 @@
 #include "render/ColorFilmRenderPipeline.h"
 #include "render/FilmStepProgress.h"
 #include "render/ParameterAccessors.h"
-#include "render/ParameterCodes.h"
+#include "parameters/ParameterCodes.h"
 #include "render/RenderStage.h"
 #include "render/RunOnStrips.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "render/ParameterAccessors.h"
 #include "render/RenderContext.h"
 

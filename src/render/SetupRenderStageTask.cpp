@@ -1,6 +1,6 @@
 #include "render/SetupRenderStageTask.h"
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "render/ColorFilmRenderPipeline.h"
 #include "render/ParameterAccessors.h"
 #include "render/RenderStage.h"

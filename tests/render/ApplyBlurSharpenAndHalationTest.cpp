@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "FilmStepHarness.h"
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "render/ApplyBlurSharpenAndHalation.h"
 #include "render/ApplyHalation.h"
 #include "render/GetBlurStrength.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FilmStepHarness.h"
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "render/ApplyColorFilter.h"
 
 namespace {

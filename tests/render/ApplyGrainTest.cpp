@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FilmStepHarness.h"
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "imaging/RgbToHsv.h"
 #include "render/ApplyGrain.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "FilmStepHarness.h"
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "render/ApplyImageResize.h"
 #include "render/GetImageResizeMargin.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FilmStepHarness.h"
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "filters/ToneCurveData.h"
 #include "filters/ToneCurveSet.h"
 #include "support/RecordingProgressSink.h"

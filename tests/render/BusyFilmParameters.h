@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "filters/ParameterMap.h"
 
 // A setting that turns on every film step with a size or a random component (grain,

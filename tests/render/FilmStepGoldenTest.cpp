@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "FilmStepHarness.h"
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "render/ApplyBlurSharpenAndHalation.h"
 #include "render/ApplyDustAndScratches.h"
 #include "render/ApplyGrain.h"

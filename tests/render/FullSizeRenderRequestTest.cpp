@@ -2,7 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "imaging/BVImageBuffer.h"
 #include "render/FullSizeRenderRequest.h"
 #include "render/PatternBuffer.h"

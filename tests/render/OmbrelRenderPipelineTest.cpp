@@ -2,8 +2,6 @@
 #include "render/OmbrelMainRenderStageTask.h"
 #include "render/OmbrelRenderPipeline.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +10,7 @@
 #include <utility>
 
 #include "filters/CreateFilter.h"
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "filters/ParameterRegistry.h"
 #include "host/SettingsSandbox.h"
 #include "render/FilmPipelineDriver.h"
@@ -37,7 +35,7 @@ constexpr int Gates[] = {FourCharCode("CBfi"), FourCharCode("CBln"), FourCharCod
 
 QString DataFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../data"));
+    return QStringLiteral(OMBREL_SOURCE_DATA_DIR);
 }
 
 // The textures of these tests are the program's own, from the repository's data folder.

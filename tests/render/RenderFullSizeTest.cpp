@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "filters/CreateFilter.h"
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 #include "imaging/BVImageBuffer.h"
 #include "render/BusyFilmParameters.h"
 #include "render/FinalRenderingAbort.h"

@@ -1,8 +1,6 @@
 #include "render/LayerComposition.h"
 #include "render/TexturesFolder.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "imaging/ColorModel.h"
@@ -12,7 +10,7 @@ namespace {
 // The repository's shared data folder, found from this file's place in the tree.
 QString RepositoryDataFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../data"));
+    return QStringLiteral(OMBREL_SOURCE_DATA_DIR);
 }
 
 enum class Kind

@@ -1,4 +1,4 @@
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 
 #include <gtest/gtest.h>
 

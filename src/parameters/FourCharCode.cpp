@@ -1,4 +1,4 @@
-#include "filters/FourCharCode.h"
+#include "parameters/FourCharCode.h"
 
 std::string FourCharCodeText(std::int32_t code)
 {
