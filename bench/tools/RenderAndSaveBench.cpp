@@ -21,7 +21,7 @@
 
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
-#include "host/BaseGraphicsApplication.h"
+#include "application/BaseGraphicsApplication.h"
 #include "host/StandaloneHostAdapter.h"
 #include "render/RenderAndSaveToDisk.h"
 #include "render/RenderAndSaveToDiskDelegate.h"

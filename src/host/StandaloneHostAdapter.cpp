@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "dialog/GeneralFilter.h"
-#include "host/HostDialogService.h"
+#include "bridge/GeneralFilter.h"
+#include "application/HostDialogService.h"
 #include "imaging/ColorModel.h"
 #include "imaging/ConvertColorModels.h"
 #include "imaging/ConvertTo8Bit.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "SettingsSandbox.h"
+#include "support/SettingsSandbox.h"
 #include "support/TestIccProfiles.h"
 
 namespace {

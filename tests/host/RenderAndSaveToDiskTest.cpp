@@ -17,7 +17,7 @@
 #include "render/RenderAndSaveToDisk.h"
 #include "render/RenderAndSaveToDiskDelegate.h"
 #include "render/RenderFullSize.h"
-#include "SettingsSandbox.h"
+#include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 

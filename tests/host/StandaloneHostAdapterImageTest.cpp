@@ -18,8 +18,8 @@
 #include <memory>
 #include <thread>
 
-#include "RecordingDialogService.h"
-#include "SettingsSandbox.h"
+#include "support/RecordingDialogService.h"
+#include "support/SettingsSandbox.h"
 #include "TestJpeg.h"
 #include "support/TempFolder.h"
 #include "support/TestIccProfiles.h"

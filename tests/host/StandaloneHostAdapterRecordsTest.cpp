@@ -5,9 +5,9 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
-#include "RecordingDialogService.h"
-#include "dialog/CreateGeneralFilter.h"
-#include "dialog/GeneralFilter.h"
+#include "support/RecordingDialogService.h"
+#include "bridge/CreateGeneralFilter.h"
+#include "bridge/GeneralFilter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "filters/CreateFilter.h"
 #include "filters/ParameterRegistry.h"
-#include "host/SettingsSandbox.h"
+#include "support/SettingsSandbox.h"
 #include "render/ColorFilmMainRenderStage.h"
 #include "render/ColorFilmMainRenderStageTask.h"
 #include "render/ColorFilmRenderPipeline.h"

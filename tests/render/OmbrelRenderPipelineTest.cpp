@@ -12,7 +12,7 @@
 #include "filters/CreateFilter.h"
 #include "parameters/FourCharCode.h"
 #include "filters/ParameterRegistry.h"
-#include "host/SettingsSandbox.h"
+#include "support/SettingsSandbox.h"
 #include "render/FilmPipelineDriver.h"
 #include "render/FilmStepHarness.h"
 #include "render/FixedAbortTester.h"

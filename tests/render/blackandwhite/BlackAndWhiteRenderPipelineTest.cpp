@@ -5,7 +5,7 @@
 
 #include "filters/CreateFilter.h"
 #include "filters/ParameterRegistry.h"
-#include "host/SettingsSandbox.h"
+#include "support/SettingsSandbox.h"
 #include "render/PreferenceKeys.h"
 #include "render/RenderStage.h"
 #include "render/TileRenderStageTask.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "settings/SettingFilePath.h"
+#include "filters/SettingFilePath.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/HostDialogService.h"
+#include "application/HostDialogService.h"
 
 #include <QColorDialog>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "settings/SettingFilePath.h"
+#include "filters/SettingFilePath.h"
 
 #include <QLatin1String>
 

@@ -5,8 +5,8 @@
 #include <QVariantMap>
 #include <boost/shared_ptr.hpp>
 
-#include "dialog/CreateGeneralFilter.h"
-#include "dialog/GeneralFilter.h"
+#include "bridge/CreateGeneralFilter.h"
+#include "bridge/GeneralFilter.h"
 #include "filters/ParameterRegistry.h"
 #include "filters/SettingXml.h"
 #include "host/StandaloneHostAdapter.h"

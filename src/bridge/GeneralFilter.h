@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "dialog/IGeneralFilter.h"
+#include "bridge/IGeneralFilter.h"
 #include "filters/Filter.h"
 
 class IHostAdapter;

@@ -1,6 +1,6 @@
-#include "dialog/CreateGeneralFilter.h"
+#include "bridge/CreateGeneralFilter.h"
 
-#include "dialog/GeneralFilter.h"
+#include "bridge/GeneralFilter.h"
 
 IGeneralFilter* CreateGeneralFilter(IHostAdapter* host, int filterType)
 {

@@ -1,4 +1,4 @@
-#include "host/BaseGraphicsApplication.h"
+#include "application/BaseGraphicsApplication.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "dialog/GeneralFilter.h"
+#include "bridge/GeneralFilter.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -9,7 +9,7 @@
 #include "filters/CreateFilter.h"
 #include "filters/ParameterRegistry.h"
 #include "filters/SettingXml.h"
-#include "host/BaseGraphicsApplication.h"
+#include "application/BaseGraphicsApplication.h"
 #include "imaging/ColorConverter.h"
 #include "imaging/IntRect.h"
 #include "imaging/PixelLayout.h"
@@ -17,7 +17,7 @@
 #include "render/IHostAdapter.h"
 #include "render/RenderFullSize.h"
 #include "render/TexturesFolder.h"
-#include "settings/SettingFilePath.h"
+#include "filters/SettingFilePath.h"
 
 GeneralFilter* CurrentGeneralFilter = nullptr;
 

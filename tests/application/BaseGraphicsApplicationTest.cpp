@@ -1,8 +1,8 @@
-#include "host/BaseGraphicsApplication.h"
+#include "application/BaseGraphicsApplication.h"
 
 #include <gtest/gtest.h>
 
-#include "SettingsSandbox.h"
+#include "support/SettingsSandbox.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialog/IGeneralFilter.h"
+#include "bridge/IGeneralFilter.h"
 
 class IHostAdapter;
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "host/HostDialogService.h"
+#include "application/HostDialogService.h"
 
 // Stands in for the real dialogs while installed: records every warning (title and
 // text) and answers the colour picker with a preset colour (invalid: the user cancels).
