@@ -1,7 +1,7 @@
 #include "application/HostDialogService.h"
 
 #include <QColorDialog>
-#include <QMessageBox>
+#include <QFileDialog>
 
 namespace {
 HostDialogService* installed = nullptr;
@@ -12,9 +12,44 @@ void HostDialogService::ShowWarning(QWidget* parent, const QString& title, const
     QMessageBox::warning(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
+void HostDialogService::ShowInformation(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::information(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+QMessageBox::StandardButton HostDialogService::Ask(QWidget* parent, const QString& title, const QString& text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton)
+{
+    return QMessageBox::question(parent, title, text, buttons, defaultButton);
+}
+
 QColor HostDialogService::PickColor(const QColor& initial, QWidget* parent)
 {
     return QColorDialog::getColor(initial, parent);
+}
+
+QString HostDialogService::GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                           const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QStringList HostDialogService::GetOpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                                const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+}
+
+QString HostDialogService::GetSaveFileName(QWidget* parent, const QString& caption, const QString& path,
+                                           const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, path, filter);
+}
+
+QString HostDialogService::GetExistingDirectory(QWidget* parent, const QString& caption, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
 
 HostDialogService& HostDialogService::Current()

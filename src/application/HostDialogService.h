@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
-// The one way the host's model opens a dialog of its own: a warning box or the colour
-// picker. Both run a nested event loop and need a screen, so tests (and any code that
-// must not block) install a replacement that answers instead.
+// The one way the program opens a modal dialog of the system's kind: message boxes,
+// questions, file and folder choosers and the colour picker. Each runs a nested event
+// loop and needs a screen and a person, so tests (and any code that must not block)
+// install a replacement that answers instead.
 class HostDialogService
 {
 public:
@@ -15,9 +18,25 @@ public:
 
     // A modal warning with one OK button and no default button; returns once it is closed.
     virtual void ShowWarning(QWidget* parent, const QString& title, const QString& text);
+    // A modal information box with one OK button.
+    virtual void ShowInformation(QWidget* parent, const QString& title, const QString& text);
+    // A modal question; answers the button the user pressed (defaultButton on Escape when
+    // it is among the buttons, as QMessageBox decides).
+    virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& title, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton);
 
     // The colour the user picked starting from initial, or an invalid colour on cancel.
     virtual QColor PickColor(const QColor& initial, QWidget* parent);
+
+    // File and folder choosers; an empty answer means the user cancelled.
+    virtual QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                    const QString& filter);
+    virtual QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                         const QString& filter);
+    virtual QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& path,
+                                    const QString& filter);
+    virtual QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& folder);
 
     // The service in use: the replacement when one is installed, else the real dialogs.
     static HostDialogService& Current();

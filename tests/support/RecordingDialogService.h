@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 
 #include "application/HostDialogService.h"
 
-// Stands in for the real dialogs while installed: records every warning (title and
-// text) and answers the colour picker with a preset colour (invalid: the user cancels).
+// Stands in for the real dialogs while installed: records every message box (title and
+// text) and answers questions, file choosers and the colour picker from preset answers.
+// Questions take their answers in order; when none is left the default button answers.
 class RecordingDialogService : public HostDialogService
 {
 public:
@@ -17,14 +19,53 @@ public:
         titles.append(title);
         warnings.append(text);
     }
+    void ShowInformation(QWidget*, const QString& title, const QString& text) override
+    {
+        titles.append(title);
+        informations.append(text);
+    }
+    QMessageBox::StandardButton Ask(QWidget*, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons, QMessageBox::StandardButton defaultButton) override
+    {
+        titles.append(title);
+        questions.append(text);
+        return answers.isEmpty() ? defaultButton : answers.takeFirst();
+    }
     QColor PickColor(const QColor& initial, QWidget*) override
     {
         pickedFrom = initial;
         return answer;
     }
+    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        ++fileDialogs;
+        return openFiles.value(0);
+    }
+    QStringList GetOpenFileNames(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        ++fileDialogs;
+        return openFiles;
+    }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        ++fileDialogs;
+        return saveFile;
+    }
+    QString GetExistingDirectory(QWidget*, const QString&, const QString&) override
+    {
+        ++fileDialogs;
+        return folder;
+    }
 
     QStringList titles;
     QStringList warnings;
+    QStringList informations;
+    QStringList questions;
+    QList<QMessageBox::StandardButton> answers;
     QColor pickedFrom;
     QColor answer;
+    QStringList openFiles;
+    QString saveFile;
+    QString folder;
+    int fileDialogs = 0;
 };
