@@ -50,6 +50,10 @@ public:
     static constexpr Qt::WindowFlags DefaultDialogWindowFlags = Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
     virtual Qt::WindowFlags DialogWindowFlags() const;
 
+    // True while the space bar is held in a filter dialog (its key filter sets it): the
+    // preview then keeps showing the unfiltered photo when a mouse button is released.
+    bool spaceKeyDown = false;
+
     // Removes every character but a-z, A-Z and 0-9, then lower-cases.
     static QString StripToLowerAlphanumeric(const QString& text);
 

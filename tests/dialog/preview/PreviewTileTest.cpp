@@ -1,0 +1,123 @@
+#include "dialog/preview/PreviewTile.h"
+
+#include <QSignalSpy>
+
+#include "dialog/preview/PreviewTestHost.h"
+#include "dialog/preview/RenderSectionDepth.h"
+
+namespace {
+
+// The large photo at the fit of a 1000 x 800 view: 978 x 735 pixels on screen.
+class PreviewTileTest : public PreviewHostTest
+{
+protected:
+    static void ShowWholePhoto(PreviewTile& tile)
+    {
+        tile.SetView(QRectF(0, 0, 4000, 3000), QRectF(0, 0, 978, 735), 978, 735, 0.245);
+    }
+};
+
+TEST_F(PreviewTileTest, SourceIsFetchedOncePerView)
+{
+    PreviewTile tile(1.0);
+    ShowWholePhoto(tile);
+    ShowWholePhoto(tile);
+    EXPECT_TRUE(tile.IsSourceStale());
+    QPixmap* first = tile.GetSourcePixmap();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(tile.GetSourcePixmap(), first);
+    EXPECT_EQ(host->scaledFetches, 1);
+    EXPECT_EQ(first->size(), QSize(978, 735));
+    EXPECT_TRUE(Near(RgbAt(first->toImage(), 244, 183), 220, 40, 30));
+}
+
+TEST_F(PreviewTileTest, NoFetchWhileAnotherRenderSectionRuns)
+{
+    PreviewTile tile(3.0);
+    ShowWholePhoto(tile);
+    {
+        const RenderSectionDepth navigatorPicture;
+        EXPECT_EQ(tile.GetSourcePixmap(), nullptr);
+    }
+    EXPECT_TRUE(tile.IsSourceStale());
+    EXPECT_EQ(host->scaledFetches, 0);
+    EXPECT_NE(tile.GetSourcePixmap(), nullptr);
+}
+
+TEST_F(PreviewTileTest, ViewChangeDuringARenderDropsItQuietly)
+{
+    ScriptedFilter& filter = UseScriptedFilter();
+    filter.script.setup = ScriptedFilter::Setup::WaitForAbort;
+    PreviewTile tile(1.0);
+    QSignalSpy done(&tile, &PreviewTile::processDone);
+    QSignalSpy errors(&tile, &PreviewTile::renderingError);
+    QSignalSpy rerun(&tile, &PreviewTile::forcePipelineRerun);
+    ShowWholePhoto(tile);
+    tile.GetSourcePixmap();
+    ASSERT_TRUE(tile.Start());
+    // A second start while the stage runs cancels instead.
+    EXPECT_FALSE(tile.Start());
+    ShowWholePhoto(tile);
+    ASSERT_TRUE(WaitUntil([&] { return !tile.IsBusy(); }));
+    WaitUntil([] { return false; }, 30);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(rerun.count(), 0);
+    EXPECT_EQ(tile.GetResultPixmap(), nullptr);
+    EXPECT_EQ(filter.script.paintedTiles, 0);
+}
+
+// A stage that fails stops the render there: the stages after it never run on what it
+// left, and nothing is shown as if it had worked.
+TEST_F(PreviewTileTest, EveryStageResultIsExaminedBeforeTheNext)
+{
+    ScriptedFilter& filter = UseScriptedFilter();
+    const struct
+    {
+        ScriptedFilter::Setup setup;
+        BVResult expected;
+    } cases[] = {
+        {ScriptedFilter::Setup::Fail, BVResult::Failed},
+        {ScriptedFilter::Setup::RunOutOfMemory, BVResult::OutOfMemory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.Code());
+        filter.script.setup = c.setup;
+        filter.script.paintedTiles = 0;
+        PreviewTile tile(1.0);
+        QSignalSpy done(&tile, &PreviewTile::processDone);
+        QSignalSpy errors(&tile, &PreviewTile::renderingError);
+        ShowWholePhoto(tile);
+        tile.GetSourcePixmap();
+        ASSERT_TRUE(tile.Start());
+        ASSERT_TRUE(WaitUntil([&] { return !tile.IsBusy(); }));
+        WaitUntil([] { return false; }, 30);
+        EXPECT_EQ(done.count(), 0);
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(errors.at(0).at(0).value<PreviewErrorException>().Message(),
+                  PreviewErrorException(c.expected).Message());
+        EXPECT_EQ(filter.script.paintedTiles, 0);
+        EXPECT_EQ(tile.GetResultPixmap(), nullptr);
+    }
+}
+
+TEST_F(PreviewTileTest, FinishedRenderShowsTheLastStagesPicture)
+{
+    ScriptedFilter& filter = UseScriptedFilter();
+    PreviewTile tile(3.0);
+    QSignalSpy done(&tile, &PreviewTile::processDone);
+    ShowWholePhoto(tile);
+    tile.GetSourcePixmap();
+    ASSERT_TRUE(tile.Start());
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_GT(filter.script.paintedTiles, 0);
+    EXPECT_DOUBLE_EQ(tile.Progress(), 1.0);
+    // Rendered at a third of the size, shown at full size in the painted colour.
+    EXPECT_EQ(tile.RenderRect(), IntRect(0, 0, 326, 245));
+    const QImage picture = tile.GetResultPixmap()->toImage();
+    ASSERT_EQ(picture.size(), QSize(978, 735));
+    for (const QPoint& at : {QPoint(0, 0), QPoint(977, 734), QPoint(500, 300)})
+        EXPECT_EQ(RgbAt(picture, at.x(), at.y()), 0xff00ffu);
+}
+
+} // namespace
