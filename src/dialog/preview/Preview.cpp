@@ -280,8 +280,24 @@ void Preview::PaintFrame(QPainter& painter, const QRectF& rect)
         rendererReady = true;
     }
 
-    painter.save();
-    painter.resetTransform();
+    {
+        // Restored however the frame ends: a failed fetch throws.
+        struct SavedPainter
+        {
+            QPainter& painter;
+            explicit SavedPainter(QPainter& saved) : painter(saved) { painter.save(); }
+            ~SavedPainter() { painter.restore(); }
+        } saved(painter);
+        painter.resetTransform();
+        DrawPicture(painter, visible, viewport);
+    }
+    if (geometryChanged)
+        emit CurrentRectangleChanged(visible);
+    geometryChanged = false;
+}
+
+void Preview::DrawPicture(QPainter& painter, const QRectF& visible, const QSize& viewport)
+{
     const QPen pen = painter.pen();
     painter.setPen(Qt::NoPen);
     painter.setBrush(SurroundColour);
@@ -305,11 +321,6 @@ void Preview::PaintFrame(QPainter& painter, const QRectF& rect)
         DrawSplit(painter, imageOrigin);
     DrawProgressBar(painter, viewport);
     DrawCaption(painter, viewport, imageBottom);
-    painter.restore();
-
-    if (geometryChanged)
-        emit CurrentRectangleChanged(visible);
-    geometryChanged = false;
 }
 
 QBrush Preview::MatteBrush() const

@@ -81,6 +81,8 @@ protected:
 private:
     bool HasImage() const;
     void PaintFrame(QPainter& painter, const QRectF& rect);
+    // The frame in device pixels: surround, photo, shadow, split, progress and caption.
+    void DrawPicture(QPainter& painter, const QRectF& visible, const QSize& viewport);
     QBrush MatteBrush() const;
     void DrawSplit(QPainter& painter, const QPoint& origin);
     void DrawProgressBar(QPainter& painter, const QSize& viewport);

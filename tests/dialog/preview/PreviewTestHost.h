@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <boost/shared_ptr.hpp>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
@@ -24,7 +25,9 @@
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
-// The stand-alone host with a switch that makes its scaled fetches fail, and a count of them.
+// The stand-alone host with a switch that makes its scaled fetches fail, a count of them,
+// and a switch that gives its photo an alpha channel (the left half clear), which
+// photo files of the stand-alone program never have.
 class PreviewTestHost : public StandaloneHostAdapter
 {
 public:
@@ -35,11 +38,30 @@ public:
         ++scaledFetches;
         if (failFetchesWith != BVResult::Success)
             return failFetchesWith;
-        return StandaloneHostAdapter::GetScaledImage(destination, size, mode);
+        if (!clearLeftHalf)
+            return StandaloneHostAdapter::GetScaledImage(destination, size, mode);
+        Image<unsigned char> rgb(PixelLayout{0, 3, false, 1, 1, 3}, destination.Bounds());
+        const BVResult result = StandaloneHostAdapter::GetScaledImage(rgb, size, mode);
+        const IntRect bounds = destination.Bounds();
+        for (int y = bounds.top; y < bounds.bottom; ++y)
+            for (int x = bounds.left; x < bounds.right; ++x) {
+                unsigned char* pixel = destination.PixelAddress(x, y);
+                std::copy_n(rgb.PixelAddress(x, y), 3, pixel);
+                pixel[3] = x < size.x / 2 ? 0 : 255;
+            }
+        return result;
+    }
+
+    PixelLayout GetPixelLayout(boost::shared_ptr<BVImageBuffer> image) override
+    {
+        if (clearLeftHalf && !image)
+            return PixelLayout{0, 3, true, 1, 1, 4};
+        return StandaloneHostAdapter::GetPixelLayout(image);
     }
 
     int scaledFetches = 0;
     BVResult failFetchesWith = BVResult::Success;
+    bool clearLeftHalf = false;
 };
 
 // Generated once per test program: a 4000 x 3000 JPEG of four coloured quadrants (red,
@@ -116,6 +138,7 @@ protected:
         bridge.reset();
         ownHost = std::make_unique<PreviewTestHost>();
         LoadPhoto(*ownHost, path);
+        ASSERT_NE(ownHost->GetCurrentImageIndex(), -1) << dialogs.warnings.join(' ').toStdString();
         UseHost(*ownHost);
     }
 
@@ -160,6 +183,7 @@ private:
         host = &chosen;
         host->failFetchesWith = BVResult::Success;
         host->scaledFetches = 0;
+        host->clearLeftHalf = false;
         bridge.reset(static_cast<GeneralFilter*>(CreateGeneralFilter(host, OmbrelFilterType)),
                      &GeneralFilter::DeleteGeneralFilter);
         ASSERT_TRUE(bridge);

@@ -93,6 +93,8 @@ private:
                 return;
             const Script& script = static_cast<const ScriptedPipeline*>(stage->pipeline)->script;
             const IntRect bounds = tile->Bounds();
+            // Like the film stages: the tile starts from its input (which keeps the alpha).
+            tile->CopyFrom(*context->inputImage, bounds);
             for (int y = bounds.top; y < bounds.bottom; ++y)
                 for (int x = bounds.left; x < bounds.right; ++x)
                     for (int c = 0; c < 3; ++c)
