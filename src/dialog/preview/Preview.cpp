@@ -66,6 +66,7 @@ QBrush CheckerboardBrush(const QSettings& settings)
 
 Preview::Preview(QObject* parent, IHostAdapter* previewHost) : QGraphicsScene(parent), host(previewHost)
 {
+    qRegisterMetaType<SPLITMODE>("SPLITMODE");
     UpdateSceneRect();
     connect(&renderer, &TileRenderer::newPixmapAvailable, this, [this] { update(); });
     connect(&renderer, &TileRenderer::renderingError, this, &Preview::showError);

@@ -58,6 +58,7 @@ bool FilterStartsZoomedToFit()
 PreviewView::PreviewView(IHostAdapter* previewHost, Preview* scene, QWidget* parent)
     : QGraphicsView(scene, parent), host(previewHost), preview(scene)
 {
+    qRegisterMetaType<RedrawReason>("RedrawReason");
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
@@ -318,7 +319,7 @@ void PreviewView::mouseReleaseEvent(QMouseEvent* event)
         rubberBandTimer.stop();
         releasePos = event->pos();
         const QRect area = ZoomRectangle();
-        if (area.width() > ClickSlop || area.height() > ClickSlop)
+        if (area.right() - area.left() > ClickSlop || area.bottom() - area.top() > ClickSlop)
             ZoomInArea(area.topLeft(), area.bottomRight());
         else
             ClickZoom(PreviewZoom::StepIn(preview->Zoom()), mapToScene(area.topLeft()));
@@ -395,7 +396,9 @@ void PreviewView::wheelEvent(QWheelEvent* event)
         wheelAnchor = mapToScene(cursor);
     wheelGestureStarted = true;
     lastWheel = now;
-    const QPointF centre = mapToScene(QPoint((width() - 1) / 2, (height() - 1) / 2));
+    // The viewport's centre, where centerOn puts a point: the widget's own centre lies off
+    // it by the frame and the scroll bars, and the anchor would drift by as much.
+    const QPointF centre = mapToScene(viewport()->rect().center());
     ApplyZoom(preview->Zoom() * (delta > 0 ? WheelZoomIn : WheelZoomOut), true);
     event->ignore();
     // Keeps the gesture's anchor under the cursor.
