@@ -83,10 +83,21 @@ struct PreviewSetup
         bridge->currentParameters.insert(ParameterCodes::GrainStrength, 60.0 + (++change % 20));
     }
 
+    // Sleeps between events as the program's own event loop does: a spinning loop would
+    // take a core from the render it measures.
     static void Pump(const std::function<bool()>& done)
     {
         while (!done())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+    // For states no event announces (a render's progress): looks every millisecond.
+    static void Poll(const std::function<bool()>& done)
+    {
+        while (!done()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
     }
 
     void WaitUntilIdle()
@@ -135,7 +146,7 @@ void CancelLatency(benchmark::State& state)
         setup->ChangeParameter();
         setup->preview->RunFilterStep1();
         // Into the full render's film stage.
-        PreviewSetup::Pump([&] { return renderer.FullResTile().IsBusy() && renderer.FullResTile().Progress() > 0.0; });
+        PreviewSetup::Poll([&] { return renderer.FullResTile().IsBusy() && renderer.FullResTile().Progress() > 0.0; });
         QElapsedTimer timer;
         timer.start();
         // What the next change's steps do first: stop what is being computed.

@@ -96,8 +96,7 @@ void Preview::UpdateSceneRect()
 {
     const IntRect photo = host ? host->GetFilterRect() : IntRect();
     setSceneRect(0, 0, photo.Width(), photo.Height());
-    geometryChanged = true;
-    rendererReady = false;
+    ViewHasChanged();
     renderFailed = false;
     captionFont = QFont(font().family(), CaptionPointSize);
     caption = CurrentGeneralFilter && CurrentGeneralFilter->host ? CurrentGeneralFilter->host->GetCurrentFileName()
@@ -122,13 +121,21 @@ void Preview::SetZoom(double z)
     if (scene.height() > 0.0 && z * scene.height() < SmallestShownSide)
         z = SmallestShownSide / scene.height();
     zoom = z;
-    geometryChanged = true;
+    ViewHasChanged();
     emit CurrentZoomChanged(zoom);
 }
 
 void Preview::GeometryHasChanged()
 {
+    ViewHasChanged();
+}
+
+void Preview::ViewHasChanged()
+{
     geometryChanged = true;
+    // A redraw step that comes before the paint that lays the new view out waits for it;
+    // started now, it would render the old view and be cancelled by that paint.
+    rendererReady = false;
 }
 
 void Preview::abortRendering()

@@ -80,6 +80,7 @@ protected:
 
 private:
     bool HasImage() const;
+    void ViewHasChanged();
     void PaintFrame(QPainter& painter, const QRectF& rect);
     // The frame in device pixels: surround, photo, shadow, split, progress and caption.
     void DrawPicture(QPainter& painter, const QRectF& visible, const QSize& viewport);

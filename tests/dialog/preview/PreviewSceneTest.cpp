@@ -294,7 +294,17 @@ TEST_F(PreviewSceneTest, EarlyRedrawStepWaitsForThePaint)
     EXPECT_EQ(done.count(), 0);
 
     RenderScene(preview, QSize(1000, 800), 0.245);
-    ASSERT_TRUE(WaitUntil([&] { return done.count() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return done.count() > 0 && !preview.Renderer().IsBusy(); }));
+
+    // The same after a zoom: the step renders the view the next paint lays out.
+    preview.SetZoom(0.1);
+    preview.RunFilterStep1();
+    WaitUntil([] { return false; }, 50);
+    EXPECT_FALSE(preview.Renderer().IsBusy());
+    EXPECT_EQ(done.count(), 1);
+    RenderScene(preview, QSize(1000, 800), 0.1);
+    ASSERT_TRUE(WaitUntil([&] { return done.count() > 1; }));
+    EXPECT_EQ(preview.Renderer().GetCurrentPixmap()->size(), QSize(399, 300));
 }
 
 } // namespace
