@@ -31,7 +31,11 @@
 class PreviewTestHost : public StandaloneHostAdapter
 {
 public:
-    PreviewTestHost() : StandaloneHostAdapter([] { return QByteArray(); }) {}
+    // displayProfile: the display's ICC profile, none by default (sRGB).
+    explicit PreviewTestHost(QByteArray displayProfile = QByteArray())
+        : StandaloneHostAdapter([displayProfile] { return displayProfile; })
+    {
+    }
 
     BVResult GetScaledImage(Image<unsigned char>& destination, const IntPoint& size, int mode) override
     {
@@ -133,10 +137,10 @@ protected:
     void SetUp() override { UseHost(*largeHost); }
 
     // A host of the test's own with the photo at path current, in place of the large one.
-    void UseOwnPhoto(const QString& path)
+    void UseOwnPhoto(const QString& path, const QByteArray& displayProfile = QByteArray())
     {
         bridge.reset();
-        ownHost = std::make_unique<PreviewTestHost>();
+        ownHost = std::make_unique<PreviewTestHost>(displayProfile);
         LoadPhoto(*ownHost, path);
         ASSERT_NE(ownHost->GetCurrentImageIndex(), -1) << dialogs.warnings.join(' ').toStdString();
         UseHost(*ownHost);

@@ -4,6 +4,8 @@
 
 #include "dialog/preview/PreviewTestHost.h"
 #include "dialog/preview/RenderSectionDepth.h"
+#include "platform/SrgbIccProfile.h"
+#include "support/TestIccProfiles.h"
 
 namespace {
 
@@ -118,6 +120,32 @@ TEST_F(PreviewTileTest, FinishedRenderShowsTheLastStagesPicture)
     ASSERT_EQ(picture.size(), QSize(978, 735));
     for (const QPoint& at : {QPoint(0, 0), QPoint(977, 734), QPoint(500, 300)})
         EXPECT_EQ(RgbAt(picture, at.x(), at.y()), 0xff00ffu);
+}
+
+// What the screen shows is corrected from the photo's colours to the display's profile.
+TEST_F(PreviewTileTest, PicturesAreCorrectedForTheDisplay)
+{
+    TempFolder folder;
+    TestJpegOptions options;
+    options.width = 320;
+    options.height = 240;
+    WriteTestJpeg(folder.filePath("small.jpg"), options);
+    const QByteArray display = WideGamutIccProfile();
+    UseOwnPhoto(folder.filePath("small.jpg"), display);
+    PreviewTile tile(1.0);
+    tile.SetView(QRectF(0, 0, 320, 240), QRectF(0, 0, 320, 240), 320, 240, 1.0);
+    const QImage shown = tile.GetSourcePixmap()->toImage();
+
+    host->clearLeftHalf = false;
+    Image<unsigned char> photo(PixelLayout{0, 3, false, 1, 1, 3}, IntRect(0, 0, 320, 240));
+    ASSERT_EQ(host->GetScaledImage(photo, IntPoint(320, 240), 1), BVResult::Success);
+    for (const QPoint& at : {QPoint(40, 30), QPoint(280, 30), QPoint(40, 200), QPoint(280, 200)}) {
+        const unsigned char* pixel = photo.PixelAddress(at.x(), at.y());
+        const std::vector<unsigned char> expected =
+            ReferenceRgbConversion(SrgbIccProfile(), display, {pixel[0], pixel[1], pixel[2]});
+        EXPECT_EQ(QColor(shown.pixel(at)), QColor(expected[0], expected[1], expected[2])) << at.x() << "," << at.y();
+        EXPECT_NE(QColor(shown.pixel(at)), QColor(pixel[0], pixel[1], pixel[2]));
+    }
 }
 
 } // namespace
