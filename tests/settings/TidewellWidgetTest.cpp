@@ -48,6 +48,17 @@ protected:
         return widget;
     }
 
+    // Two messages answered within the week, after the last visit of the message page 20
+    // days ago, so a check only shows them. Returns the time of that visit.
+    QDateTime StoreUnseenAnswer()
+    {
+        const QDateTime lastView = DaysFromNow(-20);
+        Store("Last Message View Time", lastView);
+        Store("Last Message Check Time", DaysFromNow(-3));
+        Store("Last New Message Count", 2);
+        return lastView;
+    }
+
     // Whether the last check left a request on its way to the service.
     static bool RequestSent(const TidewellWidget& widget)
     {
@@ -253,11 +264,7 @@ TEST_F(TidewellWidgetTest, AClockSetBackNeverBlocksTheCheck)
 TEST_F(TidewellWidgetTest, OpeningTheMessagePageCountsTheMessagesAsSeen)
 {
     RecordingUrlHandler browser;
-    const QDateTime lastView = DaysFromNow(-20);
-    Store("Last Message View Time", lastView);
-    // Answered within the week, so the check only shows the answer.
-    Store("Last Message Check Time", DaysFromNow(-3));
-    Store("Last New Message Count", 2);
+    const QDateTime lastView = StoreUnseenAnswer();
     {
         TidewellWidget widget;
         widget.CheckForMessages();
@@ -281,11 +288,7 @@ TEST_F(TidewellWidgetTest, OpeningTheMessagePageCountsTheMessagesAsSeen)
 TEST_F(TidewellWidgetTest, APageThatDoesNotOpenLeavesTheMessagesUnseen)
 {
     RecordingUrlHandler noBrowser(false);
-    const QDateTime lastView = DaysFromNow(-20);
-    Store("Last Message View Time", lastView);
-    // Answered within the week, so the check only shows the answer.
-    Store("Last Message Check Time", DaysFromNow(-3));
-    Store("Last New Message Count", 2);
+    const QDateTime lastView = StoreUnseenAnswer();
     {
         TidewellWidget widget;
         widget.CheckForMessages();

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QSysInfo>
 #include <QVBoxLayout>
@@ -108,14 +107,11 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::CustomizeWindowHint | 
 
 void AboutBox::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        leftPressed = true;
+    leftClick.Press(event);
 }
 
 void AboutBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && leftPressed) {
-        leftPressed = false;
+    if (leftClick.Release(event))
         accept();
-    }
 }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "settings/about/LeftClick.h"
+
 class AboutBoxLabel;
 
 // The small modal window with the product logo, the program's and the toolkit's versions,
@@ -25,7 +27,7 @@ protected:
 private:
     AboutBoxLabel* productLogo = nullptr;
     AboutBoxLabel* companyLogo = nullptr;
-    bool leftPressed = false;
+    LeftClick leftClick;
 };
 
 // The program's version as the build set it, or "?.?.?" when the build gave none.

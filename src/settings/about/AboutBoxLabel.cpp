@@ -1,21 +1,16 @@
 #include "settings/about/AboutBoxLabel.h"
 
-#include <QMouseEvent>
-
 AboutBoxLabel::AboutBoxLabel(QWidget* parent) : QLabel(parent) {}
 
 AboutBoxLabel::AboutBoxLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 void AboutBoxLabel::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        leftPressed = true;
+    leftClick.Press(event);
 }
 
 void AboutBoxLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && leftPressed) {
-        leftPressed = false;
+    if (leftClick.Release(event))
         emit clicked();
-    }
 }

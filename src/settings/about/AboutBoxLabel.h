@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "settings/about/LeftClick.h"
+
 // A label of the about box that reports a full left click (press and release both on it),
 // so that any part of the box closes it.
 class AboutBoxLabel : public QLabel
@@ -20,5 +22,5 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool leftPressed = false;
+    LeftClick leftClick;
 };
