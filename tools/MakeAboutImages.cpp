@@ -3,7 +3,7 @@
 // the DejaVu fonts that the build machine installs, so we own them outright; the output is
 // committed and the program is run again only to change a picture:
 //
-//     QT_QPA_PLATFORM=offscreen build/tools/ombrel_make_about_images src/settings/about/images
+//     QT_QPA_PLATFORM=offscreen build/tools/ombrel_make_about_images resources/AboutBox
 
 #include <QColor>
 #include <QDir>
