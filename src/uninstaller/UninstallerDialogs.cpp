@@ -23,7 +23,7 @@ void UninstallerDialogs::ShowError(const QString& title, const QString& text)
 
 bool UninstallerDialogs::AskYesNo(const QString& title, const QString& text)
 {
-    return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
            == QMessageBox::Yes;
 }
 

@@ -13,12 +13,13 @@ constexpr int LongestQuestion = 1023;
 // A final message longer than a screen helps nobody; the rest is counted.
 constexpr int LongestFailureList = 20;
 
+// One bullet per failure: a long path wraps, and the bullets keep the lines apart.
 QString FailureList(const QStringList& lines)
 {
     QStringList shown = lines.mid(0, LongestFailureList);
     if (lines.size() > LongestFailureList)
         shown.append(QStringLiteral("... and %1 more").arg(lines.size() - LongestFailureList));
-    return shown.join(QLatin1Char('\n'));
+    return QStringLiteral("\u2022 ") + shown.join(QStringLiteral("\n\u2022 "));
 }
 
 } // namespace

@@ -106,8 +106,8 @@ TEST(UninstallerProgram, FinalMessageListsTheStepsThatFailed)
     EXPECT_EQ(dialogs.boxes[1].title, "Uninstall");
     const QString expected =
         QStringLiteral("Uninstall could not remove everything. These steps failed:\n\n"
-                       "Program folder: refused to delete '%1': it is a system or home folder, or holds one\n"
-                       "Shortcuts: refused to delete '%2': it contains \"..\"")
+                       "\u2022 Program folder: refused to delete '%1': it is a system or home folder, or holds one\n"
+                       "\u2022 Shortcuts: refused to delete '%2': it contains \"..\"")
             .arg(sandbox.Path("home"), sandbox.Path("prefix/lib/../../outside/keep.txt"));
     EXPECT_EQ(dialogs.boxes[1].text, expected);
     EXPECT_TRUE(sandbox.Exists("outside/keep.txt"));
