@@ -5,22 +5,6 @@
 
 namespace {
 
-// Where a key lives: its file and the group path inside it.
-struct KeyLocation
-{
-    QString file;
-    QString group;
-};
-
-QString JoinGroup(const QString& group, const QString& name)
-{
-    if (group.isEmpty())
-        return name;
-    if (name.isEmpty())
-        return group;
-    return group + QLatin1Char('/') + name;
-}
-
 QString TextOf(const QVariant& value)
 {
     switch (value.userType()) {
@@ -36,13 +20,6 @@ QString TextOf(const QVariant& value)
     default:
         return QString();
     }
-}
-
-// The group of a key "Software/<Organisation>/<Application>/<group>..." inside its file.
-KeyLocation Locate(const QString& file, const QString& key)
-{
-    const QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return {file, parts.mid(3).join(QLatin1Char('/'))};
 }
 
 bool Saved(QSettings& settings)
@@ -67,75 +44,75 @@ QString SettingsRegistry::SettingsFile(RegistryRoot root, const QString& key) co
     return folder + QLatin1Char('/') + parts.at(1) + QLatin1Char('/') + parts.at(2) + QStringLiteral(".conf");
 }
 
+std::unique_ptr<QSettings> SettingsRegistry::OpenKey(RegistryRoot root, const QString& key) const
+{
+    const QString file = SettingsFile(root, key);
+    if (file.isEmpty())
+        return nullptr;
+    auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    // The parts after "Software/<Organisation>/<Application>" are the group inside the file.
+    const QString group = key.split(QLatin1Char('/'), Qt::SkipEmptyParts).mid(3).join(QLatin1Char('/'));
+    if (!group.isEmpty())
+        settings->beginGroup(group);
+    return settings;
+}
+
 QStringList SettingsRegistry::ListValueNames(RegistryRoot root, const QString& key) const
 {
-    const KeyLocation location = Locate(SettingsFile(root, key), key);
-    if (location.file.isEmpty())
-        return {};
-    QSettings settings(location.file, QSettings::IniFormat);
-    settings.beginGroup(location.group);
-    return settings.childKeys();
+    const std::unique_ptr<QSettings> settings = OpenKey(root, key);
+    return settings ? settings->childKeys() : QStringList();
 }
 
 QStringList SettingsRegistry::ListSubkeyNames(RegistryRoot root, const QString& key) const
 {
-    const KeyLocation location = Locate(SettingsFile(root, key), key);
-    if (location.file.isEmpty())
-        return {};
-    QSettings settings(location.file, QSettings::IniFormat);
-    settings.beginGroup(location.group);
-    return settings.childGroups();
+    const std::unique_ptr<QSettings> settings = OpenKey(root, key);
+    return settings ? settings->childGroups() : QStringList();
 }
 
 QString SettingsRegistry::ReadRegistryText(RegistryRoot root, const QString& key, const QString& valueName) const
 {
-    const KeyLocation location = Locate(SettingsFile(root, key), key);
-    if (location.file.isEmpty() || valueName.isEmpty())
+    const std::unique_ptr<QSettings> settings = OpenKey(root, key);
+    if (!settings || valueName.isEmpty())
         return QString();
-    QSettings settings(location.file, QSettings::IniFormat);
-    return TextOf(settings.value(JoinGroup(location.group, valueName)));
+    return TextOf(settings->value(valueName));
 }
 
 bool SettingsRegistry::WriteRegistryText(RegistryRoot root, const QString& key, const QString& valueName,
                                          const QString& text)
 {
-    const KeyLocation location = Locate(SettingsFile(root, key), key);
-    if (location.file.isEmpty() || valueName.isEmpty())
+    const std::unique_ptr<QSettings> settings = OpenKey(root, key);
+    if (!settings || valueName.isEmpty())
         return false;
-    QSettings settings(location.file, QSettings::IniFormat);
-    settings.setValue(JoinGroup(location.group, valueName), text);
-    return Saved(settings);
+    settings->setValue(valueName, text);
+    return Saved(*settings);
 }
 
 bool SettingsRegistry::DeleteRegistryValue(RegistryRoot root, const QString& key, const QString& valueName)
 {
-    const KeyLocation location = Locate(SettingsFile(root, key), key);
-    if (location.file.isEmpty() || valueName.isEmpty())
+    const std::unique_ptr<QSettings> settings = OpenKey(root, key);
+    if (!settings || valueName.isEmpty())
         return false;
-    QSettings settings(location.file, QSettings::IniFormat);
-    const QString path = JoinGroup(location.group, valueName);
-    if (!settings.contains(path))
+    if (!settings->contains(valueName))
         return true;
-    settings.remove(path);
-    return Saved(settings);
+    settings->remove(valueName);
+    return Saved(*settings);
 }
 
 bool SettingsRegistry::DeleteRegistryTree(RegistryRoot root, const QString& key, const QString& subkey)
 {
-    const KeyLocation location = Locate(SettingsFile(root, key), key);
-    if (location.file.isEmpty())
+    const std::unique_ptr<QSettings> settings = OpenKey(root, key);
+    if (!settings)
         return false;
-    QSettings settings(location.file, QSettings::IniFormat);
-    settings.beginGroup(JoinGroup(location.group, subkey));
-    const QStringList values = settings.childKeys();
-    const QStringList subkeys = settings.childGroups();
+    if (!subkey.isEmpty())
+        settings->beginGroup(subkey);
+    const QStringList values = settings->childKeys();
+    const QStringList subkeys = settings->childGroups();
     // Removing what is not there would still rewrite (or create) the file.
     if (values.isEmpty() && subkeys.isEmpty())
         return true;
     // Entry by entry: removing the group itself would also take a value of the same
     // name beside it, which in the store's model is not part of the subkey.
     for (const QString& name : values + subkeys)
-        settings.remove(name);
-    settings.endGroup();
-    return Saved(settings);
+        settings->remove(name);
+    return Saved(*settings);
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QSettings;
 
 // The two stores a key lives in: the current user's settings and the system-wide ones.
 enum class RegistryRoot
@@ -42,6 +45,9 @@ public:
     QString SettingsFile(RegistryRoot root, const QString& key) const;
 
 private:
+    // The key's file, positioned in the key's group; null when the key names no file.
+    std::unique_ptr<QSettings> OpenKey(RegistryRoot root, const QString& key) const;
+
     QString userSettingsFolder_;
     QString systemSettingsFolder_;
 };
