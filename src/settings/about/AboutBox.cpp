@@ -11,13 +11,14 @@
 #include "application/ProductVersion.h"
 #include "settings/about/AboutBoxLabel.h"
 
-// The box's pictures and built-in credits live in a resource file of their own; a static
-// library would drop it unless something names it, so the box registers it on first use.
+// The box's built-in credits and the product's logos live in resource files that a static
+// library would drop unless something names them, so the box registers them on first use.
 static void RegisterAboutBoxResources()
 {
     static bool registered = false;
     if (!registered) {
         Q_INIT_RESOURCE(AboutBox);
+        Q_INIT_RESOURCE(product);
         registered = true;
     }
 }
