@@ -127,13 +127,7 @@ void TileRenderer::Step1()
 {
     if (progressive) {
         lowResPending = true;
-        fullResPending = false;
-        retryTimer.stop();
-        fullResTile.Cancel();
-        if (EitherTileBusy())
-            QTimer::singleShot(0, this, &TileRenderer::ProcessLowRes);
-        else
-            StartLowRes();
+        StartLowResWhenIdle();
         return;
     }
     if (EitherTileBusy())
@@ -144,21 +138,23 @@ void TileRenderer::Step1()
 
 void TileRenderer::Step2() {}
 
+void TileRenderer::StartLowResWhenIdle()
+{
+    fullResPending = false;
+    retryTimer.stop();
+    fullResTile.Cancel();
+    // A running quick render is waited for, never cancelled: it is the first picture of a
+    // change, and the next change's picture comes right after it.
+    if (EitherTileBusy())
+        QTimer::singleShot(0, this, &TileRenderer::ProcessLowRes);
+    else
+        StartLowRes();
+}
+
 void TileRenderer::ProcessLowRes()
 {
-    if (!lowResPending)
-        return;
-    Guarded([this] {
-        fullResPending = false;
-        retryTimer.stop();
-        fullResTile.Cancel();
-        // A running quick render is waited for, never cancelled: it is the first picture
-        // of a change, and the next change's picture comes right after it.
-        if (EitherTileBusy())
-            QTimer::singleShot(0, this, &TileRenderer::ProcessLowRes);
-        else
-            StartLowRes();
-    });
+    if (lowResPending)
+        Guarded([this] { StartLowResWhenIdle(); });
 }
 
 void TileRenderer::ProcessFullRes()

@@ -76,6 +76,8 @@ public slots:
 private:
     bool EitherTileBusy() const;
     void StartLowRes();
+    // Cancels the full tile and starts the quick one, or looks again as soon as both are idle.
+    void StartLowResWhenIdle();
     void StartFullRes();
     // Cancels the full tile and looks again every few milliseconds until both are idle.
     void WaitForFullRes();
