@@ -69,6 +69,28 @@ TEST_F(PreviewTileTest, ViewChangeDuringARenderDropsItQuietly)
     EXPECT_EQ(filter.script.paintedTiles, 0);
 }
 
+// A view change that comes between two stages (the first done, the next not yet begun)
+// cannot be cancelled on the pool: the render stops at the boundary and asks for another.
+TEST_F(PreviewTileTest, ViewChangeBetweenStagesAsksForAnotherRender)
+{
+    ScriptedFilter& filter = UseScriptedFilter();
+    PreviewTile tile(1.0);
+    QSignalSpy done(&tile, &PreviewTile::processDone);
+    QSignalSpy rerun(&tile, &PreviewTile::forcePipelineRerun);
+    ShowWholePhoto(tile);
+    tile.GetSourcePixmap();
+    ASSERT_TRUE(tile.Start());
+    // The setup stage finishes on the pool while no event is handled here.
+    for (int waited = 0; filter.script.finishedSetups == 0 && waited < 5000; waited += 5)
+        QThread::msleep(5);
+    QThread::msleep(20);
+    ShowWholePhoto(tile);
+    ASSERT_TRUE(WaitUntil([&] { return !tile.IsBusy(); }));
+    EXPECT_EQ(rerun.count(), 1);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(filter.script.paintedTiles, 0);
+}
+
 // A stage that fails stops the render there: the stages after it never run on what it
 // left, and nothing is shown as if it had worked.
 TEST_F(PreviewTileTest, EveryStageResultIsExaminedBeforeTheNext)

@@ -26,6 +26,7 @@ public:
         std::atomic<Setup> setup{Setup::Succeed};
         unsigned char colour[3] = {255, 0, 255};
         std::atomic<int> paintedTiles{0};
+        std::atomic<int> finishedSetups{0};
     };
 
     ScriptedFilter() : pipeline(script) {}
@@ -51,6 +52,7 @@ private:
         {
             switch (script.setup.load()) {
             case Setup::Succeed:
+                script.finishedSetups++;
                 return;
             case Setup::Fail:
                 throw std::runtime_error("setup failed");
