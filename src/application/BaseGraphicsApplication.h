@@ -50,6 +50,10 @@ public:
     static constexpr Qt::WindowFlags DefaultDialogWindowFlags = Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
     virtual Qt::WindowFlags DialogWindowFlags() const;
 
+    // True while the space bar is held in a filter dialog (which sets and clears it): the
+    // preview keeps showing the unfiltered photo across a mouse release.
+    bool spaceKeyDown = false;
+
     // Removes every character but a-z, A-Z and 0-9, then lower-cases.
     static QString StripToLowerAlphanumeric(const QString& text);
 

@@ -1,0 +1,106 @@
+#include "controls/slider/CustomSlider.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
+#include <cstdlib>
+
+namespace {
+
+// Room above the groove for the caption.
+constexpr int CaptionHeight = 13;
+// How close (in pixels) to the centre a drag snaps to 0.
+constexpr int CentreSnapDistance = 5;
+
+} // namespace
+
+CustomSlider::CustomSlider() : QSlider(Qt::Horizontal)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QRect CustomSlider::SubControlRect(const QStyleOptionSlider& option, int subControl) const
+{
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SubControl(subControl), this);
+}
+
+QSize CustomSlider::sizeHint() const
+{
+    return QSlider::sizeHint() + QSize(0, CaptionHeight);
+}
+
+void CustomSlider::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove = SubControlRect(option, QStyle::SC_SliderGroove);
+        const QRect handle = SubControlRect(option, QStyle::SC_SliderHandle);
+        // The handle's centre travels between half a handle in from each end of the groove.
+        const int half = handle.width() / 2;
+        const int trackStart = groove.left() + half;
+        const int trackLength = groove.right() - half - trackStart;
+        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), event->pos().x() - trackStart, trackLength,
+                                                 option.upsideDown));
+        event->accept();
+    }
+    // With the handle now under the pointer, Qt's press starts a drag from there.
+    QSlider::mousePressEvent(event);
+}
+
+void CustomSlider::mouseMoveEvent(QMouseEvent* event)
+{
+    if (IsSymmetric() && (event->buttons() & Qt::LeftButton)) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove = SubControlRect(option, QStyle::SC_SliderGroove);
+        const int centre = (groove.left() + groove.right()) / 2;
+        if (std::abs(event->pos().x() - centre) < CentreSnapDistance) {
+            setValue(0);
+            event->accept();
+            return;
+        }
+    }
+    QSlider::mouseMoveEvent(event);
+}
+
+void CustomSlider::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The slider holds 0 to its range, so a range without 0 takes its nearer bound.
+    setValue(0);
+    event->accept();
+}
+
+void CustomSlider::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        emit AddUndoStep();
+    QSlider::mouseReleaseEvent(event);
+}
+
+void CustomSlider::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
+}
+
+void CustomSlider::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, caption);
+
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.tickPosition = QSlider::NoTicks;
+    option.subControls = QStyle::SC_SliderGroove;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+
+    if (IsSymmetric()) {
+        painter.setPen(Qt::black);
+        painter.drawLine(width() / 2, 10, width() / 2, (height() - CaptionHeight) / 4 + 7);
+    }
+
+    option.subControls = QStyle::SC_SliderHandle;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+}
