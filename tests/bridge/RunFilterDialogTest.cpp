@@ -15,6 +15,7 @@
 #include "dialog/film/BlackAndWhiteDialog.h"
 #include "dialog/film/ColorFilmDialog.h"
 #include "support/FilterBridgeSandbox.h"
+#include "support/QtPrinters.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "controls/ParameterControl.h"
+#include "support/QtPrinters.h"
 #include "dialog/core/PreviewArea.h"
 #include "dialog/film/ColorFilmDialog.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
