@@ -49,6 +49,8 @@ void myPushButton::flash()
     update();
     if (flashCount > 0)
         flashTimer.start(flashCount % 2 ? HoverPhase : NormalPhase);
+    else
+        flashTimer.stop();
 }
 
 const QImage& myPushButton::CurrentImage() const

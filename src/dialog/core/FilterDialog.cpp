@@ -62,6 +62,9 @@ FilterDialog::FilterDialog(QWidget* parent) : RunnableFilterDialog(parent, Dialo
 
 FilterDialog::~FilterDialog()
 {
+    // Hidden while still whole: a parameter field losing the focus commits what was typed
+    // into it, and that must not reach a dialog that is half destroyed.
+    hide();
     // The product window never places the settings column, so nothing else would delete it.
     delete settingsTabs;
 }
