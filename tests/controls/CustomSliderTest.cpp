@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -92,10 +93,16 @@ TEST_F(SliderTest, ADoubleClickGoesToZeroOrTheNearestBound)
     }
 }
 
-TEST_F(SliderTest, TheCaptionGetsRoomAboveTheGroove)
+TEST_F(SliderTest, TheCaptionStandsAboveTheHandle)
 {
-    QSlider plain(Qt::Horizontal);
-    EXPECT_EQ(slider.sizeHint().height(), plain.sizeHint().height() + 13);
+    slider.caption = "Strength";
+    slider.resize(slider.width(), slider.sizeHint().height());
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = Qt::Horizontal;
+    option.tickPosition = slider.tickPosition();
+    const QRect handle = slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+    EXPECT_LE(QFontMetrics(slider.CaptionFont()).ascent(), handle.top());
 }
 
 } // namespace

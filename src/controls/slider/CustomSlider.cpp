@@ -1,5 +1,7 @@
 #include "controls/slider/CustomSlider.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -11,6 +13,8 @@ namespace {
 
 // Room above the groove for the caption.
 constexpr int CaptionHeight = 13;
+// Below this a caption is not worth reading.
+constexpr int MinimumCaptionPixels = 7;
 // How close (in pixels) to the centre a drag snaps to 0.
 constexpr int CentreSnapDistance = 5;
 
@@ -19,6 +23,9 @@ constexpr int CentreSnapDistance = 5;
 CustomSlider::CustomSlider() : QSlider(Qt::Horizontal)
 {
     setFocusPolicy(Qt::NoFocus);
+    // Tick marks are never drawn; their room above the groove holds the caption, and
+    // both the painting and Qt's own handle hit test place the handle below it.
+    setTickPosition(QSlider::TicksAbove);
 }
 
 QRect CustomSlider::SubControlRect(const QStyleOptionSlider& option, int subControl) const
@@ -29,6 +36,20 @@ QRect CustomSlider::SubControlRect(const QStyleOptionSlider& option, int subCont
 QSize CustomSlider::sizeHint() const
 {
     return QSlider::sizeHint() + QSize(0, CaptionHeight);
+}
+
+QFont CustomSlider::CaptionFont() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const int room = SubControlRect(option, QStyle::SC_SliderHandle).top();
+    QFont captionFont = font();
+    const int ascent = QFontMetrics(captionFont).ascent();
+    if (ascent > room && room > 0) {
+        const QFontInfo info(captionFont);
+        captionFont.setPixelSize(qMax(MinimumCaptionPixels, info.pixelSize() * room / ascent));
+    }
+    return captionFont;
 }
 
 void CustomSlider::mousePressEvent(QMouseEvent* event)
@@ -88,11 +109,11 @@ void CustomSlider::wheelEvent(QWheelEvent* event)
 void CustomSlider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.setFont(CaptionFont());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, caption);
 
     QStyleOptionSlider option;
     initStyleOption(&option);
-    option.tickPosition = QSlider::NoTicks;
     option.subControls = QStyle::SC_SliderGroove;
     style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
 

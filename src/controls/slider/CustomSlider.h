@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QSlider>
 #include <QString>
 
@@ -19,6 +20,9 @@ public:
     QString caption;
 
     QSize sizeHint() const override;
+    // The widget's font, made smaller where needed so that the caption fits above the
+    // handle whatever the system's font.
+    QFont CaptionFont() const;
 
 signals:
     // The end of a gesture: the left button was released.

@@ -18,7 +18,6 @@ DoubleSliderControl::DoubleSliderControl(int code, const QString& label, const Q
     box->setKeyboardTracking(false);
     layout->addWidget(box);
     slider->setRange(0, SliderSteps);
-    slider->setTickPosition(QSlider::NoTicks);
 
     connect(slider, &QSlider::valueChanged, this, &DoubleSliderControl::OnSliderValueChanged);
     connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,

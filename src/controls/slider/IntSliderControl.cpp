@@ -18,7 +18,6 @@ IntSliderControl::IntSliderControl(int code, const QString& label, const QString
     box->setKeyboardTracking(false);
     layout->addWidget(box);
     slider->setRange(minimum, maximum);
-    slider->setTickPosition(QSlider::TicksAbove);
 
     connect(slider, &QSlider::valueChanged, this, &IntSliderControl::OnSliderValueChanged);
     connect(box->LineEdit(), &QLineEdit::textChanged, this, &IntSliderControl::partialChange);
