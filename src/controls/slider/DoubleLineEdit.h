@@ -1,17 +1,12 @@
 #pragma once
 
-#include <QLineEdit>
+#include "controls/slider/NumberLineEdit.h"
 
-// The text field of a DoubleSpinBox. Ctrl+Z and Ctrl+Y undo and redo the dialog's
-// parameters, never the typing.
-class DoubleLineEdit : public QLineEdit
+// The text field of a DoubleSpinBox.
+class DoubleLineEdit : public NumberLineEdit
 {
     Q_OBJECT
 
 public:
-    explicit DoubleLineEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
-
-protected:
-    bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    using NumberLineEdit::NumberLineEdit;
 };

@@ -1,17 +1,12 @@
 #pragma once
 
-#include <QLineEdit>
+#include "controls/slider/NumberLineEdit.h"
 
-// The text field of an IntSpinBox. Ctrl+Z and Ctrl+Y undo and redo the dialog's
-// parameters, never the typing.
-class IntLineEdit : public QLineEdit
+// The text field of an IntSpinBox.
+class IntLineEdit : public NumberLineEdit
 {
     Q_OBJECT
 
 public:
-    explicit IntLineEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
-
-protected:
-    bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    using NumberLineEdit::NumberLineEdit;
 };

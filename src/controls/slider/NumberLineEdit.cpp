@@ -1,15 +1,15 @@
-#include "controls/slider/DoubleLineEdit.h"
+#include "controls/slider/NumberLineEdit.h"
 
 #include <QKeyEvent>
 
 #include "controls/UndoRedoKeys.h"
 
-bool DoubleLineEdit::event(QEvent* event)
+bool NumberLineEdit::event(QEvent* event)
 {
     return LeaveUndoRedoToShortcuts(*event) || QLineEdit::event(event);
 }
 
-void DoubleLineEdit::keyPressEvent(QKeyEvent* event)
+void NumberLineEdit::keyPressEvent(QKeyEvent* event)
 {
     if (!ForwardUndoRedoKey(*this, *event))
         QLineEdit::keyPressEvent(event);
