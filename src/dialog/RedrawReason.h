@@ -2,9 +2,16 @@
 
 #include <QMetaType>
 
-// Why the filter dialog's redraw schedule is asked to run: its own timer ticked, the
-// preview's view was zoomed, scrolled or resized (or must be recomputed without a new
-// parameter), or new parameters restart the schedule.
-enum RedrawReason { RedrawTimerTick = 1, RedrawViewChanged = 2, RedrawFullUpdate = 3 };
+// Why the filter dialog's redraw schedule is asked to act (FilterDialog::TriggerRedraw).
+enum RedrawReason {
+    // The dialog's 10 ms heartbeat ticked.
+    RedrawTimerTick = 1,
+    // The view was zoomed, scrolled or resized, or the picture must be computed again
+    // without a parameter change.
+    RedrawViewChanged = 2,
+    // New parameters: restart the schedule.
+    RedrawFullUpdate = 3,
+};
 
+// Carried by the preview view's geometryChanged signal.
 Q_DECLARE_METATYPE(RedrawReason)
