@@ -24,9 +24,6 @@ constexpr int BlurLens = FourCharCode("CFlb");
 constexpr int SharpenThreshold = FourCharCode("CFst");
 constexpr int SharpenBrightnessOnly = FourCharCode("CFsl");
 
-// Below these the Gaussian would barely act: a tiny radius still softens and sharpens.
-constexpr double SmallestBlurSigma = 0.35;
-constexpr double SmallestSharpenSigma = 0.4;
 
 // A recursive Gaussian over a view that stops short of the working image's edge gives the
 // same floats as over the whole image for pixels at least this many sigmas inside the

@@ -4,6 +4,7 @@
 #include "imaging/IntRect.h"
 
 // Pixels the blur, sharpen and halation steps read around a tile: twelve times the sum of
-// their radii, measured in full-resolution pixels on the whole image's rectangle, so at
-// render scales below 1 it is generous.
-int LensEffectMargin(const ParameterMap& parameters, const IntRect& imageRect);
+// their radii, measured on the whole image's rectangle at full resolution and brought to
+// the render's scale (inverseScale full-resolution pixels per rendered pixel), as the
+// steps bring their radii.
+int LensEffectMargin(const ParameterMap& parameters, const IntRect& imageRect, double inverseScale);
