@@ -1,6 +1,8 @@
 #include "dialog/core/BatchThumbnailRenderer.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
+#include <cstdlib>
 
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "imaging/BVImageBuffer.h"
@@ -65,36 +67,53 @@ void BatchThumbnailRenderer::RenderNext(MultipleThumbnailsWidget& strip, IHostAd
 bool BatchThumbnailRenderer::RenderArrived(MultipleThumbnailsWidget& strip, IHostAdapter& host,
                                            const boost::shared_ptr<Filter>& filter)
 {
+    ThumbnailSourceLoader::Result result;
+    while (loader.TakeResult(result))
+        arrived.push_back(std::move(result));
+    // Read for a smaller strip (every item is queued again since), or for a photo that has
+    // left the list meanwhile.
     const int boxSize = strip.ThumbnailSize();
-    ThumbnailSourceLoader::Result arrived;
-    while (loader.TakeResult(arrived)) {
-        // Read for a smaller strip (every item is queued again since), or for a photo that
-        // has left the list meanwhile.
-        if (arrived.boxSize != boxSize || !host.GetImageIds().contains(arrived.imageId))
-            continue;
-        ImageRecord record = host.GetImageRecord(arrived.imageId);
-        switch (arrived.state) {
-        case ThumbnailSourceLoader::Result::Ready:
-            arrived.source.StoreIn(record);
-            host.SetImageRecord(arrived.imageId, record);
-            break;
-        case ThumbnailSourceLoader::Result::ReadFailed:
-            if (!PrepareThroughHost(host, arrived.imageId, record, boxSize))
-                return true;
-            break;
-        case ThumbnailSourceLoader::Result::ReduceFailed:
-            // Rendered from what the record still keeps, when it keeps anything.
-            if (!record.scaledImage)
-                return true;
-            break;
-        }
-        double scale = ThumbnailSource::CachedScale(record, boxSize);
-        if (scale <= 0.0)
-            scale = record.scale;
-        Render(strip, host, filter, arrived.imageId, record, scale);
-        return true;
+    const QList<int> ids = host.GetImageIds();
+    arrived.erase(std::remove_if(arrived.begin(), arrived.end(),
+                                 [&](const ThumbnailSourceLoader::Result& source) {
+                                     return source.boxSize != boxSize || !ids.contains(source.imageId)
+                                            || !strip.FindItem(source.imageId);
+                                 }),
+                  arrived.end());
+    if (arrived.empty())
+        return false;
+    // The strip's own order: the photos nearest the one shown first.
+    const int current = strip.currentRow();
+    const auto distance = [&](const ThumbnailSourceLoader::Result& source) {
+        return std::abs(strip.row(strip.FindItem(source.imageId)) - current);
+    };
+    const auto nearest = std::min_element(arrived.begin(), arrived.end(), [&](const auto& a, const auto& b) {
+        return distance(a) < distance(b);
+    });
+    const ThumbnailSourceLoader::Result chosen = std::move(*nearest);
+    arrived.erase(nearest);
+
+    ImageRecord record = host.GetImageRecord(chosen.imageId);
+    switch (chosen.state) {
+    case ThumbnailSourceLoader::Result::Ready:
+        chosen.source.StoreIn(record);
+        host.SetImageRecord(chosen.imageId, record);
+        break;
+    case ThumbnailSourceLoader::Result::ReadFailed:
+        if (!PrepareThroughHost(host, chosen.imageId, record, boxSize))
+            return true;
+        break;
+    case ThumbnailSourceLoader::Result::ReduceFailed:
+        // Rendered from what the record still keeps, when it keeps anything.
+        if (!record.scaledImage)
+            return true;
+        break;
     }
-    return false;
+    double scale = ThumbnailSource::CachedScale(record, boxSize);
+    if (scale <= 0.0)
+        scale = record.scale;
+    Render(strip, host, filter, chosen.imageId, record, scale);
+    return true;
 }
 
 bool BatchThumbnailRenderer::PrepareThroughHost(IHostAdapter& host, int imageId, ImageRecord& record, int boxSize)

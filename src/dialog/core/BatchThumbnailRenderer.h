@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <vector>
 
 #include "dialog/core/ThumbnailSourceLoader.h"
 
@@ -35,6 +36,8 @@ private:
                        int imageId, const ImageRecord& record, double scale);
 
     ThumbnailSourceLoader loader;
+    // Photos read and reduced, waiting for their render.
+    std::vector<ThumbnailSourceLoader::Result> arrived;
     // Set while a call runs: a message box opened meanwhile (a failed load) runs the
     // window's timer again beneath it.
     bool rendering = false;
