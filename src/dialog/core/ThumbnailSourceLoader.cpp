@@ -103,7 +103,8 @@ ThumbnailSourceLoader::~ThumbnailSourceLoader()
 
 int ThumbnailSourceLoader::ThreadCount()
 {
-    return std::max(QThread::idealThreadCount() / 2, 1);
+    static const int threads = std::max(QThread::idealThreadCount() / 2, 1);
+    return threads;
 }
 
 bool ThumbnailSourceLoader::HasRoom() const

@@ -19,6 +19,7 @@
 #include "application/Clock.h"
 #include "application/HostDialogService.h"
 #include "dialog/preview/PreviewErrorException.h"
+#include "dialog/strip/StretchedIconEngine.h"
 #include "dialog/strip/StripGeometry.h"
 #include "imaging/Image.h"
 
@@ -35,6 +36,9 @@ constexpr int CentreWhenNearerThan = 50;
 
 const QString StyleSheet = QStringLiteral(
     "QListView::item {border: 0px none #000000;selection-color: black;selection-background-color: black;}");
+
+// The item's picture as it was made, before any stretching.
+constexpr int PictureRole = Qt::UserRole + 1;
 
 // Set while an out-of-memory box is waiting or open: one is enough.
 bool memoryBoxPending = false;
@@ -184,7 +188,7 @@ void MultipleThumbnailsWidget::AddThumbnail(int imageId, const Image<unsigned ch
     auto* added = new QListWidgetItem;
     QIcon icon;
     if (TryMakeIcon(picture, icon))
-        added->setIcon(icon);
+        SetPicture(added, icon);
     added->setToolTip(toolTip.isEmpty() ? name : toolTip);
     if (showCaptions)
         added->setText(name);
@@ -200,7 +204,7 @@ void MultipleThumbnailsWidget::SetThumbnail(int imageId, const Image<unsigned ch
         return;
     QIcon icon;
     if (TryMakeIcon(picture, icon))
-        found->setIcon(icon);
+        SetPicture(found, icon);
     if (updateSizes)
         UpdateItemSizes(viewport()->size());
 }
@@ -214,20 +218,24 @@ void MultipleThumbnailsWidget::SetItemBackgroundImages(boost::shared_ptr<QImage>
         selectedBackground = selected;
 }
 
-void MultipleThumbnailsWidget::StretchIcons(int oldSize)
+void MultipleThumbnailsWidget::SetPicture(QListWidgetItem* item, const QIcon& icon)
 {
-    const QSize oldPicture(oldSize, oldSize);
+    item->setIcon(icon);
+    item->setData(PictureRole, icon);
+}
+
+void MultipleThumbnailsWidget::StretchIcons()
+{
     for (int row = 0; row < count(); ++row) {
         QListWidgetItem* stretched = item(row);
-        const QIcon old = stretched->icon();
-        if (old.isNull())
+        // Always from the picture as it was made: growing twice stretches once.
+        const QIcon made = stretched->data(PictureRole).value<QIcon>();
+        if (made.isNull())
             continue;
-        const auto stretch = [this](const QPixmap& pixmap) {
-            return pixmap.scaled(thumbnailSize, thumbnailSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        };
-        QIcon icon(stretch(old.pixmap(oldPicture, QIcon::Normal, QIcon::Off)));
-        icon.addPixmap(stretch(old.pixmap(oldPicture, QIcon::Selected, QIcon::Off)), QIcon::Selected, QIcon::Off);
-        stretched->setIcon(icon);
+        const QSize size = made.availableSizes().value(0);
+        stretched->setIcon(QIcon(new StretchedIconEngine(made.pixmap(size, QIcon::Normal, QIcon::Off),
+                                                         made.pixmap(size, QIcon::Selected, QIcon::Off),
+                                                         thumbnailSize)));
     }
 }
 
@@ -257,9 +265,8 @@ void MultipleThumbnailsWidget::resizeEvent(QResizeEvent* event)
     UpdateItemSizes(event->size());
     const int grown = StripGeometry::GrownThumbnailSize(thumbnailSize, iconSize().width());
     if (grown != thumbnailSize) {
-        const int oldSize = thumbnailSize;
         thumbnailSize = grown;
-        StretchIcons(oldSize);
+        StretchIcons();
         emit MaximumItemSizeChanged(thumbnailSize);
     }
     SelectRow(currentRow(), QItemSelectionModel::NoUpdate, false, false, false);

@@ -127,8 +127,9 @@ private:
     // MakeIcon, with a failure reported as the strip reports it: false, and a message box
     // when memory ran out.
     bool TryMakeIcon(const Image<unsigned char>& picture, QIcon& icon) const;
-    // Scales every item's pictures to the new thumbnailSize until they are rendered again.
-    void StretchIcons(int oldSize);
+    static void SetPicture(QListWidgetItem* item, const QIcon& icon);
+    // Shows every item's picture stretched to the new thumbnailSize until it is rendered again.
+    void StretchIcons();
     // Selects rows first to last (inclusive) and nothing else, announcing it once.
     void SelectOnly(int first, int last);
     void Step(bool forward);

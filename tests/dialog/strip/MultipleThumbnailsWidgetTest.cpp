@@ -217,6 +217,22 @@ TEST_F(StripTest, PicturesGrowOnceWhenTheStripOutgrowsThem)
     strip->resize(1000, 140);
     EXPECT_EQ(grown.size(), 1);
     EXPECT_EQ(strip->ThumbnailSize(), 144);
+
+    // Growing again before a new picture came stretches the picture that was rendered.
+    strip->SetThumbnail(FirstId, Picture(90, 68, 0xffff0000), false);
+    strip->resize(1000, 154); // icons of 150
+    EXPECT_EQ(strip->ThumbnailSize(), 180);
+    EXPECT_EQ(grown.size(), 2);
+    const QImage again = PictureOf(strip->item(2), 180);
+    EXPECT_EQ(again.size(), QSize(180, 180));
+    EXPECT_EQ(again.pixel(90, 90), Teal);
+    // A picture rendered at 144 is stretched from 144: its margin grew by a fifth too.
+    const QImage red = PictureOf(strip->item(0), 180);
+    EXPECT_EQ(red.pixel(90, 90), 0xffff0000);
+    EXPECT_NE(red.pixel(90, 28), 0xffff0000); // (144 - 68) / 2 = 38 above the picture, 47 once stretched
+    EXPECT_EQ(red.pixel(90, 49), 0xffff0000);
+    // Painted at the strip's icon size, the picture fills the icon.
+    EXPECT_EQ(strip->item(2)->icon().actualSize(QSize(150, 150)), QSize(150, 150));
 }
 
 TEST_F(StripTest, RemovingFilesMovesTheCurrentPhotoOnlyWhenItWent)
