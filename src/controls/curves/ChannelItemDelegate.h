@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QItemDelegate>
+
+// Paints the tone-curve editor's channel list with each channel's keyboard shortcut
+// (Ctrl+2 to Ctrl+5) at the right of its entry.
+class ChannelItemDelegate : public QItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit ChannelItemDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
