@@ -24,9 +24,10 @@ QComboBox* AddBoxRow(QVBoxLayout* layout, const QString& label, const QString& t
 {
     auto* box = new QComboBox;
     box->setToolTip(toolTip);
+    // Shared out alike in every row, so the boxes line up under each other.
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(label));
-    row->addWidget(box);
+    row->addWidget(new QLabel(label), 2);
+    row->addWidget(box, 3);
     layout->addLayout(row);
     return box;
 }
