@@ -1,6 +1,8 @@
 // Draws the filter window's compiled-in images in resources/FilterWindow: the tool icons
 // (each a normal and an active picture), the split-view icons, the eyedroppers, the
-// cursors, the thumbnail frames and the resize corner. They are drawn here, for this
+// cursors, the thumbnail frames and the resize corner. The envelope icon and the blank
+// thumbnail picture the filter window also uses belong to the product's pictures, which
+// are registered with these. They are drawn here, for this
 // program, from plain shapes, so we own them outright; the output is committed and the
 // program is run again only to change a picture:
 //
@@ -161,20 +163,6 @@ void InPreview(QPainter& p, const QColor& ink)
     p.setPen(Stroke(ink, 1.2));
     p.setBrush(Paper);
     p.drawPath(Pointer(QPointF(6.0, 2.5), 1.05));
-}
-
-void Envelope(QPainter& p, const QColor& ink)
-{
-    const QRectF body(2.5, 5.5, 19.0, 13.0);
-    p.setPen(Stroke(ink, 1.5));
-    p.setBrush(Paper);
-    p.drawRoundedRect(body, 1.5, 1.5);
-    QPainterPath flap;
-    flap.moveTo(body.topLeft() + QPointF(0.8, 0.8));
-    flap.lineTo(12.0, 13.0);
-    flap.lineTo(body.topRight() + QPointF(-0.8, 0.8));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(flap);
 }
 
 // ---- Split-view icons, 24 x 24 ----
@@ -425,8 +413,7 @@ int main(int argc, char** argv)
                  {"inpreview", InPreview},
                  {"magnifying_glass", MagnifyingGlass},
                  {"magnifying_glass_zoom_in", ZoomIn},
-                 {"magnifying_glass_zoom_out", ZoomOut},
-                 {"envelope", Envelope}};
+                 {"magnifying_glass_zoom_out", ZoomOut}};
     for (const auto& tool : tools) {
         save(Draw(24, 24, Ink, tool.drawing), QStringLiteral("icons/%1_24_normal.png").arg(tool.name));
         save(Draw(24, 24, Accent, tool.drawing), QStringLiteral("icons/%1_24_active.png").arg(tool.name));
@@ -446,9 +433,6 @@ int main(int argc, char** argv)
     save(GreenCheck(), "icons/green_check_20_normal.png");
     save(RedCross(), "icons/red_x_20_normal.png");
 
-    QImage transparent(64, 64, QImage::Format_ARGB32);
-    transparent.fill(Qt::transparent);
-    save(transparent, "icons/transparent.png");
     save(ThumbnailBase(false), "icons/BatchThumbnailBase_Normal.png");
     save(ThumbnailBase(true), "icons/BatchThumbnailBase_Selected.png");
     save(Corner(), "corner.png");

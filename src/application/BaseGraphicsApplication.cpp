@@ -10,6 +10,7 @@ const char* const BaseGraphicsApplication::PublisherDomainKey = "Publisher Domai
 const char* const BaseGraphicsApplication::WebHostPrefixKey = "Web Host Prefix";
 const char* const BaseGraphicsApplication::TutorialsPrefixKey = "Tutorials Prefix";
 const char* const BaseGraphicsApplication::NewsFeedBaseKey = "News Feed Base";
+const char* const BaseGraphicsApplication::MessageServiceBaseKey = "Message Service Base";
 const char* const BaseGraphicsApplication::FacebookPageKey = "Facebook Page";
 const char* const BaseGraphicsApplication::FlickrGroupKey = "Flickr Group";
 const char* const BaseGraphicsApplication::TwitterPageKey = "Twitter Page";
@@ -77,6 +78,17 @@ QIcon BaseGraphicsApplication::ApplicationIcon()
     return icon;
 }
 
+// Q_INIT_RESOURCE declares the set's function, which lives outside any namespace.
+void BaseGraphicsApplication::RegisterProductResources()
+{
+    Q_INIT_RESOURCE(product);
+}
+
+void BaseGraphicsApplication::UnregisterProductResources()
+{
+    Q_CLEANUP_RESOURCE(product);
+}
+
 int BaseGraphicsApplication::MessagingProductId()
 {
     return 35;
@@ -135,6 +147,14 @@ QString BaseGraphicsApplication::NewsFeedUrl()
         base += QLatin1Char('/');
     return base + StripToLowerAlphanumeric(PublisherName()) + QLatin1Char('/') + ProductName()
            + QStringLiteral("?format=xml");
+}
+
+QString BaseGraphicsApplication::MessageServiceUrl()
+{
+    QString base = ProductSetting(MessageServiceBaseKey, QStringLiteral("https://messages.brevane.example"));
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
 }
 
 QString BaseGraphicsApplication::FacebookPageUrl()

@@ -30,6 +30,11 @@ public:
     static QString ProductFileStem();
     static QString CopyrightText();
     static QIcon ApplicationIcon();
+    // The product's compiled-in pictures (camera, buttons, frames, logos, application
+    // icons). Registering a registered set changes nothing; the filter bridge holds them
+    // registered while a filter runs.
+    static void RegisterProductResources();
+    static void UnregisterProductResources();
     // The product's number in the maker's message-check requests.
     static int MessagingProductId();
     // The built-in setting that leaves a photo unchanged, and its category.
@@ -42,6 +47,9 @@ public:
     static QString ProductHomePageUrl();
     static QString TutorialsUrl();
     static QString NewsFeedUrl();
+    // Scheme and host of the maker's message service, without a closing "/"; the message
+    // check appends its page paths.
+    static QString MessageServiceUrl();
     static QString FacebookPageUrl();
     static QString FlickrGroupUrl();
     static QString TwitterPageUrl();
@@ -62,6 +70,7 @@ public:
     static const char* const WebHostPrefixKey;
     static const char* const TutorialsPrefixKey;
     static const char* const NewsFeedBaseKey;
+    static const char* const MessageServiceBaseKey;
     static const char* const FacebookPageKey;
     static const char* const FlickrGroupKey;
     static const char* const TwitterPageKey;

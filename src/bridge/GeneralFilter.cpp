@@ -96,6 +96,7 @@ void ForwardColorConversionToHost(int fromModel, const qint16 fromValues[4], int
 GeneralFilter::GeneralFilter(IHostAdapter* host, int filterType) : host(host)
 {
     RegisterFilterWindowResources();
+    BaseGraphicsApplication::RegisterProductResources();
     CurrentGeneralFilter = this;
     SetColorConverter(ForwardColorConversionToHost);
     SetSharedDataFolderQuery(SharedDataFolder);
@@ -108,6 +109,7 @@ GeneralFilter::GeneralFilter(IHostAdapter* host, int filterType) : host(host)
         // No destructor runs for an object whose constructor throws.
         CurrentGeneralFilter = nullptr;
         UnregisterFilterWindowResources();
+        BaseGraphicsApplication::UnregisterProductResources();
         throw;
     }
 }
@@ -117,6 +119,7 @@ GeneralFilter::~GeneralFilter()
     if (CurrentGeneralFilter == this)
         CurrentGeneralFilter = nullptr;
     UnregisterFilterWindowResources();
+    BaseGraphicsApplication::UnregisterProductResources();
 }
 
 void GeneralFilter::DeleteGeneralFilter(IGeneralFilter* generalFilter)

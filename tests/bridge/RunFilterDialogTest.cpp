@@ -164,7 +164,7 @@ TEST(FilterWindowResources, EveryImageIsThereWhileABridgeLivesAndGoneAfter)
         QSize size;
     } images[] = {
         {":/corner.png", {16, 16}},
-        {":/icons/transparent.png", {64, 64}},
+        {":/icons/transparent.png", {500, 500}},
         {":/icons/BatchThumbnailBase_Normal.png", {500, 500}},
         {":/icons/BatchThumbnailBase_Selected.png", {500, 500}},
         {":/icons/color_picker_menu_16_normal.png", {16, 16}},
@@ -206,7 +206,9 @@ TEST(FilterWindowResources, EveryImageIsThereWhileABridgeLivesAndGoneAfter)
             EXPECT_TRUE(loaded.hasAlphaChannel());
         }
     }
-    EXPECT_FALSE(QFile::exists(":/icons/hand_24_normal.png"));
+    // The filter window's and the product's pictures go with the bridge.
+    for (const char* path : {":/icons/hand_24_normal.png", ":/icons/transparent.png"})
+        EXPECT_FALSE(QFile::exists(path)) << path;
     FilterBridgeSandbox again(1);
     EXPECT_TRUE(QFile::exists(":/icons/hand_24_normal.png"));
 }
