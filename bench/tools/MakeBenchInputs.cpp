@@ -14,10 +14,10 @@
 #include <cstdio>
 
 #include "filters/CreateFilter.h"
-#include "parameters/FourCharCode.h"
 #include "filters/SettingXml.h"
-#include "render/BusyFilmParameters.h"
+#include "parameters/FourCharCode.h"
 #include "render/LayerComposition.h"
+#include "support/BusyFilmParameters.h"
 
 namespace {
 

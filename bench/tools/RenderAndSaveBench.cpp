@@ -19,12 +19,12 @@
 #include <QThreadPool>
 #include <cstdio>
 
+#include "application/BaseGraphicsApplication.h"
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
-#include "application/BaseGraphicsApplication.h"
 #include "host/StandaloneHostAdapter.h"
-#include "render/RenderAndSaveToDisk.h"
-#include "render/RenderAndSaveToDiskDelegate.h"
+#include "output/RenderAndSaveToDisk.h"
+#include "output/RenderAndSaveToDiskDelegate.h"
 #include "render/TexturesFolder.h"
 
 namespace {

@@ -6,18 +6,18 @@
 #include <QVariantMap>
 #include <stdexcept>
 
-#include "filters/CreateFilter.h"
-#include "filters/ParameterRegistry.h"
-#include "filters/SettingXml.h"
 #include "application/BaseGraphicsApplication.h"
+#include "filters/CreateFilter.h"
+#include "filters/SettingFilePath.h"
+#include "filters/SettingXml.h"
 #include "imaging/ColorConverter.h"
 #include "imaging/IntRect.h"
 #include "imaging/PixelLayout.h"
-#include "render/FullSizeRenderRequest.h"
-#include "render/IHostAdapter.h"
-#include "render/RenderFullSize.h"
+#include "output/FullSizeRenderRequest.h"
+#include "output/IHostAdapter.h"
+#include "output/RenderFullSize.h"
+#include "parameters/ParameterRegistry.h"
 #include "render/TexturesFolder.h"
-#include "filters/SettingFilePath.h"
 
 GeneralFilter* CurrentGeneralFilter = nullptr;
 

@@ -8,8 +8,6 @@
 class ColorFilm : public TessaryFilter
 {
 public:
-    ColorFilm();
-
     bool IsFlag6() const override { return false; }
     const char* ProductKey() const override { return "Brevane Ombrel Color Film"; }
     void DeclareParameters() override;

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "filters/ParameterDeclarations.h"
-#include "filters/ParameterRegistry.h"
+#include "parameters/ParameterRegistry.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 class OmbrelFilter : public ColorFilm
 {
 public:
-    OmbrelFilter();
-
     const char* ProductKey() const override { return "Brevane Ombrel Ombrel"; }
     RenderPipeline<unsigned char>* PipelineUChar() override { return &productPipelineUChar; }
     RenderPipeline<unsigned short>* PipelineUShort() override { return &productPipelineUShort; }

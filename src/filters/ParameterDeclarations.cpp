@@ -3,12 +3,12 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "parameters/FourCharCode.h"
 #include "filters/ProductTexts.h"
-#include "filters/IdentityToneCurveTexts.h"
 #include "filters/UnitToByte.h"
 #include "imaging/BVColor.h"
 #include "imaging/HsvToRgb.h"
+#include "parameters/FourCharCode.h"
+#include "render/curves/IdentityToneCurveTexts.h"
 #include "render/LayerComposition.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <limits>
 
-#include "filters/ParameterRegistry.h"
 #include "filters/ProductTexts.h"
+#include "parameters/ParameterRegistry.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include "parameters/FourCharCode.h"
 #include "filters/ParameterDeclarations.h"
-#include "filters/ParameterRegistry.h"
+#include "parameters/FourCharCode.h"
+#include "parameters/ParameterRegistry.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <QSettings>
 
+#include "parameters/PreferenceKeys.h"
 #include "platform/ReadDisplayIccProfile.h"
 #include "platform/SrgbIccProfile.h"
-#include "render/PreferenceKeys.h"
 
 DisplayColorManagement::DisplayColorManagement(ProfileSource displayProfile)
     : displayProfile_(displayProfile ? std::move(displayProfile) : ProfileSource(&ReadDisplayIccProfile))

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "parameters/FourCharCode.h"
+#include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
 #include "render/ApplyHalation.h"
 #include "render/ForEachPixel.h"
 #include "render/GetBlurRadiusInPixels.h"
 #include "render/GetBlurStrength.h"
 #include "render/GetSharpenRadiusInPixels.h"
-#include "render/ParameterAccessors.h"
-#include "parameters/ParameterCodes.h"
 #include "render/PremultiplyAlpha.h"
 #include "render/RecursiveGaussianBlur.h"
 #include "render/UnsharpMask.h"

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "parameters/FourCharCode.h"
 #include "imaging/BVColor.h"
 #include "imaging/RgbToHsv.h"
+#include "parameters/FourCharCode.h"
+#include "parameters/ParameterAccessors.h"
 #include "render/ForEachPixel.h"
-#include "render/ParameterAccessors.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "parameters/FourCharCode.h"
 #include "imaging/ProgressRange.h"
 #include "imaging/RandomNumberGenerator.h"
+#include "parameters/FourCharCode.h"
+#include "parameters/ParameterAccessors.h"
 #include "render/BuildDustSpectrum.h"
 #include "render/EvaluateDustNoise.h"
 #include "render/ForEachPixelGroup.h"
-#include "render/ParameterAccessors.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "render/ApplyDyeColors.h"
 
-#include "parameters/FourCharCode.h"
 #include "imaging/BVColor.h"
+#include "parameters/FourCharCode.h"
+#include "parameters/ParameterAccessors.h"
 #include "render/ForEachPixel.h"
-#include "render/ParameterAccessors.h"
 
 namespace {
 

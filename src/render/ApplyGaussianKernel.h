@@ -1,9 +1,9 @@
 #pragma once
 
+#include "imaging/BVResult.h"
 #include "imaging/Image.h"
 #include "imaging/ProgressUpdateSink.h"
 #include "render/AbortTester.h"
-#include "render/BVResult.h"
 #include "render/GaussianKernel.h"
 
 // Blurs image in place by direct convolution with kernel, column by column. With

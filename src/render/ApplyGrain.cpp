@@ -2,16 +2,16 @@
 
 #include <cstdint>
 
-#include "parameters/FourCharCode.h"
 #include "imaging/HsvToRgb.h"
 #include "imaging/RgbToHsv.h"
+#include "parameters/FourCharCode.h"
+#include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
 #include "render/BuildGrainPermutation.h"
 #include "render/BuildGrainSpectrum.h"
 #include "render/EvaluateGrainNoise.h"
 #include "render/ForEachPixel.h"
 #include "render/GetGrainSizeInPixels.h"
-#include "render/ParameterAccessors.h"
-#include "parameters/ParameterCodes.h"
 
 namespace {
 

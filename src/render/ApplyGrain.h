@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "filters/ParameterMap.h"
 #include "imaging/Image.h"
 #include "imaging/ProgressUpdateSink.h"
+#include "parameters/ParameterMap.h"
 #include "render/RenderContext.h"
 
 // Colour film grain: a smooth multi-octave gradient noise of the film's grain size that

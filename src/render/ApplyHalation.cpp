@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
 #include "render/ForEachPixel.h"
 #include "render/GetHalationRadiusInPixels.h"
-#include "render/ParameterAccessors.h"
-#include "parameters/ParameterCodes.h"
 #include "render/RecursiveGaussianBlur.h"
 
 namespace {

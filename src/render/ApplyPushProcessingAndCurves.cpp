@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "render/BuildToneCurvesFromParameters.h"
-#include "render/ForEachPixel.h"
-#include "render/ParameterAccessors.h"
+#include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
+#include "render/curves/BuildToneCurvesFromParameters.h"
+#include "render/ForEachPixel.h"
 
 namespace {
 constexpr int MasterChannel = 0;

@@ -1,9 +1,9 @@
 #include "render/ApplyVignette.h"
 
 #include "parameters/FourCharCode.h"
+#include "parameters/ParameterAccessors.h"
 #include "render/ApplyEdgeFalloff.h"
 #include "render/NoiseField.h"
-#include "render/ParameterAccessors.h"
 
 namespace {
 

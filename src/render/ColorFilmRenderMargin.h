@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filters/ParameterMap.h"
 #include "imaging/IntRect.h"
+#include "parameters/ParameterMap.h"
 
 // Pixels the colour-film steps read around a tile: four radii of blur, sharpen and
 // halation (full-resolution sizes, so at small render scales the margin is generous), what

@@ -12,7 +12,7 @@ constexpr int SmallestTileEdge = 1000;
 }
 
 template <typename T>
-ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(ColorFilm* owner) : film(owner)
+ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline()
 {
     this->stages.push_back(boost::make_shared<SetupRenderStage<T>>(this));
     this->stages.push_back(boost::make_shared<ColorFilmMainRenderStage<T>>(this));

@@ -3,8 +3,6 @@
 #include "render/LayerComposition.h"
 #include "render/RenderPipeline.h"
 
-class ColorFilm;
-
 // The colour-film effect for samples of type T: a setup stage that loads the three layer
 // compositions from the render's parameters, then the main stage that renders the film
 // steps in parallel tiles. The compositions are shared by the tasks of a render without a
@@ -14,13 +12,11 @@ template <typename T>
 class ColorFilmRenderPipeline : public RenderPipeline<T>
 {
 public:
-    explicit ColorFilmRenderPipeline(ColorFilm* owner);
+    ColorFilmRenderPipeline();
 
     // Square tiles whose edge grows from 1000 to 3000 pixels with "Favor Speed Factor".
     std::vector<IntRect> GetTiles(const IntRect& rect) override;
 
-    // The filter that owns the pipeline; never deleted here.
-    ColorFilm* film;
     LayerComposition textureAndFrameLayers;
     LayerComposition multipleExposureLayers;
     LayerComposition lightLeakLayers;

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <boost/shared_ptr.hpp>
 
+#include "imaging/BVResult.h"
 #include "imaging/Image.h"
-#include "render/BVResult.h"
 
 // Turns a decoded texture file into the 8-bit texture the layers blend: grey (one colour
 // channel) when every pixel is grey, else RGB, with an alpha channel after the colour

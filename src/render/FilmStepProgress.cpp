@@ -4,7 +4,7 @@
 #include <array>
 
 #include "parameters/FourCharCode.h"
-#include "render/ParameterAccessors.h"
+#include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 
 namespace {

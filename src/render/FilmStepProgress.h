@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "filters/ParameterMap.h"
 #include "imaging/ProgressRange.h"
 #include "imaging/ProgressUpdateSink.h"
+#include "parameters/ParameterMap.h"
 
 // A film tile task's progress bar, shared by the steps in the order they run. The five
 // steps that always count share it equally; blur, sharpen and dust take a share only when

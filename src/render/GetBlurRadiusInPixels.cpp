@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
 #include "render/GetGrainSizeInPixels.h"
 #include "render/MeanSide.h"
-#include "render/ParameterAccessors.h"
-#include "parameters/ParameterCodes.h"
 
 namespace {
 // (4/9) / (4/3 - r) - 1/3 for r = radius / 100: 0 at radius 0, 1 at radius 100, held in

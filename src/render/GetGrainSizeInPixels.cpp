@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "render/ParameterAccessors.h"
+#include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 
 namespace {

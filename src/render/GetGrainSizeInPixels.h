@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filters/ParameterMap.h"
 #include "imaging/IntRect.h"
+#include "parameters/ParameterMap.h"
 
 // The film grain size in rendered pixels, at least 1. Sizes are measured on the whole
 // image at full resolution and divided by scale (full-resolution pixels per rendered

@@ -1,8 +1,8 @@
 #include "render/GetHalationRadiusInPixels.h"
 
-#include "render/MeanSide.h"
-#include "render/ParameterAccessors.h"
+#include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
+#include "render/MeanSide.h"
 
 float GetHalationRadiusInPixels(const ParameterMap& parameters, const IntRect& imageRect)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filters/ParameterMap.h"
 #include "imaging/IntRect.h"
+#include "parameters/ParameterMap.h"
 
 // The halation glow's radius in full-resolution pixels, at least 1 while the halation
 // opacity is positive, else 0.

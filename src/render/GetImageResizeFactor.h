@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filters/ParameterMap.h"
+#include "parameters/ParameterMap.h"
 
 // The "Image Resize" factor as the render may use it. The value comes from setting files;
 // outside its declared range it would ask for infinite or absurdly large margins, so it

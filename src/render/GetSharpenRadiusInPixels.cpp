@@ -1,8 +1,8 @@
 #include "render/GetSharpenRadiusInPixels.h"
 
-#include "render/MeanSide.h"
-#include "render/ParameterAccessors.h"
+#include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
+#include "render/MeanSide.h"
 
 float GetSharpenRadiusInPixels(const ParameterMap& parameters, const IntRect& imageRect)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filters/ParameterMap.h"
 #include "imaging/IntRect.h"
+#include "parameters/ParameterMap.h"
 
 // The sharpening radius in full-resolution pixels; 0 while the sharpen amount is not
 // positive.

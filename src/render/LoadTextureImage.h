@@ -3,8 +3,8 @@
 #include <QString>
 #include <boost/shared_ptr.hpp>
 
+#include "imaging/BVResult.h"
 #include "imaging/Image.h"
-#include "render/BVResult.h"
 
 // Reads one texture file (any format Qt's image readers know, PNG and JPEG in practice)
 // into an 8-bit grey or RGB texture with optional alpha (see ConvertQImageToTexture),

@@ -3,7 +3,8 @@
 #include <QStringList>
 
 #include "parameters/FourCharCode.h"
-#include "filters/IdentityToneCurveTexts.h"
+#include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
 #include "render/ApplyBlurSharpenAndHalation.h"
 #include "render/ApplyColorFilter.h"
 #include "render/ApplyDyeColors.h"
@@ -12,9 +13,8 @@
 #include "render/ApplyVignette.h"
 #include "render/ClampColourSamples.h"
 #include "render/ColorFilmRenderPipeline.h"
+#include "render/curves/IdentityToneCurveTexts.h"
 #include "render/FilmStepProgress.h"
-#include "render/ParameterAccessors.h"
-#include "parameters/ParameterCodes.h"
 #include "render/RenderStage.h"
 #include "render/RunOnStrips.h"
 

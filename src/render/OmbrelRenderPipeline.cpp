@@ -2,12 +2,11 @@
 
 #include <boost/make_shared.hpp>
 
-#include "filters/OmbrelFilter.h"
 #include "render/OmbrelMainRenderStage.h"
 #include "render/SetupRenderStage.h"
 
 template <typename T>
-OmbrelRenderPipeline<T>::OmbrelRenderPipeline(OmbrelFilter* owner) : ColorFilmRenderPipeline<T>(owner)
+OmbrelRenderPipeline<T>::OmbrelRenderPipeline()
 {
     this->stages.clear();
     this->stages.push_back(boost::make_shared<SetupRenderStage<T>>(this));

@@ -2,15 +2,13 @@
 
 #include "render/ColorFilmRenderPipeline.h"
 
-class OmbrelFilter;
-
 // The product's pipeline: the colour-film pipeline (its tiles, layer compositions and
 // setup stage) with the product's main stage in place of the colour-film one.
 template <typename T>
 class OmbrelRenderPipeline : public ColorFilmRenderPipeline<T>
 {
 public:
-    explicit OmbrelRenderPipeline(OmbrelFilter* owner);
+    OmbrelRenderPipeline();
 };
 
 extern template class OmbrelRenderPipeline<unsigned char>;

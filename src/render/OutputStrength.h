@@ -1,7 +1,7 @@
 #pragma once
 
 #include "parameters/FourCharCode.h"
-#include "render/ParameterAccessors.h"
+#include "parameters/ParameterAccessors.h"
 #include "render/RenderContext.h"
 
 // How strongly a film look replaces the photo: "Output Intensity" percent, unless the

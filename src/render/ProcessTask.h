@@ -3,7 +3,7 @@
 #include <boost/shared_ptr.hpp>
 #include <new>
 
-#include "render/BVResult.h"
+#include "imaging/BVResult.h"
 #include "render/RenderAbortException.h"
 #include "render/RenderStageTask.h"
 

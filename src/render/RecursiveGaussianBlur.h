@@ -1,9 +1,9 @@
 #pragma once
 
+#include "imaging/BVResult.h"
 #include "imaging/Image.h"
 #include "imaging/ProgressUpdateSink.h"
 #include "render/AbortTester.h"
-#include "render/BVResult.h"
 
 // Blurs every channel of image in place with a Gaussian of standard deviation sigma
 // pixels: rows, then columns, each with the third-order recursive filter, whose cost per

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/BVResult.h"
+#include "imaging/BVResult.h"
 
 // Folds one task's result into the total of a concurrent run. Lack of memory outranks
 // any other failure, a failure outranks an abort and an abort outranks success, so the

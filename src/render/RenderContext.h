@@ -2,10 +2,10 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "filters/ParameterMap.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 #include "imaging/SingleChannelImage.h"
+#include "parameters/ParameterMap.h"
 #include "render/AbortTester.h"
 
 // The record of one render run, filled by the driver and read by stages and tasks. The

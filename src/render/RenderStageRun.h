@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/BVResult.h"
+#include "imaging/BVResult.h"
 #include "render/ProcessTask.h"
 #include "render/ReduceRenderResult.h"
 #include "render/RenderStage.h"

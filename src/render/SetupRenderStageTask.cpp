@@ -1,8 +1,8 @@
 #include "render/SetupRenderStageTask.h"
 
 #include "parameters/FourCharCode.h"
+#include "parameters/ParameterAccessors.h"
 #include "render/ColorFilmRenderPipeline.h"
-#include "render/ParameterAccessors.h"
 #include "render/RenderStage.h"
 
 namespace {

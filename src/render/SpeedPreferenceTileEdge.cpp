@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <algorithm>
 
-#include "render/PreferenceKeys.h"
+#include "parameters/PreferenceKeys.h"
 
 int SpeedPreferenceTileEdge(int baseEdge)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "imaging/BVResult.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 #include "imaging/ProgressUpdateSink.h"
 #include "render/AbortTester.h"
-#include "render/BVResult.h"
 
 // Sharpens tile, which starts as a copy of source, inside rect: the tile is blurred with
 // sigma, then each pixel moves away from its blurred value by amount, softly held back

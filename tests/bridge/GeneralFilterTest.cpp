@@ -7,11 +7,11 @@
 
 #include "bridge/CreateGeneralFilter.h"
 #include "bridge/GeneralFilter.h"
-#include "filters/ParameterRegistry.h"
 #include "filters/SettingXml.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/ColorConverter.h"
 #include "imaging/ImageIO.h"
+#include "parameters/ParameterRegistry.h"
 #include "render/TexturesFolder.h"
 #include "support/TestImageFiles.h"
 

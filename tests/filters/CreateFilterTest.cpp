@@ -5,10 +5,10 @@
 #include "filters/BlackAndWhite.h"
 #include "filters/CreateFilter.h"
 #include "filters/OmbrelFilter.h"
-#include "filters/ParameterRegistry.h"
+#include "parameters/ParameterRegistry.h"
+#include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"
 #include "render/OmbrelMainRenderStage.h"
 #include "render/SetupRenderStage.h"
-#include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"
 
 namespace {
 
@@ -69,8 +69,7 @@ TEST(CreateFilter, TheProductFilterHandsOutItsOwnPipelines)
 
     const boost::shared_ptr<Filter> colorFilm = CreateFilter(ColorFilmFilterType);
     EXPECT_EQ(dynamic_cast<OmbrelRenderPipeline<unsigned char>*>(colorFilm->PipelineUChar()), nullptr);
-    EXPECT_EQ(dynamic_cast<ColorFilmRenderPipeline<unsigned char>*>(colorFilm->PipelineUChar())->film,
-              colorFilm.get());
+    EXPECT_NE(dynamic_cast<ColorFilmRenderPipeline<unsigned char>*>(colorFilm->PipelineUChar()), nullptr);
 }
 
 TEST(CreateFilter, BlackAndWhiteHasOneStage)

@@ -1,6 +1,6 @@
 #include "filters/ParameterDeclarations.h"
-#include "filters/ParameterRegistry.h"
 #include "filters/UnitToByte.h"
+#include "parameters/ParameterRegistry.h"
 #include "render/LayerComposition.h"
 
 #include <QSet>

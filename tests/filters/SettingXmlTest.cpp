@@ -1,6 +1,6 @@
 #include "filters/ParameterDeclarations.h"
-#include "filters/ParameterRegistry.h"
 #include "filters/SettingXml.h"
+#include "parameters/ParameterRegistry.h"
 
 #include "support/TempFolder.h"
 

@@ -2,10 +2,10 @@
 
 #include "FilmStepHarness.h"
 #include "parameters/FourCharCode.h"
-#include "filters/ToneCurveData.h"
-#include "filters/ToneCurveSet.h"
-#include "support/RecordingProgressSink.h"
 #include "render/ApplyPushProcessingAndCurves.h"
+#include "render/curves/ToneCurveData.h"
+#include "render/curves/ToneCurveSet.h"
+#include "support/RecordingProgressSink.h"
 
 namespace {
 

@@ -9,20 +9,20 @@
 #include <utility>
 
 #include "filters/CreateFilter.h"
-#include "filters/ParameterRegistry.h"
-#include "support/SettingsSandbox.h"
+#include "parameters/ParameterRegistry.h"
+#include "parameters/PreferenceKeys.h"
 #include "render/ColorFilmMainRenderStage.h"
 #include "render/ColorFilmMainRenderStageTask.h"
 #include "render/ColorFilmRenderPipeline.h"
+#include "render/FilmPipelineDriver.h"
 #include "render/GetImageResizeMargin.h"
 #include "render/LayerComposition.h"
-#include "render/PreferenceKeys.h"
 #include "render/SetupRenderStage.h"
 #include "render/TileRenderStageTask.h"
-#include "render/FilmPipelineDriver.h"
 #include "support/ImagingPrinters.h"
-#include "support/TempFolder.h"
 #include "support/RecordingProgressSink.h"
+#include "support/SettingsSandbox.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST(ColorFilmRenderPipeline, TileEdgeFollowsTheSpeedPreference)
         SettingsSandbox settings;
         if (c.preference.isValid())
             settings.Set(PreferenceKeys::FavorSpeedFactor, c.preference);
-        ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+        ColorFilmRenderPipeline<unsigned char> pipeline;
         const auto tiles = pipeline.GetTiles(IntRect(0, 0, 10000, 9000));
         int widest = 0;
         int tallest = 0;
@@ -118,7 +118,7 @@ TEST(ColorFilmRenderPipeline, TileEdgeFollowsTheSpeedPreference)
 TEST(ColorFilmRenderPipeline, DefaultPreferenceCutsSixTiles)
 {
     SettingsSandbox settings;
-    ColorFilmRenderPipeline<unsigned short> pipeline(nullptr);
+    ColorFilmRenderPipeline<unsigned short> pipeline;
     const auto tiles = pipeline.GetTiles(IntRect(0, 0, 4500, 2100));
     ASSERT_EQ(tiles.size(), 6u);
     for (const IntRect& tile : tiles) {
@@ -129,7 +129,7 @@ TEST(ColorFilmRenderPipeline, DefaultPreferenceCutsSixTiles)
 
 TEST(ColorFilmRenderPipeline, NewPipelineHasSetupThenMainStageAndEmptyCompositions)
 {
-    ColorFilmRenderPipeline<float> pipeline(nullptr);
+    ColorFilmRenderPipeline<float> pipeline;
     const auto stages = pipeline.GetStages();
     ASSERT_EQ(stages.size(), 2u);
     EXPECT_NE(dynamic_cast<SetupRenderStage<float>*>(stages[0].get()), nullptr);
@@ -158,7 +158,7 @@ TEST(ColorFilmRenderPipeline, StagesAskForTheRenderMargin)
         // Sharpen radius 25 at a mean side of 3500: 2.1875 pixels, twelve times, rounded up.
         {"sharpen", ColorFilmParameters({{"CFsa", 50.0}}), IntRect(0, 0, 4000, 3000), 14 + 27},
     };
-    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    ColorFilmRenderPipeline<unsigned char> pipeline;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ParameterMap parameters = c.parameters;
@@ -177,7 +177,7 @@ TEST(ColorFilmRenderPipeline, StagesAskForTheRenderMargin)
 
 TEST(ColorFilmRenderPipeline, SetupStageMakesOneTaskAndTakesNoProgressShare)
 {
-    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    ColorFilmRenderPipeline<unsigned char> pipeline;
     RenderContext<unsigned char> context;
     auto& setup = *pipeline.GetStages()[0];
     for (int tileCount : {1, 16})
@@ -188,7 +188,7 @@ TEST(ColorFilmRenderPipeline, SetupStageMakesOneTaskAndTakesNoProgressShare)
 
 TEST(ColorFilmRenderPipeline, SetupTaskLoadsTheThreeCompositions)
 {
-    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    ColorFilmRenderPipeline<unsigned char> pipeline;
     ParameterMap parameters = ColorFilmParameters();
     // The default texture text holds one layer; light leaks start empty.
     parameters.insert(Code("MEly"), QStringLiteral("0"));
@@ -203,7 +203,7 @@ TEST(ColorFilmRenderPipeline, SetupTaskLoadsTheThreeCompositions)
 
 TEST(ColorFilmRenderPipeline, MainStageWithoutOutputMakesOneIdleTask)
 {
-    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    ColorFilmRenderPipeline<unsigned char> pipeline;
     ParameterMap parameters = ColorFilmParameters();
     RenderContext<unsigned char> context;
     context.parameters = &parameters;
@@ -216,7 +216,7 @@ TEST(ColorFilmRenderPipeline, MainStageWithoutOutputMakesOneIdleTask)
 
 TEST(ColorFilmRenderPipeline, MainStageTilesCoverTheOutputOnce)
 {
-    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    ColorFilmRenderPipeline<unsigned char> pipeline;
     RenderContext<unsigned char> context;
     context.outputImage = boost::make_shared<Image<unsigned char>>(Rgb, IntRect(10, 20, 410, 320));
     for (int tileCount : {1, 4, 7}) {
@@ -258,7 +258,7 @@ TEST(ColorFilmRenderPipeline, NeutralRenderGivesBackEvery16BitValue)
 // Runs one main task over the whole photo, as a stage would with one tile.
 std::vector<double> MainTaskProgress(const Image<unsigned char>& photo, ParameterMap parameters)
 {
-    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    ColorFilmRenderPipeline<unsigned char> pipeline;
     FinalRenderingAbort abort;
     RenderContext<unsigned char> context;
     context.filterRect = context.inputBoundsRect = context.imageRect = photo.Bounds();

@@ -3,11 +3,11 @@
 #include <boost/make_shared.hpp>
 
 #include "filters/Filter.h"
-#include "filters/ParameterMap.h"
+#include "imaging/BVResult.h"
 #include "imaging/Image.h"
 #include "imaging/SingleChannelImage.h"
-#include "render/BVResult.h"
-#include "render/FinalRenderingAbort.h"
+#include "output/FinalRenderingAbort.h"
+#include "parameters/ParameterMap.h"
 #include "render/RenderPipeline.h"
 #include "render/RenderStage.h"
 #include "render/RenderStageRun.h"

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "filters/ParameterMap.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
+#include "parameters/ParameterMap.h"
 #include "render/AbortTester.h"
 #include "render/RenderContext.h"
 

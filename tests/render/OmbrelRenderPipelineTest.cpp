@@ -11,14 +11,14 @@
 
 #include "filters/CreateFilter.h"
 #include "parameters/FourCharCode.h"
-#include "filters/ParameterRegistry.h"
-#include "support/SettingsSandbox.h"
+#include "parameters/ParameterRegistry.h"
+#include "parameters/PreferenceKeys.h"
 #include "render/FilmPipelineDriver.h"
 #include "render/FilmStepHarness.h"
 #include "render/FixedAbortTester.h"
-#include "render/PreferenceKeys.h"
 #include "render/SetupRenderStage.h"
 #include "render/TexturesFolder.h"
+#include "support/SettingsSandbox.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ SingleChannelImage<T> PartialMask(const IntRect& rect)
 
 TEST_F(ProductRenderTest, PipelineRunsTheSetupStageThenTheProductStage)
 {
-    OmbrelRenderPipeline<unsigned short> pipeline(nullptr);
+    OmbrelRenderPipeline<unsigned short> pipeline;
     const auto stages = pipeline.GetStages();
     ASSERT_EQ(stages.size(), 2u);
     EXPECT_NE(dynamic_cast<SetupRenderStage<unsigned short>*>(stages[0].get()), nullptr);
@@ -306,7 +306,7 @@ TEST_F(ProductRenderTest, RenderLeavesItsParameterMapUnchanged)
         ParameterMap parameters = WithChanges(ProductParameters(film, !film, true), BusySetting());
         parameters.insert(FourCharCode("CErg"), QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1"));
         const ParameterMap before = parameters;
-        OmbrelRenderPipeline<unsigned char> pipeline(nullptr);
+        OmbrelRenderPipeline<unsigned char> pipeline;
         NeverAborts abortTester;
         RenderContext<unsigned char> context = MakeStepContext<unsigned char>(picture.Bounds(), parameters, abortTester);
         context.inputImage = boost::make_shared<Image<unsigned char>>(CopyOf(picture));

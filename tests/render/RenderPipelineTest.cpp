@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "imaging/ProgressRange.h"
-#include "render/FinalRenderingAbort.h"
-#include "render/FinalRenderingProgress.h"
+#include "output/FinalRenderingAbort.h"
+#include "output/FinalRenderingProgress.h"
 #include "render/ProcessTask.h"
 #include "render/RenderAbortException.h"
 #include "render/RenderPipeline.h"

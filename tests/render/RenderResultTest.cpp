@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "render/BVResult.h"
+#include "imaging/BVResult.h"
 #include "render/ReduceRenderResult.h"
 
 namespace {
