@@ -6,15 +6,15 @@
 #include <cmath>
 
 #include "parameters/FourCharCode.h"
-#include "render/AbortTester.h"
-#include "render/ApplyBlurSharpenAndHalation.h"
-#include "render/ApplyColorFilter.h"
-#include "render/ApplyDustAndScratches.h"
-#include "render/ApplyDyeColors.h"
-#include "render/ApplyGrain.h"
-#include "render/ApplyImageResize.h"
-#include "render/ApplyPushProcessingAndCurves.h"
-#include "render/ApplyVignette.h"
+#include "render/framework/AbortTester.h"
+#include "render/steps/ApplyBlurSharpenAndHalation.h"
+#include "render/steps/ApplyColorFilter.h"
+#include "render/steps/ApplyDustAndScratches.h"
+#include "render/steps/ApplyDyeColors.h"
+#include "render/steps/ApplyGrain.h"
+#include "render/steps/ApplyImageResize.h"
+#include "render/steps/ApplyPushProcessingAndCurves.h"
+#include "render/steps/ApplyVignette.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
 #include "parameters/FourCharCode.h"
-#include "render/LayerComposition.h"
+#include "render/layers/LayerComposition.h"
 #include "support/BusyFilmParameters.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "output/RenderAndSaveToDisk.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
-#include "render/TexturesFolder.h"
+#include "render/layers/TexturesFolder.h"
 
 namespace {
 

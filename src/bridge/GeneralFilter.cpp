@@ -17,7 +17,7 @@
 #include "output/IHostAdapter.h"
 #include "output/RenderFullSize.h"
 #include "parameters/ParameterRegistry.h"
-#include "render/TexturesFolder.h"
+#include "render/layers/TexturesFolder.h"
 
 GeneralFilter* CurrentGeneralFilter = nullptr;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "filters/TessaryFilter.h"
-#include "render/ColorFilmRenderPipeline.h"
+#include "render/colorfilm/ColorFilmRenderPipeline.h"
 
 // The colour-film filter, and the base of the product's filter, whose setting files are
 // colour-film setting files.

@@ -9,7 +9,7 @@
 #include "imaging/HsvToRgb.h"
 #include "parameters/FourCharCode.h"
 #include "render/curves/IdentityToneCurveTexts.h"
-#include "render/LayerComposition.h"
+#include "render/layers/LayerComposition.h"
 
 namespace {
 

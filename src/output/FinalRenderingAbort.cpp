@@ -4,7 +4,7 @@
 #include <QReadWriteLock>
 #include <QWriteLocker>
 
-#include "render/RenderAbortException.h"
+#include "render/framework/RenderAbortException.h"
 
 namespace {
 // Written on the GUI thread, read by every worker task.

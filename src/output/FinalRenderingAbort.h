@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/AbortTester.h"
+#include "render/framework/AbortTester.h"
 
 // The abort check of full-size renders. The flag is process-wide: constructing one clears
 // it, so a new render never starts aborted, and Abort() stops every running task of every

@@ -17,10 +17,10 @@
 #include "output/FinalRenderingAbort.h"
 #include "output/FinalRenderingProgress.h"
 #include "output/IHostAdapter.h"
-#include "render/RenderContext.h"
-#include "render/RenderPipeline.h"
-#include "render/RenderStage.h"
-#include "render/RenderStageRun.h"
+#include "render/framework/RenderContext.h"
+#include "render/framework/RenderPipeline.h"
+#include "render/framework/RenderStage.h"
+#include "render/framework/RenderStageRun.h"
 
 namespace {
 

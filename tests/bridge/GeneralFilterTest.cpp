@@ -12,7 +12,7 @@
 #include "imaging/ColorConverter.h"
 #include "imaging/ImageIO.h"
 #include "parameters/ParameterRegistry.h"
-#include "render/TexturesFolder.h"
+#include "render/layers/TexturesFolder.h"
 #include "support/TestImageFiles.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "filters/OmbrelFilter.h"
 #include "parameters/ParameterRegistry.h"
 #include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"
-#include "render/OmbrelMainRenderStage.h"
-#include "render/SetupRenderStage.h"
+#include "render/colorfilm/OmbrelMainRenderStage.h"
+#include "render/colorfilm/SetupRenderStage.h"
 
 namespace {
 

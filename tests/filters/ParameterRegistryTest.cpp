@@ -1,7 +1,7 @@
 #include "filters/ParameterDeclarations.h"
 #include "filters/UnitToByte.h"
 #include "parameters/ParameterRegistry.h"
-#include "render/LayerComposition.h"
+#include "render/layers/LayerComposition.h"
 
 #include <QSet>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "imaging/ProgressRange.h"
 #include "output/FinalRenderingProgress.h"
-#include "render/RenderStageTaskProgress.h"
+#include "render/framework/RenderStageTaskProgress.h"
 
 namespace {
 

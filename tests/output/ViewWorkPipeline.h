@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "imaging/Image.h"
-#include "render/RenderContext.h"
-#include "render/RenderPipeline.h"
-#include "render/RenderStage.h"
-#include "render/TileRenderStageTask.h"
+#include "render/framework/RenderContext.h"
+#include "render/framework/RenderPipeline.h"
+#include "render/framework/RenderStage.h"
+#include "render/framework/TileRenderStageTask.h"
 
 // What one task does to its view of the render tile. The context carries the input image,
 // masks, abort tester and parameters of the run.

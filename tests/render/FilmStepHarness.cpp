@@ -1,4 +1,4 @@
-#include "FilmStepHarness.h"
+#include "render/FilmStepHarness.h"
 
 #include <algorithm>
 #include <cmath>

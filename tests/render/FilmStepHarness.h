@@ -5,8 +5,8 @@
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 #include "parameters/ParameterMap.h"
-#include "render/AbortTester.h"
-#include "render/RenderContext.h"
+#include "render/framework/AbortTester.h"
+#include "render/framework/RenderContext.h"
 
 // What the film step tests share: a context for a whole picture, a colourful test picture
 // and a runner that renders a picture as one task or as several tiles with a margin, the

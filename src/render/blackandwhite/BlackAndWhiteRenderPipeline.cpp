@@ -3,7 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"
-#include "render/SpeedPreferenceTileEdge.h"
+#include "render/framework/SpeedPreferenceTileEdge.h"
 
 namespace {
 // The smallest render tile, at "Favor Speed Factor" 0.

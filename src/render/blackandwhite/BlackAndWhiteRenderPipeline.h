@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/RenderPipeline.h"
+#include "render/framework/RenderPipeline.h"
 
 // The black-and-white film effect for samples of type T: one stage that renders the
 // render tile in parallel tiles.

@@ -7,8 +7,8 @@
 #include "parameters/ParameterRegistry.h"
 #include "parameters/PreferenceKeys.h"
 #include "render/blackandwhite/BlackAndWhiteRenderPipeline.h"
-#include "render/RenderStage.h"
-#include "render/TileRenderStageTask.h"
+#include "render/framework/RenderStage.h"
+#include "render/framework/TileRenderStageTask.h"
 #include "support/ImagingPrinters.h"
 #include "support/SettingsSandbox.h"
 

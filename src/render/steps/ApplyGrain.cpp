@@ -1,0 +1,126 @@
+#include "render/steps/ApplyGrain.h"
+
+#include <cstdint>
+
+#include "imaging/HsvToRgb.h"
+#include "imaging/RgbToHsv.h"
+#include "parameters/FourCharCode.h"
+#include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
+#include "render/noise/BuildGrainPermutation.h"
+#include "render/noise/BuildGrainSpectrum.h"
+#include "render/noise/EvaluateGrainNoise.h"
+#include "render/pixels/ForEachPixel.h"
+#include "render/steps/GetGrainSizeInPixels.h"
+
+namespace {
+
+constexpr int GrainStrength = FourCharCode("CGst");
+constexpr int ShadowAmount = FourCharCode("CGsh");
+constexpr int MidtoneAmount = FourCharCode("CGmi");
+constexpr int HighlightAmount = FourCharCode("CGhi");
+constexpr int Roughness = FourCharCode("CGgo");
+constexpr int ColorVariation = FourCharCode("CGgc");
+
+// The grain's own seeds, fixed offsets from the photo's seed: one for the lattice, one
+// for the hue of grey pixels.
+constexpr int LatticeSeedOffset = 31;
+constexpr int GreyHueSeedOffset = 101;
+
+// The hue given to a grey pixel: a hash of the seed and the pixel's place alone, so every
+// tiling of the picture, and the preview, give the same grain.
+float GreyPixelHue(int seed, int x, int y)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(seed) * 0x9E3779B9u;
+    h ^= static_cast<std::uint32_t>(x) * 0x85EBCA6Bu;
+    h ^= static_cast<std::uint32_t>(y) * 0xC2B2AE35u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    // 24 bits: every value is exact in single precision and below 1.
+    return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
+}
+
+float ToneAmount(const ParameterMap& parameters, int code)
+{
+    return GrainToneAmount(GetDoubleParameter(parameters, code),
+                           GetDoubleParameter(parameters, ParameterCodes::PushProcessing),
+                           GetDoubleParameter(parameters, GrainStrength));
+}
+
+} // namespace
+
+float GetShadowGrainAmount(const ParameterMap& parameters)
+{
+    return ToneAmount(parameters, ShadowAmount);
+}
+
+float GetMidtoneGrainAmount(const ParameterMap& parameters)
+{
+    return ToneAmount(parameters, MidtoneAmount);
+}
+
+float GetHighlightGrainAmount(const ParameterMap& parameters)
+{
+    return ToneAmount(parameters, HighlightAmount);
+}
+
+float GetGrainRoughness(const ParameterMap& parameters)
+{
+    return GrainRoughness(GetDoubleParameter(parameters, Roughness),
+                          GetDoubleParameter(parameters, ParameterCodes::PushProcessing));
+}
+
+template <typename T>
+void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work)
+{
+    const ParameterMap& parameters = *context.parameters;
+    // A grain finer than a rendered pixel keeps one pixel of noise and weakens by the
+    // fraction it covers, so a reduced preview shows weaker grain, not aliased grain.
+    float fraction = 1.0f;
+    const float grainSize = GetGrainSizeInPixels(parameters, context.inverseScale, &fraction, context.imageRect);
+    const float shadows = fraction * GetShadowGrainAmount(parameters);
+    const float midtones = fraction * GetMidtoneGrainAmount(parameters);
+    const float highlights = fraction * GetHighlightGrainAmount(parameters);
+    if ((shadows == 0.0f && midtones == 0.0f && highlights == 0.0f) || work.layout.colourChannels < 3)
+        return;
+
+    const float roughness = GetGrainRoughness(parameters);
+    const float brightnessScale = GrainBrightnessScale(roughness);
+    const double colourVariation = GetIntParameter(parameters, ColorVariation) * 0.01;
+    const float hueScale = static_cast<float>(0.4 * colourVariation);
+    const float saturationScale = static_cast<float>(0.8 * colourVariation);
+    const GrainRoughnessCurve roughen(roughness);
+
+    const int seed = context.randomSeed;
+    GrainSpectrum spectrum;
+    BuildGrainPermutation(spectrum, seed + LatticeSeedOffset);
+    BuildGrainSpectrum(spectrum, grainSize, grainSize, 1.0f, seed + LatticeSeedOffset, 0.5f, 1.0f, 0);
+
+    ForEachPixel(work, context.abortTester, progress, [&](float* rgb, int x, int y) {
+        float hsv[3];
+        RgbToHsv<float>(rgb, hsv);
+        const float weight = GrainToneWeight(shadows, midtones, highlights, hsv[2]);
+        float noise[3];
+        EvaluateGrainNoise(spectrum, static_cast<float>(x), static_cast<float>(y), noise);
+        const float hueShift = hueScale * weight * noise[0];
+        const float saturationShift = weight * saturationScale * noise[1];
+        const float valueShift = weight * brightnessScale * roughen(noise[2]);
+        // A grey pixel has no hue of its own; give it one so colour grain can act on it.
+        if (hsv[1] == 0.0f)
+            hsv[0] = GreyPixelHue(seed + GreyHueSeedOffset, x, y);
+        float hue = std::fmod(hsv[0] + hueShift, 1.0f);
+        if (hue < 0.0f)
+            hue += 1.0f;
+        hsv[0] = hue;
+        hsv[1] = std::clamp(hsv[1] + saturationShift, 0.0f, 1.0f);
+        hsv[2] = std::clamp(hsv[2] + valueShift, 0.0f, 1.0f);
+        HsvToRgb<float>(hsv, rgb);
+    });
+}
+
+template void ApplyGrain(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyGrain(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyGrain(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);
