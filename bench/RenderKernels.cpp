@@ -3,11 +3,10 @@
 
 #include "render/blur/RecursiveGaussianBlur.h"
 #include "render/framework/AbortTester.h"
-#include "render/noise/BuildDustSpectrum.h"
-#include "render/noise/BuildGrainPermutation.h"
-#include "render/noise/BuildGrainSpectrum.h"
+#include "render/noise/DustSpectrum.h"
 #include "render/noise/EvaluateDustNoise.h"
 #include "render/noise/EvaluateGrainNoise.h"
+#include "render/noise/GrainSpectrum.h"
 #include "render/steps/ApplyEdgeFalloff.h"
 
 namespace {

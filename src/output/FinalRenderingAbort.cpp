@@ -4,7 +4,7 @@
 #include <QReadWriteLock>
 #include <QWriteLocker>
 
-#include "render/framework/RenderAbortException.h"
+#include "render/framework/RenderException.h"
 
 namespace {
 // Written on the GUI thread, read by every worker task.

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "output/FinalRenderingAbort.h"
-#include "render/framework/RenderAbortException.h"
+#include "render/framework/RenderException.h"
 
 namespace {
 

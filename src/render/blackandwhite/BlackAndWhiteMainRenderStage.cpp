@@ -2,7 +2,7 @@
 
 #include "render/blackandwhite/BlackAndWhiteMainRenderStageTask.h"
 #include "render/framework/CreateTileTasks.h"
-#include "render/steps/LensEffectMargin.h"
+#include "render/steps/EffectSizes.h"
 
 template <typename T>
 std::vector<typename RenderStage<T>::TaskPointer> BlackAndWhiteMainRenderStage<T>::CreateTasks(

@@ -10,3 +10,7 @@ struct GaussianKernel
     int sizeSquared = 1;
     double invTwoSigmaSquared = 0.0;
 };
+
+// Sets up kernel for sigma over size x size pixels; an even size is lowered by one so the
+// kernel has a centre.
+void BuildGaussianKernel(GaussianKernel& kernel, double sigma, int size);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "render/blur/ApplyGaussianKernel.h"
-#include "render/blur/BuildGaussianKernel.h"
+#include "render/blur/GaussianKernel.h"
 #include "render/blur/RecursiveGaussianParameters.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "render/colorfilm/ColorFilmMainRenderStageTask.h"
 #include "render/framework/CreateTileTasks.h"
-#include "render/steps/ColorFilmRenderMargin.h"
+#include "render/steps/EffectSizes.h"
 
 template <typename T>
 std::vector<typename RenderStage<T>::TaskPointer> ColorFilmMainRenderStage<T>::CreateTasks(int tileCount,

@@ -3,7 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "render/colorfilm/SetupRenderStageTask.h"
-#include "render/steps/ColorFilmRenderMargin.h"
+#include "render/steps/EffectSizes.h"
 
 template <typename T>
 std::vector<typename RenderStage<T>::TaskPointer> SetupRenderStage<T>::CreateTasks(int /*tileCount*/,

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "imaging/BVResult.h"
-#include "render/framework/RenderAbortException.h"
+#include "render/framework/RenderException.h"
 #include "render/framework/RenderStageTask.h"
 
 // The map function of a stage's concurrent run: runs one task and turns its outcome into a

@@ -9,3 +9,9 @@ class RenderException : public std::exception
 public:
     ~RenderException() override;
 };
+
+// Thrown from inside a render task when the render is to stop; the task's runner turns
+// it into the aborted result.
+class RenderAbortException : public RenderException
+{
+};

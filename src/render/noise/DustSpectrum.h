@@ -40,3 +40,9 @@ struct DustSpectrum
     // Derived from values by BuildDustSpectrum, for the evaluation.
     alignas(16) Corner corners[CornerCount] = {};
 };
+
+// Fills spectrum from its seed: lattice cells of sizeX by sizeY pixels divided by
+// frequencyScale, values bounded by amplitude, octaves <= 0 choosing the count from the
+// persistence. The same arguments always give the same spectrum.
+void BuildDustSpectrum(DustSpectrum& spectrum, float sizeX, float sizeY, float amplitude, int seed,
+                       float persistence, float frequencyScale, int octaves);

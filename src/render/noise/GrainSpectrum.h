@@ -38,3 +38,13 @@ struct GrainSpectrum
     std::vector<float> gradientY;
     std::vector<float> valueOffset;
 };
+
+// Fills the spectrum's two hash tables from seed: a shuffle of 0..8191 and, shuffled by
+// the same swaps, each entry's corner index (the entry modulo 512).
+void BuildGrainPermutation(GrainSpectrum& spectrum, int seed);
+
+// Draws the spectrum's lattice values from seed and sets its cell size (cellWidth and
+// cellHeight divided by cellDivisor), octave weights and offsets. octaveOverride 0 picks
+// the octave count from the persistence. The hash tables are not touched.
+void BuildGrainSpectrum(GrainSpectrum& spectrum, float cellWidth, float cellHeight, float amplitude, int seed,
+                        float persistence, float cellDivisor, int octaveOverride);

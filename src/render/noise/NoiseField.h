@@ -3,8 +3,14 @@
 #include <vector>
 
 #include "imaging/PositiveModulo.h"
-#include "render/noise/NewField.h"
-#include "render/pixels/FloorToInt.h"
+#include "render/pixels/FloatLanes.h"
+
+// Base of the two-dimensional scalar fields the render steps evaluate per pixel.
+class NewField
+{
+public:
+    virtual ~NewField() = default;
+};
 
 template <typename T>
 class NoiseField;

@@ -1,7 +1,6 @@
 #include "render/pixels/BlendWorkingImageIntoTile.h"
 
 #include "render/pixels/ConvertToFloat.h"
-#include "render/pixels/FromFloat.h"
 
 template <typename T>
 void BlendWorkingImageIntoTile(const Image<float>& working, float strength, Image<T>& tile)

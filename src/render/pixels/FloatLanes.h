@@ -1,7 +1,5 @@
 #pragma once
 
-#include "render/pixels/FloorToInt.h"
-
 // Several neighbouring pixels worked on side by side, one per lane of a GCC vector. Every
 // lane goes through exactly the operations, in the same order and precision, that one
 // pixel goes through alone (element-wise IEEE arithmetic, never contracted), so a kernel
@@ -10,6 +8,15 @@
 constexpr int LaneCount = 4;
 typedef float FloatLanes __attribute__((vector_size(LaneCount * sizeof(float))));
 typedef int IntLanes __attribute__((vector_size(LaneCount * sizeof(int))));
+
+// floor(v) as an int, for values well inside the int range (lattice coordinates). The
+// library floor is a function call on processors without a rounding instruction, and
+// the noise kernels need several per pixel.
+inline int FloorToInt(float v)
+{
+    const int truncated = static_cast<int>(v);
+    return static_cast<float>(truncated) > v ? truncated - 1 : truncated;
+}
 
 // floor, lane by lane, with FloorToInt's arithmetic: truncate, and step down where the
 // truncation lies above the value (a true comparison is -1 in its lane).

@@ -14,9 +14,7 @@
 #include "render/pixels/ForEachPixel.h"
 #include "render/pixels/ViewWithin.h"
 #include "render/steps/ApplyHalation.h"
-#include "render/steps/GetBlurRadiusInPixels.h"
-#include "render/steps/GetBlurStrength.h"
-#include "render/steps/GetSharpenRadiusInPixels.h"
+#include "render/steps/EffectSizes.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "imaging/RandomNumberGenerator.h"
 #include "parameters/FourCharCode.h"
 #include "parameters/ParameterAccessors.h"
-#include "render/noise/BuildDustSpectrum.h"
+#include "render/noise/DustSpectrum.h"
 #include "render/noise/EvaluateDustNoise.h"
-#include "render/pixels/ForEachPixelGroup.h"
+#include "render/pixels/ForEachPixel.h"
 
 namespace {
 

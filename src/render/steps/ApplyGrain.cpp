@@ -7,11 +7,10 @@
 #include "parameters/FourCharCode.h"
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
-#include "render/noise/BuildGrainPermutation.h"
-#include "render/noise/BuildGrainSpectrum.h"
 #include "render/noise/EvaluateGrainNoise.h"
+#include "render/noise/GrainSpectrum.h"
 #include "render/pixels/ForEachPixel.h"
-#include "render/steps/GetGrainSizeInPixels.h"
+#include "render/steps/EffectSizes.h"
 
 namespace {
 

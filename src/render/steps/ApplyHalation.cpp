@@ -6,7 +6,7 @@
 #include "parameters/ParameterCodes.h"
 #include "render/blur/RecursiveGaussianBlur.h"
 #include "render/pixels/ForEachPixel.h"
-#include "render/steps/GetHalationRadiusInPixels.h"
+#include "render/steps/EffectSizes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "imaging/ResizeImage.h"
 #include "imaging/ResizeMethod.h"
-#include "render/steps/GetImageResizeFactor.h"
+#include "render/steps/EffectSizes.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "render/colorfilm/SetupRenderStage.h"
 #include "render/framework/TileRenderStageTask.h"
 #include "render/layers/LayerComposition.h"
-#include "render/steps/GetImageResizeMargin.h"
+#include "render/steps/EffectSizes.h"
 #include "support/ImagingPrinters.h"
 #include "support/RecordingProgressSink.h"
 #include "support/SettingsSandbox.h"

@@ -14,7 +14,7 @@
 #include "output/FinalRenderingAbort.h"
 #include "output/FinalRenderingProgress.h"
 #include "render/framework/ProcessTask.h"
-#include "render/framework/RenderAbortException.h"
+#include "render/framework/RenderException.h"
 #include "render/framework/RenderPipeline.h"
 #include "render/framework/RenderStage.h"
 #include "render/framework/RenderStageRun.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "render/FilmStepHarness.h"
-#include "render/framework/RenderAbortException.h"
+#include "render/framework/RenderException.h"
 #include "render/pixels/ForEachPixel.h"
 
 namespace {

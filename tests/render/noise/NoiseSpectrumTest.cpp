@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "imaging/RandomNumberGenerator.h"
-#include "render/noise/BuildDustSpectrum.h"
-#include "render/noise/BuildGrainPermutation.h"
-#include "render/noise/BuildGrainSpectrum.h"
+#include "render/noise/DustSpectrum.h"
 #include "render/noise/EvaluateDustNoise.h"
 #include "render/noise/EvaluateGrainNoise.h"
+#include "render/noise/GrainSpectrum.h"
 
 namespace {
 

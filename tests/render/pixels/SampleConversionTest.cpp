@@ -5,7 +5,6 @@
 #include "render/pixels/BlendWorkingImageIntoTile.h"
 #include "render/pixels/ClampColourSamples.h"
 #include "render/pixels/ConvertToFloat.h"
-#include "render/pixels/FromFloat.h"
 
 namespace {
 

@@ -6,10 +6,7 @@
 #include "render/FilmStepHarness.h"
 #include "render/steps/ApplyBlurSharpenAndHalation.h"
 #include "render/steps/ApplyHalation.h"
-#include "render/steps/GetBlurRadiusInPixels.h"
-#include "render/steps/GetBlurStrength.h"
-#include "render/steps/GetHalationRadiusInPixels.h"
-#include "render/steps/GetSharpenRadiusInPixels.h"
+#include "render/steps/EffectSizes.h"
 
 namespace {
 

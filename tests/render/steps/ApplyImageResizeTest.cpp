@@ -5,7 +5,7 @@
 #include "parameters/FourCharCode.h"
 #include "render/FilmStepHarness.h"
 #include "render/steps/ApplyImageResize.h"
-#include "render/steps/GetImageResizeMargin.h"
+#include "render/steps/EffectSizes.h"
 
 namespace {
 

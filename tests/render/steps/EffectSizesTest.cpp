@@ -4,11 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "render/steps/GetBlurRadiusInPixels.h"
-#include "render/steps/GetGrainSizeInPixels.h"
-#include "render/steps/GetHalationRadiusInPixels.h"
-#include "render/steps/GetImageResizeMargin.h"
-#include "render/steps/GetSharpenRadiusInPixels.h"
+#include "render/steps/EffectSizes.h"
 #include "support/ImagingPrinters.h"
 
 namespace {

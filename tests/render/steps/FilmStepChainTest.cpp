@@ -4,7 +4,7 @@
 
 #include "parameters/FourCharCode.h"
 #include "render/FilmStepHarness.h"
-#include "render/framework/RenderAbortException.h"
+#include "render/framework/RenderException.h"
 #include "render/steps/ApplyBlurSharpenAndHalation.h"
 #include "render/steps/ApplyColorFilter.h"
 #include "render/steps/ApplyDustAndScratches.h"
@@ -13,10 +13,7 @@
 #include "render/steps/ApplyImageResize.h"
 #include "render/steps/ApplyPushProcessingAndCurves.h"
 #include "render/steps/ApplyVignette.h"
-#include "render/steps/GetBlurRadiusInPixels.h"
-#include "render/steps/GetHalationRadiusInPixels.h"
-#include "render/steps/GetImageResizeMargin.h"
-#include "render/steps/GetSharpenRadiusInPixels.h"
+#include "render/steps/EffectSizes.h"
 
 namespace {
 

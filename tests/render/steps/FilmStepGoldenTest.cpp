@@ -7,11 +7,10 @@
 
 #include "parameters/FourCharCode.h"
 #include "render/FilmStepHarness.h"
-#include "render/noise/BuildDustSpectrum.h"
-#include "render/noise/BuildGrainPermutation.h"
-#include "render/noise/BuildGrainSpectrum.h"
+#include "render/noise/DustSpectrum.h"
 #include "render/noise/EvaluateDustNoise.h"
 #include "render/noise/EvaluateGrainNoise.h"
+#include "render/noise/GrainSpectrum.h"
 #include "render/noise/NoiseField.h"
 #include "render/steps/ApplyBlurSharpenAndHalation.h"
 #include "render/steps/ApplyDustAndScratches.h"

@@ -1,4 +1,4 @@
-#include "render/blur/BuildGaussianKernel.h"
+#include "render/blur/GaussianKernel.h"
 
 void BuildGaussianKernel(GaussianKernel& kernel, double sigma, int size)
 {

@@ -1,7 +1,7 @@
-#include "render/noise/BuildDustSpectrum.h"
+#include "render/noise/DustSpectrum.h"
 
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "imaging/RandomNumberGenerator.h"
