@@ -5,11 +5,13 @@
 #include "imaging/BVImageBuffer.h"
 #include "output/FullSizeRenderRequest.h"
 #include "output/PatternBuffer.h"
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 
 namespace {
 
-const int Code = FourCharCode("CFsa");
+using namespace ParameterCodes;
+
+const int Code = SharpenAmount;
 
 TEST(FullSizeRenderRequestTest, KeepsItsOwnParametersAndAConsistentLayout)
 {

@@ -20,11 +20,13 @@
 #include "output/ProgressAbortDelegate.h"
 #include "output/RenderFullSize.h"
 #include "output/ViewWorkPipeline.h"
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "support/BusyFilmParameters.h"
 #include "support/ImagingPrinters.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 const PixelLayout Rgb{0, 3, false, 1, 1, 3};
 
@@ -350,7 +352,7 @@ TEST(RenderFullSizeTest, TheFilterPipelineIsChosenBySampleWidth)
         const boost::shared_ptr<Filter> filter = ProductFilter();
         ParameterMap parameters;
         filter->GetDefaultParameters(parameters);
-        parameters.insert(FourCharCode("RndS"), 77);
+        parameters.insert(RandomSeed, 77);
         FullSizeRenderRequest request(parameters, Rgb);
         request.filterRect = request.inputBoundsRect = request.imageRect = rect;
         if (c.bytesPerChannel)
@@ -361,7 +363,7 @@ TEST(RenderFullSizeTest, TheFilterPipelineIsChosenBySampleWidth)
 
         EXPECT_EQ(RenderFullSize(request).Code(), c.expected) << c.bytesPerChannel << " bytes";
         // Only a finished render leaves its parameters with the filter.
-        EXPECT_EQ(filter->parameters.value(FourCharCode("RndS")).toInt() == 77,
+        EXPECT_EQ(filter->parameters.value(RandomSeed).toInt() == 77,
                   c.expected == BVResult::Success && c.filter)
             << c.bytesPerChannel << " bytes";
     }

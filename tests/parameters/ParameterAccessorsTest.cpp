@@ -3,11 +3,15 @@
 #include <QVariantList>
 #include <limits>
 
+#include "parameters/FourCharCode.h"
 #include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
 
 namespace {
 
-constexpr int Code = FourCharCode("CFbo");
+using namespace ParameterCodes;
+
+constexpr int Code = BlurOpacity;
 constexpr int MissingCode = FourCharCode("CFxx");
 
 // Setting files hand the render whatever they hold: every accessor must answer with a

@@ -1,14 +1,17 @@
+#include "parameters/ParameterCodes.h"
 #include "parameters/ParameterMap.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using namespace ParameterCodes;
+
 TEST(ParameterMapTest, NewMapHoldsThreeEmptyLanguageMapsInCodeOrder)
 {
     const ParameterMap map;
     ASSERT_EQ(map.size(), 3);
-    const QList<int> expectedOrder = {FourCharCode("SElc"), FourCharCode("SEld"), FourCharCode("SEls")};
+    const QList<int> expectedOrder = {SettingCategories, SettingDescriptions, SettingNames};
     EXPECT_EQ(map.keys(), expectedOrder);
     for (const QVariant& value : map) {
         EXPECT_EQ(value.type(), QVariant::Map);
@@ -19,28 +22,28 @@ TEST(ParameterMapTest, NewMapHoldsThreeEmptyLanguageMapsInCodeOrder)
 TEST(ParameterMapTest, SettingAnExistingCodeReplacesItsValue)
 {
     ParameterMap map;
-    map.insert(FourCharCode("CFsa"), 10);
-    map.insert(FourCharCode("CFsa"), 20);
+    map.insert(SharpenAmount, 10);
+    map.insert(SharpenAmount, 20);
     EXPECT_EQ(map.size(), 4);
-    EXPECT_EQ(map.value(FourCharCode("CFsa")).toInt(), 20);
+    EXPECT_EQ(map.value(SharpenAmount).toInt(), 20);
 }
 
 TEST(ParameterMapTest, ReadingAMissingCodeLeavesTheMapAlone)
 {
     const ParameterMap map;
-    EXPECT_FALSE(map.value(FourCharCode("RndS")).isValid());
+    EXPECT_FALSE(map.value(RandomSeed).isValid());
     EXPECT_EQ(map.size(), 3);
 }
 
 TEST(ParameterMapTest, ChangingACopyLeavesTheOriginal)
 {
     ParameterMap original;
-    original.insert(FourCharCode("CFsa"), 1);
+    original.insert(SharpenAmount, 1);
     ParameterMap copy = original;
-    copy.insert(FourCharCode("CFsa"), 2);
-    copy.remove(FourCharCode("SEls"));
-    EXPECT_EQ(original.value(FourCharCode("CFsa")).toInt(), 1);
-    EXPECT_TRUE(original.contains(FourCharCode("SEls")));
+    copy.insert(SharpenAmount, 2);
+    copy.remove(SettingNames);
+    EXPECT_EQ(original.value(SharpenAmount).toInt(), 1);
+    EXPECT_TRUE(original.contains(SettingNames));
 }
 
 TEST(ParameterMapTest, ClearedMapHoldsNothing)

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 
+#include "filters/ParameterDeclarations.h"
+#include "parameters/ParameterRegistry.h"
+
 namespace {
 
 // Smooth gradients plus a checker of fine detail, different per channel.
@@ -17,6 +20,19 @@ float Sample(int x, int y, int channel)
 }
 
 } // namespace
+
+ParameterMap FilmDefaults(std::initializer_list<std::pair<int, QVariant>> changes)
+{
+    ParameterRegistry registry;
+    registry.Declare(ColorFilmParameterDeclarations());
+    registry.Declare(CommonParameterDeclarations());
+    registry.Declare(SettingParameterDeclarations(4, true));
+    ParameterMap parameters;
+    registry.InsertDefaults(parameters);
+    for (const auto& change : changes)
+        parameters.insert(change.first, change.second);
+    return parameters;
+}
 
 Image<float> MakeTestPicture(const IntRect& rect, const PixelLayout& layout)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QVariant>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
@@ -18,6 +21,11 @@ public:
     bool IsAborted() override { return false; }
     void ThrowIfAborted() override {}
 };
+
+// The colour-film filter's declared defaults (its own table, the common one and the
+// setting's), as a new photo starts from them, with changes: a case states only what it is
+// about.
+ParameterMap FilmDefaults(std::initializer_list<std::pair<int, QVariant>> changes = {});
 
 constexpr PixelLayout RgbLayout{0, 3, false, 1, 1, 3};
 constexpr PixelLayout RgbaLayout{0, 3, true, 1, 1, 4};

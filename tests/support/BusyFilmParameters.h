@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "parameters/ParameterMap.h"
 
 // A setting that turns on every film step with a size or a random component (grain,
@@ -12,10 +12,11 @@ inline ParameterMap BusyFilmParameters(ParameterMap map)
         int code;
         double value;
     } values[] = {
-        {FourCharCode("CGst"), 80.0}, {FourCharCode("IRho"), 50.0}, {FourCharCode("IRhg"), 30.0},
-        {FourCharCode("CFbo"), 40.0}, {FourCharCode("CFlb"), 60.0}, {FourCharCode("CFsa"), 40.0},
-        {FourCharCode("QJva"), 45.0}, {FourCharCode("QJda"), 30.0}, {FourCharCode("DSst"), 60.0},
-        {FourCharCode("DSss"), 60.0}, {FourCharCode("RndS"), 1234.0},
+        {ParameterCodes::GrainStrength, 80.0}, {ParameterCodes::HalationOpacity, 50.0},
+        {ParameterCodes::HalationSpread, 30.0}, {ParameterCodes::BlurOpacity, 40.0}, {ParameterCodes::BlurLens, 60.0},
+        {ParameterCodes::SharpenAmount, 40.0}, {ParameterCodes::VignetteAmount, 45.0},
+        {ParameterCodes::VignetteDistortionAmount, 30.0}, {ParameterCodes::DustAmount, 60.0},
+        {ParameterCodes::ScratchAmount, 60.0}, {ParameterCodes::RandomSeed, 1234.0},
     };
     for (const auto& v : values) {
         const int code = v.code;

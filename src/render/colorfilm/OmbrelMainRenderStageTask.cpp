@@ -2,10 +2,10 @@
 
 #include <QStringList>
 
-#include "parameters/FourCharCode.h"
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 #include "render/colorfilm/ColorFilmRenderPipeline.h"
+#include "render/curves/BuildToneCurvesFromParameters.h"
 #include "render/curves/IdentityToneCurveTexts.h"
 #include "render/framework/RenderStage.h"
 #include "render/framework/RunOnStrips.h"
@@ -20,13 +20,6 @@
 
 namespace {
 
-constexpr int FilmControlEnabled = FourCharCode("CBfi");
-constexpr int LensControlEnabled = FourCharCode("CBln");
-constexpr int FrameControlEnabled = FourCharCode("CBfr");
-// The tone-curve texts, master curve first.
-constexpr int CurveCodes[] = {FourCharCode("CErg"), FourCharCode("CEre"), FourCharCode("CEgr"),
-                              FourCharCode("CEbl")};
-
 // Push processing belongs to the lens group and the tone curves to the film group, but
 // one step applies both. It runs on a private copy of the parameters in which the
 // switched-off half is neutral: identity curves, or no push. The copy shares the render's
@@ -37,7 +30,7 @@ ParameterMap GatedPushAndCurvesParameters(const ParameterMap& parameters, bool f
     if (!film) {
         static const QStringList identityCurves = IdentityToneCurveTexts();
         for (int channel = 0; channel < identityCurves.size(); ++channel)
-            gated.insert(CurveCodes[channel], identityCurves.at(channel));
+            gated.insert(ToneCurveCodes[channel], identityCurves.at(channel));
     }
     if (!lens)
         gated.insert(ParameterCodes::PushProcessing, 0.0);
@@ -59,9 +52,9 @@ void OmbrelMainRenderStageTask<T>::Run()
     const ParameterMap& parameters = *context.parameters;
     FilmStepProgress progress(this->progressSink.get(), parameters);
 
-    const bool film = GetBoolParameter(parameters, FilmControlEnabled);
-    const bool lens = GetBoolParameter(parameters, LensControlEnabled);
-    const bool frame = GetBoolParameter(parameters, FrameControlEnabled);
+    const bool film = GetBoolParameter(parameters, ParameterCodes::FilmControlEnabled);
+    const bool lens = GetBoolParameter(parameters, ParameterCodes::LensControlEnabled);
+    const bool frame = GetBoolParameter(parameters, ParameterCodes::FrameControlEnabled);
     const auto& pipeline = static_cast<const ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
     const IntRect& picture = context.scaledFilterRect;
 

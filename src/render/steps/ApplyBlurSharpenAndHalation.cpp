@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "parameters/FourCharCode.h"
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 #include "render/blur/PremultiplyAlpha.h"
@@ -13,14 +12,11 @@
 #include "render/blur/UnsharpMask.h"
 #include "render/pixels/ForEachPixel.h"
 #include "render/pixels/ViewWithin.h"
+#include "render/steps/ApplyBlurSharpenAndHalationInternal.h"
 #include "render/steps/ApplyHalation.h"
 #include "render/steps/EffectSizes.h"
 
 namespace {
-
-constexpr int BlurLens = FourCharCode("CFlb");
-constexpr int SharpenThreshold = FourCharCode("CFst");
-constexpr int SharpenBrightnessOnly = FourCharCode("CFsl");
 
 // Below these the Gaussian would barely act: a tiny radius still softens and sharpens.
 constexpr double SmallestBlurSigma = 0.35;
@@ -31,19 +27,41 @@ constexpr double SmallestSharpenSigma = 0.4;
 // view (measured: the last differing ones lie within 16); the rest is headroom.
 constexpr double SigmasOfExactReach = 24.0;
 
-template <typename T>
-double BlurSigma(const RenderContext<T>& context)
-{
-    return std::max(GetBlurRadiusInPixels(*context.parameters, context.imageRect) / context.inverseScale,
-                    SmallestBlurSigma);
-}
+// "Sharpen Amount" percent to the unsharp mask's amount: 0.05 one single-precision step
+// low, the factor the look was tuned with.
+constexpr float SharpenAmountScale = 0.049999997f;
 
-template <typename T>
-double SharpenSigma(const RenderContext<T>& context)
+// What the optics read of the parameters, once per call. Radii are measured at full
+// resolution on the whole image and divided by the render scale.
+struct OpticsSettings
 {
-    return std::max(GetSharpenRadiusInPixels(*context.parameters, context.imageRect) / context.inverseScale,
-                    SmallestSharpenSigma);
-}
+    template <typename T>
+    explicit OpticsSettings(const RenderContext<T>& context)
+    {
+        const ParameterMap& parameters = *context.parameters;
+        blurStrength = GetBlurStrength(parameters);
+        blurSigma =
+            std::max(GetBlurRadiusInPixels(parameters, context.imageRect) / context.inverseScale, SmallestBlurSigma);
+        blurLens = GetIntParameter(parameters, ParameterCodes::BlurLens);
+        sharpenAmount = GetDoubleParameter(parameters, ParameterCodes::SharpenAmount);
+        sharpenSigma = std::max(GetSharpenRadiusInPixels(parameters, context.imageRect) / context.inverseScale,
+                                SmallestSharpenSigma);
+        sharpenThreshold = static_cast<float>(GetDoubleParameter(parameters, ParameterCodes::SharpenThreshold)) * 0.01f;
+        sharpenBrightnessOnly = GetBoolParameter(parameters, ParameterCodes::SharpenBrightnessOnly);
+        halationOpacity = GetDoubleParameter(parameters, ParameterCodes::HalationOpacity);
+    }
+
+    float blurStrength;
+    double blurSigma;
+    int blurLens;
+    // Percent, as the parameters hold it.
+    double sharpenAmount;
+    double sharpenSigma;
+    float sharpenThreshold;
+    bool sharpenBrightnessOnly;
+    // Percent, as the parameters hold it.
+    double halationOpacity;
+};
 
 // Pixels around what it must get right that a Gaussian of sigma reads, for exact floats.
 int ExactReach(double sigma)
@@ -54,14 +72,13 @@ int ExactReach(double sigma)
 }
 
 template <typename T>
-void BlurThroughLens(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work,
-                     Image<float>& blurred, float strength)
+void BlurThroughLens(const RenderContext<T>& context, const OpticsSettings& settings, ProgressUpdateSink* progress,
+                     Image<float>& work, Image<float>& blurred)
 {
-    const ParameterMap& parameters = *context.parameters;
-    const double sigma = BlurSigma(context);
+    const float strength = settings.blurStrength;
     blurred.CopyFrom(work, work.Bounds());
-    RecursiveGaussianBlur(blurred, sigma, context.abortTester, true, progress, 0.0, 1.0);
-    const LensBlurMask mask(GetIntParameter(parameters, BlurLens), context.scaledFilterRect);
+    RecursiveGaussianBlur(blurred, settings.blurSigma, context.abortTester, true, progress, 0.0, 1.0);
+    const LensBlurMask mask(settings.blurLens, context.scaledFilterRect);
     const int samples = work.layout.totalChannels;
     const int colourOffset = work.layout.FirstColourIndex();
     // The mask follows the pixel's place in the whole picture, so tiles join without seams.
@@ -83,17 +100,14 @@ void BlurThroughLens(const RenderContext<T>& context, ProgressUpdateSink* progre
 }
 
 template <typename T>
-void Sharpen(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work, Image<float>& unsharpened,
-             bool colour)
+void Sharpen(const RenderContext<T>& context, const OpticsSettings& settings, ProgressUpdateSink* progress,
+             Image<float>& work, Image<float>& unsharpened, bool colour)
 {
-    const ParameterMap& parameters = *context.parameters;
-    const double sigma = SharpenSigma(context);
-    const float amount = static_cast<float>(GetDoubleParameter(parameters, ParameterCodes::SharpenAmount)) * 0.049999997f;
-    const float threshold = static_cast<float>(GetDoubleParameter(parameters, SharpenThreshold)) * 0.01f;
-    const bool brightnessOnly = colour && GetBoolParameter(parameters, SharpenBrightnessOnly);
+    const float amount = static_cast<float>(settings.sharpenAmount) * SharpenAmountScale;
+    const bool brightnessOnly = colour && settings.sharpenBrightnessOnly;
     unsharpened.CopyFrom(work, work.Bounds());
-    UnsharpMask(unsharpened, work, work.Bounds(), sigma, amount, threshold, brightnessOnly, context.abortTester, progress,
-                0.0, 1.0);
+    UnsharpMask(unsharpened, work, work.Bounds(), settings.sharpenSigma, amount, settings.sharpenThreshold,
+                brightnessOnly, context.abortTester, progress, 0.0, 1.0);
 }
 
 // The part of image that can still reach needed through steps of this reach. Where the
@@ -118,20 +132,17 @@ void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdate
                                  ProgressUpdateSink* sharpenProgress, Image<float>& work, bool colour,
                                  const IntRect& needed)
 {
-    const ParameterMap& parameters = *context.parameters;
-    const float blurStrength = GetBlurStrength(parameters);
-    const double sharpenAmount = GetDoubleParameter(parameters, ParameterCodes::SharpenAmount);
-    const double halationOpacity = GetDoubleParameter(parameters, ParameterCodes::HalationOpacity);
-    if (blurStrength <= 0.0f && sharpenAmount <= 0.0 && halationOpacity <= 0.0)
+    const OpticsSettings settings(context);
+    if (settings.blurStrength <= 0.0f && settings.sharpenAmount <= 0.0 && settings.halationOpacity <= 0.0)
         return;
 
     // Each step needs right only what the steps after it read: the blur works on needed
     // grown by its own and the sharpening's reach, the sharpening on needed grown by its
     // own. The halation, first, has the whole margin to itself.
-    const bool blurs = blurStrength > 0.0f;
-    const bool sharpens = sharpenAmount > 0.001;
-    const int sharpenReach = sharpens ? ExactReach(SharpenSigma(context)) : 0;
-    const int blurReach = blurs ? ExactReach(BlurSigma(context)) : 0;
+    const bool blurs = settings.blurStrength > 0.0f;
+    const bool sharpens = settings.sharpenAmount > 0.001;
+    const int sharpenReach = sharpens ? ExactReach(settings.sharpenSigma) : 0;
+    const int blurReach = blurs ? ExactReach(settings.blurSigma) : 0;
     const IntRect blurRect = ReachingRect(work, needed, blurReach + sharpenReach);
     const IntRect sharpenRect = ReachingRect(work, needed, sharpenReach);
 
@@ -144,12 +155,12 @@ void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdate
     ApplyHalationToPart(context, blurProgress, work, part, colour);
     if (blurs) {
         Image<float> blurScratch(work, blurRect);
-        BlurThroughLens(context, blurProgress, part, blurScratch, blurStrength);
+        BlurThroughLens(context, settings, blurProgress, part, blurScratch);
     }
     if (sharpens) {
         Image<float> sharpenPart(part, sharpenRect);
         Image<float> sharpenScratch(work, sharpenRect);
-        Sharpen(context, sharpenProgress, sharpenPart, sharpenScratch, colour);
+        Sharpen(context, settings, sharpenProgress, sharpenPart, sharpenScratch, colour);
     }
     UnpremultiplyAlpha(part);
     work.layout.alphaMode = part.layout.alphaMode;

@@ -4,22 +4,12 @@
 
 #include "imaging/BVColor.h"
 #include "imaging/RgbToHsv.h"
-#include "parameters/FourCharCode.h"
 #include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
 #include "render/pixels/ForEachPixel.h"
+#include "render/steps/ApplyColorFilterInternal.h"
 
 namespace {
-
-constexpr int FilterColor = FourCharCode("CFfc");
-constexpr int FilterDensity = FourCharCode("CFfd");
-constexpr int CoolingWarming = FourCharCode("CFwa");
-constexpr int WarmingColor = FourCharCode("CFwc");
-constexpr int CoolingColor = FourCharCode("CFco");
-constexpr int PreserveBrightness = FourCharCode("CFpb");
-constexpr int MasterSaturation = FourCharCode("CFsb");
-constexpr int RedSaturation = FourCharCode("CSbr");
-constexpr int GreenSaturation = FourCharCode("CSbg");
-constexpr int BlueSaturation = FourCharCode("CSbb");
 
 // A colour parameter as three floats 0..1; an unreadable text gives the default grey.
 void ReadColour(const ParameterMap& parameters, int code, float colour[3])
@@ -37,32 +27,56 @@ float SaturationFactor(double percent)
     return 1.0f + static_cast<float>(percent) * 0.01f;
 }
 
+// What the colour filter reads of the parameters, once per call.
+struct ColorFilterSettings
+{
+    explicit ColorFilterSettings(const ParameterMap& parameters)
+        : density(GetDoubleParameter(parameters, ParameterCodes::FilterDensity)),
+          coolingWarming(GetDoubleParameter(parameters, ParameterCodes::CoolingWarming)),
+          red(GetDoubleParameter(parameters, ParameterCodes::RedSaturation)),
+          green(GetDoubleParameter(parameters, ParameterCodes::GreenSaturation)),
+          blue(GetDoubleParameter(parameters, ParameterCodes::BlueSaturation)),
+          master(GetDoubleParameter(parameters, ParameterCodes::MasterSaturation)),
+          preserveBrightness(GetBoolParameter(parameters, ParameterCodes::PreserveBrightness))
+    {
+        ReadColour(parameters, ParameterCodes::FilterColor, filterColour);
+        ReadColour(parameters, coolingWarming > 0 ? ParameterCodes::WarmingColor : ParameterCodes::CoolingColor,
+                   warmOrCool);
+    }
+
+    bool HasEffect() const
+    {
+        return !(density == 0 && coolingWarming == 0 && red == 0 && green == 0 && blue == 0 && master == 0);
+    }
+
+    // Percent, as the parameters hold them.
+    double density;
+    double coolingWarming;
+    double red;
+    double green;
+    double blue;
+    double master;
+    bool preserveBrightness;
+    float filterColour[3];
+    // The warming colour for positive "Cooling/Warming", else the cooling colour.
+    float warmOrCool[3];
+};
+
 } // namespace
 
 template <typename T>
 void ApplyColorFilter(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work)
 {
-    const ParameterMap& parameters = *context.parameters;
-    const double density = GetDoubleParameter(parameters, FilterDensity);
-    const double coolingWarming = GetDoubleParameter(parameters, CoolingWarming);
-    const double red = GetDoubleParameter(parameters, RedSaturation);
-    const double green = GetDoubleParameter(parameters, GreenSaturation);
-    const double blue = GetDoubleParameter(parameters, BlueSaturation);
-    const double master = GetDoubleParameter(parameters, MasterSaturation);
-    if ((density == 0 && coolingWarming == 0 && red == 0 && green == 0 && blue == 0 && master == 0)
-        || work.layout.colourChannels < 3)
+    const ColorFilterSettings settings(*context.parameters);
+    if (!settings.HasEffect() || work.layout.colourChannels < 3)
         return;
 
-    float filterColour[3];
-    float warmOrCool[3];
-    ReadColour(parameters, FilterColor, filterColour);
-    ReadColour(parameters, coolingWarming > 0 ? WarmingColor : CoolingColor, warmOrCool);
     float filter[3] = {1.0f, 1.0f, 1.0f};
-    StackLensFilter(filter, filterColour, static_cast<float>(density * 0.01));
-    StackLensFilter(filter, warmOrCool, static_cast<float>(std::fabs(coolingWarming) * 0.01));
-    const bool preserveBrightness = GetBoolParameter(parameters, PreserveBrightness);
-    const SaturationFactors factors{SaturationFactor(red), SaturationFactor(green), SaturationFactor(blue),
-                                    SaturationFactor(master)};
+    StackLensFilter(filter, settings.filterColour, static_cast<float>(settings.density * 0.01));
+    StackLensFilter(filter, settings.warmOrCool, static_cast<float>(std::fabs(settings.coolingWarming) * 0.01));
+    const bool preserveBrightness = settings.preserveBrightness;
+    const SaturationFactors factors{SaturationFactor(settings.red), SaturationFactor(settings.green),
+                                    SaturationFactor(settings.blue), SaturationFactor(settings.master)};
 
     ForEachPixel(work, context.abortTester, progress, [&](float* pixel, int, int) {
         FilterPixel(filter, preserveBrightness, pixel);

@@ -4,24 +4,51 @@
 
 #include "imaging/ProgressRange.h"
 #include "imaging/RandomNumberGenerator.h"
-#include "parameters/FourCharCode.h"
 #include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
 #include "render/noise/DustSpectrum.h"
 #include "render/noise/EvaluateDustNoise.h"
 #include "render/pixels/ForEachPixel.h"
+#include "render/steps/ApplyDustAndScratchesInternal.h"
 
 namespace {
 
-constexpr int DustAmount = FourCharCode("DSst");
-constexpr int DustSize = FourCharCode("DSsi");
-constexpr int ScratchAmount = FourCharCode("DSss");
-constexpr int ScratchLength = FourCharCode("DSsl");
-constexpr int RandomSeed = FourCharCode("RndS");
-
 constexpr int AutomaticOctaves = 0;
 
+// Factors of the look as it was tuned in single precision. Several lie a step or two
+// away from the round number they stand for; they are kept exactly, so every render
+// keeps its bytes.
+// Speck size per "Dust Size" share: 0.1, one step high.
+constexpr float SpeckSizePerDustSize = 0.10000001f;
+// How much a sharper scratch keeps of its fine octaves, per scratch: 0.39, 0.41 (one step
+// low) and 0.43.
+constexpr float StreakPersistencePerSharpness[3] = {0.38999999f, 0.40999997f, 0.43f};
+// The scratches' gains are divided by 0.15 as 1 - 0.85 gives it: two steps low.
+constexpr float ScratchGainDivisor = 0.14999998f;
+// Base angles of the three scratches: 0.15 pi (one step above the nearest float, as
+// 0.15f * pi rounds), 0.35 pi and pi / 2.
+constexpr float ScratchBaseAngles[3] = {0.47123894f, 1.0995574f, 1.5707964f};
+// The warp's cells span the scratch width plus 0.6 (one step low) of 999 widths; the warp
+// moves a point by 0.1 (one step low, as 0.4 - 0.3 gives it) of that size.
+constexpr float WarpSizeShare = 0.59999996f;
+constexpr float WarpAmplitudeShare = 0.099999994f;
+
+// What the dirt reads of the parameters and the render, once per call.
 struct DirtSettings
 {
+    template <typename T>
+    explicit DirtSettings(const RenderContext<T>& context)
+    {
+        const ParameterMap& parameters = *context.parameters;
+        scratchAmount = static_cast<float>(GetIntParameter(parameters, ParameterCodes::ScratchAmount));
+        dustAmount = static_cast<float>(GetIntParameter(parameters, ParameterCodes::DustAmount));
+        dustSize = static_cast<float>(GetIntParameter(parameters, ParameterCodes::DustSize));
+        scratchLength = static_cast<float>(GetIntParameter(parameters, ParameterCodes::ScratchLength));
+        seed = GetIntParameter(parameters, ParameterCodes::RandomSeed);
+        longerSide = static_cast<float>(std::max(context.filterRect.Width(), context.filterRect.Height()));
+        scale = static_cast<float>(context.inverseScale);
+    }
+
     float dustAmount;
     float dustSize;
     float scratchAmount;
@@ -43,7 +70,8 @@ void ForEachColourSample(T* pixel, int colourChannels, Rule rule)
 template <typename T>
 void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUpdateSink* progress, Image<T>& tile)
 {
-    const float specks = settings.longerSide * (settings.dustSize * 0.01f * 0.10000001f + 0.05f) / settings.scale;
+    const float specks =
+        settings.longerSide * (settings.dustSize * 0.01f * SpeckSizePerDustSize + 0.05f) / settings.scale;
     const float fine = 0.04f * specks;
     const float coarse = static_cast<float>(double(specks) * 0.3);
     RandomNumberGenerator generator(settings.seed);
@@ -191,7 +219,9 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
     RandomNumberGenerator shapes(seed);
     const ScratchShapes shape = DrawScratchShapes(shapes, width, length);
     Scratch scratches[3];
-    const float persistence[3] = {sharpness * 0.38999999f + 0.3f, sharpness * 0.40999997f + 0.3f, sharpness * 0.43f + 0.3f};
+    float persistence[3];
+    for (int i = 0; i < 3; ++i)
+        persistence[i] = sharpness * StreakPersistencePerSharpness[i] + 0.3f;
     for (int i = 0; i < 3; ++i)
         BuildDustSpectrum(scratches[i].streak, shape.length[i], shape.width[i], 0.5f, seed + i, persistence[i], 1.0f,
                           AutomaticOctaves);
@@ -201,19 +231,19 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
     scratches[0].offset = shapes.NextFloatInRange(0.8f, 1.5f) * visibility;
     scratches[1].offset = shapes.NextFloatInRange(0.8f, 1.4f) * visibility;
     scratches[2].offset = shapes.NextFloatInRange(0.8f, 1.3f) * visibility;
-    scratches[0].gain = 0.46f * strengthGain / 0.14999998f;
-    scratches[1].gain = 0.69f * strengthGain / 0.14999998f;
-    scratches[2].gain = 0.91f * strengthGain / 0.14999998f;
+    scratches[0].gain = 0.46f * strengthGain / ScratchGainDivisor;
+    scratches[1].gain = 0.69f * strengthGain / ScratchGainDivisor;
+    scratches[2].gain = 0.91f * strengthGain / ScratchGainDivisor;
     for (Scratch& scratch : scratches)
         scratch.SetThreshold();
 
     RandomNumberGenerator angles(seed);
-    scratches[0].rotation = PointRotation(angles.NextFloatInRange(0.9f, 1.1f) * 2.0f * 0.47123894f);
-    scratches[1].rotation = PointRotation(angles.NextFloatInRange(0.9f, 1.1f) * 2.0f * 1.0995574f);
-    scratches[2].rotation = PointRotation(angles.NextFloatInRange(1.0f, 1.05f) * 2.0f * 1.5707964f);
+    scratches[0].rotation = PointRotation(angles.NextFloatInRange(0.9f, 1.1f) * 2.0f * ScratchBaseAngles[0]);
+    scratches[1].rotation = PointRotation(angles.NextFloatInRange(0.9f, 1.1f) * 2.0f * ScratchBaseAngles[1]);
+    scratches[2].rotation = PointRotation(angles.NextFloatInRange(1.0f, 1.05f) * 2.0f * ScratchBaseAngles[2]);
 
-    const float warpSize = width + (1000.0f * width - width) * 0.59999996f;
-    const float warpScale = 0.099999994f * warpSize;
+    const float warpSize = width + (1000.0f * width - width) * WarpSizeShare;
+    const float warpScale = WarpAmplitudeShare * warpSize;
     BuildDustSpectrum(scratches[0].warp, warpSize, warpSize, 0.3f, seed + 3, 1.0f, 1.0f, AutomaticOctaves);
     BuildDustSpectrum(scratches[1].warp, 0.9f * warpSize, 0.9f * warpSize, 0.4f, seed + 4, 1.0f, 1.0f, AutomaticOctaves);
     BuildDustSpectrum(scratches[2].warp, 0.8f * warpSize, 0.8f * warpSize, 0.35f, seed + 5, 1.0f, 1.0f, AutomaticOctaves);
@@ -249,15 +279,7 @@ ScratchShapes ShapeScratches(int seed, float width, float lengthShare)
 template <typename T>
 void ApplyDustAndScratches(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<T>& tile)
 {
-    const ParameterMap& parameters = *context.parameters;
-    DirtSettings settings;
-    settings.scratchAmount = static_cast<float>(GetIntParameter(parameters, ScratchAmount));
-    settings.dustAmount = static_cast<float>(GetIntParameter(parameters, DustAmount));
-    settings.dustSize = static_cast<float>(GetIntParameter(parameters, DustSize));
-    settings.scratchLength = static_cast<float>(GetIntParameter(parameters, ScratchLength));
-    settings.seed = GetIntParameter(parameters, RandomSeed);
-    settings.longerSide = static_cast<float>(std::max(context.filterRect.Width(), context.filterRect.Height()));
-    settings.scale = static_cast<float>(context.inverseScale);
+    const DirtSettings settings(context);
 
     // Each pass takes half the bar when both run, the whole bar when it runs alone.
     ProgressRange dustProgress(progress, 0.0, settings.scratchAmount != 0.0f ? 0.5 : 1.0);

@@ -1,26 +1,26 @@
 #include "render/steps/ApplyDyeColors.h"
 
 #include "imaging/BVColor.h"
-#include "parameters/FourCharCode.h"
 #include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
 #include "render/pixels/ForEachPixel.h"
+#include "render/steps/ApplyDyeColorsInternal.h"
 
 namespace {
 
-constexpr int EnableStrip1 = FourCharCode("CFs1");
-constexpr int ColorSystem = FourCharCode("CGcs");
-constexpr int AdditiveSystem = FourCharCode("CGad");
-constexpr int DyeColorCodes[DyeStripCount] = {FourCharCode("CFd1"), FourCharCode("CFd2"), FourCharCode("CFd3")};
+constexpr int DyeColorCodes[DyeStripCount] = {ParameterCodes::DyeColor1, ParameterCodes::DyeColor2,
+                                              ParameterCodes::DyeColor3};
 // Filter amount codes by component (red, yellow, green, cyan, blue, magenta) and strip.
 constexpr int FilterCodes[DyeComponentCount][DyeStripCount] = {
-    {FourCharCode("CFr1"), FourCharCode("CFr2"), FourCharCode("CFr3")},
-    {FourCharCode("CFy1"), FourCharCode("CFy2"), FourCharCode("CFy3")},
-    {FourCharCode("CFg1"), FourCharCode("CFg2"), FourCharCode("CFg3")},
-    {FourCharCode("CFc1"), FourCharCode("CFc2"), FourCharCode("CFc3")},
-    {FourCharCode("CFb1"), FourCharCode("CFb2"), FourCharCode("CFb3")},
-    {FourCharCode("CFm1"), FourCharCode("CFm2"), FourCharCode("CFm3")},
+    {ParameterCodes::RedFilter1, ParameterCodes::RedFilter2, ParameterCodes::RedFilter3},
+    {ParameterCodes::YellowFilter1, ParameterCodes::YellowFilter2, ParameterCodes::YellowFilter3},
+    {ParameterCodes::GreenFilter1, ParameterCodes::GreenFilter2, ParameterCodes::GreenFilter3},
+    {ParameterCodes::CyanFilter1, ParameterCodes::CyanFilter2, ParameterCodes::CyanFilter3},
+    {ParameterCodes::BlueFilter1, ParameterCodes::BlueFilter2, ParameterCodes::BlueFilter3},
+    {ParameterCodes::MagentaFilter1, ParameterCodes::MagentaFilter2, ParameterCodes::MagentaFilter3},
 };
 
+// The step's settings: the strips derived from the parameters, read once per call.
 DyeStrips ReadDyeStrips(const ParameterMap& parameters)
 {
     int amounts[DyeComponentCount][DyeStripCount];
@@ -34,8 +34,8 @@ DyeStrips ReadDyeStrips(const ParameterMap& parameters)
         dye.FromString(GetStringParameter(parameters, DyeColorCodes[strip]));
         dye.ToRgb8(dyes[strip][0], dyes[strip][1], dyes[strip][2]);
     }
-    const bool additive = GetIntParameter(parameters, ColorSystem) == AdditiveSystem;
-    return MakeDyeStrips(amounts, dyes, additive);
+    const int system = GetIntParameter(parameters, ParameterCodes::ColorSystem);
+    return MakeDyeStrips(amounts, dyes, system == ParameterCodes::ColorSystemAdditive);
 }
 
 } // namespace
@@ -44,7 +44,7 @@ template <typename T>
 void ApplyDyeColors(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work)
 {
     const ParameterMap& parameters = *context.parameters;
-    if (!GetBoolParameter(parameters, EnableStrip1) || work.layout.colourChannels < 3)
+    if (!GetBoolParameter(parameters, ParameterCodes::EnableStrip1) || work.layout.colourChannels < 3)
         return;
     const DyeStrips strips = ReadDyeStrips(parameters);
     ForEachPixel(work, context.abortTester, progress, [&strips](float* rgb, int, int) { PrintThroughDyeStrips(strips, rgb); });

@@ -4,22 +4,15 @@
 
 #include "imaging/HsvToRgb.h"
 #include "imaging/RgbToHsv.h"
-#include "parameters/FourCharCode.h"
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 #include "render/noise/EvaluateGrainNoise.h"
 #include "render/noise/GrainSpectrum.h"
 #include "render/pixels/ForEachPixel.h"
+#include "render/steps/ApplyGrainInternal.h"
 #include "render/steps/EffectSizes.h"
 
 namespace {
-
-constexpr int GrainStrength = FourCharCode("CGst");
-constexpr int ShadowAmount = FourCharCode("CGsh");
-constexpr int MidtoneAmount = FourCharCode("CGmi");
-constexpr int HighlightAmount = FourCharCode("CGhi");
-constexpr int Roughness = FourCharCode("CGgo");
-constexpr int ColorVariation = FourCharCode("CGgc");
 
 // The grain's own seeds, fixed offsets from the photo's seed: one for the lattice, one
 // for the hue of grey pixels.
@@ -46,52 +39,77 @@ float ToneAmount(const ParameterMap& parameters, int code)
 {
     return GrainToneAmount(GetDoubleParameter(parameters, code),
                            GetDoubleParameter(parameters, ParameterCodes::PushProcessing),
-                           GetDoubleParameter(parameters, GrainStrength));
+                           GetDoubleParameter(parameters, ParameterCodes::GrainStrength));
 }
+
+// What the grain reads of the parameters, once per call. A grain finer than a rendered
+// pixel keeps one pixel of noise and weakens by the fraction it covers, so a reduced
+// preview shows weaker grain, not aliased grain.
+struct GrainSettings
+{
+    template <typename T>
+    explicit GrainSettings(const RenderContext<T>& context)
+    {
+        const ParameterMap& parameters = *context.parameters;
+        float fraction = 1.0f;
+        grainSize = GetGrainSizeInPixels(parameters, context.inverseScale, &fraction, context.imageRect);
+        shadows = fraction * GetShadowGrainAmount(parameters);
+        midtones = fraction * GetMidtoneGrainAmount(parameters);
+        highlights = fraction * GetHighlightGrainAmount(parameters);
+        roughness = GetGrainRoughness(parameters);
+        colourVariation = GetIntParameter(parameters, ParameterCodes::GrainColorVariation) * 0.01;
+    }
+
+    // In rendered pixels, at least 1.
+    float grainSize;
+    // The tone amounts, weakened for grain finer than a pixel.
+    float shadows;
+    float midtones;
+    float highlights;
+    float roughness;
+    // "Color Variation" as a share, 0..1.
+    double colourVariation;
+};
 
 } // namespace
 
 float GetShadowGrainAmount(const ParameterMap& parameters)
 {
-    return ToneAmount(parameters, ShadowAmount);
+    return ToneAmount(parameters, ParameterCodes::GrainShadow);
 }
 
 float GetMidtoneGrainAmount(const ParameterMap& parameters)
 {
-    return ToneAmount(parameters, MidtoneAmount);
+    return ToneAmount(parameters, ParameterCodes::GrainMidtone);
 }
 
 float GetHighlightGrainAmount(const ParameterMap& parameters)
 {
-    return ToneAmount(parameters, HighlightAmount);
+    return ToneAmount(parameters, ParameterCodes::GrainHighlight);
 }
 
 float GetGrainRoughness(const ParameterMap& parameters)
 {
-    return GrainRoughness(GetDoubleParameter(parameters, Roughness),
+    return GrainRoughness(GetDoubleParameter(parameters, ParameterCodes::GrainRoughness),
                           GetDoubleParameter(parameters, ParameterCodes::PushProcessing));
 }
 
 template <typename T>
 void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work)
 {
-    const ParameterMap& parameters = *context.parameters;
-    // A grain finer than a rendered pixel keeps one pixel of noise and weakens by the
-    // fraction it covers, so a reduced preview shows weaker grain, not aliased grain.
-    float fraction = 1.0f;
-    const float grainSize = GetGrainSizeInPixels(parameters, context.inverseScale, &fraction, context.imageRect);
-    const float shadows = fraction * GetShadowGrainAmount(parameters);
-    const float midtones = fraction * GetMidtoneGrainAmount(parameters);
-    const float highlights = fraction * GetHighlightGrainAmount(parameters);
+    const GrainSettings settings(context);
+    const float shadows = settings.shadows;
+    const float midtones = settings.midtones;
+    const float highlights = settings.highlights;
     if ((shadows == 0.0f && midtones == 0.0f && highlights == 0.0f) || work.layout.colourChannels < 3)
         return;
 
-    const float roughness = GetGrainRoughness(parameters);
+    const float roughness = settings.roughness;
     const float brightnessScale = GrainBrightnessScale(roughness);
-    const double colourVariation = GetIntParameter(parameters, ColorVariation) * 0.01;
-    const float hueScale = static_cast<float>(0.4 * colourVariation);
-    const float saturationScale = static_cast<float>(0.8 * colourVariation);
+    const float hueScale = static_cast<float>(0.4 * settings.colourVariation);
+    const float saturationScale = static_cast<float>(0.8 * settings.colourVariation);
     const GrainRoughnessCurve roughen(roughness);
+    const float grainSize = settings.grainSize;
 
     const int seed = context.randomSeed;
     GrainSpectrum spectrum;

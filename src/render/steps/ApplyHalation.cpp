@@ -6,21 +6,40 @@
 #include "parameters/ParameterCodes.h"
 #include "render/blur/RecursiveGaussianBlur.h"
 #include "render/pixels/ForEachPixel.h"
+#include "render/steps/ApplyHalationInternal.h"
 #include "render/steps/EffectSizes.h"
 
 namespace {
+
+// What the glow reads of the parameters, once per call.
+struct HalationSettings
+{
+    template <typename T>
+    explicit HalationSettings(const RenderContext<T>& context)
+    {
+        const ParameterMap& parameters = *context.parameters;
+        opacityPercent = GetDoubleParameter(parameters, ParameterCodes::HalationOpacity);
+        // A wider spread lowers the brightness from which highlights glow.
+        threshold = static_cast<float>(GetDoubleParameter(parameters, ParameterCodes::HalationSpread) * -0.005 + 0.7);
+        sigma = GetHalationRadiusInPixels(parameters, context.imageRect) / context.inverseScale;
+    }
+
+    double opacityPercent;
+    float threshold;
+    // The glow's radius at the render scale.
+    double sigma;
+};
 
 template <typename T>
 void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work, Image<float>& glow,
                   int channels, bool glowHoldsPicture = false)
 {
-    const ParameterMap& parameters = *context.parameters;
-    const double opacityPercent = GetDoubleParameter(parameters, ParameterCodes::HalationOpacity);
-    if (opacityPercent <= 0.0)
+    const HalationSettings settings(context);
+    if (settings.opacityPercent <= 0.0)
         return;
-    const float threshold = static_cast<float>(GetDoubleParameter(parameters, ParameterCodes::HalationSpread) * -0.005 + 0.7);
-    const float opacity = static_cast<float>(opacityPercent * 0.01);
-    const double sigma = GetHalationRadiusInPixels(parameters, context.imageRect) / context.inverseScale;
+    const float threshold = settings.threshold;
+    const float opacity = static_cast<float>(settings.opacityPercent * 0.01);
+    const double sigma = settings.sigma;
 
     if (!glowHoldsPicture)
         glow.CopyFrom(work, work.Bounds());

@@ -8,19 +8,6 @@
 // a threshold set by "Halation Spread" are blurred and screened back over the picture at
 // "Halation Opacity". Does nothing when the opacity is 0 or less.
 
-// How much a sample of brightness v glows: 0 up to the threshold, rising smoothly to 1
-// at full brightness. (At the threshold itself the ramp is 0 anyway; testing it here keeps
-// a threshold of 1 from dividing 0 by 0.)
-inline float HalationHighlight(float v, float threshold)
-{
-    if (v <= threshold)
-        return 0.0f;
-    if (v > 1.0f)
-        return 1.0f;
-    const float u = (v - threshold) / (1.0f - threshold);
-    return u * u * (3.0f - 2.0f * u);
-}
-
 // Every colour channel glows. glow is scratch space over work's rectangle and layout (the
 // caller's, so one allocation serves the whole optics step); it is overwritten.
 template <typename T>

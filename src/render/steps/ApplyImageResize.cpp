@@ -5,6 +5,7 @@
 
 #include "imaging/ResizeImage.h"
 #include "imaging/ResizeMethod.h"
+#include "render/steps/ApplyImageResizeInternal.h"
 #include "render/steps/EffectSizes.h"
 
 namespace {

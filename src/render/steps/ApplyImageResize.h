@@ -1,26 +1,12 @@
 #pragma once
 
 #include "imaging/Image.h"
-#include "imaging/IntPoint.h"
-#include "imaging/IntRect.h"
 #include "render/framework/RenderContext.h"
 
 // "Image Resize" scales the picture about the centre of the rendered region inside its
 // own frame: below 1 it shrinks and leaves a black surround, above 1 it enlarges and
 // crops. Every pixel comes from the whole picture's mapping, never from the tile, so tiles
 // join without seams as long as the working image holds the source pixels they read.
-
-// The rectangles of one resize of a working image, all at render scale.
-struct ImageResizeGeometry
-{
-    IntRect source;        // the working rectangle grown by 8 and kept inside the picture
-    IntRect scaledPicture; // the picture scaled by the factor
-    IntRect scaledSource;  // the source rectangle scaled by the factor
-    IntPoint offset;       // moves the scaled picture back to the centre of the frame
-};
-
-// picture: the rendered region; working: the working image's rectangle inside it.
-ImageResizeGeometry GetImageResizeGeometry(const IntRect& picture, const IntRect& working, double factor);
 
 // Scales the working image's picture by "Image Resize" about the centre of the rendered
 // region (the context's scaledFilterRect); what the scaled picture no longer covers

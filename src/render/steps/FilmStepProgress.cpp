@@ -3,25 +3,18 @@
 #include <algorithm>
 #include <array>
 
-#include "parameters/FourCharCode.h"
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
-
-namespace {
-constexpr int DustAmount = FourCharCode("DSst");
-constexpr int ScratchAmount = FourCharCode("DSss");
-}
+#include "render/steps/EffectSizes.h"
 
 FilmStepProgress::FilmStepProgress(ProgressUpdateSink* sink, const ParameterMap& parameters)
 {
     if (!sink)
         sink = &unheard;
-    const float blurOpacity = static_cast<float>(GetDoubleParameter(parameters, ParameterCodes::BlurOpacity) * 0.01);
-    const float push = static_cast<float>(GetDoubleParameter(parameters, ParameterCodes::PushProcessing) / 3.0);
-    const bool blur = std::clamp(blurOpacity + push * 0.6f, 0.0f, 1.0f) > 0.0f;
+    const bool blur = GetBlurStrength(parameters) > 0.0f;
     const bool sharpen = GetDoubleParameter(parameters, ParameterCodes::SharpenAmount) > 0.0;
-    const bool dust =
-        GetDoubleParameter(parameters, DustAmount) != 0.0 || GetDoubleParameter(parameters, ScratchAmount) != 0.0;
+    const bool dust = GetDoubleParameter(parameters, ParameterCodes::DustAmount) != 0.0
+                      || GetDoubleParameter(parameters, ParameterCodes::ScratchAmount) != 0.0;
     const std::array<bool, StepCount> runs{true, true, true, true, blur, sharpen, true, dust};
     const double share = 1.0 / std::max(5 + int(blur) + int(sharpen) + int(dust), 1);
     ranges.reserve(StepCount);

@@ -4,6 +4,7 @@
 #include <boost/make_shared.hpp>
 
 #include "filters/CreateFilter.h"
+#include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
 #include "parameters/PreferenceKeys.h"
 #include "render/blackandwhite/BlackAndWhiteRenderPipeline.h"
@@ -13,6 +14,8 @@
 #include "support/SettingsSandbox.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 const PixelLayout Rgb{0, 3, false, 1, 1, 3};
 
@@ -55,10 +58,10 @@ TEST(BlackAndWhiteRenderPipeline, MarginGrowsWithTheLensEffects)
     ParameterMap defaults;
     ParameterRegistry::Instance().InsertDefaults(defaults);
     ParameterMap lens = defaults;
-    lens.insert(FourCharCode("CFsa"), 50.0);
-    lens.insert(FourCharCode("CFsr"), 25.0);
-    lens.insert(FourCharCode("IRho"), 30);
-    lens.insert(FourCharCode("IRhg"), 20.0);
+    lens.insert(SharpenAmount, 50.0);
+    lens.insert(SharpenRadius, 25.0);
+    lens.insert(HalationOpacity, 30);
+    lens.insert(HalationSpread, 20.0);
     struct Case {
         const char* name;
         ParameterMap parameters;

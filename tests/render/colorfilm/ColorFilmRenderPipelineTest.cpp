@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "filters/CreateFilter.h"
+#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
 #include "parameters/PreferenceKeys.h"
 #include "render/colorfilm/ColorFilmMainRenderStage.h"
@@ -26,33 +28,30 @@
 
 namespace {
 
+using namespace ParameterCodes;
+
 const PixelLayout Rgb{0, 3, false, 1, 1, 3};
 
-int Code(const char* text)
-{
-    return static_cast<int>((unsigned(text[0]) << 24) | (unsigned(text[1]) << 16) | (unsigned(text[2]) << 8)
-                            | unsigned(text[3]));
-}
-
 // The colour-film defaults as the registry declares them, with some values changed.
-ParameterMap ColorFilmParameters(std::initializer_list<std::pair<const char*, QVariant>> changes = {})
+ParameterMap ColorFilmParameters(std::initializer_list<std::pair<int, QVariant>> changes = {})
 {
     CreateFilter(ColorFilmFilterType);
     ParameterMap parameters;
     ParameterRegistry::Instance().InsertDefaults(parameters);
     for (const auto& change : changes)
-        parameters.insert(Code(change.first), change.second);
+        parameters.insert(change.first, change.second);
     return parameters;
 }
 
 // A setting that switches on every film step.
 ParameterMap BusySetting()
 {
-    return ColorFilmParameters({{"CFs1", true},  {"CFfd", 40},      {"CFlb", 60},      {"CFwa", 30},      {"CFsb", 25},
-                                {"BWpu", 1.5},   {"CFbo", 60},      {"CFbr", 20.0},    {"CFsa", 80.0},
-                                {"CFsr", 30.0},  {"IRho", 50},      {"IRhg", 30.0},    {"CGst", 80.0},
-                                {"CGgc", 40},    {"QJva", 60},      {"QJda", 40},      {"DSst", 70},
-                                {"DSss", 60},    {"RndS", 1234},    {"IMrs", 0.9},     {"Intn", 80}});
+    return ColorFilmParameters({{EnableStrip1, true}, {FilterDensity, 40}, {BlurLens, 60}, {CoolingWarming, 30},
+                                {MasterSaturation, 25}, {PushProcessing, 1.5}, {BlurOpacity, 60}, {BlurRadius, 20.0},
+                                {SharpenAmount, 80.0}, {SharpenRadius, 30.0}, {HalationOpacity, 50},
+                                {HalationSpread, 30.0}, {GrainStrength, 80.0}, {GrainColorVariation, 40},
+                                {VignetteAmount, 60}, {VignetteDistortionAmount, 40}, {DustAmount, 70},
+                                {ScratchAmount, 60}, {RandomSeed, 1234}, {ImageResize, 0.9}, {OutputIntensity, 80}});
 }
 
 // Every sample value from 0 to fullScale appears somewhere in the picture.
@@ -152,11 +151,11 @@ TEST(ColorFilmRenderPipeline, StagesAskForTheRenderMargin)
     const Case cases[] = {
         {"defaults", ColorFilmParameters(), IntRect(0, 0, 4000, 3000), 14},
         // The resize term is taken at the render scale.
-        {"image resize 0.5", ColorFilmParameters({{"IMrs", 0.5}}), IntRect(0, 0, 400, 300),
-         2 + GetImageResizeMargin(ColorFilmParameters({{"IMrs", 0.5}}), IntRect(0, 0, 400, 300))},
-        {"image resize 1.0", ColorFilmParameters({{"IMrs", 1.0}}), IntRect(0, 0, 4000, 3000), 14},
+        {"image resize 0.5", ColorFilmParameters({{ImageResize, 0.5}}), IntRect(0, 0, 400, 300),
+         2 + GetImageResizeMargin(ColorFilmParameters({{ImageResize, 0.5}}), IntRect(0, 0, 400, 300))},
+        {"image resize 1.0", ColorFilmParameters({{ImageResize, 1.0}}), IntRect(0, 0, 4000, 3000), 14},
         // Sharpen radius 25 at a mean side of 3500: 2.1875 pixels, twelve times, rounded up.
-        {"sharpen", ColorFilmParameters({{"CFsa", 50.0}}), IntRect(0, 0, 4000, 3000), 14 + 27},
+        {"sharpen", ColorFilmParameters({{SharpenAmount, 50.0}}), IntRect(0, 0, 4000, 3000), 14 + 27},
     };
     ColorFilmRenderPipeline<unsigned char> pipeline;
     for (const Case& c : cases) {
@@ -191,7 +190,7 @@ TEST(ColorFilmRenderPipeline, SetupTaskLoadsTheThreeCompositions)
     ColorFilmRenderPipeline<unsigned char> pipeline;
     ParameterMap parameters = ColorFilmParameters();
     // The default texture text holds one layer; light leaks start empty.
-    parameters.insert(Code("MEly"), QStringLiteral("0"));
+    parameters.insert(MultipleExposureLayers, QStringLiteral("0"));
     RenderContext<unsigned char> context;
     context.parameters = &parameters;
     for (const auto& task : pipeline.GetStages()[0]->CreateTasks(1, &context))
@@ -240,7 +239,7 @@ void ExpectNeutralRenderKeepsEverySample(int fullScale, int width, int height)
     const Image<T> photo = Photo<T>(width, height, fullScale);
     for (const char* intensity : {"100", "0"}) {
         SCOPED_TRACE(intensity);
-        const ParameterMap parameters = ColorFilmParameters({{"Intn", QString(intensity).toInt()}});
+        const ParameterMap parameters = ColorFilmParameters({{OutputIntensity, QString(intensity).toInt()}});
         EXPECT_EQ(CountDifferentSamples(Render(PipelineOf<T>(*filter), photo, parameters, 4), photo), 0);
     }
 }
@@ -284,17 +283,17 @@ TEST(ColorFilmRenderPipeline, StepsShareTheTaskProgressBySwitchedOnSteps)
     const Image<unsigned char> photo = Photo<unsigned char>(40, 30, 255);
     // Dye, curves, colour filter and grain report their last row; with blur, sharpen and
     // dust off the five steps own a fifth each, with all on an eighth each.
-    const ParameterMap fiveSteps = ColorFilmParameters({{"CFs1", true}, {"CFfd", 40}, {"CErg",
-        QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.6 1 1")}, {"CGst", 80.0}, {"QJva", 30}});
+    const ParameterMap fiveSteps = ColorFilmParameters({{EnableStrip1, true}, {FilterDensity, 40}, {CurveRgb,
+        QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.6 1 1")}, {GrainStrength, 80.0}, {VignetteAmount, 30}});
     struct Case {
         const char* name;
         ParameterMap parameters;
         std::vector<double> stepEnds;
     };
     ParameterMap eightSteps = fiveSteps;
-    for (const auto& change : std::initializer_list<std::pair<const char*, QVariant>>{
-             {"CFbo", 50}, {"CFsa", 40.0}, {"DSst", 50}, {"RndS", 5}})
-        eightSteps.insert(Code(change.first), change.second);
+    for (const auto& change : std::initializer_list<std::pair<int, QVariant>>{
+             {BlurOpacity, 50}, {SharpenAmount, 40.0}, {DustAmount, 50}, {RandomSeed, 5}})
+        eightSteps.insert(change.first, change.second);
     const Case cases[] = {
         {"five steps", fiveSteps, {0.4, 0.6, 0.8, 1.0}},
         {"eight steps", eightSteps, {2.0 / 8, 3.0 / 8, 4.0 / 8, 7.0 / 8}},
@@ -316,10 +315,10 @@ TEST(ColorFilmRenderPipeline, NoIntensityKeepsThePhotoButStillDrawsDust)
     const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
     const Image<unsigned char> photo = Photo<unsigned char>(300, 200, 255);
     ParameterMap noIntensity = BusySetting();
-    noIntensity.insert(Code("Intn"), 0);
+    noIntensity.insert(OutputIntensity, 0);
     ParameterMap noDust = noIntensity;
-    noDust.insert(Code("DSst"), 0);
-    noDust.insert(Code("DSss"), 0);
+    noDust.insert(DustAmount, 0);
+    noDust.insert(ScratchAmount, 0);
     EXPECT_EQ(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, noDust, 4), photo), 0);
     EXPECT_GT(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, noIntensity, 4), photo), 0);
 }
@@ -363,14 +362,14 @@ TEST(ColorFilmRenderPipeline, LayersBlendTheSameWhateverTheTiling)
     exposure.layers[0]->visible = true;
     exposure.layers[0]->opacity = 0.5f;
     ParameterMap parameters = BusySetting();
-    parameters.insert(Code("MEly"), exposure.ToString());
+    parameters.insert(MultipleExposureLayers, exposure.ToString());
 
     SettingsSandbox settings;
     const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
     const Image<unsigned char> photo = Photo<unsigned char>(320, 200, 255);
     const Image<unsigned char> one = Render(*filter->PipelineUChar(), photo, parameters, 1);
     EXPECT_EQ(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, parameters, 6), one), 0);
-    parameters.insert(Code("MEly"), LayerComposition().ToString());
+    parameters.insert(MultipleExposureLayers, LayerComposition().ToString());
     EXPECT_GT(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, parameters, 6), one), 0);
 }
 
@@ -380,17 +379,19 @@ TEST(ColorFilmRenderPipeline, AbsurdValuesStillRender)
     SettingsSandbox settings;
     const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
     const Image<unsigned char> photo = Photo<unsigned char>(64, 48, 255);
-    const std::pair<const char*, QVariant> values[] = {
-        {"CFbr", 1e30},  {"CFsr", 1e12},   {"IRhg", -1e12}, {"IMrs", 1e-30},      {"IMrs", 1e30},
-        {"CGsa", -1.0},  {"CGsr", 1e20},   {"Intn", 1e9},   {"QJvs", 1000000000}, {"QJrn", -1000000000},
-        {"DSsi", -5},    {"DSsl", 1 << 30}, {"CGff", 7},     {"CGgo", -400},       {"CFbo", QStringLiteral("lots")},
-        {"CErg", QStringLiteral("RGBCurve: 99999 1 2")},    {"TFly", QStringLiteral("5*^*9*^*")},
-        {"BWpu", std::numeric_limits<double>::quiet_NaN()}, {"CGst", std::numeric_limits<double>::infinity()},
+    const std::pair<int, QVariant> values[] = {
+        {BlurRadius, 1e30}, {SharpenRadius, 1e12}, {HalationSpread, -1e12}, {ImageResize, 1e-30}, {ImageResize, 1e30},
+        {AbsoluteGrainSize, -1.0}, {RelativeGrainSize, 1e20}, {OutputIntensity, 1e9}, {VignetteSize, 1000000000},
+        {VignetteSquareness, -1000000000}, {DustSize, -5}, {ScratchLength, 1 << 30}, {FilmFormat, 7},
+        {GrainRoughness, -400}, {BlurOpacity, QStringLiteral("lots")},
+        {CurveRgb, QStringLiteral("RGBCurve: 99999 1 2")}, {TextureAndFrameLayers, QStringLiteral("5*^*9*^*")},
+        {PushProcessing, std::numeric_limits<double>::quiet_NaN()},
+        {GrainStrength, std::numeric_limits<double>::infinity()},
     };
     for (const auto& value : values) {
-        SCOPED_TRACE(value.first);
+        SCOPED_TRACE(FourCharCodeText(value.first));
         ParameterMap parameters = BusySetting();
-        parameters.insert(Code(value.first), value.second);
+        parameters.insert(value.first, value.second);
         Image<unsigned char> result(Rgb, photo.Bounds());
         EXPECT_EQ(RenderWithPipeline(*filter->PipelineUChar(), photo, result, parameters, 4), BVResult::Success);
     }

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "filters/CreateFilter.h"
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
 #include "parameters/PreferenceKeys.h"
 #include "render/colorfilm/FilmPipelineDriver.h"
@@ -22,16 +22,16 @@
 
 namespace {
 
-// One parameter value, written with its four characters.
+using namespace ParameterCodes;
+
+// One parameter value.
 struct Change
 {
-    Change(const char (&text)[5], QVariant changed) : code(FourCharCode(text)), value(std::move(changed)) {}
-
     int code;
     QVariant value;
 };
 
-constexpr int Gates[] = {FourCharCode("CBfi"), FourCharCode("CBln"), FourCharCode("CBfr")};
+constexpr int Gates[] = {FilmControlEnabled, LensControlEnabled, FrameControlEnabled};
 
 QString DataFolder()
 {
@@ -64,8 +64,8 @@ ParameterMap ProductParameters(bool film, bool lens, bool frame, const std::vect
     parameters.insert(Gates[0], film);
     parameters.insert(Gates[1], lens);
     parameters.insert(Gates[2], frame);
-    parameters.insert(FourCharCode("Intn"), 100);
-    for (const int layers : {FourCharCode("TFly"), FourCharCode("MEly"), FourCharCode("LLly")})
+    parameters.insert(OutputIntensity, 100);
+    for (const int layers : {TextureAndFrameLayers, MultipleExposureLayers, LightLeaksLayers})
         parameters.insert(layers, QStringLiteral("0"));
     for (const Change& change : changes)
         parameters.insert(change.code, change.value);
@@ -82,10 +82,10 @@ QString OneLayer(const QString& file, int blendMode, double opacity = 1.0)
 std::vector<Change> BusySetting()
 {
     return {
-        {"CFs1", true}, {"CFfd", 40},   {"CFwa", 30},  {"CFsb", 25},   {"BWpu", 1.5},  {"CFbo", 60},
-        {"CFbr", 20.0}, {"CFsa", 80.0}, {"CFsr", 30.0}, {"IRho", 50},  {"IRhg", 30.0}, {"CGst", 80.0},
-        {"CGgc", 40},   {"QJva", 60},   {"QJda", 40},  {"DSst", 70},   {"DSss", 60},   {"RndS", 1234},
-        {"IMrs", 0.9}};
+        {EnableStrip1, true}, {FilterDensity, 40}, {CoolingWarming, 30}, {MasterSaturation, 25}, {PushProcessing, 1.5},
+        {BlurOpacity, 60}, {BlurRadius, 20.0}, {SharpenAmount, 80.0}, {SharpenRadius, 30.0}, {HalationOpacity, 50},
+        {HalationSpread, 30.0}, {GrainStrength, 80.0}, {GrainColorVariation, 40}, {VignetteAmount, 60},
+        {VignetteDistortionAmount, 40}, {DustAmount, 70}, {ScratchAmount, 60}, {RandomSeed, 1234}, {ImageResize, 0.9}};
 }
 
 ParameterMap WithChanges(ParameterMap parameters, const std::vector<Change>& changes)
@@ -160,9 +160,9 @@ TEST_F(ProductRenderTest, PipelineRunsTheSetupStageThenTheProductStage)
 TEST_F(ProductRenderTest, IntensityAboveFullOvershootsWithinTheSampleRange)
 {
     const Image<unsigned char> picture = MakeTestPictureOf<unsigned char>(IntRect(0, 0, 60, 40));
-    const ParameterMap full = ProductParameters(true, false, false, {{"CFfd", 100}, {"CFsb", -100}});
+    const ParameterMap full = ProductParameters(true, false, false, {{FilterDensity, 100}, {MasterSaturation, -100}});
     const Image<unsigned char> atFull = RenderProduct(*filter, picture, full);
-    const Image<unsigned char> beyond = RenderProduct(*filter, picture, WithChanges(full, {{"Intn", 150}}));
+    const Image<unsigned char> beyond = RenderProduct(*filter, picture, WithChanges(full, {{OutputIntensity, 150}}));
     int further = 0;
     for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 60; ++x) {
@@ -192,8 +192,9 @@ void ExpectNeutralRendersGiveBackEveryValue(Filter& filter, int fullScale)
         // Every step's parameters are busy: only the gates keep them out.
         {"all groups off at full intensity", WithChanges(ProductParameters(false, false, false), BusySetting())},
         {"all groups on at intensity 0",
-         WithChanges(ProductParameters(true, true, true, {{"Intn", 0}}),
-                     {{"CFs1", true}, {"BWpu", 1.5}, {"CFbo", 60}, {"CGst", 80.0}, {"QJva", 60}, {"IMrs", 0.9}})},
+         WithChanges(ProductParameters(true, true, true, {{OutputIntensity, 0}}),
+                     {{EnableStrip1, true}, {PushProcessing, 1.5}, {BlurOpacity, 60}, {GrainStrength, 80.0},
+                      {VignetteAmount, 60}, {ImageResize, 0.9}})},
         {"no gate parameters at all", [] {
              ParameterMap p = WithChanges(ProductParameters(false, false, false), BusySetting());
              for (const int gate : Gates)
@@ -243,20 +244,22 @@ TEST_P(ProductGateTest, OnlyTheStepsGroupLetsItChangeTheRender)
 INSTANTIATE_TEST_SUITE_P(
     Steps, ProductGateTest,
     ::testing::Values(
-        GateCase{"dye colours", {{"CFs1", true}}, Film},
-        GateCase{"tone curves", {{"CErg", QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1")}}, Film},
-        GateCase{"colour filter", {{"CFfd", 40}}, Film},
-        GateCase{"push processing", {{"BWpu", 1.5}, {"CFbo", 0}}, Lens},
-        GateCase{"lens blur", {{"CFbo", 60}}, Lens},
-        GateCase{"sharpening", {{"CFsa", 80.0}}, Lens},
-        GateCase{"halation", {{"IRho", 50}}, Lens},
-        GateCase{"grain", {{"CGst", 80.0}}, Lens},
-        GateCase{"light leak", {{"LLly", OneLayer(QStringLiteral("Light Leaks/Red Edge.jpg"), 2)}}, Lens},
-        GateCase{"vignette", {{"QJva", 60}}, Frame},
-        GateCase{"image resize", {{"IMrs", 0.9}}, Frame},
-        GateCase{"frame", {{"TFly", OneLayer(QStringLiteral("Frames/Black Border.png"), 0)}}, Frame},
-        GateCase{"dust and scratches", {{"DSst", 100}, {"DSss", 100}}, Frame},
-        GateCase{"double exposure", {{"MEly", OneLayer(DataFolder() + QStringLiteral("/Textures/Papers/Fine Paper.jpg"), 0, 0.25)}},
+        GateCase{"dye colours", {{EnableStrip1, true}}, Film},
+        GateCase{"tone curves", {{CurveRgb, QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1")}}, Film},
+        GateCase{"colour filter", {{FilterDensity, 40}}, Film},
+        GateCase{"push processing", {{PushProcessing, 1.5}, {BlurOpacity, 0}}, Lens},
+        GateCase{"lens blur", {{BlurOpacity, 60}}, Lens},
+        GateCase{"sharpening", {{SharpenAmount, 80.0}}, Lens},
+        GateCase{"halation", {{HalationOpacity, 50}}, Lens},
+        GateCase{"grain", {{GrainStrength, 80.0}}, Lens},
+        GateCase{"light leak", {{LightLeaksLayers, OneLayer(QStringLiteral("Light Leaks/Red Edge.jpg"), 2)}}, Lens},
+        GateCase{"vignette", {{VignetteAmount, 60}}, Frame},
+        GateCase{"image resize", {{ImageResize, 0.9}}, Frame},
+        GateCase{"frame", {{TextureAndFrameLayers, OneLayer(QStringLiteral("Frames/Black Border.png"), 0)}}, Frame},
+        GateCase{"dust and scratches", {{DustAmount, 100}, {ScratchAmount, 100}}, Frame},
+        GateCase{"double exposure",
+                 {{MultipleExposureLayers,
+                   OneLayer(DataFolder() + QStringLiteral("/Textures/Papers/Fine Paper.jpg"), 0, 0.25)}},
                  Always}));
 
 struct SameAsCase
@@ -288,14 +291,15 @@ INSTANTIATE_TEST_SUITE_P(
         SameAsCase{"film alone: curves without push",
                    true,
                    false,
-                   {{"BWpu", 2.0}, {"CErg", QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1")}},
-                   {{"BWpu", 0.0}, {"CErg", QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1")}}},
+                   {{PushProcessing, 2.0}, {CurveRgb, QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1")}},
+                   {{PushProcessing, 0.0}, {CurveRgb, QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1")}}},
         SameAsCase{"lens alone: push through identity curves",
                    false,
                    true,
-                   {{"BWpu", 1.0}, {"CFbo", -100}, {"CErg", QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1")},
-                    {"CEre", QStringLiteral("RedCurve: 2 0.3 0 0 0 0 0 1 1")}},
-                   {{"BWpu", 1.0}, {"CFbo", -100}}}));
+                   {{PushProcessing, 1.0}, {BlurOpacity, -100},
+                    {CurveRgb, QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1")},
+                    {CurveRed, QStringLiteral("RedCurve: 2 0.3 0 0 0 0 0 1 1")}},
+                   {{PushProcessing, 1.0}, {BlurOpacity, -100}}}));
 
 // The task works on a private copy of the parameters; the render's own map, which other
 // tasks read at the same time, keeps every value.
@@ -304,7 +308,7 @@ TEST_F(ProductRenderTest, RenderLeavesItsParameterMapUnchanged)
     const Image<unsigned char> picture = MakeTestPictureOf<unsigned char>(IntRect(0, 0, 40, 30));
     for (const bool film : {true, false}) {
         ParameterMap parameters = WithChanges(ProductParameters(film, !film, true), BusySetting());
-        parameters.insert(FourCharCode("CErg"), QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1"));
+        parameters.insert(CurveRgb, QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1"));
         const ParameterMap before = parameters;
         OmbrelRenderPipeline<unsigned char> pipeline;
         NeverAborts abortTester;
@@ -323,8 +327,8 @@ TEST_F(ProductRenderTest, RenderLeavesItsParameterMapUnchanged)
 TEST_F(ProductRenderTest, BothFilmPipelinesLayTheFrame)
 {
     const Image<unsigned char> picture = MakeTestPictureOf<unsigned char>(IntRect(0, 0, 150, 100));
-    const ParameterMap parameters =
-        ProductParameters(true, true, true, {{"TFly", OneLayer(QStringLiteral("Frames/Black Border.png"), 0)}});
+    const ParameterMap parameters = ProductParameters(
+        true, true, true, {{TextureAndFrameLayers, OneLayer(QStringLiteral("Frames/Black Border.png"), 0)}});
     for (const int type : {ColorFilmFilterType, OmbrelFilterType}) {
         const boost::shared_ptr<Filter> film = CreateFilter(type);
         const Image<unsigned char> framed = RenderProduct(*film, picture, parameters);
@@ -346,10 +350,11 @@ TEST_F(ProductRenderTest, SameBytesWhateverTheTilesAndTasks)
     const Image<unsigned char> picture = MakeTestPictureOf<unsigned char>(IntRect(0, 0, 1300, 1040));
     const ParameterMap parameters = WithChanges(
         ProductParameters(true, true, true, BusySetting()),
-        {{"Intn", 80},
-         {"TFly", OneLayer(QStringLiteral("Frames/Film Strip.png"), 0)},
-         {"LLly", OneLayer(QStringLiteral("Light Leaks/Pink Streak.jpg"), 2, 0.7)},
-         {"MEly", OneLayer(DataFolder() + QStringLiteral("/Textures/Papers/Scratched Film.jpg"), 3, 0.5)}});
+        {{OutputIntensity, 80},
+         {TextureAndFrameLayers, OneLayer(QStringLiteral("Frames/Film Strip.png"), 0)},
+         {LightLeaksLayers, OneLayer(QStringLiteral("Light Leaks/Pink Streak.jpg"), 2, 0.7)},
+         {MultipleExposureLayers,
+          OneLayer(DataFolder() + QStringLiteral("/Textures/Papers/Scratched Film.jpg"), 3, 0.5)}});
     settings.Set(PreferenceKeys::FavorSpeedFactor, 100);
     const Image<unsigned char> reference = RenderProduct(*filter, picture, parameters, 1);
     EXPECT_FALSE(SameSamples(reference, picture));
@@ -410,11 +415,12 @@ TEST_F(ProductRenderTest, BusyRenderKeepsItsRecordedBytes)
     for (const Case& c : cases) {
         const ParameterMap parameters = WithChanges(
             ProductParameters(true, true, true, BusySetting()),
-            {{"Intn", 80},
-             {"IMrs", c.resize},
-             {"TFly", OneLayer(QStringLiteral("Frames/Film Strip.png"), 0)},
-             {"LLly", OneLayer(QStringLiteral("Light Leaks/Pink Streak.jpg"), 2, 0.7)},
-             {"MEly", OneLayer(DataFolder() + QStringLiteral("/Textures/Papers/Scratched Film.jpg"), 3, 0.5)}});
+            {{OutputIntensity, 80},
+             {ImageResize, c.resize},
+             {TextureAndFrameLayers, OneLayer(QStringLiteral("Frames/Film Strip.png"), 0)},
+             {LightLeaksLayers, OneLayer(QStringLiteral("Light Leaks/Pink Streak.jpg"), 2, 0.7)},
+             {MultipleExposureLayers,
+              OneLayer(DataFolder() + QStringLiteral("/Textures/Papers/Scratched Film.jpg"), 3, 0.5)}});
         const boost::shared_ptr<Filter> typed = CreateFilter(c.type);
         SingleChannelImage<unsigned char> mask = PartialMask<unsigned char>(rect);
         SingleChannelImage<unsigned short> deepMask = PartialMask<unsigned short>(rect);

@@ -2,13 +2,17 @@
 
 #include <cmath>
 
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/steps/ApplyBlurSharpenAndHalation.h"
+#include "render/steps/ApplyBlurSharpenAndHalationInternal.h"
 #include "render/steps/ApplyHalation.h"
+#include "render/steps/ApplyHalationInternal.h"
 #include "render/steps/EffectSizes.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 const IntRect Picture(0, 0, 160, 120);
 
@@ -24,18 +28,12 @@ struct Optics
 
 ParameterMap OpticsParameters(const Optics& optics)
 {
-    ParameterMap parameters;
-    parameters[FourCharCode("CFbo")] = optics.blurOpacity;
-    parameters[FourCharCode("CFbr")] = optics.blurRadius;
-    parameters[FourCharCode("CFlb")] = optics.lens;
-    parameters[FourCharCode("CFsa")] = optics.sharpen;
-    parameters[FourCharCode("CFsr")] = 25.0;
-    parameters[FourCharCode("CFst")] = 0.0;
-    parameters[FourCharCode("CFsl")] = true;
-    parameters[FourCharCode("IRho")] = optics.halation;
-    parameters[FourCharCode("IRhg")] = 20.0;
-    parameters[FourCharCode("BWpu")] = optics.push;
-    return parameters;
+    return FilmDefaults({{BlurOpacity, optics.blurOpacity},
+                         {BlurRadius, optics.blurRadius},
+                         {BlurLens, optics.lens},
+                         {SharpenAmount, optics.sharpen},
+                         {HalationOpacity, optics.halation},
+                         {PushProcessing, optics.push}});
 }
 
 Image<float> ThroughOptics(const Image<float>& picture, const Optics& optics, unsigned tileCount = 1, int margin = 0)

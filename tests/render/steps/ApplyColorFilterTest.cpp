@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/steps/ApplyColorFilter.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 const IntRect Picture(0, 0, 80, 48);
 
@@ -62,13 +64,13 @@ TEST(ApplyColorFilter, WorkedCasesOverAPicture)
     for (const ColorFilterCase& c : Cases) {
         SCOPED_TRACE(c.name);
         ParameterMap parameters;
-        parameters[FourCharCode("CFfc")] = QStringLiteral("RGB: 255 0 0 ");
-        parameters[FourCharCode("CFwc")] = QStringLiteral("RGB: 255 128 0 ");
-        parameters[FourCharCode("CFco")] = QStringLiteral("RGB: 0 0 255 ");
-        parameters[FourCharCode("CFfd")] = c.density;
-        parameters[FourCharCode("CFwa")] = c.coolingWarming;
-        parameters[FourCharCode("CFsb")] = c.master;
-        parameters[FourCharCode("CFpb")] = c.preserve;
+        parameters[FilterColor] = QStringLiteral("RGB: 255 0 0 ");
+        parameters[WarmingColor] = QStringLiteral("RGB: 255 128 0 ");
+        parameters[CoolingColor] = QStringLiteral("RGB: 0 0 255 ");
+        parameters[FilterDensity] = c.density;
+        parameters[CoolingWarming] = c.coolingWarming;
+        parameters[MasterSaturation] = c.master;
+        parameters[PreserveBrightness] = c.preserve;
         NeverAborts never;
         const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(Picture, parameters, never);
         const Image<float> picture = MakeTestPicture(Picture, RgbaLayout);
@@ -95,9 +97,9 @@ TEST(ApplyColorFilter, CoolingOrWarmingPicksItsColourByTheSign)
     };
     for (const SignCase& c : cases) {
         ParameterMap parameters;
-        parameters[FourCharCode("CFwc")] = QStringLiteral("RGB: 255 228 191 ");
-        parameters[FourCharCode("CFco")] = QStringLiteral("RGB: 191 243 255 ");
-        parameters[FourCharCode("CFwa")] = c.coolingWarming;
+        parameters[WarmingColor] = QStringLiteral("RGB: 255 228 191 ");
+        parameters[CoolingColor] = QStringLiteral("RGB: 191 243 255 ");
+        parameters[CoolingWarming] = c.coolingWarming;
         NeverAborts never;
         const IntRect one(0, 0, 1, 1);
         const RenderContext<float> context = MakeStepContext<float>(one, parameters, never);

@@ -1,24 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/steps/ApplyDustAndScratches.h"
+#include "render/steps/ApplyDustAndScratchesInternal.h"
 #include "support/RecordingProgressSink.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 // Large enough for specks of about a pixel and scratches about 4 pixels wide.
 const IntRect Picture(0, 0, 320, 200);
 
 ParameterMap DirtParameters(int dust, int scratches, int seed = 11)
 {
-    ParameterMap parameters;
-    parameters[FourCharCode("DSst")] = dust;
-    parameters[FourCharCode("DSsi")] = 33;
-    parameters[FourCharCode("DSss")] = scratches;
-    parameters[FourCharCode("DSsl")] = 59;
-    parameters[FourCharCode("RndS")] = seed;
-    return parameters;
+    return FilmDefaults({{DustAmount, dust}, {ScratchAmount, scratches}, {RandomSeed, seed}});
 }
 
 template <typename T>

@@ -1,32 +1,38 @@
 #include <gtest/gtest.h>
 
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/steps/ApplyDyeColors.h"
 
 namespace {
 
+using namespace ParameterCodes;
+
 const IntRect Picture(0, 0, 96, 64);
 
 void SetAllFilters(ParameterMap& parameters, int strip, int amount)
 {
-    for (const char* letter : {"r", "y", "g", "c", "b", "m"}) {
-        const char code[5] = {'C', 'F', letter[0], static_cast<char>('0' + strip), 0};
-        parameters[FourCharCode(code)] = amount;
-    }
+    // The six filter amounts of each strip: red, yellow, green, cyan, blue, magenta.
+    const int filters[3][6] = {
+        {RedFilter1, YellowFilter1, GreenFilter1, CyanFilter1, BlueFilter1, MagentaFilter1},
+        {RedFilter2, YellowFilter2, GreenFilter2, CyanFilter2, BlueFilter2, MagentaFilter2},
+        {RedFilter3, YellowFilter3, GreenFilter3, CyanFilter3, BlueFilter3, MagentaFilter3},
+    };
+    for (const int code : filters[strip - 1])
+        parameters[code] = amount;
 }
 
 // Strip 1 passes everything and prints white; strips 2 and 3 print black.
 ParameterMap GreyMakingStrips(bool strip1, bool strip2, bool strip3)
 {
     ParameterMap parameters;
-    parameters[FourCharCode("CFs1")] = strip1;
-    parameters[FourCharCode("CFs2")] = strip2;
-    parameters[FourCharCode("CFs3")] = strip3;
-    parameters[FourCharCode("CGcs")] = FourCharCode("CGad");
-    parameters[FourCharCode("CFd1")] = QStringLiteral("RGB: 255 255 255 ");
-    parameters[FourCharCode("CFd2")] = QStringLiteral("RGB: 0 0 0 ");
-    parameters[FourCharCode("CFd3")] = QStringLiteral("RGB: 0 0 0 ");
+    parameters[EnableStrip1] = strip1;
+    parameters[EnableStrip2] = strip2;
+    parameters[EnableStrip3] = strip3;
+    parameters[ColorSystem] = ColorSystemAdditive;
+    parameters[DyeColor1] = QStringLiteral("RGB: 255 255 255 ");
+    parameters[DyeColor2] = QStringLiteral("RGB: 0 0 0 ");
+    parameters[DyeColor3] = QStringLiteral("RGB: 0 0 0 ");
     SetAllFilters(parameters, 1, 100);
     return parameters;
 }
@@ -75,10 +81,10 @@ TEST(ApplyDyeColors, MissingColourSystemMeansSubtractive)
 {
     // Without 'CGcs' the stacked dyes act: white stays white, black stays black.
     ParameterMap parameters;
-    parameters[FourCharCode("CFs1")] = true;
-    parameters[FourCharCode("CFd1")] = QStringLiteral("RGB: 255 0 0 ");
-    parameters[FourCharCode("CFd2")] = QStringLiteral("RGB: 0 255 0 ");
-    parameters[FourCharCode("CFd3")] = QStringLiteral("RGB: 0 0 255 ");
+    parameters[EnableStrip1] = true;
+    parameters[DyeColor1] = QStringLiteral("RGB: 255 0 0 ");
+    parameters[DyeColor2] = QStringLiteral("RGB: 0 255 0 ");
+    parameters[DyeColor3] = QStringLiteral("RGB: 0 0 255 ");
     NeverAborts never;
     const IntRect two(0, 0, 2, 1);
     const RenderContext<float> context = MakeStepContext<float>(two, parameters, never);

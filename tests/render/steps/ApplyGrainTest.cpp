@@ -1,26 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "imaging/RgbToHsv.h"
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/steps/ApplyGrain.h"
+#include "render/steps/ApplyGrainInternal.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 const IntRect Picture(0, 0, 157, 103);
 
 ParameterMap GrainParameters(double strength, int colourVariation = 20)
 {
-    ParameterMap parameters;
-    parameters[FourCharCode("CGst")] = strength;
-    parameters[FourCharCode("CGsh")] = 25.0;
-    parameters[FourCharCode("CGmi")] = 35.0;
-    parameters[FourCharCode("CGhi")] = 10.0;
-    parameters[FourCharCode("CGgo")] = 50;
-    parameters[FourCharCode("CGgc")] = colourVariation;
-    parameters[FourCharCode("CGau")] = false;
-    parameters[FourCharCode("CGsa")] = 2.5;
-    return parameters;
+    return FilmDefaults({{GrainStrength, strength},
+                         {GrainColorVariation, colourVariation},
+                         {AutomaticGrainSize, false},
+                         {AbsoluteGrainSize, 2.5}});
 }
 
 Image<float> Grained(ParameterMap parameters, int seed, unsigned tileCount = 1, double inverseScale = 1.0)
@@ -48,7 +47,7 @@ TEST(ApplyGrain, AmountsAndRoughnessFromTheParameters)
     };
     for (const AmountCase& c : cases) {
         ParameterMap parameters = GrainParameters(50);
-        parameters[FourCharCode("BWpu")] = c.push;
+        parameters[PushProcessing] = c.push;
         EXPECT_NEAR(GetShadowGrainAmount(parameters), c.shadows, 1e-6f) << c.push;
         EXPECT_NEAR(GetMidtoneGrainAmount(parameters), c.midtones, 1e-6f) << c.push;
         EXPECT_NEAR(GetHighlightGrainAmount(parameters), c.highlights, 1e-6f) << c.push;
@@ -59,7 +58,7 @@ TEST(ApplyGrain, AmountsAndRoughnessFromTheParameters)
 TEST(ApplyGrain, NoAmountLeavesThePictureAlone)
 {
     ParameterMap noTones = GrainParameters(80);
-    for (int code : {FourCharCode("CGsh"), FourCharCode("CGmi"), FourCharCode("CGhi")})
+    for (int code : {GrainShadow, GrainMidtone, GrainHighlight})
         noTones[code] = 0.0;
     const ParameterMap cases[] = {GrainParameters(0), noTones, ParameterMap()};
     for (const ParameterMap& parameters : cases)

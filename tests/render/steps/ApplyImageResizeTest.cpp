@@ -2,12 +2,15 @@
 
 #include <cmath>
 
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/steps/ApplyImageResize.h"
+#include "render/steps/ApplyImageResizeInternal.h"
 #include "render/steps/EffectSizes.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 TEST(ApplyImageResize, GeometryCentresTheScaledPicture)
 {
@@ -42,7 +45,7 @@ TEST(ApplyImageResize, GeometryCentresTheScaledPicture)
 Image<float> Resized(const Image<float>& picture, double factor, unsigned tileCount, int margin)
 {
     ParameterMap parameters;
-    parameters[FourCharCode("IMrs")] = factor;
+    parameters[ImageResize] = factor;
     NeverAborts never;
     const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(picture.Bounds(), parameters, never);
     return RunInTiles(picture, tileCount, margin, [&](Image<float>& work) { ApplyImageResize(context, work); });
@@ -97,7 +100,7 @@ TEST(ApplyImageResize, WorkingImagesReachingBeyondTheRenderedRegionStayInBounds)
     const IntRect outside(200, 200, 220, 230);
     for (double factor : {0.5, 1.0, 1.5}) {
         ParameterMap parameters;
-        parameters[FourCharCode("IMrs")] = factor;
+        parameters[ImageResize] = factor;
         NeverAborts never;
         RenderContext<unsigned char> context = MakeStepContext<unsigned char>(photo, parameters, never);
         context.filterRect = context.scaledFilterRect = region;
@@ -124,7 +127,7 @@ TEST(ApplyImageResize, TheSourceRingIsFilledBeforeItIsRead)
     Image<float> work(RgbLayout, working);
     work.CopyFrom(source, working);
     ParameterMap parameters;
-    parameters[FourCharCode("IMrs")] = 1.0;
+    parameters[ImageResize] = 1.0;
     NeverAborts never;
     const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(picture, parameters, never);
     const IntRect ringed = working.Inflated(8);
@@ -144,7 +147,7 @@ TEST(ApplyImageResize, TilesWithTheResizeMarginJoinWithoutSeams)
     const Image<float> picture = MakeTestPicture(rect, RgbaLayout);
     for (double factor : {0.5, 0.66, 0.9, 1.0, 1.1, 1.37, 1.5}) {
         ParameterMap parameters;
-        parameters[FourCharCode("IMrs")] = factor;
+        parameters[ImageResize] = factor;
         // The tile task grows its working rectangle by 2 more than the margin.
         const int margin = 2 + GetImageResizeMargin(parameters, rect);
         const Image<float> whole = Resized(picture, factor, 1, margin);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "render/curves/ToneCurveData.h"
 #include "render/curves/ToneCurveSet.h"
 #include "render/FilmStepHarness.h"
@@ -8,6 +8,8 @@
 #include "support/RecordingProgressSink.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 const IntRect Picture(0, 0, 40, 30);
 
@@ -49,10 +51,10 @@ TEST(ApplyPushProcessingAndCurves, AppliesChannelThenMasterCurveWithRaisedContra
         ToneCurveData data;
         stored.GetData(data);
         ParameterMap parameters;
-        const int codes[] = {FourCharCode("CErg"), FourCharCode("CEre"), FourCharCode("CEgr"), FourCharCode("CEbl")};
+        const int codes[] = {CurveRgb, CurveRed, CurveGreen, CurveBlue};
         for (int channel = 0; channel < 4; ++channel)
             parameters[codes[channel]] = data.ChannelToString(channel);
-        parameters[FourCharCode("BWpu")] = c.push;
+        parameters[PushProcessing] = c.push;
 
         ToneCurveSet expected;
         expected.SetData(data, ToneCurveSet::AllChannels);

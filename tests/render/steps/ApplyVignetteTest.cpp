@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/steps/ApplyVignette.h"
+#include "render/steps/ApplyVignetteInternal.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 const IntRect Picture(0, 0, 200, 150);
 
@@ -24,7 +27,7 @@ TEST(ApplyVignette, ParametersBecomeOutlineSizes)
         float softness;
     } feathers[] = {{20, 0.0832f}, {100, 0.4f}, {0, 0.004f}};
     for (const auto& c : feathers)
-        EXPECT_NEAR(VignetteFeather(c.feather), c.softness, 1e-6f) << c.feather;
+        EXPECT_NEAR(::VignetteFeather(c.feather), c.softness, 1e-6f) << c.feather;
 
     // (width + height) x (size / 100 x 0.49 + 0.01), never below a pixel.
     EXPECT_FLOAT_EQ(VignetteWobbleCellSize(IntRect(0, 0, 3000, 2000), 8), 5000.0f * 0.0492f);
@@ -33,15 +36,7 @@ TEST(ApplyVignette, ParametersBecomeOutlineSizes)
 
 ParameterMap VignetteParameters(double amount, int distortion = 0, int seed = 3)
 {
-    ParameterMap parameters;
-    parameters[FourCharCode("QJva")] = amount;
-    parameters[FourCharCode("QJvs")] = -5;
-    parameters[FourCharCode("QJrn")] = 35;
-    parameters[FourCharCode("QJvf")] = 20;
-    parameters[FourCharCode("QJda")] = distortion;
-    parameters[FourCharCode("QJds")] = 8;
-    parameters[FourCharCode("RndS")] = seed;
-    return parameters;
+    return FilmDefaults({{VignetteAmount, amount}, {VignetteDistortionAmount, distortion}, {RandomSeed, seed}});
 }
 
 Image<float> Vignetted(ParameterMap parameters, unsigned tileCount = 1)
@@ -79,9 +74,9 @@ TEST(ApplyVignette, FullSquarenessMakesACircle)
     // of 600 x 0.02392 on either side. Strips through the centre along both axes.
     const IntRect picture(0, 0, 1500, 1000);
     ParameterMap parameters = VignetteParameters(100);
-    parameters[FourCharCode("QJvs")] = 0;
-    parameters[FourCharCode("QJrn")] = 100;
-    parameters[FourCharCode("QJvf")] = 0;
+    parameters[VignetteSize] = 0;
+    parameters[VignetteSquareness] = 100;
+    parameters[ParameterCodes::VignetteFeather] = 0;
     NeverAborts never;
     const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(picture, parameters, never);
     const struct

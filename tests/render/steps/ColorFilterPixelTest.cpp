@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "render/steps/ApplyColorFilter.h"
+#include "render/steps/ApplyColorFilterInternal.h"
 
 namespace {
 

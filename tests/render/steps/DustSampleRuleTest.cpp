@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/steps/ApplyDustAndScratches.h"
+#include "render/steps/ApplyDustAndScratchesInternal.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "render/steps/ApplyDyeColors.h"
+#include "render/steps/ApplyDyeColorsInternal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/framework/RenderException.h"
 #include "render/steps/ApplyBlurSharpenAndHalation.h"
@@ -17,29 +17,24 @@
 
 namespace {
 
+using namespace ParameterCodes;
+
 // Every float step in the tile task's order, each switched on.
 ParameterMap EverythingOn(double resize)
 {
-    ParameterMap parameters;
-    const std::pair<const char*, QVariant> values[] = {
-        {"QJva", 70}, {"QJvs", -5}, {"QJrn", 35}, {"QJvf", 20}, {"QJda", 40}, {"QJds", 8}, {"RndS", 9},
-        {"CFs1", true}, {"CGcs", FourCharCode("CGsu")}, {"CFd1", QStringLiteral("RGB: 0 255 255 ")},
-        {"CFd2", QStringLiteral("RGB: 255 0 255 ")}, {"CFd3", QStringLiteral("RGB: 255 255 0 ")}, {"CFr1", 100},
-        {"CFg2", 100}, {"CFb3", 100}, {"CFy1", 50}, {"CFc2", 50}, {"CFm3", 50},
-        {"CErg", QStringLiteral("RGBCurve: 3 0 0.1 0 0 0 0 0.5 0.55 1 1")}, {"BWpu", 0.9},
-        {"CFfc", QStringLiteral("RGB: 255 230 160 ")}, {"CFfd", 30}, {"CFwa", -20}, {"CFpb", true}, {"CFsb", 15},
-        {"CFbo", 40}, {"CFbr", 4.0}, {"CFlb", 30}, {"CFsa", 30.0}, {"CFsr", 25.0}, {"CFsl", true}, {"IRho", 30},
-        {"IRhg", 20.0}, {"IMrs", resize}, {"CGst", 70.0}, {"CGsh", 25.0}, {"CGmi", 35.0}, {"CGhi", 10.0}, {"CGgo", 60},
+    return FilmDefaults({
+        {VignetteAmount, 70}, {VignetteDistortionAmount, 40}, {RandomSeed, 9}, {EnableStrip1, true},
+        {ColorSystem, ColorSystemSubtractive}, {DyeColor1, QStringLiteral("RGB: 0 255 255 ")},
+        {DyeColor2, QStringLiteral("RGB: 255 0 255 ")}, {DyeColor3, QStringLiteral("RGB: 255 255 0 ")},
+        {RedFilter1, 100}, {GreenFilter2, 100}, {BlueFilter3, 100}, {YellowFilter1, 50}, {CyanFilter2, 50},
+        {MagentaFilter3, 50}, {CurveRgb, QStringLiteral("RGBCurve: 3 0 0.1 0 0 0 0 0.5 0.55 1 1")},
+        {PushProcessing, 0.9}, {FilterDensity, 30}, {CoolingWarming, -20}, {MasterSaturation, 15},
+        {BlurOpacity, 40}, {BlurRadius, 4.0}, {BlurLens, 30}, {SharpenAmount, 30.0}, {HalationOpacity, 30},
+        {ImageResize, resize}, {GrainStrength, 70.0}, {GrainRoughness, 60},
         // Colour grain gives exactly grey pixels, such as the black surround of a reduced
         // picture, a random hue that depends on the tiling; brightness grain alone does not.
-        {"CGgc", 0}, {"CGau", true}, {"CGff", FourCharCode("fiF1")}, {"CGsr", 1.0},
-    };
-    for (const auto& value : values) {
-        const char* text = value.first;
-        const char code[5] = {text[0], text[1], text[2], text[3], 0};
-        parameters[FourCharCode(code)] = value.second;
-    }
-    return parameters;
+        {GrainColorVariation, 0},
+    });
 }
 
 void ClampColours(Image<float>& work)
@@ -94,8 +89,8 @@ TEST(FilmStepChain, EveryStepWithWorkToDoStopsWhenAborted)
 {
     const IntRect picture(0, 0, 64, 48);
     ParameterMap parameters = EverythingOn(1.0);
-    parameters[FourCharCode("DSst")] = 50;
-    parameters[FourCharCode("DSss")] = 50;
+    parameters[DustAmount] = 50;
+    parameters[ScratchAmount] = 50;
     AlwaysAborts aborting;
     const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(picture, parameters, aborting);
     const struct

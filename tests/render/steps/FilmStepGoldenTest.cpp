@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/noise/DustSpectrum.h"
 #include "render/noise/EvaluateDustNoise.h"
@@ -24,6 +24,8 @@
 // mismatch here means an output changed.
 
 namespace {
+
+using namespace ParameterCodes;
 
 constexpr PixelLayout GreyLayout{4, 1, false, 1, 1, 1};
 constexpr PixelLayout AlphaFirstLayout{0, 3, true, 1, 0, 4};
@@ -54,7 +56,16 @@ std::string Hex(std::uint64_t value)
     return text;
 }
 
+// A case's parameters on top of the declared defaults.
 ParameterMap Settings(std::initializer_list<std::pair<int, QVariant>> values)
+{
+    return FilmDefaults(values);
+}
+
+// The optics hashes were recorded with nothing but each case's own parameters set, so the
+// grain size that a faint or pushed blur borrows reads as unset there (one pixel). Those
+// cases keep that start, and with it their hashes.
+ParameterMap OnlySettings(std::initializer_list<std::pair<int, QVariant>> values)
 {
     ParameterMap parameters;
     for (const auto& value : values)
@@ -124,37 +135,37 @@ TEST(FilmStepGolden, DustAndScratchesBytesStayPut)
 {
     const StepCase cases[] = {
         {"dust", Large, IntRect(2900, 1700, 3097, 1803), 1.0, RgbLayout,
-            Settings({{FourCharCode("DSst"), 60}, {FourCharCode("DSsi"), 33}, {FourCharCode("RndS"), 5}}),
+            Settings({{DustAmount, 60}, {DustSize, 33}, {RandomSeed, 5}}),
             {0x0e3b505b032f22aaull, 0xd2a32d3337e5942dull, 0xef67ebf6c87a83bcull}},
         {"heavy fine dust", Large, IntRect(11, 7, 180, 93), 1.0, RgbLayout,
-            Settings({{FourCharCode("DSst"), 100}, {FourCharCode("DSsi"), 0}, {FourCharCode("RndS"), -3}}),
+            Settings({{DustAmount, 100}, {DustSize, 0}, {RandomSeed, -3}}),
             {0x028352195456ee6dull, 0x1a89d64d01247056ull, 0x3d6151c391f23b24ull}},
         {"narrower than a group of pixels", Large, IntRect(20, 7, 23, 93), 1.0, RgbLayout,
-            Settings({{FourCharCode("DSst"), 100}, {FourCharCode("DSsi"), 0}, {FourCharCode("DSss"), 100},
-                {FourCharCode("RndS"), -3}}),
+            Settings({{DustAmount, 100}, {DustSize, 0}, {ScratchAmount, 100},
+                {RandomSeed, -3}}),
             {0x1af7a20924836400ull, 0x9ca0df82d0fbd385ull, 0x52c87a9b9f72d6f4ull}},
         {"dust in a small preview", Large, IntRect(0, 0, 301, 203), 20.0, RgbLayout,
-            Settings({{FourCharCode("DSst"), 80}, {FourCharCode("DSsi"), 90}, {FourCharCode("RndS"), 2}}),
+            Settings({{DustAmount, 80}, {DustSize, 90}, {RandomSeed, 2}}),
             {0x73c3ce8b9bf5673full, 0x475b50476086007bull, 0x7eb32a7001960cfcull}},
         {"scratches", Large, IntRect(1203, 51, 1390, 150), 1.0, RgbLayout,
-            Settings({{FourCharCode("DSss"), 70}, {FourCharCode("DSsi"), 33}, {FourCharCode("DSsl"), 59},
-                {FourCharCode("RndS"), 5}}),
+            Settings({{ScratchAmount, 70}, {DustSize, 33}, {ScratchLength, 59},
+                {RandomSeed, 5}}),
             {0x45958c3c5e58fecdull, 0x4a7b1099deb17fe8ull, 0x83d0af52757a61b5ull}},
         {"short thin scratches in a preview", Large, IntRect(40, 30, 233, 161), 8.0, RgbLayout,
-            Settings({{FourCharCode("DSss"), 100}, {FourCharCode("DSsi"), 0}, {FourCharCode("DSsl"), 0},
-                {FourCharCode("RndS"), 9}}),
+            Settings({{ScratchAmount, 100}, {DustSize, 0}, {ScratchLength, 0},
+                {RandomSeed, 9}}),
             {0x0d300891c956bd2bull, 0x8642ca6f7d7dbb52ull, 0x0051b942d2f34de7ull}},
         {"dust and scratches", Large, IntRect(1801, 1230, 1990, 1321), 1.0, RgbLayout,
-            Settings({{FourCharCode("DSst"), 60}, {FourCharCode("DSsi"), 33}, {FourCharCode("DSss"), 60},
-                {FourCharCode("DSsl"), 59}, {FourCharCode("RndS"), 5}}),
+            Settings({{DustAmount, 60}, {DustSize, 33}, {ScratchAmount, 60},
+                {ScratchLength, 59}, {RandomSeed, 5}}),
             {0x08c21b2353d7f3e7ull, 0xe6b12bea326c6ebeull, 0x249c551e08a67457ull}},
         {"grey", Large, IntRect(77, 3900, 270, 4000), 1.5, GreyLayout,
-            Settings({{FourCharCode("DSst"), 90}, {FourCharCode("DSsi"), 60}, {FourCharCode("DSss"), 40},
-                {FourCharCode("DSsl"), 100}, {FourCharCode("RndS"), 1}}),
+            Settings({{DustAmount, 90}, {DustSize, 60}, {ScratchAmount, 40},
+                {ScratchLength, 100}, {RandomSeed, 1}}),
             {0x0153883465723697ull, 0x6c884b53cf26ccfcull, 0xb6c4e54f200dbd7bull}},
         {"alpha first", Large, IntRect(5800, 3801, 6000, 3900), 1.0, AlphaFirstLayout,
-            Settings({{FourCharCode("DSst"), 75}, {FourCharCode("DSsi"), 10}, {FourCharCode("DSss"), 80},
-                {FourCharCode("DSsl"), 30}, {FourCharCode("RndS"), 4}}),
+            Settings({{DustAmount, 75}, {DustSize, 10}, {ScratchAmount, 80},
+                {ScratchLength, 30}, {RandomSeed, 4}}),
             {0x7db95a762af2ef99ull, 0xd30b9d8cc6b665dcull, 0x8ef4cbe7ca5f2d90ull}},
     };
     for (const StepCase& c : cases) {
@@ -190,10 +201,8 @@ void ExpectFloatStep(const StepCase* begin, const StepCase* end,
 TEST(FilmStepGolden, GrainBytesStayPut)
 {
     const auto grain = [](double strength, int roughness, int colour, double push, bool automatic) {
-        return Settings({{FourCharCode("CGst"), strength}, {FourCharCode("CGsh"), 25.0}, {FourCharCode("CGmi"), 35.0},
-            {FourCharCode("CGhi"), 10.0}, {FourCharCode("CGgo"), roughness}, {FourCharCode("CGgc"), colour},
-            {FourCharCode("BWpu"), push}, {FourCharCode("CGau"), automatic},
-            {FourCharCode("CGff"), FourCharCode("fiF1")}, {FourCharCode("CGsr"), 1.0}, {FourCharCode("CGsa"), 2.5}});
+        return Settings({{GrainStrength, strength}, {GrainRoughness, roughness}, {GrainColorVariation, colour},
+            {PushProcessing, push}, {AutomaticGrainSize, automatic}, {AbsoluteGrainSize, 2.5}});
     };
     const StepCase cases[] = {
         {"smooth", Large, IntRect(1200, 800, 1397, 903), 1.0, RgbLayout, grain(60, 50, 20, 0, true),
@@ -214,9 +223,9 @@ TEST(FilmStepGolden, GrainBytesStayPut)
 TEST(FilmStepGolden, VignetteBytesStayPut)
 {
     const auto vignette = [](double amount, int size, int squareness, int feather, int distortion, int distortionSize) {
-        return Settings({{FourCharCode("QJva"), amount}, {FourCharCode("QJvs"), size},
-            {FourCharCode("QJrn"), squareness}, {FourCharCode("QJvf"), feather}, {FourCharCode("QJda"), distortion},
-            {FourCharCode("QJds"), distortionSize}, {FourCharCode("RndS"), 3}});
+        return Settings({{VignetteAmount, amount}, {VignetteSize, size},
+            {VignetteSquareness, squareness}, {VignetteFeather, feather}, {VignetteDistortionAmount, distortion},
+            {VignetteDistortionSize, distortionSize}, {RandomSeed, 3}});
     };
     const IntRect small(0, 0, 240, 160);
     const StepCase cases[] = {
@@ -239,22 +248,22 @@ TEST(FilmStepGolden, BlurSharpenAndHalationBytesStayPut)
     const IntRect picture(0, 0, 1500, 1000);
     const StepCase cases[] = {
         {"lens blur", picture, IntRect(100, 200, 293, 311), 1.0, RgbLayout,
-            Settings({{FourCharCode("CFbo"), 50}, {FourCharCode("CFbr"), 5.0}, {FourCharCode("CFlb"), 30}}),
+            OnlySettings({{BlurOpacity, 50}, {BlurRadius, 5.0}, {BlurLens, 30}}),
             {0xfeab0b0f5257fa43ull}},
         {"faint blur with a direct kernel", picture, IntRect(7, 9, 120, 80), 1.0, RgbLayout,
-            Settings({{FourCharCode("CFbo"), 1}, {FourCharCode("CFbr"), 0.0}}), {0xae7e2bd805e2eebfull}},
+            OnlySettings({{BlurOpacity, 1}, {BlurRadius, 0.0}}), {0xae7e2bd805e2eebfull}},
         {"sharpen per channel", picture, IntRect(500, 500, 611, 587), 1.0, RgbLayout,
-            Settings({{FourCharCode("CFsa"), 40.0}, {FourCharCode("CFsr"), 25.0}, {FourCharCode("CFst"), 5}}),
+            OnlySettings({{SharpenAmount, 40.0}, {SharpenRadius, 25.0}, {SharpenThreshold, 5}}),
             {0x2cc1f2e7dbc42124ull}},
         {"sharpen brightness", picture, IntRect(500, 500, 611, 587), 1.0, RgbLayout,
-            Settings({{FourCharCode("CFsa"), 80.0}, {FourCharCode("CFsr"), 60.0}, {FourCharCode("CFsl"), true}}),
+            OnlySettings({{SharpenAmount, 80.0}, {SharpenRadius, 60.0}, {SharpenBrightnessOnly, true}}),
             {0x5d29d674889be212ull}},
         {"halation", picture, IntRect(0, 0, 211, 150), 1.0, RgbLayout,
-            Settings({{FourCharCode("IRho"), 40}, {FourCharCode("IRhg"), 20.0}}), {0x868b91ba48223960ull}},
+            OnlySettings({{HalationOpacity, 40}, {HalationSpread, 20.0}}), {0x868b91ba48223960ull}},
         {"everything", picture, IntRect(1300, 850, 1500, 1000), 1.0, AlphaFirstLayout,
-            Settings({{FourCharCode("CFbo"), 50}, {FourCharCode("CFbr"), 5.0}, {FourCharCode("CFlb"), 30},
-                {FourCharCode("CFsa"), 40.0}, {FourCharCode("CFsr"), 25.0}, {FourCharCode("CFsl"), true},
-                {FourCharCode("IRho"), 40}, {FourCharCode("IRhg"), 20.0}}),
+            OnlySettings({{BlurOpacity, 50}, {BlurRadius, 5.0}, {BlurLens, 30},
+                {SharpenAmount, 40.0}, {SharpenRadius, 25.0}, {SharpenBrightnessOnly, true},
+                {HalationOpacity, 40}, {HalationSpread, 20.0}}),
             {0x0123ebcfc2ff032dull}},
     };
     ExpectFloatStep(std::begin(cases), std::end(cases), [](const auto& context, Image<float>& tile) {
@@ -262,8 +271,8 @@ TEST(FilmStepGolden, BlurSharpenAndHalationBytesStayPut)
     });
     const StepCase grey[] = {
         {"grey everything", picture, IntRect(40, 40, 177, 150), 1.0, GreyLayout,
-            Settings({{FourCharCode("CFbo"), 70}, {FourCharCode("CFbr"), 20.0}, {FourCharCode("CFsa"), 40.0},
-                {FourCharCode("CFsr"), 25.0}, {FourCharCode("IRho"), 60}, {FourCharCode("IRhg"), 50.0}}),
+            OnlySettings({{BlurOpacity, 70}, {BlurRadius, 20.0}, {SharpenAmount, 40.0},
+                {SharpenRadius, 25.0}, {HalationOpacity, 60}, {HalationSpread, 50.0}}),
             {0xfcdd8862b4af0c10ull}},
     };
     ExpectFloatStep(std::begin(grey), std::end(grey), [](const auto& context, Image<float>& tile) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "render/steps/ApplyGrain.h"
+#include "render/steps/ApplyGrainInternal.h"
 
 namespace {
 
