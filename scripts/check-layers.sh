@@ -2,13 +2,15 @@
 # Fails when a source folder includes a folder above it. The folders of src/ are layers,
 # listed here once, bottom first; a file may include its own folder and the folders
 # below it. The uninstaller is a program of its own and includes nothing of the others.
-# A folder of src/ missing from the list fails too, so every new folder gets a place.
+# The render's sub-folders are layers of their own in the same way. A folder missing
+# from the lists fails too, so every new folder gets a place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 engine_layers=(platform imaging parameters render filters output)
 gui_layers=(application bridge controls settings dialog sharing product host)
 standalone=(uninstaller)
+render_layers=(framework pixels curves noise blur layers steps colorfilm blackandwhite)
 
 declare -A rank
 next=0
@@ -18,6 +20,12 @@ for folder in "${engine_layers[@]}" "${gui_layers[@]}"; do
 done
 for folder in "${standalone[@]}"; do
     rank[$folder]=standalone
+done
+declare -A render_rank
+next=0
+for folder in "${render_layers[@]}"; do
+    render_rank[$folder]=$next
+    next=$((next + 1))
 done
 
 failures=0
@@ -39,6 +47,10 @@ for path in src/*/; do
     folder=$(basename "$path")
     [[ -n "${rank[$folder]:-}" ]] || fail "src/$folder is not in the layer order of $0"
 done
+for path in src/render/*/; do
+    folder=$(basename "$path")
+    [[ -n "${render_rank[$folder]:-}" ]] || fail "src/render/$folder is not in the render's layer order of $0"
+done
 
 # Every quoted include that starts with a folder of src/: "file:line:folder/...".
 while IFS= read -r hit; do
@@ -49,6 +61,14 @@ while IFS= read -r hit; do
     from=$(echo "$file" | cut -d/ -f2)
     to=${included%%/*}
     [[ -n "${rank[$to]:-}" && -n "${rank[$from]:-}" ]] || continue
+    if [[ "$from" == render && "$to" == render ]]; then
+        from_sub=$(echo "$file" | cut -d/ -f3)
+        to_sub=$(echo "$included" | cut -d/ -f2)
+        [[ -n "${render_rank[$from_sub]:-}" && -n "${render_rank[$to_sub]:-}" ]] || continue
+        ((render_rank[$to_sub] > render_rank[$from_sub])) &&
+            fail "$file:$line includes $included from render/$to_sub, a layer above render/$from_sub"
+        continue
+    fi
     [[ "$from" == "$to" ]] && continue
     if [[ "${rank[$from]}" == standalone || "${rank[$to]}" == standalone ]]; then
         fail "$file:$line includes $included: $from and $to must not include each other"
@@ -59,7 +79,8 @@ done < <(grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]
     sed -E 's/:[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"$/:\1/')
 
 if ((failures > 0)); then
-    echo "check-layers: $failures problem(s); layers bottom first: ${engine_layers[*]} ${gui_layers[*]}" >&2
+    echo "check-layers: $failures problem(s); layers bottom first: ${engine_layers[*]} ${gui_layers[*]};" \
+        "render: ${render_layers[*]}" >&2
     exit 1
 fi
 echo "check-layers: every folder includes only its own layer and those below"
