@@ -10,6 +10,7 @@ const char* const BaseGraphicsApplication::PublisherDomainKey = "Publisher Domai
 const char* const BaseGraphicsApplication::WebHostPrefixKey = "Web Host Prefix";
 const char* const BaseGraphicsApplication::TutorialsPrefixKey = "Tutorials Prefix";
 const char* const BaseGraphicsApplication::NewsFeedBaseKey = "News Feed Base";
+const char* const BaseGraphicsApplication::MessageServiceBaseKey = "Message Service Base";
 const char* const BaseGraphicsApplication::FacebookPageKey = "Facebook Page";
 const char* const BaseGraphicsApplication::FlickrGroupKey = "Flickr Group";
 const char* const BaseGraphicsApplication::TwitterPageKey = "Twitter Page";
@@ -135,6 +136,14 @@ QString BaseGraphicsApplication::NewsFeedUrl()
         base += QLatin1Char('/');
     return base + StripToLowerAlphanumeric(PublisherName()) + QLatin1Char('/') + ProductName()
            + QStringLiteral("?format=xml");
+}
+
+QString BaseGraphicsApplication::MessageServiceUrl()
+{
+    QString base = ProductSetting(MessageServiceBaseKey, QStringLiteral("https://messages.brevane.example"));
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
 }
 
 QString BaseGraphicsApplication::FacebookPageUrl()

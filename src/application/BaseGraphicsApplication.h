@@ -42,6 +42,9 @@ public:
     static QString ProductHomePageUrl();
     static QString TutorialsUrl();
     static QString NewsFeedUrl();
+    // Scheme and host of the maker's message service, without a closing "/"; the message
+    // check appends its page paths.
+    static QString MessageServiceUrl();
     static QString FacebookPageUrl();
     static QString FlickrGroupUrl();
     static QString TwitterPageUrl();
@@ -58,6 +61,7 @@ public:
     static const char* const WebHostPrefixKey;
     static const char* const TutorialsPrefixKey;
     static const char* const NewsFeedBaseKey;
+    static const char* const MessageServiceBaseKey;
     static const char* const FacebookPageKey;
     static const char* const FlickrGroupKey;
     static const char* const TwitterPageKey;

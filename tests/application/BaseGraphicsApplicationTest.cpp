@@ -26,6 +26,8 @@ const AddressCase addressCases[] = {
      "https://www.caskel.example/ombrel/ombrel-tutorials.aspx", "https://www.brume.test/ombrel/ombrel-tutorials.aspx"},
     {"news feed", &BaseGraphicsApplication::NewsFeedUrl, "https://feeds.caskel.example/caskel/Ombrel?format=xml",
      "https://news.brume.test/base/caskel/Ombrel?format=xml"},
+    {"message service", &BaseGraphicsApplication::MessageServiceUrl, "https://messages.brevane.example",
+     "https://messages.brume.test"},
 };
 
 TEST(BaseGraphicsApplicationTest, AddressesFollowTheirFixedPatternWithDefaultOrConfiguredSite)
@@ -41,6 +43,8 @@ TEST(BaseGraphicsApplicationTest, AddressesFollowTheirFixedPatternWithDefaultOrC
         sandbox.Set(QStringLiteral("Product/Web Host Prefix"), QStringLiteral("web."));
         // A base without its closing "/" still gives one separator.
         sandbox.Set(QStringLiteral("Product/News Feed Base"), QStringLiteral("https://news.brume.test/base"));
+        // The message pages are appended with their own "/".
+        sandbox.Set(QStringLiteral("Product/Message Service Base"), QStringLiteral("https://messages.brume.test/"));
         EXPECT_EQ(c.function(), QString::fromUtf8(c.withConfiguredSite));
     }
 }

@@ -1,0 +1,79 @@
+# Where `cmake --install` puts Ombrel, and the record of it that brevane-uninstall reads.
+#
+# The uninstaller removes an installation by what the installation key lists: it
+# deletes the program folder whole and every shortcut by its path. So everything the
+# install puts in place is either inside the program folder or a shortcut (a link)
+# recorded with ombrel_install_shortcut(). The shared data lives inside the program
+# folder too, and the shared data location the program reads (the first XDG_DATA_DIRS
+# entry, <prefix>/share by default) holds a link to it: the uninstaller's data step only
+# clears setting files and images one level deep, as the maker's products expect.
+#
+# To install more: program files into ${OMBREL_INSTALL_PROGRAM_FOLDER}, shared data into
+# ${OMBREL_INSTALL_DATA_FOLDER}, anything elsewhere (command links, launchers) with
+# ombrel_install_shortcut(). The record is written after every other install rule.
+include(GNUInstallDirs)
+
+set(OMBREL_INSTALL_PROGRAM_FOLDER "lib/Caskel/Ombrel")
+set(OMBREL_INSTALL_DATA_FOLDER "${OMBREL_INSTALL_PROGRAM_FOLDER}/data")
+set_property(GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUTS "")
+
+# Installs a symbolic link at LINK to TARGET (both relative to the prefix; the link
+# itself is relative, so a DESTDIR staging stays valid) and records it as the shortcut
+# NAME.
+function(ombrel_install_shortcut name link target)
+  get_filename_component(link_folder "/${link}" DIRECTORY)
+  file(RELATIVE_PATH relative_target "${link_folder}" "/${target}")
+  string(CONFIGURE [=[
+    set(link "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@link@")
+    get_filename_component(folder "${link}" DIRECTORY)
+    file(MAKE_DIRECTORY "${folder}")
+    if(IS_SYMLINK "${link}")
+      file(REMOVE "${link}")
+    endif()
+    message(STATUS "Installing: ${link}")
+    file(CREATE_LINK "@relative_target@" "${link}" RESULT result SYMBOLIC)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "Cannot create the link ${link}: ${result}")
+    endif()
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
+  ]=] code @ONLY)
+  install(CODE "${code}")
+  set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_SHORTCUTS "${name}=${link}")
+endfunction()
+
+# The shared data: textures now; factory settings, styles and translations as they come.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/" DESTINATION "${OMBREL_INSTALL_DATA_FOLDER}")
+ombrel_install_shortcut("Shared data" "${CMAKE_INSTALL_DATAROOTDIR}/Caskel/Ombrel" "${OMBREL_INSTALL_DATA_FOLDER}")
+
+# The installation key goes into the system-wide settings store, <sysconfdir>/xdg: /etc/xdg
+# for the prefix /usr, <prefix>/etc/xdg otherwise (as GNUInstallDirs places sysconfdir).
+function(ombrel_install_record)
+  get_property(shortcuts GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUTS)
+  set(sysconfdir "${CMAKE_INSTALL_SYSCONFDIR}")
+  set(program_folder "${OMBREL_INSTALL_PROGRAM_FOLDER}")
+  string(CONFIGURE [=[
+    if(IS_ABSOLUTE "@sysconfdir@")
+      set(settings "@sysconfdir@/xdg")
+    elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+      set(settings "/etc/xdg")
+    else()
+      set(settings "${CMAKE_INSTALL_PREFIX}/@sysconfdir@/xdg")
+    endif()
+    set(shortcuts "@shortcuts@")
+    set(shortcut_arguments "")
+    foreach(shortcut IN LISTS shortcuts)
+      string(REGEX REPLACE "=.*$" "" name "${shortcut}")
+      string(REGEX REPLACE "^[^=]*=" "" link "${shortcut}")
+      list(APPEND shortcut_arguments "${name}=${CMAKE_INSTALL_PREFIX}/${link}")
+    endforeach()
+    message(STATUS "Recording the installation in: $ENV{DESTDIR}${settings}/Caskel/Ombrel.conf")
+    execute_process(COMMAND "$<TARGET_FILE:brevane-record-installation>" "$ENV{DESTDIR}${settings}" Ombrel
+                            "${CMAKE_INSTALL_PREFIX}/@program_folder@" ${shortcut_arguments}
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "Cannot record the installation in ${settings}")
+    endif()
+  ]=] code @ONLY)
+  install(CODE "${code}")
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL ombrel_install_record)

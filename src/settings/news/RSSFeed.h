@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "application/NetworkRequestWithTimeout.h"
+
+class QNetworkReply;
+class QXmlStreamReader;
+
+// Tells whether the publisher's news feed holds items published since the user last
+// opened the news, for the product dialog's news button. The feed is fetched once, when
+// the object is made; while it loads, and when it cannot be had, the feed simply counts as
+// unread: nothing is shown and nothing is logged.
+//
+// Settings, group "RSSFeed": "Last Message View Time" (UTC; 1 January 1970 when missing)
+// and "Allow Network" (true when missing; false means no request is ever sent).
+class RSSFeed : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Reads the settings and, when the network is allowed, starts the request; a request
+    // that goes timeoutMilliseconds without data is given up.
+    explicit RSSFeed(int timeoutMilliseconds = DefaultNetworkTimeoutMilliseconds);
+    ~RSSFeed() override;
+
+    // True once the feed has been read when its first item (the newest, by the feed's own
+    // order) is dated after the last view.
+    bool HasNewMessages() const;
+    // The news button's tool tip: how many items are new, or an invitation to look.
+    QString GetMessageText() const;
+    // Opens link, or the feed's own link when link is empty, in the user's browser and
+    // records the view. Only http and https addresses are opened: the feed's link comes
+    // from outside. False, changing nothing, when the address is refused or no browser starts.
+    bool OpenLink(const QString& link);
+
+    static const QLatin1String LastMessageViewTimeKey;
+    static const QLatin1String AllowNetworkKey;
+
+signals:
+    // Once, when the feed has been read.
+    void ReadyForInteraction();
+
+private slots:
+    void NetworkRead();
+    void NetworkFinished();
+
+private:
+    void Parse();
+    // Items dated after the last view.
+    int CountNewItems() const;
+
+    QNetworkReply* reply = nullptr;
+    QNetworkAccessManager network;
+    // Collects the reply while it arrives; released when the reply ends.
+    std::unique_ptr<QXmlStreamReader> xml;
+    bool loaded = false;
+    bool networkAllowed = true;
+    // One per item, in document order; null for an item without a readable date.
+    QList<QDateTime> itemDates;
+    QString channelLink;
+    QDateTime lastViewTime;
+};

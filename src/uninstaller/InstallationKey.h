@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include "uninstaller/SettingsRegistry.h"
+
+// The key in which an installation records what it put where; the install writes it and
+// the uninstaller reads it.
+namespace InstallationKey {
+
+// An installation on Linux is system-wide: the install records it in the system-wide
+// store, and the uninstaller, which may run with root's rights, never takes the folders
+// it deletes from a file that any user can write.
+constexpr RegistryRoot Root = RegistryRoot::LocalMachine;
+
+inline QString Path(const QString& product)
+{
+    return QStringLiteral("Software/Caskel/") + product + QStringLiteral("/installation");
+}
+
+// The program folder.
+inline QString ProgramFolderValue()
+{
+    return QStringLiteral("StandalonePath32");
+}
+// One value per shortcut (command links, the data link); each holds a file's full path.
+inline QString ShortcutsSubkey()
+{
+    return QStringLiteral("shortcuts");
+}
+// One subkey per plug-in host, each with the plug-in's folder.
+inline QString HostsSubkey()
+{
+    return QStringLiteral("hosts");
+}
+inline QString PluginPathValue()
+{
+    return QStringLiteral("PluginPath");
+}
+
+} // namespace InstallationKey

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Adobe Lightroom as a host of the maker's plug-ins: the products install an
+// external-editor preset into its presets folder in the user's application data.
+// Lightroom has no Linux version, so the folder is normally absent and nothing is found.
+class LightroomHost
+{
+public:
+    explicit LightroomHost(const QString& userDataFolder);
+
+    QString Name() const { return QStringLiteral("Adobe Lightroom"); }
+    bool IsInstalled() const { return !presetsFolder_.isEmpty(); }
+    // Empty when the folder is not there.
+    QString PresetsFolder() const { return presetsFolder_; }
+
+private:
+    QString presetsFolder_;
+};

@@ -1,0 +1,192 @@
+#include "uninstaller/ProductUninstaller.h"
+
+#include "uninstaller/InstallationKey.h"
+#include "uninstaller/LightroomHost.h"
+
+namespace {
+
+// The second shared component: one value per product that uses it, named after the
+// product, holding the component's folder.
+const char* const SharedComponentKey = "Software/Brevane/Shared Components/Trundel";
+// Files of the first shared component: one subkey per product, each value the full path
+// of one file the product installed. Values directly under the key come from an older
+// layout and belong to the maker's film filters.
+const char* const SharedComponentFilesKey = "Software/Brevane/Shared Components/Quindle 3";
+const char* const OlderLayoutOwner = "Tessary 3";
+
+QString Key(const char* key)
+{
+    return QString::fromLatin1(key);
+}
+
+QString SubkeyOf(const QString& key, const QString& subkey)
+{
+    return key + QLatin1Char('/') + subkey;
+}
+
+} // namespace
+
+ProductUninstaller::ProductUninstaller(const UninstallFolders& folders)
+    : folders_(folders),
+      registry_(folders.userSettings, folders.systemSettings),
+      guard_(DeletionGuard::ForInstallation(folders)),
+      files_(guard_, report_)
+{
+}
+
+bool ProductUninstaller::IsPlainProductName(const QString& product)
+{
+    if (product.isEmpty() || product == QLatin1String(".") || product.contains(QStringLiteral("..")))
+        return false;
+    for (const QChar character : product) {
+        if (character == QLatin1Char('/') || character == QLatin1Char('\\') || character.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
+{
+    report_ = UninstallReport();
+    if (!IsPlainProductName(product)) {
+        report_.Fail(QStringLiteral("\"%1\" is not a product name").arg(product));
+        return report_;
+    }
+    RemoveSharedDataFiles(product);
+    RemoveProgramFolder(product);
+    RemoveSharedComponentFolder(product);
+    RemoveEditorPreset(product);
+    RemoveSharedComponentFiles(product);
+    RemoveShortcuts(product);
+    RemovePluginFolders(product);
+    // Linux keeps no list of installed programs outside its package manager, so there is
+    // no entry to remove from one.
+    return report_;
+}
+
+void ProductUninstaller::RemoveSharedDataFiles(const QString& product)
+{
+    report_.BeginStep(QStringLiteral("Shared data files"));
+    const QString folder = folders_.SharedDataFolder(product);
+    if (folder.isEmpty())
+        return;
+    files_.DeleteFilesByPattern(QStringLiteral("*.pdf"), folder);
+    files_.DeleteSettingSubfolders(folder);
+}
+
+void ProductUninstaller::RemoveProgramFolder(const QString& product)
+{
+    report_.BeginStep(QStringLiteral("Program folder"));
+    const QString folder = registry_.ReadRegistryText(InstallationKey::Root, InstallationKey::Path(product),
+                                                      InstallationKey::ProgramFolderValue());
+    if (!folder.isEmpty())
+        files_.DeleteFolderTree(folder);
+}
+
+void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
+{
+    report_.BeginStep(QStringLiteral("Shared component folder"));
+    const RegistryRoot root = RegistryRoot::LocalMachine;
+    const QString key = Key(SharedComponentKey);
+    // The component and its folder go only with the last product that uses it.
+    const QStringList users = registry_.ListValueNames(root, key);
+    if (users.size() == 1 && users.first() == product) {
+        const QString folder = registry_.ReadRegistryText(root, key, product);
+        if (!folder.isEmpty())
+            files_.DeleteFolderTree(folder);
+        DeleteTree(root, key, QString());
+    }
+    DeleteTree(root, key, product);
+}
+
+void ProductUninstaller::RemoveEditorPreset(const QString& product)
+{
+    report_.BeginStep(QStringLiteral("Lightroom preset"));
+    const LightroomHost host(folders_.userData);
+    if (host.IsInstalled())
+        files_.DeleteFile(host.PresetsFolder() + QLatin1Char('/') + product + QStringLiteral(".lrtemplate"));
+}
+
+void ProductUninstaller::RemoveSharedComponentFiles(const QString& product)
+{
+    report_.BeginStep(QStringLiteral("Shared component files"));
+    const RegistryRoot root = RegistryRoot::CurrentUser;
+    const QString key = Key(SharedComponentFilesKey);
+    MoveOlderLayoutEntries(key);
+
+    const QStringList ownFiles = ValuesOf(root, SubkeyOf(key, product));
+    QStringList otherProductsFiles;
+    for (const QString& otherProduct : registry_.ListSubkeyNames(root, key)) {
+        if (otherProduct != product)
+            otherProductsFiles += ValuesOf(root, SubkeyOf(key, otherProduct));
+    }
+    // A file that another product lists is still in use (paths compare with case).
+    for (const QString& file : ownFiles) {
+        if (!file.isEmpty() && !otherProductsFiles.contains(file))
+            files_.DeleteFile(file);
+    }
+    DeleteTree(root, key, product);
+}
+
+void ProductUninstaller::MoveOlderLayoutEntries(const QString& fileListKey)
+{
+    const RegistryRoot root = RegistryRoot::CurrentUser;
+    const QString ownerKey = SubkeyOf(fileListKey, Key(OlderLayoutOwner));
+    for (const QString& name : registry_.ListValueNames(root, fileListKey)) {
+        // The entry leaves its old place only once it is safe in the new one.
+        if (!registry_.WriteRegistryText(root, ownerKey, name, registry_.ReadRegistryText(root, fileListKey, name))) {
+            ReportUnchangedSettings(root, ownerKey);
+            continue;
+        }
+        DeleteValue(root, fileListKey, name);
+    }
+}
+
+void ProductUninstaller::RemoveShortcuts(const QString& product)
+{
+    report_.BeginStep(QStringLiteral("Shortcuts"));
+    const QString key = SubkeyOf(InstallationKey::Path(product), InstallationKey::ShortcutsSubkey());
+    for (const QString& shortcut : ValuesOf(InstallationKey::Root, key)) {
+        if (!shortcut.isEmpty())
+            files_.DeleteFile(shortcut);
+    }
+}
+
+void ProductUninstaller::RemovePluginFolders(const QString& product)
+{
+    report_.BeginStep(QStringLiteral("Plug-in folders"));
+    const RegistryRoot root = InstallationKey::Root;
+    const QString hostsKey = SubkeyOf(InstallationKey::Path(product), InstallationKey::HostsSubkey());
+    for (const QString& host : registry_.ListSubkeyNames(root, hostsKey)) {
+        const QString folder =
+            registry_.ReadRegistryText(root, SubkeyOf(hostsKey, host), InstallationKey::PluginPathValue());
+        if (!folder.isEmpty())
+            files_.DeleteFolderTree(folder);
+        DeleteTree(root, hostsKey, host);
+    }
+}
+
+QStringList ProductUninstaller::ValuesOf(RegistryRoot root, const QString& key) const
+{
+    QStringList values;
+    for (const QString& name : registry_.ListValueNames(root, key))
+        values.append(registry_.ReadRegistryText(root, key, name));
+    return values;
+}
+
+void ProductUninstaller::DeleteValue(RegistryRoot root, const QString& key, const QString& valueName)
+{
+    if (!registry_.DeleteRegistryValue(root, key, valueName))
+        ReportUnchangedSettings(root, key);
+}
+
+void ProductUninstaller::DeleteTree(RegistryRoot root, const QString& key, const QString& subkey)
+{
+    if (!registry_.DeleteRegistryTree(root, key, subkey))
+        ReportUnchangedSettings(root, key);
+}
+
+void ProductUninstaller::ReportUnchangedSettings(RegistryRoot root, const QString& key)
+{
+    report_.Fail(QStringLiteral("could not change the settings file '%1'").arg(registry_.SettingsFile(root, key)));
+}

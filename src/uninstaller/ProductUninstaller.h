@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "uninstaller/DeletionGuard.h"
+#include "uninstaller/SettingsRegistry.h"
+#include "uninstaller/UninstallFileOperations.h"
+#include "uninstaller/UninstallFolders.h"
+#include "uninstaller/UninstallReport.h"
+
+// Removes one installed product of the maker, in a fixed order: its shared data files,
+// its program folder, its share of two shared components, its external-editor preset,
+// its shortcuts and its plug-in folders. Each step goes on whatever failed before it;
+// what failed is reported, not hidden.
+class ProductUninstaller
+{
+public:
+    explicit ProductUninstaller(const UninstallFolders& folders);
+    // The file operations hold references to the guard and the report.
+    ProductUninstaller(const ProductUninstaller&) = delete;
+    ProductUninstaller& operator=(const ProductUninstaller&) = delete;
+
+    // Whether a product name can name the product's folders and keys and nothing else:
+    // not empty, not ".", no path separators, no "..", no control characters.
+    static bool IsPlainProductName(const QString& product);
+
+    UninstallReport UninstallProduct(const QString& product);
+
+private:
+    void RemoveSharedDataFiles(const QString& product);
+    void RemoveProgramFolder(const QString& product);
+    void RemoveSharedComponentFolder(const QString& product);
+    void RemoveEditorPreset(const QString& product);
+    void RemoveSharedComponentFiles(const QString& product);
+    void MoveOlderLayoutEntries(const QString& fileListKey);
+    void RemoveShortcuts(const QString& product);
+    void RemovePluginFolders(const QString& product);
+
+    // The data of every value of a key.
+    QStringList ValuesOf(RegistryRoot root, const QString& key) const;
+    void DeleteValue(RegistryRoot root, const QString& key, const QString& valueName);
+    void DeleteTree(RegistryRoot root, const QString& key, const QString& subkey);
+    void ReportUnchangedSettings(RegistryRoot root, const QString& key);
+
+    UninstallFolders folders_;
+    SettingsRegistry registry_;
+    DeletionGuard guard_;
+    UninstallReport report_;
+    UninstallFileOperations files_;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "uninstaller/UninstallerDialogs.h"
+
+// Answers for a run without a person (scripts, the install test): the question is
+// answered Yes and every message goes to standard error as "title: text".
+class UnattendedDialogs : public UninstallerDialogs
+{
+public:
+    void ShowInformation(const QString& title, const QString& text) override;
+    void ShowWarning(const QString& title, const QString& text) override;
+    void ShowError(const QString& title, const QString& text) override;
+    bool AskYesNo(const QString& title, const QString& text) override;
+};

@@ -1,0 +1,77 @@
+#include "uninstaller/UninstallerProgram.h"
+
+#include "uninstaller/InstallationRights.h"
+#include "uninstaller/ProductUninstaller.h"
+#include "uninstaller/UninstallReport.h"
+#include "uninstaller/UninstallerDialogs.h"
+
+namespace {
+
+const QString Title = QStringLiteral("Uninstall");
+// The question's text was formatted into a buffer of 1024 wide characters.
+constexpr int LongestQuestion = 1023;
+// A final message longer than a screen helps nobody; the rest is counted.
+constexpr int LongestFailureList = 20;
+
+// One bullet per failure: a long path wraps, and the bullets keep the lines apart.
+QString FailureList(const QStringList& lines)
+{
+    QStringList shown = lines.mid(0, LongestFailureList);
+    if (lines.size() > LongestFailureList)
+        shown.append(QStringLiteral("... and %1 more").arg(lines.size() - LongestFailureList));
+    return QStringLiteral("\u2022 ") + shown.join(QStringLiteral("\n\u2022 "));
+}
+
+} // namespace
+
+UninstallerProgram::UninstallerProgram(const UninstallFolders& folders)
+    : folders_(folders), hasRights_([folders] { return HasInstallationRights(folders); })
+{
+}
+
+void UninstallerProgram::SetRightsCheck(std::function<bool()> hasRights)
+{
+    hasRights_ = std::move(hasRights);
+}
+
+int UninstallerProgram::Run(const QStringList& arguments)
+{
+    UninstallerDialogs& dialogs = UninstallerDialogs::Current();
+    if (arguments.size() < 2) {
+        dialogs.ShowInformation(QStringLiteral("Coming Soon!"),
+                                QStringLiteral("Coming Soon! The ability to double click and choose which product to "
+                                               "uninstall!"));
+        return NoProductName;
+    }
+    // The name becomes part of folder paths that are deleted with every right: it must
+    // name nothing but the product.
+    const QString product = arguments.at(1);
+    if (!ProductUninstaller::IsPlainProductName(product)) {
+        dialogs.ShowError(Title, QStringLiteral("\"%1\" is not a product name. Give the name under which the "
+                                                "product was installed, such as Ombrel.")
+                                     .arg(product));
+        return NoProductName;
+    }
+    if (!hasRights_()) {
+        dialogs.ShowError(Title, QStringLiteral("Uninstall cannot proceed unless an Administrator is logged on. "
+                                                "Please log on as an Administrator and try again"));
+        return MissingRights;
+    }
+    const QString question = QStringLiteral("Are you sure you want to uninstall %1?").arg(product);
+    if (dialogs.AskYesNo(Title, question.left(LongestQuestion))) {
+        ProductUninstaller uninstaller(folders_);
+        ShowOutcome(uninstaller.UninstallProduct(product));
+    }
+    return Finished;
+}
+
+void UninstallerProgram::ShowOutcome(const UninstallReport& report) const
+{
+    UninstallerDialogs& dialogs = UninstallerDialogs::Current();
+    if (!report.HasFailures()) {
+        dialogs.ShowInformation(Title, QStringLiteral("Uninstall Complete"));
+        return;
+    }
+    dialogs.ShowWarning(Title, QStringLiteral("Uninstall could not remove everything. These steps failed:\n\n")
+                                   + FailureList(report.Lines()));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+// A web service on 127.0.0.1 for one test: answers each path from a table of canned
+// replies, records every request, and can take a request and never answer it. It runs in
+// the test's own thread, so the test must spin the event loop (QTRY_*, WaitForRequests)
+// for anything to happen. Unknown paths answer 404.
+class FakeHttpServer
+{
+public:
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        // Read the request, then say nothing and keep the connection open.
+        bool stall = false;
+    };
+
+    struct Request
+    {
+        QByteArray method;
+        // The path with its query, as sent.
+        QByteArray target;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+
+        QUrl Url() const { return QUrl(QString::fromLatin1(target)); }
+    };
+
+    FakeHttpServer();
+    ~FakeHttpServer();
+
+    // Answers requests for path (the query is not matched) with reply.
+    void Route(const QString& path, const Reply& reply);
+    // "http://127.0.0.1:port" followed by pathAndQuery.
+    QString Address(const QString& pathAndQuery = QString()) const;
+    // Spins the event loop until count requests have arrived or the time is up.
+    bool WaitForRequests(int count, int timeoutMilliseconds = 5000) const;
+
+    QList<Request> requests;
+
+private:
+    void Accept();
+    void Read(QTcpSocket* socket);
+    void Answer(QTcpSocket* socket, const Request& request);
+
+    QTcpServer server;
+    QHash<QString, Reply> routes;
+    QHash<QTcpSocket*, QByteArray> pending;
+};

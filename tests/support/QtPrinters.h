@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <ostream>
+
+// Readable failure messages for the Qt values tests compare; GoogleTest finds these by
+// argument-dependent lookup. Without them a QString prints as a list of 2-byte objects.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QByteArray& bytes, std::ostream* out)
+{
+    *out << '"' << bytes.toStdString() << '"';
+}
+
+inline void PrintTo(const QUrl& url, std::ostream* out)
+{
+    *out << url.toString().toStdString();
+}
+
+inline void PrintTo(const QDateTime& time, std::ostream* out)
+{
+    *out << time.toString(Qt::ISODateWithMs).toStdString();
+}
+
+inline void PrintTo(const QVariant& value, std::ostream* out)
+{
+    *out << value.typeName() << '(' << value.toString().toStdString() << ')';
+}

@@ -1,0 +1,95 @@
+#include "UninstallSandbox.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+UninstallSandbox::UninstallSandbox()
+{
+    if (!root_.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    for (const char* folder : {"prefix/share", "etc/xdg", "home/.config", "home/.local/share", "outside"})
+        MakeFolder(QString::fromLatin1(folder));
+    SetVariable("HOME", Path("home"));
+    SetVariable("XDG_CONFIG_HOME", Path("home/.config"));
+    SetVariable("XDG_CONFIG_DIRS", Path("etc/xdg"));
+    SetVariable("XDG_DATA_HOME", Path("home/.local/share"));
+    SetVariable("XDG_DATA_DIRS", Path("prefix/share"));
+}
+
+UninstallSandbox::~UninstallSandbox()
+{
+    for (const auto& [name, saved] : savedVariables_) {
+        if (saved.first)
+            qputenv(name.constData(), saved.second);
+        else
+            qunsetenv(name.constData());
+    }
+}
+
+void UninstallSandbox::SetVariable(const char* name, const QString& value)
+{
+    savedVariables_.push_back({name, {qEnvironmentVariableIsSet(name), qgetenv(name)}});
+    qputenv(name, QFile::encodeName(value));
+}
+
+QString UninstallSandbox::Path(const QString& relative) const
+{
+    return relative.isEmpty() ? root_.path() : root_.filePath(relative);
+}
+
+QString UninstallSandbox::MakeFile(const QString& relative) const
+{
+    const QString path = Path(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(relative.toUtf8()) < 0)
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return path;
+}
+
+QString UninstallSandbox::MakeFolder(const QString& relative) const
+{
+    const QString path = Path(relative);
+    if (!QDir().mkpath(path))
+        throw std::runtime_error("cannot create " + path.toStdString());
+    return path;
+}
+
+void UninstallSandbox::MakeLink(const QString& relative, const QString& target) const
+{
+    QDir().mkpath(QFileInfo(Path(relative)).absolutePath());
+    if (!QFile::link(target, Path(relative)))
+        throw std::runtime_error("cannot link " + relative.toStdString());
+}
+
+bool UninstallSandbox::Exists(const QString& relative) const
+{
+    const QFileInfo info(Path(relative));
+    return info.exists() || info.isSymLink();
+}
+
+SettingsRegistry UninstallSandbox::Registry() const
+{
+    const UninstallFolders folders = Folders();
+    return SettingsRegistry(folders.userSettings, folders.systemSettings);
+}
+
+QStringList UninstallSandbox::Snapshot() const
+{
+    QStringList entries;
+    QDirIterator it(root_.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QString entry = QDir(root_.path()).relativeFilePath(path);
+        QFile file(path);
+        if (!it.fileInfo().isSymLink() && it.fileInfo().isFile() && file.open(QIODevice::ReadOnly))
+            entry += QStringLiteral(" = ") + QString::fromUtf8(file.readAll());
+        entries.append(entry);
+    }
+    entries.sort();
+    return entries;
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "InstalledLayout.h"
+#include "RecordingUninstallerDialogs.h"
+#include "UninstallSandbox.h"
+#include "uninstaller/UninstallerProgram.h"
+
+namespace {
+
+const QString Program = QStringLiteral("brevane-uninstall");
+
+int RunUninstaller(const UninstallSandbox& sandbox, const QStringList& arguments, bool hasRights = true)
+{
+    UninstallerProgram program(sandbox.Folders());
+    program.SetRightsCheck([hasRights] { return hasRights; });
+    return program.Run(arguments);
+}
+
+// Every way the run ends before the question: the box, the exit code, nothing removed.
+TEST(UninstallerProgram, RunsThatStopBeforeAskingRemoveNothing)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        bool hasRights;
+        int exitCode;
+        const char* kind;
+        const char* title;
+        const char* textStart;
+    };
+    const Case cases[] = {
+        {"no product name", {Program}, true, -1, "information", "Coming Soon!",
+         "Coming Soon! The ability to double click and choose which product to uninstall!"},
+        {"empty name", {Program, ""}, true, -1, "error", "Uninstall", "\"\" is not a product name."},
+        {"a path", {Program, "../Ombrel"}, true, -1, "error", "Uninstall", "\"../Ombrel\" is not a product name."},
+        {"a separator", {Program, "Caskel/Ombrel"}, true, -1, "error", "Uninstall", "\"Caskel/Ombrel\" is not"},
+        {"no rights", {Program, "Ombrel"}, false, 1244, "error", "Uninstall",
+         "Uninstall cannot proceed unless an Administrator is logged on. Please log on as an Administrator and "
+         "try again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        InstallOmbrel(sandbox);
+        const QStringList before = sandbox.Snapshot();
+        RecordingUninstallerDialogs dialogs;
+
+        EXPECT_EQ(RunUninstaller(sandbox, c.arguments, c.hasRights), c.exitCode);
+
+        ASSERT_EQ(dialogs.boxes.size(), 1);
+        EXPECT_EQ(dialogs.boxes[0].kind, c.kind);
+        EXPECT_EQ(dialogs.boxes[0].title, c.title);
+        EXPECT_TRUE(dialogs.boxes[0].text.startsWith(c.textStart)) << dialogs.boxes[0].text.toStdString();
+        EXPECT_EQ(sandbox.Snapshot(), before);
+    }
+}
+
+TEST(UninstallerProgram, AnsweringNoRemovesNothing)
+{
+    UninstallSandbox sandbox;
+    InstallOmbrel(sandbox);
+    const QStringList before = sandbox.Snapshot();
+    RecordingUninstallerDialogs dialogs(false);
+
+    EXPECT_EQ(RunUninstaller(sandbox, {Program, "Ombrel"}), 0);
+
+    ASSERT_EQ(dialogs.boxes.size(), 1);
+    EXPECT_EQ(dialogs.boxes[0].kind, "question");
+    EXPECT_EQ(dialogs.boxes[0].title, "Uninstall");
+    EXPECT_EQ(dialogs.boxes[0].text, "Are you sure you want to uninstall Ombrel?");
+    EXPECT_EQ(sandbox.Snapshot(), before);
+}
+
+TEST(UninstallerProgram, AnsweringYesUninstallsTheFirstArgumentsProduct)
+{
+    UninstallSandbox sandbox;
+    InstallOmbrel(sandbox);
+    RecordingUninstallerDialogs dialogs;
+
+    EXPECT_EQ(RunUninstaller(sandbox, {Program, "Ombrel", "Vellum"}), 0);
+
+    ASSERT_EQ(dialogs.boxes.size(), 2);
+    EXPECT_EQ(dialogs.boxes[1].kind, "information");
+    EXPECT_EQ(dialogs.boxes[1].title, "Uninstall");
+    EXPECT_EQ(dialogs.boxes[1].text, "Uninstall Complete");
+    EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel"));
+    EXPECT_TRUE(sandbox.Exists("prefix/lib/Brevane/Quindle 3/vellum-only.so"));
+}
+
+TEST(UninstallerProgram, FinalMessageListsTheStepsThatFailed)
+{
+    UninstallSandbox sandbox;
+    InstallOmbrel(sandbox);
+    SettingsRegistry registry = sandbox.Registry();
+    const QString installation = QStringLiteral("Software/Caskel/Ombrel/installation");
+    registry.WriteRegistryText(RegistryRoot::LocalMachine, installation, "StandalonePath32", sandbox.Path("home"));
+    registry.WriteRegistryText(RegistryRoot::LocalMachine, installation + "/shortcuts", "Escape",
+                               sandbox.Path("prefix/lib/../../outside/keep.txt"));
+    RecordingUninstallerDialogs dialogs;
+
+    EXPECT_EQ(RunUninstaller(sandbox, {Program, "Ombrel"}), 0);
+
+    ASSERT_EQ(dialogs.boxes.size(), 2);
+    EXPECT_EQ(dialogs.boxes[1].kind, "warning");
+    EXPECT_EQ(dialogs.boxes[1].title, "Uninstall");
+    const QString expected =
+        QStringLiteral("Uninstall could not remove everything. These steps failed:\n\n"
+                       "\u2022 Program folder: refused to delete '%1': it is a system or home folder, or holds one\n"
+                       "\u2022 Shortcuts: refused to delete '%2': it contains \"..\"")
+            .arg(sandbox.Path("home"), sandbox.Path("prefix/lib/../../outside/keep.txt"));
+    EXPECT_EQ(dialogs.boxes[1].text, expected);
+    EXPECT_TRUE(sandbox.Exists("outside/keep.txt"));
+    // The other steps went on.
+    EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall"));
+}
+
+TEST(UninstallerProgram, ALongQuestionIsCutToItsBuffer)
+{
+    UninstallSandbox sandbox;
+    RecordingUninstallerDialogs dialogs(false);
+
+    RunUninstaller(sandbox, {Program, QString(2000, 'x')});
+
+    ASSERT_EQ(dialogs.boxes.size(), 1);
+    EXPECT_EQ(dialogs.boxes[0].text.size(), 1023);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith("Are you sure you want to uninstall xxx"));
+}
+
+} // namespace
