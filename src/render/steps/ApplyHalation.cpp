@@ -21,13 +21,10 @@ struct HalationSettings
         opacityPercent = GetDoubleParameter(parameters, ParameterCodes::HalationOpacity);
         // A wider spread lowers the brightness from which highlights glow.
         threshold = static_cast<float>(GetDoubleParameter(parameters, ParameterCodes::HalationSpread) * -0.005 + 0.7);
-        sigma = GetHalationRadiusInPixels(parameters, context.imageRect) / context.inverseScale;
     }
 
     double opacityPercent;
     float threshold;
-    // The glow's radius at the render scale.
-    double sigma;
 };
 
 template <typename T>
@@ -39,7 +36,8 @@ void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress,
         return;
     const float threshold = settings.threshold;
     const float opacity = static_cast<float>(settings.opacityPercent * 0.01);
-    const double sigma = settings.sigma;
+    // The glow's radius at the render scale.
+    const double sigma = GetHalationRadiusInPixels(*context.parameters, context.imageRect) / context.inverseScale;
 
     if (!glowHoldsPicture)
         glow.CopyFrom(work, work.Bounds());
