@@ -16,7 +16,8 @@ void ColorFilmMainRenderStage<T>::GetInputRect(const IntRect& tile, const IntRec
                                                RenderContext<T>* context, const IntPoint& /*imageSize*/,
                                                IntRect& inputRect)
 {
-    inputRect = tile.Inflated(ColorFilmRenderMargin(*context->parameters, context->imageRect, context->scaledFilterRect));
+    inputRect = tile.Inflated(ColorFilmRenderMargin(*context->parameters, context->imageRect, context->scaledFilterRect,
+                                                     context->inverseScale));
 }
 
 template class ColorFilmMainRenderStage<unsigned char>;

@@ -77,8 +77,8 @@ Image<float> ColorFilmMainRenderStageTask<T>::StartWorkingImage() const
     // From here on the tile holds the untouched photo; the blend starts from it.
     tile.CopyFrom(input, input.Bounds());
 
-    IntRect workingRect = tile.Bounds().Inflated(ColorFilmRenderMargin(*context.parameters, context.imageRect,
-                                                                       context.scaledFilterRect));
+    IntRect workingRect = tile.Bounds().Inflated(
+        ColorFilmRenderMargin(*context.parameters, context.imageRect, context.scaledFilterRect, context.inverseScale));
     if (context.selectionMask)
         workingRect.Intersect(context.selectionMask->Bounds());
     workingRect.Intersect(input.Bounds());

@@ -16,7 +16,8 @@ template <typename T>
 void SetupRenderStage<T>::GetInputRect(const IntRect& tile, const IntRect& /*scaledInputBoundsRect*/,
                                        RenderContext<T>* context, const IntPoint& /*imageSize*/, IntRect& inputRect)
 {
-    inputRect = tile.Inflated(ColorFilmRenderMargin(*context->parameters, context->imageRect, context->scaledFilterRect));
+    inputRect = tile.Inflated(ColorFilmRenderMargin(*context->parameters, context->imageRect, context->scaledFilterRect,
+                                                     context->inverseScale));
 }
 
 template <typename T>

@@ -44,6 +44,10 @@ public:
 
     bool IsFinished() const { return future.isFinished(); }
 
+    // For a driver that waits through a QFutureWatcher instead of polling. Cancelling it
+    // skips the tasks not yet started; the running ones stop at their next abort test.
+    QFuture<BVResult> Future() const { return future; }
+
     // Sleeps until every task has finished or milliseconds have passed, whichever comes
     // first, and tells whether the run has finished. A waiting driver thus wakes as soon as
     // the work is done without spinning a core the tasks need.

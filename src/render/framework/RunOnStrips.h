@@ -14,20 +14,16 @@
 // small beside its pixels.
 constexpr int TileTaskBands = 8;
 
-// Runs step(band) on views of image cut into count bands of whole rows, on the calling
-// thread and on any pool thread that falls idle meanwhile: a tile task that lags behind
-// the other tasks of its stage is helped by the threads they leave free. step must treat
-// every pixel by itself (its result depends on that pixel and its place alone), so the
-// bands give the same samples as the whole image. The first exception a band throws is
-// rethrown here once every band has stopped.
-template <typename T, typename Step>
-void RunOnStrips(const Image<T>& image, int count, const Step& step)
+// Runs step(band) on count bands of whole rows of bounds, on the calling thread and on any
+// pool thread that falls idle meanwhile. step must treat every row by itself, so the bands
+// give the same result as one call over the whole rectangle. The first exception a band
+// throws is rethrown here once every band has stopped.
+template <typename Step>
+void RunOnRowBands(const IntRect& bounds, int count, const Step& step)
 {
-    const IntRect bounds = image.Bounds();
     const int bandCount = std::clamp(count, 1, std::max(bounds.Height(), 1));
     if (bandCount == 1 || bounds.IsEmpty()) {
-        Image<T> whole(image, bounds);
-        step(whole);
+        step(bounds);
         return;
     }
     std::vector<IntRect> bands;
@@ -40,8 +36,7 @@ void RunOnStrips(const Image<T>& image, int count, const Step& step)
     std::exception_ptr failure;
     auto runBand = [&](IntRect& band) {
         try {
-            Image<T> view(image, band);
-            step(view);
+            step(static_cast<const IntRect&>(band));
         } catch (...) {
             const std::lock_guard<std::mutex> lock(failureLock);
             if (!failure)
@@ -55,4 +50,16 @@ void RunOnStrips(const Image<T>& image, int count, const Step& step)
     QtConcurrent::startMap(bands.begin(), bands.end(), runBand).startBlocking();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// Runs step(band) on views of image cut into count bands of whole rows (see RunOnRowBands).
+// step must treat every pixel by itself (its result depends on that pixel and its place
+// alone), so the bands give the same samples as the whole image.
+template <typename T, typename Step>
+void RunOnStrips(const Image<T>& image, int count, const Step& step)
+{
+    RunOnRowBands(image.Bounds(), count, [&](const IntRect& band) {
+        Image<T> view(image, band);
+        step(view);
+    });
 }

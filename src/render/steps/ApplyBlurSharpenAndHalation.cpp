@@ -18,10 +18,6 @@
 
 namespace {
 
-// Below these the Gaussian would barely act: a tiny radius still softens and sharpens.
-constexpr double SmallestBlurSigma = 0.35;
-constexpr double SmallestSharpenSigma = 0.4;
-
 // A recursive Gaussian over a view that stops short of the working image's edge gives the
 // same floats as over the whole image for pixels at least this many sigmas inside the
 // view (measured: the last differing ones lie within 16); the rest is headroom.

@@ -37,20 +37,29 @@ float GetBlurStrength(const ParameterMap& parameters);
 // when neither the blur opacity nor push processing asks for softening.
 float GetBlurRadiusInPixels(const ParameterMap& parameters, const IntRect& imageRect);
 
+// The blur's least Gaussian sigma in rendered pixels, whatever the radius and the render
+// scale: below it the Gaussian would barely act, and a tiny radius still softens.
+constexpr double SmallestBlurSigma = 0.35;
+
 // The sharpening radius in full-resolution pixels; 0 while the sharpen amount is not
 // positive.
 float GetSharpenRadiusInPixels(const ParameterMap& parameters, const IntRect& imageRect);
+
+// The sharpening's least Gaussian sigma in rendered pixels (see SmallestBlurSigma).
+constexpr double SmallestSharpenSigma = 0.4;
 
 // The halation glow's radius in full-resolution pixels, at least 1 while the halation
 // opacity is positive, else 0.
 float GetHalationRadiusInPixels(const ParameterMap& parameters, const IntRect& imageRect);
 
 // Pixels the blur, sharpen and halation steps read around a tile: twelve times the sum of
-// their radii, measured in full-resolution pixels on the whole image's rectangle, so at
-// render scales below 1 it is generous.
-int LensEffectMargin(const ParameterMap& parameters, const IntRect& imageRect);
+// their radii, measured on the whole image's rectangle at full resolution and brought to
+// the render's scale (inverseScale full-resolution pixels per rendered pixel), as the
+// steps bring their radii.
+int LensEffectMargin(const ParameterMap& parameters, const IntRect& imageRect, double inverseScale);
 
-// Pixels the colour-film steps read around a tile: the lens effects' margin, what the
-// image resize step pulls in at the render scale, and 2 pixels more. Both film stages ask
-// for it around a render tile and each main task grows its tile by it.
-int ColorFilmRenderMargin(const ParameterMap& parameters, const IntRect& imageRect, const IntRect& scaledFilterRect);
+// Pixels the colour-film steps read around a tile, at the render's scale: the lens steps'
+// margin (LensEffectMargin), what the image resize step pulls in, and 2 pixels more. Both
+// film stages ask for it around a render tile and each main task grows its tile by it.
+int ColorFilmRenderMargin(const ParameterMap& parameters, const IntRect& imageRect, const IntRect& scaledFilterRect,
+                          double inverseScale);

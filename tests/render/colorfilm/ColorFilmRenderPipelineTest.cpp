@@ -81,10 +81,11 @@ int CountDifferentSamples(const Image<T>& a, const Image<T>& b)
 
 template <typename T>
 Image<T> Render(RenderPipeline<T>& pipeline, const Image<T>& source, const ParameterMap& parameters, int taskCount,
-                SingleChannelImage<T>* mask = nullptr)
+                SingleChannelImage<T>* mask = nullptr, double inverseScale = 1.0)
 {
     Image<T> result(source.layout, source.Bounds());
-    EXPECT_EQ(RenderWithPipeline(pipeline, source, result, parameters, taskCount, 77, mask), BVResult::Success);
+    EXPECT_EQ(RenderWithPipeline(pipeline, source, result, parameters, taskCount, 77, mask, inverseScale),
+              BVResult::Success);
     return result;
 }
 
@@ -147,6 +148,7 @@ TEST(ColorFilmRenderPipeline, StagesAskForTheRenderMargin)
         ParameterMap parameters;
         IntRect scaledFilterRect;
         int margin;
+        double inverseScale = 1.0;
     };
     const Case cases[] = {
         {"defaults", ColorFilmParameters(), IntRect(0, 0, 4000, 3000), 14},
@@ -156,6 +158,10 @@ TEST(ColorFilmRenderPipeline, StagesAskForTheRenderMargin)
         {"image resize 1.0", ColorFilmParameters({{ImageResize, 1.0}}), IntRect(0, 0, 4000, 3000), 14},
         // Sharpen radius 25 at a mean side of 3500: 2.1875 pixels, twelve times, rounded up.
         {"sharpen", ColorFilmParameters({{SharpenAmount, 50.0}}), IntRect(0, 0, 4000, 3000), 14 + 27},
+        // At a quarter of the size the radii are a quarter: 0.546875, twelve times.
+        {"sharpen at a quarter", ColorFilmParameters({{SharpenAmount, 50.0}}), IntRect(0, 0, 1000, 750), 14 + 7, 4.0},
+        // ...but never below the sharpening's least sigma, 0.4: 4.8, rounded up.
+        {"sharpen at a tenth", ColorFilmParameters({{SharpenAmount, 50.0}}), IntRect(0, 0, 400, 300), 14 + 5, 10.0},
     };
     ColorFilmRenderPipeline<unsigned char> pipeline;
     for (const Case& c : cases) {
@@ -165,6 +171,7 @@ TEST(ColorFilmRenderPipeline, StagesAskForTheRenderMargin)
         context.parameters = &parameters;
         context.imageRect = IntRect(0, 0, 4000, 3000);
         context.scaledFilterRect = c.scaledFilterRect;
+        context.inverseScale = c.inverseScale;
         const IntRect tile(100, 200, 300, 400);
         for (const auto& stage : pipeline.GetStages()) {
             IntRect input;
@@ -417,6 +424,14 @@ TEST(ColorFilmRenderPipeline, BusySettingIsTheSameWhateverTheTilingAndThreads)
         settings.Set(PreferenceKeys::FavorSpeedFactor, c.speedFactor);
         EXPECT_EQ(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, parameters, c.taskCount), reference), 0);
     }
+    // At a preview's scale (a photo ten times larger), where the margin is taken at that scale.
+    const Image<unsigned char> preview = Photo<unsigned char>(600, 400, 255);
+    SingleChannelImage<unsigned char>* const noMask = nullptr;
+    const Image<unsigned char> previewOneTask = Render(*filter->PipelineUChar(), preview, parameters, 1, noMask, 10.0);
+    EXPECT_GT(CountDifferentSamples(previewOneTask, preview), 0);
+    EXPECT_EQ(
+        CountDifferentSamples(Render(*filter->PipelineUChar(), preview, parameters, cores, noMask, 10.0), previewOneTask),
+        0);
     // 16 bits, across a render tile join.
     settings.Set(PreferenceKeys::FavorSpeedFactor, 0);
     const Image<unsigned short> deep = Photo<unsigned short>(1100, 200, 32768);

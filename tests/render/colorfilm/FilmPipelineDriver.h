@@ -12,21 +12,24 @@
 #include "render/framework/RenderStage.h"
 #include "render/framework/RenderStageRun.h"
 
-// Renders source into destination (same bounds and layout) with pipeline at full scale,
-// the way a full-size render drives a pipeline: the pipeline's render tiles, for each
-// tile every stage's input region read from the source and copied into the tile's
-// output image, the stage's tasks on the pool. The result is the first failing stage's.
+// Renders source into destination (same bounds and layout) with pipeline, the way a
+// full-size render drives a pipeline: the pipeline's render tiles, for each tile every
+// stage's input region read from the source and copied into the tile's output image, the
+// stage's tasks on the pool. The result is the first failing stage's. With an
+// inverseScale above 1 source stands for a photo that many times larger, as a preview
+// renders it.
 template <typename T>
 BVResult RenderWithPipeline(RenderPipeline<T>& pipeline, const Image<T>& source, Image<T>& destination,
                             const ParameterMap& parameters, int taskCount, int seed = 0,
-                            SingleChannelImage<T>* mask = nullptr)
+                            SingleChannelImage<T>* mask = nullptr, double inverseScale = 1.0)
 {
     FinalRenderingAbort abort;
     ParameterMap renderParameters = parameters;
     RenderContext<T> context;
     const IntRect whole = source.Bounds();
-    context.filterRect = context.inputBoundsRect = context.imageRect = whole;
+    context.filterRect = context.inputBoundsRect = context.imageRect = whole.Scaled(inverseScale);
     context.scaledFilterRect = context.scaledInputBoundsRect = whole;
+    context.inverseScale = inverseScale;
     context.parameters = &renderParameters;
     context.abortTester = &abort;
     context.randomSeed = seed;
