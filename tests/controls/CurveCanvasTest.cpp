@@ -9,7 +9,7 @@
 
 #include "controls/curves/CanvasBar.h"
 #include "controls/curves/CurveCanvas.h"
-#include "filters/ToneCurveSet.h"
+#include "render/curves/ToneCurveSet.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "controls/slider/CustomSlider.h"
 #include "filters/CreateFilter.h"
 #include "parameters/ParameterCodes.h"
-#include "render/LayerComposition.h"
+#include "render/layers/LayerComposition.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/QtPrinters.h"
 

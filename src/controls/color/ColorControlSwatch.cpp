@@ -5,8 +5,8 @@
 
 #include "bridge/GeneralFilter.h"
 #include "imaging/ColorModel.h"
-#include "render/BVResult.h"
-#include "render/IHostAdapter.h"
+#include "imaging/BVResult.h"
+#include "output/IHostAdapter.h"
 
 namespace {
 

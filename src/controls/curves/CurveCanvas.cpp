@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "controls/curves/CanvasBar.h"
-#include "filters/ToneCurveSet.h"
+#include "render/curves/ToneCurveSet.h"
 
 namespace {
 

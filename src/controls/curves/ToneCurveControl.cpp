@@ -22,7 +22,7 @@
 #include "controls/slider/DoubleSpinBox.h"
 #include "controls/slider/IntSliderControl.h"
 #include "filters/CreateFilter.h"
-#include "filters/ToneCurveData.h"
+#include "render/curves/ToneCurveData.h"
 #include "imaging/BVColor.h"
 #include "parameters/ParameterCodes.h"
 

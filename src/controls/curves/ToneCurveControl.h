@@ -3,7 +3,7 @@
 #include <QRgb>
 
 #include "controls/ParameterControl.h"
-#include "filters/ToneCurveSet.h"
+#include "render/curves/ToneCurveSet.h"
 
 class CanvasBar;
 class ColorPickButton;

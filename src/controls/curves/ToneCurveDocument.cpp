@@ -8,7 +8,7 @@
 #include <bitset>
 #include <cmath>
 
-#include "filters/ToneCurveData.h"
+#include "render/curves/ToneCurveData.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/layers/InPreviewParameterControl.h"
-#include "render/LayerComposition.h"
-#include "render/ResolveLayerFilePath.h"
+#include "render/layers/LayerComposition.h"
+#include "render/layers/ResolveLayerFilePath.h"
 
 class CheckboxControl;
 class IntSliderControl;
