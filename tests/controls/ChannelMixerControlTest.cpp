@@ -10,6 +10,7 @@
 #include "controls/slider/IntSpinBox.h"
 #include "parameters/ParameterCodes.h"
 #include "support/QtPrinters.h"
+#include "ReportedValues.h"
 
 namespace {
 
@@ -28,15 +29,7 @@ public:
 
     QCheckBox* Equalize() { return control.findChild<QCheckBox*>(); }
 
-    // The texts reported, in order.
-    QStringList Reported()
-    {
-        QStringList texts;
-        for (const QList<QVariant>& call : changes)
-            texts.append(call.at(1).toString());
-        changes.clear();
-        return texts;
-    }
+    QStringList Reported() { return TakeReportedTexts(changes); }
 
     QList<int> SliderValues() const
     {

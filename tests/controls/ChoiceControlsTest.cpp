@@ -18,20 +18,7 @@
 #include "parameters/ParameterCodes.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/QtPrinters.h"
-
-namespace {
-
-// The values a control reported, in order.
-QList<QVariant> Reported(QSignalSpy& changes)
-{
-    QList<QVariant> values;
-    for (const QList<QVariant>& call : changes)
-        values.append(call.at(1));
-    changes.clear();
-    return values;
-}
-
-} // namespace
+#include "ReportedValues.h"
 
 TEST(CheckboxControl, AClickReportsThenEndsItsGestureWhileAPushedChangeEchoesWithoutAStep)
 {
@@ -47,15 +34,15 @@ TEST(CheckboxControl, AClickReportsThenEndsItsGestureWhileAPushedChangeEchoesWit
     QTest::mouseClick(control.findChild<QCheckBox*>(), Qt::LeftButton);
     EXPECT_EQ(order, (QList<QString>{"value", "step"}));
     EXPECT_EQ(changes.at(0).at(0).toInt(), Code);
-    EXPECT_EQ(Reported(changes), QList<QVariant>{QVariant(true)});
+    EXPECT_EQ(TakeReportedValues(changes), QList<QVariant>{QVariant(true)});
 
     // The dialog pushes what it holds: the same value is silent, another one echoes so
     // that controls depending on the box follow, but records no step.
     undoSteps.clear();
     control.SetValueWithKey(Code, true);
-    EXPECT_TRUE(Reported(changes).isEmpty());
+    EXPECT_TRUE(TakeReportedValues(changes).isEmpty());
     control.SetValueWithKey(Code, false);
-    EXPECT_EQ(Reported(changes), QList<QVariant>{QVariant(false)});
+    EXPECT_EQ(TakeReportedValues(changes), QList<QVariant>{QVariant(false)});
     control.SetValueWithKey(Code + 1, true);
     EXPECT_FALSE(control.findChild<QCheckBox*>()->isChecked());
     EXPECT_EQ(undoSteps.count(), 0);
@@ -102,7 +89,7 @@ TEST(ListBoxControl, AChoiceFromTheListReportsItsValueThenOneStep)
     auto* box = control.findChild<QComboBox*>();
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Down);
-    EXPECT_EQ(Reported(changes), QList<QVariant>{QVariant(ParameterCodes::ColorSystemSubtractive)});
+    EXPECT_EQ(TakeReportedValues(changes), QList<QVariant>{QVariant(ParameterCodes::ColorSystemSubtractive)});
     EXPECT_EQ(undoSteps.count(), 1);
 }
 
@@ -153,13 +140,13 @@ TEST_F(RandomSeedControlTest, LeavingTheFieldCommitsATypedSeedOnceWithOneStep)
 {
     Store(7);
     TypeAndLeave("42");
-    EXPECT_EQ(Reported(*changes), QList<QVariant>{QVariant(42)});
+    EXPECT_EQ(TakeReportedValues(*changes), QList<QVariant>{QVariant(42)});
     EXPECT_EQ(undoSteps->count(), 1);
 
     // The seed the map holds already is no change.
     sandbox.Current().insert(ParameterCodes::RandomSeed, 42);
     TypeAndLeave("42");
-    EXPECT_TRUE(Reported(*changes).isEmpty());
+    EXPECT_TRUE(TakeReportedValues(*changes).isEmpty());
     EXPECT_EQ(undoSteps->count(), 1);
 }
 
@@ -182,7 +169,7 @@ TEST_F(RandomSeedControlTest, ASeedOutsideTheRangeShowsTheStoredSeedAgainAndComm
         Store(c.stored);
         TypeAndLeave(c.typed);
         EXPECT_EQ(Field()->text(), QString(c.shown));
-        EXPECT_TRUE(Reported(*changes).isEmpty());
+        EXPECT_TRUE(TakeReportedValues(*changes).isEmpty());
         EXPECT_EQ(undoSteps->count(), 0);
     }
 }
@@ -215,7 +202,7 @@ TEST_F(RandomSeedControlTest, TheButtonShowsAndReportsEachSeedItDraws)
     auto* button = control->findChild<QPushButton*>();
     for (int i = 0; i < 20; ++i) {
         QTest::mouseClick(button, Qt::LeftButton);
-        const QList<QVariant> drawn = Reported(*changes);
+        const QList<QVariant> drawn = TakeReportedValues(*changes);
         ASSERT_EQ(drawn.size(), 1);
         const int seed = drawn.first().toInt();
         ASSERT_GE(seed, RandomSeedControl::MinimumSeed);
@@ -226,5 +213,5 @@ TEST_F(RandomSeedControlTest, TheButtonShowsAndReportsEachSeedItDraws)
     // Pushing shows a value without reporting it.
     control->SetValueWithKey(ParameterCodes::RandomSeed, 1234);
     EXPECT_EQ(Field()->text(), "1234");
-    EXPECT_TRUE(Reported(*changes).isEmpty());
+    EXPECT_TRUE(TakeReportedValues(*changes).isEmpty());
 }

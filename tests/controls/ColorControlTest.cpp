@@ -17,6 +17,7 @@
 #include "parameters/ParameterCodes.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/QtPrinters.h"
+#include "ReportedValues.h"
 
 namespace {
 
@@ -60,14 +61,7 @@ public:
     // The colour an entry's icon shows.
     QRgb EntryColor(const QString& text) { return Entry(text)->icon().pixmap(16, 16).toImage().pixel(8, 8); }
 
-    QStringList Reported()
-    {
-        QStringList texts;
-        for (const QList<QVariant>& call : changes)
-            texts.append(call.at(1).toString());
-        changes.clear();
-        return texts;
-    }
+    QStringList Reported() { return TakeReportedTexts(changes); }
 
     ColorControl control;
     QSignalSpy changes;

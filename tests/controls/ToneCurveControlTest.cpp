@@ -9,6 +9,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "controls/color/ScreenEyedropper.h"
 #include "controls/curves/ColorPickButton.h"
 #include "controls/curves/CurveCanvas.h"
 #include "controls/curves/ToneCurveControl.h"
@@ -22,6 +23,7 @@
 #include "parameters/ParameterCodes.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/QtPrinters.h"
+#include "ReportedValues.h"
 
 namespace {
 
@@ -54,15 +56,7 @@ public:
         return nullptr;
     }
 
-    // (code, text) of each report, in order.
-    QList<QPair<int, QString>> Reported()
-    {
-        QList<QPair<int, QString>> reports;
-        for (const QList<QVariant>& call : changes)
-            reports.append({call.at(0).toInt(), call.at(1).toString()});
-        changes.clear();
-        return reports;
-    }
+    QList<QPair<int, QString>> Reported() { return TakeReportedCodesAndTexts(changes); }
 
     ToneCurveControl control{nullptr};
     QSignalSpy changes;
@@ -106,6 +100,17 @@ TEST_F(ToneCurveControlTest, ANewEditorServesTheFourCurveCodesAndReportsNothing)
     EXPECT_EQ(editor.changes.count(), 0);
     EXPECT_EQ(editor.Channels()->count(), 4);
     EXPECT_EQ(SavedTexts(editor), IdentityToneCurveTexts());
+}
+
+TEST_F(ToneCurveControlTest, WhereTheScreenCannotBeReadTheEyedroppersAreOffAndSayWhy)
+{
+    if (ScreenEyedropper::IsAvailable())
+        GTEST_SKIP() << "this display system can read the screen";
+    Editor editor;
+    for (ColorPickButton* eyedropper : editor.control.findChildren<ColorPickButton*>()) {
+        EXPECT_FALSE(eyedropper->isEnabled());
+        EXPECT_EQ(eyedropper->toolTip(), ScreenEyedropper::UnavailableReason());
+    }
 }
 
 TEST_F(ToneCurveControlTest, APushedCurveReplacesItsChannelOnlyAndSilently)
@@ -185,19 +190,6 @@ TEST_F(ToneCurveControlTest, APointTakesTheTwoDecimalsOfPercentTheBoxesShow)
     EXPECT_EQ(reports.last().second.split(' ').at(8), "0.1235");
 }
 
-TEST_F(ToneCurveControlTest, AWhitePointPickReportsAllFourChannels)
-{
-    Editor editor;
-    editor.control.setColor(1, qRgb(200, 180, 160));
-    const QList<QPair<int, QString>> reports = editor.Reported();
-    ASSERT_EQ(reports.size(), 4);
-    const QStringList identity = IdentityToneCurveTexts();
-    EXPECT_EQ(reports[0].second, identity[0]);
-    for (int channel = 1; channel < 4; ++channel)
-        EXPECT_NE(reports[channel].second, identity[channel]) << channel;
-    EXPECT_EQ(editor.undoSteps.count(), 1);
-}
-
 TEST(ToneCurveControlGray, TheGreyEditorOffersOneChannelAndNoGreyPointButStillReportsAllFour)
 {
     FilterBridgeSandbox sandbox(BlackAndWhiteFilterType);
@@ -208,12 +200,30 @@ TEST(ToneCurveControlGray, TheGreyEditorOffersOneChannelAndNoGreyPointButStillRe
     ASSERT_EQ(eyedroppers.size(), 3);
     EXPECT_FALSE(eyedroppers[1]->isEnabled());
     EXPECT_EQ(editor.control.GetKeys(), CurveCodes);
+}
 
-    editor.control.setColor(1, qRgb(200, 200, 200));
-    const QList<QPair<int, QString>> reports = editor.Reported();
-    ASSERT_EQ(reports.size(), 4);
-    const QStringList identity = IdentityToneCurveTexts();
-    EXPECT_NE(reports[0].second, identity[0]);
-    for (int channel = 1; channel < 4; ++channel)
-        EXPECT_EQ(reports[channel].second, identity[channel]) << channel;
+TEST(ToneCurveControlPicks, AWhitePointShapesTheCurvesOfTheEditorsModeAndReportsAllFour)
+{
+    const struct
+    {
+        const char* name;
+        int filterType;
+        bool changed[4];
+    } cases[] = {
+        {"colour film: red, green and blue", ColorFilmFilterType, {false, true, true, true}},
+        {"black and white: the grey curve", BlackAndWhiteFilterType, {true, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilterBridgeSandbox sandbox(c.filterType);
+        Editor editor;
+        editor.control.setColor(1, qRgb(200, 180, 160));
+        const QList<QPair<int, QString>> reports = editor.Reported();
+        ASSERT_EQ(reports.size(), 4);
+        for (int channel = 0; channel < 4; ++channel) {
+            EXPECT_EQ(reports[channel].first, CurveCodes[channel]);
+            EXPECT_EQ(reports[channel].second != IdentityToneCurveTexts()[channel], c.changed[channel]) << channel;
+        }
+        EXPECT_EQ(editor.undoSteps.count(), 1);
+    }
 }

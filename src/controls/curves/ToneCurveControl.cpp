@@ -38,6 +38,10 @@ const QString CurveFileSuffix = QStringLiteral(".f1c");
 
 enum PointKind { BlackPoint = -1, GrayPoint = 0, WhitePoint = 1 };
 
+// The adjustment each slider sets, by the slider's key.
+const ToneAdjustment AdjustedBy[] = {ToneAdjustment::Contrast, ToneAdjustment::Shadows, ToneAdjustment::Midtones,
+                                     ToneAdjustment::Highlights};
+
 bool IsGrayFilter()
 {
     return CurrentGeneralFilter && CurrentGeneralFilter->filter
@@ -284,18 +288,10 @@ void ToneCurveControl::setBlueChannel()
 
 void ToneCurveControl::UpdateSlidersFromValues()
 {
-    const struct
-    {
-        IntSliderControl* slider;
-        SliderKey key;
-        ToneAdjustment adjustment;
-    } sliders[] = {{contrastSlider, ContrastKey, ToneAdjustment::Contrast},
-                   {shadowsSlider, ShadowsKey, ToneAdjustment::Shadows},
-                   {midtonesSlider, MidtonesKey, ToneAdjustment::Midtones},
-                   {highlightsSlider, HighlightsKey, ToneAdjustment::Highlights}};
-    for (const auto& each : sliders) {
-        const float percent = curveSet.Adjustment(currentChannel, each.adjustment) * float(AdjustmentRange);
-        each.slider->SetValueWithKey(each.key, QVariant(int(percent)));
+    IntSliderControl* const sliders[] = {contrastSlider, shadowsSlider, midtonesSlider, highlightsSlider};
+    for (int key = ContrastKey; key <= HighlightsKey; ++key) {
+        const float percent = curveSet.Adjustment(currentChannel, AdjustedBy[key]) * float(AdjustmentRange);
+        sliders[key]->SetValueWithKey(key, QVariant(int(percent)));
     }
     if (curveSet.SelectedInput(currentChannel) == -1.0f) {
         for (DoubleSpinBox* box : {inputSpinBox, outputSpinBox}) {
@@ -317,23 +313,8 @@ void ToneCurveControl::OnmouseMoved(float input, float output, bool valid, bool 
 
 void ToneCurveControl::sliderChanged(int key, QVariant value)
 {
-    const float amount = value.toFloat() / float(AdjustmentRange);
-    switch (key) {
-    case ContrastKey:
-        curveSet.SetAdjustment(currentChannel, ToneAdjustment::Contrast, amount);
-        break;
-    case ShadowsKey:
-        curveSet.SetAdjustment(currentChannel, ToneAdjustment::Shadows, amount);
-        break;
-    case MidtonesKey:
-        curveSet.SetAdjustment(currentChannel, ToneAdjustment::Midtones, amount);
-        break;
-    case HighlightsKey:
-        curveSet.SetAdjustment(currentChannel, ToneAdjustment::Highlights, amount);
-        break;
-    default:
-        break;
-    }
+    if (key >= ContrastKey && key <= HighlightsKey)
+        curveSet.SetAdjustment(currentChannel, AdjustedBy[key], value.toFloat() / float(AdjustmentRange));
     canvas->update();
     ReportChannel(currentChannel);
     UpdateSlidersFromValues();
