@@ -238,6 +238,9 @@ TEST_F(LayerControlTest, ChoosingATextureThatWentMissingSwitchesTheLayerOffWithA
     fileBox->setCurrentIndex(1);
     EXPECT_EQ(sandbox.dialogs.warnings, QStringList{"Layer file [leak.JPEG] does not exist. Disabling this layer."});
     EXPECT_FALSE(VisibleBox()->isChecked());
+    // One choice, one report and one step, though the layer went off as well.
+    EXPECT_EQ(changes->count(), 1);
+    EXPECT_EQ(undoSteps->count(), 1);
     const SingleLayer layer = *LastReported().GetLayer(0);
     EXPECT_FALSE(layer.visible);
     EXPECT_EQ(layer.textureFile, "leak.JPEG");

@@ -12,4 +12,10 @@ public:
     explicit ChannelItemDelegate(QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Wide enough for the channel's name and its shortcut side by side.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // The shortcut shown in a row, empty for rows without one.
+    static QString Shortcut(int row);
 };

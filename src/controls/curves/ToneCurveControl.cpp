@@ -1,5 +1,6 @@
 #include "controls/curves/ToneCurveControl.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
@@ -76,6 +77,8 @@ void ToneCurveControl::BuildLayout()
     } else {
         channelCombo->addItems({tr("RGB"), tr("Red"), tr("Green"), tr("Blue")});
         channelCombo->setItemDelegate(new ChannelItemDelegate);
+        // The list opens at least as wide as its names and shortcuts need.
+        channelCombo->view()->setMinimumWidth(channelCombo->view()->sizeHintForColumn(0));
     }
     auto* channelRow = new QHBoxLayout;
     channelRow->addStretch();

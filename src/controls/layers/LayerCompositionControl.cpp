@@ -134,7 +134,6 @@ void LayerCompositionControl::UpdateControls()
     const QSignalBlocker blockFiles(fileCombo);
     const QSignalBlocker blockBlend(blendCombo);
     const QSignalBlocker blockResize(resizeCombo);
-    const QSignalBlocker blockVisible(visibleControl);
 
     layerIndexCombo->clear();
     for (int i = 0; i < int(composition.layers.size()); ++i)
@@ -145,7 +144,7 @@ void LayerCompositionControl::UpdateControls()
         return;
     layerIndexCombo->setCurrentIndex(composition.currentLayer);
     opacityControl->SetValueWithKey(OpacityKey, int(std::floor(layer->opacity * OpacityPercent + 0.5f)));
-    visibleControl->SetValueWithKey(VisibleKey, layer->visible);
+    ShowVisible(layer->visible);
     blendCombo->setCurrentIndex(blendCombo->findData(layer->blendMode));
     resizeCombo->setCurrentIndex(resizeCombo->findData(layer->resizeMode));
     ShowTextureFile(layer->textureFile);
@@ -160,6 +159,13 @@ void LayerCompositionControl::ShowTextureFile(const QString& file)
         index = fileCombo->count() - 1;
     }
     fileCombo->setCurrentIndex(index);
+}
+
+void LayerCompositionControl::ShowVisible(bool visible)
+{
+    // The check box would report a change it is only told about, as a second edit.
+    const QSignalBlocker blocker(visibleControl);
+    visibleControl->SetValueWithKey(VisibleKey, visible);
 }
 
 void LayerCompositionControl::LayerIndexSelectionChanged(int index)
@@ -182,10 +188,10 @@ void LayerCompositionControl::FilenameSelectionChanged(int index)
     const QString file = fileCombo->itemData(index).toString();
     if (file.isEmpty()) {
         layer->visible = false;
-        visibleControl->SetValueWithKey(VisibleKey, false);
+        ShowVisible(false);
     } else if (!MayRead(file)) {
         layer->visible = false;
-        visibleControl->SetValueWithKey(VisibleKey, false);
+        ShowVisible(false);
         HostDialogService::Current().ShowWarning(
             this, BaseGraphicsApplication::ProductName(),
             tr("Layer file [%1] does not exist. Disabling this layer.").arg(file));

@@ -52,6 +52,7 @@ private:
     // Shows the layer list and the current layer, announcing nothing.
     void UpdateControls();
     void ShowTextureFile(const QString& file);
+    void ShowVisible(bool visible);
     // Whether the render may read this texture name (see the class comment).
     bool MayRead(const QString& file) const;
     void FillTextureList();
