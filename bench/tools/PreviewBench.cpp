@@ -36,7 +36,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/Image.h"
 #include "parameters/ParameterCodes.h"
-#include "render/BusyFilmParameters.h"
+#include "support/BusyFilmParameters.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "imaging/IntRect.h"
+#include "parameters/PreferenceKeys.h"
 #include "platform/ReadDisplayIccProfile.h"
 #include "platform/SrgbIccProfile.h"
-#include "imaging/IntRect.h"
-#include "render/PreferenceKeys.h"
-#include "render/RunOnStrips.h"
+#include "render/framework/RunOnStrips.h"
 
 namespace {
 // A preview frame of a few megapixels is corrected by every core; below this many pixels a

@@ -17,9 +17,9 @@
 #include "imaging/CompositeOver.h"
 #include "imaging/IntPoint.h"
 #include "imaging/PixelLayout.h"
-#include "render/ExpandGrayToRgb.h"
-#include "render/IHostAdapter.h"
-#include "render/RenderException.h"
+#include "output/IHostAdapter.h"
+#include "render/framework/RenderException.h"
+#include "render/layers/ExpandGrayToRgb.h"
 
 namespace {
 

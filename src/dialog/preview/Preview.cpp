@@ -16,8 +16,8 @@
 #include "imaging/BVColor.h"
 #include "imaging/IntRect.h"
 #include "imaging/PixelLayout.h"
-#include "render/IHostAdapter.h"
-#include "render/PreferenceKeys.h"
+#include "output/IHostAdapter.h"
+#include "parameters/PreferenceKeys.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "dialog/preview/PreviewRenderAbortTester.h"
 
-#include "render/RenderAbortException.h"
+#include "render/framework/RenderException.h"
 
 bool PreviewRenderAbortTester::IsAborted()
 {

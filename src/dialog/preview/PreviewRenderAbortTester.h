@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "render/AbortTester.h"
+#include "render/framework/AbortTester.h"
 
 // The abort flag of one preview tile's render: the GUI thread raises it to stop the
 // running stage, the stage's tasks test it on the pool.

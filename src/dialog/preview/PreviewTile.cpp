@@ -14,12 +14,11 @@
 #include "imaging/ColorModel.h"
 #include "imaging/IntPoint.h"
 #include "imaging/PixelLayout.h"
-#include "render/ExpandGrayToRgb.h"
-#include "render/IHostAdapter.h"
-#include "render/RenderAbortException.h"
-#include "render/RenderException.h"
-#include "render/RenderPipeline.h"
-#include "render/RunOnStrips.h"
+#include "output/IHostAdapter.h"
+#include "render/framework/RenderException.h"
+#include "render/framework/RenderPipeline.h"
+#include "render/framework/RunOnStrips.h"
+#include "render/layers/ExpandGrayToRgb.h"
 
 namespace {
 

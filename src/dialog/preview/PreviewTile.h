@@ -10,13 +10,13 @@
 
 #include "dialog/preview/PreviewErrorException.h"
 #include "dialog/preview/PreviewRenderAbortTester.h"
-#include "filters/ParameterMap.h"
+#include "imaging/BVResult.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
-#include "render/BVResult.h"
-#include "render/RenderContext.h"
-#include "render/RenderStage.h"
-#include "render/RenderStageRun.h"
+#include "parameters/ParameterMap.h"
+#include "render/framework/RenderContext.h"
+#include "render/framework/RenderStage.h"
+#include "render/framework/RenderStageRun.h"
 
 class GeneralFilter;
 class IHostAdapter;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "imaging/ResamplePosition.h"
-#include "render/RunOnStrips.h"
+#include "render/framework/RunOnStrips.h"
 
 namespace {
 

@@ -9,10 +9,9 @@
 
 #include "bridge/GeneralFilter.h"
 #include "filters/Filter.h"
-#include "render/IHostAdapter.h"
-#include "render/PreferenceKeys.h"
-#include "render/RenderAbortException.h"
-#include "render/RenderException.h"
+#include "output/IHostAdapter.h"
+#include "parameters/PreferenceKeys.h"
+#include "render/framework/RenderException.h"
 
 namespace {
 

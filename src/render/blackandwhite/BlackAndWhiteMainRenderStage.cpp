@@ -1,8 +1,8 @@
 #include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"
 
-#include "render/CreateTileTasks.h"
-#include "render/LensEffectMargin.h"
 #include "render/blackandwhite/BlackAndWhiteMainRenderStageTask.h"
+#include "render/framework/CreateTileTasks.h"
+#include "render/steps/EffectSizes.h"
 
 template <typename T>
 std::vector<typename RenderStage<T>::TaskPointer> BlackAndWhiteMainRenderStage<T>::CreateTasks(

@@ -19,7 +19,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/Image.h"
 #include "parameters/ParameterCodes.h"
-#include "render/BusyFilmParameters.h"
+#include "support/BusyFilmParameters.h"
 #include "support/RecordingDialogService.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"

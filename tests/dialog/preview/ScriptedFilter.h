@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "filters/Filter.h"
-#include "render/CreateTileTasks.h"
-#include "render/RenderPipeline.h"
-#include "render/RenderStage.h"
-#include "render/TileRenderStageTask.h"
+#include "render/framework/CreateTileTasks.h"
+#include "render/framework/RenderPipeline.h"
+#include "render/framework/RenderStage.h"
+#include "render/framework/TileRenderStageTask.h"
 
 // A filter whose pipeline does what a test says: a setup stage (one task) that succeeds,
 // fails, runs out of memory or waits to be aborted, then a stage that paints the whole

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dialog/preview/PreviewTestHost.h"
-#include "render/PreferenceKeys.h"
+#include "parameters/PreferenceKeys.h"
 
 namespace {
 
