@@ -41,9 +41,9 @@
 #include "dialog/strip/PlaceholderPicture.h"
 #include "filters/CreateFilter.h"
 #include "host/StandaloneHostAdapter.h"
+#include "output/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
-#include "render/BusyFilmParameters.h"
-#include "render/ImageRecord.h"
+#include "support/BusyFilmParameters.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "dialog/preview/ScriptedFilter.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "filters/CreateFilter.h"
+#include "output/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
-#include "render/ImageRecord.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/ImagingPrinters.h"
 

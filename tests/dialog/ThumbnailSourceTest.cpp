@@ -8,7 +8,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ColorModel.h"
-#include "render/ImageRecord.h"
+#include "output/ImageRecord.h"
 #include "support/ImagingPrinters.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"

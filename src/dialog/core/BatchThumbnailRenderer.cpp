@@ -6,10 +6,10 @@
 
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "imaging/BVImageBuffer.h"
-#include "render/FullSizeRenderRequest.h"
-#include "render/IHostAdapter.h"
-#include "render/ImageRecord.h"
-#include "render/RenderFullSize.h"
+#include "output/FullSizeRenderRequest.h"
+#include "output/IHostAdapter.h"
+#include "output/ImageRecord.h"
+#include "output/RenderFullSize.h"
 
 namespace {
 

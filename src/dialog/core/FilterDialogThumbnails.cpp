@@ -9,8 +9,8 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "dialog/strip/PlaceholderPicture.h"
 #include "filters/CreateFilter.h"
-#include "render/IHostAdapter.h"
-#include "render/ImageRecord.h"
+#include "output/IHostAdapter.h"
+#include "output/ImageRecord.h"
 
 namespace {
 

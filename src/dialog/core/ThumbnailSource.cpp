@@ -10,7 +10,7 @@
 #include "imaging/ConvertTo8Bit.h"
 #include "imaging/ResizeImage.h"
 #include "imaging/ResizeMethod.h"
-#include "render/ImageRecord.h"
+#include "output/ImageRecord.h"
 
 namespace {
 
