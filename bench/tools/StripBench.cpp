@@ -27,12 +27,11 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "application/BaseGraphicsApplication.h"
+#include "HeadlessMeasurement.h"
 #include "bridge/CreateGeneralFilter.h"
 #include "bridge/GeneralFilter.h"
 #include "dialog/core/FilterDialog.h"
@@ -42,7 +41,6 @@
 #include "filters/CreateFilter.h"
 #include "host/StandaloneHostAdapter.h"
 #include "output/ImageRecord.h"
-#include "parameters/ParameterCodes.h"
 #include "support/BusyFilmParameters.h"
 
 namespace {
@@ -88,14 +86,7 @@ struct StripSetup
     {
         FilterDialog::firstTimerTick = false;
         bridge.reset(static_cast<GeneralFilter*>(CreateGeneralFilter(&host, OmbrelFilterType)));
-        ParameterMap& parameters = bridge->currentParameters;
-        parameters.insert(ParameterCodes::FilmControlEnabled, true);
-        parameters.insert(ParameterCodes::LensControlEnabled, true);
-        parameters.insert(ParameterCodes::FrameControlEnabled, false);
-        for (const int layers : {ParameterCodes::TextureAndFrameLayers, ParameterCodes::MultipleExposureLayers,
-                                 ParameterCodes::LightLeaksLayers})
-            parameters.insert(layers, QStringLiteral("0"));
-        parameters = BusyFilmParameters(parameters);
+        bridge->currentParameters = BusyProductParameters(bridge->currentParameters);
         window = std::make_unique<StripWindow>(host);
     }
     ~StripSetup() { window.reset(); }
@@ -108,13 +99,6 @@ struct StripSetup
         return window->Strip().pendingItems.isEmpty();
     }
 };
-
-// Sleeps between events as the program's own event loop does.
-void Pump(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
 
 void Intake(benchmark::State& state)
 {
@@ -212,31 +196,15 @@ void StripResize(benchmark::State& state)
     }
 }
 
-// Takes --photo=... and --count=... out of the arguments Google Benchmark reads.
-void TakeArguments(int& argc, char** argv)
-{
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--photo=", 8) == 0)
-            photo = QString::fromLocal8Bit(argv[i] + 8);
-        else if (std::strncmp(argv[i], "--count=", 8) == 0)
-            photoCount = std::max(1, std::atoi(argv[i] + 8));
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TakeArguments(argc, argv);
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(BaseGraphicsApplication::PublisherName());
-    QCoreApplication::setApplicationName(BaseGraphicsApplication::ProductName());
+    photo = TakeOption(argc, argv, "--photo=");
+    const QString count = TakeOption(argc, argv, "--count=");
+    if (!count.isEmpty())
+        photoCount = std::max(1, count.toInt());
+    const auto app = MakeHeadlessApplication(argc, argv);
     if (photo.isEmpty() || !QFileInfo(photo).isFile()) {
         std::fprintf(stderr, "usage: %s --photo=photo.jpg [--count=50] [benchmark options]\n", argv[0]);
         return 2;
@@ -250,10 +218,5 @@ int main(int argc, char** argv)
         ->Args({500, 1})
         ->Args({500, 0})
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

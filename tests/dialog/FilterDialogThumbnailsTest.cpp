@@ -299,10 +299,7 @@ TEST_F(FilterDialogThumbnailsTest, FailedLoadGoesBackToThePhotoShown)
     // A photo that cannot be loaded comes in while the second is shown (ids start at 0:
     // going back to "photo 0" would show the first one under the second one's parameters).
     const QString broken = sandbox.folders.filePath("broken.jpg");
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a photo");
-    file.close();
+    WriteNotAPhoto(broken);
     dialog->newImageCalls.clear();
     Host().AddFiles({broken});
 
@@ -321,10 +318,7 @@ TEST(FilterDialogThumbnails, WithNothingShownTheFirstPhotoThatLoadsIsShown)
     StripDialog dialog;
     const QString broken = sandbox.folders.filePath("broken.jpg");
     const QString good = sandbox.folders.filePath("good.jpg");
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a photo");
-    file.close();
+    WriteNotAPhoto(broken);
     WriteTestJpeg(good, TestJpegOptions{});
 
     sandbox.host->AddFiles({broken, good});

@@ -1,7 +1,6 @@
 #include "dialog/core/ThumbnailSource.h"
 #include "dialog/core/ThumbnailSourceLoader.h"
 
-#include <QFile>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -79,10 +78,7 @@ TEST(ThumbnailSourceLoader, ReadsWhatTheHostReadsAndReportsWhatItCannot)
     options.quality = 85;
     WriteTestJpeg(good, options);
     const QString broken = folder.filePath("broken.jpg");
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a photo");
-    file.close();
+    WriteNotAPhoto(broken);
 
     ThumbnailSourceLoader loader;
     ASSERT_TRUE(loader.HasRoom());
