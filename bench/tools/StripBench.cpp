@@ -15,8 +15,8 @@
 //   ReadAndReduceOnGuiThread  what a cold thumbnail costs the thread that reads the photo
 //                          and reduces it: the GUI thread, were it done there
 //   WarmThumbnail          one tick rendering a photo whose reduced copy its record keeps
-//   StripResize/500        a 500-item strip resized: the first resize that makes the
-//                          pictures grow (every picture stretched), and one that does not
+//   StripResize/500        a 500-item strip resized, laid out and painted: the first
+//                          resize that makes the pictures grow, and one that does not
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -186,8 +186,10 @@ void StripResize(benchmark::State& state)
         strip->setCurrentRow(items / 2);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        // Icons of 120 outgrow the pictures of 100; 90 do not.
+        // Icons of 120 outgrow the pictures of 100; 90 do not. The items are laid out and
+        // painted anew on the next pass of the event loop.
         strip->resize(1200, grows ? 124 : 94);
+        QCoreApplication::processEvents();
         state.PauseTiming();
         if (grows != (strip->ThumbnailSize() == 144))
             state.SkipWithError("the pictures did not grow as expected");
