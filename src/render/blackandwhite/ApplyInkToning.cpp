@@ -79,6 +79,10 @@ PixelLayout ColourLayoutOf(const PixelLayout& layout)
 template <typename T>
 T Blended(T photo, float toned, float intensity)
 {
+    // At full intensity the toned value itself: o + (x - o) is not always exactly x, and
+    // the channels of a grey pixel would come out a step apart.
+    if (intensity == 1.0f)
+        return FromFloat<T>(toned);
     const float original = ToWorkingValue<T>(photo);
     return FromFloat<T>(original + (toned - original) * intensity);
 }
