@@ -4,6 +4,7 @@
 #include <boost/make_shared.hpp>
 
 #include <QThread>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -321,6 +322,31 @@ TEST(BlackAndWhiteRender, BusySettingIsTheSameWhateverTheTilingAndThreads)
     const Image<unsigned short> oneTask = Render(deep, parameters, 1);
     EXPECT_FALSE(SameSamples(oneTask, deep));
     EXPECT_TRUE(SameSamples(Render(deep, parameters, cores), oneTask));
+}
+
+// No photo file takes the float pipeline, but a host could: it renders like the others,
+// whatever the tiling, and gives a grey photo back as it was.
+TEST(BlackAndWhiteRender, FloatPipelineRendersLikeTheOthers)
+{
+    SettingsSandbox settings;
+    BlackAndWhiteRenderPipeline<float> pipeline;
+    const IntRect rect(0, 0, 300, 170);
+    const Image<float> photo = MakeTestPicture(rect);
+    const auto render = [&](const Image<float>& source, const ParameterMap& parameters, int taskCount) {
+        Image<float> result(source.layout, source.Bounds());
+        EXPECT_EQ(RenderWithPipeline<float>(pipeline, source, result, parameters, taskCount, 3), BVResult::Success);
+        return result;
+    };
+    const Image<float> oneTask = render(photo, BusySetting(), 1);
+    EXPECT_GT(MaxDifference(oneTask, photo), 0.1);
+    EXPECT_TRUE(SameSamples(render(photo, BusySetting(), 6), oneTask));
+
+    Image<float> grey(Rgb, rect);
+    for (int y = 0; y < rect.bottom; ++y)
+        for (int x = 0; x < rect.right; ++x)
+            std::fill_n(grey.PixelAddress(x, y), 3, photo.PixelAddress(x, y)[1]);
+    const ParameterMap neutral = BlackAndWhiteParameters({{ChannelMixer, QStringLiteral("0 100 0 1")}});
+    EXPECT_TRUE(SameSamples(render(grey, neutral, 4), grey));
 }
 
 // The busy render's exact bytes, recorded once: any change to how tiles, margins, working
