@@ -6,6 +6,7 @@
 #include "filters/CreateFilter.h"
 #include "filters/OmbrelFilter.h"
 #include "filters/ParameterRegistry.h"
+#include "imaging/ProgramEnvironment.h"
 #include "render/OmbrelMainRenderStage.h"
 #include "render/SetupRenderStage.h"
 #include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"
@@ -108,8 +109,9 @@ TEST(CreateFilter, NeedsExactlyTheOutputRectangleAndNamesItsFolder)
     IntRect source;
     filter->CopyRect(IntRect(10, 20, 110, 220), ParameterMap(), source);
     EXPECT_TRUE(source == IntRect(10, 20, 110, 220));
-    EXPECT_TRUE(filter->SettingsFolder().endsWith(QStringLiteral("/Brevane/Tessary 2/ColorFilm/")));
-    EXPECT_FALSE(filter->SettingsFolder().contains('\\'));
+    SetUserDataFolderQuery([] { return QStringLiteral("/home/someone/.local/share"); });
+    EXPECT_EQ(filter->SettingsFolder(), QStringLiteral("/home/someone/.local/share/Brevane/Tessary 2/ColorFilm/"));
+    SetUserDataFolderQuery(nullptr);
 }
 
 } // namespace
