@@ -6,9 +6,9 @@
 #include <QPainter>
 
 #include "bridge/GeneralFilter.h"
+#include "imaging/BVResult.h"
 #include "imaging/ColorModel.h"
-#include "render/BVResult.h"
-#include "render/IHostAdapter.h"
+#include "output/IHostAdapter.h"
 
 // The swatch: the colour in a thin dark frame; a full left click asks for a new colour.
 class ColorSwatch : public QWidget

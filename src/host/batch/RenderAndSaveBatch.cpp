@@ -12,7 +12,7 @@
 #include "host/window/MainWindow.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
-#include "render/ImageRecord.h"
+#include "output/ImageRecord.h"
 
 namespace {
 

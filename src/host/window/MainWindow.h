@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "render/ProgressAbortDelegate.h"
+#include "output/ProgressAbortDelegate.h"
 
 class QLabel;
 class QListWidget;

@@ -17,7 +17,7 @@
 
 #include "bridge/GeneralFilter.h"
 #include "controls/ColorControl.h"
-#include "render/PreferenceKeys.h"
+#include "parameters/PreferenceKeys.h"
 #include "settings/preferences/MatteStyleIcon.h"
 
 namespace {
