@@ -8,11 +8,15 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "dialog/preview/Preview.h"
+
 namespace {
 
 constexpr int PollMilliseconds = 100;
-// Longer than the preview's refinement delay (half a second after the last change) with
-// the renders that follow it.
+// After the preview's full picture: time for it to be painted.
+constexpr qint64 PaintedMilliseconds = 300;
+// Without a preview: longer than a preview's refinement delay (half a second after the
+// last change) with the renders that follow it.
 constexpr qint64 SettledMilliseconds = 1500;
 // A run that never settles is still pictured.
 constexpr qint64 LongestWaitMilliseconds = 60000;
@@ -41,14 +45,27 @@ ScreenshotWhenSettled::ScreenshotWhenSettled(const QString& path, QObject* paren
     sinceStart.start();
 }
 
+void ScreenshotWhenSettled::WatchNewPreviews()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (Preview* preview : window->findChildren<Preview*>())
+            if (!watchedPreviews.contains(preview)) {
+                watchedPreviews.insert(preview);
+                connect(preview, &Preview::PreviewProcessingDone, this, [this] { previewDone = true; });
+            }
+}
+
 void ScreenshotWhenSettled::Look()
 {
+    WatchNewPreviews();
     const bool quiet = RunWindowShown() && QThreadPool::globalInstance()->activeThreadCount() == 0;
     if (!quiet)
         settled.invalidate();
     else if (!settled.isValid())
         settled.start();
-    if ((settled.isValid() && settled.elapsed() >= SettledMilliseconds) || sinceStart.elapsed() >= LongestWaitMilliseconds)
+    const qint64 wait = previewDone ? PaintedMilliseconds
+                                    : (watchedPreviews.isEmpty() ? SettledMilliseconds : LongestWaitMilliseconds);
+    if ((settled.isValid() && settled.elapsed() >= wait) || sinceStart.elapsed() >= LongestWaitMilliseconds)
         TakeAndQuit();
 }
 

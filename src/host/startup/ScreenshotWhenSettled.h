@@ -2,14 +2,15 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
 // For looking at the program without a person (scripts/screenshot.sh): once a window of
-// the run is on the screen and the thread pool has had nothing to do for a while (the
-// first full preview is drawn), saves a picture of the whole screen to a PNG file and
-// ends the program. Asked for with OMBREL_SCREENSHOT=<file.png>; without it nothing of
-// this runs.
+// the run is on the screen and its preview has finished its first full-resolution
+// picture (or, in a window without a preview, once the thread pool has had nothing to do
+// for a while), saves a picture of the whole screen to a PNG file and ends the program.
+// Asked for with OMBREL_SCREENSHOT=<file.png>; without it nothing of this runs.
 class ScreenshotWhenSettled : public QObject
 {
     Q_OBJECT
@@ -25,8 +26,12 @@ private slots:
 
 private:
     void TakeAndQuit();
+    // Listens to the previews that have appeared since the last look.
+    void WatchNewPreviews();
 
     QString path;
+    QSet<QObject*> watchedPreviews;
+    bool previewDone = false;
     QTimer poll;
     // Since when a window has been up and the pool idle; invalid while not.
     QElapsedTimer settled;
