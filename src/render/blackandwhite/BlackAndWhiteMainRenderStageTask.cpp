@@ -38,13 +38,8 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
     const Image<T>& input = *context.inputImage;
     Image<T>& tile = *this->tile;
     // From here on the tile holds the untouched photo: the toning blends from it.
-    tile.CopyFrom(input, input.Bounds());
-
-    IntRect workingRect = tile.Bounds().Inflated(
-        BlackAndWhiteRenderMargin(*context.parameters, context.imageRect, context.inverseScale));
-    if (context.selectionMask)
-        workingRect.Intersect(context.selectionMask->Bounds());
-    workingRect.Intersect(input.Bounds());
+    const IntRect workingRect =
+        this->StartTile(BlackAndWhiteRenderMargin(*context.parameters, context.imageRect, context.inverseScale));
     Image<float> working(MonochromeLayout(input.layout), workingRect);
 
     // Steps that treat every pixel alone run on bands, so threads whose tasks are done can

@@ -54,18 +54,10 @@ template <typename T>
 Image<float> ColorFilmMainRenderStageTask<T>::StartWorkingImage() const
 {
     const RenderContext<T>& context = *this->context;
-    const Image<T>& input = *context.inputImage;
-    Image<T>& tile = *this->tile;
-    // From here on the tile holds the untouched photo; the blend starts from it.
-    tile.CopyFrom(input, input.Bounds());
-
-    IntRect workingRect = tile.Bounds().Inflated(
+    const IntRect workingRect = this->StartTile(
         ColorFilmRenderMargin(*context.parameters, context.imageRect, context.scaledFilterRect, context.inverseScale));
-    if (context.selectionMask)
-        workingRect.Intersect(context.selectionMask->Bounds());
-    workingRect.Intersect(input.Bounds());
-    Image<float> working(tile.layout, workingRect);
-    ConvertToFloat(input, working);
+    Image<float> working(this->tile->layout, workingRect);
+    ConvertToFloat(*context.inputImage, working);
     return working;
 }
 

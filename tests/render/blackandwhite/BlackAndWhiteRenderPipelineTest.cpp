@@ -115,20 +115,9 @@ TEST(BlackAndWhiteRenderPipeline, TasksFollowTheOutputImage)
     EXPECT_NO_THROW(idle[0]->Run());
 }
 
-// The black-and-white filter's declared defaults, with some values changed.
-ParameterMap BlackAndWhiteParameters(std::initializer_list<std::pair<int, QVariant>> changes = {})
-{
-    CreateFilter(BlackAndWhiteFilterType);
-    ParameterMap parameters;
-    ParameterRegistry::Instance().InsertDefaults(parameters);
-    for (const auto& change : changes)
-        parameters.insert(change.first, change.second);
-    return parameters;
-}
-
 ParameterMap BusySetting()
 {
-    return BusyBlackAndWhiteParameters(BlackAndWhiteParameters());
+    return BusyBlackAndWhiteParameters(BlackAndWhiteDefaults());
 }
 
 template <typename T>
@@ -168,11 +157,11 @@ void ExpectNeutralRendersKeepEveryGrey()
         ParameterMap parameters;
     };
     const Case cases[] = {
-        {"grey photo, defaults", Grey, BlackAndWhiteParameters()},
+        {"grey photo, defaults", Grey, BlackAndWhiteDefaults()},
         // The default mix takes 99.99 % of a grey; a mix of all of one channel keeps it.
-        {"RGB grey photo, all red", Rgb, BlackAndWhiteParameters({{ChannelMixer, QStringLiteral("100 0 0 1")}})},
+        {"RGB grey photo, all red", Rgb, BlackAndWhiteDefaults({{ChannelMixer, QStringLiteral("100 0 0 1")}})},
         {"RGB grey photo, all blue, colour contrast", Rgb,
-         BlackAndWhiteParameters({{ChannelMixer, QStringLiteral("0 0 100 0")}, {ColorContrast, 100}})},
+         BlackAndWhiteDefaults({{ChannelMixer, QStringLiteral("0 0 100 0")}, {ColorContrast, 100}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +184,7 @@ TEST(BlackAndWhiteRender, DefaultMixTakesWhiteTo254)
     Image<unsigned char> white(Rgb, IntRect(0, 0, 9, 5));
     for (int y = 0; y < 5; ++y)
         std::memset(white.PixelAddress(0, y), 255, 9 * 3);
-    const Image<unsigned char> rendered = Render(white, BlackAndWhiteParameters());
+    const Image<unsigned char> rendered = Render(white, BlackAndWhiteDefaults());
     for (int y = 0; y < 5; ++y)
         for (int i = 0; i < 9 * 3; ++i)
             ASSERT_EQ(rendered.PixelAddress(0, y)[i], 254) << i << ", " << y;
@@ -236,21 +225,8 @@ TEST(BlackAndWhiteRender, SelectionMaskLimitsTheEffect)
     SettingsSandbox settings;
     const Image<unsigned short> photo = MakeTestPictureOf<unsigned short>(IntRect(0, 0, 120, 80));
     const ParameterMap parameters = BusySetting();
-    const Image<unsigned short> unmasked = Render(photo, parameters, 3);
-    // Left half unselected, right half selected; the bottom rows lie outside the mask.
-    SingleChannelImage<unsigned short> mask(IntRect(0, 0, 120, 60));
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 120; ++x)
-            *mask.PixelAddress(x, y) = x < 60 ? 0 : 32768;
-    const Image<unsigned short> masked = Render(photo, parameters, 3, &mask);
-    // The working image stops at the mask's edge, so selected pixels are compared away from it.
-    for (int y : {10, 30, 60, 79})
-        for (int x : {0, 30, 59, 60, 90, 119}) {
-            const bool selected = x >= 60 && y < 60;
-            const Image<unsigned short>& expected = selected ? unmasked : photo;
-            for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(masked.PixelAddress(x, y)[c], expected.PixelAddress(x, y)[c]) << x << ", " << y;
-        }
+    ExpectSelectionMaskLimitsTheEffect(
+        photo, [&](SingleChannelImage<unsigned short>* mask) { return Render(photo, parameters, 3, mask); });
 }
 
 // Setting files are outside input: the black-and-white film's own values beyond what their
@@ -345,7 +321,7 @@ TEST(BlackAndWhiteRender, FloatPipelineRendersLikeTheOthers)
     for (int y = 0; y < rect.bottom; ++y)
         for (int x = 0; x < rect.right; ++x)
             std::fill_n(grey.PixelAddress(x, y), 3, photo.PixelAddress(x, y)[1]);
-    const ParameterMap neutral = BlackAndWhiteParameters({{ChannelMixer, QStringLiteral("0 100 0 1")}});
+    const ParameterMap neutral = BlackAndWhiteDefaults({{ChannelMixer, QStringLiteral("0 100 0 1")}});
     EXPECT_TRUE(SameSamples(render(grey, neutral, 4), grey));
 }
 
