@@ -12,6 +12,11 @@ void HostDialogService::ShowWarning(QWidget* parent, const QString& title, const
     QMessageBox::warning(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
+void HostDialogService::ShowCritical(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::critical(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
 void HostDialogService::ShowInformation(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox::information(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);

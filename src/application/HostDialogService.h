@@ -18,6 +18,8 @@ public:
 
     // A modal warning with one OK button and no default button; returns once it is closed.
     virtual void ShowWarning(QWidget* parent, const QString& title, const QString& text);
+    // A modal critical-error box with one OK button.
+    virtual void ShowCritical(QWidget* parent, const QString& title, const QString& text);
     // A modal information box with one OK button.
     virtual void ShowInformation(QWidget* parent, const QString& title, const QString& text);
     // A modal question; answers the button the user pressed (defaultButton on Escape when

@@ -13,6 +13,7 @@
 #include "imaging/ColorConverter.h"
 #include "imaging/ImageIO.h"
 #include "render/TexturesFolder.h"
+#include "support/ApplicationDataFolders.h"
 #include "support/TestImageFiles.h"
 
 namespace {
@@ -24,22 +25,7 @@ constexpr int Roughness = FourCharCode("CGgo");
 constexpr int GrainStrength = FourCharCode("CGst");
 constexpr int Dust = FourCharCode("DSst");
 
-// The user's and the shared application data folders point into private folders for one
-// test; the shared one starts without the program's folder.
-class DataFolders
-{
-public:
-    DataFolders()
-    {
-        qputenv("XDG_DATA_HOME", user.path().toUtf8());
-        qputenv("XDG_DATA_DIRS", shared.path().toUtf8());
-    }
-
-    QString SharedProgramFolder() const { return shared.path() + "/Caskel/Ombrel"; }
-
-    QTemporaryDir user;
-    QTemporaryDir shared;
-};
+using DataFolders = ApplicationDataFolders;
 
 using GeneralFilterPointer = boost::shared_ptr<IGeneralFilter>;
 

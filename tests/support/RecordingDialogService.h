@@ -19,6 +19,11 @@ public:
         titles.append(title);
         warnings.append(text);
     }
+    void ShowCritical(QWidget*, const QString& title, const QString& text) override
+    {
+        titles.append(title);
+        criticals.append(text);
+    }
     void ShowInformation(QWidget*, const QString& title, const QString& text) override
     {
         titles.append(title);
@@ -59,6 +64,7 @@ public:
 
     QStringList titles;
     QStringList warnings;
+    QStringList criticals;
     QStringList informations;
     QStringList questions;
     QList<QMessageBox::StandardButton> answers;
