@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStringList>
@@ -13,6 +16,7 @@
 #include <QTreeWidget>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 #include "bridge/GeneralFilter.h"
 #include "filters/SettingXml.h"
@@ -91,10 +95,15 @@ protected:
 
     QVariant Current(int code) const { return bridge.currentParameters.value(code); }
 
-    // Fills in and closes the next setting editor that opens, as the user would.
+    // Fills in and closes the next setting editor that opens, as the user would. It may open
+    // later, from a menu or another dialog, so the answer looks for it for a few seconds.
     static void AnswerEditor(std::function<void(EditSettingsDlg&)> fill, bool accept = true)
     {
-        QTimer::singleShot(0, [fill, accept] {
+        AnswerEditorLater(std::move(fill), accept, 0, 500);
+    }
+    static void AnswerEditorLater(std::function<void(EditSettingsDlg&)> fill, bool accept, int delay, int attempts)
+    {
+        QTimer::singleShot(delay, [fill, accept, attempts] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* editor = qobject_cast<EditSettingsDlg*>(widget);
                 if (!editor || !editor->isVisible())
@@ -106,7 +115,10 @@ protected:
                     editor->reject();
                 return;
             }
-            ADD_FAILURE() << "no setting editor open";
+            if (attempts > 0)
+                AnswerEditorLater(fill, accept, 10, attempts - 1);
+            else
+                ADD_FAILURE() << "no setting editor open";
         });
     }
 
@@ -122,6 +134,38 @@ protected:
     static void Describe(EditSettingsDlg& editor, const QString& text)
     {
         editor.findChild<QPlainTextEdit*>(QStringLiteral("descriptionEdit"))->setPlainText(text);
+    }
+
+    // Shows a tree as the user sees it, so that its items have places on the screen.
+    static void Show(SettingsTreeWidget& tree)
+    {
+        tree.resize(300, 400);
+        tree.expandAll();
+        tree.show();
+    }
+
+    // Right-clicks an item (empty space for null) and picks the menu entry of that text;
+    // answers the entries of the menu that opened, none when none did.
+    static QStringList RightClick(SettingsTreeWidget& tree, QTreeWidgetItem* item, const QString& entry = QString())
+    {
+        Show(tree);
+        auto entries = std::make_shared<QStringList>();
+        QTimer::singleShot(0, [entries, entry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions()) {
+                *entries << action->text();
+                if (!entry.isEmpty() && action->text() == entry)
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, entry.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        const QPoint position = item ? tree.visualItemRect(item).center() : QPoint(150, tree.viewport()->height() - 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, position, tree.viewport()->mapToGlobal(position));
+        QApplication::sendEvent(tree.viewport(), &event);
+        QApplication::processEvents();
+        return *entries;
     }
 
     // Lets a scheduled selection happen.

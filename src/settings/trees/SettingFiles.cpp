@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
+#include "platform/WriteFileAtomically.h"
 
 namespace {
 
@@ -50,12 +50,5 @@ bool CopySettingFile(const QString& sourcePath, const QString& targetPath)
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return false;
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    if (target.write(bytes) != bytes.size()) {
-        target.cancelWriting();
-        return false;
-    }
-    return target.commit();
+    return WriteFileAtomically(targetPath, bytes);
 }
