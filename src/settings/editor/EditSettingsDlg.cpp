@@ -43,7 +43,8 @@ EditSettingsDlg::EditSettingsDlg(QWidget* parent, const QString& name, const QSt
     descriptionEdit->setMaximumHeight(DescriptionMaximumHeight);
     descriptionEdit->setToolTip(tr("Enter the description of your setting here. It will be displayed as a tooltip\n"
                                    "when you hover your mouse over the setting on the Settings tab."));
-    grid->addWidget(new QLabel(tr("Description:     ")), 5, 0);
+    // Level with the description's first line rather than the middle of the box.
+    grid->addWidget(new QLabel(tr("Description:     ")), 5, 0, Qt::AlignTop);
     grid->addWidget(descriptionEdit, 5, 2, 1, 3);
 
     auto* okButton = new QPushButton(tr("OK"));
