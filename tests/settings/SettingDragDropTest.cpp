@@ -67,7 +67,7 @@ protected:
     SettingDragDropTest()
     {
         kodak = Factory("Film__Kodak.f1s", "Kodak", "Film", "Grainy", 42);
-        neutral = Factory("Neutral.f1s", "Neutral", "", "", 1);
+        Factory("Neutral.f1s", "Neutral", "", "", 1);
         warm = User("Mood__Warm.f1s", "Warm", "Mood", "Sunny", 5);
         plain = User("Plain.f1s", "Plain", "", "", 6);
         factoryTree = std::make_unique<SettingsTreeWidget>(false);
@@ -103,7 +103,6 @@ protected:
     }
 
     QString kodak;
-    QString neutral;
     QString warm;
     QString plain;
     std::unique_ptr<SettingsTreeWidget> factoryTree;

@@ -8,7 +8,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QMap>
 #include <QMenu>
 #include <QMimeData>
@@ -80,6 +79,17 @@ void SortChildren(QTreeWidgetItem* category)
     QList<QTreeWidgetItem*> children = category->takeChildren();
     std::stable_sort(children.begin(), children.end(), TextLess);
     category->addChildren(children);
+}
+
+// Tells a drag whether its setting was (or would be) taken: always as a move.
+void AnswerDrag(QDropEvent* event, bool taken)
+{
+    if (taken) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 // Whether path names a file directly inside folder, links resolved.
@@ -376,24 +386,24 @@ void SettingsTreeWidget::SelectItem(QTreeWidgetItem* item)
 
 void SettingsTreeWidget::movetoNextSetting()
 {
-    if (!isUserTree && userTree && userTree != this && userTree->hasFocus()) {
-        userTree->movetoNextSetting();
-        return;
-    }
-    QTreeWidgetItem* from = currentItem() ? currentItem() : lastSelectedItem;
-    if (from)
-        SelectItem(NeighbourAfter(from));
+    MoveToNeighbour(true);
 }
 
 void SettingsTreeWidget::movetoPreviousSetting()
 {
+    MoveToNeighbour(false);
+}
+
+// The film dialogs always ask the factory tree; the user tree answers while it has the focus.
+void SettingsTreeWidget::MoveToNeighbour(bool next)
+{
     if (!isUserTree && userTree && userTree != this && userTree->hasFocus()) {
-        userTree->movetoPreviousSetting();
+        userTree->MoveToNeighbour(next);
         return;
     }
     QTreeWidgetItem* from = currentItem() ? currentItem() : lastSelectedItem;
     if (from)
-        SelectItem(NeighbourBefore(from));
+        SelectItem(next ? NeighbourAfter(from) : NeighbourBefore(from));
 }
 
 // From a category item both directions skip over that category's own children.
@@ -729,25 +739,15 @@ void SettingsTreeWidget::dragEnterEvent(QDragEnterEvent* event)
 void SettingsTreeWidget::dragMoveEvent(QDragMoveEvent* event)
 {
     SettingDragPayload payload;
-    if (SettingDragPayload::FromMimeData(event->mimeData(), payload)
-        && CanDrop(payload, event->source(), itemAt(event->pos()))) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    AnswerDrag(event, SettingDragPayload::FromMimeData(event->mimeData(), payload)
+                          && CanDrop(payload, event->source(), itemAt(event->pos())));
 }
 
 void SettingsTreeWidget::dropEvent(QDropEvent* event)
 {
     SettingDragPayload payload;
-    if (SettingDragPayload::FromMimeData(event->mimeData(), payload)
-        && DropSetting(payload, event->source(), itemAt(event->pos()))) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    AnswerDrag(event, SettingDragPayload::FromMimeData(event->mimeData(), payload)
+                          && DropSetting(payload, event->source(), itemAt(event->pos())));
 }
 
 QString SettingsTreeWidget::FactoryFolder() const

@@ -112,6 +112,7 @@ protected:
 private:
     void StartDrag();
     void SelectItem(QTreeWidgetItem* item);
+    void MoveToNeighbour(bool next);
     void LoadSettingOf(const QTreeWidgetItem* item);
     QTreeWidgetItem* NeighbourAfter(QTreeWidgetItem* item) const;
     QTreeWidgetItem* NeighbourBefore(QTreeWidgetItem* item) const;
