@@ -56,6 +56,7 @@ TEST_F(SettingSaveAndEditTest, SavingWritesTheCurrentParametersAndSelectsTheNewS
     SettingsTreeWidget user(true);
     QSignalSpy loads(&bridge, &GeneralFilter::newSettingLoaded);
     QSignalSpy undoSteps(&user, &SettingsTreeWidget::AddUndoStep);
+    QSignalSpy saved(&user, &SettingsTreeWidget::SettingSaved);
     QStringList offered;
     AnswerEditor([&](EditSettingsDlg& editor) {
         // A factory category the user tree lacks is offered as a new one.
@@ -79,6 +80,7 @@ TEST_F(SettingSaveAndEditTest, SavingWritesTheCurrentParametersAndSelectsTheNewS
     EXPECT_EQ(Current(ParameterCodes::SettingName), QVariant("My Kodak"));
     EXPECT_EQ(Current(ParameterCodes::SettingCategory), QVariant("Mine"));
     EXPECT_EQ(loads.count(), 0);
+    EXPECT_EQ(saved.count(), 1);
 
     WaitForScheduledSelection();
     EXPECT_EQ(Selected(user), "My Kodak");
@@ -162,6 +164,7 @@ TEST_F(SettingSaveAndEditTest, AFailedSaveKeepsTheSettingItWasToReplace)
     const QString path = User("Warm.f1s", "Warm", "", "Keep me", 5);
     const QByteArray before = Bytes(path);
     SettingsTreeWidget user(true);
+    QSignalSpy saved(&user, &SettingsTreeWidget::SettingSaved);
     AnswerEditor([&](EditSettingsDlg& editor) {
         Type(editor, "nameEdit", "Warm");
         Check(editor, "noneButton");
@@ -178,6 +181,7 @@ TEST_F(SettingSaveAndEditTest, AFailedSaveKeepsTheSettingItWasToReplace)
     EXPECT_EQ(FolderEntries(UserFolder()), QStringList("Warm.f1s"));
     EXPECT_EQ(Rows(user), QStringList("Warm"));
     EXPECT_EQ(Current(ParameterCodes::SettingName), QVariant("Kodak"));
+    EXPECT_EQ(saved.count(), 0);
 }
 
 TEST_F(SettingSaveAndEditTest, CancellingAndTheFactoryTreeSaveNothing)
@@ -198,8 +202,10 @@ TEST_F(SettingSaveAndEditTest, CancellingAndTheFactoryTreeSaveNothing)
     QApplication::processEvents();
     EXPECT_FALSE(editorOpened);
 
+    QSignalSpy saved(&user, &SettingsTreeWidget::SettingSaved);
     AnswerEditor([&](EditSettingsDlg& editor) { Type(editor, "nameEdit", "Unsaved"); }, false);
     user.onSaveCurrentSetting();
+    EXPECT_EQ(saved.count(), 0);
     EXPECT_TRUE(FolderEntries(UserFolder()).isEmpty());
     EXPECT_EQ(user.topLevelItemCount(), 0);
 }

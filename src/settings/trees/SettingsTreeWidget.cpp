@@ -534,6 +534,7 @@ void SettingsTreeWidget::onSaveCurrentSetting()
     CurrentGeneralFilter->blockSignals(wasBlocked);
     AddSettingItem(name, category, path, description);
     ScheduleSelectSetting(category, name, false, false);
+    emit SettingSaved();
 }
 
 void SettingsTreeWidget::onEditSetting()

@@ -80,6 +80,9 @@ signals:
     void AddUndoStep();
     // For every newly selected item, category or leaf.
     void SettingSelected();
+    // The current parameters were written as a user setting file (not after a cancel or a
+    // failure): the filter window then counts the setting as unmodified.
+    void SettingSaved();
 
 public slots:
     bool PopulateList();
