@@ -78,6 +78,17 @@ QIcon BaseGraphicsApplication::ApplicationIcon()
     return icon;
 }
 
+// Q_INIT_RESOURCE declares the set's function, which lives outside any namespace.
+void BaseGraphicsApplication::RegisterProductResources()
+{
+    Q_INIT_RESOURCE(product);
+}
+
+void BaseGraphicsApplication::UnregisterProductResources()
+{
+    Q_CLEANUP_RESOURCE(product);
+}
+
 int BaseGraphicsApplication::MessagingProductId()
 {
     return 35;

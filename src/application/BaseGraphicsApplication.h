@@ -30,6 +30,11 @@ public:
     static QString ProductFileStem();
     static QString CopyrightText();
     static QIcon ApplicationIcon();
+    // The product's compiled-in pictures (camera, buttons, frames, logos, application
+    // icons). Registering a registered set changes nothing; the filter bridge holds them
+    // registered while a filter runs.
+    static void RegisterProductResources();
+    static void UnregisterProductResources();
     // The product's number in the maker's message-check requests.
     static int MessagingProductId();
     // The built-in setting that leaves a photo unchanged, and its category.
@@ -52,6 +57,10 @@ public:
     // Flags every filter dialog passes to its QDialog base: drawn without a system frame.
     static constexpr Qt::WindowFlags DefaultDialogWindowFlags = Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
     virtual Qt::WindowFlags DialogWindowFlags() const;
+
+    // True while the space bar is held in a filter dialog (which sets and clears it): the
+    // preview keeps showing the unfiltered photo across a mouse release.
+    bool spaceKeyDown = false;
 
     // Removes every character but a-z, A-Z and 0-9, then lower-cases.
     static QString StripToLowerAlphanumeric(const QString& text);

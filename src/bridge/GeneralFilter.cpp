@@ -4,8 +4,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVariantMap>
+#include <new>
 #include <stdexcept>
 
+#include "bridge/CreateFilterDialog.h"
+#include "bridge/FilterWindowResources.h"
 #include "filters/CreateFilter.h"
 #include "filters/ParameterRegistry.h"
 #include "filters/SettingXml.h"
@@ -92,6 +95,8 @@ void ForwardColorConversionToHost(int fromModel, const qint16 fromValues[4], int
 
 GeneralFilter::GeneralFilter(IHostAdapter* host, int filterType) : host(host)
 {
+    RegisterFilterWindowResources();
+    BaseGraphicsApplication::RegisterProductResources();
     CurrentGeneralFilter = this;
     SetColorConverter(ForwardColorConversionToHost);
     SetSharedDataFolderQuery(SharedDataFolder);
@@ -103,6 +108,8 @@ GeneralFilter::GeneralFilter(IHostAdapter* host, int filterType) : host(host)
     } catch (...) {
         // No destructor runs for an object whose constructor throws.
         CurrentGeneralFilter = nullptr;
+        UnregisterFilterWindowResources();
+        BaseGraphicsApplication::UnregisterProductResources();
         throw;
     }
 }
@@ -111,6 +118,8 @@ GeneralFilter::~GeneralFilter()
 {
     if (CurrentGeneralFilter == this)
         CurrentGeneralFilter = nullptr;
+    UnregisterFilterWindowResources();
+    BaseGraphicsApplication::UnregisterProductResources();
 }
 
 void GeneralFilter::DeleteGeneralFilter(IGeneralFilter* generalFilter)
@@ -145,6 +154,35 @@ void GeneralFilter::MergeIntoCurrentParameters(const ParameterMap& parameters)
             currentParameters.insert(entry.key(), LanguageMapFromText(entry.value().toString()));
         else
             currentParameters.insert(entry.key(), entry.value());
+    }
+}
+
+BVResult GeneralFilter::RunFilterDialog()
+{
+    try {
+        // Held here so that the dialog is destroyed on every way out, exceptions included.
+        const boost::shared_ptr<RunnableFilterDialog> dialog =
+            CreateFilterDialog(host->GetMainWindow(), filter->filterType);
+        if (!dialog)
+            return BVResult::Failed;
+        dialog->InitializeDialog();
+        host->ConnectPyramidCompleted(dialog.get());
+        // Modal before it shows: a window shown first stays modeless in Qt 5 even
+        // through exec(), and the host's window would take input during the run.
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->setVisible(true);
+        switch (dialog->exec()) {
+        case QDialog::Accepted:
+            return BVResult::Success;
+        case QDialog::Rejected:
+            return BVResult::Aborted;
+        default:
+            return BVResult::Failed;
+        }
+    } catch (const std::bad_alloc&) {
+        return BVResult::OutOfMemory;
+    } catch (...) {
+        return BVResult::Failed;
     }
 }
 

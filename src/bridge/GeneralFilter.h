@@ -17,8 +17,9 @@ class GeneralFilter : public QObject, public IGeneralFilter
     Q_INTERFACES(IGeneralFilter)
 
 public:
-    // Publishes the object, installs the host's colour conversion and the shared data
-    // folder, makes the filter of filterType and fills the current map with every default.
+    // Registers the filter window's images, publishes the object, installs the host's
+    // colour conversion and the shared data folder, makes the filter of filterType and
+    // fills the current map with every default.
     // Throws std::invalid_argument for a type the filter factory does not make, and
     // std::bad_alloc.
     GeneralFilter(IHostAdapter* host, int filterType);
@@ -34,6 +35,7 @@ public:
     // read, and the current map is left as it was.
     virtual BVResult LoadSettingFile(const ParameterMap& settingOrParameters);
 
+    BVResult RunFilterDialog() override;
     BVResult RenderFullImage() override;
     BVResult LoadSetting(const ParameterMap& setting) override;
     BVResult GetParameters(QMap<int, QVariant>& out) override;

@@ -16,6 +16,9 @@
 class IGeneralFilter
 {
 public:
+    // Makes the filter's dialog as a child of the host's window, runs it modally and
+    // destroys it: 0 accepted, 1 cancelled, -108 out of memory, -1 any other failure.
+    virtual BVResult RunFilterDialog() = 0;
     // Renders the host's current photo at full size with the current parameters and hands
     // the tiles to the host.
     virtual BVResult RenderFullImage() = 0;

@@ -25,6 +25,7 @@
 #include "settings/editor/EditSettingsDlg.h"
 #include "settings/editor/StoreSettingTexts.h"
 #include "settings/trees/SettingsTreeWidget.h"
+#include "support/AnswerSettingEditor.h"
 #include "support/ApplicationDataFolders.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingDialogService.h"
@@ -95,31 +96,9 @@ protected:
 
     QVariant Current(int code) const { return bridge.currentParameters.value(code); }
 
-    // Fills in and closes the next setting editor that opens, as the user would. It may open
-    // later, from a menu or another dialog, so the answer looks for it for a few seconds.
     static void AnswerEditor(std::function<void(EditSettingsDlg&)> fill, bool accept = true)
     {
-        AnswerEditorLater(std::move(fill), accept, 0, 500);
-    }
-    static void AnswerEditorLater(std::function<void(EditSettingsDlg&)> fill, bool accept, int delay, int attempts)
-    {
-        QTimer::singleShot(delay, [fill, accept, attempts] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* editor = qobject_cast<EditSettingsDlg*>(widget);
-                if (!editor || !editor->isVisible())
-                    continue;
-                fill(*editor);
-                if (accept)
-                    editor->accept();
-                else
-                    editor->reject();
-                return;
-            }
-            if (attempts > 0)
-                AnswerEditorLater(fill, accept, 10, attempts - 1);
-            else
-                ADD_FAILURE() << "no setting editor open";
-        });
+        AnswerSettingEditor(std::move(fill), accept);
     }
 
     // The editor's fields, found as the user finds them.

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <QImage>
+#include <QMap>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <boost/shared_ptr.hpp>
+#include <memory>
+
+#include "bridge/RunnableFilterDialog.h"
+#include "dialog/RedrawReason.h"
+#include "dialog/core/ParameterUndoStack.h"
+#include "dialog/core/PreviewArea.h"
+#include "dialog/core/RedrawSchedule.h"
+#include "dialog/core/ToolMode.h"
+
+class CustomButton;
+class IHostAdapter;
+class MultipleThumbnailsWidget;
+class ParameterControl;
+class ParameterMap;
+class QComboBox;
+class QKeyEvent;
+class QPushButton;
+class QShortcut;
+class QSplitter;
+class QTabWidget;
+class SettingsTreeWidget;
+enum class PreviewKeyCommand;
+
+// The modal window in which the user edits a filter's parameters and watches the preview.
+//
+// The parameters themselves live in the filter bridge's current map (CurrentGeneralFilter);
+// the dialog keeps no copy. Controls report edits into it (OnUIParameterChanged); the map
+// goes out to the controls only after a setting load, an undo or redo and a photo switch
+// (CopyCurrentParametersToControls). Its "Setting has been modified" entry is the modified
+// flag of the current setting, shown in the title. The dialog keeps an undo stack of whole
+// maps, tells its preview when to compute (the redraw schedule) and remembers its window
+// and last setting between runs.
+//
+// The film dialogs and the product dialog derive from it: they build their windows with
+// the building blocks here and replace the virtual operations they need. Everything runs
+// on the GUI thread.
+class FilterDialog : public RunnableFilterDialog
+{
+    Q_OBJECT
+
+public:
+    // Builds no widgets yet (InitializeDialog does); needs a live filter bridge.
+    explicit FilterDialog(QWidget* parent);
+    ~FilterDialog() override;
+
+    // Builds the window (CreateLayout), restores the saved state and the starting
+    // parameters ("Last Mode", RestoreDialogState) and sets the title.
+    void InitializeDialog() override;
+
+    // Wires a parameter control to the dialog and files it under each of its codes; a
+    // later control for the same code replaces the earlier one in the file, while both
+    // keep hearing every value pushed out.
+    void RegisterControl(ParameterControl* control);
+
+    // Copies the whole current map into the record of every photo selected in the strip
+    // and queues their thumbnails: a change reaches exactly the photos selected while it
+    // is made.
+    void MarkSelectedImagesChanged();
+
+    // Building blocks of the windows.
+    // The shortcuts of undo, redo, the neutral and the last setting; they work in every
+    // window that calls this, whether or not it shows a tool bar.
+    void CreateActions();
+    // The left column: a "Settings" page with the two settings trees, then the filter's
+    // parameter pages. Made without a parent; the window that places it adopts it.
+    QTabWidget* CreateSettingsTabs();
+    void CreateSettingsTrees();
+    // Hands the dialog the preview part of its window (scene, view, navigator).
+    void SetPreviewArea(std::unique_ptr<PreviewArea> area);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The window of the film dialogs; the product dialog replaces it.
+    virtual void CreateLayout();
+    // The filter's parameter pages; none here.
+    virtual void CreateParameterControls() {}
+    // Stores the window and splitter layout, the tab and split mode; when accepted also
+    // the filter that ran and its parameters.
+    virtual void SaveDialogState(bool accepted);
+    // Restores what SaveDialogState stored and decides the starting parameters: the
+    // host's own when it supplies them, else the last setting used in lastMode.
+    virtual void RestoreDialogState(QString lastMode);
+    // Keeps controls that depend on a code in step with it; nothing here.
+    virtual void UpdateDependentControls(int code, QVariant value);
+    // Publisher, product and filter, then the setting's category and name, and whether
+    // it was modified.
+    virtual void UpdateWindowTitle();
+    virtual int GetControlPanelWidth() { return 300; }
+    virtual int GetControlWidth() { return GetControlPanelWidth() * 8 / 10; }
+    // Draws at most one pending thumbnail of the strip; nothing here.
+    virtual void RenderNextThumbnail() {}
+
+    void SaveWindowGeometry();
+    // 800 x 600 at (100, 100), or where the window was when its screens are all still there.
+    void RestoreWindowGeometry();
+
+    // Set until the first heartbeat of any filter dialog of the process, which makes the
+    // host's current photo the dialog's.
+    static bool firstTimerTick;
+
+signals:
+    void CurrentParametersChanged(int code, QVariant value);
+    void SaveCurrentSettings();
+    // Compute the fast preview now; finish it; what is being computed is out of date.
+    void FilterStep1();
+    void FilterStep2();
+    void rerunFilterComingSoon();
+
+public slots:
+    // Escape, closing the window and Cancel: keeps the layout, not the parameters.
+    void reject() override;
+    virtual void ManageinPreviewControlVisibility();
+    virtual void CopyCurrentParametersToControls();
+    // Makes newImage the photo edited, with its own stored parameters; goes back to
+    // previousImage when it cannot be loaded.
+    virtual void UpdateForNewImage(int previousImage, int newImage);
+
+    void OnOk();
+    void OnCancel();
+    void OnNewSettingLoaded();
+    void onSaveCurrentSettings();
+    // The user settings tree wrote the current parameters to a file.
+    void OnSettingSaved();
+    void UpdatePreview();
+    void OnUIParameterChanged(int code, QVariant value);
+    void MaximumItemSizeChanged(int size);
+    void ReloadSettingTrees();
+
+    void TriggerRedraw(RedrawReason reason);
+    void UpdateView();
+    void PreviewProcessingDone();
+    void ForceReloadOfImages();
+    void RedrawTimerTimeout();
+
+    void AddStepToUndoStack();
+    void Undo();
+    void Redo();
+    void LoadLastSettings(QString className);
+    void LoadLastSettings();
+    void LoadNeutralSettings();
+
+    void setHandDrag();
+    void setZoomTool();
+    void setInPreviewTool();
+    void HandleSplitModeChange();
+
+protected:
+    static ParameterMap& CurrentParameters();
+    static IHostAdapter* Host();
+    static QString FilterClassName();
+
+    // The two restarts of the redraw schedule: after new parameters (the timer is started
+    // should it have stopped), and after a change of view or photo (cancelling what the
+    // preview computes unless the last change was very recent).
+    void RestartAfterParameterChange();
+    void RestartAfterViewChange();
+
+    void SelectTool(ToolMode tool);
+    // Loads an undo step and restores the modified flag it was recorded with.
+    void LoadUndoStep(const ParameterMap& step);
+    // Points the settings tree of the current setting at it, 100 ms from now: an unmodified
+    // setting is selected and loaded again, a modified one only scrolled to.
+    void ShowCurrentSettingInTrees(bool modified);
+    void RunKeyCommand(PreviewKeyCommand command, QKeyEvent* event);
+    void SetSpaceKeyDown(bool down);
+
+    QTabWidget* settingsTabs = nullptr;
+    QSplitter* mainSplitter = nullptr;
+    SettingsTreeWidget* factorySettingsTree = nullptr;
+    SettingsTreeWidget* userSettingsTree = nullptr;
+    QSplitter* settingsSplitter = nullptr;
+    QPushButton* okButton = nullptr;
+    std::unique_ptr<PreviewArea> previewArea;
+
+    CustomButton* handButton = nullptr;
+    CustomButton* zoomButton = nullptr;
+    CustomButton* inPreviewButton = nullptr;
+    QShortcut* undoShortcut = nullptr;
+    QShortcut* redoShortcut = nullptr;
+    QShortcut* neutralShortcut = nullptr;
+    QShortcut* lastSettingsShortcut = nullptr;
+    QComboBox* splitModeCombo = nullptr;
+    ToolMode toolMode = HandTool;
+
+    MultipleThumbnailsWidget* thumbnailStrip = nullptr;
+    // What new strip items show until their thumbnail is drawn.
+    boost::shared_ptr<QImage> placeholderImage;
+    QMap<int, ParameterControl*> registeredControls;
+    QTimer redrawTimer;
+    RedrawSchedule redraw;
+    bool copyingToControls = false;
+    ParameterUndoStack undo;
+    bool undoRedoInProgress = false;
+};

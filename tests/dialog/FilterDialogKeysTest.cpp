@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "controls/slider/DoubleSliderControl.h"
+#include "controls/slider/DoubleSpinBox.h"
+#include "controls/slider/IntSliderControl.h"
+#include "controls/slider/IntSpinBox.h"
+#include "dialog/DialogTestSupport.h"
+#include "parameters/ParameterCodes.h"
+#include "support/FilterBridgeSandbox.h"
+
+namespace {
+
+using namespace ParameterCodes;
+
+// A widget that takes the keyboard focus and records the keys that reach it.
+class KeyTarget : public QWidget
+{
+public:
+    KeyTarget() { setFocusPolicy(Qt::StrongFocus); }
+    QList<QPair<int, bool>> pressed; // (key, auto-repeated)
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { pressed.append({event->key(), event->isAutoRepeat()}); }
+};
+
+// The colour-film window on screen with a few widgets to type into. Keys go through the
+// platform's window, as the user's keys do, so the application-wide filter sees them on
+// their way.
+class KeysTest : public ::testing::Test
+{
+protected:
+    KeysTest()
+    {
+        FilterDialog::firstTimerTick = false;
+        run.WriteFactorySetting("Film", "A", ParameterMap());
+        run.WriteFactorySetting("Film", "B", ParameterMap());
+        dialog.InitializeDialog();
+        auto* extra = new QVBoxLayout;
+        extra->addWidget(&target);
+        extra->addWidget(&line);
+        extra->addWidget(&decimal);
+        extra->addWidget(&whole);
+        static_cast<QBoxLayout*>(dialog.layout())->addLayout(extra);
+        dialog.RegisterControl(&decimal);
+        dialog.RegisterControl(&whole);
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.preview->calls.clear();
+    }
+
+    void Type(QWidget& widget, const QString& keys)
+    {
+        widget.setFocus();
+        for (QChar key : keys)
+            QTest::keyClick(dialog.windowHandle(), key.toLatin1());
+    }
+
+    void Key(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        widget.setFocus();
+        QTest::keyClick(dialog.windowHandle(), key, modifiers);
+    }
+
+    QStringList& PreviewCalls() { return dialog.preview->calls; }
+
+    FilterBridgeSandbox run{1};
+    TestFilterDialog dialog;
+    KeyTarget target;
+    QLineEdit line;
+    DoubleSliderControl decimal{GrainStrength, "Strength", "", 0.0, 100.0};
+    IntSliderControl whole{GrainShadow, "Shadows", "", 0, 100};
+};
+
+TEST_F(KeysTest, ToolLettersPickToolsUnlessTheyAreTyped)
+{
+    Key(target, Qt::Key_Z);
+    EXPECT_EQ(dialog.toolMode, ZoomTool);
+    EXPECT_TRUE(target.pressed.isEmpty());
+    Key(line, Qt::Key_H);
+    EXPECT_EQ(line.text(), "h");
+    EXPECT_EQ(dialog.toolMode, ZoomTool);
+    PreviewCalls().clear();
+    Key(target, Qt::Key_H);
+    EXPECT_EQ(dialog.toolMode, HandTool);
+    EXPECT_EQ(PreviewCalls(), QStringList({"SetInPreviewControlsVisible(0)", "UseTool(0)"}));
+    Key(target, Qt::Key_A);
+    EXPECT_EQ(dialog.toolMode, InPreviewTool);
+    EXPECT_TRUE(PreviewCalls().contains("SetInPreviewControlsVisible(1)"));
+}
+
+TEST_F(KeysTest, HoldingSpaceShowsTheOriginalUntilReleasedAndSwallowsTheRepeats)
+{
+    target.setFocus();
+    QWindow* window = dialog.windowHandle();
+    QTest::keyPress(window, Qt::Key_Space);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+        QApplication::sendEvent(&target, &repeat);
+    }
+    EXPECT_EQ(PreviewCalls(), QStringList({"SetShowOriginal(1)", "SpacePressed"}));
+    QTest::keyRelease(window, Qt::Key_Space);
+    EXPECT_EQ(PreviewCalls().mid(2), QStringList({"SetShowOriginal(0)", "SpaceReleased"}));
+    EXPECT_TRUE(target.pressed.isEmpty());
+}
+
+TEST_F(KeysTest, ADecimalPointTypedIntoANumberFieldIsADecimalPoint)
+{
+    auto* box = decimal.findChild<DoubleSpinBox*>();
+    box->setFocus();
+    box->selectAll();
+    Type(*box, "0.5");
+    // Leaving the field commits it (Return would also press the window's OK button).
+    Key(*box, Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(run.Current().value(GrainStrength).toDouble(), 0.5);
+    // No setting was stepped to on the way.
+    EXPECT_TRUE(dialog.factorySettingsTree->selectedItems().isEmpty());
+}
+
+TEST_F(KeysTest, PeriodAndCommaElsewhereStepThroughTheBuiltInSettings)
+{
+    dialog.factorySettingsTree->setCurrentItem(FindSettingItem(dialog.factorySettingsTree, "A", "Film"));
+    EXPECT_EQ(run.Current().value(SettingName), QVariant("A"));
+    Key(target, Qt::Key_Period);
+    EXPECT_EQ(run.Current().value(SettingName), QVariant("B"));
+    Key(target, Qt::Key_Comma);
+    EXPECT_EQ(run.Current().value(SettingName), QVariant("A"));
+    EXPECT_TRUE(target.pressed.isEmpty());
+}
+
+TEST_F(KeysTest, ControlAndAltReachThePreviewViewWhereverTheFocusIs)
+{
+    target.setFocus();
+    QTest::keyPress(dialog.windowHandle(), Qt::Key_Control);
+    QTest::keyRelease(dialog.windowHandle(), Qt::Key_Control);
+    const QList<QPair<int, int>>& viewKeys = dialog.preview->view.keys;
+    EXPECT_TRUE(viewKeys.contains({QEvent::KeyPress, Qt::Key_Control}));
+    EXPECT_TRUE(viewKeys.contains({QEvent::KeyRelease, Qt::Key_Control}));
+    // The widget with the focus still has them.
+    EXPECT_EQ(target.pressed.size(), 1);
+}
+
+TEST_F(KeysTest, ControlAAndControlDSelectPhotosExceptInTextFields)
+{
+    MultipleThumbnailsWidget* strip = dialog.AddStrip({0, 1, 2});
+    strip->setCurrentRow(1);
+    Key(target, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(strip->selectedItems().size(), 3);
+    Key(target, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(strip->selectedItems(), QList<QListWidgetItem*>{strip->item(1)});
+    line.setText("abc");
+    Key(line, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(line.selectedText(), "abc");
+    EXPECT_EQ(strip->selectedItems().size(), 1);
+}
+
+TEST_F(KeysTest, ControlZInANumberFieldUndoesTheParametersNotTheTyping)
+{
+    run.Current().insert(GrainShadow, 10);
+    dialog.CopyCurrentParametersToControls();
+    dialog.AddStepToUndoStack();
+    auto* box = whole.findChild<IntSpinBox*>();
+    box->setFocus();
+    box->selectAll();
+    Type(*box, "20");
+    Key(*box, Qt::Key_Tab);
+    box->setFocus();
+    ASSERT_EQ(run.Current().value(GrainShadow), QVariant(20));
+    ASSERT_EQ(dialog.undo.steps.size(), 2);
+    Key(*box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(run.Current().value(GrainShadow), QVariant(10));
+    EXPECT_EQ(box->value(), 10);
+    Key(*box, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(run.Current().value(GrainShadow), QVariant(20));
+    EXPECT_EQ(box->value(), 20);
+}
+
+} // namespace
