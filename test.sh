@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors and runs every test.
+# Checks the folder layers, installs what is missing, builds with warnings as errors and
+# runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
+scripts/check-layers.sh
 scripts/install-deps.sh
 scripts/build.sh -DOMBREL_WERROR=ON
 export QT_QPA_PLATFORM=offscreen

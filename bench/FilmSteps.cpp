@@ -5,18 +5,20 @@
 
 #include <cmath>
 
-#include "parameters/FourCharCode.h"
-#include "render/AbortTester.h"
-#include "render/ApplyBlurSharpenAndHalation.h"
-#include "render/ApplyColorFilter.h"
-#include "render/ApplyDustAndScratches.h"
-#include "render/ApplyDyeColors.h"
-#include "render/ApplyGrain.h"
-#include "render/ApplyImageResize.h"
-#include "render/ApplyPushProcessingAndCurves.h"
-#include "render/ApplyVignette.h"
+#include "parameters/ParameterCodes.h"
+#include "render/framework/AbortTester.h"
+#include "render/steps/ApplyBlurSharpenAndHalation.h"
+#include "render/steps/ApplyColorFilter.h"
+#include "render/steps/ApplyDustAndScratches.h"
+#include "render/steps/ApplyDyeColors.h"
+#include "render/steps/ApplyGrain.h"
+#include "render/steps/ApplyImageResize.h"
+#include "render/steps/ApplyPushProcessingAndCurves.h"
+#include "render/steps/ApplyVignette.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 const IntRect Tile(0, 0, 2000, 2000);
 const PixelLayout Rgb{0, 3, false, 1, 1, 3};
@@ -60,63 +62,71 @@ void RunStep(benchmark::State& state, const ParameterMap& settings, Step step)
         benchmark::Counter(double(state.iterations()) * Tile.Width() * Tile.Height() / 1e6, benchmark::Counter::kIsRate);
 }
 
-ParameterMap Settings(std::initializer_list<std::pair<const char*, QVariant>> values)
+ParameterMap Settings(std::initializer_list<std::pair<int, QVariant>> values)
 {
     ParameterMap parameters;
-    for (const auto& value : values) {
-        const char* text = value.first;
-        parameters[FourCharCode({text[0], text[1], text[2], text[3], 0})] = value.second;
-    }
+    for (const auto& value : values)
+        parameters[value.first] = value.second;
     return parameters;
 }
 
 void Grain(benchmark::State& state)
 {
-    RunStep(state, Settings({{"CGst", 60.0}, {"CGsh", 25.0}, {"CGmi", 35.0}, {"CGhi", 10.0}, {"CGgo", 50}, {"CGgc", 20},
-                             {"CGau", true}, {"CGff", FourCharCode("fiF1")}, {"CGsr", 1.0}}),
+    RunStep(state,
+            Settings({{GrainStrength, 60.0}, {GrainShadow, 25.0}, {GrainMidtone, 35.0}, {GrainHighlight, 10.0},
+                      {GrainRoughness, 50}, {GrainColorVariation, 20}, {AutomaticGrainSize, true},
+                      {FilmFormat, FilmFormat35mm}, {RelativeGrainSize, 1.0}}),
             [](const auto& context, Image<float>& tile) { ApplyGrain(context, nullptr, tile); });
 }
 
 void Vignette(benchmark::State& state)
 {
-    RunStep(state, Settings({{"QJva", 60}, {"QJvs", -5}, {"QJrn", 35}, {"QJvf", 20}, {"QJda", 30}, {"QJds", 8}}),
+    RunStep(state,
+            Settings({{VignetteAmount, 60}, {VignetteSize, -5}, {VignetteSquareness, 35}, {VignetteFeather, 20},
+                      {VignetteDistortionAmount, 30}, {VignetteDistortionSize, 8}}),
             [](const auto& context, Image<float>& tile) { ApplyVignette(context, nullptr, tile); });
 }
 
 void Curves(benchmark::State& state)
 {
-    RunStep(state, Settings({{"CErg", QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.6 1 1")}, {"BWpu", 1.5}}),
+    RunStep(state, Settings({{CurveRgb, QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.6 1 1")}, {PushProcessing, 1.5}}),
             [](const auto& context, Image<float>& tile) { ApplyPushProcessingAndCurves(context, nullptr, tile); });
 }
 
 void ColorFilter(benchmark::State& state)
 {
-    RunStep(state, Settings({{"CFfc", QStringLiteral("RGB: 255 230 160 ")}, {"CFfd", 40}, {"CFpb", true}, {"CFsb", 20},
-                             {"CSbr", 10}}),
+    RunStep(state,
+            Settings({{FilterColor, QStringLiteral("RGB: 255 230 160 ")}, {FilterDensity, 40},
+                      {PreserveBrightness, true}, {MasterSaturation, 20}, {RedSaturation, 10}}),
             [](const auto& context, Image<float>& tile) { ApplyColorFilter(context, nullptr, tile); });
 }
 
 void Dye(benchmark::State& state)
 {
-    RunStep(state, Settings({{"CFs1", true}, {"CGcs", FourCharCode("CGad")}, {"CFd1", QStringLiteral("RGB: 255 0 0 ")},
-                             {"CFd2", QStringLiteral("RGB: 0 255 0 ")}, {"CFd3", QStringLiteral("RGB: 0 0 255 ")},
-                             {"CFr1", 100}, {"CFy1", 100}, {"CFy2", 100}, {"CFg2", 100}, {"CFc2", 100}, {"CFc3", 100},
-                             {"CFb3", 100}, {"CFm1", 100}, {"CFm3", 100}}),
+    RunStep(state,
+            Settings({{EnableStrip1, true}, {ColorSystem, ColorSystemAdditive},
+                      {DyeColor1, QStringLiteral("RGB: 255 0 0 ")}, {DyeColor2, QStringLiteral("RGB: 0 255 0 ")},
+                      {DyeColor3, QStringLiteral("RGB: 0 0 255 ")}, {RedFilter1, 100}, {YellowFilter1, 100},
+                      {YellowFilter2, 100}, {GreenFilter2, 100}, {CyanFilter2, 100}, {CyanFilter3, 100},
+                      {BlueFilter3, 100}, {MagentaFilter1, 100}, {MagentaFilter3, 100}}),
             [](const auto& context, Image<float>& tile) { ApplyDyeColors(context, nullptr, tile); });
 }
 
 void BlurSharpenAndHalation(benchmark::State& state)
 {
-    RunStep(state, Settings({{"CFbo", 50}, {"CFbr", 5.0}, {"CFlb", 30}, {"CFsa", 40.0}, {"CFsr", 25.0}, {"CFsl", true},
-                             {"IRho", 40}, {"IRhg", 20.0}}),
+    RunStep(state,
+            Settings({{BlurOpacity, 50}, {BlurRadius, 5.0}, {BlurLens, 30}, {SharpenAmount, 40.0},
+                      {SharpenRadius, 25.0}, {SharpenBrightnessOnly, true}, {HalationOpacity, 40},
+                      {HalationSpread, 20.0}}),
             [](const auto& context, Image<float>& tile) {
                 ApplyBlurSharpenAndHalation(context, nullptr, nullptr, tile, true);
             });
 }
 
-void ImageResize(benchmark::State& state)
+// Named apart from the parameter code ImageResize; reported as "ImageResize".
+void ImageResizeStep(benchmark::State& state)
 {
-    RunStep(state, Settings({{"IMrs", state.range(0) / 100.0}}),
+    RunStep(state, Settings({{ImageResize, state.range(0) / 100.0}}),
             [](const auto& context, Image<float>& tile) { ApplyImageResize(context, tile); });
 }
 
@@ -126,9 +136,9 @@ void DustAndScratches(benchmark::State& state)
     const bool dust = (state.range(0) & 1) != 0;
     const bool scratches = (state.range(0) & 2) != 0;
     RunStep<float>(state,
-                   Settings({{"DSst", dust ? 60 : 0}, {"DSsi", 33}, {"DSss", scratches ? 60 : 0}, {"DSsl", 59},
-                             {"RndS", 5}}),
-            [](const auto& context, Image<float>& tile) { ApplyDustAndScratches(context, nullptr, tile); });
+                   Settings({{DustAmount, dust ? 60 : 0}, {DustSize, 33}, {ScratchAmount, scratches ? 60 : 0},
+                             {ScratchLength, 59}, {RandomSeed, 5}}),
+                   [](const auto& context, Image<float>& tile) { ApplyDustAndScratches(context, nullptr, tile); });
 }
 
 } // namespace
@@ -139,7 +149,7 @@ BENCHMARK(Curves)->Unit(benchmark::kMillisecond);
 BENCHMARK(ColorFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(Dye)->Unit(benchmark::kMillisecond);
 BENCHMARK(BlurSharpenAndHalation)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImageResize)->Arg(75)->Arg(100)->Arg(125)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImageResizeStep)->Name("ImageResize")->Arg(75)->Arg(100)->Arg(125)->Unit(benchmark::kMillisecond);
 BENCHMARK(DustAndScratches)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "imaging/ColorModel.h"
-#include "render/SingleLayer.h"
+#include "render/layers/SingleLayer.h"
 
 namespace {
 

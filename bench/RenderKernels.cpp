@@ -1,14 +1,13 @@
 // Throughput of the per-pixel kernels of the film effect, in megapixels per second.
 #include <benchmark/benchmark.h>
 
-#include "render/AbortTester.h"
-#include "render/ApplyEdgeFalloff.h"
-#include "render/BuildDustSpectrum.h"
-#include "render/BuildGrainPermutation.h"
-#include "render/BuildGrainSpectrum.h"
-#include "render/EvaluateDustNoise.h"
-#include "render/EvaluateGrainNoise.h"
-#include "render/RecursiveGaussianBlur.h"
+#include "render/blur/RecursiveGaussianBlur.h"
+#include "render/framework/AbortTester.h"
+#include "render/noise/DustSpectrum.h"
+#include "render/noise/EvaluateDustNoise.h"
+#include "render/noise/EvaluateGrainNoise.h"
+#include "render/noise/GrainSpectrum.h"
+#include "render/steps/ApplyEdgeFalloff.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "filters/ToneCurveData.h"
-#include "filters/ToneCurveSet.h"
+#include "render/curves/ToneCurveData.h"
+#include "render/curves/ToneCurveSet.h"
 
 namespace {
 

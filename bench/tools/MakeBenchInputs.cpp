@@ -14,12 +14,14 @@
 #include <cstdio>
 
 #include "filters/CreateFilter.h"
-#include "parameters/FourCharCode.h"
 #include "filters/SettingXml.h"
-#include "render/BusyFilmParameters.h"
-#include "render/LayerComposition.h"
+#include "parameters/ParameterCodes.h"
+#include "render/layers/LayerComposition.h"
+#include "support/BusyFilmParameters.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 // A cheap, repeatable hash of a position: the fine detail of the picture.
 int Speckle(int x, int y)
@@ -121,7 +123,7 @@ int main(int argc, char** argv)
             paper.SetTextureFile("bench/paper.jpg");
             paper.visible = true;
             paper.opacity = 0.6f;
-            map.insert(FourCharCode("TFly"), layers.ToString());
+            map.insert(TextureAndFrameLayers, layers.ToString());
         }
         if (!SettingXml::WriteFile(parser.value("setting"), map, filter->ClassName())) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(parser.value("setting")));

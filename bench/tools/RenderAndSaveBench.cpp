@@ -19,13 +19,13 @@
 #include <QThreadPool>
 #include <cstdio>
 
+#include "application/BaseGraphicsApplication.h"
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
-#include "application/BaseGraphicsApplication.h"
 #include "host/StandaloneHostAdapter.h"
-#include "render/RenderAndSaveToDisk.h"
-#include "render/RenderAndSaveToDiskDelegate.h"
-#include "render/TexturesFolder.h"
+#include "output/RenderAndSaveToDisk.h"
+#include "output/RenderAndSaveToDiskDelegate.h"
+#include "render/layers/TexturesFolder.h"
 
 namespace {
 

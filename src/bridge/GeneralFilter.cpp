@@ -7,28 +7,25 @@
 #include <new>
 #include <stdexcept>
 
+#include "application/BaseGraphicsApplication.h"
 #include "bridge/CreateFilterDialog.h"
 #include "bridge/FilterWindowResources.h"
 #include "filters/CreateFilter.h"
-#include "filters/ParameterRegistry.h"
+#include "filters/SettingFilePath.h"
 #include "filters/SettingXml.h"
-#include "application/BaseGraphicsApplication.h"
 #include "imaging/ColorConverter.h"
 #include "imaging/IntRect.h"
 #include "imaging/PixelLayout.h"
-#include "render/FullSizeRenderRequest.h"
-#include "render/IHostAdapter.h"
-#include "render/RenderFullSize.h"
-#include "render/TexturesFolder.h"
-#include "filters/SettingFilePath.h"
+#include "output/FullSizeRenderRequest.h"
+#include "output/IHostAdapter.h"
+#include "output/RenderFullSize.h"
+#include "parameters/ParameterCodes.h"
+#include "parameters/ParameterRegistry.h"
+#include "render/layers/TexturesFolder.h"
 
 GeneralFilter* CurrentGeneralFilter = nullptr;
 
 namespace {
-
-constexpr int SettingName = FourCharCode("SEna");
-constexpr int SettingCategory = FourCharCode("SEca");
-constexpr int IsUserSetting = FourCharCode("SEus");
 
 // The machine's shared (all users) and the user's own application data folders. The
 // shared one is the first folder the system lists after the user's own data folder.
@@ -63,8 +60,8 @@ QString SharedDataFolder()
 // trees pass.
 bool IsSettingReference(const ParameterMap& map)
 {
-    return map.size() == 4 && map.contains(SettingCategory) && map.contains(SettingName)
-           && map.contains(IsUserSetting);
+    return map.size() == 4 && map.contains(ParameterCodes::SettingCategory) && map.contains(ParameterCodes::SettingName)
+           && map.contains(ParameterCodes::IsUserSetting);
 }
 
 // The text form in which some stores keep a multi-language map: triples of key, type
@@ -131,16 +128,16 @@ BVResult GeneralFilter::LoadSettingFile(const ParameterMap& settingOrParameters)
 {
     ParameterMap parameters = settingOrParameters;
     if (IsSettingReference(settingOrParameters)) {
-        const bool userSetting = settingOrParameters.value(IsUserSetting).toBool();
+        const bool userSetting = settingOrParameters.value(ParameterCodes::IsUserSetting).toBool();
         const QString folder = userSetting ? GetUserSettingsFolder() : GetFactorySettingsFolder();
         if (folder.isEmpty())
             return BVResult::Failed;
-        const QString path = SettingFilePath(settingOrParameters.value(SettingCategory).toString(),
-                                             settingOrParameters.value(SettingName).toString(), folder,
+        const QString path = SettingFilePath(settingOrParameters.value(ParameterCodes::SettingCategory).toString(),
+                                             settingOrParameters.value(ParameterCodes::SettingName).toString(), folder,
                                              filter->ClassName());
         if (!SettingXml::ReadFile(path, parameters))
             return BVResult::Failed;
-        parameters.insert(IsUserSetting, userSetting);
+        parameters.insert(ParameterCodes::IsUserSetting, userSetting);
     }
     MergeIntoCurrentParameters(parameters);
     return BVResult::Success;

@@ -6,8 +6,8 @@
 #include <QVariant>
 #include <boost/shared_ptr.hpp>
 
-#include "filters/ParameterMap.h"
-#include "render/BVResult.h"
+#include "imaging/BVResult.h"
+#include "parameters/ParameterMap.h"
 
 // What a host sees of the filter it runs: the filter's constant answers, the current
 // parameters as a map and as a setting document, setting loads and the settings folders.

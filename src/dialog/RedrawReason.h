@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 // Why the filter dialog's redraw schedule is asked to act (FilterDialog::TriggerRedraw).
 enum RedrawReason {
     // The dialog's 10 ms heartbeat ticked.
@@ -10,3 +12,6 @@ enum RedrawReason {
     // New parameters: restart the schedule.
     RedrawFullUpdate = 3,
 };
+
+// Carried by the preview view's geometryChanged signal.
+Q_DECLARE_METATYPE(RedrawReason)

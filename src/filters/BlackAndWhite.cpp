@@ -1,9 +1,7 @@
 #include "filters/BlackAndWhite.h"
 
 #include "filters/ParameterDeclarations.h"
-#include "filters/ParameterRegistry.h"
-
-BlackAndWhite::BlackAndWhite() : pipelineUChar(this), pipelineUShort(this), pipelineFloat(this) {}
+#include "parameters/ParameterRegistry.h"
 
 void BlackAndWhite::DeclareParameters()
 {

@@ -7,8 +7,6 @@
 class BlackAndWhite : public TessaryFilter
 {
 public:
-    BlackAndWhite();
-
     const char* ProductKey() const override { return "Brevane Ombrel Black and White"; }
     void DeclareParameters() override;
     QString ClassName() const override { return QStringLiteral("BlackAndWhite"); }

@@ -1,12 +1,7 @@
 #include "filters/ColorFilm.h"
 
 #include "filters/ParameterDeclarations.h"
-#include "filters/ParameterRegistry.h"
-
-ColorFilm::ColorFilm()
-    : colorFilmPipelineUChar(this), colorFilmPipelineUShort(this), colorFilmPipelineFloat(this)
-{
-}
+#include "parameters/ParameterRegistry.h"
 
 void ColorFilm::DeclareParameters()
 {

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "filters/TessaryFilter.h"
-#include "render/ColorFilmRenderPipeline.h"
+#include "render/colorfilm/ColorFilmRenderPipeline.h"
 
 // The colour-film filter, and the base of the product's filter, whose setting files are
 // colour-film setting files.
 class ColorFilm : public TessaryFilter
 {
 public:
-    ColorFilm();
-
     bool IsFlag6() const override { return false; }
     const char* ProductKey() const override { return "Brevane Ombrel Color Film"; }
     void DeclareParameters() override;

@@ -7,7 +7,8 @@
 #include <limits>
 
 #include "filters/ParameterDeclarations.h"
-#include "filters/ParameterRegistry.h"
+#include "parameters/ParameterCodes.h"
+#include "parameters/ParameterRegistry.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ void SetLanguageText(ParameterMap& map, int code, const QString& locale, const Q
 void SetLanguageTexts(ParameterMap& map, const QString& locale, const QXmlStreamAttributes& attributes,
                       bool withDescription)
 {
-    SetLanguageText(map, ParameterMap::MultiLanguageSettingName, locale, attributes.value("name").toString());
-    SetLanguageText(map, ParameterMap::MultiLanguageCategoryName, locale, attributes.value("category").toString());
+    SetLanguageText(map, ParameterCodes::SettingNames, locale, attributes.value("name").toString());
+    SetLanguageText(map, ParameterCodes::SettingCategories, locale, attributes.value("category").toString());
     if (withDescription)
-        SetLanguageText(map, ParameterMap::MultiLanguageDescription, locale, attributes.value("desc").toString());
+        SetLanguageText(map, ParameterCodes::SettingDescriptions, locale, attributes.value("desc").toString());
 }
 
 // Documents of the earlier form carry no version and name the setting on the `setting`

@@ -3,8 +3,8 @@
 #include <QString>
 #include <boost/shared_ptr.hpp>
 
-#include "filters/ParameterMap.h"
 #include "imaging/IntRect.h"
+#include "parameters/ParameterMap.h"
 
 template <typename T>
 class RenderPipeline;

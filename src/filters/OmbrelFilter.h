@@ -1,7 +1,7 @@
 #pragma once
 
 #include "filters/ColorFilm.h"
-#include "render/OmbrelRenderPipeline.h"
+#include "render/colorfilm/OmbrelRenderPipeline.h"
 
 // The product's own filter: a colour-film filter (its parameters, class name and setting
 // files) that renders through the product's pipelines. The inherited colour-film
@@ -9,8 +9,6 @@
 class OmbrelFilter : public ColorFilm
 {
 public:
-    OmbrelFilter();
-
     const char* ProductKey() const override { return "Brevane Ombrel Ombrel"; }
     RenderPipeline<unsigned char>* PipelineUChar() override { return &productPipelineUChar; }
     RenderPipeline<unsigned short>* PipelineUShort() override { return &productPipelineUShort; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filters/ParameterDefinition.h"
+#include "parameters/ParameterDefinition.h"
 
 // The parameter tables of the film filters, in declaration order. Controls, setting files
 // and render steps read these through the registry; nothing else repeats them.

@@ -9,16 +9,12 @@
 #include <cmath>
 #include <limits>
 
-#include "filters/ParameterRegistry.h"
 #include "filters/ProductTexts.h"
+#include "parameters/ParameterCodes.h"
+#include "parameters/ParameterRegistry.h"
 #include "platform/WriteFileAtomically.h"
 
 namespace {
-
-constexpr int SettingName = FourCharCode("SEna");
-constexpr int SettingCategory = FourCharCode("SEca");
-constexpr int IsUserSetting = FourCharCode("SEus");
-constexpr int SettingModified = FourCharCode("SEmo");
 
 QVariantMap LanguageMap(const ParameterMap& map, int code)
 {
@@ -48,10 +44,10 @@ void ReadLanguage(const QXmlStreamReader& reader, ParameterMap& map)
     const QString name = attributes.value(QLatin1String("name")).toString();
     if (locale.isEmpty() || name.isEmpty())
         return;
-    SetLanguageText(map, ParameterMap::MultiLanguageSettingName, locale, name);
-    SetLanguageText(map, ParameterMap::MultiLanguageCategoryName, locale,
+    SetLanguageText(map, ParameterCodes::SettingNames, locale, name);
+    SetLanguageText(map, ParameterCodes::SettingCategories, locale,
                     attributes.value(QLatin1String("category")).toString());
-    SetLanguageText(map, ParameterMap::MultiLanguageDescription, locale,
+    SetLanguageText(map, ParameterCodes::SettingDescriptions, locale,
                     attributes.value(QLatin1String("desc")).toString());
 }
 
@@ -88,15 +84,16 @@ void StoreValue(ParameterMap& map, int code, const QString& text)
 // category from them again.
 bool IsCarriedByLanguages(int code)
 {
-    return code == SettingName || code == SettingCategory || code == ParameterMap::MultiLanguageSettingName
-           || code == ParameterMap::MultiLanguageCategoryName || code == ParameterMap::MultiLanguageDescription;
+    return code == ParameterCodes::SettingName || code == ParameterCodes::SettingCategory
+           || code == ParameterCodes::SettingNames || code == ParameterCodes::SettingCategories
+           || code == ParameterCodes::SettingDescriptions;
 }
 
 void WriteLanguages(QXmlStreamWriter& writer, const ParameterMap& map)
 {
-    const QVariantMap names = LanguageMap(map, ParameterMap::MultiLanguageSettingName);
-    const QVariantMap categories = LanguageMap(map, ParameterMap::MultiLanguageCategoryName);
-    const QVariantMap descriptions = LanguageMap(map, ParameterMap::MultiLanguageDescription);
+    const QVariantMap names = LanguageMap(map, ParameterCodes::SettingNames);
+    const QVariantMap categories = LanguageMap(map, ParameterCodes::SettingCategories);
+    const QVariantMap descriptions = LanguageMap(map, ParameterCodes::SettingDescriptions);
     writer.writeStartElement(QStringLiteral("languages"));
     for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
         writer.writeStartElement(QStringLiteral("lang"));
@@ -117,7 +114,7 @@ void WriteParameters(QXmlStreamWriter& writer, const ParameterMap& map, bool lea
         const int code = it.key();
         if (registry.IsUnsaved(code) || IsCarriedByLanguages(code))
             continue;
-        if (leaveOutUserFlags && (code == SettingModified || code == IsUserSetting))
+        if (leaveOutUserFlags && (code == ParameterCodes::SettingModified || code == ParameterCodes::IsUserSetting))
             continue;
         const QString displayName = registry.Name(code);
         if (!displayName.isEmpty())
@@ -257,10 +254,11 @@ bool SettingXml::ParseHeader(QXmlStreamReader& reader, const QString& filterName
     category = QString();
     if (reader.hasError() || !PickLocalizedTexts(languages))
         return false;
-    name = languages.value(SettingName).toString();
-    category = languages.value(SettingCategory).toString();
+    name = languages.value(ParameterCodes::SettingName).toString();
+    category = languages.value(ParameterCodes::SettingCategory).toString();
     // The description has no fallback language: listing shows none rather than a foreign one.
-    description = LanguageMap(languages, ParameterMap::MultiLanguageDescription).value(QLocale::system().name()).toString();
+    description =
+        LanguageMap(languages, ParameterCodes::SettingDescriptions).value(QLocale::system().name()).toString();
     return true;
 }
 
@@ -272,9 +270,9 @@ bool SettingXml::PickLocalizedTexts(ParameterMap& map)
 bool SettingXml::PickLocalizedTexts(ParameterMap& map, const QString& localeName)
 {
     const QString empty = QLatin1String("");
-    map.insert(SettingName, empty);
-    map.insert(SettingCategory, empty);
-    const QVariantMap names = LanguageMap(map, ParameterMap::MultiLanguageSettingName);
+    map.insert(ParameterCodes::SettingName, empty);
+    map.insert(ParameterCodes::SettingCategory, empty);
+    const QVariantMap names = LanguageMap(map, ParameterCodes::SettingNames);
     if (names.isEmpty())
         return false;
     QString locale = names.firstKey();
@@ -282,7 +280,8 @@ bool SettingXml::PickLocalizedTexts(ParameterMap& map, const QString& localeName
         locale = localeName;
     else if (names.contains(QStringLiteral("en_US")))
         locale = QStringLiteral("en_US");
-    map.insert(SettingName, names.value(locale).toString());
-    map.insert(SettingCategory, LanguageMap(map, ParameterMap::MultiLanguageCategoryName).value(locale).toString());
+    map.insert(ParameterCodes::SettingName, names.value(locale).toString());
+    map.insert(ParameterCodes::SettingCategory,
+               LanguageMap(map, ParameterCodes::SettingCategories).value(locale).toString());
     return true;
 }

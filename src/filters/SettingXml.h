@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "filters/ParameterMap.h"
+#include "parameters/ParameterMap.h"
 
 class QXmlStreamReader;
 class QXmlStreamWriter;

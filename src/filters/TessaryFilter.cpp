@@ -3,19 +3,11 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include "parameters/FourCharCode.h"
 #include "filters/ParameterDeclarations.h"
-#include "filters/ParameterRegistry.h"
+#include "parameters/ParameterCodes.h"
+#include "parameters/ParameterRegistry.h"
 
 namespace {
-
-constexpr int FilmFormat = FourCharCode("CGff");
-constexpr int FilmFormat35mm = FourCharCode("fiF1");
-constexpr int FilmFormatMedium = FourCharCode("fiF2");
-constexpr int FilmFormatLarge = FourCharCode("fiF3");
-constexpr int ColorSystem = FourCharCode("CGcs");
-constexpr int ColorSystemAdditive = FourCharCode("CGad");
-constexpr int ColorSystemSubtractive = FourCharCode("CGsu");
 
 // Earlier settings stored the film format as an index 0 to 2. Anything unknown becomes
 // 35 mm, so a damaged file can never pick a format the grain cannot size.
@@ -23,20 +15,21 @@ int FilmFormatCode(int value)
 {
     switch (value) {
     case 1:
-    case FilmFormatMedium:
-        return FilmFormatMedium;
+    case ParameterCodes::FilmFormatMedium:
+        return ParameterCodes::FilmFormatMedium;
     case 2:
-    case FilmFormatLarge:
-        return FilmFormatLarge;
+    case ParameterCodes::FilmFormatLarge:
+        return ParameterCodes::FilmFormatLarge;
     default:
-        return FilmFormat35mm;
+        return ParameterCodes::FilmFormat35mm;
     }
 }
 
 // Earlier settings stored the subtractive colour system as 1.
 int ColorSystemCode(int value)
 {
-    return value == 1 || value == ColorSystemSubtractive ? ColorSystemSubtractive : ColorSystemAdditive;
+    const bool subtractive = value == 1 || value == ParameterCodes::ColorSystemSubtractive;
+    return subtractive ? ParameterCodes::ColorSystemSubtractive : ParameterCodes::ColorSystemAdditive;
 }
 
 } // namespace
@@ -44,10 +37,10 @@ int ColorSystemCode(int value)
 bool TessaryFilter::ReadSetting(const QString& text, ParameterMap& map, QString& errors)
 {
     const bool read = Filter::ReadSetting(text, map, errors);
-    if (map.contains(FilmFormat))
-        map.insert(FilmFormat, FilmFormatCode(map.value(FilmFormat).toInt()));
-    if (map.contains(ColorSystem))
-        map.insert(ColorSystem, ColorSystemCode(map.value(ColorSystem).toInt()));
+    if (map.contains(ParameterCodes::FilmFormat))
+        map.insert(ParameterCodes::FilmFormat, FilmFormatCode(map.value(ParameterCodes::FilmFormat).toInt()));
+    if (map.contains(ParameterCodes::ColorSystem))
+        map.insert(ParameterCodes::ColorSystem, ColorSystemCode(map.value(ParameterCodes::ColorSystem).toInt()));
     return read;
 }
 

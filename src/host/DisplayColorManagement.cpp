@@ -1,10 +1,21 @@
 #include "host/DisplayColorManagement.h"
 
 #include <QSettings>
+#include <QThread>
+#include <algorithm>
+#include <cstddef>
 
+#include "imaging/IntRect.h"
+#include "parameters/PreferenceKeys.h"
 #include "platform/ReadDisplayIccProfile.h"
 #include "platform/SrgbIccProfile.h"
-#include "render/PreferenceKeys.h"
+#include "render/framework/RunOnStrips.h"
+
+namespace {
+// A preview frame of a few megapixels is corrected by every core; below this many pixels a
+// band is not worth handing to another thread.
+constexpr long long PixelsPerBand = 1 << 16;
+} // namespace
 
 DisplayColorManagement::DisplayColorManagement(ProfileSource displayProfile)
     : displayProfile_(displayProfile ? std::move(displayProfile) : ProfileSource(&ReadDisplayIccProfile))
@@ -29,15 +40,20 @@ void DisplayColorManagement::Apply(unsigned char* pixels, int rowBytes, int byte
     const QByteArray source = embeddedProfile.isEmpty() ? SrgbIccProfile() : embeddedProfile;
     const QByteArray destination = DestinationProfile();
     const RgbPixelRows input{bytesPerPixel, false, rowBytes};
-    if (!argbOut) {
-        transforms_.Convert(source, destination, pixels, input, pixels, input, width, height);
-        return;
-    }
-    const RgbPixelRows output{4, true, width * 4};
-    if (!transforms_.Convert(source, destination, pixels, input, argbOut, output, width, height))
-        return;
-    // The transform leaves the alpha byte it does not produce; the preview wants it opaque.
-    const size_t pixelCount = size_t(width) * size_t(height);
-    for (size_t i = 0; i < pixelCount; ++i)
-        argbOut[i * 4] = 255;
+    const RgbPixelRows output = argbOut ? RgbPixelRows{4, true, width * 4} : input;
+    unsigned char* const target = argbOut ? argbOut : pixels;
+    const int bands = int(std::clamp<long long>(static_cast<long long>(width) * height / PixelsPerBand, 1,
+                                                QThread::idealThreadCount()));
+    // Every band uses the one cached transform; a profile pair that makes none leaves
+    // every band untouched alike.
+    RunOnRowBands(IntRect(0, 0, width, height), bands, [&](const IntRect& band) {
+        const std::ptrdiff_t top = band.top;
+        if (!transforms_.Convert(source, destination, pixels + top * rowBytes, input, target + top * output.rowBytes,
+                                 output, width, band.Height()))
+            return;
+        // The transform leaves the alpha byte it does not produce; the preview wants it opaque.
+        if (argbOut)
+            for (std::ptrdiff_t i = top * width; i < std::ptrdiff_t(band.bottom) * width; ++i)
+                argbOut[i * 4] = 255;
+    });
 }

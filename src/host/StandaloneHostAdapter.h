@@ -8,15 +8,15 @@
 
 #include "host/DisplayColorManagement.h"
 #include "imaging/BVImageBuffer.h"
+#include "imaging/BVResult.h"
 #include "imaging/Image.h"
 #include "imaging/ImagePyramid.h"
 #include "imaging/IntPoint.h"
 #include "imaging/IntRect.h"
 #include "imaging/PixelLayout.h"
 #include "imaging/SingleChannelImage.h"
-#include "render/BVResult.h"
-#include "render/IHostAdapter.h"
-#include "render/ImageRecord.h"
+#include "output/IHostAdapter.h"
+#include "output/ImageRecord.h"
 
 class ImageIO;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/BVResult.h"
+#include "imaging/BVResult.h"
 
 namespace ImageResize {
 

@@ -6,9 +6,9 @@
 #include <boost/shared_ptr.hpp>
 #include <vector>
 
+#include "imaging/BVResult.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
-#include "render/BVResult.h"
 
 namespace ImageResize {
 template <typename T> struct ScaleTileData;

@@ -5,11 +5,11 @@
 #include <boost/shared_ptr.hpp>
 
 #include "imaging/BVImageBuffer.h"
+#include "imaging/BVResult.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 #include "imaging/PixelLayout.h"
 #include "imaging/ScaleTileData.h"
-#include "render/BVResult.h"
 
 namespace ImageResize {
 

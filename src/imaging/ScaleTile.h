@@ -2,8 +2,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "imaging/BVResult.h"
 #include "imaging/ScaleTileData.h"
-#include "render/BVResult.h"
 
 namespace ImageResize {
 

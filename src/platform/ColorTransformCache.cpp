@@ -1,6 +1,7 @@
 #include "platform/ColorTransformCache.h"
 
 #include <QMutexLocker>
+#include <cstddef>
 #include <lcms2.h>
 #include <mutex>
 
@@ -32,6 +33,27 @@ ProfilePointer OpenProfile(const QByteArray& bytes)
     if (bytes.isEmpty())
         return ProfilePointer();
     return ProfilePointer(cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())));
+}
+
+// What a transform between one profile and itself gives: the same colours, moved into the
+// output's pixel format (further bytes untouched).
+void CopyColourBytes(const unsigned char* input, const RgbPixelRows& inputRows, unsigned char* output,
+                     const RgbPixelRows& outputRows, int width, int height)
+{
+    const int inputColour = inputRows.alphaFirst && inputRows.bytesPerPixel > 3 ? inputRows.bytesPerPixel - 3 : 0;
+    const int outputColour = outputRows.alphaFirst && outputRows.bytesPerPixel > 3 ? outputRows.bytesPerPixel - 3 : 0;
+    if (input == output && inputRows.bytesPerPixel == outputRows.bytesPerPixel && inputColour == outputColour
+        && inputRows.rowBytes == outputRows.rowBytes)
+        return;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* from = input + std::ptrdiff_t(y) * inputRows.rowBytes + inputColour;
+        unsigned char* to = output + std::ptrdiff_t(y) * outputRows.rowBytes + outputColour;
+        for (int x = 0; x < width; ++x, from += inputRows.bytesPerPixel, to += outputRows.bytesPerPixel) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
 }
 
 } // namespace
@@ -82,6 +104,10 @@ bool ColorTransformCache::Convert(const QByteArray& sourceProfile, const QByteAr
         Transform(Key(sourceProfile, destinationProfile, LcmsFormat(inputRows), LcmsFormat(outputRows)));
     if (!transform)
         return false;
+    if (sourceProfile == destinationProfile) {
+        CopyColourBytes(input, inputRows, output, outputRows, width, height);
+        return true;
+    }
     cmsDoTransformLineStride(transform.get(), input, output, cmsUInt32Number(width), cmsUInt32Number(height),
                              cmsUInt32Number(inputRows.rowBytes), cmsUInt32Number(outputRows.rowBytes), 0, 0);
     return true;

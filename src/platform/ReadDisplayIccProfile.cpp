@@ -1,5 +1,7 @@
 #include "platform/ReadDisplayIccProfile.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QtGlobal>
 #include <cstdlib>
 #include <cstring>
@@ -35,26 +37,65 @@ xcb_atom_t ExistingAtom(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// One connection to the display for the whole program: the preview asks for the profile
+// with every frame it shows, and connecting costs far more than the question.
+struct DisplayConnection
+{
+    QMutex mutex;
+    std::unique_ptr<xcb_connection_t, ConnectionCloser> connection;
+    QByteArray displayName;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    // Until a colour manager has named the property, it does not exist; asked again then.
+    xcb_atom_t atom = XCB_ATOM_NONE;
+
+    // The connection to the display named displayName, opened again when the name changed
+    // or the old one broke; null when the display cannot be reached.
+    xcb_connection_t* Connect(const QByteArray& name)
+    {
+        if (connection && !xcb_connection_has_error(connection.get()) && displayName == name)
+            return connection.get();
+        connection.reset();
+        root = XCB_WINDOW_NONE;
+        atom = XCB_ATOM_NONE;
+        int screenNumber = 0;
+        connection.reset(xcb_connect(name.constData(), &screenNumber));
+        if (!connection || xcb_connection_has_error(connection.get())) {
+            connection.reset();
+            return nullptr;
+        }
+        displayName = name;
+        root = RootWindow(connection.get(), screenNumber);
+        return connection.get();
+    }
+};
+
+DisplayConnection& Display()
+{
+    static DisplayConnection display;
+    return display;
+}
+
 } // namespace
 
 QByteArray ReadDisplayIccProfile()
 {
     // Without a display name there is no X server to ask; connecting would only fail slowly.
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    const QByteArray displayName = qgetenv("DISPLAY");
+    if (displayName.isEmpty())
         return QByteArray();
-    int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, ConnectionCloser> connection(xcb_connect(nullptr, &screenNumber));
-    if (!connection || xcb_connection_has_error(connection.get()))
+    DisplayConnection& display = Display();
+    const QMutexLocker lock(&display.mutex);
+    xcb_connection_t* const connection = display.Connect(displayName);
+    if (!connection)
         return QByteArray();
-    const xcb_window_t root = RootWindow(connection.get(), screenNumber);
-    const xcb_atom_t atom = ExistingAtom(connection.get(), "_ICC_PROFILE");
-    if (root == XCB_WINDOW_NONE || atom == XCB_ATOM_NONE)
+    if (display.atom == XCB_ATOM_NONE)
+        display.atom = ExistingAtom(connection, "_ICC_PROFILE");
+    if (display.root == XCB_WINDOW_NONE || display.atom == XCB_ATOM_NONE)
         return QByteArray();
 
-    const xcb_get_property_cookie_t cookie = xcb_get_property(connection.get(), 0, root, atom,
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, display.root, display.atom,
                                                               XCB_GET_PROPERTY_TYPE_ANY, 0, MaximumProfileBytes / 4);
-    ReplyPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection.get(), cookie, nullptr),
-                                                 &std::free);
+    ReplyPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr), &std::free);
     if (!reply || reply->format != 8 || reply->bytes_after != 0)
         return QByteArray();
     const int length = xcb_get_property_value_length(reply.get());

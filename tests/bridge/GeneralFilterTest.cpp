@@ -7,23 +7,19 @@
 
 #include "bridge/CreateGeneralFilter.h"
 #include "bridge/GeneralFilter.h"
-#include "filters/ParameterRegistry.h"
 #include "filters/SettingXml.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/ColorConverter.h"
 #include "imaging/ImageIO.h"
-#include "render/TexturesFolder.h"
+#include "parameters/ParameterCodes.h"
+#include "parameters/ParameterRegistry.h"
+#include "render/layers/TexturesFolder.h"
 #include "support/ApplicationDataFolders.h"
 #include "support/TestImageFiles.h"
 
 namespace {
 
-constexpr int SettingName = FourCharCode("SEna");
-constexpr int SettingCategory = FourCharCode("SEca");
-constexpr int IsUserSetting = FourCharCode("SEus");
-constexpr int Roughness = FourCharCode("CGgo");
-constexpr int GrainStrength = FourCharCode("CGst");
-constexpr int Dust = FourCharCode("DSst");
+using namespace ParameterCodes;
 
 using DataFolders = ApplicationDataFolders;
 
@@ -39,7 +35,7 @@ GeneralFilter& Bridge(const GeneralFilterPointer& pointer)
     return dynamic_cast<GeneralFilter&>(*pointer);
 }
 
-ParameterMap Reference(const QString& category, const QString& name, bool user, int fourthCode = Dust)
+ParameterMap Reference(const QString& category, const QString& name, bool user, int fourthCode = DustAmount)
 {
     ParameterMap reference;
     reference.clear();
@@ -61,7 +57,7 @@ TEST(GeneralFilter, PublishesItselfWithEveryDefaultAndTheHostsColours)
         EXPECT_EQ(CurrentGeneralFilter, &Bridge(bridge));
         EXPECT_EQ(Bridge(bridge).host, &host);
         EXPECT_EQ(Bridge(bridge).currentParameters.size(), 89);
-        EXPECT_EQ(Bridge(bridge).currentParameters.value(FourCharCode("Intn")), QVariant(100));
+        EXPECT_EQ(Bridge(bridge).currentParameters.value(OutputIntensity), QVariant(100));
         EXPECT_EQ(bridge->GetProductKey(), QStringLiteral("Brevane Ombrel Ombrel"));
         EXPECT_EQ(bridge->SupportsNewLayerOutput(), 4);
         // RGB to grey through the host: (r + g + b + 1) / 3.
@@ -102,11 +98,11 @@ TEST(GeneralFilter, LoadsReferencedFilesAndMergesOtherMaps)
     QObject::connect(&generalFilter, &GeneralFilter::newSettingLoaded, [&] { ++announced; });
 
     ParameterMap stored;
-    stored.insert(Roughness, 77);
+    stored.insert(GrainRoughness, 77);
     stored.insert(SettingName, QStringLiteral("Dusk"));
     stored.insert(SettingCategory, QStringLiteral("Film"));
-    stored.insert(ParameterMap::MultiLanguageSettingName, QVariantMap{{"en_US", QStringLiteral("Dusk")}});
-    stored.insert(ParameterMap::MultiLanguageCategoryName, QVariantMap{{"en_US", QStringLiteral("Film")}});
+    stored.insert(SettingNames, QVariantMap{{"en_US", QStringLiteral("Dusk")}});
+    stored.insert(SettingCategories, QVariantMap{{"en_US", QStringLiteral("Film")}});
     ASSERT_TRUE(QDir().mkpath(bridge->GetUserSettingsFolder() + "/ColorFilm"));
     ASSERT_TRUE(SettingXml::WriteFile(bridge->GetUserSettingsFolder() + "/ColorFilm/Film__Dusk.f1s", stored, "ColorFilm"));
 
@@ -137,11 +133,11 @@ TEST(GeneralFilter, LoadsReferencedFilesAndMergesOtherMaps)
             EXPECT_TRUE(generalFilter.currentParameters == before);
             continue;
         }
-        EXPECT_EQ(generalFilter.currentParameters.value(Roughness), QVariant(c.roughness));
-        EXPECT_EQ(generalFilter.currentParameters.value(Dust), c.dust);
+        EXPECT_EQ(generalFilter.currentParameters.value(GrainRoughness), QVariant(c.roughness));
+        EXPECT_EQ(generalFilter.currentParameters.value(DustAmount), c.dust);
         EXPECT_EQ(generalFilter.currentParameters.value(IsUserSetting), QVariant(true));
         // Codes the file lacks keep their values.
-        EXPECT_EQ(generalFilter.currentParameters.value(FourCharCode("CGhi")), before.value(FourCharCode("CGhi")));
+        EXPECT_EQ(generalFilter.currentParameters.value(GrainHighlight), before.value(GrainHighlight));
     }
 }
 
@@ -202,9 +198,9 @@ TEST(GeneralFilter, LanguageTextsBecomeMaps)
     for (const Case& c : cases) {
         ParameterMap parameters;
         parameters.clear();
-        parameters.insert(ParameterMap::MultiLanguageSettingName, QString::fromUtf8(c.text));
+        parameters.insert(SettingNames, QString::fromUtf8(c.text));
         EXPECT_EQ(bridge->LoadSetting(parameters).Code(), 0);
-        const QVariant stored = generalFilter.currentParameters.value(ParameterMap::MultiLanguageSettingName);
+        const QVariant stored = generalFilter.currentParameters.value(SettingNames);
         EXPECT_EQ(stored.userType(), QMetaType::QVariantMap) << c.text;
         EXPECT_EQ(stored.toMap(), c.expected) << c.text;
     }

@@ -6,8 +6,8 @@
 #include "controls/slider/CustomSlider.h"
 #include "controls/slider/IntSliderControl.h"
 #include "dialog/DialogTestSupport.h"
+#include "output/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
-#include "render/ImageRecord.h"
 #include "support/FilterBridgeSandbox.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <QSettings>
 
-#include "dialog/DialogTestSupport.h"
 #include "dialog/core/SavedScreens.h"
+#include "dialog/DialogTestSupport.h"
+#include "output/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
-#include "render/ImageRecord.h"
 #include "support/AnswerSettingEditor.h"
 #include "support/FilterBridgeSandbox.h"
 

@@ -143,7 +143,7 @@ TEST_F(UndoTest, TheLastSettingFillsWhatItLacksWithDefaults)
         SCOPED_TRACE(c.name);
         ParameterMap stored;
         stored.insert(GrainShadow, 5.0);
-        stored.insert(ParameterMap::MultiLanguageSettingName, QVariantMap{{"en_US", QStringLiteral("Mine")}});
+        stored.insert(ParameterCodes::SettingNames, QVariantMap{{"en_US", QStringLiteral("Mine")}});
         stored.insert(SettingModified, c.modified);
         QString document;
         SettingXml::WriteString(document, stored, "ColorFilm");

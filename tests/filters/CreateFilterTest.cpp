@@ -5,12 +5,15 @@
 #include "filters/BlackAndWhite.h"
 #include "filters/CreateFilter.h"
 #include "filters/OmbrelFilter.h"
-#include "filters/ParameterRegistry.h"
-#include "render/OmbrelMainRenderStage.h"
-#include "render/SetupRenderStage.h"
+#include "parameters/ParameterCodes.h"
+#include "parameters/ParameterRegistry.h"
 #include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"
+#include "render/colorfilm/OmbrelMainRenderStage.h"
+#include "render/colorfilm/SetupRenderStage.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 TEST(CreateFilter, MakesTheFilterOfEachType)
 {
@@ -52,7 +55,7 @@ TEST(CreateFilter, FiltersDeclareTheirParametersAndKindsAccumulate)
     EXPECT_EQ(registry.Definitions().size(), 97);
     CreateFilter(ColorFilmFilterType);
     EXPECT_EQ(registry.Definitions().size(), 97);
-    EXPECT_EQ(registry.Type(FourCharCode("CGff")), QMetaType::Int);
+    EXPECT_EQ(registry.Type(FilmFormat), QMetaType::Int);
 }
 
 TEST(CreateFilter, TheProductFilterHandsOutItsOwnPipelines)
@@ -69,8 +72,7 @@ TEST(CreateFilter, TheProductFilterHandsOutItsOwnPipelines)
 
     const boost::shared_ptr<Filter> colorFilm = CreateFilter(ColorFilmFilterType);
     EXPECT_EQ(dynamic_cast<OmbrelRenderPipeline<unsigned char>*>(colorFilm->PipelineUChar()), nullptr);
-    EXPECT_EQ(dynamic_cast<ColorFilmRenderPipeline<unsigned char>*>(colorFilm->PipelineUChar())->film,
-              colorFilm.get());
+    EXPECT_NE(dynamic_cast<ColorFilmRenderPipeline<unsigned char>*>(colorFilm->PipelineUChar()), nullptr);
 }
 
 TEST(CreateFilter, BlackAndWhiteHasOneStage)
@@ -94,11 +96,11 @@ TEST(CreateFilter, DefaultsReplaceRegisteredEntriesAndKeepOthers)
     const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
     ParameterMap map;
     map.insert(12345, QStringLiteral("kept"));
-    map.insert(FourCharCode("Intn"), 20);
+    map.insert(OutputIntensity, 20);
     filter->GetDefaultParameters(map);
     EXPECT_EQ(map.value(12345), QVariant(QStringLiteral("kept")));
-    EXPECT_EQ(map.value(FourCharCode("Intn")), QVariant(100));
-    EXPECT_EQ(map.value(FourCharCode("CGff")), QVariant(FourCharCode("fiF1")));
+    EXPECT_EQ(map.value(OutputIntensity), QVariant(100));
+    EXPECT_EQ(map.value(FilmFormat), QVariant(FilmFormat35mm));
     EXPECT_EQ(map.size(), 89 + 1);
 }
 

@@ -1,7 +1,9 @@
 #include "filters/ParameterDeclarations.h"
-#include "filters/ParameterRegistry.h"
 #include "filters/UnitToByte.h"
-#include "render/LayerComposition.h"
+#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
+#include "parameters/ParameterRegistry.h"
+#include "render/layers/LayerComposition.h"
 
 #include <QSet>
 #include <cmath>
@@ -9,6 +11,11 @@
 #include <limits>
 
 namespace {
+
+using namespace ParameterCodes;
+
+// A code no table declares.
+constexpr int UndeclaredCode = FourCharCode("zzzz");
 
 // What the colour-film and product filters declare: their own set, then the common set,
 // then the setting set with "Create New Layer" and "Output Intensity".
@@ -47,20 +54,20 @@ TEST(ParameterRegistryTest, TablesKeepTheirOrderAndNoCodeBelongsToTwoTables)
     {
         ParameterDeclarationTable rows;
         std::size_t size;
-        const char* first;
-        const char* last;
+        int first;
+        int last;
     };
     const Table tables[] = {
-        {ColorFilmParameterDeclarations(), 46, "CFwc", "IMrs"},
-        {BlackAndWhiteParameterDeclarations(), 8, "IRco", "BW2p"},
-        {CommonParameterDeclarations(), 34, "BWpu", "RndS"},
-        {SettingParameterDeclarations(4, true), 9, "NLnl", "SEld"},
+        {ColorFilmParameterDeclarations(), 46, WarmingColor, ImageResize},
+        {BlackAndWhiteParameterDeclarations(), 8, ColorContrast, Ink2Position},
+        {CommonParameterDeclarations(), 34, PushProcessing, RandomSeed},
+        {SettingParameterDeclarations(4, true), 9, CreateNewLayer, SettingDescriptions},
     };
     QSet<int> seen;
     for (const Table& table : tables) {
-        ASSERT_EQ(table.rows.size(), table.size) << table.first;
-        EXPECT_EQ(FourCharCodeText(table.rows.front().code), table.first);
-        EXPECT_EQ(FourCharCodeText(table.rows.back().code), table.last);
+        ASSERT_EQ(table.rows.size(), table.size) << FourCharCodeText(table.first);
+        EXPECT_EQ(FourCharCodeText(table.rows.front().code), FourCharCodeText(table.first));
+        EXPECT_EQ(FourCharCodeText(table.rows.back().code), FourCharCodeText(table.last));
         for (const ParameterDeclaration& row : table.rows) {
             EXPECT_FALSE(seen.contains(row.code)) << FourCharCodeText(row.code);
             seen.insert(row.code);
@@ -91,14 +98,14 @@ TEST(ParameterRegistryTest, AnswersTypesDefaultsAndNamesOfDeclaredCodesOnly)
 {
     ParameterRegistry registry;
     DeclareColorFilm(registry);
-    EXPECT_EQ(registry.Type(FourCharCode("CGff")), QMetaType::Int);
-    EXPECT_EQ(registry.Definitions().value(FourCharCode("CGff")).defaultValue, QVariant(1718175281));
-    EXPECT_EQ(registry.Definitions().value(FourCharCode("CGcs")).defaultValue, QVariant(1128751460));
-    EXPECT_EQ(registry.Name(FourCharCode("CFsa")), QStringLiteral("Sharpen Amount"));
-    EXPECT_EQ(registry.Type(FourCharCode("zzzz")), 0);
-    EXPECT_TRUE(registry.Name(FourCharCode("zzzz")).isNull());
-    EXPECT_FALSE(registry.Range(FourCharCode("zzzz")).has_value());
-    EXPECT_FALSE(registry.IsUnsaved(FourCharCode("CFsa")));
+    EXPECT_EQ(registry.Type(FilmFormat), QMetaType::Int);
+    EXPECT_EQ(registry.Definitions().value(FilmFormat).defaultValue, QVariant(1718175281));
+    EXPECT_EQ(registry.Definitions().value(ColorSystem).defaultValue, QVariant(1128751460));
+    EXPECT_EQ(registry.Name(SharpenAmount), QStringLiteral("Sharpen Amount"));
+    EXPECT_EQ(registry.Type(UndeclaredCode), 0);
+    EXPECT_TRUE(registry.Name(UndeclaredCode).isNull());
+    EXPECT_FALSE(registry.Range(UndeclaredCode).has_value());
+    EXPECT_FALSE(registry.IsUnsaved(SharpenAmount));
 }
 
 TEST(ParameterRegistryTest, ComputedDefaultsHaveTheirExactTexts)
@@ -107,21 +114,21 @@ TEST(ParameterRegistryTest, ComputedDefaultsHaveTheirExactTexts)
     DeclareColorFilm(registry);
     DeclareBlackAndWhite(registry);
     const QMap<int, ParameterDefinition> definitions = registry.Definitions();
-    auto text = [&](const char(&code)[5]) { return definitions.value(FourCharCode(code)).defaultValue.toString(); };
-    EXPECT_EQ(text("CFwc"), QStringLiteral("RGB: 255 228 191 "));
-    EXPECT_EQ(text("CFco"), QStringLiteral("RGB: 191 243 255 "));
-    EXPECT_EQ(text("CFfc"), QStringLiteral("RGB: 255 230 160 "));
-    EXPECT_EQ(text("CFd3"), QStringLiteral("RGB: 0 0 255 "));
-    EXPECT_EQ(text("BW1c"), QStringLiteral("RGB: 60 30 0 "));
-    EXPECT_EQ(text("CErg"), QStringLiteral("RGBCurve: 2 0 0 0 0 0 0 1 1"));
-    EXPECT_EQ(text("CEgr"), QStringLiteral("GreenCurve: 2 0 0 0 0 0 0 1 1"));
-    EXPECT_EQ(text("CEbl"), QStringLiteral("BlueCurve: 2 0 0 0 0 0 0 1 1"));
-    EXPECT_EQ(text("PSfr"), QStringLiteral("Neutral"));
-    EXPECT_EQ(text("LLly"), QStringLiteral("0"));
-    EXPECT_EQ(text("TFly"), QStringLiteral("1*^*0*^*0*^**^*0*^*0*^*1*^*0*^*0*^*0"));
-    EXPECT_EQ(text("MEly"), text("TFly"));
-    EXPECT_TRUE(text("SEna").isEmpty());
-    EXPECT_FALSE(text("SEna").isNull());
+    auto text = [&](int code) { return definitions.value(code).defaultValue.toString(); };
+    EXPECT_EQ(text(WarmingColor), QStringLiteral("RGB: 255 228 191 "));
+    EXPECT_EQ(text(CoolingColor), QStringLiteral("RGB: 191 243 255 "));
+    EXPECT_EQ(text(FilterColor), QStringLiteral("RGB: 255 230 160 "));
+    EXPECT_EQ(text(DyeColor3), QStringLiteral("RGB: 0 0 255 "));
+    EXPECT_EQ(text(Ink1Color), QStringLiteral("RGB: 60 30 0 "));
+    EXPECT_EQ(text(CurveRgb), QStringLiteral("RGBCurve: 2 0 0 0 0 0 0 1 1"));
+    EXPECT_EQ(text(CurveGreen), QStringLiteral("GreenCurve: 2 0 0 0 0 0 0 1 1"));
+    EXPECT_EQ(text(CurveBlue), QStringLiteral("BlueCurve: 2 0 0 0 0 0 0 1 1"));
+    EXPECT_EQ(text(FramePartialSettingName), QStringLiteral("Neutral"));
+    EXPECT_EQ(text(LightLeaksLayers), QStringLiteral("0"));
+    EXPECT_EQ(text(TextureAndFrameLayers), QStringLiteral("1*^*0*^*0*^**^*0*^*0*^*1*^*0*^*0*^*0"));
+    EXPECT_EQ(text(MultipleExposureLayers), text(TextureAndFrameLayers));
+    EXPECT_TRUE(text(SettingName).isEmpty());
+    EXPECT_FALSE(text(SettingName).isNull());
 }
 
 TEST(ParameterRegistryTest, SettingTableDeclaresLayerAndIntensityCodesOnlyWhenTheFilterSupportsThem)
@@ -139,8 +146,8 @@ TEST(ParameterRegistryTest, SettingTableDeclaresLayerAndIntensityCodesOnlyWhenTh
         ParameterRegistry registry;
         registry.Declare(SettingParameterDeclarations(c.newLayerOutput, c.outputIntensity));
         EXPECT_EQ(registry.Definitions().size(), static_cast<int>(c.rows));
-        EXPECT_EQ(registry.Type(FourCharCode("NLnl")) != 0, c.hasNewLayer);
-        EXPECT_EQ(registry.Type(FourCharCode("Intn")) != 0, c.hasIntensity);
+        EXPECT_EQ(registry.Type(CreateNewLayer) != 0, c.hasNewLayer);
+        EXPECT_EQ(registry.Type(OutputIntensity) != 0, c.hasIntensity);
     }
 }
 
@@ -148,11 +155,11 @@ TEST(ParameterRegistryTest, RegisteringAgainReplacesEveryField)
 {
     ParameterRegistry registry;
     DeclareColorFilm(registry);
-    registry.Register(FourCharCode("CFsa"), {QMetaType::QString, QStringLiteral("x"), QStringLiteral("Other"), {}});
-    EXPECT_EQ(registry.Type(FourCharCode("CFsa")), QMetaType::QString);
-    EXPECT_EQ(registry.Name(FourCharCode("CFsa")), QStringLiteral("Other"));
-    EXPECT_FALSE(registry.Range(FourCharCode("CFsa")).has_value());
-    EXPECT_EQ(registry.Definitions().value(FourCharCode("CFsa")).defaultValue, QVariant(QStringLiteral("x")));
+    registry.Register(SharpenAmount, {QMetaType::QString, QStringLiteral("x"), QStringLiteral("Other"), {}});
+    EXPECT_EQ(registry.Type(SharpenAmount), QMetaType::QString);
+    EXPECT_EQ(registry.Name(SharpenAmount), QStringLiteral("Other"));
+    EXPECT_FALSE(registry.Range(SharpenAmount).has_value());
+    EXPECT_EQ(registry.Definitions().value(SharpenAmount).defaultValue, QVariant(QStringLiteral("x")));
 }
 
 TEST(ParameterRegistryTest, ClampsValuesToDeclaredRangesAndReplacesNaNByTheDefault)
@@ -161,20 +168,19 @@ TEST(ParameterRegistryTest, ClampsValuesToDeclaredRangesAndReplacesNaNByTheDefau
     DeclareColorFilm(registry);
     struct Case
     {
-        const char* code;
+        int code;
         double value;
         double expected;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"IMrs", 1e-9, 0.5},  {"IMrs", 1e300, 1.5},   {"IMrs", nan, 1.0},     {"IMrs", 0.8, 0.8},
-        {"CGsa", -infinity, 1}, {"QJvs", -250, -100}, {"CFr1", 300, 200},     {"Intn", 0, 20},
-        {"RndS", 123456, 123456}, {"zzzz", 1e300, 1e300},
+        {ImageResize, 1e-9, 0.5},  {ImageResize, 1e300, 1.5},   {ImageResize, nan, 1.0},     {ImageResize, 0.8, 0.8},
+        {AbsoluteGrainSize, -infinity, 1}, {VignetteSize, -250, -100}, {RedFilter1, 300, 200}, {OutputIntensity, 0, 20},
+        {RandomSeed, 123456, 123456}, {UndeclaredCode, 1e300, 1e300},
     };
     for (const Case& c : cases) {
-        const char code[5] = {c.code[0], c.code[1], c.code[2], c.code[3], 0};
-        EXPECT_EQ(registry.ClampToRange(FourCharCode(code), c.value), c.expected) << c.code << " " << c.value;
+        EXPECT_EQ(registry.ClampToRange(c.code, c.value), c.expected) << FourCharCodeText(c.code) << " " << c.value;
     }
 }
 
@@ -183,12 +189,12 @@ TEST(ParameterRegistryTest, InsertingDefaultsReplacesDeclaredEntriesAndKeepsOthe
     ParameterRegistry registry;
     DeclareColorFilm(registry);
     ParameterMap map;
-    map.insert(FourCharCode("CFsa"), 77.0);
-    map.insert(FourCharCode("zzzz"), 5);
+    map.insert(SharpenAmount, 77.0);
+    map.insert(UndeclaredCode, 5);
     registry.InsertDefaults(map);
     EXPECT_EQ(map.size(), 90);
-    EXPECT_EQ(map.value(FourCharCode("CFsa")), QVariant(0.0));
-    EXPECT_EQ(map.value(FourCharCode("zzzz")), QVariant(5));
+    EXPECT_EQ(map.value(SharpenAmount), QVariant(0.0));
+    EXPECT_EQ(map.value(UndeclaredCode), QVariant(5));
 }
 
 TEST(UnitToByteTest, ClampsScalesAndTruncates)

@@ -1,7 +1,9 @@
 #include "filters/ParameterDeclarations.h"
-#include "filters/ParameterRegistry.h"
 #include "filters/SettingXml.h"
+#include "parameters/ParameterRegistry.h"
 
+#include "parameters/FourCharCode.h"
+#include "parameters/ParameterCodes.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
@@ -10,6 +12,11 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace ParameterCodes;
+
+// A code no table declares.
+constexpr int UndeclaredCode = FourCharCode("zzzz");
 
 const QString ColorFilm = QStringLiteral("ColorFilm");
 
@@ -45,9 +52,9 @@ protected:
 void SetLanguage(ParameterMap& map, const QString& locale, const QString& name, const QString& category,
                  const QString& description)
 {
-    const std::pair<int, QString> texts[] = {{ParameterMap::MultiLanguageSettingName, name},
-                                             {ParameterMap::MultiLanguageCategoryName, category},
-                                             {ParameterMap::MultiLanguageDescription, description}};
+    const std::pair<int, QString> texts[] = {{SettingNames, name},
+                                             {SettingCategories, category},
+                                             {SettingDescriptions, description}};
     for (const auto& [code, text] : texts) {
         QVariantMap languageMap = map.value(code).toMap();
         languageMap.insert(locale, text);
@@ -112,18 +119,18 @@ TEST_F(SettingXmlTest, SmallMapIsWrittenExactlyInTheDocumentForm)
     SetLanguage(map, QStringLiteral("fr_FR"), QStringLiteral("\u00c9t\u00e9 pass\u00e9"), QString(),
                 QStringLiteral("Chaud & \"doux\""));
     SetLanguage(map, QStringLiteral("en_US"), QStringLiteral("Faded Summer"), QStringLiteral("Film"), QString());
-    map.insert(FourCharCode("SEna"), QStringLiteral("derived again by readers"));
-    map.insert(FourCharCode("SEca"), QStringLiteral("derived again by readers"));
-    map.insert(FourCharCode("SEus"), true);
-    map.insert(FourCharCode("SEmo"), true);
-    map.insert(FourCharCode("CFsa"), 12.5);
-    map.insert(FourCharCode("CFsl"), false);
-    map.insert(FourCharCode("CFwc"), QStringLiteral("RGB: 255 228 191 "));
-    map.insert(FourCharCode("CGff"), FourCharCode("fiF2"));
-    map.insert(FourCharCode("IMrs"), 1.0);
-    map.insert(FourCharCode("PSfi"), QString());
-    map.insert(FourCharCode("PSln"), QStringLiteral("Warm <1> & \"soft\""));
-    map.insert(FourCharCode("zzzz"), 3);
+    map.insert(SettingName, QStringLiteral("derived again by readers"));
+    map.insert(SettingCategory, QStringLiteral("derived again by readers"));
+    map.insert(IsUserSetting, true);
+    map.insert(SettingModified, true);
+    map.insert(SharpenAmount, 12.5);
+    map.insert(SharpenBrightnessOnly, false);
+    map.insert(WarmingColor, QStringLiteral("RGB: 255 228 191 "));
+    map.insert(FilmFormat, FilmFormatMedium);
+    map.insert(ImageResize, 1.0);
+    map.insert(FilmPartialSettingName, QString());
+    map.insert(LensPartialSettingName, QStringLiteral("Warm <1> & \"soft\""));
+    map.insert(UndeclaredCode, 3);
 
     const QString path = folder.filePath(QStringLiteral("small.f1s"));
     ASSERT_TRUE(SettingXml::WriteFile(path, map, ColorFilm));
@@ -153,8 +160,8 @@ TEST_F(SettingXmlTest, ColorFilmDefaultsComeBackUnchangedFromTextAndFile)
     ParameterMap fromFile;
     EXPECT_FALSE(SettingXml::ReadFile(path, fromFile));
     ParameterMap expected = defaults;
-    expected.remove(FourCharCode("SEus"));
-    expected.remove(FourCharCode("SEmo"));
+    expected.remove(IsUserSetting);
+    expected.remove(SettingModified);
     ExpectSameMap(fromFile, expected);
 }
 
@@ -166,16 +173,17 @@ TEST_F(SettingXmlTest, EditedValuesAndNamesInAnyScriptSurviveAFile)
                 QStringLiteral("Popis"));
     SetLanguage(map, QStringLiteral("en_US"), QStringLiteral("Summer Light"), QStringLiteral("Mood"),
                 QStringLiteral("Warm & <bright>"));
-    map.insert(FourCharCode("CFsa"), 0.1);
-    map.insert(FourCharCode("CGsr"), 1e-7);
-    map.insert(FourCharCode("QJvs"), -73);
-    map.insert(FourCharCode("CFsl"), false);
-    map.insert(FourCharCode("RndS"), 9998);
-    map.insert(FourCharCode("TFly"), QStringLiteral("1*^*0*^*0*^*Frames/\u010Cern\u00e1 & bl\u00e1.png*^*1*^*1*^*0.7*^*1*^*0*^*0"));
-    map.insert(FourCharCode("CFfc"), QStringLiteral("RGB: 1 2 3 "));
+    map.insert(SharpenAmount, 0.1);
+    map.insert(RelativeGrainSize, 1e-7);
+    map.insert(VignetteSize, -73);
+    map.insert(SharpenBrightnessOnly, false);
+    map.insert(RandomSeed, 9998);
+    map.insert(TextureAndFrameLayers,
+               QStringLiteral("1*^*0*^*0*^*Frames/\u010Cern\u00e1 & bl\u00e1.png*^*1*^*1*^*0.7*^*1*^*0*^*0"));
+    map.insert(FilterColor, QStringLiteral("RGB: 1 2 3 "));
     // Setting files leave the user flags out.
-    map.remove(FourCharCode("SEus"));
-    map.remove(FourCharCode("SEmo"));
+    map.remove(IsUserSetting);
+    map.remove(SettingModified);
 
     const QString path = folder.filePath(QStringLiteral("edited.f1s"));
     ASSERT_TRUE(SettingXml::WriteFile(path, map, ColorFilm));
@@ -209,41 +217,42 @@ QByteArray Setting(const char* parameters, const char* version = "bvxml_version=
            + parameters + "</parameters>\n</setting>\n";
 }
 
-QByteArray Param(const char (&code)[5], const char* text)
+QByteArray Param(int code, const char* text)
 {
-    return "<param keyid=\"" + QByteArray::number(FourCharCode(code)) + "\">" + text + "</param>";
+    return "<param keyid=\"" + QByteArray::number(code) + "\">" + text + "</param>";
 }
 
 std::vector<MalformedCase> MalformedCases()
 {
-    const QByteArray valid = Setting(Param("CFsa", "50"));
+    const QByteArray valid = Setting(Param(SharpenAmount, "50"));
     return {
         {"truncated", valid.left(valid.size() - 30), false, {}},
         {"truncated in a value", valid.left(valid.indexOf("50") + 1), false, {}},
         {"empty file", QByteArray(), false, {}},
         {"not XML", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false, {}},
-        {"mismatched element", Setting(Param("CFsa", "50") + "</param>"), false, {}},
-        {"version 2", Setting(Param("CFsa", "50"), "bvxml_version=\"2\""), false, {}},
-        {"no version", Setting(Param("CFsa", "50"), ""), false, {}},
-        {"unreadable version", Setting(Param("CFsa", "50"), "bvxml_version=\"one\""), false, {}},
-        {"values outside a setting", "<parameters>" + Param("CFsa", "50") + "</parameters>", false, {}},
+        {"mismatched element", Setting(Param(SharpenAmount, "50") + "</param>"), false, {}},
+        {"version 2", Setting(Param(SharpenAmount, "50"), "bvxml_version=\"2\""), false, {}},
+        {"no version", Setting(Param(SharpenAmount, "50"), ""), false, {}},
+        {"unreadable version", Setting(Param(SharpenAmount, "50"), "bvxml_version=\"one\""), false, {}},
+        {"values outside a setting", "<parameters>" + Param(SharpenAmount, "50") + "</parameters>", false, {}},
         {"code not a number after a good value",
-         Setting(Param("CFsa", "50") + "<param keyid=\"abc\">1</param>"), false, {}},
+         Setting(Param(SharpenAmount, "50") + "<param keyid=\"abc\">1</param>"), false, {}},
         {"negative code", Setting("<param keyid=\"-5\">1</param>"), false, {}},
-        {"unknown code", Setting(Param("zzzz", "1")), true, {}},
-        {"int from a decimal text", Setting(Param("QJvs", "12.7")), true, {{FourCharCode("QJvs"), 12}}},
-        {"int truncated toward zero", Setting(Param("QJvs", "-3.9")), true, {{FourCharCode("QJvs"), -3}}},
-        {"int in exponent form", Setting(Param("QJvs", "1.5e3")), true, {{FourCharCode("QJvs"), 1500}}},
-        {"int from a word", Setting(Param("QJvs", "twelve")), true, {}},
-        {"int beyond its type", Setting(Param("QJvs", "1e30")), true, {}},
-        {"double", Setting(Param("IMrs", "0.25")), true, {{FourCharCode("IMrs"), 0.25}}},
-        {"double not a number", Setting(Param("IMrs", "nan")), true, {}},
-        {"double infinite", Setting(Param("IMrs", "-inf")), true, {}},
-        {"double overflowing", Setting(Param("IMrs", "1e400")), true, {}},
-        {"bool true", Setting(Param("CFpb", "true")), true, {{FourCharCode("CFpb"), true}}},
-        {"bool with a capital", Setting(Param("CFsl", "True")), true, {{FourCharCode("CFsl"), false}}},
-        {"empty value", Setting(Param("PSfi", "")), true, {}},
-        {"text value", Setting(Param("PSfi", "Dusk &amp; Dawn")), true, {{FourCharCode("PSfi"), QStringLiteral("Dusk & Dawn")}}},
+        {"unknown code", Setting(Param(UndeclaredCode, "1")), true, {}},
+        {"int from a decimal text", Setting(Param(VignetteSize, "12.7")), true, {{VignetteSize, 12}}},
+        {"int truncated toward zero", Setting(Param(VignetteSize, "-3.9")), true, {{VignetteSize, -3}}},
+        {"int in exponent form", Setting(Param(VignetteSize, "1.5e3")), true, {{VignetteSize, 1500}}},
+        {"int from a word", Setting(Param(VignetteSize, "twelve")), true, {}},
+        {"int beyond its type", Setting(Param(VignetteSize, "1e30")), true, {}},
+        {"double", Setting(Param(ImageResize, "0.25")), true, {{ImageResize, 0.25}}},
+        {"double not a number", Setting(Param(ImageResize, "nan")), true, {}},
+        {"double infinite", Setting(Param(ImageResize, "-inf")), true, {}},
+        {"double overflowing", Setting(Param(ImageResize, "1e400")), true, {}},
+        {"bool true", Setting(Param(PreserveBrightness, "true")), true, {{PreserveBrightness, true}}},
+        {"bool with a capital", Setting(Param(SharpenBrightnessOnly, "True")), true, {{SharpenBrightnessOnly, false}}},
+        {"empty value", Setting(Param(FilmPartialSettingName, "")), true, {}},
+        {"text value", Setting(Param(FilmPartialSettingName, "Dusk &amp; Dawn")), true,
+         {{FilmPartialSettingName, QStringLiteral("Dusk & Dawn")}}},
     };
 }
 
@@ -251,8 +260,8 @@ TEST_F(SettingXmlTest, MalformedFilesNeverWipeTheCurrentParameters)
 {
     ParameterMap start = ColorFilmDefaults();
     SetLanguage(start, QStringLiteral("en_US"), QStringLiteral("Start"), QString(), QString());
-    start.insert(FourCharCode("SEna"), QStringLiteral("Start"));
-    start.insert(FourCharCode("CFpb"), false);
+    start.insert(SettingName, QStringLiteral("Start"));
+    start.insert(PreserveBrightness, false);
     for (const MalformedCase& c : MalformedCases()) {
         SCOPED_TRACE(c.what);
         const QString path = folder.writeFile(QStringLiteral("case.f1s"), c.document);
@@ -286,9 +295,9 @@ TEST_F(SettingXmlTest, NamesArePickedForTheUserLanguageThenEnglishThenTheFirstHe
             SetLanguage(map, QString::fromLatin1(locale), QStringLiteral("name ") + locale,
                         QStringLiteral("category ") + locale, QString());
         EXPECT_EQ(SettingXml::PickLocalizedTexts(map, QString::fromLatin1(c.locale)), c.answer);
-        EXPECT_EQ(map.value(FourCharCode("SEna")).toString(), QString::fromLatin1(c.name));
+        EXPECT_EQ(map.value(SettingName).toString(), QString::fromLatin1(c.name));
         if (c.answer) {
-            EXPECT_EQ(map.value(FourCharCode("SEca")).toString(),
+            EXPECT_EQ(map.value(SettingCategory).toString(),
                       QString::fromLatin1(c.name).replace(QStringLiteral("name"), QStringLiteral("category")));
         }
     }
@@ -325,11 +334,11 @@ TEST_F(SettingXmlTest, HeadersAreReadOnlyFromSettingsOfThisProductFilterAndVersi
 
 TEST_F(SettingXmlTest, ADocumentWithoutAUsableLanguageIsReadButAnswersFalse)
 {
-    const QByteArray document = Setting(Param("QJvs", "7")).replace("name=\"Start\"", "name=\"\"");
+    const QByteArray document = Setting(Param(VignetteSize, "7")).replace("name=\"Start\"", "name=\"\"");
     ParameterMap map = ColorFilmDefaults();
     EXPECT_FALSE(SettingXml::ReadString(QString::fromUtf8(document), map));
-    EXPECT_EQ(map.value(FourCharCode("QJvs")), QVariant(7));
-    EXPECT_TRUE(map.value(ParameterMap::MultiLanguageSettingName).toMap().isEmpty());
+    EXPECT_EQ(map.value(VignetteSize), QVariant(7));
+    EXPECT_TRUE(map.value(SettingNames).toMap().isEmpty());
 }
 
 } // namespace

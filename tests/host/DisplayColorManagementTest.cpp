@@ -107,6 +107,40 @@ TEST(DisplayColorManagementTest, AlphaAndSeparateOutput)
     }
 }
 
+// A preview frame is corrected in bands on several threads: every band as one image would be.
+TEST(DisplayColorManagementTest, LargeImagesAreCorrectedLikeSmallOnes)
+{
+    const QByteArray wide = WideGamutIccProfile();
+    SettingsSandbox sandbox;
+    const int width = 701, height = 400; // several bands, uneven rows
+    std::vector<unsigned char> picture(size_t(width) * height * 3);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<unsigned char>((i * 7919) % 251);
+    const std::vector<unsigned char> expected = ReferenceRgbConversion(SrgbIccProfile(), wide, picture);
+
+    DisplayColorManagement toWide([&] { return wide; });
+    std::vector<unsigned char> inPlace = picture;
+    toWide.Apply(inPlace.data(), width * 3, 3, 3, width, height, QByteArray(), nullptr);
+    EXPECT_TRUE(inPlace == expected);
+    std::vector<unsigned char> argb(size_t(width) * height * 4, 0);
+    toWide.Apply(picture.data(), width * 3, 3, 3, width, height, QByteArray(), argb.data());
+    bool same = true;
+    for (size_t i = 0; i < size_t(width) * height && same; ++i)
+        same = argb[i * 4] == 255 && argb[i * 4 + 1] == expected[i * 3] && argb[i * 4 + 2] == expected[i * 3 + 1]
+               && argb[i * 4 + 3] == expected[i * 3 + 2];
+    EXPECT_TRUE(same);
+
+    // From a profile to itself nothing changes: in place the pixels stay, into 32 bits they
+    // are only repacked.
+    DisplayColorManagement srgb([] { return QByteArray(); });
+    std::vector<unsigned char> untouched = picture;
+    srgb.Apply(untouched.data(), width * 3, 3, 3, width, height, QByteArray(), nullptr);
+    EXPECT_TRUE(untouched == picture);
+    srgb.Apply(picture.data(), width * 3, 3, 3, width, height, QByteArray(), argb.data());
+    EXPECT_EQ(argb[4 * 1000 + 1], picture[3 * 1000]);
+    EXPECT_EQ(argb[4 * 1000 + 3], picture[3 * 1000 + 2]);
+}
+
 TEST(DisplayColorManagementTest, NothingIsWrittenWhenThereIsNothingToConvert)
 {
     const QByteArray wide = WideGamutIccProfile();

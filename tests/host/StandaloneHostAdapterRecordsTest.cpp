@@ -5,11 +5,14 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
-#include "support/RecordingDialogService.h"
 #include "bridge/CreateGeneralFilter.h"
 #include "bridge/GeneralFilter.h"
+#include "parameters/ParameterCodes.h"
+#include "support/RecordingDialogService.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 QList<int> Ids(std::initializer_list<int> ids)
 {
@@ -109,7 +112,7 @@ TEST_F(RecordsTest, UnknownIdsChangeNothingAndReadAsDefaults)
     record.randomSeed = 7;
     host.SetImageRecord(4, record);
     ParameterMap parameters;
-    parameters.insert(FourCharCode("CFsa"), 3);
+    parameters.insert(SharpenAmount, 3);
     host.SetImageParameters(4, parameters);
     EXPECT_EQ(host.GetImageIds(), Ids({0}));
 
@@ -126,7 +129,7 @@ TEST_F(RecordsTest, ParametersOfAnUnknownPhotoAreTheRunningFiltersCurrentOnes)
     EXPECT_EQ(host.GetImageParameters(7), ParameterMap()) << "without a running filter";
     const boost::shared_ptr<IGeneralFilter> bridge(CreateGeneralFilter(&host, 2), GeneralFilter::DeleteGeneralFilter);
     ASSERT_NE(CurrentGeneralFilter, nullptr);
-    CurrentGeneralFilter->currentParameters.insert(FourCharCode("CGst"), 42);
+    CurrentGeneralFilter->currentParameters.insert(GrainStrength, 42);
     const struct
     {
         int id;
@@ -144,7 +147,7 @@ TEST_F(RecordsTest, SettersReplaceTheirFields)
     host.AddFiles({"a.jpg"});
     const int seed = host.GetImageRandomSeed(0);
     ParameterMap parameters;
-    parameters.insert(FourCharCode("CFsa"), 3);
+    parameters.insert(SharpenAmount, 3);
     host.SetImageParameters(0, parameters);
     EXPECT_EQ(host.GetImageParameters(0), parameters);
     EXPECT_EQ(host.GetImageRecord(0).randomSeed, seed);

@@ -1,10 +1,13 @@
-#include "FilmStepHarness.h"
+#include "render/FilmStepHarness.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include "filters/ParameterDeclarations.h"
+#include "parameters/ParameterRegistry.h"
 
 namespace {
 
@@ -17,6 +20,19 @@ float Sample(int x, int y, int channel)
 }
 
 } // namespace
+
+ParameterMap FilmDefaults(std::initializer_list<std::pair<int, QVariant>> changes)
+{
+    ParameterRegistry registry;
+    registry.Declare(ColorFilmParameterDeclarations());
+    registry.Declare(CommonParameterDeclarations());
+    registry.Declare(SettingParameterDeclarations(4, true));
+    ParameterMap parameters;
+    registry.InsertDefaults(parameters);
+    for (const auto& change : changes)
+        parameters.insert(change.first, change.second);
+    return parameters;
+}
 
 Image<float> MakeTestPicture(const IntRect& rect, const PixelLayout& layout)
 {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QVariant>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
-#include "filters/ParameterMap.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
-#include "render/AbortTester.h"
-#include "render/RenderContext.h"
+#include "parameters/ParameterMap.h"
+#include "render/framework/AbortTester.h"
+#include "render/framework/RenderContext.h"
 
 // What the film step tests share: a context for a whole picture, a colourful test picture
 // and a runner that renders a picture as one task or as several tiles with a margin, the
@@ -18,6 +21,11 @@ public:
     bool IsAborted() override { return false; }
     void ThrowIfAborted() override {}
 };
+
+// The colour-film filter's declared defaults (its own table, the common one and the
+// setting's), as a new photo starts from them, with changes: a case states only what it is
+// about.
+ParameterMap FilmDefaults(std::initializer_list<std::pair<int, QVariant>> changes = {});
 
 constexpr PixelLayout RgbLayout{0, 3, false, 1, 1, 3};
 constexpr PixelLayout RgbaLayout{0, 3, true, 1, 1, 4};

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/AbortTester.h"
-#include "render/RenderAbortException.h"
+#include "render/framework/AbortTester.h"
+#include "render/framework/RenderException.h"
 
 // An abort tester whose answer the test sets.
 class FixedAbortTester : public AbortTester

@@ -12,9 +12,9 @@
 #include <QTest>
 
 #include "bridge/GeneralFilter.h"
-#include "controls/ColorControl.h"
+#include "controls/color/ColorControl.h"
 #include "host/StandaloneHostAdapter.h"
-#include "render/PreferenceKeys.h"
+#include "parameters/PreferenceKeys.h"
 #include "settings/preferences/MatteStyleIcon.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingDialogService.h"

@@ -9,6 +9,7 @@
 #include "bridge/GeneralFilter.h"
 #include "filters/SettingXml.h"
 #include "host/StandaloneHostAdapter.h"
+#include "parameters/ParameterCodes.h"
 #include "support/RecordingDialogService.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"
@@ -45,8 +46,8 @@ public:
     // Writes a factory setting holding parameters (besides its name and category).
     void WriteFactorySetting(const QString& category, const QString& name, ParameterMap parameters) const
     {
-        parameters.insert(ParameterMap::MultiLanguageSettingName, QVariantMap{{"en_US", name}});
-        parameters.insert(ParameterMap::MultiLanguageCategoryName, QVariantMap{{"en_US", category}});
+        parameters.insert(ParameterCodes::SettingNames, QVariantMap{{"en_US", name}});
+        parameters.insert(ParameterCodes::SettingCategories, QVariantMap{{"en_US", category}});
         const QString path = FactoryFolder() + '/' + (category.isEmpty() ? name : category + "__" + name) + ".f1s";
         if (!SettingXml::WriteFile(path, parameters, Bridge().filter->ClassName()))
             throw std::runtime_error("cannot write a factory setting");

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "filters/ToneCurveSet.h"
+#include "render/curves/ToneCurveSet.h"
 
 // Control points as a comparable list, for setting up and checking tone-curve channels.
 using ToneCurvePointList = std::vector<std::pair<float, float>>;

@@ -19,9 +19,9 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "dialog/toolbar/CustomButton.h"
 #include "filters/SettingXml.h"
+#include "output/IHostAdapter.h"
 #include "parameters/ParameterCodes.h"
-#include "render/IHostAdapter.h"
-#include "render/PreferenceKeys.h"
+#include "parameters/PreferenceKeys.h"
 #include "settings/trees/SettingsTreeWidget.h"
 
 bool FilterDialog::firstTimerTick = true;

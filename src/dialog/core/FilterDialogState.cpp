@@ -9,10 +9,10 @@
 #include "bridge/GeneralFilter.h"
 #include "dialog/core/FilterDialog.h"
 #include "dialog/core/SavedScreens.h"
+#include "output/IHostAdapter.h"
+#include "output/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
-#include "render/IHostAdapter.h"
-#include "render/ImageRecord.h"
-#include "render/PreferenceKeys.h"
+#include "parameters/PreferenceKeys.h"
 #include "settings/trees/SettingsTreeWidget.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "filters/ParameterMap.h"
+#include "parameters/ParameterMap.h"
 
 // The filter dialog's undo history: whole copies of the parameter map, oldest first (the
 // copies share their data until one side changes). index counts the steps undone from the

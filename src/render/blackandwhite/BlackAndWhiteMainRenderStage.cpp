@@ -1,8 +1,8 @@
 #include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"
 
-#include "render/CreateTileTasks.h"
-#include "render/LensEffectMargin.h"
 #include "render/blackandwhite/BlackAndWhiteMainRenderStageTask.h"
+#include "render/framework/CreateTileTasks.h"
+#include "render/steps/EffectSizes.h"
 
 template <typename T>
 std::vector<typename RenderStage<T>::TaskPointer> BlackAndWhiteMainRenderStage<T>::CreateTasks(
@@ -16,7 +16,7 @@ void BlackAndWhiteMainRenderStage<T>::GetInputRect(const IntRect& tile, const In
                                                    RenderContext<T>* context, const IntPoint& /*imageSize*/,
                                                    IntRect& inputRect)
 {
-    inputRect = tile.Inflated(LensEffectMargin(*context->parameters, context->imageRect) + 2);
+    inputRect = tile.Inflated(LensEffectMargin(*context->parameters, context->imageRect, context->inverseScale) + 2);
 }
 
 template class BlackAndWhiteMainRenderStage<unsigned char>;

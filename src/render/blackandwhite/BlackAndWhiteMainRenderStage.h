@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/RenderStage.h"
+#include "render/framework/RenderStage.h"
 
 // The one stage of the black-and-white pipeline: the render tile cut into as many tiles
 // as the render asks for, one task each. It keeps no state, so it serves any number of

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/TileRenderStageTask.h"
+#include "render/framework/TileRenderStageTask.h"
 
 // One tile of the black-and-white effect. The monochrome conversion, grain and toning
 // are not written yet: the tile keeps the pixels the render copied into it.

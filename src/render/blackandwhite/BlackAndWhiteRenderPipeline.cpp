@@ -2,8 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "render/SpeedPreferenceTileEdge.h"
 #include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"
+#include "render/framework/SpeedPreferenceTileEdge.h"
 
 namespace {
 // The smallest render tile, at "Favor Speed Factor" 0.
@@ -11,7 +11,7 @@ constexpr int SmallestTileEdge = 1500;
 }
 
 template <typename T>
-BlackAndWhiteRenderPipeline<T>::BlackAndWhiteRenderPipeline(BlackAndWhite* owner) : filter(owner)
+BlackAndWhiteRenderPipeline<T>::BlackAndWhiteRenderPipeline()
 {
     this->stages.push_back(boost::make_shared<BlackAndWhiteMainRenderStage<T>>(this));
 }

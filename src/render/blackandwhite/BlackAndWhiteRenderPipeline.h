@@ -1,8 +1,6 @@
 #pragma once
 
-#include "render/RenderPipeline.h"
-
-class BlackAndWhite;
+#include "render/framework/RenderPipeline.h"
 
 // The black-and-white film effect for samples of type T: one stage that renders the
 // render tile in parallel tiles.
@@ -10,13 +8,10 @@ template <typename T>
 class BlackAndWhiteRenderPipeline : public RenderPipeline<T>
 {
 public:
-    explicit BlackAndWhiteRenderPipeline(BlackAndWhite* owner);
+    BlackAndWhiteRenderPipeline();
 
     // Square tiles whose edge grows from 1500 to 3500 pixels with "Favor Speed Factor".
     std::vector<IntRect> GetTiles(const IntRect& rect) override;
-
-    // The filter that owns the pipeline; never deleted here.
-    BlackAndWhite* filter;
 };
 
 extern template class BlackAndWhiteRenderPipeline<unsigned char>;

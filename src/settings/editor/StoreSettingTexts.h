@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "filters/ParameterMap.h"
+#include "parameters/ParameterMap.h"
 
 // Writes a setting's name, category and description into its map. Under the same name and
 // category only the description in the system's language changes, and the other languages'

@@ -14,7 +14,7 @@
 #include "application/BaseGraphicsApplication.h"
 #include "application/Clock.h"
 #include "application/HostDialogService.h"
-#include "render/PreferenceKeys.h"
+#include "parameters/PreferenceKeys.h"
 
 const QLatin1String TidewellWidget::LastMessageViewTimeKey{"Last Message View Time"};
 const QLatin1String TidewellWidget::LastMessageCheckTimeKey{"Last Message Check Time"};

@@ -9,7 +9,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/Clock.h"
-#include "render/PreferenceKeys.h"
+#include "parameters/PreferenceKeys.h"
 
 const QLatin1String RSSFeed::LastMessageViewTimeKey{"Last Message View Time"};
 const QLatin1String RSSFeed::AllowNetworkKey{"Allow Network"};

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "bridge/GeneralFilter.h"
-#include "controls/ColorControl.h"
-#include "render/PreferenceKeys.h"
+#include "controls/color/ColorControl.h"
+#include "parameters/PreferenceKeys.h"
 #include "settings/preferences/MatteStyleIcon.h"
 
 namespace {

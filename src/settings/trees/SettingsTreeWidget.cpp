@@ -24,7 +24,7 @@
 #include "filters/SettingXml.h"
 #include "parameters/ParameterCodes.h"
 #include "platform/SameFile.h"
-#include "render/PreferenceKeys.h"
+#include "parameters/PreferenceKeys.h"
 #include "settings/editor/EditSettingsDlg.h"
 #include "settings/editor/StoreSettingTexts.h"
 #include "settings/trees/SettingFiles.h"

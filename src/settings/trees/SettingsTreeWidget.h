@@ -5,7 +5,7 @@
 #include <QTreeWidget>
 
 #include "application/MailService.h"
-#include "filters/ParameterMap.h"
+#include "parameters/ParameterMap.h"
 #include "settings/trees/SettingDragPayload.h"
 
 class QObject;

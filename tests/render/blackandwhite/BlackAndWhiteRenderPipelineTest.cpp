@@ -4,15 +4,18 @@
 #include <boost/make_shared.hpp>
 
 #include "filters/CreateFilter.h"
-#include "filters/ParameterRegistry.h"
-#include "support/SettingsSandbox.h"
-#include "render/PreferenceKeys.h"
-#include "render/RenderStage.h"
-#include "render/TileRenderStageTask.h"
+#include "parameters/ParameterCodes.h"
+#include "parameters/ParameterRegistry.h"
+#include "parameters/PreferenceKeys.h"
 #include "render/blackandwhite/BlackAndWhiteRenderPipeline.h"
+#include "render/framework/RenderStage.h"
+#include "render/framework/TileRenderStageTask.h"
 #include "support/ImagingPrinters.h"
+#include "support/SettingsSandbox.h"
 
 namespace {
+
+using namespace ParameterCodes;
 
 const PixelLayout Rgb{0, 3, false, 1, 1, 3};
 
@@ -25,7 +28,7 @@ TEST(BlackAndWhiteRenderPipeline, TileEdgeFollowsTheSpeedPreference)
     for (const Case c : {Case{50, 2500}, Case{33, 2160}, Case{99, 3480}, Case{150, 3500}, Case{-5, 1500}, Case{0, 1500}}) {
         SettingsSandbox settings;
         settings.Set(PreferenceKeys::FavorSpeedFactor, c.preference);
-        BlackAndWhiteRenderPipeline<unsigned char> pipeline(nullptr);
+        BlackAndWhiteRenderPipeline<unsigned char> pipeline;
         const auto tiles = pipeline.GetTiles(IntRect(0, 0, 20000, 100));
         int widest = 0;
         for (const IntRect& tile : tiles)
@@ -37,7 +40,7 @@ TEST(BlackAndWhiteRenderPipeline, TileEdgeFollowsTheSpeedPreference)
 TEST(BlackAndWhiteRenderPipeline, DefaultTilesOfALargeRectangle)
 {
     SettingsSandbox settings;
-    BlackAndWhiteRenderPipeline<unsigned short> pipeline(nullptr);
+    BlackAndWhiteRenderPipeline<unsigned short> pipeline;
     const auto tiles = pipeline.GetTiles(IntRect(0, 0, 5000, 3000));
     ASSERT_EQ(tiles.size(), 4u);
     long area = 0;
@@ -55,10 +58,10 @@ TEST(BlackAndWhiteRenderPipeline, MarginGrowsWithTheLensEffects)
     ParameterMap defaults;
     ParameterRegistry::Instance().InsertDefaults(defaults);
     ParameterMap lens = defaults;
-    lens.insert(FourCharCode("CFsa"), 50.0);
-    lens.insert(FourCharCode("CFsr"), 25.0);
-    lens.insert(FourCharCode("IRho"), 30);
-    lens.insert(FourCharCode("IRhg"), 20.0);
+    lens.insert(SharpenAmount, 50.0);
+    lens.insert(SharpenRadius, 25.0);
+    lens.insert(HalationOpacity, 30);
+    lens.insert(HalationSpread, 20.0);
     struct Case {
         const char* name;
         ParameterMap parameters;
@@ -67,7 +70,7 @@ TEST(BlackAndWhiteRenderPipeline, MarginGrowsWithTheLensEffects)
     // Sharpen 2500 * 2.5e-5 * 25 = 1.5625, halation 2500 * 2e-4 * 20 = 10: twelve radii
     // (the colour-film margin's), ceil(138.75) + 2.
     const Case cases[] = {{"defaults", defaults, 2}, {"sharpen and halation", lens, 141}};
-    BlackAndWhiteRenderPipeline<float> pipeline(nullptr);
+    BlackAndWhiteRenderPipeline<float> pipeline;
     for (const Case& c : cases) {
         ParameterMap parameters = c.parameters;
         RenderContext<float> context;
@@ -82,7 +85,7 @@ TEST(BlackAndWhiteRenderPipeline, MarginGrowsWithTheLensEffects)
 
 TEST(BlackAndWhiteRenderPipeline, TasksFollowTheOutputImage)
 {
-    BlackAndWhiteRenderPipeline<unsigned char> pipeline(nullptr);
+    BlackAndWhiteRenderPipeline<unsigned char> pipeline;
     RenderContext<unsigned char> context;
     auto& stage = *pipeline.GetStages()[0];
     const auto idle = stage.CreateTasks(4, &context);

@@ -1,0 +1,231 @@
+// Measures how fast the preview answers, the way the filter window drives it: a large
+// photo in the stand-alone host, the product's filter with a busy setting, the preview
+// scene in a 1920 x 1080 view zoomed to fit.
+//
+//   bench_PreviewBench --photo=busy24.jpg [benchmark options]
+//
+// (bench_MakeBenchInputs --photo busy24.jpg --size 6000x4000 ... writes such a photo.)
+// Times are from the redraw step a parameter change leads to (FilterStep1), not from the
+// change itself: the dialog waits 10 ms for the user to pause before it sends that step.
+//
+//   ToFirstQuickPicture  step -> the quick (third-resolution) picture is ready
+//   ToFullPicture        step -> the full-resolution picture is ready
+//   CancelLatency        a change while the full picture renders -> both tiles idle
+//   AssemblePixmap/W/H   one finished W x H render turned into the screen's pixmap
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "application/BaseGraphicsApplication.h"
+#include "bridge/CreateGeneralFilter.h"
+#include "bridge/GeneralFilter.h"
+#include "dialog/preview/Preview.h"
+#include "dialog/preview/PreviewTile.h"
+#include "dialog/preview/PreviewView.h"
+#include "filters/CreateFilter.h"
+#include "host/StandaloneHostAdapter.h"
+#include "imaging/Image.h"
+#include "parameters/ParameterCodes.h"
+#include "support/BusyFilmParameters.h"
+
+namespace {
+
+// Everything one measurement needs, made once.
+struct PreviewSetup
+{
+    StandaloneHostAdapter host{[] { return QByteArray(); }};
+    std::unique_ptr<GeneralFilter, void (*)(IGeneralFilter*)> bridge{nullptr, &GeneralFilter::DeleteGeneralFilter};
+    std::unique_ptr<Preview> preview;
+    std::unique_ptr<PreviewView> view;
+    int change = 0;
+
+    bool Load(const QString& photo)
+    {
+        host.AddFiles({photo});
+        bool pyramidDone = false;
+        QObject::connect(&host.Pyramid(), &ImagePyramid::PyramidCompleted, [&] { pyramidDone = true; });
+        if (!host.SetCurrentImage(host.GetImageIds().first(), true))
+            return false;
+        Pump([&] { return pyramidDone; });
+        bridge.reset(static_cast<GeneralFilter*>(CreateGeneralFilter(&host, OmbrelFilterType)));
+        ParameterMap& parameters = bridge->currentParameters;
+        parameters.insert(ParameterCodes::FilmControlEnabled, true);
+        parameters.insert(ParameterCodes::LensControlEnabled, true);
+        parameters.insert(ParameterCodes::FrameControlEnabled, false);
+        for (const int layers : {ParameterCodes::TextureAndFrameLayers, ParameterCodes::MultipleExposureLayers,
+                                 ParameterCodes::LightLeaksLayers})
+            parameters.insert(layers, QStringLiteral("0"));
+        parameters = BusyFilmParameters(parameters);
+
+        preview = std::make_unique<Preview>(nullptr, &host);
+        view = std::make_unique<PreviewView>(&host, preview.get());
+        view->resize(1920, 1080);
+        view->show();
+        Pump([&] { return preview->Zoom() > 0.0; });
+        // The first paint lays the photo out for the renderer.
+        view->viewport()->repaint();
+        return true;
+    }
+
+    // A new value, as a slider would send.
+    void ChangeParameter()
+    {
+        bridge->currentParameters.insert(ParameterCodes::GrainStrength, 60.0 + (++change % 20));
+    }
+
+    // Sleeps between events as the program's own event loop does: a spinning loop would
+    // take a core from the render it measures.
+    static void Pump(const std::function<bool()>& done)
+    {
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+    // For states no event announces (a render's progress): looks every millisecond.
+    static void Poll(const std::function<bool()>& done)
+    {
+        while (!done()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+    }
+
+    void WaitUntilIdle()
+    {
+        Pump([&] { return !preview->Renderer().IsBusy(); });
+        QCoreApplication::processEvents();
+    }
+};
+
+PreviewSetup* setup = nullptr;
+
+// From the redraw step to the first signal of `signal`'s kind.
+template <typename Signal, typename Sender>
+void TimeStepUntil(benchmark::State& state, Sender* sender, Signal signal)
+{
+    for (auto _ : state) {
+        setup->WaitUntilIdle();
+        setup->ChangeParameter();
+        bool arrived = false;
+        const QMetaObject::Connection connection = QObject::connect(sender, signal, [&] { arrived = true; });
+        QElapsedTimer timer;
+        timer.start();
+        setup->preview->RunFilterStep1();
+        PreviewSetup::Pump([&] { return arrived; });
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        QObject::disconnect(connection);
+    }
+    setup->WaitUntilIdle();
+}
+
+void ToFirstQuickPicture(benchmark::State& state)
+{
+    TimeStepUntil(state, &setup->preview->Renderer().LowResTile(), &PreviewTile::processDone);
+}
+
+void ToFullPicture(benchmark::State& state)
+{
+    TimeStepUntil(state, &setup->preview->Renderer(), &TileRenderer::FullResCompleted);
+}
+
+void CancelLatency(benchmark::State& state)
+{
+    TileRenderer& renderer = setup->preview->Renderer();
+    for (auto _ : state) {
+        setup->WaitUntilIdle();
+        setup->ChangeParameter();
+        setup->preview->RunFilterStep1();
+        // Into the full render's film stage.
+        PreviewSetup::Poll([&] { return renderer.FullResTile().IsBusy() && renderer.FullResTile().Progress() > 0.0; });
+        QElapsedTimer timer;
+        timer.start();
+        // What the next change's steps do first: stop what is being computed.
+        setup->preview->abortRendering();
+        PreviewSetup::Pump([&] { return !renderer.IsBusy(); });
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+}
+
+void AssemblePixmap(benchmark::State& state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    PreviewTile tile(1.0);
+    tile.SetView(QRectF(0, 0, 6000, 4000), QRectF(0, 0, width, height), width, height, 0.5);
+    auto image = boost::make_shared<Image<unsigned char>>(PixelLayout{0, 3, false, 1, 1, 3}, IntRect(0, 0, width, height));
+    for (int y = 0; y < height; ++y)
+        std::memset(image->PixelAddress(0, y), y & 255, std::size_t(width) * 3);
+    QPixmap pixmap;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        tile.AssemblePixmap(image, pixmap, QRectF(0, 0, width, height));
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+    benchmark::DoNotOptimize(pixmap.cacheKey());
+}
+
+// Takes --photo=... out of the arguments Google Benchmark reads.
+QString TakePhotoArgument(int& argc, char** argv)
+{
+    QString photo;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--photo=", 8) == 0)
+            photo = QString::fromLocal8Bit(argv[i] + 8);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return photo;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString photo = TakePhotoArgument(argc, argv);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(BaseGraphicsApplication::PublisherName());
+    QCoreApplication::setApplicationName(BaseGraphicsApplication::ProductName());
+    if (photo.isEmpty() || !QFileInfo(photo).isFile()) {
+        std::fprintf(stderr, "usage: %s --photo=photo.jpg [benchmark options]\n", argv[0]);
+        return 2;
+    }
+    PreviewSetup preview;
+    if (!preview.Load(photo)) {
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(photo));
+        return 1;
+    }
+    setup = &preview;
+    const IntRect photoRect = preview.host.GetFilterRect();
+    std::printf("%dx%d photo, view %dx%d, zoom %.4f, %d pool threads\n", photoRect.Width(), photoRect.Height(),
+                preview.view->width(), preview.view->height(), preview.preview->Zoom(), QThread::idealThreadCount());
+
+    benchmark::RegisterBenchmark("ToFirstQuickPicture", ToFirstQuickPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ToFullPicture", ToFullPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("CancelLatency", CancelLatency)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("AssemblePixmap", AssemblePixmap)
+        ->Args({1920, 1080})
+        ->Args({3840, 2160})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    setup = nullptr;
+    return 0;
+}

@@ -1,6 +1,0 @@
-#include "filters/OmbrelFilter.h"
-
-OmbrelFilter::OmbrelFilter()
-    : productPipelineUChar(this), productPipelineUShort(this), productPipelineFloat(this)
-{
-}

@@ -1,9 +1,0 @@
-#include "filters/ParameterMap.h"
-
-ParameterMap::ParameterMap()
-{
-    const QVariant emptyLanguageMap = QVariantMap();
-    insert(MultiLanguageSettingName, emptyLanguageMap);
-    insert(MultiLanguageCategoryName, emptyLanguageMap);
-    insert(MultiLanguageDescription, emptyLanguageMap);
-}

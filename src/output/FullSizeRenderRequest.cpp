@@ -1,0 +1,105 @@
+#include "output/FullSizeRenderRequest.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "imaging/Image.h"
+#include "imaging/IntPoint.h"
+#include "imaging/ResampleFiltered.h"
+#include "output/IHostAdapter.h"
+
+namespace {
+
+// The filter that resamples a source of another size than the render: a tent over [0, 2]
+// source pixels, 10000 entries. Its half-width is 1 for reductions by up to 1/0.9, then
+// follows 0.9 times the reduction (so a strong reduction averages instead of aliasing), and
+// never exceeds the two pixels the four-tap resampler reaches.
+std::vector<float> SourceTentTable(int sourceWidth, int sourceHeight, int width, int height)
+{
+    const float rx = static_cast<float>(std::max(sourceWidth - 1, 1)) / static_cast<float>(std::max(width - 1, 1));
+    const float ry = static_cast<float>(std::max(sourceHeight - 1, 1)) / static_cast<float>(std::max(height - 1, 1));
+    const float v = 0.9f * std::max(rx, ry);
+    const float halfWidth = v < 1.0f ? 1.0f : std::min(v, 2.0f);
+    constexpr int Entries = 10000;
+    std::vector<float> table(Entries);
+    for (int i = 0; i < Entries; ++i) {
+        const float distance = std::clamp(2.0f * static_cast<float>(i) / (Entries - 1), 0.0f, halfWidth);
+        table[static_cast<std::size_t>(i)] = (1.0f - distance / halfWidth) / halfWidth;
+    }
+    return table;
+}
+
+} // namespace
+
+FullSizeRenderRequest::FullSizeRenderRequest(const ParameterMap& parameters, const PixelLayout& layout)
+    : parameters(parameters), pixelLayout(layout.Consistent())
+{
+    this->parameters.detach();
+}
+
+bool FullSizeRenderRequest::IsAborted() const
+{
+    return delegate && delegate->IsAborted();
+}
+
+void FullSizeRenderRequest::SetProgress(double fraction) const
+{
+    if (delegate)
+        delegate->SetProgress(fraction);
+}
+
+bool FullSizeRenderRequest::HasSelection() const
+{
+    return host ? host->HasSelection() : static_cast<bool>(selectionMaskBuffer);
+}
+
+BVResult FullSizeRenderRequest::ReadSelectionMask(const IntRect& rect, BVImageBuffer& mask) const
+{
+    if (host)
+        return host->GetSelectionMask(rect, mask);
+    if (!fullSelectionMaskBuffer)
+        return BVResult::Failed;
+    mask.CopyRegion(rect, *fullSelectionMaskBuffer);
+    return BVResult::Success;
+}
+
+template <typename T>
+BVResult FullSizeRenderRequest::ReadSourcePixels(BVImageBuffer& target, int width, int height) const
+{
+    if (host)
+        return host->ReadScaledPixels(target, IntPoint(width, height));
+    if (!sourceBuffer)
+        return BVResult::Failed;
+    const IntRect renderRect(0, 0, width, height);
+    const IntRect& sourceRect = sourceBuffer->bounds;
+    if (sourceRect == renderRect) {
+        target.CopyRegion(target.bounds, *sourceBuffer);
+        return BVResult::Success;
+    }
+    Image<T> targetView(pixelLayout, target);
+    const Image<T> sourceView(pixelLayout, *sourceBuffer);
+    ImageResize::ResampleFiltered<T>(targetView, sourceView, sourceRect, renderRect,
+                                     SourceTentTable(sourceRect.Width(), sourceRect.Height(), width, height));
+    return BVResult::Success;
+}
+
+BVResult FullSizeRenderRequest::WriteOutputTile(const BVImageBuffer& tile) const
+{
+    if (host)
+        return host->WriteOutputPixels(tile);
+    if (!destinationBuffer)
+        return BVResult::Failed;
+    destinationBuffer->CopyRegion(tile.bounds, tile);
+    return BVResult::Success;
+}
+
+const BVImageBuffer* FullSizeRenderRequest::SourceAtRenderSize(int width, int height, int bytesPerChannel) const
+{
+    if (host || !sourceBuffer || sourceBuffer->bounds != IntRect(0, 0, width, height)
+        || sourceBuffer->bytesPerChannel != bytesPerChannel || sourceBuffer->channels != pixelLayout.totalChannels)
+        return nullptr;
+    return sourceBuffer.get();
+}
+
+template BVResult FullSizeRenderRequest::ReadSourcePixels<unsigned char>(BVImageBuffer&, int, int) const;
+template BVResult FullSizeRenderRequest::ReadSourcePixels<unsigned short>(BVImageBuffer&, int, int) const;

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include "imaging/BVImageBuffer.h"
+#include "imaging/BVResult.h"
+#include "imaging/IntRect.h"
+#include "imaging/PixelLayout.h"
+#include "parameters/ParameterMap.h"
+
+class Filter;
+class IHostAdapter;
+class ProgressAbortDelegate;
+
+// Everything one full-size render needs: which filter renders with which parameters, at
+// what scale, where the pixels come from and where the finished tiles go. With a host the
+// host supplies and receives the pixels; without one the buffers below stand in for it,
+// so thumbnails and the batch loop render without touching the host's current photo.
+class FullSizeRenderRequest
+{
+public:
+    // Output renders keep the user interface alive while they wait.
+    static constexpr int OutputMode = 0;
+    // Renders during which the waiting thread must not process events (thumbnails pass
+    // ThumbnailMode).
+    static constexpr int NoEventsMode = 3;
+    static constexpr int ThumbnailMode = 4;
+
+    // Keeps a detached copy of parameters, so that a change the caller makes while the
+    // render runs (its events are processed meanwhile) never reaches the render, and the
+    // layout with its channel count made consistent.
+    FullSizeRenderRequest(const ParameterMap& parameters, const PixelLayout& layout);
+
+    const ParameterMap& Parameters() const { return parameters; }
+    const PixelLayout& Layout() const { return pixelLayout; }
+
+    // The delegate's answers, or no abort and no progress without one.
+    bool IsAborted() const;
+    void SetProgress(double fraction) const;
+
+    bool HasSelection() const;
+    // Fills mask over the overlap of rect and the full-resolution selection.
+    BVResult ReadSelectionMask(const IntRect& rect, BVImageBuffer& mask) const;
+    // The part inside target's bounds of the whole image at render size width x height;
+    // T is the sample type of the driver that asks.
+    template <typename T>
+    BVResult ReadSourcePixels(BVImageBuffer& target, int width, int height) const;
+    // Hands one finished render tile to the host or into the destination buffer.
+    BVResult WriteOutputTile(const BVImageBuffer& tile) const;
+    // Without a host, the source buffer when it already holds the whole image at render
+    // size width x height in samples of bytesPerChannel, so the render can read it where
+    // it lies; otherwise null.
+    const BVImageBuffer* SourceAtRenderSize(int width, int height, int bytesPerChannel) const;
+
+    IHostAdapter* host = nullptr;
+    ProgressAbortDelegate* delegate = nullptr;
+    boost::shared_ptr<Filter> filter;
+    // Rendered pixels per full-resolution pixel.
+    double scale = 1.0;
+    // One task per core for every stage; false renders each stage as a single task.
+    bool threaded = true;
+    bool fullIntensity = false;
+    IntRect filterRect;
+    IntRect inputBoundsRect;
+    IntRect imageRect;
+    int randomSeed = 0;
+    int mode = OutputMode;
+    // Without a host: the whole image at full resolution or already at render size ...
+    boost::shared_ptr<BVImageBuffer> sourceBuffer;
+    // ... and the buffer that receives the tiles.
+    boost::shared_ptr<BVImageBuffer> destinationBuffer;
+    // One-channel selection masks at render scale and at full resolution, or null.
+    boost::shared_ptr<BVImageBuffer> selectionMaskBuffer;
+    boost::shared_ptr<BVImageBuffer> fullSelectionMaskBuffer;
+
+private:
+    ParameterMap parameters;
+    PixelLayout pixelLayout;
+};

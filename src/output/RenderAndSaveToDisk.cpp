@@ -1,0 +1,123 @@
+#include "output/RenderAndSaveToDisk.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <new>
+
+#include "filters/CreateFilter.h"
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ResizeImage.h"
+#include "imaging/ResizeMethod.h"
+#include "output/FullSizeRenderRequest.h"
+#include "output/IHostAdapter.h"
+#include "output/ImageRecord.h"
+#include "output/RenderAndSaveToDiskDelegate.h"
+#include "output/RenderFullSize.h"
+
+namespace {
+
+// One loaded photo as the render gets it: its pixels (reduced when a size was chosen) and
+// its three rectangles at that size.
+struct LoadedPhoto {
+    boost::shared_ptr<BVImageBuffer> pixels;
+    PixelLayout layout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
+    IntRect filterRect;
+    IntRect imageRect;
+    IntRect inputBoundsRect;
+};
+
+// Reduces the photo so that its longer side is size pixels; a photo that is no larger
+// keeps its pixels untouched: a one-to-one resample would cost a copy and, through its
+// tabled kernel, still shift 16-bit samples by a few steps.
+void ReduceToOutputSize(LoadedPhoto& photo, int size)
+{
+    const IntRect bounds = photo.pixels->bounds;
+    const double scale = static_cast<double>(size) / std::max(bounds.Width(), bounds.Height());
+    const IntRect reduced = bounds.Scaled(scale).Intersected(bounds);
+    photo.filterRect = photo.filterRect.Scaled(scale).Intersected(photo.filterRect);
+    photo.imageRect = photo.imageRect.Scaled(scale).Intersected(photo.imageRect);
+    photo.inputBoundsRect = photo.inputBoundsRect.Scaled(scale).Intersected(photo.inputBoundsRect);
+    if (reduced == bounds)
+        return;
+    auto pixels = boost::make_shared<BVImageBuffer>(reduced.left, reduced.top, reduced.right, reduced.bottom,
+                                                    photo.pixels->bytesPerChannel, photo.pixels->channels);
+    ImageResize::ResizeImage(*pixels, photo.layout, *photo.pixels, photo.layout, bounds, reduced,
+                             ResizeMethod::LanczosLobe);
+    photo.pixels = pixels;
+}
+
+// Renders one loaded photo into a new buffer of its geometry.
+BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
+                     const boost::shared_ptr<Filter>& filter, const ImageRecord& record, LoadedPhoto& photo,
+                     boost::shared_ptr<BVImageBuffer>& destination)
+{
+    // The loop's own allocations (the reduced photo, the destination) end as a render
+    // that ran out of memory, reported like one, never as an exception into the dialog.
+    try {
+        const int size = delegate->GetOutputSize();
+        if (size >= 1)
+            ReduceToOutputSize(photo, size);
+        const IntRect bounds = photo.pixels->bounds;
+        destination = boost::make_shared<BVImageBuffer>(bounds.left, bounds.top, bounds.right, bounds.bottom,
+                                                        photo.pixels->bytesPerChannel, photo.pixels->channels);
+    } catch (const std::bad_alloc&) {
+        return BVResult::OutOfMemory;
+    } catch (...) {
+        return BVResult::Failed;
+    }
+
+    FullSizeRenderRequest request(record.parameters, photo.layout);
+    request.delegate = delegate;
+    request.filter = filter;
+    request.scale = 1.0;
+    request.threaded = true;
+    request.filterRect = photo.filterRect;
+    request.inputBoundsRect = photo.inputBoundsRect;
+    request.imageRect = photo.imageRect;
+    request.randomSeed = record.randomSeed;
+    request.mode = FullSizeRenderRequest::OutputMode;
+    request.sourceBuffer = photo.pixels;
+    request.destinationBuffer = destination;
+    request.fullIntensity = host->IsFlag27();
+    return RenderFullSize(request);
+}
+
+} // namespace
+
+BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate, QList<int> imageIds,
+                             int filterType)
+{
+    BVResult result = BVResult::Failed;
+    boost::shared_ptr<Filter> filter;
+    try {
+        filter = CreateFilter(filterType);
+    } catch (const std::bad_alloc&) {
+        return BVResult::OutOfMemory;
+    }
+    delegate->SetHost(host);
+
+    QStringList files;
+    for (int id : imageIds)
+        files << host->GetImageRecord(id).fileName;
+    if (!delegate->BeginRendering(files))
+        return result;
+
+    QString messages;
+    for (int i = 0; i < imageIds.size(); ++i) {
+        const ImageRecord record = host->GetImageRecord(imageIds.at(i));
+        delegate->BeginFile(i, record.fileName, record.parameters);
+        LoadedPhoto photo;
+        delegate->LoadImage(photo.pixels, messages, photo.layout, photo.filterRect, photo.imageRect,
+                            photo.inputBoundsRect);
+        if (!photo.pixels)
+            continue;
+        boost::shared_ptr<BVImageBuffer> destination;
+        result = RenderPhoto(host, delegate, filter, record, photo, destination);
+        delegate->SaveImage(destination, result, messages);
+        if (result == BVResult::Aborted)
+            break;
+    }
+    delegate->EndRendering(messages);
+    return result;
+}

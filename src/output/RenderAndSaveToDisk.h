@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+
+#include "imaging/BVResult.h"
+
+class IHostAdapter;
+class RenderAndSaveToDiskDelegate;
+
+// Renders the host's photos imageIds one after another, each with the parameters and seed
+// stored in its own record, with one fresh filter of filterType (the running filter's
+// type: callers pass that of the current filter bridge), and hands
+// every result to the delegate, which saves (or saves and uploads) it. A chosen output size
+// only ever makes a photo smaller. Stops after the photo during which the user cancelled.
+// Runs on the GUI thread; the renders keep its events flowing.
+//
+// The result of the last render that ran (0, 1, -1 or -108), or -1 when none ran.
+BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate, QList<int> imageIds,
+                             int filterType);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <boost/shared_ptr.hpp>
+
+#include "imaging/BVImageBuffer.h"
+#include "imaging/BVResult.h"
+#include "imaging/IntRect.h"
+#include "imaging/PixelLayout.h"
+#include "output/ProgressAbortDelegate.h"
+#include "output/RenderDelegate.h"
+#include "parameters/ParameterMap.h"
+
+class IHostAdapter;
+class ImageIO;
+
+// What the batch loop asks of the dialog that runs it: whether to start, how to load each
+// photo, how large to render it and what to do with the result. This base loads every
+// photo with one image-file object of its own and writes each result as a new file next
+// to its photo (or into a chosen folder) with a suffix added to its name. Failures never
+// escape: each becomes one line of the messages text, naming the photo, and the batch
+// goes on. The save-to-disk and upload dialogs derive from it.
+class RenderAndSaveToDiskDelegate : public RenderDelegate, public ProgressAbortDelegate
+{
+public:
+    // An empty folder writes each result beside its photo. forwardTo, when set, answers
+    // the cancel question and receives the progress.
+    RenderAndSaveToDiskDelegate(ProgressAbortDelegate* forwardTo, const QString& outputFolder, const QString& suffix);
+    ~RenderAndSaveToDiskDelegate() override;
+
+    bool IsAborted() override;
+    void SetProgress(double fraction) override;
+
+    // Called once with the paths of all photos before the batch; false cancels it.
+    virtual bool BeginRendering(const QStringList& files);
+    // Called before each photo with its index, path and the parameters stored for it.
+    virtual void BeginFile(int index, const QString& path, const ParameterMap& parameters);
+    // Loads the current photo. On failure pixels stay null and one line is appended.
+    virtual void LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages, PixelLayout& layout,
+                           IntRect& filterRect, IntRect& imageRect, IntRect& inputBoundsRect);
+    // The wanted length of the output's longer side; 0 keeps the photo's size.
+    virtual int GetOutputSize();
+    // Called after each render with its result; a successful one is written to the
+    // output file, a failed one becomes a line, a cancelled one leaves no trace.
+    virtual void SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages);
+    // Called once after the batch with every collected line.
+    virtual void EndRendering(QString& messages);
+
+    // The host whose photos the batch renders: it tells the layout of their pixels. The
+    // batch loop sets it before the batch begins.
+    void SetHost(IHostAdapter* batchHost) { host = batchHost; }
+
+    // Where the result of inputPath goes: the output folder (or the photo's own folder),
+    // the name up to its first dot, the suffix, then the rest of the name.
+    QString GetOutputFileName(const QString& inputPath) const;
+    // The output files of inputs that exist already, in input order.
+    QStringList GetExistingOutputFiles(const QStringList& inputs) const;
+
+protected:
+    ProgressAbortDelegate* forwardTo;
+    QString outputFolder;
+    QString suffix;
+    QString currentInputPath;
+    int fileCount = 0;
+    int currentIndex = 0;
+    boost::shared_ptr<ImageIO> imageFile;
+    QString currentOutputPath;
+
+private:
+    IHostAdapter* host = nullptr;
+    // The photo each output file of the running batch was written from: two photos of the
+    // same name from different folders would otherwise overwrite each other's result.
+    QHash<QString, QString> outputOwners;
+};

@@ -1,0 +1,234 @@
+#include "output/RenderFullSize.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "filters/Filter.h"
+#include "imaging/Image.h"
+#include "imaging/IntPoint.h"
+#include "imaging/ProgressRange.h"
+#include "imaging/SingleChannelImage.h"
+#include "output/FinalRenderingAbort.h"
+#include "output/FinalRenderingProgress.h"
+#include "output/IHostAdapter.h"
+#include "render/framework/RenderContext.h"
+#include "render/framework/RenderPipeline.h"
+#include "render/framework/RenderStage.h"
+#include "render/framework/RenderStageRun.h"
+
+namespace {
+
+// How long the waiting thread sleeps between two looks at a running stage. It wakes at
+// once when the stage finishes; in between it keeps the user interface, the cancel button
+// and the progress bar live a hundred times a second without taking a core from the tasks.
+constexpr int WaitingPassMilliseconds = 10;
+// The longest the waiting thread spends on the caller's pending events in one pass.
+constexpr int EventProcessingMilliseconds = 1000;
+
+template <typename T>
+class FullSizeRenderer
+{
+public:
+    FullSizeRenderer(const FullSizeRenderRequest& request, RenderPipeline<T>& pipeline)
+        : request(request), pipeline(pipeline), layout(request.Layout()), parameters(request.Parameters())
+    {
+    }
+
+    BVResult Render()
+    {
+        const double scale = request.scale;
+        context.scaledFilterRect = request.filterRect.Scaled(scale);
+        context.scaledInputBoundsRect = request.inputBoundsRect.Scaled(scale);
+        IntRect region = context.scaledInputBoundsRect;
+        if (request.filter)
+            request.filter->CopyRect(context.scaledInputBoundsRect, parameters, region);
+        region = region.Intersected(context.scaledFilterRect);
+        const std::vector<IntRect> tiles = pipeline.GetTiles(region);
+        progress = std::make_unique<FinalRenderingProgress>(tiles);
+
+        const BVResult masks = ReadSelectionMasks();
+        if (masks != BVResult::Success)
+            return masks;
+
+        context.filterRect = request.filterRect;
+        context.inputBoundsRect = request.inputBoundsRect;
+        context.imageRect = request.imageRect;
+        context.selectionMask = selectionMask;
+        context.fullSelectionMask = fullSelectionMask.get();
+        context.parameters = &parameters;
+        context.abortTester = &abort;
+        context.inverseScale = 1.0 / scale;
+        context.randomSeed = request.randomSeed;
+        context.fullIntensity = request.fullIntensity;
+
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            const BVResult result = RenderTile(tiles[i]);
+            if (result != BVResult::Success)
+                return result;
+            progress->SetCurrentTile(static_cast<int>(i + 1));
+        }
+        // The filter remembers what it last rendered with.
+        if (request.filter)
+            request.filter->parameters = parameters;
+        return BVResult::Success;
+    }
+
+private:
+    BVResult ReadSelectionMasks()
+    {
+        if (!request.HasSelection())
+            return BVResult::Success;
+        fullSelectionMask = std::make_unique<SingleChannelImage<T>>(request.inputBoundsRect);
+        const BVResult read = request.ReadSelectionMask(fullSelectionMask->Bounds(), fullSelectionMask->buffer);
+        if (read != BVResult::Success)
+            return read;
+        if (request.selectionMaskBuffer) {
+            scaledSelectionMask = std::make_unique<SingleChannelImage<T>>(context.scaledInputBoundsRect);
+            scaledSelectionMask->buffer.CopyRegion(scaledSelectionMask->Bounds(), *request.selectionMaskBuffer);
+            selectionMask = scaledSelectionMask.get();
+        } else {
+            selectionMask = fullSelectionMask.get();
+        }
+        return BVResult::Success;
+    }
+
+    BVResult RenderTile(const IntRect& tile)
+    {
+        const auto output = boost::make_shared<Image<T>>(layout, tile);
+        pipeline.SetFinalRendering(true);
+        pipeline.PrepareRender(&context);
+
+        const auto stages = pipeline.GetStages();
+        double totalWeight = 0.0;
+        for (const auto& stage : stages)
+            totalWeight += stage->GetProgressWeight(&context);
+        double start = 0.0;
+        for (const auto& stage : stages) {
+            // A pipeline whose stages all weigh nothing shows no progress rather than NaN.
+            const double share = totalWeight > 0.0 ? stage->GetProgressWeight(&context) / totalWeight : 0.0;
+            ProgressRange range(progress.get(), start, start + share);
+            start = range.end;
+            const BVResult result = RunStage(*stage, tile, output, range);
+            if (result != BVResult::Success)
+                return result;
+        }
+        return request.WriteOutputTile(output->buffer);
+    }
+
+    BVResult RunStage(RenderStage<T>& stage, const IntRect& tile, const boost::shared_ptr<Image<T>>& output,
+                      ProgressRange& range)
+    {
+        const BVResult input = ReadStageInput(stage, tile, *output);
+        if (input != BVResult::Success)
+            return input;
+        context.outputImage = output;
+
+        const int taskCount = request.threaded ? std::max(QThread::idealThreadCount(), 1) : 1;
+        RenderStageRun<T> run(stage, taskCount, &context);
+        Wait(run, range);
+        const BVResult result = run.Result();
+        if (result == BVResult::Success)
+            context.inputImage.reset();
+        return result;
+    }
+
+    // Reads the source pixels the stage needs around the tile into a fresh input image and
+    // starts the tile from them; a stage that needs none works on what the last one left.
+    BVResult ReadStageInput(RenderStage<T>& stage, const IntRect& tile, Image<T>& output)
+    {
+        const int width = context.scaledFilterRect.Width();
+        const int height = context.scaledFilterRect.Height();
+        IntRect inputRect;
+        stage.GetInputRect(tile, context.scaledInputBoundsRect, &context, IntPoint(width, height), inputRect);
+        inputRect = inputRect.Intersected(IntRect(0, 0, width, height));
+        if (inputRect.IsEmpty())
+            return BVResult::Success;
+        // A source already at render size is read where it lies, without a copy.
+        const BVImageBuffer* source = request.SourceAtRenderSize(width, height, sizeof(T));
+        const auto input = source ? boost::make_shared<Image<T>>(layout, BVImageBuffer(*source, inputRect))
+                                  : boost::make_shared<Image<T>>(layout, inputRect);
+        if (!source) {
+            const BVResult read = request.template ReadSourcePixels<T>(input->buffer, width, height);
+            if (read != BVResult::Success)
+                return read;
+        }
+        context.inputImage = input;
+        output.CopyFrom(*input, input->Bounds());
+        return BVResult::Success;
+    }
+
+    // Until the stage has finished: keeps the caller's events flowing (unless the request
+    // forbids it), turns a cancel into the abort every task polls, and reports progress.
+    // The tasks are never cancelled through their future; the abort flag stops them.
+    void Wait(RenderStageRun<T>& run, ProgressRange& range)
+    {
+        const bool processEvents =
+            request.mode != FullSizeRenderRequest::NoEventsMode && request.mode != FullSizeRenderRequest::ThumbnailMode;
+        while (!run.IsFinished()) {
+            if (processEvents)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, EventProcessingMilliseconds);
+            if (request.IsAborted())
+                FinalRenderingAbort::Abort();
+            range.Update(std::min(1.0, run.Fraction()));
+            request.SetProgress(static_cast<double>(progress->Progress()) / progress->Scale());
+            run.WaitForFinished(WaitingPassMilliseconds);
+        }
+    }
+
+    const FullSizeRenderRequest& request;
+    RenderPipeline<T>& pipeline;
+    const PixelLayout layout;
+    ParameterMap parameters;
+    // Clears the process-wide abort flag: a new render never starts cancelled.
+    FinalRenderingAbort abort;
+    std::unique_ptr<FinalRenderingProgress> progress;
+    std::unique_ptr<SingleChannelImage<T>> fullSelectionMask;
+    std::unique_ptr<SingleChannelImage<T>> scaledSelectionMask;
+    SingleChannelImage<T>* selectionMask = nullptr;
+    RenderContext<T> context;
+};
+
+} // namespace
+
+template <typename T>
+BVResult RenderFullSize(const FullSizeRenderRequest& request, RenderPipeline<T>& pipeline)
+{
+    // Everything the driver allocates itself (masks, tile and input images, task lists)
+    // ends here as a result: the caller is a Qt slot that must never see an exception.
+    try {
+        FullSizeRenderer<T> renderer(request, pipeline);
+        return renderer.Render();
+    } catch (const std::bad_alloc&) {
+        return BVResult::OutOfMemory;
+    } catch (...) {
+        return BVResult::Failed;
+    }
+}
+
+BVResult RenderFullSize(const FullSizeRenderRequest& request)
+{
+    int bytesPerChannel = 0;
+    if (request.host)
+        bytesPerChannel = request.host->GetBytesPerChannel();
+    else if (request.sourceBuffer)
+        bytesPerChannel = request.sourceBuffer->bytesPerChannel;
+    if (!request.filter)
+        return BVResult::Failed;
+    switch (bytesPerChannel) {
+    case 1:
+        return RenderFullSize<unsigned char>(request, *request.filter->PipelineUChar());
+    case 2:
+        return RenderFullSize<unsigned short>(request, *request.filter->PipelineUShort());
+    default:
+        return BVResult::Failed;
+    }
+}
+
+template BVResult RenderFullSize<unsigned char>(const FullSizeRenderRequest&, RenderPipeline<unsigned char>&);
+template BVResult RenderFullSize<unsigned short>(const FullSizeRenderRequest&, RenderPipeline<unsigned short>&);

@@ -1,9 +1,0 @@
-#include "render/ColorFilmRenderMargin.h"
-
-#include "render/GetImageResizeMargin.h"
-#include "render/LensEffectMargin.h"
-
-int ColorFilmRenderMargin(const ParameterMap& parameters, const IntRect& imageRect, const IntRect& scaledFilterRect)
-{
-    return 2 + GetImageResizeMargin(parameters, scaledFilterRect) + LensEffectMargin(parameters, imageRect);
-}

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "filters/ParameterMap.h"
-#include "imaging/IntRect.h"
-
-// The sharpening radius in full-resolution pixels; 0 while the sharpen amount is not
-// positive.
-float GetSharpenRadiusInPixels(const ParameterMap& parameters, const IntRect& imageRect);

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "render/RenderException.h"
-
-// Thrown from inside a render task when the render is to stop; the task's runner turns
-// it into the aborted result.
-class RenderAbortException : public RenderException
-{
-};

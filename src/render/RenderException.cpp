@@ -1,4 +1,0 @@
-#include "render/RenderException.h"
-
-// Defined out of line so that the class has one home for its vtable.
-RenderException::~RenderException() = default;

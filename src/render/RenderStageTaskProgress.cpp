@@ -1,6 +1,0 @@
-#include "render/RenderStageTaskProgress.h"
-
-void RenderStageTaskProgress::Update(double x)
-{
-    fraction.store(x, std::memory_order_relaxed);
-}

@@ -1,0 +1,135 @@
+#include "render/colorfilm/ColorFilmMainRenderStageTask.h"
+
+#include "imaging/BlendWithMask.h"
+#include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
+#include "render/colorfilm/ColorFilmRenderPipeline.h"
+#include "render/framework/RenderStage.h"
+#include "render/framework/RunOnStrips.h"
+#include "render/pixels/BlendWorkingImageIntoTile.h"
+#include "render/pixels/ClampColourSamples.h"
+#include "render/pixels/ConvertToFloat.h"
+#include "render/pixels/ViewWithin.h"
+#include "render/steps/ApplyBlurSharpenAndHalation.h"
+#include "render/steps/ApplyColorFilter.h"
+#include "render/steps/ApplyDustAndScratches.h"
+#include "render/steps/ApplyDyeColors.h"
+#include "render/steps/ApplyGrain.h"
+#include "render/steps/ApplyImageResize.h"
+#include "render/steps/ApplyPushProcessingAndCurves.h"
+#include "render/steps/ApplyVignette.h"
+#include "render/steps/EffectSizes.h"
+#include "render/steps/FilmStepProgress.h"
+
+namespace {
+
+// How strongly a film look replaces the photo: "Output Intensity" percent, unless the
+// caller wants the full effect. Multiplying by the single-precision 0.01 makes 100
+// exactly 1; values above 100 carry the look past itself.
+template <typename T>
+float OutputStrength(const RenderContext<T>& context)
+{
+    if (context.fullIntensity)
+        return 1.0f;
+    return static_cast<float>(GetDoubleParameter(*context.parameters, ParameterCodes::OutputIntensity)
+                              * static_cast<double>(0.01f));
+}
+
+} // namespace
+
+template <typename T>
+void ColorFilmMainRenderStageTask<T>::Run()
+{
+    if (!this->tile)
+        return;
+    const RenderContext<T>& context = *this->context;
+    context.abortTester->ThrowIfAborted();
+    Image<float> working = StartWorkingImage();
+    FilmStepProgress progress(this->progressSink.get(), *context.parameters);
+    const auto& pipeline = static_cast<const ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
+    const IntRect& picture = context.scaledFilterRect;
+
+    pipeline.multipleExposureLayers.FitLayersToImage(picture, working);
+    pipeline.lightLeakLayers.FitLayersToImage(picture, working);
+    ApplyVignette(context, progress[FilmStepProgress::Vignette], working);
+    ApplyDyeColors(context, progress[FilmStepProgress::Dye], working);
+    ApplyPushProcessingAndCurves(context, progress[FilmStepProgress::PushAndCurves], working);
+    ApplyColorFilter(context, progress[FilmStepProgress::ColorFilter], working);
+    Image<float> resized = ViewForResize(working, true);
+    ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
+                                working, true, resized.Bounds());
+    // The lens steps can overshoot; resize and grain expect real intensities.
+    ClampColourSamples(resized);
+    ResizeWorkingImage(resized);
+    Image<float> finished = ViewOfTile(resized);
+    ApplyGrain(context, progress[FilmStepProgress::Grain], finished);
+    pipeline.textureAndFrameLayers.FitLayersToImage(picture, finished);
+
+    FinishTile(finished, progress[FilmStepProgress::Dust], true);
+}
+
+template <typename T>
+Image<float> ColorFilmMainRenderStageTask<T>::StartWorkingImage() const
+{
+    const RenderContext<T>& context = *this->context;
+    const Image<T>& input = *context.inputImage;
+    Image<T>& tile = *this->tile;
+    // From here on the tile holds the untouched photo; the blend starts from it.
+    tile.CopyFrom(input, input.Bounds());
+
+    IntRect workingRect = tile.Bounds().Inflated(
+        ColorFilmRenderMargin(*context.parameters, context.imageRect, context.scaledFilterRect, context.inverseScale));
+    if (context.selectionMask)
+        workingRect.Intersect(context.selectionMask->Bounds());
+    workingRect.Intersect(input.Bounds());
+    Image<float> working(tile.layout, workingRect);
+    ConvertToFloat(input, working);
+    return working;
+}
+
+template <typename T>
+void ColorFilmMainRenderStageTask<T>::ResizeWorkingImage(Image<float>& working) const
+{
+    if (GetImageResizeFactor(*this->context->parameters) != 1.0)
+        ApplyImageResize(*this->context, working);
+}
+
+template <typename T>
+Image<float> ColorFilmMainRenderStageTask<T>::ViewForResize(const Image<float>& working, bool resizes) const
+{
+    const ParameterMap& parameters = *this->context->parameters;
+    const int reach = resizes && GetImageResizeFactor(parameters) != 1.0
+                          ? GetImageResizeMargin(parameters, this->context->scaledFilterRect)
+                          : 0;
+    return ViewWithin(working, this->tile->Bounds().Inflated(reach));
+}
+
+template <typename T>
+Image<float> ColorFilmMainRenderStageTask<T>::ViewOfTile(const Image<float>& working) const
+{
+    return ViewWithin(working, this->tile->Bounds());
+}
+
+template <typename T>
+void ColorFilmMainRenderStageTask<T>::FinishTile(const Image<float>& working, ProgressUpdateSink* dustProgress,
+                                                 bool drawDust) const
+{
+    const RenderContext<T>& context = *this->context;
+    const float strength = OutputStrength(context);
+    // Every pixel of the tile is finished by itself, so idle threads may take bands of it.
+    RunOnStrips(*this->tile, TileTaskBands, [&](Image<T>& band) {
+        BlendWorkingImageIntoTile(working, strength, band);
+        // Dust lies on the print, not in the scene: it is drawn at full strength whatever
+        // "Output Intensity" says.
+        if (drawDust)
+            ApplyDustAndScratches(context, nullptr, band);
+        if (context.selectionMask)
+            BlendWithMask<T>(band.Bounds(), *context.inputImage, *context.selectionMask, band);
+    });
+    if (drawDust)
+        dustProgress->Update(1.0);
+}
+
+template class ColorFilmMainRenderStageTask<unsigned char>;
+template class ColorFilmMainRenderStageTask<unsigned short>;
+template class ColorFilmMainRenderStageTask<float>;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "render/framework/RenderPipeline.h"
+#include "render/layers/LayerComposition.h"
+
+// The colour-film effect for samples of type T: a setup stage that loads the three layer
+// compositions from the render's parameters, then the main stage that renders the film
+// steps in parallel tiles. The compositions are shared by the tasks of a render without a
+// lock (the setup stage finishes before any main task exists), so a pipeline serves one
+// render at a time.
+template <typename T>
+class ColorFilmRenderPipeline : public RenderPipeline<T>
+{
+public:
+    ColorFilmRenderPipeline();
+
+    // Square tiles whose edge grows from 1000 to 3000 pixels with "Favor Speed Factor".
+    std::vector<IntRect> GetTiles(const IntRect& rect) override;
+
+    LayerComposition textureAndFrameLayers;
+    LayerComposition multipleExposureLayers;
+    LayerComposition lightLeakLayers;
+};
+
+extern template class ColorFilmRenderPipeline<unsigned char>;
+extern template class ColorFilmRenderPipeline<unsigned short>;
+extern template class ColorFilmRenderPipeline<float>;

@@ -1,0 +1,15 @@
+#include "render/colorfilm/OmbrelMainRenderStage.h"
+
+#include "render/colorfilm/OmbrelMainRenderStageTask.h"
+#include "render/framework/CreateTileTasks.h"
+
+template <typename T>
+std::vector<typename RenderStage<T>::TaskPointer> OmbrelMainRenderStage<T>::CreateTasks(int tileCount,
+                                                                                         RenderContext<T>* context)
+{
+    return CreateTileTasks<OmbrelMainRenderStageTask<T>>(this, tileCount, context);
+}
+
+template class OmbrelMainRenderStage<unsigned char>;
+template class OmbrelMainRenderStage<unsigned short>;
+template class OmbrelMainRenderStage<float>;

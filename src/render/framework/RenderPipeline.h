@@ -1,0 +1,40 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <vector>
+
+#include "imaging/IntRect.h"
+#include "render/framework/RenderContext.h"
+
+template <typename T>
+class RenderStage;
+
+// An ordered list of stages that renders one effect; each filter holds one per sample type.
+// Derived pipelines append their stages in their constructors.
+template <typename T>
+class RenderPipeline
+{
+public:
+    using StagePointer = boost::shared_ptr<RenderStage<T>>;
+
+    // Edge of the square render tiles of the base pipeline: only one tile image and one
+    // input image exist at a time, whatever the photo's size.
+    static constexpr int DefaultTileEdge = 1000;
+
+    virtual ~RenderPipeline() = default;
+
+    // Called before the stages of a tile run.
+    virtual void PrepareRender(RenderContext<T>*) {}
+    // Called with true by the full-size render before each tile.
+    virtual void SetFinalRendering(bool) {}
+    // The render tiles covering rect: squares anchored at its bottom-left corner.
+    virtual std::vector<IntRect> GetTiles(const IntRect& rect) { return rect.SplitIntoFixedSizeTiles(DefaultTileEdge); }
+
+    // A copy, so a driver can iterate while the pipeline stays untouched.
+    std::vector<StagePointer> GetStages() const { return stages; }
+
+protected:
+    RenderPipeline() = default;
+
+    std::vector<StagePointer> stages;
+};

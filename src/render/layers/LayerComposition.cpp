@@ -1,0 +1,119 @@
+#include "render/layers/LayerComposition.h"
+
+#include <QStringList>
+#include <boost/make_shared.hpp>
+
+#include "render/layers/TexturesFolder.h"
+
+namespace {
+
+// Fields are joined without quoting, so no field, file names included, may contain it.
+QString Separator()
+{
+    return QStringLiteral("*^*");
+}
+
+// Unreadable number fields count as 0; a missing field reads as the given fallback.
+int TakeIntField(QStringList& fields, int missing)
+{
+    if (fields.isEmpty())
+        return missing;
+    bool ok = false;
+    const int value = fields.takeFirst().toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+LayerComposition::LayerComposition()
+{
+    Clear();
+}
+
+void LayerComposition::Clear()
+{
+    layers.clear();
+    currentLayer = -1;
+    texturesFolder = TexturesFolder();
+}
+
+void LayerComposition::AddLayer()
+{
+    layers.push_back(boost::make_shared<SingleLayer>());
+    currentLayer = static_cast<int>(layers.size()) - 1;
+}
+
+boost::shared_ptr<SingleLayer>& LayerComposition::GetLayer(int index)
+{
+    return layers.at(static_cast<std::size_t>(index));
+}
+
+QString LayerComposition::ToString() const
+{
+    if (layers.empty())
+        return QStringLiteral("0");
+    QStringList fields;
+    fields << QString::number(layers.size()) << QString::number(currentLayer);
+    for (const boost::shared_ptr<SingleLayer>& layer : layers) {
+        fields << QString::number(SingleTextureLayerKind);
+        layer->AppendToStringList(fields);
+    }
+    return fields.join(Separator());
+}
+
+void LayerComposition::FromString(const QString& text)
+{
+    QStringList fields = text.split(Separator(), Qt::KeepEmptyParts);
+    const int count = TakeIntField(fields, 0);
+    if (count < 1) {
+        Clear();
+    } else {
+        if (layers.size() > static_cast<std::size_t>(count))
+            layers.resize(static_cast<std::size_t>(count));
+        // A text that stops after the count has no current layer; -1 lets Validate empty it.
+        currentLayer = TakeIntField(fields, -1);
+        ReadLayers(fields, count);
+    }
+    Validate();
+}
+
+void LayerComposition::ReadLayers(QStringList& fields, int count)
+{
+    for (int i = 0; i < count && !fields.isEmpty(); ++i) {
+        // No other kind exists; a text that holds one is not ours to guess at, so reading
+        // stops and Validate decides what is left.
+        if (TakeIntField(fields, 0) != SingleTextureLayerKind)
+            return;
+        const auto position = static_cast<std::size_t>(i);
+        if (position == layers.size())
+            layers.push_back(boost::make_shared<SingleLayer>());
+        layers[position]->FromStringList(fields);
+    }
+}
+
+void LayerComposition::Validate()
+{
+    const bool emptyAndUnselected = layers.empty() && currentLayer < 0;
+    const bool currentInside = currentLayer >= 0 && static_cast<std::size_t>(currentLayer) < layers.size();
+    if (!emptyAndUnselected && !currentInside)
+        Clear();
+}
+
+void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths)
+{
+    // A copy keeps every layer alive while it loads, whatever happens to the list.
+    const std::vector<boost::shared_ptr<SingleLayer>> visibleCandidates = layers;
+    for (const boost::shared_ptr<SingleLayer>& layer : visibleCandidates) {
+        if (layer->visible)
+            layer->LoadTexture(ResolveLayerFilePath(texturesFolder, layer->textureFile, absolutePaths));
+    }
+}
+
+void LayerComposition::FitLayersToImage(const IntRect& outputRect, Image<float>& tile) const
+{
+    const std::vector<boost::shared_ptr<SingleLayer>> bottomFirst = layers;
+    for (const boost::shared_ptr<SingleLayer>& layer : bottomFirst) {
+        if (layer->visible)
+            layer->FitToImage(outputRect, tile);
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <boost/shared_ptr.hpp>
+#include <vector>
+
+#include "imaging/Image.h"
+#include "imaging/IntRect.h"
+#include "render/layers/ResolveLayerFilePath.h"
+#include "render/layers/SingleLayer.h"
+
+// An ordered list of texture layers, bottom first, that travels through the program as
+// the text of one parameter ('TFly', 'MEly' or 'LLly'). A plain value: copies share their
+// layer objects. The fields are public because the layer control and the product dialog
+// edit layers directly.
+class LayerComposition
+{
+public:
+    // The layer selected in the layer control, -1 when none. Rendering ignores it.
+    int currentLayer = -1;
+    std::vector<boost::shared_ptr<SingleLayer>> layers;
+    // Relative texture names resolve against this folder; it ends with "/".
+    QString texturesFolder;
+
+    LayerComposition();
+
+    // Drops every layer, forgets the current layer and looks the textures folder up again.
+    void Clear();
+
+    // Appends a default layer and makes it the current one.
+    void AddLayer();
+
+    // The layer at index; throws std::out_of_range for an index outside the list.
+    boost::shared_ptr<SingleLayer>& GetLayer(int index);
+
+    // "count*^*current*^*" then eight fields per layer; an empty composition is "0".
+    QString ToString() const;
+
+    // Parses a composition text in place. Layer objects are reused by position, so a layer
+    // whose file name did not change keeps its loaded texture from one render to the next.
+    // Never fails: whatever the text, the composition ends valid.
+    void FromString(const QString& text);
+
+    // Empties the composition unless it is empty with no current layer, or the current
+    // layer lies inside the list.
+    void Validate();
+
+    // Loads the texture of every visible layer that has not loaded it yet. Relative names
+    // resolve inside the textures folder; absolute paths are read only where allowed (the
+    // multiple-exposure layers, which name the user's own photos). A name that may not be
+    // read fails like a missing file: the layer gets a transparent substitute and is
+    // switched off for this render.
+    void LoadTextures(LayerAbsolutePaths absolutePaths = LayerAbsolutePaths::Refused);
+
+    // Blends the visible layers into a float working tile, bottom layer first, each
+    // stretched over outputRect (see SingleLayer::FitToImage). Only reads the layers, so
+    // the tile tasks of one render may call it at the same time.
+    void FitLayersToImage(const IntRect& outputRect, Image<float>& tile) const;
+
+private:
+    // The kind field that precedes each layer's fields; single texture layers are the only
+    // kind there is.
+    static constexpr int SingleTextureLayerKind = 0;
+
+    void ReadLayers(QStringList& fields, int count);
+};

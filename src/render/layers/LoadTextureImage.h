@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <boost/shared_ptr.hpp>
+
+#include "imaging/BVResult.h"
+#include "imaging/Image.h"
+
+// Reads one texture file (any format Qt's image readers know, PNG and JPEG in practice)
+// into an 8-bit grey or RGB texture with optional alpha (see ConvertQImageToTexture),
+// turned upright by the orientation in its metadata. 0 on success; -1 when the file
+// cannot be read or holds pixels we do not blend, in which case texture is either left
+// alone or holds an unfilled image. Throws std::bad_alloc.
+BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path);

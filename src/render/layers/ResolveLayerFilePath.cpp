@@ -1,0 +1,35 @@
+#include "render/layers/ResolveLayerFilePath.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+// Backslashes count as separators too: a setting file written on another system may
+// use them, and "..\" must not slip through as an ordinary name.
+bool ClimbsOutOfItsFolder(const QString& relativeName)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList parts = relativeName.split(separators);
+    return parts.contains(QStringLiteral(".."));
+}
+
+} // namespace
+
+QString ResolveLayerFilePath(const QString& texturesFolder, const QString& textureFile,
+                             LayerAbsolutePaths absolutePaths)
+{
+    QString path;
+    if (!QDir::isRelativePath(textureFile)) {
+        if (absolutePaths != LayerAbsolutePaths::Allowed)
+            return QString();
+        path = textureFile;
+    } else {
+        if (textureFile.isEmpty() || ClimbsOutOfItsFolder(textureFile))
+            return QString();
+        // The folder ends with "/" already; the doubled slash is harmless.
+        path = texturesFolder + QLatin1Char('/') + textureFile;
+    }
+    return QFileInfo(path).isFile() ? path : QString();
+}

@@ -1,0 +1,310 @@
+#include "dialog/preview/Preview.h"
+
+#include <QPainter>
+#include <QSettings>
+#include <QSignalSpy>
+#include <cmath>
+#include <vector>
+
+#include "dialog/preview/PreviewTestHost.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+const QColor Magenta(255, 0, 255);
+
+// The picture a view of viewport's size shows of the scene at zoom, centred on the photo.
+QImage RenderScene(Preview& preview, const QSize& viewport, double zoom)
+{
+    const QSizeF shown(viewport.width() / zoom, viewport.height() / zoom);
+    const QRectF source(preview.sceneRect().center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+    QImage image(viewport, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    preview.render(&painter, QRectF(QPointF(0, 0), viewport), source, Qt::IgnoreAspectRatio);
+    return image;
+}
+
+bool IsGrey(unsigned rgb, int level)
+{
+    return rgb == (unsigned(level) << 16 | unsigned(level) << 8 | unsigned(level));
+}
+
+class PreviewSceneTest : public PreviewHostTest
+{
+protected:
+    // Paints once (the renderer learns the view), runs the first redraw step and waits
+    // until the full picture is done.
+    void RenderUntilDone(Preview& preview, const QSize& viewport, double zoom)
+    {
+        preview.SetZoom(zoom);
+        RenderScene(preview, viewport, zoom);
+        QSignalSpy done(&preview, &Preview::PreviewProcessingDone);
+        preview.RunFilterStep1();
+        ASSERT_TRUE(WaitUntil([&] { return done.count() > 0 && !preview.Renderer().IsBusy(); }));
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(PreviewSceneTest, ZoomIsClampedSoThePhotoStaysVisible)
+{
+    Preview large(nullptr, host);
+    QSignalSpy announced(&large, &Preview::CurrentZoomChanged);
+    const struct
+    {
+        double asked;
+        double expected;
+    } largeCases[] = {{100, 32}, {0.001, 0.01}, {0.245, 0.245}};
+    for (const auto& c : largeCases) {
+        large.SetZoom(c.asked);
+        EXPECT_DOUBLE_EQ(large.Zoom(), c.expected) << c.asked;
+        EXPECT_DOUBLE_EQ(announced.takeLast().at(0).toDouble(), c.expected);
+    }
+
+    TestJpegOptions small;
+    small.width = 100;
+    small.height = 50;
+    WriteTestJpeg(folder.filePath("small.jpg"), small);
+    UseOwnPhoto(folder.filePath("small.jpg"));
+    Preview preview(nullptr, host);
+    preview.SetZoom(0.01);
+    EXPECT_DOUBLE_EQ(preview.Zoom(), 0.06); // 3 pixels high: 3 / 50
+
+    // Before any photo the scene is empty: the zoom stays finite and within its limits.
+    PreviewTestHost empty;
+    Preview nothing(nullptr, &empty);
+    for (const double asked : {0.5, 0.0, 1e9}) {
+        nothing.SetZoom(asked);
+        EXPECT_TRUE(std::isfinite(nothing.Zoom()));
+        EXPECT_GE(nothing.Zoom(), Preview::MinimumZoom);
+        EXPECT_LE(nothing.Zoom(), Preview::MaximumZoom);
+    }
+    EXPECT_TRUE(IsGrey(RenderScene(nothing, QSize(50, 40), 0.5).pixel(10, 10) & 0xffffff, 255));
+}
+
+TEST_F(PreviewSceneTest, PaintsSurroundPhotoShadowAndCaption)
+{
+    Preview preview(nullptr, host);
+    QSignalSpy visible(&preview, &Preview::CurrentRectangleChanged);
+    RenderUntilDone(preview, QSize(1000, 800), 0.245);
+    const QImage frame = RenderScene(preview, QSize(1000, 800), 0.245);
+
+    // The 978 x 735 photo lies at (11, 32), its quadrants in place.
+    EXPECT_TRUE(IsGrey(RgbAt(frame, 5, 5), 191));
+    EXPECT_TRUE(Near(RgbAt(frame, 11 + 244, 32 + 183), 220, 40, 30));
+    EXPECT_TRUE(Near(RgbAt(frame, 11 + 733, 32 + 551), 128, 128, 128));
+    // The shadow fades from 144 next to the photo into the surround.
+    const int middle = 11 + 489;
+    EXPECT_TRUE(IsGrey(RgbAt(frame, middle, 31), 144));
+    EXPECT_TRUE(IsGrey(RgbAt(frame, middle, 32 - 14), 190));
+    EXPECT_TRUE(IsGrey(RgbAt(frame, middle, 32 - 15), 191));
+    EXPECT_TRUE(IsGrey(RgbAt(frame, 11 + 978, 400), 144));
+    // The corner: next to the photo's corner, outside it, a shadow; the photo itself untouched.
+    EXPECT_LT(qRed(frame.pixel(11 + 978, 32 + 735)), 191);
+    EXPECT_TRUE(Near(RgbAt(frame, 11 + 977, 32 + 734), 128, 128, 128));
+
+    // The caption (the photo's path) sits in the strip under the photo.
+    ASSERT_GT(preview.CaptionSize().height(), 0);
+    bool captionInk = false;
+    for (int y = 800 - preview.CaptionSize().height(); y < 800; ++y)
+        for (int x = 0; x < 1000; ++x)
+            captionInk = captionInk || qGray(frame.pixel(x, y)) < 60;
+    EXPECT_TRUE(captionInk);
+
+    ASSERT_GE(visible.count(), 1);
+    EXPECT_EQ(visible.first().at(0).toRectF(), QRectF(0, 0, 4000, 3000));
+}
+
+TEST_F(PreviewSceneTest, CaptionGivesWayToAPhotoThatReachesTheBottom)
+{
+    Preview preview(nullptr, host);
+    RenderUntilDone(preview, QSize(400, 300), 1.0);
+    const QImage frame = RenderScene(preview, QSize(400, 300), 1.0);
+    // The view shows the photo's middle: its quadrants' corners meet there, and no text.
+    EXPECT_TRUE(Near(RgbAt(frame, 100, 75), 220, 40, 30));
+    EXPECT_TRUE(Near(RgbAt(frame, 300, 225), 128, 128, 128));
+    bool captionInk = false;
+    for (int y = 280; y < 300; ++y)
+        for (int x = 0; x < 200; ++x)
+            captionInk = captionInk || qGray(frame.pixel(x, y)) < 30;
+    EXPECT_FALSE(captionInk);
+}
+
+// 140 x 140 photo at 2.15: 301 x 301 pixels at (49, 49) in a 400 x 400 view; the filter
+// paints everything magenta, so the unfiltered part is what is not magenta.
+TEST_F(PreviewSceneTest, SplitViewShowsTheUnfilteredHalf)
+{
+    TestJpegOptions options;
+    options.width = options.height = 140;
+    WriteTestJpeg(folder.filePath("split.jpg"), options);
+    UseOwnPhoto(folder.filePath("split.jpg"));
+    UseScriptedFilter();
+    Preview preview(nullptr, host);
+    RenderUntilDone(preview, QSize(400, 400), 2.15);
+
+    const struct
+    {
+        SPLITMODE mode;
+        bool horizontal; // the split runs across the rows
+        bool originalFirst;
+    } cases[] = {{SplitOriginalTop, true, true},
+                 {SplitOriginalLeft, false, true},
+                 {SplitOriginalBottom, true, false},
+                 {SplitOriginalRight, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        preview.setSplitMode(c.mode);
+        const QImage frame = RenderScene(preview, QSize(400, 400), 2.15);
+        int unfiltered = 0, lines = 0, filtered = 0;
+        for (int i = 49; i < 49 + 301; ++i) {
+            const QRgb pixel = c.horizontal ? frame.pixel(120, i) : frame.pixel(i, 120);
+            if (QColor(pixel) == Magenta)
+                ++filtered;
+            else if (QColor(pixel) == QColor(Qt::gray))
+                ++lines;
+            else
+                ++unfiltered;
+        }
+        EXPECT_EQ(unfiltered, 150);
+        EXPECT_EQ(lines, 1);
+        EXPECT_EQ(filtered, 150);
+        const QRgb first = c.horizontal ? frame.pixel(120, 50) : frame.pixel(50, 120);
+        EXPECT_EQ(QColor(first) != Magenta, c.originalFirst);
+    }
+    preview.setSplitMode(SplitNone);
+    EXPECT_EQ(QColor(RenderScene(preview, QSize(400, 400), 2.15).pixel(60, 60)), Magenta);
+    preview.setShowOriginal(true);
+    EXPECT_TRUE(Near(RgbAt(RenderScene(preview, QSize(400, 400), 2.15), 60, 60), 220, 40, 30));
+}
+
+// A transparent photo (its left half clear) over each matte: the filter paints magenta and
+// keeps the photo's alpha.
+TEST_F(PreviewSceneTest, MatteShowsBehindTransparentPixels)
+{
+    host->clearLeftHalf = true;
+    UseScriptedFilter();
+    const struct
+    {
+        const char* name;
+        int matte;
+        QColor expected;
+    } cases[] = {{"black", 1, Qt::black},
+                 {"grey", 2, Qt::gray},
+                 {"white", 3, Qt::white},
+                 {"custom", 4, QColor(0, 255, 255)},
+                 {"unknown", 7, QColor(191, 191, 191)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().setValue(QStringLiteral("FilterDialog/Preview Matte"), c.matte);
+        Preview preview(nullptr, host);
+        RenderUntilDone(preview, QSize(1000, 800), 0.245);
+        const QImage frame = RenderScene(preview, QSize(1000, 800), 0.245);
+        EXPECT_EQ(QColor(frame.pixel(11 + 244, 32 + 367)), c.expected);
+        EXPECT_EQ(QColor(frame.pixel(11 + 733, 32 + 367)), Magenta);
+    }
+
+    // The checkerboard's squares are 8 screen pixels whatever the zoom.
+    QSettings().setValue(QStringLiteral("FilterDialog/Preview Matte"), 0);
+    for (const double zoom : {0.245, 0.1}) {
+        SCOPED_TRACE(zoom);
+        Preview preview(nullptr, host);
+        RenderUntilDone(preview, QSize(1000, 800), zoom);
+        const QImage frame = RenderScene(preview, QSize(1000, 800), zoom);
+        const QSize shown = TileRenderer::ScaledImageSize(zoom, 3.0);
+        const int left = (1000 - shown.width()) / 2, top = (800 - shown.height()) / 2;
+        std::vector<int> greys;
+        for (int x = left; x < left + 40; ++x)
+            greys.push_back(qGray(frame.pixel(x, top + 20)));
+        std::vector<int> runs{1};
+        for (size_t i = 1; i < greys.size(); ++i) {
+            if (greys[i] == greys[i - 1])
+                ++runs.back();
+            else
+                runs.push_back(1);
+        }
+        ASSERT_GE(runs.size(), 3u);
+        // The first and last runs are cut by the photo's edges and the sample's end.
+        for (size_t i = 1; i + 1 < runs.size(); ++i)
+            EXPECT_EQ(runs[i], 8);
+        EXPECT_TRUE(greys[0] == 204 || greys[0] == 255);
+    }
+}
+
+// One failed render, one box, shown after the event that failed rather than inside it.
+TEST_F(PreviewSceneTest, RenderFailureShowsOneBoxAfterTheEvent)
+{
+    ScriptedFilter& filter = UseScriptedFilter();
+    filter.script.setup = ScriptedFilter::Setup::RunOutOfMemory;
+    Preview preview(nullptr, host);
+    preview.SetZoom(0.245);
+    RenderScene(preview, QSize(1000, 800), 0.245);
+    preview.RunFilterStep1();
+    ASSERT_TRUE(WaitUntil([&] { return !preview.Renderer().IsBusy(); }));
+    WaitUntil([] { return false; }, 50);
+    EXPECT_EQ(dialogs.criticals,
+              QStringList{"The filter ran out of available memory while rendering the preview image."});
+    EXPECT_EQ(dialogs.titles, QStringList{"Ombrel"});
+
+    // While a box waits to be shown, further failures add none.
+    dialogs.criticals.clear();
+    preview.showError(PreviewErrorException(BVResult::Failed));
+    preview.showError(PreviewErrorException(BVResult::OutOfMemory));
+    EXPECT_TRUE(dialogs.criticals.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.criticals.size(), 1);
+}
+
+TEST_F(PreviewSceneTest, FailedFrameIsPaintedAgainOnlyForNewParametersOrView)
+{
+    Preview preview(nullptr, host);
+    preview.SetZoom(0.245);
+    host->failFetchesWith = BVResult::OutOfMemory;
+    RenderScene(preview, QSize(1000, 800), 0.245);
+    EXPECT_TRUE(dialogs.criticals.isEmpty()) << "no box inside a paint";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.criticals.size(), 1);
+
+    const int fetches = host->scaledFetches;
+    RenderScene(preview, QSize(1000, 800), 0.245);
+    EXPECT_EQ(host->scaledFetches, fetches) << "the same frame is not tried again";
+
+    bridge->currentParameters.insert(ParameterCodes::GrainStrength, 12.0);
+    RenderScene(preview, QSize(1000, 800), 0.245);
+    EXPECT_GT(host->scaledFetches, fetches);
+
+    host->failFetchesWith = BVResult::Success;
+    preview.GeometryHasChanged();
+    const QImage frame = RenderScene(preview, QSize(1000, 800), 0.245);
+    EXPECT_TRUE(Near(RgbAt(frame, 11 + 244, 32 + 183), 220, 40, 30));
+}
+
+// Before the renderer knows the view, a redraw step waits for the next paint instead of
+// asking again every millisecond (a minimised window never paints).
+TEST_F(PreviewSceneTest, EarlyRedrawStepWaitsForThePaint)
+{
+    Preview preview(nullptr, host);
+    preview.SetZoom(0.245);
+    QSignalSpy repaints(&preview, &QGraphicsScene::changed);
+    QSignalSpy done(&preview, &Preview::PreviewProcessingDone);
+    preview.RunFilterStep1();
+    WaitUntil([] { return false; }, 100);
+    EXPECT_LE(repaints.count(), 2);
+    EXPECT_FALSE(preview.Renderer().IsBusy());
+    EXPECT_EQ(done.count(), 0);
+
+    RenderScene(preview, QSize(1000, 800), 0.245);
+    ASSERT_TRUE(WaitUntil([&] { return done.count() > 0 && !preview.Renderer().IsBusy(); }));
+
+    // The same after a zoom: the step renders the view the next paint lays out.
+    preview.SetZoom(0.1);
+    preview.RunFilterStep1();
+    WaitUntil([] { return false; }, 50);
+    EXPECT_FALSE(preview.Renderer().IsBusy());
+    EXPECT_EQ(done.count(), 1);
+    RenderScene(preview, QSize(1000, 800), 0.1);
+    ASSERT_TRUE(WaitUntil([&] { return done.count() > 1; }));
+    EXPECT_EQ(preview.Renderer().GetCurrentPixmap()->size(), QSize(399, 300));
+}
+
+} // namespace

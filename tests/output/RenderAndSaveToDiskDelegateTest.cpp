@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <boost/make_shared.hpp>
+
+#include "imaging/BVImageBuffer.h"
+#include "output/RenderAndSaveToDiskDelegate.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+TEST(RenderAndSaveToDiskDelegateTest, OutputFilesAreNamedAfterTheirPhotos)
+{
+    const struct {
+        const char* folder;
+        const char* suffix;
+        const char* input;
+        const char* output;
+    } cases[] = {
+        {"", "_film", "/Photos/beach.jpg", "/Photos/beach_film.jpg"},
+        // The name ends at its first dot; everything after it is the suffix.
+        {"", "_film", "/Photos/a.b.jpg", "/Photos/a_film.b.jpg"},
+        {"/Out", "_film", "/Photos/beach.jpg", "/Out/beach_film.jpg"},
+        {"/Out", "_film", "/Elsewhere/beach.JPG", "/Out/beach_film.JPG"},
+        // No folder and no suffix: the photo itself.
+        {"", "", "/Photos/beach.jpg", "/Photos/beach.jpg"},
+    };
+    for (const auto& c : cases) {
+        const RenderAndSaveToDiskDelegate delegate(nullptr, c.folder, c.suffix);
+        EXPECT_EQ(delegate.GetOutputFileName(c.input), QString(c.output)) << c.input;
+    }
+}
+
+TEST(RenderAndSaveToDiskDelegateTest, ExistingOutputFilesAreListedInInputOrder)
+{
+    TempFolder folder;
+    const QString one = folder.writeFile("one.jpg", "x");
+    const QString two = folder.writeFile("two.jpg", "x");
+    const QString three = folder.writeFile("three.jpg", "x");
+    folder.writeFile("three_film.jpg", "x");
+    folder.writeFile("one_film.jpg", "x");
+
+    const RenderAndSaveToDiskDelegate withSuffix(nullptr, QString(), "_film");
+    EXPECT_EQ(withSuffix.GetExistingOutputFiles({one, two, three}),
+              QStringList({folder.filePath("one_film.jpg"), folder.filePath("three_film.jpg")}));
+    // Without folder and suffix every photo is its own output.
+    const RenderAndSaveToDiskDelegate overwriting(nullptr, QString(), QString());
+    EXPECT_EQ(overwriting.GetExistingOutputFiles({three, one}), QStringList({three, one}));
+}
+
+TEST(RenderAndSaveToDiskDelegateTest, EachFailedPhotoAddsOneLineInBatchOrder)
+{
+    TempFolder folder;
+    RenderAndSaveToDiskDelegate delegate(nullptr, folder.filePath("missing-folder"), "_film");
+    const auto rendered = boost::make_shared<BVImageBuffer>(0, 0, 4, 4, 1, 3);
+    const struct {
+        const char* path;
+        int result;
+        const char* line; // empty: no line; a save failure is matched up to its reason
+    } photos[] = {
+        {"/p/one.jpg", BVResult::Failed, "Failed rendering '/p/one.jpg' due to unknown error.\n"},
+        {"/p/two.jpg", BVResult::OutOfMemory, "Ran out of memory while rendering '/p/two.jpg'.\n"},
+        {"/p/three.jpg", BVResult::Aborted, ""},
+        {"/p/four.jpg", BVResult::Success, "Unable to save '/p/four.jpg': "},
+        {"/p/five.jpg", BVResult::Failed, "Failed rendering '/p/five.jpg' due to unknown error.\n"},
+    };
+    ASSERT_TRUE(delegate.BeginRendering({"/p/one.jpg", "/p/two.jpg", "/p/three.jpg", "/p/four.jpg", "/p/five.jpg"}));
+    QString messages;
+    for (int i = 0; i < 5; ++i) {
+        const QString before = messages;
+        delegate.BeginFile(i, photos[i].path, ParameterMap());
+        delegate.SaveImage(rendered, photos[i].result, messages);
+        const QString added = messages.mid(before.size());
+        EXPECT_TRUE(added.startsWith(photos[i].line)) << photos[i].path << ": " << added.toStdString();
+        EXPECT_EQ(added.isEmpty(), QString(photos[i].line).isEmpty()) << photos[i].path;
+        EXPECT_EQ(added.count('\n'), added.isEmpty() ? 0 : 1) << photos[i].path;
+        EXPECT_TRUE(added.isEmpty() || added.endsWith('\n')) << photos[i].path;
+    }
+    EXPECT_FALSE(QDir(folder.filePath("missing-folder")).exists());
+}
+
+} // namespace

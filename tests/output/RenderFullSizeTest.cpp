@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "filters/CreateFilter.h"
+#include "imaging/BVImageBuffer.h"
+#include "output/FinalRenderingAbort.h"
+#include "output/FullSizeRenderRequest.h"
+#include "output/PatternBuffer.h"
+#include "output/ProgressAbortDelegate.h"
+#include "output/RenderFullSize.h"
+#include "output/ViewWorkPipeline.h"
+#include "parameters/ParameterCodes.h"
+#include "support/BusyFilmParameters.h"
+#include "support/ImagingPrinters.h"
+
+namespace {
+
+using namespace ParameterCodes;
+
+const PixelLayout Rgb{0, 3, false, 1, 1, 3};
+
+// A destination whose every byte starts as 0xAB, so that undelivered tiles show.
+boost::shared_ptr<BVImageBuffer> SentinelBuffer(const IntRect& rect, int bytesPerChannel)
+{
+    auto buffer = boost::make_shared<BVImageBuffer>(rect.left, rect.top, rect.right, rect.bottom, bytesPerChannel, 3);
+    for (int y = rect.top; y < rect.bottom; ++y)
+        std::memset(buffer->PixelAddress(rect.left, y), 0xAB, std::size_t(rect.Width()) * buffer->bytesPerPixel);
+    return buffer;
+}
+
+bool Untouched(const BVImageBuffer& buffer)
+{
+    for (int y = buffer.bounds.top; y < buffer.bounds.bottom; ++y) {
+        const unsigned char* row = buffer.PixelAddress(buffer.bounds.left, y);
+        for (int i = 0; i < buffer.bounds.Width() * buffer.bytesPerPixel; ++i)
+            if (row[i] != 0xAB)
+                return false;
+    }
+    return true;
+}
+
+// Counts the delegate's polls, records the progress it is told and reports a cancel once
+// it has been asked abortOnPoll times (never when 0).
+class CountingDelegate : public ProgressAbortDelegate
+{
+public:
+    explicit CountingDelegate(int abortOnPoll = 0) : abortOnPoll(abortOnPoll) {}
+    bool IsAborted() override { return abortOnPoll > 0 && ++polls >= abortOnPoll; }
+    void SetProgress(double fraction) override { progress.push_back(fraction); }
+
+    int abortOnPoll;
+    int polls = 0;
+    std::vector<double> progress;
+};
+
+template <typename T>
+FullSizeRenderRequest RequestFor(const IntRect& rect, boost::shared_ptr<BVImageBuffer> source,
+                                 boost::shared_ptr<BVImageBuffer> destination)
+{
+    FullSizeRenderRequest request(ParameterMap(), Rgb);
+    request.filterRect = request.inputBoundsRect = request.imageRect = rect;
+    request.sourceBuffer = std::move(source);
+    request.destinationBuffer = std::move(destination);
+    return request;
+}
+
+// Reads the source with a margin and inverts it.
+template <typename T>
+ViewWork<T> Invert()
+{
+    return [](RenderContext<T>& context, Image<T>& view) {
+        const Image<T>& input = *context.inputImage;
+        ForEachPixel(context, view, [&input](int x, int y, T* samples) {
+            for (int c = 0; c < 3; ++c)
+                samples[c] = static_cast<T>(FullScale<T> - input.PixelAddress(x, y)[c]);
+        });
+    };
+}
+
+// Works in place with a value that depends on the pixel's place in the whole picture.
+template <typename T>
+ViewWork<T> HalveAndMark()
+{
+    return [](RenderContext<T>& context, Image<T>& view) {
+        ForEachPixel(context, view, [](int x, int y, T* samples) {
+            for (int c = 0; c < 3; ++c)
+                samples[c] = static_cast<T>(samples[c] / 2 + (x * 3 + y * 5 + c) % 7);
+        });
+    };
+}
+
+template <typename T>
+ViewWork<T> WaitForAbort()
+{
+    return [](RenderContext<T>& context, Image<T>&) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            context.abortTester->ThrowIfAborted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+}
+
+template <typename T>
+void ExpectEveryTileRenderedThroughEveryStage(bool threaded)
+{
+    SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit, threaded " << threaded);
+    const IntRect rect(0, 0, 2300, 1200); // six base tiles
+    auto destination = SentinelBuffer(rect, sizeof(T));
+    FullSizeRenderRequest request = RequestFor<T>(rect, PatternBuffer<T>(rect), destination);
+    request.threaded = threaded;
+    CountingDelegate delegate;
+    request.delegate = &delegate;
+    ViewWorkPipeline<T> pipeline;
+    auto& first = pipeline.AddStage(2, Invert<T>());
+    pipeline.AddStage(-1, HalveAndMark<T>());
+
+    ASSERT_EQ(RenderFullSize<T>(request, pipeline), BVResult::Success);
+
+    const int perStage = threaded ? std::max(QThread::idealThreadCount(), 1) : 1;
+    EXPECT_EQ(first.taskCounts, std::vector<int>(6, perStage));
+    int wrong = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int expected = (FullScale<T> - Pattern<T>(x, y, c)) / 2 + (x * 3 + y * 5 + c) % 7;
+                wrong += reinterpret_cast<const T*>(destination->PixelAddress(x, y))[c] != expected;
+            }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(std::is_sorted(delegate.progress.begin(), delegate.progress.end())) << "the bar went back";
+    for (double fraction : delegate.progress) {
+        EXPECT_GE(fraction, 0.0);
+        EXPECT_LE(fraction, 1.0);
+    }
+}
+
+TEST(RenderFullSizeTest, EveryTileGoesThroughEveryStageWithOneTaskOrOnePerCore)
+{
+    for (bool threaded : {false, true}) {
+        ExpectEveryTileRenderedThroughEveryStage<unsigned char>(threaded);
+        ExpectEveryTileRenderedThroughEveryStage<unsigned short>(threaded);
+    }
+}
+
+TEST(RenderFullSizeTest, AScaledRenderReadsTheWholeSourceAtRenderSize)
+{
+    // A full-resolution source of one colour, rendered at half size: every rendered pixel
+    // is the inverted colour, and the steps learn that a rendered pixel covers two.
+    const IntRect full(0, 0, 3001, 2001);
+    auto source = boost::make_shared<BVImageBuffer>(0, 0, 3001, 2001, 1, 3);
+    for (int y = 0; y < 2001; ++y)
+        for (int x = 0; x < 3001; ++x)
+            std::memcpy(source->PixelAddress(x, y), "\x28\x50\xC8", 3);
+    const IntRect scaled(0, 0, 1501, 1001); // floor(1500.5 + 0.5)
+    auto destination = SentinelBuffer(scaled, 1);
+    FullSizeRenderRequest request = RequestFor<unsigned char>(full, source, destination);
+    request.scale = 0.5;
+    double inverseScale = 0.0;
+    ViewWorkPipeline<unsigned char> pipeline;
+    pipeline.AddStage(1, [&inverseScale](RenderContext<unsigned char>& context, Image<unsigned char>& view) {
+        inverseScale = context.inverseScale;
+        EXPECT_EQ(context.scaledFilterRect, IntRect(0, 0, 1501, 1001));
+        Invert<unsigned char>()(context, view);
+    });
+
+    ASSERT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Success);
+
+    EXPECT_EQ(inverseScale, 2.0);
+    int wrong = 0;
+    for (int y = 0; y < 1001; ++y)
+        for (int x = 0; x < 1501; ++x)
+            wrong += std::memcmp(destination->PixelAddress(x, y), "\xD7\xAF\x37", 3) != 0;
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(RenderFullSizeTest, TheSelectionMasksReachTheSteps)
+{
+    const IntRect rect(0, 0, 300, 200);
+    auto destination = SentinelBuffer(rect, 1);
+    FullSizeRenderRequest request = RequestFor<unsigned char>(rect, PatternBuffer<unsigned char>(rect), destination);
+    auto mask = boost::make_shared<BVImageBuffer>(0, 0, 300, 200, 1, 1);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            *mask->PixelAddress(x, y) = static_cast<unsigned char>(x ^ y);
+    request.selectionMaskBuffer = mask;
+    request.fullSelectionMaskBuffer = mask;
+    ViewWorkPipeline<unsigned char> pipeline;
+    pipeline.AddStage(-1, [](RenderContext<unsigned char>& context, Image<unsigned char>& view) {
+        ForEachPixel(context, view, [&context](int x, int y, unsigned char* samples) {
+            samples[0] = *context.selectionMask->PixelAddress(x, y);
+            samples[1] = *context.fullSelectionMask->PixelAddress(x, y);
+            samples[2] = 0;
+        });
+    });
+
+    ASSERT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Success);
+
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const unsigned char* p = destination->PixelAddress(x, y);
+            wrong += p[0] != static_cast<unsigned char>(x ^ y) || p[1] != p[0];
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(RenderFullSizeTest, AFailureEndsTheRenderWithItsResult)
+{
+    const IntRect rect(0, 0, 2000, 1500); // four base tiles
+    struct Case {
+        const char* name;
+        bool source;
+        bool destination;
+        bool selectionWithoutMask;
+        IntRect inputBounds;
+        ViewWork<unsigned char> work;
+        int abortOnPoll;
+        int expected;
+        int stageRuns; // of the first stage
+    };
+    const Case cases[] = {
+        {"no destination: the first tile renders, its delivery fails", true, false, false, rect,
+         Invert<unsigned char>(), 0, BVResult::Failed, 1},
+        {"no source for a stage that reads one", false, true, false, rect, Invert<unsigned char>(), 0,
+         BVResult::Failed, 0},
+        {"a selection without its full-resolution mask", true, true, true, rect, Invert<unsigned char>(), 0,
+         BVResult::Failed, 0},
+        // The driver's own allocations end as a result too, never as an exception.
+        {"a selection mask larger than memory", true, true, true, IntRect(0, 0, 400000, 400000),
+         Invert<unsigned char>(), 0, BVResult::OutOfMemory, 0},
+        {"a task runs out of memory", true, true, false, rect,
+         [](RenderContext<unsigned char>&, Image<unsigned char>&) { throw std::bad_alloc(); }, 0,
+         BVResult::OutOfMemory, 1},
+        {"one task fails while the others are cancelled", true, true, false, rect,
+         [](RenderContext<unsigned char>& context, Image<unsigned char>& view) {
+             if (view.Bounds().left == context.outputImage->Bounds().left
+                 && view.Bounds().top == context.outputImage->Bounds().top)
+                 throw std::runtime_error("broken");
+             WaitForAbort<unsigned char>()(context, view);
+         },
+         3, BVResult::Failed, 1},
+        {"cancelled while the first of four tiles renders", true, true, false, rect, WaitForAbort<unsigned char>(), 3,
+         BVResult::Aborted, 1},
+    };
+    for (const Case& c : cases) {
+        auto destination = SentinelBuffer(rect, 1);
+        FullSizeRenderRequest request =
+            RequestFor<unsigned char>(rect, c.source ? PatternBuffer<unsigned char>(rect) : nullptr,
+                                      c.destination ? destination : nullptr);
+        request.inputBoundsRect = c.inputBounds;
+        if (c.selectionWithoutMask)
+            request.selectionMaskBuffer = boost::make_shared<BVImageBuffer>(0, 0, 2000, 1500, 1, 1);
+        CountingDelegate delegate(c.abortOnPoll);
+        request.delegate = &delegate;
+        ViewWorkPipeline<unsigned char> pipeline;
+        auto& first = pipeline.AddStage(2, c.work);
+
+        EXPECT_EQ(RenderFullSize<unsigned char>(request, pipeline).Code(), c.expected) << c.name;
+        EXPECT_EQ(int(first.taskCounts.size()), c.stageRuns) << c.name;
+        EXPECT_TRUE(Untouched(*destination)) << c.name << ": no tile may be delivered";
+    }
+
+    // The abort stays raised after a cancel, and the next render starts afresh.
+    auto destination = SentinelBuffer(rect, 1);
+    FullSizeRenderRequest request = RequestFor<unsigned char>(rect, PatternBuffer<unsigned char>(rect), destination);
+    ViewWorkPipeline<unsigned char> pipeline;
+    pipeline.AddStage(0, Invert<unsigned char>());
+    EXPECT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Success);
+}
+
+TEST(RenderFullSizeTest, ARegionOutsideTheInputBoundsRendersNothingAndSucceeds)
+{
+    const IntRect rect(0, 0, 400, 300);
+    auto destination = SentinelBuffer(rect, 1);
+    FullSizeRenderRequest request = RequestFor<unsigned char>(rect, PatternBuffer<unsigned char>(rect), destination);
+    request.inputBoundsRect = IntRect(500, 0, 600, 300);
+    ViewWorkPipeline<unsigned char> pipeline;
+    auto& stage = pipeline.AddStage(0, Invert<unsigned char>());
+
+    EXPECT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Success);
+    EXPECT_TRUE(stage.taskCounts.empty());
+    EXPECT_TRUE(Untouched(*destination));
+}
+
+TEST(RenderFullSizeTest, OnlyOutputRendersProcessEventsWhileTheyWait)
+{
+    const struct {
+        int mode;
+        bool eventsProcessed;
+    } cases[] = {
+        {FullSizeRenderRequest::OutputMode, true},
+        {FullSizeRenderRequest::NoEventsMode, false},
+        {FullSizeRenderRequest::ThumbnailMode, false},
+    };
+    for (const auto& c : cases) {
+        const IntRect rect(0, 0, 64, 64);
+        FullSizeRenderRequest request =
+            RequestFor<unsigned char>(rect, PatternBuffer<unsigned char>(rect), SentinelBuffer(rect, 1));
+        request.mode = c.mode;
+        request.threaded = false;
+        CountingDelegate delegate;
+        request.delegate = &delegate;
+        ViewWorkPipeline<unsigned char> pipeline;
+        pipeline.AddStage(-1, [](RenderContext<unsigned char>&, Image<unsigned char>&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        });
+        bool eventSeen = false;
+        QTimer::singleShot(0, [&eventSeen] { eventSeen = true; });
+
+        EXPECT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Success);
+
+        EXPECT_EQ(eventSeen, c.eventsProcessed) << "mode " << c.mode;
+        EXPECT_FALSE(delegate.progress.empty()) << "mode " << c.mode << ": progress is still forwarded";
+        // A few passes at most: the waiting thread sleeps between them instead of spinning.
+        EXPECT_LT(delegate.progress.size(), 40u) << "mode " << c.mode;
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+namespace {
+
+boost::shared_ptr<Filter> ProductFilter()
+{
+    return CreateFilter(OmbrelFilterType);
+}
+
+TEST(RenderFullSizeTest, TheFilterPipelineIsChosenBySampleWidth)
+{
+    const IntRect rect(0, 0, 120, 80);
+    const struct {
+        int bytesPerChannel; // 0: no source at all
+        bool filter;
+        int expected;
+    } cases[] = {
+        {1, true, BVResult::Success}, {2, true, BVResult::Success}, {4, true, BVResult::Failed},
+        {0, true, BVResult::Failed},  {1, false, BVResult::Failed},
+    };
+    for (const auto& c : cases) {
+        const boost::shared_ptr<Filter> filter = ProductFilter();
+        ParameterMap parameters;
+        filter->GetDefaultParameters(parameters);
+        parameters.insert(RandomSeed, 77);
+        FullSizeRenderRequest request(parameters, Rgb);
+        request.filterRect = request.inputBoundsRect = request.imageRect = rect;
+        if (c.bytesPerChannel)
+            request.sourceBuffer = SentinelBuffer(rect, c.bytesPerChannel);
+        request.destinationBuffer = SentinelBuffer(rect, std::max(c.bytesPerChannel, 1));
+        if (c.filter)
+            request.filter = filter;
+
+        EXPECT_EQ(RenderFullSize(request).Code(), c.expected) << c.bytesPerChannel << " bytes";
+        // Only a finished render leaves its parameters with the filter.
+        EXPECT_EQ(filter->parameters.value(RandomSeed).toInt() == 77,
+                  c.expected == BVResult::Success && c.filter)
+            << c.bytesPerChannel << " bytes";
+    }
+}
+
+template <typename T>
+boost::shared_ptr<BVImageBuffer> RenderBusy(const boost::shared_ptr<BVImageBuffer>& source, bool threaded)
+{
+    const boost::shared_ptr<Filter> filter = ProductFilter();
+    ParameterMap defaults;
+    filter->GetDefaultParameters(defaults);
+    FullSizeRenderRequest request(BusyFilmParameters(defaults), Rgb);
+    request.filter = filter;
+    request.filterRect = request.inputBoundsRect = request.imageRect = source->bounds;
+    request.randomSeed = 99;
+    request.threaded = threaded;
+    request.sourceBuffer = source;
+    request.destinationBuffer = SentinelBuffer(source->bounds, sizeof(T));
+    EXPECT_EQ(RenderFullSize(request), BVResult::Success);
+    return request.destinationBuffer;
+}
+
+template <typename T>
+void ExpectTaskCountChangesNoByte()
+{
+    SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit");
+    // Wider than one render tile, so that tile joins are compared as well.
+    const auto source = PatternBuffer<T>(IntRect(0, 0, 2300, 300));
+    const auto single = RenderBusy<T>(source, false);
+    const auto perCore = RenderBusy<T>(source, true);
+    int differing = 0;
+    for (int y = 0; y < 300; ++y)
+        differing += std::memcmp(single->PixelAddress(0, y), perCore->PixelAddress(0, y),
+                                 std::size_t(2300) * single->bytesPerPixel) != 0;
+    EXPECT_EQ(differing, 0) << "rows differ between one task and one task per core";
+    EXPECT_FALSE(Untouched(*single));
+    // A source at render size is read where it lies; the photo must come out unchanged.
+    const auto pristine = PatternBuffer<T>(IntRect(0, 0, 2300, 300));
+    int changed = 0;
+    for (int y = 0; y < 300; ++y)
+        changed += std::memcmp(source->PixelAddress(0, y), pristine->PixelAddress(0, y),
+                               std::size_t(2300) * source->bytesPerPixel) != 0;
+    EXPECT_EQ(changed, 0) << "rows of the source changed";
+}
+
+TEST(RenderFullSizeTest, OneTaskAndOneTaskPerCoreGiveTheSameBytes)
+{
+    ExpectTaskCountChangesNoByte<unsigned char>();
+    ExpectTaskCountChangesNoByte<unsigned short>();
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <boost/make_shared.hpp>
+
+#include "filters/Filter.h"
+#include "imaging/BVResult.h"
+#include "imaging/Image.h"
+#include "imaging/SingleChannelImage.h"
+#include "output/FinalRenderingAbort.h"
+#include "parameters/ParameterMap.h"
+#include "render/framework/RenderPipeline.h"
+#include "render/framework/RenderStage.h"
+#include "render/framework/RenderStageRun.h"
+
+// Renders source into destination (same bounds and layout) with pipeline, the way a
+// full-size render drives a pipeline: the pipeline's render tiles, for each tile every
+// stage's input region read from the source and copied into the tile's output image, the
+// stage's tasks on the pool. The result is the first failing stage's. With an
+// inverseScale above 1 source stands for a photo that many times larger, as a preview
+// renders it.
+template <typename T>
+BVResult RenderWithPipeline(RenderPipeline<T>& pipeline, const Image<T>& source, Image<T>& destination,
+                            const ParameterMap& parameters, int taskCount, int seed = 0,
+                            SingleChannelImage<T>* mask = nullptr, double inverseScale = 1.0)
+{
+    FinalRenderingAbort abort;
+    ParameterMap renderParameters = parameters;
+    RenderContext<T> context;
+    const IntRect whole = source.Bounds();
+    context.filterRect = context.inputBoundsRect = context.imageRect = whole.Scaled(inverseScale);
+    context.scaledFilterRect = context.scaledInputBoundsRect = whole;
+    context.inverseScale = inverseScale;
+    context.parameters = &renderParameters;
+    context.abortTester = &abort;
+    context.randomSeed = seed;
+    context.selectionMask = mask;
+    for (const IntRect& tile : pipeline.GetTiles(whole)) {
+        auto output = boost::make_shared<Image<T>>(source.layout, tile);
+        pipeline.SetFinalRendering(true);
+        pipeline.PrepareRender(&context);
+        for (const auto& stage : pipeline.GetStages()) {
+            IntRect input;
+            stage->GetInputRect(tile, whole, &context, IntPoint(whole.Width(), whole.Height()), input);
+            input.Intersect(whole);
+            context.inputImage.reset();
+            if (!input.IsEmpty()) {
+                context.inputImage = boost::make_shared<Image<T>>(source.layout, input);
+                context.inputImage->CopyFrom(source, input);
+                output->CopyFrom(*context.inputImage, input);
+            }
+            context.outputImage = output;
+            RenderStageRun<T> run(*stage, taskCount, &context);
+            const BVResult result = run.Result();
+            if (result != BVResult::Success)
+                return result;
+        }
+        destination.CopyFrom(*output, tile);
+    }
+    return BVResult::Success;
+}
+
+// The filter's pipeline for samples of type T (8 or 16 bits, as the full-size render picks).
+template <typename T>
+RenderPipeline<T>& PipelineOf(Filter& filter);
+
+template <>
+inline RenderPipeline<unsigned char>& PipelineOf(Filter& filter)
+{
+    return *filter.PipelineUChar();
+}
+
+template <>
+inline RenderPipeline<unsigned short>& PipelineOf(Filter& filter)
+{
+    return *filter.PipelineUShort();
+}

@@ -1,0 +1,73 @@
+#include "render/framework/RunOnStrips.h"
+
+#include <QThreadPool>
+#include <QtConcurrentMap>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "render/FilmStepHarness.h"
+#include "render/framework/RenderException.h"
+#include "render/pixels/ForEachPixel.h"
+
+namespace {
+
+// Every pixel is visited by exactly one band, whatever the height and band count.
+TEST(RunOnStrips, BandsCoverEveryPixelOnce)
+{
+    struct Case
+    {
+        IntRect rect;
+        int bands;
+    };
+    const Case cases[] = {{IntRect(3, 5, 40, 6), 8}, {IntRect(-7, 2, 30, 9), 8},  {IntRect(0, 0, 50, 100), 8},
+                          {IntRect(0, 0, 10, 13), 200}, {IntRect(0, 0, 10, 13), 1}, {IntRect(0, 0, 10, 0), 8}};
+    for (const Case& c : cases) {
+        Image<float> image(RgbLayout, c.rect);
+        RunOnStrips(image, 1, [](Image<float>& whole) {
+            ForEachPixel(whole, nullptr, nullptr, [](float* colour, int, int) { colour[0] = 0.0f; });
+        });
+        RunOnStrips(image, c.bands, [](Image<float>& band) {
+            ForEachPixel(band, nullptr, nullptr, [](float* colour, int, int) { colour[0] += 1.0f; });
+        });
+        for (int y = c.rect.top; y < c.rect.bottom; ++y)
+            for (int x = c.rect.left; x < c.rect.right; ++x)
+                ASSERT_EQ(image.PixelAddress(x, y)[0], 1.0f) << x << ", " << y << " of " << c.bands << " bands";
+    }
+}
+
+// A band's failure reaches the caller as itself, so a task still ends as aborted or out of
+// memory rather than as a plain failure.
+TEST(RunOnStrips, ABandsExceptionReachesTheCallerUnchanged)
+{
+    Image<float> image(RgbLayout, IntRect(0, 0, 16, 64));
+    EXPECT_THROW(RunOnStrips(image, 8,
+                             [](Image<float>& band) {
+                                 if (band.Bounds().top == 24)
+                                     throw RenderAbortException();
+                             }),
+                 RenderAbortException);
+    EXPECT_THROW(RunOnStrips(image, 8, [](Image<float>&) { throw std::bad_alloc(); }), std::bad_alloc);
+    EXPECT_NO_THROW(RunOnStrips(image, 8, [](Image<float>&) {}));
+}
+
+// Called from tasks that hold every thread of the pool, as the tile tasks of a stage do,
+// the bands still run (on the calling threads) instead of waiting for a free thread.
+TEST(RunOnStrips, RunsFromTasksThatHoldEveryPoolThread)
+{
+    const int threads = std::max(QThreadPool::globalInstance()->maxThreadCount(), 1);
+    std::vector<Image<float>> images;
+    for (int i = 0; i < threads * 2; ++i)
+        images.emplace_back(RgbLayout, IntRect(0, 0, 32, 48));
+    QtConcurrent::blockingMap(images, [](Image<float>& image) {
+        RunOnStrips(image, 8, [](Image<float>& band) {
+            ForEachPixel(band, nullptr, nullptr, [](float* colour, int x, int y) { colour[0] = float(x + y); });
+        });
+    });
+    for (const Image<float>& image : images)
+        EXPECT_EQ(image.PixelAddress(31, 47)[0], 78.0f);
+}
+
+} // namespace

@@ -1,0 +1,390 @@
+#include "render/layers/ConvertQImageToTexture.h"
+#include "render/layers/LayerComposition.h"
+#include "render/layers/LoadTextureImage.h"
+#include "render/layers/TexturesFolder.h"
+
+#include <QFile>
+#include <QImage>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "imaging/ColorModel.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+
+namespace {
+
+// Pixel (x, y) of the test pictures, 5 wide and 3 high: distinct in every channel.
+QRgb Colour(int x, int y)
+{
+    return qRgba(40 * x + 10, 70 * y + 5, 200 - 30 * x, 255 - 60 * x - y);
+}
+
+int Gray(int x, int y)
+{
+    return 50 * x + 20 * y;
+}
+
+QImage Picture(QImage::Format format, const std::function<QRgb(int, int)>& pixel)
+{
+    QImage image(5, 3, QImage::Format_ARGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            image.setPixel(x, y, pixel(x, y));
+    return image.convertToFormat(format);
+}
+
+QImage GrayRamp()
+{
+    QImage image(5, 3, QImage::Format_Indexed8);
+    for (int i = 0; i < 256; ++i)
+        image.setColor(i, qRgb(i, i, i));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            image.setPixel(x, y, static_cast<uint>(Gray(x, y)));
+    return image;
+}
+
+QImage ColourPalette()
+{
+    QImage image(5, 3, QImage::Format_Indexed8);
+    image.setColorCount(15);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            image.setColor(y * 5 + x, qRgb(qRed(Colour(x, y)), qGreen(Colour(x, y)), qBlue(Colour(x, y))));
+            image.setPixel(x, y, static_cast<uint>(y * 5 + x));
+        }
+    }
+    return image;
+}
+
+QRgb Opaque(int x, int y)
+{
+    return Colour(x, y) | 0xff000000u;
+}
+
+QRgb GrayPixel(int x, int y)
+{
+    return qRgb(Gray(x, y), Gray(x, y), Gray(x, y));
+}
+
+QRgb GrayWithAlpha(int x, int y)
+{
+    return qRgba(Gray(x, y), Gray(x, y), Gray(x, y), 100 + x);
+}
+
+struct ConvertCase
+{
+    const char* what;
+    std::function<QImage()> image;
+    int result;
+    int colourModel, colourChannels;
+    bool alpha;
+    // The expected samples of pixel (x, y), colour first, alpha last.
+    std::function<std::vector<int>(int, int)> samples;
+};
+
+std::vector<int> ColourSamples(int x, int y)
+{
+    return {qRed(Colour(x, y)), qGreen(Colour(x, y)), qBlue(Colour(x, y)), qAlpha(Colour(x, y))};
+}
+
+std::vector<int> OpaqueSamples(int x, int y)
+{
+    return {qRed(Colour(x, y)), qGreen(Colour(x, y)), qBlue(Colour(x, y))};
+}
+
+std::vector<int> GraySamples(int x, int y)
+{
+    return {Gray(x, y)};
+}
+
+std::vector<int> GrayAlphaSamples(int x, int y)
+{
+    return {Gray(x, y), 100 + x};
+}
+
+class ConvertQImageToTextureTest : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(ConvertQImageToTextureTest, GivesEightBitGrayOrRgbWithAlphaWhenPresent)
+{
+    const ConvertCase& c = GetParam();
+    boost::shared_ptr<Image<unsigned char>> texture;
+    ASSERT_EQ(ConvertQImageToTexture(c.image(), texture).Code(), c.result) << c.what;
+    if (c.result != 0)
+        return;
+    ASSERT_TRUE(texture) << c.what;
+    EXPECT_EQ(texture->Bounds(), IntRect(0, 0, 5, 3)) << c.what;
+    EXPECT_EQ(texture->layout.colourModel, c.colourModel) << c.what;
+    EXPECT_EQ(texture->layout.colourChannels, c.colourChannels) << c.what;
+    EXPECT_EQ(texture->layout.hasAlpha, c.alpha) << c.what;
+    EXPECT_EQ(texture->layout.totalChannels, c.colourChannels + (c.alpha ? 1 : 0)) << c.what;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const std::vector<int> expected = c.samples(x, y);
+            for (std::size_t s = 0; s < expected.size(); ++s)
+                ASSERT_EQ(texture->PixelAddress(x, y)[s], expected[s]) << c.what << " at " << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ConvertQImageToTextureTest,
+    ::testing::Values(
+        ConvertCase{"grey palette ramp", GrayRamp, 0, GrayModel, 1, false, GraySamples},
+        ConvertCase{"colour palette is expanded", ColourPalette, 0, RgbModel, 3, false, OpaqueSamples},
+        ConvertCase{"Qt 5 grey", [] { return Picture(QImage::Format_Grayscale8, GrayPixel); }, 0, GrayModel, 1, false,
+                    GraySamples},
+        ConvertCase{"16-bit grey", [] { return Picture(QImage::Format_Grayscale16, GrayPixel); }, 0, GrayModel, 1,
+                    false, GraySamples},
+        ConvertCase{"RGB", [] { return Picture(QImage::Format_RGB32, Opaque); }, 0, RgbModel, 3, false,
+                    OpaqueSamples},
+        ConvertCase{"grey pixels in RGB", [] { return Picture(QImage::Format_RGB32, GrayPixel); }, 0, GrayModel, 1,
+                    false, GraySamples},
+        ConvertCase{"RGB with alpha", [] { return Picture(QImage::Format_ARGB32, Colour); }, 0, RgbModel, 3, true,
+                    ColourSamples},
+        ConvertCase{"grey pixels with alpha", [] { return Picture(QImage::Format_ARGB32, GrayWithAlpha); }, 0,
+                    GrayModel, 1, true, GrayAlphaSamples},
+        ConvertCase{"64-bit RGB with alpha", [] { return Picture(QImage::Format_RGBA64, Colour); }, 0, RgbModel, 3,
+                    true, ColourSamples},
+        ConvertCase{"byte-ordered RGB", [] { return Picture(QImage::Format_RGB888, Opaque); }, 0, RgbModel, 3, false,
+                    OpaqueSamples},
+        ConvertCase{"premultiplied", [] { return Picture(QImage::Format_ARGB32_Premultiplied, Colour); }, -1, 0, 0,
+                    false, nullptr},
+        ConvertCase{"one bit", [] { return Picture(QImage::Format_Mono, Opaque); }, -1, 0, 0, false, nullptr},
+        ConvertCase{"16-bit 5-6-5", [] { return Picture(QImage::Format_RGB16, Opaque); }, -1, 0, 0, false, nullptr},
+        ConvertCase{"no image", [] { return QImage(); }, -1, 0, 0, false, nullptr}));
+
+class TextureFolderTest : public ::testing::Test
+{
+protected:
+    static QString SharedDataFolder() { return sharedData->path(); }
+
+    void SetUp() override
+    {
+        sharedData = &folder;
+        SetSharedDataFolderQuery(&TextureFolderTest::SharedDataFolder);
+    }
+    void TearDown() override
+    {
+        SetSharedDataFolderQuery(nullptr);
+        sharedData = nullptr;
+    }
+
+    QString SaveTexture(const QString& name, const QImage& image, const char* format = "PNG")
+    {
+        const QString path = folder.filePath(QStringLiteral("Textures/") + name);
+        folder.writeFile(QStringLiteral("Textures/") + name, QByteArray());
+        EXPECT_TRUE(image.save(path, format)) << name.toStdString();
+        return path;
+    }
+
+    // One visible layer naming file, parsed from its text as a render would.
+    static LayerComposition OneLayer(const QString& file, bool visible = true)
+    {
+        LayerComposition composition;
+        composition.FromString(QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*%2*^*0*^*0").arg(file).arg(visible ? 1 : 0));
+        return composition;
+    }
+
+    static bool IsSubstitute(const SingleLayer& layer)
+    {
+        const Image<unsigned char>& t = *layer.texture;
+        if (t.Bounds() != IntRect(0, 0, 100, 100) || t.layout.totalChannels != 4 || !t.layout.hasAlpha)
+            return false;
+        for (int y = 0; y < 100; ++y)
+            for (int i = 0; i < 400; ++i)
+                if (t.PixelAddress(0, y)[i] != 0)
+                    return false;
+        return true;
+    }
+
+    TempFolder folder;
+    static TempFolder* sharedData;
+};
+
+TempFolder* TextureFolderTest::sharedData = nullptr;
+
+struct FileCase
+{
+    const char* what;
+    std::function<QImage()> image;
+    const char* format;
+    int colourModel, colourChannels;
+    bool alpha;
+};
+
+class TextureFileTest : public TextureFolderTest, public ::testing::WithParamInterface<FileCase> {};
+
+// What Qt 5 decodes from files (grey PNGs and JPEGs as grey, 16-bit PNGs as 64-bit) must
+// reach the layer as a texture, not as the substitute.
+TEST_P(TextureFileTest, LoadsWithTheLayoutOfItsPixels)
+{
+    const FileCase& c = GetParam();
+    const QString name = QStringLiteral("texture.") + QString::fromLatin1(c.format).toLower();
+    SaveTexture(name, c.image(), c.format);
+    LayerComposition composition = OneLayer(name);
+    composition.LoadTextures();
+    const SingleLayer& layer = *composition.layers.front();
+    ASSERT_TRUE(layer.textureLoaded) << c.what;
+    EXPECT_TRUE(layer.visible) << c.what;
+    EXPECT_EQ(layer.texture->Bounds(), IntRect(0, 0, 5, 3)) << c.what;
+    EXPECT_EQ(layer.texture->layout.colourModel, c.colourModel) << c.what;
+    EXPECT_EQ(layer.texture->layout.colourChannels, c.colourChannels) << c.what;
+    EXPECT_EQ(layer.texture->layout.hasAlpha, c.alpha) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TextureFileTest,
+    ::testing::Values(
+        FileCase{"grey PNG", [] { return Picture(QImage::Format_Grayscale8, GrayPixel); }, "PNG", GrayModel, 1, false},
+        FileCase{"16-bit grey PNG", [] { return Picture(QImage::Format_Grayscale16, GrayPixel); }, "PNG", GrayModel,
+                 1, false},
+        FileCase{"16-bit colour PNG with alpha", [] { return Picture(QImage::Format_RGBA64, Colour); }, "PNG",
+                 RgbModel, 3, true},
+        FileCase{"palette PNG", ColourPalette, "PNG", RgbModel, 3, false},
+        FileCase{"grey pixels with alpha", [] { return Picture(QImage::Format_ARGB32, GrayWithAlpha); }, "PNG",
+                 GrayModel, 1, true},
+        FileCase{"colour JPEG through the image plug-in", [] { return Picture(QImage::Format_RGB32, Opaque); }, "JPEG",
+                 RgbModel, 3, false},
+        FileCase{"grey JPEG", [] { return Picture(QImage::Format_Grayscale8, GrayPixel); }, "JPEG", GrayModel, 1,
+                 false}));
+
+TEST_F(TextureFolderTest, GreyPngKeepsItsValues)
+{
+    SaveTexture(QStringLiteral("gray.png"), Picture(QImage::Format_Grayscale8, GrayPixel));
+    LayerComposition composition = OneLayer(QStringLiteral("gray.png"));
+    composition.LoadTextures();
+    const Image<unsigned char>& texture = *composition.layers.front()->texture;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(texture.PixelAddress(x, y)[0], Gray(x, y));
+}
+
+TEST_F(TextureFolderTest, LoadedTextureIsNotReadAgainUntilItsNameChanges)
+{
+    const QString path = SaveTexture(QStringLiteral("paper.png"), Picture(QImage::Format_RGB32, Opaque));
+    LayerComposition composition = OneLayer(QStringLiteral("paper.png"));
+    composition.LoadTextures();
+    const boost::shared_ptr<Image<unsigned char>> first = composition.layers.front()->texture;
+    ASSERT_TRUE(composition.layers.front()->textureLoaded);
+
+    // Gone from disk: a second load must not touch the file.
+    ASSERT_TRUE(QFile::remove(path));
+    composition.FromString(OneLayer(QStringLiteral("paper.png")).ToString());
+    composition.LoadTextures();
+    EXPECT_EQ(composition.layers.front()->texture, first);
+    EXPECT_TRUE(composition.layers.front()->visible);
+
+    composition.FromString(OneLayer(QStringLiteral("other.png")).ToString());
+    composition.LoadTextures();
+    EXPECT_TRUE(IsSubstitute(*composition.layers.front()));
+}
+
+struct FailureCase
+{
+    const char* what;
+    const char* file;
+    bool absolutePathsAllowed;
+};
+
+class TextureFailureTest : public TextureFolderTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// A texture that cannot or may not be read leaves the layer with the transparent
+// substitute, switched off for this render and tried again at the next.
+TEST_P(TextureFailureTest, GivesTheTransparentSubstituteAndHidesTheLayer)
+{
+    const FailureCase& c = GetParam();
+    SaveTexture(QStringLiteral("ok.png"), Picture(QImage::Format_RGB32, Opaque));
+    folder.writeFile(QStringLiteral("Textures/empty.png"), QByteArray());
+    folder.writeFile(QStringLiteral("Textures/broken.png"), QByteArray("\x89PNG\r\n\x1a\n garbage", 17));
+    folder.writeFile(QStringLiteral("secret.png"), QByteArray());
+    SaveTexture(QStringLiteral("one bit.png"), Picture(QImage::Format_Mono, Opaque));
+    SaveTexture(QStringLiteral("Folder.png/inside.png"), Picture(QImage::Format_RGB32, Opaque));
+
+    const QString file = QString::fromUtf8(c.file).replace(QStringLiteral("$ROOT"), folder.path());
+    LayerComposition composition = OneLayer(file);
+    composition.LoadTextures(c.absolutePathsAllowed ? LayerAbsolutePaths::Allowed : LayerAbsolutePaths::Refused);
+    const SingleLayer& layer = *composition.layers.front();
+    EXPECT_FALSE(layer.textureLoaded) << c.what;
+    EXPECT_FALSE(layer.visible) << c.what;
+    ASSERT_TRUE(layer.texture) << c.what;
+    EXPECT_TRUE(IsSubstitute(layer)) << c.what;
+
+    composition.FromString(OneLayer(file).ToString());
+    EXPECT_TRUE(composition.layers.front()->visible) << c.what << ": the next render tries again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TextureFailureTest,
+    ::testing::Values(FailureCase{"missing file", "missing.png", false},
+                      FailureCase{"empty file", "empty.png", false},
+                      FailureCase{"broken file", "broken.png", false},
+                      FailureCase{"one-bit pixels", "one bit.png", false},
+                      FailureCase{"a folder", "Folder.png", false},
+                      FailureCase{"climbing out of the folder", "../secret.png", false},
+                      FailureCase{"absolute path where none is allowed", "$ROOT/Textures/ok.png", false},
+                      FailureCase{"missing absolute path", "$ROOT/nothing.png", true}));
+
+struct OrientationCase
+{
+    int orientation;
+    int width, height;
+    // Where texture pixel (u, v) comes from in the file, given the file's size.
+    std::function<QPoint(int u, int v, int w, int h)> from;
+};
+
+class TextureOrientationTest : public TextureFolderTest, public ::testing::WithParamInterface<OrientationCase> {};
+
+// The file is 48 x 32 in four coloured quadrants; each texture pixel must carry the colour
+// of the file pixel the turn brings there. Mirrored orientations are not turned.
+TEST_P(TextureOrientationTest, TurnsByTheOrientationInTheMetadata)
+{
+    const OrientationCase& c = GetParam();
+    const int w = 48, h = 32;
+    const QString path = folder.filePath(QStringLiteral("Textures/turned.jpg"));
+    folder.writeFile(QStringLiteral("Textures/turned.jpg"), QByteArray());
+    TestJpegOptions options;
+    options.width = w;
+    options.height = h;
+    WriteTestJpeg(path, options);
+    WriteTestOrientation(path, c.orientation);
+
+    boost::shared_ptr<Image<unsigned char>> texture;
+    ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
+    ASSERT_EQ(texture->Bounds(), IntRect(0, 0, c.width, c.height)) << "orientation " << c.orientation;
+    for (int v = 0; v < c.height; ++v) {
+        for (int u = 0; u < c.width; ++u) {
+            const QPoint p = c.from(u, v, w, h);
+            if (NearTestJpegEdge(p.x(), p.y(), w, h))
+                continue;
+            for (int s = 0; s < 3; ++s)
+                ASSERT_NEAR(texture->PixelAddress(u, v)[s], TestJpegSample(p.x(), p.y(), s, w, h), 6)
+                    << "orientation " << c.orientation << " at " << u << "," << v;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orientations, TextureOrientationTest,
+    ::testing::Values(OrientationCase{1, 48, 32, [](int u, int v, int, int) { return QPoint(u, v); }},
+                      OrientationCase{3, 48, 32, [](int u, int v, int w, int h) { return QPoint(w - 1 - u, h - 1 - v); }},
+                      // The top row is the file's left column read from bottom to top.
+                      OrientationCase{6, 32, 48, [](int u, int v, int, int h) { return QPoint(v, h - 1 - u); }},
+                      OrientationCase{8, 32, 48, [](int u, int v, int w, int) { return QPoint(w - 1 - v, u); }},
+                      OrientationCase{5, 48, 32, [](int u, int v, int, int) { return QPoint(u, v); }}));
+
+TEST_F(TextureFolderTest, AbsolutePathsLoadWhereAllowedAndInvisibleLayersNotAtAll)
+{
+    const QString path = SaveTexture(QStringLiteral("photo.png"), Picture(QImage::Format_RGB32, Opaque));
+    LayerComposition exposure = OneLayer(path);
+    exposure.LoadTextures(LayerAbsolutePaths::Allowed);
+    EXPECT_TRUE(exposure.layers.front()->textureLoaded);
+
+    LayerComposition hidden = OneLayer(QStringLiteral("photo.png"), false);
+    hidden.LoadTextures();
+    EXPECT_FALSE(hidden.layers.front()->textureLoaded);
+    EXPECT_FALSE(hidden.layers.front()->texture);
+}
+
+} // namespace

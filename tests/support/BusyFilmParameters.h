@@ -1,0 +1,28 @@
+#pragma once
+
+#include "parameters/ParameterCodes.h"
+#include "parameters/ParameterMap.h"
+
+// A setting that turns on every film step with a size or a random component (grain,
+// halation, blur, sharpening, vignette with distortion, dust and scratches), on top of the
+// filter's defaults: the render where tiling or threading faults would show.
+inline ParameterMap BusyFilmParameters(ParameterMap map)
+{
+    const struct {
+        int code;
+        double value;
+    } values[] = {
+        {ParameterCodes::GrainStrength, 80.0}, {ParameterCodes::HalationOpacity, 50.0},
+        {ParameterCodes::HalationSpread, 30.0}, {ParameterCodes::BlurOpacity, 40.0}, {ParameterCodes::BlurLens, 60.0},
+        {ParameterCodes::SharpenAmount, 40.0}, {ParameterCodes::VignetteAmount, 45.0},
+        {ParameterCodes::VignetteDistortionAmount, 30.0}, {ParameterCodes::DustAmount, 60.0},
+        {ParameterCodes::ScratchAmount, 60.0}, {ParameterCodes::RandomSeed, 1234.0},
+    };
+    for (const auto& v : values) {
+        const int code = v.code;
+        // Keep each parameter's declared type: the steps read ints as ints.
+        const bool isInt = map.value(code).userType() == QMetaType::Int;
+        map.insert(code, isInt ? QVariant(static_cast<int>(v.value)) : QVariant(v.value));
+    }
+    return map;
+}
