@@ -67,6 +67,9 @@ void FilterDialog::CreateLayout()
 
     CreateActions();
     QToolBar* toolBar = CreateToolBar();
+    // Their keys work in the whole window, also while the tool bar or the help menu that
+    // shows them is out of sight.
+    addActions({oneToOneAction, fitAction, filterHelpAction, preferencesAction});
 
     // The tool bar sits at the bottom of its column, level with the navigator's foot.
     tidewellWidget = new TidewellWidget;
