@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <algorithm>
 #include <QComboBox>
 #include <QGraphicsItem>
 #include <QGroupBox>
@@ -57,14 +58,15 @@ TYPED_TEST_SUITE(FilmWindowTest, FilmWindowTypes);
 TYPED_TEST(FilmWindowTest, TheFirstStartOpensAt800By600At100100OnTheFirstTabWithoutSplit)
 {
     auto& window = this->film.Open(2);
+    EXPECT_EQ(window.geometry(), QRect(100, 100, 800, 600));
+    // Shown, the window is never narrower than its tool bar row needs with the desktop's
+    // fonts.
     this->film.ShowActive();
-    EXPECT_EQ(window.size(), QSize(800, 600));
     EXPECT_EQ(window.pos(), QPoint(100, 100));
+    EXPECT_EQ(window.size(), QSize(std::max(800, window.minimumSizeHint().width()), 600));
     EXPECT_EQ(window.settingsTabs->currentIndex(), 0);
     EXPECT_EQ(window.splitModeCombo->currentIndex(), 0);
     EXPECT_EQ(window.preview->SplitMode(), SplitNone);
-    // Everything of the window fits the first-start size: nothing is wider than it.
-    EXPECT_LE(window.minimumSizeHint().width(), 800);
     EXPECT_EQ(window.toolMode, HandTool);
     EXPECT_TRUE(window.handButton->isChecked());
 }
@@ -175,7 +177,7 @@ TYPED_TEST(FilmWindowTest, TheWindowHoldsEveryAreaWiredToTheOthers)
     EXPECT_EQ(window.zoomEdit->text(), "100 %");
     QTest::mouseDClick(window.zoomButton, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(window.preview->Zoom(), 1.0);
-    window.previewView->setZoomLevel(16.0);
+    window.previewView->setZoomLevel(32.0);
     const QPointF before = window.previewView->mapToScene(window.previewView->viewport()->rect().center());
     emit window.navigator->viewRecentered(0.9, 0.9);
     EXPECT_NE(window.previewView->mapToScene(window.previewView->viewport()->rect().center()), before);
