@@ -7,6 +7,7 @@
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "support/ImagingPrinters.h"
+#include "support/CreatorToolSandbox.h"
 #include "support/CaseName.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
@@ -124,6 +125,7 @@ TEST(ImageIOLoad, EightBitJpegHoldsRedFirstAndKeepsWhatSavingNeeds)
     options.colourProfile = QByteArray(3000, 'c');
     WriteTestJpeg(path, options);
 
+    const CreatorToolSandbox creatorTool;
     ImageIO io;
     io.Load(path);
     EXPECT_EQ(io.fileName, "photo.jpg");
