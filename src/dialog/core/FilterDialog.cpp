@@ -11,6 +11,7 @@
 #include "application/BaseGraphicsApplication.h"
 #include "bridge/GeneralFilter.h"
 #include "controls/ParameterControl.h"
+#include "dialog/core/BatchThumbnailRenderer.h"
 #include "dialog/core/PreviewKeyCommand.h"
 #include "dialog/preview/Preview.h"
 #include "dialog/preview/PreviewView.h"

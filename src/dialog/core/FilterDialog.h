@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QTimer>
@@ -16,8 +17,10 @@
 #include "dialog/core/RedrawSchedule.h"
 #include "dialog/core/ToolMode.h"
 
+class BatchThumbnailRenderer;
 class CheckboxControl;
 class CustomButton;
+class Filter;
 class IHostAdapter;
 class MultipleThumbnailsWidget;
 class ParameterControl;
@@ -100,10 +103,11 @@ public:
     // parameter pages. Made without a parent; the window that places it adopts it.
     QTabWidget* CreateSettingsTabs();
     void CreateSettingsTrees();
-    // The strip of the host's photos (thumbnailStrip); the window that shows it places it.
-    void CreateThumbnailsWidget();
     // Hands the dialog the preview part of its window (scene, view, navigator).
     void SetPreviewArea(std::unique_ptr<PreviewArea> area);
+    // The strip of the host's photos (thumbnailStrip) and the filter that renders their
+    // thumbnails; the window that shows the strip places it.
+    void CreateThumbnailsWidget();
 
     // Building blocks of the parameter pages, for CreateParameterControls: one column of
     // controls per page, grouped in boxes, the page scrolling vertically in its tab.
@@ -139,8 +143,11 @@ public:
     virtual void UpdateWindowTitle();
     virtual int GetControlPanelWidth() { return 300; }
     virtual int GetControlWidth() { return GetControlPanelWidth() * 8 / 10; }
-    // Draws at most one pending thumbnail of the strip; nothing here.
-    virtual void RenderNextThumbnail() {}
+    // Renders at most one pending thumbnail; the redraw schedule calls it on every tick
+    // once the preview is complete.
+    virtual void RenderNextThumbnail();
+    // The parameters a photo added without any starts with: a copy of the current ones.
+    virtual void GetThumbnailParameters(QMap<int, QVariant>& parameters);
 
     void SaveWindowGeometry();
     // 800 x 600 at (100, 100), or where the window was when its screens are all still there.
@@ -168,6 +175,10 @@ public slots:
     // Makes newImage the photo edited, with its own stored parameters; goes back to
     // previousImage when it cannot be loaded.
     virtual void UpdateForNewImage(int previousImage, int newImage);
+
+    // The host added these photos: each gets a strip item (and, when it has none, the
+    // current parameters), and the first one is shown.
+    void filesAdded(QList<int> ids);
 
     void OnOk();
     void OnCancel();
@@ -229,6 +240,10 @@ protected:
     void RestartAfterParameterChange();
     void RestartAfterViewChange();
 
+    // Renders the strip's next pending thumbnail with the photo's own parameters (the
+    // stand-alone host only).
+    void RenderThumbnail();
+
     void SelectTool(ToolMode tool);
     // Loads an undo step and restores the modified flag it was recorded with.
     void LoadUndoStep(const ParameterMap& step);
@@ -284,6 +299,9 @@ protected:
     ToolMode toolMode = HandTool;
 
     MultipleThumbnailsWidget* thumbnailStrip = nullptr;
+    // Renders only thumbnails, so that they never touch the preview's filter.
+    boost::shared_ptr<Filter> thumbnailFilter;
+    std::unique_ptr<BatchThumbnailRenderer> batchThumbnails;
     // What new strip items show until their thumbnail is drawn.
     boost::shared_ptr<QImage> placeholderImage;
     QMap<int, ParameterControl*> registeredControls;
