@@ -73,6 +73,9 @@ void* PixelMemoryPool::Acquire(std::size_t bytes, std::size_t& blockBytes)
     void* mapped = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
+    // Pixels are written in long runs: whole 2 MiB pages cost one fault where small ones
+    // cost 512. Only advice: where the system has none to give, small pages serve.
+    madvise(mapped, rounded, MADV_HUGEPAGE);
     blockBytes = rounded;
     return mapped;
 }
