@@ -76,6 +76,9 @@ struct TiffRoundTrip
     int bits;
     int sourceCompression;
     int savedCompression;
+    // 13 pixels of 8-bit samples need a filler byte per row; 16 need none, and the saved
+    // rows are the buffer's own.
+    int width = 13;
 };
 
 class TiffSaving : public ::testing::TestWithParam<TiffRoundTrip>
@@ -89,7 +92,7 @@ TEST_P(TiffSaving, KeepsEveryPixelAndMapsTheCompression)
     TempFolder folder;
     const QString source = folder.filePath("source.tif");
     TestTiffOptions options;
-    options.width = 13;
+    options.width = c.width;
     options.height = 16;
     options.rowsPerStrip = 8; // JPEG-compressed strips come in whole blocks
     options.bitsPerSample = c.bits;
@@ -125,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TiffRoundTrip{"none8", 8, COMPRESSION_NONE, COMPRESSION_NONE},
                       TiffRoundTrip{"lzw8", 8, COMPRESSION_LZW, COMPRESSION_LZW},
                       TiffRoundTrip{"deflate8", 8, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_ADOBE_DEFLATE},
+                      TiffRoundTrip{"none8_unpadded", 8, COMPRESSION_NONE, COMPRESSION_NONE, 16},
                       TiffRoundTrip{"none16", 16, COMPRESSION_NONE, COMPRESSION_NONE},
                       TiffRoundTrip{"lzw16", 16, COMPRESSION_LZW, COMPRESSION_LZW},
                       TiffRoundTrip{"deflate16", 16, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_ADOBE_DEFLATE},
