@@ -15,6 +15,7 @@
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "platform/ImageDecoder.h"
+#include "support/BufferPixelBytes.h"
 #include "support/ImagingPrinters.h"
 #include "support/CaseName.h"
 #include "support/CreatorToolSandbox.h"
@@ -44,16 +45,6 @@ private:
     TempFolder folder_;
     QByteArray previous_;
 };
-
-// Every payload byte of the rows, so that row padding does not count.
-QByteArray PixelBytes(const BVImageBuffer& buffer)
-{
-    QByteArray bytes;
-    for (int y = buffer.bounds.top; y < buffer.bounds.bottom; ++y)
-        bytes.append(reinterpret_cast<const char*>(buffer.PixelAddress(buffer.bounds.left, y)),
-                     buffer.bounds.Width() * buffer.bytesPerPixel);
-    return bytes;
-}
 
 std::vector<std::uint16_t> FileSamples16(const QString& path)
 {

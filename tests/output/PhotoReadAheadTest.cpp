@@ -1,25 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <cstring>
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "output/PhotoReadAhead.h"
+#include "support/BufferPixelBytes.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
 namespace {
-
-QByteArray PixelBytes(const BVImageBuffer& buffer)
-{
-    QByteArray bytes;
-    for (int y = buffer.bounds.top; y < buffer.bounds.bottom; ++y)
-        bytes.append(reinterpret_cast<const char*>(buffer.PixelAddress(buffer.bounds.left, y)),
-                     buffer.bounds.Width() * buffer.bytesPerPixel);
-    return bytes;
-}
 
 class PhotoReadAheadTest : public ::testing::Test
 {
