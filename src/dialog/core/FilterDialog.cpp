@@ -22,7 +22,7 @@
 #include "output/IHostAdapter.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/PreferenceKeys.h"
-#include "settings/SettingsTreeWidget.h"
+#include "settings/trees/SettingsTreeWidget.h"
 
 bool FilterDialog::firstTimerTick = true;
 
