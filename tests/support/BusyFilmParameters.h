@@ -26,3 +26,16 @@ inline ParameterMap BusyFilmParameters(ParameterMap map)
     }
     return map;
 }
+
+// The product's filter with its film and lens parts busy as above, its frame part and every
+// texture layer off: the busy look without texture files to read.
+inline ParameterMap BusyProductParameters(ParameterMap map)
+{
+    map.insert(ParameterCodes::FilmControlEnabled, true);
+    map.insert(ParameterCodes::LensControlEnabled, true);
+    map.insert(ParameterCodes::FrameControlEnabled, false);
+    for (const int layers : {ParameterCodes::TextureAndFrameLayers, ParameterCodes::MultipleExposureLayers,
+                             ParameterCodes::LightLeaksLayers})
+        map.insert(layers, QStringLiteral("0"));
+    return BusyFilmParameters(map);
+}

@@ -60,3 +60,6 @@ QByteArray ReadTestXmpProperty(const QString& path, const char* namespaceUri, co
 
 // The whole file's bytes.
 QByteArray ReadFileBytes(const QString& path);
+
+// A file with a photo's name that holds no photo, as a broken download leaves one.
+void WriteNotAPhoto(const QString& path);
