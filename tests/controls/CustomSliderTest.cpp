@@ -105,4 +105,12 @@ TEST_F(SliderTest, TheCaptionStandsAboveTheHandle)
     EXPECT_LE(QFontMetrics(slider.CaptionFont()).ascent(), handle.top());
 }
 
+TEST_F(SliderTest, ALongCaptionEndsWithinTheSlider)
+{
+    slider.caption = "Ink 1 Position (Shadow/Highlight)";
+    slider.resize(180, slider.sizeHint().height());
+    ASSERT_GT(QFontMetrics(slider.font()).horizontalAdvance(slider.caption), slider.width());
+    EXPECT_LE(QFontMetrics(slider.CaptionFont()).horizontalAdvance(slider.caption), slider.width());
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QToolBar>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -11,7 +13,7 @@
 #include "controls/ParameterControl.h"
 #include "support/QtPrinters.h"
 #include "dialog/core/PreviewArea.h"
-#include "dialog/film/ColorFilmDialog.h"
+#include "dialog/core/FilterDialog.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "settings/trees/SettingsTreeWidget.h"
 
@@ -53,15 +55,25 @@ public:
     QStringList calls;
 };
 
-// The colour-film window with its insides open to the tests.
-class TestFilterDialog : public ColorFilmDialog
+// The filter dialog's core with its insides open to the tests: a window of the building
+// blocks without a preview, for which a recording stand-in answers.
+class TestFilterDialog : public FilterDialog
 {
 public:
-    TestFilterDialog() : ColorFilmDialog(nullptr)
+    TestFilterDialog() : FilterDialog(nullptr)
     {
         auto area = std::make_unique<RecordingPreviewArea>();
-        preview = area.get();
+        this->area = area.get();
         SetPreviewArea(std::move(area));
+    }
+
+    void CreateLayout() override
+    {
+        CreateActions();
+        auto* row = new QHBoxLayout(this);
+        row->addWidget(CreateToolBar());
+        row->addWidget(CreateSettingsTabs());
+        setHandDrag();
     }
 
     // A strip of photos, as the stand-alone window has one; items carry image ids.
@@ -78,7 +90,7 @@ public:
     void UpdateForNewImage(int previousImage, int newImage) override
     {
         newImageCalls.append({previousImage, newImage});
-        ColorFilmDialog::UpdateForNewImage(previousImage, newImage);
+        FilterDialog::UpdateForNewImage(previousImage, newImage);
     }
     void RenderNextThumbnail() override { ++thumbnailsRendered; }
 
@@ -88,7 +100,7 @@ public:
     using FilterDialog::undo;
     using FilterDialog::userSettingsTree;
 
-    RecordingPreviewArea* preview;
+    RecordingPreviewArea* area;
     QList<QPair<int, int>> newImageCalls;
     int thumbnailsRendered = 0;
 };

@@ -52,7 +52,7 @@ protected:
         dialog.show();
         dialog.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        dialog.preview->calls.clear();
+        dialog.area->calls.clear();
     }
 
     void Type(QWidget& widget, const QString& keys)
@@ -68,7 +68,7 @@ protected:
         QTest::keyClick(dialog.windowHandle(), key, modifiers);
     }
 
-    QStringList& PreviewCalls() { return dialog.preview->calls; }
+    QStringList& PreviewCalls() { return dialog.area->calls; }
 
     FilterBridgeSandbox run{1};
     TestFilterDialog dialog;
@@ -139,7 +139,7 @@ TEST_F(KeysTest, ControlAndAltReachThePreviewViewWhereverTheFocusIs)
     target.setFocus();
     QTest::keyPress(dialog.windowHandle(), Qt::Key_Control);
     QTest::keyRelease(dialog.windowHandle(), Qt::Key_Control);
-    const QList<QPair<int, int>>& viewKeys = dialog.preview->view.keys;
+    const QList<QPair<int, int>>& viewKeys = dialog.area->view.keys;
     EXPECT_TRUE(viewKeys.contains({QEvent::KeyPress, Qt::Key_Control}));
     EXPECT_TRUE(viewKeys.contains({QEvent::KeyRelease, Qt::Key_Control}));
     // The widget with the focus still has them.

@@ -132,7 +132,7 @@ TEST_F(ParameterFlowTest, ASwitchedPhotoBringsItsOwnParameters)
     EXPECT_EQ(run.Current().value(GrainStrength), QVariant(77.0));
     EXPECT_FALSE(Modified());
     EXPECT_EQ(control.pushed, QList<QVariant>{QVariant(77.0)});
-    EXPECT_EQ(dialog.preview->calls,
+    EXPECT_EQ(dialog.area->calls,
               QStringList({"WaitForRenderingToStop", "ScheduleZoomFit", "ShowNewImageInNavigator"}));
 }
 
@@ -152,11 +152,11 @@ TEST_F(ParameterFlowTest, APhotoThatIsUnknownOrCannotBeLoadedChangesNothingButTh
 
     for (int wanted : {99, ids.at(1)}) {
         SCOPED_TRACE(wanted);
-        dialog.preview->calls.clear();
+        dialog.area->calls.clear();
         dialog.UpdateForNewImage(ids.at(0), wanted);
         EXPECT_EQ(run.host->GetCurrentImageIndex(), ids.at(0));
         EXPECT_EQ(run.Current().value(GrainStrength), QVariant(11.0));
-        EXPECT_TRUE(dialog.preview->calls.contains("ScheduleZoomFit"));
+        EXPECT_TRUE(dialog.area->calls.contains("ScheduleZoomFit"));
     }
     EXPECT_EQ(run.dialogs.warnings.size(), 1);
 }

@@ -136,7 +136,7 @@ TEST_F(RedrawTest, APyramidThatIsReadyStartsTheScheduleAgain)
     clock.Advance(50);
     dialog.ForceReloadOfImages();
     EXPECT_EQ(cancelled.count(), 1);
-    EXPECT_TRUE(dialog.preview->calls.contains("ShowNewImageInNavigator"));
+    EXPECT_TRUE(dialog.area->calls.contains("ShowNewImageInNavigator"));
     step1.clear();
     clock.Advance(10);
     Tick();

@@ -17,7 +17,7 @@
 
 // One filter run as the program makes it, for widget tests: a private settings store and
 // private data folders (user settings, shared factory settings), message boxes recorded,
-// the stand-alone host with photos written at test time, and a live filter bridge.
+// the message service on a local port where nothing answers, the stand-alone host with photos written at test time, and a live filter bridge.
 // Header-only: only the GUI test programs include it.
 class FilterBridgeSandbox
 {
@@ -27,6 +27,8 @@ public:
     {
         qputenv("XDG_DATA_HOME", folders.filePath("user").toUtf8());
         qputenv("XDG_DATA_DIRS", folders.filePath("shared").toUtf8());
+        // The film windows ask the maker's message service as they open: never the real one.
+        settings.Set(QStringLiteral("Product/Message Service Base"), QStringLiteral("http://127.0.0.1:9"));
         bridge.reset(CreateGeneralFilter(this->host, filterType), GeneralFilter::DeleteGeneralFilter);
         if (!bridge)
             throw std::runtime_error("no filter bridge");

@@ -63,6 +63,7 @@ TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
         ASSERT_TRUE(sandbox.Exists(installed)) << installed;
     // The program finds its shared data where it looks for it.
     ASSERT_TRUE(sandbox.Exists("prefix/share/Caskel/Ombrel/Textures/Frames"));
+    ASSERT_TRUE(sandbox.Exists("prefix/share/Brevane/Ombrel/Product Manual.pdf"));
     ASSERT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf"));
 
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})

@@ -44,11 +44,18 @@ QFont CustomSlider::CaptionFont() const
     initStyleOption(&option);
     const int room = SubControlRect(option, QStyle::SC_SliderHandle).top();
     QFont captionFont = font();
-    const int ascent = QFontMetrics(captionFont).ascent();
-    if (ascent > room && room > 0) {
-        const QFontInfo info(captionFont);
-        captionFont.setPixelSize(qMax(MinimumCaptionPixels, info.pixelSize() * room / ascent));
-    }
+    const QFontMetrics metrics(captionFont);
+    const int pixels = QFontInfo(captionFont).pixelSize();
+    int fitting = pixels;
+    // Low enough to stay above the handle, and narrow enough for a long caption to end
+    // within the slider rather than be cut off.
+    if (metrics.ascent() > room && room > 0)
+        fitting = pixels * room / metrics.ascent();
+    const int captionWidth = metrics.horizontalAdvance(caption);
+    if (captionWidth > width() && width() > 0)
+        fitting = qMin(fitting, pixels * width() / captionWidth);
+    if (fitting < pixels)
+        captionFont.setPixelSize(qMax(MinimumCaptionPixels, fitting));
     return captionFont;
 }
 
@@ -110,7 +117,8 @@ void CustomSlider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setFont(CaptionFont());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, caption);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop,
+                     painter.fontMetrics().elidedText(caption, Qt::ElideRight, width()));
 
     QStyleOptionSlider option;
     initStyleOption(&option);

@@ -21,7 +21,7 @@ public:
 
     QSize sizeHint() const override;
     // The widget's font, made smaller where needed so that the caption fits above the
-    // handle whatever the system's font.
+    // handle and within the slider's width whatever the system's font.
     QFont CaptionFont() const;
 
 signals:

@@ -2,14 +2,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPushButton>
+#include <QMenu>
 #include <QSettings>
-#include <QShortcut>
-#include <QSplitter>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "application/BaseGraphicsApplication.h"
@@ -17,6 +13,8 @@
 #include "controls/ParameterControl.h"
 #include "dialog/core/BatchThumbnailRenderer.h"
 #include "dialog/core/PreviewKeyCommand.h"
+#include "dialog/preview/Preview.h"
+#include "dialog/preview/PreviewView.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "dialog/toolbar/CustomButton.h"
 #include "filters/SettingXml.h"
@@ -31,8 +29,6 @@ namespace {
 
 // The heartbeat of the redraw schedule.
 constexpr int RedrawInterval = 10;
-// Room around the settings column of the film windows.
-constexpr int WindowMargin = 5;
 
 Qt::WindowFlags DialogFlags()
 {
@@ -68,6 +64,9 @@ FilterDialog::~FilterDialog()
     hide();
     // The product window never places the settings column, so nothing else would delete it.
     delete settingsTabs;
+    // The view goes before the scene it shows.
+    delete previewView;
+    delete preview;
 }
 
 ParameterMap& FilterDialog::CurrentParameters()
@@ -101,116 +100,6 @@ void FilterDialog::InitializeDialog()
     settings.endGroup();
     RestoreDialogState(lastMode);
     UpdateWindowTitle();
-}
-
-void FilterDialog::CreateLayout()
-{
-    okButton = new QPushButton(tr("OK"));
-    okButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(okButton, &QPushButton::clicked, this, &FilterDialog::OnOk);
-    auto* cancelButton = new QPushButton(tr("Cancel"));
-    connect(cancelButton, &QPushButton::clicked, this, &FilterDialog::OnCancel);
-    if (Host()->HasMultipleImages()) {
-        okButton->setText(tr("Apply All"));
-        okButton->setToolTip(tr("Applies the filter to all images with settings you have chosen."));
-        cancelButton->setToolTip(tr("Cancels the filter and closes the preview window.  All previous work will be lost."));
-        // As wide as the wider OK button.
-        cancelButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    } else {
-        okButton->setToolTip(tr("Applies the filter with the current settings."));
-        cancelButton->setToolTip(tr("Cancels the filter and closes the preview window."));
-        cancelButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    okButton->setDefault(true);
-    auto* buttonColumn = new QVBoxLayout;
-    buttonColumn->addWidget(okButton);
-    buttonColumn->addWidget(cancelButton);
-
-    CreateActions();
-
-    auto* topRow = new QHBoxLayout;
-    topRow->addStretch();
-    topRow->addLayout(buttonColumn);
-    topRow->setAlignment(buttonColumn, Qt::AlignHCenter | Qt::AlignTop);
-    auto* filterArea = new QVBoxLayout;
-    filterArea->addLayout(topRow);
-    filterArea->addStretch(1);
-
-    auto* mainRow = new QHBoxLayout;
-    mainRow->setContentsMargins(WindowMargin, WindowMargin, WindowMargin, WindowMargin);
-    mainRow->addWidget(CreateSettingsTabs());
-    mainRow->addLayout(filterArea);
-    setLayout(mainRow);
-
-    for (QLayout* pageLayout : settingsTabs->findChildren<QLayout*>())
-        pageLayout->setSpacing(4);
-
-    if (CurrentGeneralFilter->filter->StartsWithInPreviewTool())
-        setInPreviewTool();
-    else
-        setHandDrag();
-}
-
-void FilterDialog::CreateActions()
-{
-    const auto shortcut = [this](const char* keys, const char* disambiguation, Qt::ShortcutContext context,
-                                 void (FilterDialog::*slot)()) {
-        auto* created = new QShortcut(QKeySequence(tr(keys, disambiguation)), this);
-        created->setContext(context);
-        connect(created, &QShortcut::activated, this, slot);
-        return created;
-    };
-    // Undo and redo reach the dialog from every window of the program, so that they also
-    // work while a parameter field has the focus.
-    undoShortcut = shortcut("Ctrl+Z", "Undo", Qt::ApplicationShortcut, &FilterDialog::Undo);
-    redoShortcut = shortcut("Ctrl+Y", "Redo", Qt::ApplicationShortcut, &FilterDialog::Redo);
-    neutralShortcut = shortcut("F5", "Load Neutral Settings", Qt::WindowShortcut, &FilterDialog::LoadNeutralSettings);
-    lastSettingsShortcut = shortcut("Ctrl+L", "Load Last Settings", Qt::WindowShortcut,
-                                    static_cast<void (FilterDialog::*)()>(&FilterDialog::LoadLastSettings));
-}
-
-QTabWidget* FilterDialog::CreateSettingsTabs()
-{
-    settingsTabs = new QTabWidget;
-    settingsTabs->setMinimumWidth(GetControlPanelWidth() + 30);
-    settingsTabs->setMaximumWidth(GetControlPanelWidth() + 30);
-    settingsTabs->setUsesScrollButtons(false);
-    settingsTabs->addTab(new QWidget, tr("Settings"));
-    CreateSettingsTrees();
-    CreateParameterControls();
-    settingsTabs->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    return settingsTabs;
-}
-
-void FilterDialog::CreateSettingsTrees()
-{
-    QWidget* page = settingsTabs ? settingsTabs->widget(0) : nullptr;
-    if (!page)
-        return;
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(8, 8, 8, 8);
-
-    factorySettingsTree = new SettingsTreeWidget(false);
-    factorySettingsTree->setToolTip(tr("Built-in settings for the current filter."));
-    userSettingsTree = new SettingsTreeWidget(true);
-    userSettingsTree->setToolTip(tr("Custom settings you have saved."));
-
-    connect(this, &FilterDialog::SaveCurrentSettings, userSettingsTree, &SettingsTreeWidget::onSaveCurrentSetting);
-    connect(userSettingsTree, &SettingsTreeWidget::SettingSaved, this, &FilterDialog::OnSettingSaved);
-    for (SettingsTreeWidget* tree : {factorySettingsTree, userSettingsTree})
-        connect(tree, &SettingsTreeWidget::AddUndoStep, this, &FilterDialog::AddStepToUndoStack);
-
-    auto* saveButton = new QPushButton(tr("Save"));
-    saveButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    saveButton->setToolTip(tr("Save the current filter settings for later use."));
-    connect(saveButton, &QPushButton::clicked, this, &FilterDialog::onSaveCurrentSettings);
-
-    settingsSplitter = new QSplitter(Qt::Vertical, page);
-    settingsSplitter->addWidget(factorySettingsTree);
-    settingsSplitter->addWidget(userSettingsTree);
-    settingsSplitter->setChildrenCollapsible(false);
-    pageLayout->addWidget(settingsSplitter);
-    pageLayout->addWidget(saveButton, 0, Qt::AlignHCenter);
 }
 
 // ---- Parameter flow ----

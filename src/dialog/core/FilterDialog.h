@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <boost/shared_ptr.hpp>
 #include <memory>
+#include <vector>
 
 #include "bridge/RunnableFilterDialog.h"
 #include "dialog/RedrawReason.h"
@@ -17,19 +18,33 @@
 #include "dialog/core/ToolMode.h"
 
 class BatchThumbnailRenderer;
+class CheckboxControl;
 class CustomButton;
 class Filter;
 class IHostAdapter;
 class MultipleThumbnailsWidget;
 class ParameterControl;
 class ParameterMap;
+struct DependentRule;
+struct PanelPage;
+class Preview;
+class PreviewView;
+class QAction;
 class QComboBox;
+class QGroupBox;
 class QKeyEvent;
+class QMenu;
 class QPushButton;
 class QShortcut;
 class QSplitter;
 class QTabWidget;
+class QToolBar;
+class QToolButton;
 class SettingsTreeWidget;
+class TabWidget;
+class ThumbnailWidget;
+class TidewellWidget;
+class ZoomLineEdit;
 enum class PreviewKeyCommand;
 
 // The modal window in which the user edits a filter's parameters and watches the preview.
@@ -68,10 +83,22 @@ public:
     // is made.
     void MarkSelectedImagesChanged();
 
-    // Building blocks of the windows.
-    // The shortcuts of undo, redo, the neutral and the last setting; they work in every
-    // window that calls this, whether or not it shows a tool bar.
+    // Building blocks of the windows. Each makes one area and wires it to the dialog,
+    // without placing it: the film windows place them all (CreateLayout), the product
+    // window only some. Each runs once, CreateActions before CreateToolBar and CreatePreview.
+
+    // The zoom, help and preferences actions and the shortcuts of undo, redo, the neutral
+    // and the last setting and saving; the shortcuts work in every window that calls
+    // this, whether or not it shows a tool bar.
     void CreateActions();
+    // The tool bar: the three tools, 1:1 and Fit, the zoom box, the split box, "Original"
+    // and the help button. Returned without a parent.
+    QToolBar* CreateToolBar();
+    // The help button with its menu; returned without a parent.
+    QToolButton* CreateHelpButton();
+    // The preview scene and the view that shows it (made without a parent), the zoom
+    // shortcuts and the view's context menu.
+    void CreatePreview();
     // The left column: a "Settings" page with the two settings trees, then the filter's
     // parameter pages. Made without a parent; the window that places it adopts it.
     QTabWidget* CreateSettingsTabs();
@@ -81,6 +108,21 @@ public:
     // The strip of the host's photos (thumbnailStrip) and the filter that renders their
     // thumbnails; the window that shows the strip places it.
     void CreateThumbnailsWidget();
+
+    // Building blocks of the parameter pages, for CreateParameterControls: one column of
+    // controls per page, grouped in boxes, the page scrolling vertically in its tab.
+    // A new page, appended as a tab of the settings column.
+    TabWidget* AddParameterPage(const QString& title);
+    // A titled box at the end of the page's column.
+    QGroupBox* AddGroupBox(const QString& title, TabWidget* page);
+    // Register the control and append it to the page's column or to the group box.
+    ParameterControl* AddControlToPage(ParameterControl* control, TabWidget* page);
+    ParameterControl* AddControlToGroup(ParameterControl* control, QWidget* group);
+    // What every film panel shows first: "Output On New Layer" and, when the filter has
+    // it, "Overall Intensity".
+    void AddCommonControls(TabWidget* page);
+    // Appends the pages of a panel table, its texts translated in context.
+    void BuildParameterPanel(const std::vector<PanelPage>& pages, const char* context);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -127,6 +169,8 @@ public slots:
     // Escape, closing the window and Cancel: keeps the layout, not the parameters.
     void reject() override;
     virtual void ManageinPreviewControlVisibility();
+    // Another settings tab: the in-preview controls may have to show or hide.
+    virtual void currentTabChanged();
     virtual void CopyCurrentParametersToControls();
     // Makes newImage the photo edited, with its own stored parameters; goes back to
     // previousImage when it cannot be loaded.
@@ -164,6 +208,26 @@ public slots:
     void setZoomTool();
     void setInPreviewTool();
     void HandleSplitModeChange();
+    // The "Original" button held down: the unfiltered photo shows.
+    void originalPressed();
+    void originalReleased();
+
+    // The help menu and its relatives.
+    void OnHelpMenuBrevaneHomePage();
+    void OnHelpMenuVideoTutorials();
+    void OnHelpMenuProductHomePage();
+    void OnHelpMenuOnlineForum();
+    void OnHelpMenuSupportWebPage();
+    void OnHelpMenuOpenTidewellMessages();
+    void OnHelpMenuAbout();
+    // Opens the product manual in the user's PDF viewer.
+    void Help();
+    // The preferences dialog; the preview and the redraw take up what it changed.
+    void ShowPreferences();
+    // Brings in the user settings of an earlier version, once per filter.
+    void runUserSettingsImport();
+    // Saves the current parameters as a user setting (Ctrl+S).
+    void Save();
 
 protected:
     static ParameterMap& CurrentParameters();
@@ -189,22 +253,49 @@ protected:
     void RunKeyCommand(PreviewKeyCommand command, QKeyEvent* event);
     void SetSpaceKeyDown(bool down);
 
+    // Enables and disables the controls that depend on code as the rules say, then makes
+    // sure some widget has the keyboard focus, so that the window's shortcuts keep working.
+    void UpdateDependentControlsFrom(const std::vector<DependentRule>& rules, int code, const QVariant& value);
+    // Opens a web page of the help menu, or says that it cannot.
+    void OpenHelpPage(const QString& address);
+
+    // The window; every member stays null until the building block that makes it ran.
+    // The settings column belongs to no widget until a layout takes it, which the product
+    // window never does: the destructor deletes it.
     QTabWidget* settingsTabs = nullptr;
+    Preview* preview = nullptr;
     QSplitter* mainSplitter = nullptr;
+    PreviewView* previewView = nullptr;
+    TidewellWidget* tidewellWidget = nullptr;
     SettingsTreeWidget* factorySettingsTree = nullptr;
     SettingsTreeWidget* userSettingsTree = nullptr;
     QSplitter* settingsSplitter = nullptr;
+    ThumbnailWidget* navigator = nullptr;
+    // The view's context menu; belongs to no widget.
+    std::unique_ptr<QMenu> previewMenu;
     QPushButton* okButton = nullptr;
     std::unique_ptr<PreviewArea> previewArea;
+    // Set once the panel's first page has it.
+    CheckboxControl* newLayerCheckbox = nullptr;
 
+    // The tool bar, its actions and the dialog's shortcuts.
+    QAction* filterHelpAction = nullptr;
+    QAction* preferencesAction = nullptr;
     CustomButton* handButton = nullptr;
     CustomButton* zoomButton = nullptr;
     CustomButton* inPreviewButton = nullptr;
+    QAction* oneToOneAction = nullptr;
+    QAction* fitAction = nullptr;
+    QAction* zoomInAction = nullptr;
+    QAction* zoomOutAction = nullptr;
     QShortcut* undoShortcut = nullptr;
     QShortcut* redoShortcut = nullptr;
     QShortcut* neutralShortcut = nullptr;
     QShortcut* lastSettingsShortcut = nullptr;
+    QShortcut* saveShortcut = nullptr;
+    ZoomLineEdit* zoomEdit = nullptr;
     QComboBox* splitModeCombo = nullptr;
+    QComboBox* zoomCombo = nullptr;
     ToolMode toolMode = HandTool;
 
     MultipleThumbnailsWidget* thumbnailStrip = nullptr;

@@ -1,6 +1,5 @@
 #include "settings/messages/TidewellWidget.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -13,6 +12,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/Clock.h"
+#include "application/WebPage.h"
 #include "application/HostDialogService.h"
 #include "parameters/PreferenceKeys.h"
 
@@ -194,11 +194,12 @@ QString TidewellWidget::GetMessagesPageUrl() const
     return PageUrl(QStringLiteral("ShowMessages.aspx"));
 }
 
-void TidewellWidget::OpenTidewellWebPage(const QString&)
+bool TidewellWidget::OpenTidewellWebPage(const QString&)
 {
     // Messages count as seen only when the page really opened.
-    if (!QDesktopServices::openUrl(QUrl(GetMessagesPageUrl())))
-        return;
+    if (!OpenWebPage(QUrl(GetMessagesPageUrl(), QUrl::StrictMode)))
+        return false;
     lastViewTime = Now();
     hide();
+    return true;
 }

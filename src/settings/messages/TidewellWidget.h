@@ -43,7 +43,8 @@ public:
 public slots:
     // Opens the message page in the browser (link is not used: the page is always the one
     // for the current view time), then counts the messages as seen and hides the strip.
-    void OpenTidewellWebPage(const QString& link);
+    // False, changing nothing, when the page did not open.
+    bool OpenTidewellWebPage(const QString& link);
     void MessageCheckFinished(QNetworkReply* reply);
 
 private:

@@ -1,6 +1,5 @@
 #include "settings/news/RSSFeed.h"
 
-#include <QDesktopServices>
 #include <QLocale>
 #include <QNetworkReply>
 #include <QSettings>
@@ -9,6 +8,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/Clock.h"
+#include "application/WebPage.h"
 #include "parameters/PreferenceKeys.h"
 
 const QLatin1String RSSFeed::LastMessageViewTimeKey{"Last Message View Time"};
@@ -29,14 +29,6 @@ QDateTime ParsePublicationDate(const QString& text)
     if (date.isValid())
         date.setTimeSpec(Qt::UTC);
     return date;
-}
-
-// The feed's link is outside input: only a web page with a host may reach the browser,
-// never a script, a local file or another program's scheme.
-bool IsWebPage(const QUrl& url)
-{
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-           && !url.host().isEmpty();
 }
 
 } // namespace
@@ -149,8 +141,8 @@ QString RSSFeed::GetMessageText() const
 
 bool RSSFeed::OpenLink(const QString& link)
 {
-    const QUrl url(link.isEmpty() ? channelLink : link.trimmed(), QUrl::StrictMode);
-    if (!IsWebPage(url) || !QDesktopServices::openUrl(url))
+    // The feed's link is outside input: only a web page may reach the browser.
+    if (!OpenWebPage(QUrl(link.isEmpty() ? channelLink : link.trimmed(), QUrl::StrictMode)))
         return false;
 
     lastViewTime = Clock::Current().CurrentDateTime().toUTC();

@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QGraphicsItem>
+#include <QGroupBox>
+#include <QLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "controls/choice/CheckboxControl.h"
+#include "controls/layers/InPreviewParameterControl.h"
+#include "dialog/core/SavedScreens.h"
+#include "dialog/film/FilmWindowTestSupport.h"
+#include "dialog/navigator/ThumbnailWidget.h"
+#include "dialog/preview/Preview.h"
+#include "dialog/preview/PreviewView.h"
+#include "dialog/strip/MultipleThumbnailsWidget.h"
+#include "dialog/toolbar/CustomButton.h"
+#include "dialog/toolbar/ZoomLineEdit.h"
+#include "parameters/ParameterCodes.h"
+#include "settings/SettingsTreeWidget.h"
+#include "settings/messages/TidewellWidget.h"
+#include "support/FakeHttpServer.h"
+#include "support/ManualClock.h"
+
+namespace {
+
+using namespace ParameterCodes;
+
+QVariant Stored(const QString& key)
+{
+    return QSettings().value(QStringLiteral("FilterDialog/") + key);
+}
+
+// ---- Both film windows ----
+
+template <typename Dialog>
+class FilmWindowTest : public ::testing::Test
+{
+protected:
+    const QString className = FilmWindowTraits<Dialog>::className;
+    FilmWindowRun<Dialog> film;
+};
+
+TYPED_TEST_SUITE(FilmWindowTest, FilmWindowTypes);
+
+TYPED_TEST(FilmWindowTest, TheFirstStartOpensAt800By600At100100OnTheFirstTabWithoutSplit)
+{
+    auto& window = this->film.Open(2);
+    this->film.ShowActive();
+    EXPECT_EQ(window.size(), QSize(800, 600));
+    EXPECT_EQ(window.pos(), QPoint(100, 100));
+    EXPECT_EQ(window.settingsTabs->currentIndex(), 0);
+    EXPECT_EQ(window.splitModeCombo->currentIndex(), 0);
+    EXPECT_EQ(window.preview->SplitMode(), SplitNone);
+    // Everything of the window fits the first-start size: nothing is wider than it.
+    EXPECT_LE(window.minimumSizeHint().width(), 800);
+    EXPECT_EQ(window.toolMode, HandTool);
+    EXPECT_TRUE(window.handButton->isChecked());
+}
+
+TYPED_TEST(FilmWindowTest, ASavedPlaceIsUsedOnlyWhileEverySavedScreenStillHoldsItsArea)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect saved(140, 130, 700, 520);
+    const struct
+    {
+        const char* name;
+        QList<QRect> screens;
+        QRect expected;
+    } cases[] = {
+        {"the same screens", {screen}, saved},
+        {"a second screen unplugged since", {screen, screen.translated(screen.width(), 0)}, QRect(100, 100, 800, 600)},
+        {"the screen shrank since", {screen.adjusted(0, 0, 0, 50)}, QRect(100, 100, 800, 600)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilmWindowRun<TypeParam> film;
+        {
+            auto& first = film.Open();
+            first.setGeometry(saved);
+            first.reject();
+        }
+        QSettings().setValue("FilterDialog/screens", WriteSavedScreens(c.screens));
+        auto& window = film.Open();
+        EXPECT_EQ(window.geometry(), c.expected);
+    }
+}
+
+TYPED_TEST(FilmWindowTest, EscapeKeepsTheLayoutButNeitherTheModeNorTheParameters)
+{
+    QSettings().setValue("FilterDialog/Last Mode", "Earlier");
+    QSettings().setValue("FilterDialog/" + this->className + "/last used", "earlier parameters");
+    auto& window = this->film.Open();
+    window.settingsTabs->setCurrentIndex(3);
+    window.splitModeCombo->setCurrentIndex(2);
+    this->film.ShowActive();
+    this->film.Key(Qt::Key_Escape);
+
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(Stored("Last Mode"), QVariant("Earlier"));
+    EXPECT_EQ(Stored(this->className + "/last used"), QVariant("earlier parameters"));
+    for (const char* key : {"screens", "geometry", "SettingsTabSplitter", "FilterAreaVsBatchSplitter"})
+        EXPECT_TRUE(Stored(key).isValid()) << key;
+    EXPECT_EQ(Stored(this->className + "/last tab"), QVariant(3));
+    EXPECT_EQ(Stored(this->className + "/split mode"), QVariant(2));
+}
+
+TYPED_TEST(FilmWindowTest, OneImageIsFilteredWithOkSeveralWithApplyAll)
+{
+    const struct
+    {
+        int photos;
+        const char* ok;
+        const char* okTip;
+        const char* cancelTip;
+    } cases[] = {
+        {1, "OK", "Applies the filter with the current settings.", "Cancels the filter and closes the preview window."},
+        {2, "Apply All", "Applies the filter to all images with settings you have chosen.",
+         "Cancels the filter and closes the preview window.  All previous work will be lost."},
+    };
+    for (const auto& c : cases) {
+        FilmWindowRun<TypeParam> film;
+        auto& window = film.Open(c.photos);
+        EXPECT_EQ(window.okButton->text(), c.ok);
+        EXPECT_EQ(window.okButton->toolTip(), c.okTip);
+        EXPECT_TRUE(window.okButton->isDefault());
+        QPushButton* cancel = nullptr;
+        for (auto* button : window.template findChildren<QPushButton*>())
+            if (button->text() == "Cancel")
+                cancel = button;
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->toolTip(), c.cancelTip);
+    }
+}
+
+TYPED_TEST(FilmWindowTest, TheWindowHoldsEveryAreaWiredToTheOthers)
+{
+    auto& window = this->film.Open(2);
+    this->film.ShowActive();
+    // Settings column, filter area above the photo strip.
+    EXPECT_EQ(window.settingsTabs->width(), 330);
+    EXPECT_EQ(window.settingsTabs->tabText(0), "Settings");
+    ASSERT_NE(window.mainSplitter, nullptr);
+    EXPECT_EQ(window.mainSplitter->widget(1), window.thumbnailStrip);
+    EXPECT_TRUE(window.thumbnailStrip->isVisible());
+    EXPECT_EQ(window.settingsSplitter->widget(0), window.factorySettingsTree);
+    EXPECT_EQ(window.settingsSplitter->widget(1), window.userSettingsTree);
+    for (QLayout* layout : window.settingsTabs->template findChildren<QLayout*>())
+        EXPECT_EQ(layout->spacing(), 4) << layout->parentWidget()->metaObject()->className();
+    EXPECT_EQ(window.navigator->toolTip(),
+              "Movable red box shows how much of your image is visible in the preview window.");
+
+    // Every tab shows in full: none is cut off or shortened.
+    QTabBar* tabs = window.settingsTabs->tabBar();
+    EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), window.settingsTabs->width());
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i))) << i;
+
+    // The zoom box and the view talk both ways; the navigator re-centres the view.
+    window.zoomEdit->setText("50");
+    window.zoomEdit->textModified();
+    EXPECT_DOUBLE_EQ(window.preview->Zoom(), 0.5);
+    window.previewView->ZoomOneToOne();
+    EXPECT_EQ(window.zoomEdit->text(), "100 %");
+    QTest::mouseDClick(window.zoomButton, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(window.preview->Zoom(), 1.0);
+    window.previewView->setZoomLevel(16.0);
+    const QPointF before = window.previewView->mapToScene(window.previewView->viewport()->rect().center());
+    emit window.navigator->viewRecentered(0.9, 0.9);
+    EXPECT_NE(window.previewView->mapToScene(window.previewView->viewport()->rect().center()), before);
+
+    // The view's context menu.
+    QStringList menu;
+    for (QAction* action : window.previewMenu->actions())
+        menu << action->text();
+    EXPECT_EQ(menu, QStringList({"Fit", "1:1", "Zoom In", "Zoom Out"}));
+}
+
+TYPED_TEST(FilmWindowTest, TheShortcutsReachTheirCommandsWhereverTheFocusIs)
+{
+    auto& window = this->film.Open();
+    this->film.ShowActive();
+    window.factorySettingsTree->setFocus();
+
+    const auto shortcut = [](QShortcut* s) { return std::make_unique<QSignalSpy>(s, &QShortcut::activated); };
+    const auto action = [](QAction* a) { return std::make_unique<QSignalSpy>(a, &QAction::triggered); };
+    const struct
+    {
+        const char* keys;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::unique_ptr<QSignalSpy> spy;
+    } cases[] = {
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, shortcut(window.undoShortcut)},
+        {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier, shortcut(window.redoShortcut)},
+        {"F5", Qt::Key_F5, Qt::NoModifier, shortcut(window.neutralShortcut)},
+        {"Ctrl+L", Qt::Key_L, Qt::ControlModifier, shortcut(window.lastSettingsShortcut)},
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, shortcut(window.saveShortcut)},
+        {"F1", Qt::Key_F1, Qt::NoModifier, action(window.filterHelpAction)},
+        {"Ctrl+K", Qt::Key_K, Qt::ControlModifier, action(window.preferencesAction)},
+        {"Ctrl+0", Qt::Key_0, Qt::ControlModifier, action(window.fitAction)},
+        {"Ctrl+Alt+0", Qt::Key_0, Qt::ControlModifier | Qt::AltModifier, action(window.oneToOneAction)},
+    };
+    // Preferences open a modal window: close it as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(20);
+    for (const auto& c : cases) {
+        // Back from the windows some keys open.
+        this->film.ShowActive();
+        this->film.Key(c.key, c.modifiers);
+        EXPECT_EQ(c.spy->count(), 1) << c.keys;
+    }
+
+    // What some of them do.
+    EXPECT_EQ(this->film.run.dialogs.warnings.size(), 1) << "F1: the manual is not installed here";
+    EXPECT_DOUBLE_EQ(window.preview->Zoom(), 1.0) << "Ctrl+Alt+0 came last";
+    this->film.Key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(window.previewView->IsFitMode());
+}
+
+TYPED_TEST(FilmWindowTest, ToolKeysPickTheToolsAndTheirButtons)
+{
+    auto& window = this->film.Open();
+    this->film.ShowActive();
+    // No filter of the program has the adjustment tool: no button, but the key still
+    // selects it and leaves no button checked.
+    EXPECT_EQ(window.inPreviewButton, nullptr);
+    const struct
+    {
+        int key;
+        ToolMode tool;
+        bool hand;
+        bool zoom;
+        int viewTool;
+    } cases[] = {
+        {Qt::Key_Z, ZoomTool, false, true, PreviewView::ViewToolZoomIn},
+        {Qt::Key_A, InPreviewTool, false, false, PreviewView::ViewToolInPreview},
+        {Qt::Key_H, HandTool, true, false, PreviewView::ViewToolHand},
+    };
+    for (const auto& c : cases) {
+        this->film.Key(c.key);
+        EXPECT_EQ(window.toolMode, c.tool) << c.key;
+        EXPECT_EQ(window.handButton->isChecked(), c.hand) << c.key;
+        EXPECT_EQ(window.zoomButton->isChecked(), c.zoom) << c.key;
+        EXPECT_EQ(window.previewView->SelectedTool(), c.viewTool) << c.key;
+    }
+    // Clicking the chosen tool keeps it chosen.
+    window.handButton->click();
+    EXPECT_TRUE(window.handButton->isChecked());
+}
+
+TYPED_TEST(FilmWindowTest, TheSplitBoxAndOriginalDriveThePreview)
+{
+    ManualClock clock;
+    auto& window = this->film.Open();
+    QSignalSpy step1(&window, &FilterDialog::FilterStep1);
+    const auto tickAt = [&](qint64 time) {
+        clock.elapsed = time;
+        window.TriggerRedraw(RedrawTimerTick);
+    };
+    // What opening the window asked for is done.
+    tickAt(20);
+    tickAt(1000);
+    step1.clear();
+
+    window.splitModeCombo->setCurrentIndex(3);
+    EXPECT_EQ(window.preview->SplitMode(), SplitOriginalBottom);
+    EXPECT_EQ(window.splitModeCombo->count(), 5);
+    // The split change restarts the redraw.
+    tickAt(1020);
+    EXPECT_EQ(step1.count(), 1);
+
+    QToolButton* original = nullptr;
+    for (auto* button : window.template findChildren<QToolButton*>())
+        if (button->text() == "Original")
+            original = button;
+    ASSERT_NE(original, nullptr);
+    window.setZoomTool();
+    emit original->pressed();
+    EXPECT_TRUE(window.preview->ShowsOriginal());
+    emit original->released();
+    EXPECT_FALSE(window.preview->ShowsOriginal());
+}
+
+TYPED_TEST(FilmWindowTest, TheMessageCheckAsksTheServiceAsTheWindowOpens)
+{
+    FakeHttpServer service;
+    FakeHttpServer::Reply none;
+    none.body = "<MessageCount>0</MessageCount>";
+    service.Route("/brevanemessaging/CheckMessages.aspx", none);
+    this->film.run.settings.Set("Product/Message Service Base", service.Address());
+    auto& window = this->film.Open();
+    EXPECT_TRUE(service.WaitForRequests(1));
+    EXPECT_NE(window.tidewellWidget, nullptr);
+}
+
+// An in-preview control that stands in the preview scene.
+class SceneControl : public InPreviewParameterControl
+{
+public:
+    QVector<int> GetKeys() override { return {}; }
+    void SetValueWithKey(int, QVariant) override {}
+    QRectF boundingRect() const override { return QRectF(0, 0, 10, 10); }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+};
+
+TYPED_TEST(FilmWindowTest, InPreviewControlsShowOnlyUnderTheAdjustmentTool)
+{
+    auto& window = this->film.Open();
+    auto* item = new SceneControl;
+    window.preview->addItem(item);
+    const auto itemVisible = [item] { return static_cast<QGraphicsItem*>(item)->isVisible(); };
+    window.setInPreviewTool();
+    EXPECT_TRUE(itemVisible());
+    window.settingsTabs->setCurrentIndex(2);
+    EXPECT_TRUE(itemVisible());
+    window.setZoomTool();
+    EXPECT_FALSE(itemVisible());
+    window.setInPreviewTool();
+    window.setHandDrag();
+    EXPECT_FALSE(itemVisible());
+
+    // The panel's own controls are widgets, never items of the scene: tools leave them be.
+    window.show();
+    const int lastPage = window.settingsTabs->count() - 1;
+    window.settingsTabs->setCurrentIndex(lastPage);
+    const auto panelControls = window.settingsTabs->widget(lastPage)->template findChildren<ParameterControl*>();
+    window.setInPreviewTool();
+    window.setHandDrag();
+    for (ParameterControl* control : panelControls)
+        EXPECT_TRUE(control->isVisible()) << control->metaObject()->className();
+}
+
+// ---- Hosts other than the stand-alone program ----
+
+class EmbeddingHost : public StandaloneHostAdapter
+{
+public:
+    bool IsStandalone() override { return false; }
+    bool SupportsNewLayerOutput() override { return true; }
+};
+
+TEST(FilmWindowInAnotherHost, TheStripIsMadeButHiddenAndNewLayersCanBeChosen)
+{
+    EmbeddingHost host;
+    FilmWindowRun<ColorFilmDialog> film(&host);
+    auto& window = film.Open(2);
+    film.ShowActive();
+    ASSERT_NE(window.thumbnailStrip, nullptr);
+    EXPECT_EQ(window.mainSplitter->widget(1), window.thumbnailStrip);
+    EXPECT_FALSE(window.thumbnailStrip->isVisible());
+    EXPECT_TRUE(window.newLayerCheckbox->isEnabled());
+}
+
+// ---- The building blocks on their own, as the product window uses them ----
+
+class ProductLikeWindow : public ColorFilmDialog
+{
+public:
+    ProductLikeWindow() : ColorFilmDialog(nullptr) {}
+
+    void CreateLayout() override
+    {
+        CreateActions();
+        // Made, never placed.
+        toolBar.reset(CreateToolBar());
+        CreatePreview();
+        CreateSettingsTabs();
+        CreateThumbnailsWidget();
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(previewView);
+        layout->addWidget(thumbnailStrip);
+        setHandDrag();
+    }
+    void CreateParameterControls() override {}
+
+    std::unique_ptr<QToolBar> toolBar;
+    using FilterDialog::mainSplitter;
+    using FilterDialog::navigator;
+    using FilterDialog::okButton;
+    using FilterDialog::preview;
+    using FilterDialog::settingsTabs;
+    using FilterDialog::tidewellWidget;
+    using FilterDialog::toolMode;
+};
+
+TEST(BuildingBlocks, WorkOnTheirOwnWithoutTheFilmWindowsAreas)
+{
+    FilterDialog::firstTimerTick = false;
+    FilterBridgeSandbox run(2);
+    run.AddPhotos(1);
+    QPointer<QTabWidget> settingsColumn;
+    {
+        ProductLikeWindow window;
+        window.InitializeDialog();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        settingsColumn = window.settingsTabs;
+        EXPECT_EQ(window.settingsTabs->parent(), nullptr);
+        EXPECT_EQ(window.tidewellWidget, nullptr);
+        EXPECT_EQ(window.navigator, nullptr);
+        EXPECT_EQ(window.okButton, nullptr);
+        EXPECT_EQ(window.mainSplitter, nullptr);
+        EXPECT_EQ(window.toolMode, HandTool);
+
+        // The shortcuts belong to the window, tool bar or not.
+        QSignalSpy save(&window, &FilterDialog::SaveCurrentSettings);
+        QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(save.count(), 1);
+        const double zoom = window.preview->Zoom();
+        QTest::keyClick(window.windowHandle(), Qt::Key_Equal, Qt::ControlModifier);
+        EXPECT_GT(window.preview->Zoom(), zoom);
+    }
+    EXPECT_TRUE(settingsColumn.isNull());
+}
+
+} // namespace
