@@ -24,7 +24,7 @@
 #include "dialog/toolbar/ZoomLineEdit.h"
 #include "output/IHostAdapter.h"
 #include "parameters/PreferenceKeys.h"
-#include "settings/SettingsTreeWidget.h"
+#include "settings/trees/SettingsTreeWidget.h"
 #include "settings/messages/TidewellWidget.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "dialog/preview/Preview.h"
 #include "dialog/toolbar/ToolIcon.h"
 #include "output/IHostAdapter.h"
-#include "settings/SettingsTreeWidget.h"
+#include "settings/trees/SettingsTreeWidget.h"
 #include "settings/about/AboutBox.h"
 #include "settings/messages/TidewellWidget.h"
 #include "settings/preferences/PreferencesDialog.h"

@@ -28,7 +28,7 @@
 #include "dialog/toolbar/CustomButton.h"
 #include "dialog/toolbar/ZoomLineEdit.h"
 #include "parameters/ParameterCodes.h"
-#include "settings/SettingsTreeWidget.h"
+#include "settings/trees/SettingsTreeWidget.h"
 #include "settings/messages/TidewellWidget.h"
 #include "support/FakeHttpServer.h"
 #include "support/ManualClock.h"
