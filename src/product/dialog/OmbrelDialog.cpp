@@ -29,12 +29,12 @@
 #include "product/camera/SingleImageFramer.h"
 #include "product/carousels/PartialSettingsThumbnailsWidget.h"
 #include "product/dialog/DesktopShowsThrough.h"
+#include "product/dialog/ProductWindowSettings.h"
 #include "settings/news/RSSFeed.h"
 #include "settings/trees/SettingsTreeWidget.h"
 
 namespace {
 
-constexpr const char* WindowsStateKey = "WindowsState";
 // The smallest camera on which the keys can still be hit.
 const QSize MinimumCameraSize(800, 630);
 // Behind the camera where the desktop cannot show through.
@@ -54,7 +54,7 @@ boost::shared_ptr<QImage> Picture(const char* path)
 
 OmbrelDialog::OmbrelDialog(QWidget*) : ColorFilmDialog(nullptr)
 {
-    maximised = QSettings().value(QLatin1String(WindowsStateKey), false).toBool();
+    maximised = QSettings().value(QLatin1String(ProductWindowSettings::WindowsState), false).toBool();
     frame = new SingleImageFramer(this, QString::fromLatin1(CameraGeometry::FramePicture));
     if (DesktopShowsThrough()) {
         // The picture's transparent pixels, outside the camera's outline, show the desktop.
@@ -102,7 +102,7 @@ void OmbrelDialog::CreateLayout()
     randomizeAction->setCheckable(true);
     QSettings settings;
     settings.beginGroup(PreferenceKeys::FilterDialogGroup);
-    randomizeAction->setChecked(settings.value(QStringLiteral("Randomize Initial Parameters"), false).toBool());
+    randomizeAction->setChecked(settings.value(QLatin1String(ProductWindowSettings::RandomizeInitialParameters), false).toBool());
     settings.endGroup();
     connect(randomizeAction, &QAction::triggered, this, &OmbrelDialog::OnRandomizeEffectsForNewImages);
 
@@ -286,6 +286,7 @@ void OmbrelDialog::OnDone()
         if (answer != QMessageBox::Discard)
             return;
     }
+    emit rerunFilterComingSoon();
     // Stored as on acceptance, but the run counts as cancelled: the program ends without
     // the batch a film window's OK starts.
     SaveDialogState(true);

@@ -110,8 +110,6 @@ protected:
     // Runs a save or upload dialog for the selected photos; one that processed every
     // photo clears the unsaved-changes flag.
     void RunOutputDialog(OutputDialogs::Kind kind, QWidget* parent);
-    // Opens a page of the help menu in the user's browser, or says that it cannot.
-    void OpenWebPage(const QString& address);
     // The available area of the screen under the cursor.
     QRect AvailableScreenArea() const;
     bool OnGrip(const QPoint& position) const;

@@ -17,16 +17,10 @@
 #include "parameters/PreferenceKeys.h"
 #include "product/carousels/PartialSettingsThumbnailsWidget.h"
 #include "product/dialog/OmbrelDialog.h"
+#include "product/dialog/ProductWindowSettings.h"
 #include "product/effects/DoubleExposureLayers.h"
 #include "product/effects/GiveRandomEffects.h"
 #include "settings/trees/SettingsTreeWidget.h"
-
-namespace {
-
-constexpr const char* BrowseFolderKey = "BrowseDir";
-constexpr const char* RandomizeKey = "Randomize Initial Parameters";
-
-} // namespace
 
 void OmbrelDialog::LoadSetting(QTreeWidgetItem* item)
 {
@@ -65,13 +59,13 @@ void OmbrelDialog::OnDoubleExposureClicked(bool)
         return;
     myPushButton* button = buttons[CameraButtons::DoubleExposure];
     if (button->isChecked()) {
-        const QString folder = QSettings().value(QLatin1String(BrowseFolderKey)).toString();
+        const QString folder = QSettings().value(QLatin1String(ProductWindowSettings::BrowseFolder)).toString();
         const QStringList photos = HostDialogService::Current().GetOpenFileNames(
             this, tr("Double Exposure"), folder, QStringLiteral("Images(*.jpg *.jpeg)"));
         if (photos.isEmpty()) {
             button->setChecked(false);
         } else {
-            QSettings().setValue(QLatin1String(BrowseFolderKey), QFileInfo(photos.first()).absolutePath());
+            QSettings().setValue(QLatin1String(ProductWindowSettings::BrowseFolder), QFileInfo(photos.first()).absolutePath());
             OnUIParameterChanged(ParameterCodes::MultipleExposureLayers, DoubleExposureLayers(photos));
         }
     } else {
@@ -100,5 +94,5 @@ void OmbrelDialog::OnRandomizeEffectsForNewImages()
 {
     QSettings settings;
     settings.beginGroup(PreferenceKeys::FilterDialogGroup);
-    settings.setValue(QLatin1String(RandomizeKey), randomizeAction->isChecked());
+    settings.setValue(QLatin1String(ProductWindowSettings::RandomizeInitialParameters), randomizeAction->isChecked());
 }

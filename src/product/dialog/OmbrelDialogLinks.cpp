@@ -1,8 +1,6 @@
 // The product window's ways out: the save and upload dialogs, the news and the help pages.
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
@@ -60,30 +58,22 @@ void OmbrelDialog::RSSStateChanged()
     news->setToolTip(newsFeed->GetMessageText());
 }
 
-void OmbrelDialog::OpenWebPage(const QString& address)
-{
-    const QUrl url(address);
-    if (!QDesktopServices::openUrl(url))
-        HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName(),
-                                                 tr("Unable to open '%1'.").arg(url.toString()));
-}
-
 void OmbrelDialog::OnHelp()
 {
-    OpenWebPage(BaseGraphicsApplication::ProductWebSiteUrl());
+    OpenHelpPage(BaseGraphicsApplication::ProductWebSiteUrl());
 }
 
 void OmbrelDialog::OnHelpMenuOpenFacebookPage()
 {
-    OpenWebPage(BaseGraphicsApplication::FacebookPageUrl());
+    OpenHelpPage(BaseGraphicsApplication::FacebookPageUrl());
 }
 
 void OmbrelDialog::OnHelpMenuOpenFlickrPage()
 {
-    OpenWebPage(BaseGraphicsApplication::FlickrGroupUrl());
+    OpenHelpPage(BaseGraphicsApplication::FlickrGroupUrl());
 }
 
 void OmbrelDialog::OnHelpMenuOpenTwitterPage()
 {
-    OpenWebPage(BaseGraphicsApplication::TwitterPageUrl());
+    OpenHelpPage(BaseGraphicsApplication::TwitterPageUrl());
 }

@@ -9,22 +9,17 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "output/IHostAdapter.h"
 #include "product/dialog/OmbrelDialog.h"
+#include "product/dialog/ProductWindowSettings.h"
 #include "product/intake/CollectDroppedPhotos.h"
-
-namespace {
-
-constexpr const char* BrowseFolderKey = "BrowseDir";
-
-} // namespace
 
 void OmbrelDialog::AddFiles()
 {
-    const QString folder = QSettings().value(QLatin1String(BrowseFolderKey)).toString();
+    const QString folder = QSettings().value(QLatin1String(ProductWindowSettings::BrowseFolder)).toString();
     const QStringList files = HostDialogService::Current().GetOpenFileNames(
         this, QStringLiteral("Open File"), folder, QStringLiteral("JPEG Images(*.jpg *.jpeg)"));
     if (files.isEmpty())
         return;
-    QSettings().setValue(QLatin1String(BrowseFolderKey), QFileInfo(files.first()).absolutePath());
+    QSettings().setValue(QLatin1String(ProductWindowSettings::BrowseFolder), QFileInfo(files.first()).absolutePath());
     Host()->AddFiles(files);
 }
 

@@ -14,10 +14,10 @@
 #include "controls/buttons/myPushButton.h"
 #include "product/dialog/CameraWindowGeometry.h"
 #include "product/dialog/OmbrelDialog.h"
+#include "product/dialog/ProductWindowSettings.h"
 
 namespace {
 
-constexpr const char* WindowsStateKey = "WindowsState";
 // While the grip is dragged the camera follows only once the cursor rests this long: each
 // resize rescales the picture and every key.
 constexpr qint64 GripRestMilliseconds = 250;
@@ -141,7 +141,7 @@ void OmbrelDialog::toggleSize()
     }
     maximised = !maximised;
     buttons[CameraButtons::SizeToggle]->setChecked(maximised);
-    QSettings().setValue(QLatin1String(WindowsStateKey), maximised);
+    QSettings().setValue(QLatin1String(ProductWindowSettings::WindowsState), maximised);
 }
 
 void OmbrelDialog::ShowGripToolTip(QHelpEvent* event)
