@@ -12,9 +12,11 @@
 
 #include "bridge/CreateFilterDialog.h"
 #include "dialog/RegisterFilterDialogs.h"
+#include "dialog/core/RedrawSchedule.h"
 #include "dialog/film/BlackAndWhiteDialog.h"
 #include "dialog/film/ColorFilmDialog.h"
 #include "support/FilterBridgeSandbox.h"
+#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -142,10 +144,13 @@ TEST_F(RunFilterDialogTest, EachFilterTypeGetsItsRegisteredDialogClass)
 
 TEST_F(RunFilterDialogTest, TheHostsPyramidReachesTheRunningDialog)
 {
-    // A finished pyramid makes the running dialog drop the preview it is computing.
+    // A finished pyramid makes the running dialog drop the preview it is computing, once
+    // that preview is older than the last change; the clock stands still but for that step.
+    ManualClock clock;
     int cancelled = -1;
     ModalCloser closer([&](QDialog& dialog) {
         QSignalSpy spy(&dialog, SIGNAL(rerunFilterComingSoon()));
+        clock.Advance(RedrawSchedule::StaleAfter + 1);
         emit run.host->Pyramid().PyramidCompleted();
         cancelled = spy.count();
         dialog.accept();
