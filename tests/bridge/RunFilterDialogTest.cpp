@@ -12,7 +12,6 @@
 
 #include "bridge/CreateFilterDialog.h"
 #include "dialog/RegisterFilterDialogs.h"
-#include "dialog/core/RedrawSchedule.h"
 #include "dialog/film/BlackAndWhiteDialog.h"
 #include "dialog/film/ColorFilmDialog.h"
 #include "support/FilterBridgeSandbox.h"
@@ -145,12 +144,12 @@ TEST_F(RunFilterDialogTest, EachFilterTypeGetsItsRegisteredDialogClass)
 TEST_F(RunFilterDialogTest, TheHostsPyramidReachesTheRunningDialog)
 {
     // A finished pyramid makes the running dialog drop the preview it is computing, once
-    // that preview is older than the last change; the clock stands still but for that step.
+    // that preview has run for a while (a redraw only just begun is left to finish).
     ManualClock clock;
     int cancelled = -1;
     ModalCloser closer([&](QDialog& dialog) {
+        clock.Advance(1000);
         QSignalSpy spy(&dialog, SIGNAL(rerunFilterComingSoon()));
-        clock.Advance(RedrawSchedule::StaleAfter + 1);
         emit run.host->Pyramid().PyramidCompleted();
         cancelled = spy.count();
         dialog.accept();
