@@ -20,6 +20,8 @@ const char* const BaseGraphicsApplication::MessageServiceBaseKey = "Message Serv
 const char* const BaseGraphicsApplication::FacebookPageKey = "Facebook Page";
 const char* const BaseGraphicsApplication::FlickrGroupKey = "Flickr Group";
 const char* const BaseGraphicsApplication::TwitterPageKey = "Twitter Page";
+const char* const BaseGraphicsApplication::ProductWebSiteKey = "Product Web Site";
+const char* const BaseGraphicsApplication::NewsPageKey = "News Page";
 
 namespace {
 
@@ -262,6 +264,20 @@ QString BaseGraphicsApplication::FlickrGroupUrl()
 QString BaseGraphicsApplication::TwitterPageUrl()
 {
     return ProductSetting(TwitterPageKey, QStringLiteral("https://twitter.com/caskelombrel"));
+}
+
+QString BaseGraphicsApplication::ProductWebSiteUrl()
+{
+    return ProductSetting(ProductWebSiteKey, QStringLiteral("https://") + ProductFileStem() + QLatin1Char('.')
+                                                 + PublisherDomain() + QLatin1Char('/'));
+}
+
+QString BaseGraphicsApplication::NewsPageUrl()
+{
+    QString page = FacebookPageUrl();
+    while (page.endsWith(QLatin1Char('/')))
+        page.chop(1);
+    return ProductSetting(NewsPageKey, page + QStringLiteral("/notes"));
 }
 
 Qt::WindowFlags BaseGraphicsApplication::DialogWindowFlags() const

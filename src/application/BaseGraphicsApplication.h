@@ -73,6 +73,10 @@ public:
     static QString FacebookPageUrl();
     static QString FlickrGroupUrl();
     static QString TwitterPageUrl();
+    // The product's own web site, which the product window's help opens, and the page of
+    // the product's news, which its news button opens: the notes of its Facebook page.
+    static QString ProductWebSiteUrl();
+    static QString NewsPageUrl();
 
     // Flags every filter dialog passes to its QDialog base: drawn without a system frame.
     static constexpr Qt::WindowFlags DefaultDialogWindowFlags = Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
@@ -94,6 +98,8 @@ public:
     static const char* const FacebookPageKey;
     static const char* const FlickrGroupKey;
     static const char* const TwitterPageKey;
+    static const char* const ProductWebSiteKey;
+    static const char* const NewsPageKey;
 
 private:
     static QString ProductSetting(const char* key, const QString& defaultValue);

@@ -29,6 +29,13 @@ QMessageBox::StandardButton HostDialogService::Ask(QWidget* parent, const QStrin
     return QMessageBox::question(parent, title, text, buttons, defaultButton);
 }
 
+QMessageBox::StandardButton HostDialogService::AskWarning(QWidget* parent, const QString& title, const QString& text,
+                                                          QMessageBox::StandardButtons buttons,
+                                                          QMessageBox::StandardButton defaultButton)
+{
+    return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+}
+
 QColor HostDialogService::PickColor(const QColor& initial, QWidget* parent)
 {
     return QColorDialog::getColor(initial, parent);

@@ -27,6 +27,10 @@ public:
     virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& title, const QString& text,
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton);
+    // The same question asked with a warning's icon: answering may lose the user's work.
+    virtual QMessageBox::StandardButton AskWarning(QWidget* parent, const QString& title, const QString& text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton);
 
     // The colour the user picked starting from initial, or an invalid colour on cancel.
     virtual QColor PickColor(const QColor& initial, QWidget* parent);

@@ -36,6 +36,13 @@ public:
         questions.append(text);
         return answers.isEmpty() ? defaultButton : answers.takeFirst();
     }
+    QMessageBox::StandardButton AskWarning(QWidget* parent, const QString& title, const QString& text,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton) override
+    {
+        ++warningQuestions;
+        return Ask(parent, title, text, buttons, defaultButton);
+    }
     QColor PickColor(const QColor& initial, QWidget*) override
     {
         pickedFrom = initial;
@@ -46,9 +53,13 @@ public:
         ++fileDialogs;
         return openFiles.value(0);
     }
-    QStringList GetOpenFileNames(QWidget*, const QString&, const QString&, const QString&) override
+    QStringList GetOpenFileNames(QWidget*, const QString& caption, const QString& folder,
+                                 const QString& filter) override
     {
         ++fileDialogs;
+        openCaption = caption;
+        openFolder = folder;
+        openFilter = filter;
         return openFiles;
     }
     QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override
@@ -67,10 +78,16 @@ public:
     QStringList criticals;
     QStringList informations;
     QStringList questions;
+    // How many of the questions were asked as warnings.
+    int warningQuestions = 0;
     QList<QMessageBox::StandardButton> answers;
     QColor pickedFrom;
     QColor answer;
     QStringList openFiles;
+    // What the last multiple-file chooser was opened with.
+    QString openCaption;
+    QString openFolder;
+    QString openFilter;
     QString saveFile;
     QString folder;
     int fileDialogs = 0;

@@ -53,14 +53,63 @@ void myPushButton::flash()
         flashTimer.stop();
 }
 
+const QImage& myPushButton::Shown(const QImage& design, const QImage& scaled) const
+{
+    return scaledNormalImage.isNull() ? design : scaled;
+}
+
 const QImage& myPushButton::CurrentImage() const
 {
     // While blinking, the blink alone decides, whatever the pointer or the check state.
-    if (flashCount > 0 && flashCount % 2)
-        return hoverImage;
-    // The pictures of the pressed, hovered and checked states come with the product
-    // window's use of the button.
-    return normalImage;
+    if (flashCount > 0)
+        return flashCount % 2 ? Shown(hoverImage, scaledHoverImage) : Shown(normalImage, scaledNormalImage);
+    // A button that is not checkable is never checked, so it never shows an active picture.
+    const bool active = isCheckable() && isChecked();
+    if (isDown())
+        return Shown(pressedImage, scaledPressedImage);
+    if (hovered)
+        return active ? Shown(activeHoverImage, scaledActiveHoverImage) : Shown(hoverImage, scaledHoverImage);
+    return active ? Shown(activeImage, scaledActiveImage) : Shown(normalImage, scaledNormalImage);
+}
+
+void myPushButton::SetOffset(int x, int y)
+{
+    offsetX = x;
+    offsetY = y;
+}
+
+void myPushButton::SetPositionAndScale(int x, int y, double scale)
+{
+    const auto scaled = [scale](const QImage& image) {
+        if (image.isNull())
+            return QImage();
+        return image.scaled(int(image.width() * scale), int(image.height() * scale), Qt::IgnoreAspectRatio,
+                            Qt::SmoothTransformation);
+    };
+    scaledNormalImage = scaled(normalImage);
+    scaledPressedImage = scaled(pressedImage);
+    scaledHoverImage = scaled(hoverImage);
+    if (isCheckable()) {
+        scaledActiveImage = scaled(activeImage);
+        scaledActiveHoverImage = scaled(activeHoverImage);
+    }
+    resize(scaledNormalImage.size());
+    move(x + int(offsetX * scale), y + int(offsetY * scale));
+    update();
+}
+
+void myPushButton::enterEvent(QEvent* event)
+{
+    QToolButton::enterEvent(event);
+    hovered = true;
+    update();
+}
+
+void myPushButton::leaveEvent(QEvent* event)
+{
+    QToolButton::leaveEvent(event);
+    hovered = false;
+    update();
 }
 
 void myPushButton::paintEvent(QPaintEvent*)

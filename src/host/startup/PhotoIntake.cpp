@@ -4,18 +4,8 @@
 #include <QFileOpenEvent>
 #include <QTimer>
 
-#include "host/startup/AddImageFilesFromFolder.h"
+#include "application/AddImageFilesFromFolder.h"
 #include "host/window/MainWindow.h"
-
-namespace {
-
-bool HasPhotoSuffix(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
-}
-
-} // namespace
 
 void TakePhotoPath(const QString& path, MainWindow& window)
 {

@@ -8,88 +8,17 @@
 
 #include "host/RunTestSupport.h"
 #include "host/StandaloneHostAdapter.h"
-#include "host/startup/AddImageFilesFromFolder.h"
 #include "host/startup/PhotoIntake.h"
 #include "host/window/MainWindow.h"
+#include "support/FileTree.h"
 
 namespace {
-
-// A tree of files and folders below a private folder; links are "name->target".
-class Tree
-{
-public:
-    explicit Tree(const QStringList& entries)
-    {
-        for (const QString& entry : entries) {
-            const QString path = root.filePath(entry.section("->", 0, 0));
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            if (entry.contains("->"))
-                QFile::link(root.filePath(entry.section("->", 1)), path);
-            else if (entry.endsWith('/'))
-                QDir().mkpath(path);
-            else
-                root.writeFile(entry, "x");
-        }
-    }
-    QString Path(const QString& name = QString()) const { return name.isEmpty() ? root.path() : root.filePath(name); }
-    // Paths found below the tree, relative to it.
-    QStringList Scan(const QString& folder = QString()) const
-    {
-        QStringList found;
-        AddImageFilesFromFolder(found, Path(folder));
-        QStringList relative;
-        for (const QString& path : found) {
-            EXPECT_TRUE(QFileInfo(path).isAbsolute()) << path.toStdString();
-            relative << QDir(root.path()).relativeFilePath(path);
-        }
-        return relative;
-    }
-
-private:
-    TempFolder root;
-};
-
-TEST(AddImageFilesFromFolder, WalksDepthFirstByNameAndTakesOnlyPhotos)
-{
-    const struct
-    {
-        const char* name;
-        QStringList tree;
-        QStringList found;
-    } cases[] = {
-        {"own photos first, then sub-folders, by name without case",
-         {"b.jpg", "A.jpeg", "sub/c.jpg", "Sub2/d.JPG"},
-         {"A.jpeg", "b.jpg", "sub/c.jpg", "Sub2/d.JPG"}},
-        {"nested folders", {"x/y/z/deep.jpg", "x/y/mid.jpeg", "x/top.jpg"}, {"x/top.jpg", "x/y/mid.jpeg", "x/y/z/deep.jpg"}},
-        {"other files and hidden ones left out",
-         {"photo.tif", "photo.jpe", "photo", "notes.txt", ".hidden.jpg", ".cache/in.jpg", "kept.Jpeg"},
-         {"kept.Jpeg"}},
-        {"a folder named like a photo is a folder", {"album.jpg/inside.jpg"}, {"album.jpg/inside.jpg"}},
-        {"a linked folder is followed", {"real/r.jpg", "link->real"}, {"link/r.jpg", "real/r.jpg"}},
-        {"a link back into the tree ends the loop", {"a/p.jpg", "a/back->.", "a/b/q.jpg", "a/b/up->a"},
-         {"a/p.jpg", "a/b/q.jpg"}},
-        {"an empty folder", {"empty/"}, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Tree tree(c.tree);
-        EXPECT_EQ(tree.Scan(), c.found);
-    }
-}
-
-TEST(AddImageFilesFromFolder, AMissingFolderAddsNothing)
-{
-    const Tree tree{QStringList()};
-    QStringList found{"kept"};
-    AddImageFilesFromFolder(found, tree.Path("missing"));
-    EXPECT_EQ(found, QStringList{"kept"});
-}
 
 // Arguments: folders are searched, photo names are taken as given (existing or not), the
 // rest is left out; any argument at all means the command line brought the photos.
 TEST(PhotoIntake, TheCommandLineTakesFoldersAndPhotoNames)
 {
-    const Tree tree({"folder/in.jpg", "folder/in.tif", "Photo.JPG", "photo.Jpeg", "photo.tif", "photo.jpe"});
+    const FileTree tree({"folder/in.jpg", "folder/in.tif", "Photo.JPG", "photo.Jpeg", "photo.tif", "photo.jpe"});
     const struct
     {
         const char* name;
@@ -119,7 +48,7 @@ TEST(PhotoIntake, TheCommandLineTakesFoldersAndPhotoNames)
 // a dialog listens, like a second start's.
 TEST(PhotoIntake, AFileOpenEventHandsItsPhotosToTheRunningDialog)
 {
-    const Tree tree({"folder/a.jpg", "folder/b.jpeg", "single.jpg"});
+    const FileTree tree({"folder/a.jpg", "folder/b.jpeg", "single.jpg"});
     StandaloneHostAdapter host;
     MainWindow window(&host);
     ScriptedDialog listening(nullptr);

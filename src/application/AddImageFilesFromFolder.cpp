@@ -1,4 +1,4 @@
-#include "host/startup/AddImageFilesFromFolder.h"
+#include "application/AddImageFilesFromFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,4 +30,10 @@ void AddImageFilesFromFolder(QStringList& paths, const QString& folder)
 {
     QSet<QString> openFolders;
     AddFromFolder(paths, folder, openFolders);
+}
+
+bool HasPhotoSuffix(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }

@@ -7,5 +7,9 @@
 // its sub-folders: depth first, a folder's own photos before its sub-folders', each
 // sorted by name without regard to case; hidden files and folders are skipped. Linked
 // folders are followed, except a link back into a folder the walk is inside of, so a
-// link loop ends. A missing folder adds nothing.
+// link loop ends. A missing folder, or one that cannot be listed, adds nothing.
 void AddImageFilesFromFolder(QStringList& paths, const QString& folder);
+
+// Whether a file name names a photo the program takes: its suffix after the last dot is
+// "jpg" or "jpeg" in any case. Only the name is looked at.
+bool HasPhotoSuffix(const QString& path);

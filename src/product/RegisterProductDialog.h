@@ -1,0 +1,5 @@
+#pragma once
+
+// Tells the filter bridge that the product's own window runs the product filter (type 2).
+// Called once at start-up, before any filter runs.
+void RegisterProductDialog();

@@ -1,0 +1,308 @@
+// The product window: building the camera, placing its areas, closing it, and what it
+// changes of the filter dialog's behaviour.
+
+#include "product/dialog/OmbrelDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QShortcut>
+#include <QToolBar>
+#include <QTreeWidgetItem>
+
+#include "application/BaseGraphicsApplication.h"
+#include "application/HostDialogService.h"
+#include "bridge/GeneralFilter.h"
+#include "controls/buttons/myPushButton.h"
+#include "dialog/preview/PreviewView.h"
+#include "dialog/strip/MultipleThumbnailsWidget.h"
+#include "filters/CreateFilter.h"
+#include "output/IHostAdapter.h"
+#include "parameters/ParameterCodes.h"
+#include "parameters/PreferenceKeys.h"
+#include "product/camera/CameraGeometry.h"
+#include "product/camera/SingleImageFramer.h"
+#include "product/carousels/PartialSettingsThumbnailsWidget.h"
+#include "product/dialog/DesktopShowsThrough.h"
+#include "product/dialog/ProductWindowSettings.h"
+#include "settings/news/RSSFeed.h"
+#include "settings/trees/SettingsTreeWidget.h"
+
+namespace {
+
+// The smallest camera on which the keys can still be hit.
+const QSize MinimumCameraSize(800, 630);
+// Behind the camera where the desktop cannot show through.
+const QColor OpaqueBackground(38, 38, 42);
+// The item size of the strip and the carousels.
+constexpr int ThumbnailItemSize = 50;
+
+const char* const StripStyle = "QListView {background-image: url(:/icons/thumbnail-bg-tile.png);}";
+const char* const CarouselStyle = "QListView {background-image: url(:/icons/thumbnail-bg-tile.png);padding-top: 2px;}";
+
+boost::shared_ptr<QImage> Picture(const char* path)
+{
+    return boost::shared_ptr<QImage>(new QImage(QString::fromLatin1(path)));
+}
+
+} // namespace
+
+OmbrelDialog::OmbrelDialog(QWidget*) : ColorFilmDialog(nullptr)
+{
+    maximised = QSettings().value(QLatin1String(ProductWindowSettings::WindowsState), false).toBool();
+    frame = new SingleImageFramer(this, QString::fromLatin1(CameraGeometry::FramePicture));
+    if (DesktopShowsThrough()) {
+        // The picture's transparent pixels, outside the camera's outline, show the desktop.
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        QPalette background = palette();
+        background.setColor(QPalette::Window, OpaqueBackground);
+        setPalette(background);
+        setAutoFillBackground(true);
+    }
+    setCursor(Qt::OpenHandCursor);
+    setMouseTracking(true);
+    connect(&resizeCheckTimer, &QTimer::timeout, this, &OmbrelDialog::CheckResize);
+}
+
+OmbrelDialog::~OmbrelDialog()
+{
+    resizeCheckTimer.stop();
+}
+
+// ---- Building the window ----
+
+void OmbrelDialog::CreateLayout()
+{
+    CreateActions();
+    // The tool bar is never shown; the dialog keeps it because its tool buttons hold the
+    // chosen tool, and its actions and the dialog's shortcuts stay in force.
+    QToolBar* toolBar = CreateToolBar();
+    toolBar->setParent(this);
+    toolBar->hide();
+    CreatePreview();
+    CreateSettingsTabs();
+    CreateThumbnailsWidget();
+    // Empty: it only makes the dialog hear layout requests (see event()).
+    setLayout(new QHBoxLayout);
+
+    CreateButtons();
+    newsFeed = new RSSFeed;
+    newsFeed->setParent(this);
+    connect(newsFeed, &RSSFeed::ReadyForInteraction, this, &OmbrelDialog::RSSStateChanged);
+    buttons[CameraButtons::News]->setToolTip(newsFeed->GetMessageText());
+    CreateHelpMenu();
+
+    randomizeAction = new QAction(tr("Randomize effects for new images"), this);
+    randomizeAction->setCheckable(true);
+    QSettings settings;
+    settings.beginGroup(PreferenceKeys::FilterDialogGroup);
+    randomizeAction->setChecked(settings.value(QLatin1String(ProductWindowSettings::RandomizeInitialParameters), false).toBool());
+    settings.endGroup();
+    connect(randomizeAction, &QAction::triggered, this, &OmbrelDialog::OnRandomizeEffectsForNewImages);
+
+    DressStrip();
+    presetThumbnailFilter = CreateFilter(CurrentGeneralFilter->filter->filterType);
+    CreateCarousels();
+    setMinimumSize(MinimumCameraSize);
+
+    if (CurrentGeneralFilter->filter->StartsWithInPreviewTool())
+        setInPreviewTool();
+    else
+        setHandDrag();
+    previewView->setParent(this);
+    ConnectButtons();
+
+    auto* deleteShortcut = new QShortcut(QKeySequence::Delete, this);
+    connect(deleteShortcut, &QShortcut::activated, this, &OmbrelDialog::RemoveSelectedFiles);
+    if (Host()->IsStandalone()) {
+        QObject* host = Host()->GetQObject();
+        connect(host, SIGNAL(FilesRemoved(QList<int>)), thumbnailStrip, SLOT(filesRemoved(QList<int>)));
+        connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(filesAdded(QList<int>)));
+    }
+    setAcceptDrops(true);
+    connect(previewView, &PreviewView::droppedData, this, &OmbrelDialog::processAddedUrls);
+    previewView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    previewView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    // The camera is painted over the preview and the strip, which show through its windows;
+    // the keys and the carousels stay above it.
+    frame->lower();
+    previewView->stackUnder(frame);
+    thumbnailStrip->stackUnder(frame);
+    PlaceAreas();
+}
+
+void OmbrelDialog::CreateButtons()
+{
+    const auto& table = CameraButtons::Table();
+    for (int i = 0; i < CameraButtons::Count; ++i) {
+        const CameraButtons::Description& description = table[size_t(i)];
+        buttons[size_t(i)] = new myPushButton(this, QString::fromLatin1(description.name), tr(description.toolTip),
+                                              description.anchor.x(), description.anchor.y(), description.checkable);
+        buttons[size_t(i)]->SetOffset(description.offset.x(), description.offset.y());
+        frame->AddButton(buttons[size_t(i)]);
+    }
+    buttons[CameraButtons::Exit]->setShortcut(Qt::Key_Escape);
+    buttons[CameraButtons::Help]->setPopupMode(QToolButton::InstantPopup);
+    buttons[CameraButtons::SizeToggle]->setChecked(maximised);
+    myPushButton* grip = buttons[CameraButtons::ResizeGrip];
+    grip->setCursor(Qt::SizeFDiagCursor);
+    // The window itself resizes on a drag of the grip.
+    grip->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void OmbrelDialog::CreateHelpMenu()
+{
+    // The filter window's help action gives way to the product's web site, on the same key.
+    delete filterHelpAction;
+    filterHelpAction = new QAction(tr("%1 Website...").arg(BaseGraphicsApplication::ProductName()), this);
+    filterHelpAction->setShortcut(QKeySequence::HelpContents);
+    filterHelpAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(filterHelpAction);
+    connect(filterHelpAction, &QAction::triggered, this, &OmbrelDialog::OnHelp);
+
+    auto* menu = new QMenu(tr("Help"), this);
+    menu->addAction(filterHelpAction);
+    menu->addAction(tr("Facebook..."), this, &OmbrelDialog::OnHelpMenuOpenFacebookPage);
+    menu->addAction(tr("Flickr..."), this, &OmbrelDialog::OnHelpMenuOpenFlickrPage);
+    menu->addAction(tr("Twitter..."), this, &OmbrelDialog::OnHelpMenuOpenTwitterPage);
+    menu->addSeparator();
+    menu->addAction(tr("About %1...").arg(BaseGraphicsApplication::ProductName()), this,
+                    &FilterDialog::OnHelpMenuAbout);
+    buttons[CameraButtons::Help]->setMenu(menu);
+}
+
+void OmbrelDialog::DressStrip()
+{
+    SetListItemStyleSheet(thumbnailStrip, QString::fromLatin1(StripStyle));
+    thumbnailStrip->SetItemBackgroundImages(Picture(":/icons/transparent.png"), Picture(":/icons/thumbnail_active.png"));
+    placeholderImage = Picture(":/icons/squiggley_camera.png");
+    thumbnailStrip->setFocusPolicy(Qt::NoFocus);
+}
+
+void OmbrelDialog::CreateCarousels()
+{
+    const boost::shared_ptr<QImage> transparent = Picture(":/icons/transparent.png");
+    carousels = new PartialSettingsThumbnailsWidget(this, ThumbnailItemSize, factorySettingsTree, Host(),
+                                                    presetThumbnailFilter, QString::fromLatin1(CarouselStyle),
+                                                    transparent, transparent, Picture(":/icons/squiggley_camera.png"));
+    connect(carousels, &PartialSettingsThumbnailsWidget::LoadSetting, this, &OmbrelDialog::LoadSetting);
+    connect(carousels, &PartialSettingsThumbnailsWidget::ValueChanged, this, &FilterDialog::OnUIParameterChanged);
+    connect(this, &FilterDialog::CurrentParametersChanged, carousels,
+            &PartialSettingsThumbnailsWidget::SetValueWithKey);
+    carousels->setAutoFillBackground(false);
+}
+
+void OmbrelDialog::ConnectButtons()
+{
+    using namespace CameraButtons;
+    connect(buttons[SelectAll], &QToolButton::clicked, this, &OmbrelDialog::OnBatchSelectDeselectToggled);
+    connect(buttons[RemovePhotos], &QToolButton::clicked, this, &OmbrelDialog::RemoveSelectedFiles);
+    connect(buttons[AddPhotos], &QToolButton::clicked, this, &OmbrelDialog::AddFiles);
+    connect(buttons[News], &QToolButton::clicked, this, &OmbrelDialog::OnRSSFeedClicked);
+    connect(buttons[SizeToggle], &QToolButton::clicked, this, &OmbrelDialog::toggleSize);
+    connect(buttons[NextPhoto], &QToolButton::clicked, thumbnailStrip, &MultipleThumbnailsWidget::GotoNextImage);
+    connect(buttons[PreviousPhoto], &QToolButton::clicked, thumbnailStrip,
+            &MultipleThumbnailsWidget::GotoPreviousImage);
+    connect(buttons[Random], &QToolButton::clicked, this, &OmbrelDialog::OnRandomClicked);
+    connect(buttons[DoubleExposure], &QToolButton::clicked, this, &OmbrelDialog::OnDoubleExposureClicked);
+    if (Host()->IsStandalone()) {
+        connect(buttons[Exit], &QToolButton::clicked, this, &OmbrelDialog::OnDone);
+        connect(buttons[Flickr], &QToolButton::clicked, this, &OmbrelDialog::OnSaveToFlickrClicked);
+        connect(buttons[Facebook], &QToolButton::clicked, this, &OmbrelDialog::OnSaveToFacebookClicked);
+        connect(buttons[SaveToDisk], &QToolButton::clicked, this, &OmbrelDialog::OnSaveClicked);
+    }
+}
+
+// ---- Placing the areas ----
+
+void OmbrelDialog::resizeEvent(QResizeEvent* event)
+{
+    ColorFilmDialog::resizeEvent(event);
+    frame->resize(size());
+    PlaceAreas();
+}
+
+void OmbrelDialog::PlaceAreas()
+{
+    // The frame computes its windows when it is resized, which for a hidden frame happens
+    // only when it is shown; its own size decides until then.
+    if (frame->size() != size())
+        frame->resize(size());
+    if (thumbnailStrip)
+        thumbnailStrip->setGeometry(frame->StripRect());
+    if (previewView)
+        previewView->setGeometry(frame->PreviewRect());
+    if (carousels)
+        carousels->setGeometry(frame->CarouselRect());
+}
+
+bool OmbrelDialog::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        PlaceAreas();
+    else if (event->type() == QEvent::ToolTip)
+        ShowGripToolTip(static_cast<QHelpEvent*>(event));
+    return ColorFilmDialog::event(event);
+}
+
+// ---- What changes of the filter dialog ----
+
+void OmbrelDialog::SaveDialogState(bool accepted)
+{
+    if (accepted)
+        CurrentParameters().insert(ParameterCodes::SettingModified, true);
+    ColorFilmDialog::SaveDialogState(accepted);
+}
+
+void OmbrelDialog::RenderNextThumbnail()
+{
+    if (carousels && carousels->RenderNextThumbnail())
+        return;
+    ColorFilmDialog::RenderNextThumbnail();
+}
+
+void OmbrelDialog::UpdateForNewImage(int previousImage, int newImage)
+{
+    ColorFilmDialog::UpdateForNewImage(previousImage, newImage);
+    if (carousels)
+        carousels->RefreshThumbnails();
+}
+
+// ---- Closing ----
+
+void OmbrelDialog::OnDone()
+{
+    if (unsavedChanges && Host()->GetImageCount() != 0) {
+        const QMessageBox::StandardButton answer = HostDialogService::Current().AskWarning(
+            this, BaseGraphicsApplication::ProductName(), tr("Some changes have not been saved and will be discarded."),
+            QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Discard)
+            return;
+    }
+    emit rerunFilterComingSoon();
+    // Stored as on acceptance, but the run counts as cancelled: the program ends without
+    // the batch a film window's OK starts.
+    SaveDialogState(true);
+    QDialog::reject();
+}
+
+// ---- Drops ----
+
+void OmbrelDialog::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void OmbrelDialog::dropEvent(QDropEvent* event)
+{
+    processAddedUrls(event->mimeData()->urls());
+    event->acceptProposedAction();
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QTimer>
+#include <QUrl>
+#include <array>
+#include <boost/shared_ptr.hpp>
+
+#include "dialog/film/ColorFilmDialog.h"
+#include "product/camera/CameraButtons.h"
+#include "product/dialog/OutputDialogs.h"
+
+class Filter;
+class PartialSettingsThumbnailsWidget;
+class QAction;
+class QHelpEvent;
+class QTreeWidgetItem;
+class RSSFeed;
+class SingleImageFramer;
+class myPushButton;
+
+// The product's own window, the only one its users work in: a picture of a camera that fills
+// a frameless window, with image buttons on it, the photo strip and the preview showing
+// through its windows and the film, mood and frame carousels on its right. It is the filter
+// dialog of the product filter and keeps the filter dialog's machinery (the current
+// parameters, undo, the redraw schedule, the preview, the strip, the shortcuts, the hidden
+// settings trees whose factory tree supplies the carousels' presets); it replaces the film
+// windows' layout, tool bar, panels and OK/Cancel with the camera.
+//
+// The user moves the camera by dragging its picture, resizes it by dragging the grip in its
+// bottom-right corner and maximises it with the size key or a double click ("WindowsState"
+// remembers which). Closing it (Exit, Escape) ends the program's run, after a question when
+// changes were not saved. Where the desktop cannot show through a window (X11 without a
+// compositing manager, the offscreen platform) the camera stands on an opaque background.
+//
+// Everything runs on the GUI thread.
+class OmbrelDialog : public ColorFilmDialog
+{
+    Q_OBJECT
+
+public:
+    // The parent is not used: the camera is a window of its own.
+    explicit OmbrelDialog(QWidget* parent);
+    ~OmbrelDialog() override;
+
+    void CreateLayout() override;
+    void CreateParameterControls() override {}
+    // On acceptance the stored last parameters count as modified, so that the next start
+    // shows them as the user's own rather than as a factory setting.
+    void SaveDialogState(bool accepted) override;
+    void UpdateDependentControls(int, QVariant) override {}
+    // The carousels' preset previews first; the strip's photos when none is pending.
+    void RenderNextThumbnail() override;
+    // New photos start with the current parameters, or a random combination when the user
+    // asked for one; never with a double exposure.
+    void GetThumbnailParameters(QMap<int, QVariant>& parameters) override;
+
+    // Whether Exit would warn about unsaved changes.
+    bool HasUnsavedChanges() const { return unsavedChanges; }
+    bool IsMaximised() const { return maximised; }
+    myPushButton* Button(CameraButtons::Button which) const { return buttons[which]; }
+
+public slots:
+    void UpdateForNewImage(int previousImage, int newImage) override;
+    // A carousel's choice: the factory preset is loaded into the current parameters.
+    void LoadSetting(QTreeWidgetItem* item);
+    void OnRandomClicked(bool);
+    void OnSaveClicked(bool);
+    void OnSaveToFlickrClicked(bool);
+    void OnSaveToFacebookClicked(bool);
+    void OnDoubleExposureClicked(bool);
+    void OnDone();
+    void OnRSSFeedClicked(bool);
+    void RSSStateChanged();
+    void RemoveSelectedFiles();
+    void OnBatchSelectDeselectToggled(bool);
+    void AddFiles();
+    void processAddedUrls(QList<QUrl> urls);
+    void OnHelp();
+    void OnHelpMenuOpenFacebookPage();
+    void OnHelpMenuOpenFlickrPage();
+    void OnHelpMenuOpenTwitterPage();
+    void OnRandomizeEffectsForNewImages();
+    void toggleSize();
+    void CheckResize();
+    void CopyCurrentParametersToControls() override;
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+    // Building the window, in CreateLayout's order.
+    void CreateButtons();
+    void CreateHelpMenu();
+    void DressStrip();
+    void CreateCarousels();
+    void ConnectButtons();
+    // The strip, the preview and the carousels follow the camera frame's windows.
+    void PlaceAreas();
+
+    // Runs a save or upload dialog for the selected photos; one that processed every
+    // photo clears the unsaved-changes flag.
+    void RunOutputDialog(OutputDialogs::Kind kind, QWidget* parent);
+    // The available area of the screen under the cursor.
+    QRect AvailableScreenArea() const;
+    bool OnGrip(const QPoint& position) const;
+    // The grip's tool tip, shown by the window (the grip lets events through); hidden
+    // elsewhere on the camera.
+    void ShowGripToolTip(QHelpEvent* event);
+    // Whether a press at position lands on the camera itself, not on a key, the preview,
+    // the strip or the carousels.
+    bool OnCameraItself(const QPoint& position) const;
+
+    // Renders the carousels' preset previews; shared with nothing else.
+    boost::shared_ptr<Filter> presetThumbnailFilter;
+    PartialSettingsThumbnailsWidget* carousels = nullptr;
+    // Set at start, by a carousel choice, the random effect and the double exposure;
+    // cleared by a save or upload that covered every photo.
+    bool unsavedChanges = true;
+    RSSFeed* newsFeed = nullptr;
+    SingleImageFramer* frame = nullptr;
+    std::array<myPushButton*, CameraButtons::Count> buttons{};
+
+    // Where the cursor (global) and the window were when a button went down.
+    QPoint pressCursor;
+    QPoint pressWindow;
+    bool moving = false;
+    bool resizing = false;
+    // The window's size divided by the press position, for the grip drag.
+    double widthRatio = 1.0;
+    double heightRatio = 1.0;
+    bool maximised = false;
+    QRect geometryBeforeMaximising;
+    QTimer resizeCheckTimer;
+    QSize pendingSize;
+    // When the cursor last moved during a grip drag (the clock's milliseconds); -1: not since
+    // the press.
+    qint64 lastGripMove = -1;
+    QAction* randomizeAction = nullptr;
+};

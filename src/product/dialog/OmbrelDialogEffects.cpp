@@ -1,0 +1,98 @@
+// The product window's changes of whole effects: carousel choices, the random effect, the
+// double exposure and the start parameters of new photos.
+
+#include <QAction>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QTreeWidgetItem>
+#include <vector>
+
+#include "application/HostDialogService.h"
+#include "bridge/GeneralFilter.h"
+#include "controls/buttons/myPushButton.h"
+#include "dialog/strip/MultipleThumbnailsWidget.h"
+#include "output/IHostAdapter.h"
+#include "parameters/ParameterCodes.h"
+#include "parameters/PreferenceKeys.h"
+#include "product/carousels/PartialSettingsThumbnailsWidget.h"
+#include "product/dialog/OmbrelDialog.h"
+#include "product/dialog/ProductWindowSettings.h"
+#include "product/effects/DoubleExposureLayers.h"
+#include "product/effects/GiveRandomEffects.h"
+#include "settings/trees/SettingsTreeWidget.h"
+
+void OmbrelDialog::LoadSetting(QTreeWidgetItem* item)
+{
+    {
+        // Selecting would load the preset once and the explicit load below a second time,
+        // leaving two undo steps for one choice; the explicit load also covers a preset
+        // that was selected already.
+        const QSignalBlocker quiet(factorySettingsTree);
+        factorySettingsTree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+    }
+    factorySettingsTree->NewItemSelected();
+    unsavedChanges = true;
+}
+
+void OmbrelDialog::OnRandomClicked(bool)
+{
+    IHostAdapter* host = Host();
+    if (host->GetImageCount() == 0)
+        return;
+    std::vector<int> ids;
+    if (thumbnailStrip)
+        thumbnailStrip->InvalidateSelectedThumbnails(ids);
+    else
+        ids.push_back(host->GetCurrentImageIndex());
+    const ParameterMap current = GiveRandomEffects(*host, ids, [this] { return carousels->GetRandomParameters(); });
+    CurrentGeneralFilter->LoadSettingFile(current);
+    CopyCurrentParametersToControls();
+    UpdateWindowTitle();
+    TriggerRedraw(RedrawViewChanged);
+    unsavedChanges = true;
+}
+
+void OmbrelDialog::OnDoubleExposureClicked(bool)
+{
+    if (Host()->GetImageCount() == 0)
+        return;
+    myPushButton* button = buttons[CameraButtons::DoubleExposure];
+    if (button->isChecked()) {
+        const QString folder = QSettings().value(QLatin1String(ProductWindowSettings::BrowseFolder)).toString();
+        const QStringList photos = HostDialogService::Current().GetOpenFileNames(
+            this, tr("Double Exposure"), folder, QStringLiteral("Images(*.jpg *.jpeg)"));
+        if (photos.isEmpty()) {
+            button->setChecked(false);
+        } else {
+            QSettings().setValue(QLatin1String(ProductWindowSettings::BrowseFolder), QFileInfo(photos.first()).absolutePath());
+            OnUIParameterChanged(ParameterCodes::MultipleExposureLayers, DoubleExposureLayers(photos));
+        }
+    } else {
+        OnUIParameterChanged(ParameterCodes::MultipleExposureLayers, NoDoubleExposure());
+    }
+    unsavedChanges = true;
+}
+
+void OmbrelDialog::CopyCurrentParametersToControls()
+{
+    ColorFilmDialog::CopyCurrentParametersToControls();
+    const QString layers = CurrentParameters().value(ParameterCodes::MultipleExposureLayers).toString();
+    if (myPushButton* button = buttons[CameraButtons::DoubleExposure])
+        button->setChecked(ShowsDoubleExposure(layers));
+}
+
+void OmbrelDialog::GetThumbnailParameters(QMap<int, QVariant>& parameters)
+{
+    ColorFilmDialog::GetThumbnailParameters(parameters);
+    if (randomizeAction && randomizeAction->isChecked() && carousels)
+        parameters = carousels->GetRandomParameters();
+    parameters.insert(ParameterCodes::MultipleExposureLayers, NoDoubleExposure());
+}
+
+void OmbrelDialog::OnRandomizeEffectsForNewImages()
+{
+    QSettings settings;
+    settings.beginGroup(PreferenceKeys::FilterDialogGroup);
+    settings.setValue(QLatin1String(ProductWindowSettings::RandomizeInitialParameters), randomizeAction->isChecked());
+}

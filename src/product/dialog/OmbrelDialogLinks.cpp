@@ -1,0 +1,79 @@
+// The product window's ways out: the save and upload dialogs, the news and the help pages.
+
+#include <QApplication>
+
+#include "application/BaseGraphicsApplication.h"
+#include "application/HostDialogService.h"
+#include "controls/buttons/myPushButton.h"
+#include "dialog/strip/MultipleThumbnailsWidget.h"
+#include "output/IHostAdapter.h"
+#include "product/dialog/OmbrelDialog.h"
+#include "settings/news/RSSFeed.h"
+
+void OmbrelDialog::RunOutputDialog(OutputDialogs::Kind kind, QWidget* parent)
+{
+    IHostAdapter* host = Host();
+    if (host->GetImageCount() == 0)
+        return;
+    const QList<int> selected = thumbnailStrip->GetSelectedImageIndexes();
+    const OutputDialogs::Outcome outcome = OutputDialogs::Run(kind, parent, selected);
+    if (outcome.accepted && (outcome.coveredAllPhotos || selected.size() == host->GetImageCount()))
+        unsavedChanges = false;
+}
+
+void OmbrelDialog::OnSaveClicked(bool)
+{
+    if (Host()->GetImageCount() == 0)
+        return;
+    SaveDialogState(true);
+    RunOutputDialog(OutputDialogs::SaveToDisk, QApplication::activeWindow());
+}
+
+void OmbrelDialog::OnSaveToFlickrClicked(bool)
+{
+    RunOutputDialog(OutputDialogs::Flickr, QApplication::activeWindow());
+}
+
+void OmbrelDialog::OnSaveToFacebookClicked(bool)
+{
+    RunOutputDialog(OutputDialogs::Facebook, this);
+}
+
+void OmbrelDialog::OnRSSFeedClicked(bool)
+{
+    if (!newsFeed->OpenLink(BaseGraphicsApplication::NewsPageUrl()))
+        HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName(),
+                                                 tr("Unable to open web browser to show messages."));
+    RSSStateChanged();
+}
+
+void OmbrelDialog::RSSStateChanged()
+{
+    myPushButton* news = buttons[CameraButtons::News];
+    const bool newMessages = newsFeed->HasNewMessages();
+    news->setChecked(newMessages);
+    // Lit only while there is news; once seen it stays unlit for the rest of the run.
+    if (!newMessages)
+        news->setCheckable(false);
+    news->setToolTip(newsFeed->GetMessageText());
+}
+
+void OmbrelDialog::OnHelp()
+{
+    OpenHelpPage(BaseGraphicsApplication::ProductWebSiteUrl());
+}
+
+void OmbrelDialog::OnHelpMenuOpenFacebookPage()
+{
+    OpenHelpPage(BaseGraphicsApplication::FacebookPageUrl());
+}
+
+void OmbrelDialog::OnHelpMenuOpenFlickrPage()
+{
+    OpenHelpPage(BaseGraphicsApplication::FlickrGroupUrl());
+}
+
+void OmbrelDialog::OnHelpMenuOpenTwitterPage()
+{
+    OpenHelpPage(BaseGraphicsApplication::TwitterPageUrl());
+}

@@ -1,0 +1,151 @@
+// Moving, resizing and maximising the camera: a frameless window has no title bar or border
+// to drag, so the picture itself is the handle and the grip in its corner the border.
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QToolTip>
+#include <cstdlib>
+
+#include "application/Clock.h"
+#include "controls/buttons/myPushButton.h"
+#include "product/dialog/CameraWindowGeometry.h"
+#include "product/dialog/OmbrelDialog.h"
+#include "product/dialog/ProductWindowSettings.h"
+
+namespace {
+
+// While the grip is dragged the camera follows only once the cursor rests this long: each
+// resize rescales the picture and every key.
+constexpr qint64 GripRestMilliseconds = 250;
+constexpr int ResizeCheckInterval = 100;
+// A maximised camera stays put until the cursor has moved this far.
+constexpr int RestoreDragDistance = 4;
+
+} // namespace
+
+bool OmbrelDialog::OnGrip(const QPoint& position) const
+{
+    return buttons[CameraButtons::ResizeGrip]->geometry().contains(position);
+}
+
+bool OmbrelDialog::OnCameraItself(const QPoint& position) const
+{
+    // The frame and the grip let mouse events through, so only the picture itself finds no
+    // child; a press a key, the preview or a carousel passed on does.
+    return rect().contains(position) && !childAt(position);
+}
+
+QRect OmbrelDialog::AvailableScreenArea() const
+{
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = this->screen();
+    return screen->availableGeometry();
+}
+
+void OmbrelDialog::mousePressEvent(QMouseEvent* event)
+{
+    moving = false;
+    resizing = false;
+    const CameraWindowGeometry::GripRatios ratios = CameraWindowGeometry::RatiosOfPress(size(), event->pos());
+    widthRatio = ratios.width;
+    heightRatio = ratios.height;
+    if (OnGrip(event->pos())) {
+        pendingSize = size();
+        lastGripMove = -1;
+        resizeCheckTimer.start(ResizeCheckInterval);
+        resizing = true;
+    } else if (OnCameraItself(event->pos())) {
+        moving = true;
+    }
+    pressCursor = event->globalPos();
+    pressWindow = pos();
+}
+
+void OmbrelDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    ColorFilmDialog::mouseMoveEvent(event);
+    myPushButton* grip = buttons[CameraButtons::ResizeGrip];
+    if (OnGrip(event->pos()) && !grip->isDown()) {
+        grip->setDown(true);
+        setCursor(Qt::SizeFDiagCursor);
+    } else if (!OnGrip(event->pos()) && grip->isDown()) {
+        grip->setDown(false);
+        setCursor(Qt::OpenHandCursor);
+    }
+
+    if (moving) {
+        const QPoint moved = event->globalPos() - pressCursor;
+        if (!maximised) {
+            move(pressWindow + moved);
+        } else if (std::abs(moved.x()) > RestoreDragDistance || std::abs(moved.y()) > RestoreDragDistance) {
+            // Dragging a maximised camera restores it; it follows the cursor from here.
+            toggleSize();
+            pressCursor = event->globalPos();
+            pressWindow = pos();
+            maximised = false;
+        }
+    }
+    if (resizing) {
+        if (maximised) {
+            // Resized by hand it is no longer maximised, but the next start still opens it so.
+            maximised = false;
+            buttons[CameraButtons::SizeToggle]->setChecked(false);
+        }
+        pendingSize = CameraWindowGeometry::GripSize(event->pos(), {widthRatio, heightRatio});
+        lastGripMove = Clock::Current().MonotonicMilliseconds();
+    }
+}
+
+void OmbrelDialog::CheckResize()
+{
+    const qint64 now = Clock::Current().MonotonicMilliseconds();
+    if (lastGripMove >= 0 && now - lastGripMove <= GripRestMilliseconds)
+        return;
+    lastGripMove = now;
+    resize(pendingSize);
+}
+
+void OmbrelDialog::mouseReleaseEvent(QMouseEvent*)
+{
+    if (resizing)
+        resize(pendingSize);
+    moving = false;
+    buttons[CameraButtons::ResizeGrip]->setDown(false);
+    resizing = false;
+    resizeCheckTimer.stop();
+}
+
+void OmbrelDialog::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (OnCameraItself(event->pos()))
+        toggleSize();
+}
+
+void OmbrelDialog::toggleSize()
+{
+    const QRect available = AvailableScreenArea();
+    if (maximised) {
+        const QRect restored = geometryBeforeMaximising.isValid() ? geometryBeforeMaximising
+                                                                  : CameraWindowGeometry::RestoredArea(available);
+        resize(restored.size());
+        move(restored.topLeft());
+    } else {
+        geometryBeforeMaximising = geometry();
+        resize(available.size());
+        move(available.topLeft());
+    }
+    maximised = !maximised;
+    buttons[CameraButtons::SizeToggle]->setChecked(maximised);
+    QSettings().setValue(QLatin1String(ProductWindowSettings::WindowsState), maximised);
+}
+
+void OmbrelDialog::ShowGripToolTip(QHelpEvent* event)
+{
+    // The grip passes mouse events through, its own tool tip too: the window shows it.
+    QToolTip::showText(event->globalPos(), OnGrip(event->pos()) ? tr("Press and drag to resize the camera") : QString());
+}

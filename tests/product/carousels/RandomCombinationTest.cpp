@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "parameters/ParameterCodes.h"
+#include "product/carousels/PartialSettingsThumbnailsWidget.h"
+#include "settings/trees/SettingsTreeWidget.h"
+#include "support/FilterBridgeSandbox.h"
+#include "support/ManualClock.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+constexpr int FilmName = ParameterCodes::FilmPartialSettingName;
+constexpr int MoodName = ParameterCodes::LensPartialSettingName;
+constexpr int FrameName = ParameterCodes::FramePartialSettingName;
+
+// Factory presets in the three categories, each storing its carousel's name parameter,
+// and a neutral setting under them all.
+class Carousels : public ::testing::Test
+{
+protected:
+    Carousels()
+    {
+        ParameterMap neutral;
+        neutral.insert(FilmName, QStringLiteral("Neutral"));
+        neutral.insert(MoodName, QStringLiteral("Neutral"));
+        neutral.insert(FrameName, QStringLiteral("Neutral"));
+        sandbox.WriteFactorySetting(QString(), QStringLiteral("Neutral"), neutral);
+        for (const char* film : {"Bypass", "Faded", "Teal", "Velvet"})
+            WritePreset("Film", FilmName, film);
+        for (const char* mood : {"Crisp", "Gritty", "Dreamy"})
+            WritePreset("Mood", MoodName, mood);
+        WritePreset("Frames", FrameName, "Coffee");
+        tree = std::make_unique<SettingsTreeWidget>(false);
+    }
+
+    void WritePreset(const char* category, int code, const char* name)
+    {
+        ParameterMap preset;
+        preset.insert(code, QString(name));
+        sandbox.WriteFactorySetting(category, name, preset);
+    }
+
+    std::unique_ptr<PartialSettingsThumbnailsWidget> MakePanel()
+    {
+        return std::make_unique<PartialSettingsThumbnailsWidget>(nullptr, 50, tree.get(), sandbox.host,
+                                                                 sandbox.Bridge().filter, QString(), nullptr,
+                                                                 nullptr, nullptr);
+    }
+
+    FilterBridgeSandbox sandbox{2};
+    ManualClock clock;
+    std::unique_ptr<SettingsTreeWidget> tree;
+};
+
+QString Combination(const ParameterMap& drawn)
+{
+    return QStringList({drawn.value(FilmName).toString(), drawn.value(MoodName).toString(),
+                        drawn.value(FrameName).toString()})
+        .join('+');
+}
+
+// The generator is seeded from the program's clock: one time gives one sequence.
+TEST_F(Carousels, AFixedSeedDrawsTheSameCombinations)
+{
+    auto first = MakePanel();
+    auto second = MakePanel();
+    QStringList firstDraws, secondDraws;
+    QSet<QString> films;
+    for (int i = 0; i < 12; ++i) {
+        const ParameterMap drawn = first->GetRandomParameters();
+        firstDraws << Combination(drawn);
+        secondDraws << Combination(second->GetRandomParameters());
+        films << drawn.value(FilmName).toString();
+        // A one-preset carousel always takes it; every part comes from its own category.
+        EXPECT_EQ(drawn.value(FrameName), QVariant("Coffee"));
+        EXPECT_TRUE(QStringList({"Crisp", "Gritty", "Dreamy"}).contains(drawn.value(MoodName).toString()));
+    }
+    EXPECT_EQ(firstDraws, secondDraws);
+    EXPECT_GT(films.size(), 1);
+
+    clock.now = clock.now.addSecs(1);
+    auto later = MakePanel();
+    QStringList laterDraws;
+    for (int i = 0; i < 12; ++i)
+        laterDraws << Combination(later->GetRandomParameters());
+    EXPECT_NE(laterDraws, firstDraws);
+}
+
+TEST_F(Carousels, DrawsStartFromTheNeutralSettingAndCarryTheSwitches)
+{
+    sandbox.Current().insert(ParameterCodes::GrainStrength, 77);
+    auto panel = MakePanel();
+    panel->SetValueWithKey(ParameterCodes::LensControlEnabled, false);
+    const ParameterMap drawn = panel->GetRandomParameters();
+    // Codes no preset stores take the neutral setting's values (here: the defaults), not
+    // the current ones.
+    ParameterMap defaults;
+    sandbox.Bridge().filter->GetDefaultParameters(defaults);
+    EXPECT_EQ(drawn.value(ParameterCodes::GrainStrength), defaults.value(ParameterCodes::GrainStrength));
+    EXPECT_EQ(drawn.value(ParameterCodes::IsUserSetting), QVariant(false));
+    EXPECT_EQ(drawn.value(ParameterCodes::FilmControlEnabled), QVariant(true));
+    EXPECT_EQ(drawn.value(ParameterCodes::LensControlEnabled), QVariant(false));
+    EXPECT_EQ(drawn.value(ParameterCodes::FrameControlEnabled), QVariant(true));
+    EXPECT_FALSE(drawn.value(MoodName).toString().isEmpty());
+}
+
+// The chosen preset is drawn again only when six draws in a row hit it.
+TEST_F(Carousels, ADrawAvoidsTheChosenPreset)
+{
+    auto panel = MakePanel();
+    panel->SetValueWithKey(FilmName, QStringLiteral("Teal"));
+    panel->SetValueWithKey(MoodName, QStringLiteral("Gritty"));
+    int sameFilm = 0, sameMood = 0;
+    for (int i = 0; i < 200; ++i) {
+        const ParameterMap drawn = panel->GetRandomParameters();
+        sameFilm += drawn.value(FilmName) == QVariant("Teal");
+        sameMood += drawn.value(MoodName) == QVariant("Gritty");
+    }
+    // Chance of a repeat: (1/4)^6 and (1/3)^6.
+    EXPECT_LE(sameFilm, 1);
+    EXPECT_LE(sameMood, 2);
+}
+
+TEST_F(Carousels, SwitchesReportOnlyChanges)
+{
+    auto panel = MakePanel();
+    QList<QPair<int, QVariant>> reported;
+    QObject::connect(panel.get(), &PartialSettingsThumbnailsWidget::ValueChanged,
+                     [&reported](int code, QVariant value) { reported.append({code, value}); });
+    panel->SetValueWithKey(ParameterCodes::FrameControlEnabled, false);
+    panel->SetValueWithKey(ParameterCodes::FrameControlEnabled, false);
+    panel->SetValueWithKey(ParameterCodes::GrainStrength, 3);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].first, ParameterCodes::FrameControlEnabled);
+    EXPECT_EQ(reported[0].second, QVariant(false));
+}
+
+// A name the carousel does not offer chooses one of its presets at random, and loads it
+// when another preset was chosen before.
+TEST_F(Carousels, AnUnknownNameChoosesAndLoadsARandomPreset)
+{
+    auto panel = MakePanel();
+    QList<QTreeWidgetItem*> loads;
+    QObject::connect(panel.get(), &PartialSettingsThumbnailsWidget::LoadSetting,
+                     [&loads](QTreeWidgetItem* item) { loads.append(item); });
+    panel->SetValueWithKey(MoodName, QStringLiteral("Crisp"));
+    panel->SetValueWithKey(MoodName, QStringLiteral("Crisp"));
+    EXPECT_TRUE(loads.isEmpty());
+    for (int i = 0; i < 20 && loads.isEmpty(); ++i)
+        panel->SetValueWithKey(MoodName, QStringLiteral("No such mood"));
+    ASSERT_EQ(loads.size(), 1);
+    EXPECT_TRUE(QStringList({"Gritty", "Dreamy"}).contains(loads[0]->text(0)));
+}
+
+} // namespace

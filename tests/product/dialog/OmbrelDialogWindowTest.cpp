@@ -1,0 +1,161 @@
+#include "product/dialog/ProductDialogFixture.h"
+
+#include <QScreen>
+#include <QSettings>
+
+#include "product/dialog/CameraWindowGeometry.h"
+
+namespace {
+
+class CameraWindowTest : public ProductDialogTest
+{
+protected:
+    QRect Available() const { return dialog->screen()->availableGeometry(); }
+    // The maximised camera covers the available area, or its minimum where that is larger.
+    QRect Maximised() const
+    {
+        return QRect(Available().topLeft(), Available().size().expandedTo(dialog->minimumSize()));
+    }
+    QVariant WindowsState() const { return QSettings().value("WindowsState"); }
+};
+
+TEST_F(CameraWindowTest, DraggingThePictureMovesTheCamera)
+{
+    Open();
+    const QPoint start = dialog->pos();
+    const QPoint press = OnTheBody();
+    const QPoint global = dialog->mapToGlobal(press);
+    Mouse(QEvent::MouseButtonPress, press);
+    Mouse(QEvent::MouseMove, press, Qt::LeftButton, global + QPoint(30, -12));
+    EXPECT_EQ(dialog->pos(), start + QPoint(30, -12));
+    Mouse(QEvent::MouseMove, press, Qt::LeftButton, global + QPoint(-5, 40));
+    EXPECT_EQ(dialog->pos(), start + QPoint(-5, 40));
+    Mouse(QEvent::MouseButtonRelease, press);
+    Mouse(QEvent::MouseMove, press, Qt::LeftButton, global + QPoint(100, 100));
+    EXPECT_EQ(dialog->pos(), start + QPoint(-5, 40));
+}
+
+// Presses that a key, the preview, the strip or the carousels passed on move nothing.
+TEST_F(CameraWindowTest, OnlyThePictureItselfIsAHandle)
+{
+    Open(1);
+    const QPoint start = dialog->pos();
+    for (const QPoint press : {dialog->previewView->geometry().center(), Strip().geometry().center(),
+                               dialog->carousels->geometry().center(), Button(CameraButtons::Random)->geometry().center()}) {
+        Mouse(QEvent::MouseButtonPress, press);
+        Mouse(QEvent::MouseMove, press, Qt::LeftButton, dialog->mapToGlobal(press) + QPoint(50, 50));
+        Mouse(QEvent::MouseButtonRelease, press);
+        EXPECT_EQ(dialog->pos(), start) << press.x() << "," << press.y();
+    }
+}
+
+TEST_F(CameraWindowTest, TheSizeKeyAndADoubleClickMaximiseAndRestore)
+{
+    Open();
+    const QRect before = dialog->geometry();
+    Button(CameraButtons::SizeToggle)->click();
+    EXPECT_TRUE(dialog->IsMaximised());
+    EXPECT_TRUE(Button(CameraButtons::SizeToggle)->isChecked());
+    EXPECT_EQ(dialog->geometry(), Maximised());
+    EXPECT_EQ(WindowsState(), QVariant(true));
+
+    Mouse(QEvent::MouseButtonDblClick, OnTheBody());
+    EXPECT_FALSE(dialog->IsMaximised());
+    EXPECT_FALSE(Button(CameraButtons::SizeToggle)->isChecked());
+    EXPECT_EQ(dialog->geometry(), before);
+    EXPECT_EQ(WindowsState(), QVariant(false));
+
+    // A double click on a key is the key's, not the camera's.
+    Mouse(QEvent::MouseButtonDblClick, Button(CameraButtons::Random)->geometry().center());
+    EXPECT_FALSE(dialog->IsMaximised());
+}
+
+// A camera that starts maximised has no earlier place: restored, it takes the middle of
+// the screen. Dragging it restores it only past four pixels, and it follows the cursor.
+TEST_F(CameraWindowTest, DraggingAMaximisedCameraRestoresIt)
+{
+    sandbox.settings.Set("WindowsState", true);
+    Open();
+    ASSERT_TRUE(dialog->IsMaximised());
+    EXPECT_TRUE(Button(CameraButtons::SizeToggle)->isChecked());
+    const QRect maximised = dialog->geometry();
+    const QPoint press = OnTheBody();
+    const QPoint global = dialog->mapToGlobal(press);
+    Mouse(QEvent::MouseButtonPress, press);
+    Mouse(QEvent::MouseMove, press, Qt::LeftButton, global + QPoint(4, -4));
+    EXPECT_TRUE(dialog->IsMaximised());
+    EXPECT_EQ(dialog->geometry(), maximised);
+
+    Mouse(QEvent::MouseMove, press, Qt::LeftButton, global + QPoint(5, 0));
+    EXPECT_FALSE(dialog->IsMaximised());
+    const QRect restored = CameraWindowGeometry::RestoredArea(Available());
+    EXPECT_EQ(dialog->pos(), restored.topLeft());
+    EXPECT_EQ(dialog->size(), restored.size().expandedTo(dialog->minimumSize()));
+    Mouse(QEvent::MouseMove, press, Qt::LeftButton, global + QPoint(15, 7));
+    EXPECT_EQ(dialog->pos(), restored.topLeft() + QPoint(10, 7));
+}
+
+// The grip: the camera follows only once the cursor rests more than 250 ms, or at release;
+// a press and release without a move keeps the size.
+TEST_F(CameraWindowTest, TheGripResizesAfterARestOrAtTheRelease)
+{
+    Open();
+    dialog->resize(1000, 700);
+    const QPoint grip = OnTheGrip();
+    Mouse(QEvent::MouseButtonPress, grip);
+    Mouse(QEvent::MouseButtonRelease, grip);
+    EXPECT_EQ(dialog->size(), QSize(1000, 700));
+
+    const CameraWindowGeometry::GripRatios ratios = CameraWindowGeometry::RatiosOfPress(dialog->size(), grip);
+    Mouse(QEvent::MouseButtonPress, grip);
+    const QPoint further = grip + QPoint(200, 100);
+    Mouse(QEvent::MouseMove, further);
+    dialog->CheckResize();
+    EXPECT_EQ(dialog->size(), QSize(1000, 700));
+    clock.Advance(250);
+    dialog->CheckResize();
+    EXPECT_EQ(dialog->size(), QSize(1000, 700));
+    clock.Advance(1);
+    dialog->CheckResize();
+    EXPECT_EQ(dialog->size(), CameraWindowGeometry::GripSize(further, ratios));
+
+    const QPoint smaller = grip - QPoint(150, 60);
+    Mouse(QEvent::MouseMove, smaller);
+    Mouse(QEvent::MouseButtonRelease, smaller);
+    EXPECT_EQ(dialog->size(), CameraWindowGeometry::GripSize(smaller, ratios));
+
+    // Never below the minimum.
+    Mouse(QEvent::MouseButtonPress, OnTheGrip());
+    Mouse(QEvent::MouseMove, QPoint(20, 20));
+    Mouse(QEvent::MouseButtonRelease, QPoint(20, 20));
+    EXPECT_EQ(dialog->size(), QSize(800, 630));
+}
+
+TEST_F(CameraWindowTest, TheGripShowsItselfPressedUnderTheCursor)
+{
+    Open();
+    myPushButton* grip = Button(CameraButtons::ResizeGrip);
+    Mouse(QEvent::MouseMove, OnTheGrip(), Qt::NoButton);
+    EXPECT_TRUE(grip->isDown());
+    EXPECT_EQ(dialog->cursor().shape(), Qt::SizeFDiagCursor);
+    Mouse(QEvent::MouseMove, OnTheBody(), Qt::NoButton);
+    EXPECT_FALSE(grip->isDown());
+    EXPECT_EQ(dialog->cursor().shape(), Qt::OpenHandCursor);
+}
+
+// Resized by hand, a maximised camera is no longer maximised, but the setting stays for
+// the next start.
+TEST_F(CameraWindowTest, ResizingAMaximisedCameraByTheGripKeepsTheSetting)
+{
+    Open();
+    Button(CameraButtons::SizeToggle)->click();
+    ASSERT_TRUE(dialog->IsMaximised());
+    Mouse(QEvent::MouseButtonPress, OnTheGrip());
+    Mouse(QEvent::MouseMove, OnTheGrip() - QPoint(10, 10));
+    EXPECT_FALSE(dialog->IsMaximised());
+    EXPECT_FALSE(Button(CameraButtons::SizeToggle)->isChecked());
+    EXPECT_EQ(WindowsState(), QVariant(true));
+    Mouse(QEvent::MouseButtonRelease, OnTheGrip() - QPoint(10, 10));
+}
+
+} // namespace
