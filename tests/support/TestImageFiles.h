@@ -28,6 +28,7 @@ struct TestJpegOptions
     QByteArray colourProfile; // embedded when not empty
     bool jfifHeader = true;   // cameras write none, only Exif
     QByteArray exif;          // an APP1 payload, written when not empty
+    bool progressive = false; // libjpeg's usual sequence of scans
 };
 
 // An Exif APP1 payload whose first directory holds XResolution, YResolution (each
@@ -60,3 +61,13 @@ QByteArray ReadTestXmpProperty(const QString& path, const char* namespaceUri, co
 
 // The whole file's bytes.
 QByteArray ReadFileBytes(const QString& path);
+
+// Damaged and hostile files made from sound ones, for the readers' defences.
+// The JPEG with its frame header declaring width x height; the coded data stays as it was.
+QByteArray WithDeclaredJpegSize(const QByteArray& jpeg, int width, int height);
+// The little-endian TIFF with the values of one tag of its first directory replaced: a
+// single value is stored as a LONG (so any 32-bit value fits), several in the tag's own
+// type and count.
+QByteArray WithTiffTagValues(const QByteArray& tiff, int tag, const std::vector<unsigned>& values);
+// Where each scan of a JPEG starts (the offset of its SOS marker).
+std::vector<int> JpegScanOffsets(const QByteArray& jpeg);
