@@ -281,6 +281,51 @@ void WriteLittle(QByteArray& bytes, int at, int size, std::uint32_t value)
 
 } // namespace
 
+namespace {
+
+// The orientation (tag 274) of the first directory of a TIFF structure: a TIFF file or an
+// Exif block after its "Exif\0\0"; 0 when missing.
+int TiffStructureOrientation(const QByteArray& tiff)
+{
+    constexpr int OrientationTag = 274;
+    if (tiff.size() < 8 || (!tiff.startsWith("II") && !tiff.startsWith("MM")))
+        return 0;
+    const bool little = tiff.startsWith("II");
+    const auto read = [&](int at, int size) -> std::uint32_t {
+        if (at < 0 || at + size > tiff.size())
+            return 0;
+        std::uint32_t value = 0;
+        for (int i = 0; i < size; ++i)
+            value = (value << 8) | static_cast<unsigned char>(tiff[at + (little ? size - 1 - i : i)]);
+        return value;
+    };
+    const int directory = static_cast<int>(read(4, 4));
+    const int entries = static_cast<int>(read(directory, 2));
+    for (int e = 0; e < entries; ++e) {
+        const int entry = directory + 2 + 12 * e;
+        if (static_cast<int>(read(entry, 2)) == OrientationTag)
+            return static_cast<int>(read(entry + 8, 2));
+    }
+    return 0;
+}
+
+} // namespace
+
+int ReadTestNativeOrientation(const QString& path)
+{
+    const QByteArray bytes = ReadFileBytes(path);
+    if (!bytes.startsWith("\xFF\xD8"))
+        return TiffStructureOrientation(bytes);
+    int orientation = 0;
+    ForEachJpegMarker(bytes, [&](int at, unsigned char code) {
+        const QByteArray payload = bytes.mid(at + 4, JpegSegmentLength(bytes, at) - 2);
+        if (code == 0xE1 && payload.startsWith(QByteArray("Exif\0\0", 6)))
+            orientation = TiffStructureOrientation(payload.mid(6));
+        return orientation == 0;
+    });
+    return orientation;
+}
+
 QByteArray WithDeclaredJpegSize(const QByteArray& jpeg, int width, int height)
 {
     QByteArray patched = jpeg;

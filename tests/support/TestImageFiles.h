@@ -58,6 +58,9 @@ void WriteTestTiff(const QString& path, const TestTiffOptions& options);
 void WriteTestOrientation(const QString& path, int orientation);
 // A property of the file's XMP as read straight through the toolkit; empty when missing.
 QByteArray ReadTestXmpProperty(const QString& path, const char* namespaceUri, const char* name);
+// The orientation tag of the file's own tags (a JPEG's Exif block, a TIFF's first
+// directory), not through the XMP toolkit; 0 when there is none.
+int ReadTestNativeOrientation(const QString& path);
 
 // The whole file's bytes.
 QByteArray ReadFileBytes(const QString& path);
