@@ -1,12 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Ombrel with the given photos and folders.
+# Installs what is missing, builds and starts Ombrel with the given photos and folders
+# (relative paths count from where it is called).
 set -euo pipefail
-cd "$(dirname "$0")"
-scripts/install-deps.sh
-scripts/build.sh
-program=build/src/host/ombrel
-if [[ ! -x "$program" ]]; then
-  echo "Built the engine and its tests; the ombrel program itself is not built yet."
-  exit 0
-fi
-exec "$program" "$@"
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+exec "$root/build/src/host/ombrel" "$@"

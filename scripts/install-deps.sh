@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qttools5-dev qttools5-dev-tools libqt5webkit5-dev
   libexempi-dev libjpeg62-turbo-dev libtiff-dev liblcms2-dev libboost-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  curl xvfb xauth fonts-dejavu-core
+  curl xvfb xauth fonts-dejavu-core xdg-utils
 )
 
 missing=()

@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "application/BaseGraphicsApplication.h"
+#include "HeadlessMeasurement.h"
 #include "bridge/CreateGeneralFilter.h"
 #include "bridge/GeneralFilter.h"
 #include "dialog/preview/Preview.h"
@@ -58,14 +58,7 @@ struct PreviewSetup
             return false;
         Pump([&] { return pyramidDone; });
         bridge.reset(static_cast<GeneralFilter*>(CreateGeneralFilter(&host, OmbrelFilterType)));
-        ParameterMap& parameters = bridge->currentParameters;
-        parameters.insert(ParameterCodes::FilmControlEnabled, true);
-        parameters.insert(ParameterCodes::LensControlEnabled, true);
-        parameters.insert(ParameterCodes::FrameControlEnabled, false);
-        for (const int layers : {ParameterCodes::TextureAndFrameLayers, ParameterCodes::MultipleExposureLayers,
-                                 ParameterCodes::LightLeaksLayers})
-            parameters.insert(layers, QStringLiteral("0"));
-        parameters = BusyFilmParameters(parameters);
+        bridge->currentParameters = BusyProductParameters(bridge->currentParameters);
 
         preview = std::make_unique<Preview>(nullptr, &host);
         view = std::make_unique<PreviewView>(&host, preview.get());
@@ -81,14 +74,6 @@ struct PreviewSetup
     void ChangeParameter()
     {
         bridge->currentParameters.insert(ParameterCodes::GrainStrength, 60.0 + (++change % 20));
-    }
-
-    // Sleeps between events as the program's own event loop does: a spinning loop would
-    // take a core from the render it measures.
-    static void Pump(const std::function<bool()>& done)
-    {
-        while (!done())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 
     // For states no event announces (a render's progress): looks every millisecond.
@@ -121,7 +106,7 @@ void TimeStepUntil(benchmark::State& state, Sender* sender, Signal signal)
         QElapsedTimer timer;
         timer.start();
         setup->preview->RunFilterStep1();
-        PreviewSetup::Pump([&] { return arrived; });
+        Pump([&] { return arrived; });
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         QObject::disconnect(connection);
     }
@@ -151,7 +136,7 @@ void CancelLatency(benchmark::State& state)
         timer.start();
         // What the next change's steps do first: stop what is being computed.
         setup->preview->abortRendering();
-        PreviewSetup::Pump([&] { return !renderer.IsBusy(); });
+        Pump([&] { return !renderer.IsBusy(); });
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     }
 }
@@ -174,31 +159,12 @@ void AssemblePixmap(benchmark::State& state)
     benchmark::DoNotOptimize(pixmap.cacheKey());
 }
 
-// Takes --photo=... out of the arguments Google Benchmark reads.
-QString TakePhotoArgument(int& argc, char** argv)
-{
-    QString photo;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--photo=", 8) == 0)
-            photo = QString::fromLocal8Bit(argv[i] + 8);
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    return photo;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QString photo = TakePhotoArgument(argc, argv);
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(BaseGraphicsApplication::PublisherName());
-    QCoreApplication::setApplicationName(BaseGraphicsApplication::ProductName());
+    const QString photo = TakeOption(argc, argv, "--photo=");
+    const auto app = MakeHeadlessApplication(argc, argv);
     if (photo.isEmpty() || !QFileInfo(photo).isFile()) {
         std::fprintf(stderr, "usage: %s --photo=photo.jpg [benchmark options]\n", argv[0]);
         return 2;
@@ -221,11 +187,7 @@ int main(int argc, char** argv)
         ->Args({3840, 2160})
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv);
     setup = nullptr;
-    return 0;
+    return result;
 }

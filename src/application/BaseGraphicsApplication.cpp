@@ -1,10 +1,16 @@
 #include "application/BaseGraphicsApplication.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTranslator>
 
 #include "filters/ProductTexts.h"
+#include "imaging/ProgramEnvironment.h"
 
 const char* const BaseGraphicsApplication::PublisherDomainKey = "Publisher Domain";
 const char* const BaseGraphicsApplication::WebHostPrefixKey = "Web Host Prefix";
@@ -16,10 +22,92 @@ const char* const BaseGraphicsApplication::FlickrGroupKey = "Flickr Group";
 const char* const BaseGraphicsApplication::TwitterPageKey = "Twitter Page";
 
 namespace {
+
 const char* const TranslationContext = "BaseGraphicsApplication";
+
+// Set once by the application's constructor, before any pool thread runs, when the
+// program runs where it was built: the data folder the build links beside it.
+QString dataBesideProgram;
+
+// The product's pictures, registered from before main() until after it returns: the
+// application icon and the logos are used before any filter bridge exists and after the
+// last one is gone. Counted on the GUI thread only.
+int productResourceUsers = 0;
+
+struct ProgramLifeProductResources
+{
+    ProgramLifeProductResources() { BaseGraphicsApplication::RegisterProductResources(); }
+    ~ProgramLifeProductResources() { BaseGraphicsApplication::UnregisterProductResources(); }
+} programLifeProductResources;
+
+} // namespace
+
+BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The domain is a product setting, read from the store these names place.
+    setOrganizationName(PublisherName());
+    setApplicationName(ProductName());
+    setOrganizationDomain(PublisherDomain());
+
+    const QString besideProgram = applicationDirPath() + QStringLiteral("/share");
+    if (QDir(ProductFolderIn(besideProgram)).exists())
+        dataBesideProgram = besideProgram;
+    AddSearchPaths();
+    LoadStyleSheet();
+    InstallTranslation();
+    // Added in front of Qt's own folders, never instead of them: Debian's plug-ins (the
+    // platform, the image formats) live there.
+    addLibraryPath(applicationDirPath());
+
+    // The engine stamps this into every photo it reads or writes; translated like the
+    // publisher's name, so it is built after the translation is in place.
+    SetCreatorTool(PublisherName() + QLatin1Char(' ') + ProductName());
+    SetUserDataFolderQuery(&BaseGraphicsApplication::UserAppDataFolder);
 }
 
-BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+QString BaseGraphicsApplication::CommonAppDataFolder()
+{
+    if (!dataBesideProgram.isEmpty())
+        return dataBesideProgram;
+    // The user's own folder comes first in the list, the system's after it.
+    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    return folders.size() > 1 ? QDir::fromNativeSeparators(folders.at(1)) : QString();
+}
+
+QString BaseGraphicsApplication::ProductFolderIn(const QString& dataFolder)
+{
+    return dataFolder + QLatin1Char('/') + PublisherName() + QLatin1Char('/') + ProductName();
+}
+
+QString BaseGraphicsApplication::UserAppDataFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return QString();
+    return folder;
+}
+
+void BaseGraphicsApplication::AddSearchPaths()
+{
+    // Neither folder is made or checked here: a file looked up in a missing one is missing.
+    QDir::addSearchPath(QStringLiteral("AppData"), ProductFolderIn(CommonAppDataFolder()));
+    QDir::addSearchPath(QStringLiteral("UserData"), ProductFolderIn(UserAppDataFolder()));
+}
+
+void BaseGraphicsApplication::LoadStyleSheet()
+{
+    QFile styles(QStringLiteral("AppData:Styles.txt"));
+    setStyleSheet(styles.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(styles.readAll())
+                                                                      : QString());
+}
+
+void BaseGraphicsApplication::InstallTranslation()
+{
+    // A missing translation leaves the texts as they are written; nothing to report.
+    auto* translator = new QTranslator(this);
+    translator->load(QStringLiteral("AppData:") + ProductFileStem() + QLatin1Char('_') + QLocale::system().name());
+    installTranslator(translator);
+}
 
 QString BaseGraphicsApplication::ProductName()
 {
@@ -78,15 +166,19 @@ QIcon BaseGraphicsApplication::ApplicationIcon()
     return icon;
 }
 
-// Q_INIT_RESOURCE declares the set's function, which lives outside any namespace.
+// Q_INIT_RESOURCE declares the set's function, which lives outside any namespace. Qt
+// keeps one registration of a set however often it is added, and the first removal
+// takes it away, hence the count.
 void BaseGraphicsApplication::RegisterProductResources()
 {
-    Q_INIT_RESOURCE(product);
+    if (productResourceUsers++ == 0)
+        Q_INIT_RESOURCE(product);
 }
 
 void BaseGraphicsApplication::UnregisterProductResources()
 {
-    Q_CLEANUP_RESOURCE(product);
+    if (productResourceUsers > 0 && --productResourceUsers == 0)
+        Q_CLEANUP_RESOURCE(product);
 }
 
 int BaseGraphicsApplication::MessagingProductId()

@@ -6,8 +6,15 @@
 
 // The program's application object. Everything the program knows about the product it
 // belongs to (names, web addresses, the manual, the neutral setting, the dialog window
-// flags) comes from here. Those functions read no state of the object, so they are
-// static and callable before the application exists; only DialogWindowFlags is virtual.
+// flags) and where its data folders are comes from here. Those functions read no state of
+// the object, so they are static and callable before the application exists; only
+// DialogWindowFlags is virtual.
+//
+// Constructing it names the organisation and the application (which places the settings
+// store), adds the search paths "AppData" (the shared data) and "UserData", sets the style
+// sheet "AppData:Styles.txt", installs the translation "AppData:ombrel_<locale>" for the
+// program's life, adds the program's folder to Qt's plug-in search and tells the engine
+// the program's name for photo files and the user's data folder.
 //
 // The web addresses are settings of the product: each one is read from the "Product"
 // group of the default settings store, with a compiled-in default. Their path parts and
@@ -18,6 +25,18 @@ class BaseGraphicsApplication : public QApplication
 
 public:
     BaseGraphicsApplication(int& argc, char** argv);
+
+    // The machine's shared application-data folder, below which "<publisher>/<product>"
+    // holds the shared data (factory settings, textures, style sheet, translations): the
+    // first system data folder of the XDG base directories, or, for a program run where it
+    // was built, the folder "share" the build puts beside it. Not created; empty when
+    // neither is known. Any thread may ask.
+    static QString CommonAppDataFolder();
+    // The user's application-data folder (XDG_DATA_HOME), created when missing; empty when
+    // it is unknown.
+    static QString UserAppDataFolder();
+    // "<dataFolder>/<publisher>/<product>": the product's folder in a data folder.
+    static QString ProductFolderIn(const QString& dataFolder);
 
     // "Ombrel", never translated: it names the settings store and the data folders.
     static QString ProductName();
@@ -31,8 +50,9 @@ public:
     static QString CopyrightText();
     static QIcon ApplicationIcon();
     // The product's compiled-in pictures (camera, buttons, frames, logos, application
-    // icons). Registering a registered set changes nothing; the filter bridge holds them
-    // registered while a filter runs.
+    // icons). They are registered for the program's whole life; every filter bridge holds
+    // them once more while it lives. Registrations are counted, so a bridge that goes
+    // never takes them from the program. GUI thread only.
     static void RegisterProductResources();
     static void UnregisterProductResources();
     // The product's number in the maker's message-check requests.
@@ -78,4 +98,7 @@ public:
 private:
     static QString ProductSetting(const char* key, const QString& defaultValue);
     static QString WebHost();
+    void AddSearchPaths();
+    void LoadStyleSheet();
+    void InstallTranslation();
 };

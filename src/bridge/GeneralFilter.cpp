@@ -1,7 +1,6 @@
 #include "bridge/GeneralFilter.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QVariantMap>
 #include <new>
@@ -27,32 +26,16 @@ GeneralFilter* CurrentGeneralFilter = nullptr;
 
 namespace {
 
-// The machine's shared (all users) and the user's own application data folders. The
-// shared one is the first folder the system lists after the user's own data folder.
-QString CommonApplicationDataFolder()
-{
-    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    return folders.size() > 1 ? folders.at(1) : QString();
-}
-
-QString UserApplicationDataFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-}
-
-// The program's sub-folder of an application data folder.
+// The program's sub-folder of an application data folder; none in an unknown folder.
 QString ProgramFolderIn(const QString& applicationDataFolder)
 {
-    if (applicationDataFolder.isEmpty())
-        return QString();
-    return applicationDataFolder + QLatin1Char('/') + BaseGraphicsApplication::PublisherName() + QLatin1Char('/')
-           + BaseGraphicsApplication::ProductName();
+    return applicationDataFolder.isEmpty() ? QString() : BaseGraphicsApplication::ProductFolderIn(applicationDataFolder);
 }
 
 // The shared data folder (textures, factory settings); empty when it is missing.
 QString SharedDataFolder()
 {
-    const QDir folder(ProgramFolderIn(CommonApplicationDataFolder()));
+    const QDir folder(ProgramFolderIn(BaseGraphicsApplication::CommonAppDataFolder()));
     return folder.path() != QLatin1String(".") && folder.exists() ? folder.absolutePath() : QString();
 }
 
@@ -159,11 +142,12 @@ BVResult GeneralFilter::RunFilterDialog()
     try {
         // Held here so that the dialog is destroyed on every way out, exceptions included.
         const boost::shared_ptr<RunnableFilterDialog> dialog =
-            CreateFilterDialog(host->GetMainWindow(), filter->filterType);
+            CreateFilterDialog(host ? host->GetMainWindow() : nullptr, filter->filterType);
         if (!dialog)
             return BVResult::Failed;
         dialog->InitializeDialog();
-        host->ConnectPyramidCompleted(dialog.get());
+        if (host)
+            host->ConnectPyramidCompleted(dialog.get());
         // Modal before it shows: a window shown first stays modeless in Qt 5 even
         // through exec(), and the host's window would take input during the run.
         dialog->setWindowModality(Qt::ApplicationModal);
@@ -246,7 +230,7 @@ QString GeneralFilter::GetFactorySettingsFolder()
 
 QString GeneralFilter::GetUserSettingsFolder()
 {
-    const QString path = ProgramFolderIn(UserApplicationDataFolder());
+    const QString path = ProgramFolderIn(BaseGraphicsApplication::UserAppDataFolder());
     if (path.isEmpty() || !QDir().mkpath(path))
         return QString();
     return QDir(path).absolutePath();

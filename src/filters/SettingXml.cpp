@@ -1,8 +1,8 @@
 #include "filters/SettingXml.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QVariantMap>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -11,6 +11,7 @@
 #include "filters/ProductTexts.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
+#include "platform/WriteFileAtomically.h"
 
 namespace {
 
@@ -122,18 +123,16 @@ void WriteParameters(QXmlStreamWriter& writer, const ParameterMap& map, bool lea
 
 } // namespace
 
+// The document is made in memory first: written straight into a file, a full disk would
+// show only when the file is flushed.
 bool SettingXml::WriteFile(const QString& path, const ParameterMap& map, const QString& filterName)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter writer(&file);
+    QByteArray document;
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&buffer);
     Write(writer, map, filterName, true);
-    if (writer.hasError()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !writer.hasError() && WriteFileAtomically(path, document);
 }
 
 bool SettingXml::WriteString(QString& out, const ParameterMap& map, const QString& filterName)

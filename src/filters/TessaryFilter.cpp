@@ -1,8 +1,8 @@
 #include "filters/TessaryFilter.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
+#include "imaging/ProgramEnvironment.h"
 #include "filters/ParameterDeclarations.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
@@ -46,7 +46,7 @@ bool TessaryFilter::ReadSetting(const QString& text, ParameterMap& map, QString&
 
 QString TessaryFilter::SettingsFolder() const
 {
-    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString userFolder = UserDataFolder();
     return QDir::fromNativeSeparators(userFolder + QStringLiteral("/Brevane/Tessary 2/") + ClassName() + "/");
 }
 

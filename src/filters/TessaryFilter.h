@@ -15,7 +15,8 @@ public:
     // Reads as Filter::ReadSetting, then turns values of the earlier form of "Film Format"
     // (0, 1, 2) and "Color System" (1) into their value codes, whatever the answer was.
     bool ReadSetting(const QString& text, ParameterMap& map, QString& errors) override;
-    // The user's application-data folder, then "Brevane/Tessary 2/" and the class name.
+    // The user's application-data folder (as the program told the engine), then
+    // "Brevane/Tessary 2/" and the class name.
     QString SettingsFolder() const override;
     virtual RenderPipeline<float>* PipelineFloat() = 0;
 

@@ -113,6 +113,9 @@ public:
     boost::shared_ptr<ImageIO> CurrentImageIO() const { return currentImageIO; }
     // The preview pyramid of the current photo.
     ImagePyramid& Pyramid() { return pyramid; }
+    // The dialog registered by ConnectPyramidCompleted, or null: photos are handed over
+    // only once a dialog listens for them.
+    QObject* PyramidReceiver() const { return pyramidReceiver; }
 
 signals:
     void FilesAdded(QList<int> ids);

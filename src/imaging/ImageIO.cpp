@@ -17,6 +17,7 @@
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIOException.h"
+#include "imaging/ProgramEnvironment.h"
 #include "imaging/TurnUpright.h"
 #include "platform/AtomicFileReplacement.h"
 #include "platform/ImageCodecError.h"
@@ -28,9 +29,14 @@
 
 namespace {
 
-// The publisher's and the product's names, stamped into every photo read or written. Not
-// translated: it names the program in files that outlive the user's language.
-const QByteArray CreatorTool = QByteArrayLiteral("Caskel Ombrel");
+// Names the program that read or wrote the packet; left alone while the program has not
+// said who it is.
+void StampCreatorTool(XmpPacket& packet)
+{
+    const QByteArray tool = CreatorTool();
+    if (!tool.isEmpty())
+        packet.SetText(XmpPacket::BasicNamespace, "CreatorTool", tool);
+}
 
 // Another process may hold the file for a moment (a copy or a sync still writing it).
 constexpr qint64 OpenRetryMilliseconds = 2000;
@@ -345,7 +351,7 @@ bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orient
         orientation = KnownOrientationOrUpright(value);
     else if (metadata.Has(XmpPacket::TiffNamespace, "Orientation"))
         return false; // present but not an integer
-    metadata.SetText(XmpPacket::BasicNamespace, "CreatorTool", CreatorTool);
+    StampCreatorTool(metadata);
     file->Close();
     return true;
 }
@@ -360,7 +366,7 @@ bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
                     XmpFile::ForUpdate | XmpFile::UsePacketScanning);
     if (!file)
         return false;
-    packet.SetText(XmpPacket::BasicNamespace, "CreatorTool", CreatorTool);
+    StampCreatorTool(packet);
     packet.SetInt(XmpPacket::TiffNamespace, "Orientation", KnownOrientationOrUpright(orientation));
     if (file->CanPutXmp(packet))
         file->PutXmp(packet);

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+
 #include "support/SettingsSandbox.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -92,6 +98,32 @@ TEST(BaseGraphicsApplicationTest, StrippingKeepsOnlyAsciiLettersAndDigitsLowerCa
         EXPECT_EQ(BaseGraphicsApplication::StripToLowerAlphanumeric(QString::fromUtf8(c.text)),
                   QString::fromUtf8(c.stripped))
             << c.text;
+}
+
+// The data folders follow the XDG base directories: the user's own (made when missing)
+// and the first of the system's.
+TEST(BaseGraphicsApplicationTest, DataFoldersComeFromTheXdgLocations)
+{
+    TempFolder folders;
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray oldDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", folders.filePath("home/not yet").toUtf8());
+    qputenv("XDG_DATA_DIRS", (folders.filePath("first") + ':' + folders.filePath("second")).toUtf8());
+    EXPECT_EQ(BaseGraphicsApplication::CommonAppDataFolder(), folders.filePath("first"));
+    EXPECT_EQ(BaseGraphicsApplication::UserAppDataFolder(), folders.filePath("home/not yet"));
+    EXPECT_TRUE(QDir(folders.filePath("home/not yet")).exists());
+    EXPECT_EQ(BaseGraphicsApplication::ProductFolderIn(folders.filePath("first")), folders.filePath("first/Caskel/Ombrel"));
+    qputenv("XDG_DATA_HOME", oldHome);
+    qputenv("XDG_DATA_DIRS", oldDirs);
+}
+
+// The icon shows before any filter runs and after the last one ended.
+TEST(BaseGraphicsApplicationTest, TheApplicationIconIsThereAtEverySize)
+{
+    const QIcon icon = BaseGraphicsApplication::ApplicationIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 24, 48, 128})
+        EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size)) << size;
 }
 
 } // namespace

@@ -14,28 +14,14 @@
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
 #include "render/layers/TexturesFolder.h"
+#include "support/ApplicationDataFolders.h"
 #include "support/TestImageFiles.h"
 
 namespace {
 
 using namespace ParameterCodes;
 
-// The user's and the shared application data folders point into private folders for one
-// test; the shared one starts without the program's folder.
-class DataFolders
-{
-public:
-    DataFolders()
-    {
-        qputenv("XDG_DATA_HOME", user.path().toUtf8());
-        qputenv("XDG_DATA_DIRS", shared.path().toUtf8());
-    }
-
-    QString SharedProgramFolder() const { return shared.path() + "/Caskel/Ombrel"; }
-
-    QTemporaryDir user;
-    QTemporaryDir shared;
-};
+using DataFolders = ApplicationDataFolders;
 
 using GeneralFilterPointer = boost::shared_ptr<IGeneralFilter>;
 

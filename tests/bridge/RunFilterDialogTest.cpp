@@ -206,9 +206,9 @@ TEST(FilterWindowResources, EveryImageIsThereWhileABridgeLivesAndGoneAfter)
             EXPECT_TRUE(loaded.hasAlphaChannel());
         }
     }
-    // The filter window's and the product's pictures go with the bridge.
-    for (const char* path : {":/icons/hand_24_normal.png", ":/icons/transparent.png"})
-        EXPECT_FALSE(QFile::exists(path)) << path;
+    // The filter window's pictures go with the bridge; the product's stay with the program.
+    EXPECT_FALSE(QFile::exists(":/icons/hand_24_normal.png"));
+    EXPECT_TRUE(QFile::exists(":/icons/transparent.png"));
     FilterBridgeSandbox again(1);
     EXPECT_TRUE(QFile::exists(":/icons/hand_24_normal.png"));
 }

@@ -13,7 +13,7 @@
 #include "dialog/core/PreviewArea.h"
 #include "dialog/film/ColorFilmDialog.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
-#include "settings/SettingsTreeWidget.h"
+#include "settings/trees/SettingsTreeWidget.h"
 
 // Stands in for the preview part of the window: records what the dialog asks of it, and
 // its view records the keys it is sent.

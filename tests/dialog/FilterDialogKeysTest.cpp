@@ -125,7 +125,7 @@ TEST_F(KeysTest, ADecimalPointTypedIntoANumberFieldIsADecimalPoint)
 
 TEST_F(KeysTest, PeriodAndCommaElsewhereStepThroughTheBuiltInSettings)
 {
-    Key(target, Qt::Key_Period);
+    dialog.factorySettingsTree->setCurrentItem(FindSettingItem(dialog.factorySettingsTree, "A", "Film"));
     EXPECT_EQ(run.Current().value(SettingName), QVariant("A"));
     Key(target, Qt::Key_Period);
     EXPECT_EQ(run.Current().value(SettingName), QVariant("B"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTest>
 
 #include "controls/slider/CustomSlider.h"
 #include "controls/slider/IntSliderControl.h"
@@ -27,9 +28,8 @@ protected:
         warm.insert(GrainStrength, 30.0);
         run.WriteFactorySetting("Film", "Warm", warm);
         dialog.InitializeDialog();
-        QTreeWidgetItem* item = dialog.factorySettingsTree->topLevelItem(0);
+        QTreeWidgetItem* item = FindSettingItem(dialog.factorySettingsTree, "Warm", "Film");
         dialog.factorySettingsTree->setCurrentItem(item);
-        emit dialog.factorySettingsTree->itemClicked(item, 0);
         return item;
     }
 
@@ -54,9 +54,11 @@ TEST_F(ParameterFlowTest, TheFirstEditAfterALoadMarksTheSettingModifiedTheSecond
     EXPECT_EQ(dialog.factorySettingsTree->currentItem(), nullptr);
     EXPECT_EQ(dialog.windowTitle(), "Caskel Ombrel | Color Film | Film | Warm (modified)");
 
-    // The user points at the setting again without loading it: a further edit leaves
-    // the tree alone.
-    dialog.factorySettingsTree->setCurrentItem(warm);
+    // The tree points at the setting again without loading it (as after an undo): a
+    // further edit leaves the tree alone.
+    dialog.factorySettingsTree->ScheduleSelectSetting("Film", "Warm", false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.factorySettingsTree->currentItem() == warm; }));
+    ASSERT_EQ(run.Current().value(GrainStrength), QVariant(40));
     slider->setValue(45);
     EXPECT_EQ(run.Current().value(GrainStrength), QVariant(45));
     EXPECT_EQ(dialog.factorySettingsTree->currentItem(), warm);

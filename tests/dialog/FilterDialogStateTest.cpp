@@ -6,6 +6,7 @@
 #include "dialog/DialogTestSupport.h"
 #include "output/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
+#include "support/AnswerSettingEditor.h"
 #include "support/FilterBridgeSandbox.h"
 
 namespace {
@@ -146,6 +147,7 @@ TEST_F(StateTest, TheModifiedMarkGoesOnlyWhenTheSettingWasSaved)
     dialog.OnUIParameterChanged(GrainStrength, 3.0);
     ASSERT_TRUE(dialog.windowTitle().endsWith("(modified)"));
     // The user cancels the setting editor: nothing was saved.
+    AnswerSettingEditor([](EditSettingsDlg&) {}, false);
     dialog.onSaveCurrentSettings();
     EXPECT_TRUE(run.Current().value(SettingModified).toBool());
     EXPECT_TRUE(dialog.windowTitle().endsWith("(modified)"));

@@ -106,7 +106,8 @@ TEST_F(UndoTest, UndoingToAModifiedStepKeepsItModifiedAndOnlyPointsTheTreeAtItsS
     run.WriteFactorySetting("Film", "Warm", warm);
     dialog.InitializeDialog();
     SettingsTreeWidget* tree = dialog.factorySettingsTree;
-    emit tree->itemClicked(tree->topLevelItem(0), 0);
+    QTreeWidgetItem* warmItem = FindSettingItem(tree, "Warm", "Film");
+    tree->setCurrentItem(warmItem);
     ASSERT_EQ(dialog.undo.steps.size(), 1);
     Gesture(40.0);
     Gesture(45.0);
@@ -124,7 +125,7 @@ TEST_F(UndoTest, UndoingToAModifiedStepKeepsItModifiedAndOnlyPointsTheTreeAtItsS
     EXPECT_FALSE(dialog.windowTitle().endsWith("(modified)"));
     WaitForTree();
     // The unmodified setting is selected (and loaded) again; that adds no step.
-    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->topLevelItem(0)});
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{warmItem});
     EXPECT_EQ(dialog.undo.steps.size(), 3);
     EXPECT_EQ(dialog.undo.index, 2);
 }

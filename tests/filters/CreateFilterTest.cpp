@@ -5,6 +5,7 @@
 #include "filters/BlackAndWhite.h"
 #include "filters/CreateFilter.h"
 #include "filters/OmbrelFilter.h"
+#include "imaging/ProgramEnvironment.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
 #include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"
@@ -110,8 +111,9 @@ TEST(CreateFilter, NeedsExactlyTheOutputRectangleAndNamesItsFolder)
     IntRect source;
     filter->CopyRect(IntRect(10, 20, 110, 220), ParameterMap(), source);
     EXPECT_TRUE(source == IntRect(10, 20, 110, 220));
-    EXPECT_TRUE(filter->SettingsFolder().endsWith(QStringLiteral("/Brevane/Tessary 2/ColorFilm/")));
-    EXPECT_FALSE(filter->SettingsFolder().contains('\\'));
+    SetUserDataFolderQuery([] { return QStringLiteral("/home/someone/.local/share"); });
+    EXPECT_EQ(filter->SettingsFolder(), QStringLiteral("/home/someone/.local/share/Brevane/Tessary 2/ColorFilm/"));
+    SetUserDataFolderQuery(nullptr);
 }
 
 } // namespace

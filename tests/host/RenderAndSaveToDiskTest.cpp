@@ -18,6 +18,7 @@
 #include "platform/XmpPacket.h"
 #include "support/BusyFilmParameters.h"
 #include "support/SettingsSandbox.h"
+#include "support/CreatorToolSandbox.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -111,6 +112,7 @@ protected:
     QStringList OutputNames() const { return QDir(outputs.path()).entryList(QDir::Files | QDir::Hidden); }
 
     SettingsSandbox settings;
+    CreatorToolSandbox creatorTool;
     TempFolder inputs;
     TempFolder outputs;
     StandaloneHostAdapter host;

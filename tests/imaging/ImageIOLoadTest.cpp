@@ -10,6 +10,7 @@
 #include "imaging/ImageIOException.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/ImagingPrinters.h"
+#include "support/CreatorToolSandbox.h"
 #include "support/CaseName.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
@@ -254,6 +255,7 @@ TEST(ImageIOLoad, EightBitJpegHoldsRedFirstAndKeepsWhatSavingNeeds)
     options.colourProfile = QByteArray(3000, 'c');
     WriteTestJpeg(path, options);
 
+    const CreatorToolSandbox creatorTool;
     ImageIO io;
     io.Load(path);
     EXPECT_EQ(io.fileName, "photo.jpg");

@@ -9,6 +9,7 @@
 
 #include "imaging/ImageIO.h"
 #include "support/CaseName.h"
+#include "support/CreatorToolSandbox.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -51,8 +52,11 @@ struct ReadCase
     int orientation;
 };
 
+// The program names itself for the files it touches; the engine stamps what it was told.
 class MetadataReading : public ::testing::TestWithParam<ReadCase>
 {
+protected:
+    CreatorToolSandbox creatorTool{QStringLiteral("Brume Ombrel")};
 };
 
 TEST_P(MetadataReading, FindsTheOrientationWithoutEverWritingToThePhoto)
@@ -70,7 +74,7 @@ TEST_P(MetadataReading, FindsTheOrientationWithoutEverWritingToThePhoto)
     if (c.result) {
         QByteArray tool;
         EXPECT_TRUE(packet.GetText(XmpPacket::BasicNamespace, "CreatorTool", tool));
-        EXPECT_EQ(tool, "Caskel Ombrel");
+        EXPECT_EQ(tool, "Brume Ombrel");
     }
     EXPECT_FALSE(watch.SawWriteAccess());
     EXPECT_EQ(ReadFileBytes(path), before);
@@ -141,10 +145,26 @@ TEST(MetadataWriting, StampsTheObjectsOrientationAndFailsOnAMissingFile)
     ImageIO io;
     io.orientation = 7;
     XmpPacket packet;
-    EXPECT_TRUE(io.WriteMetadata(path, packet));
+    {
+        const CreatorToolSandbox creatorTool(QStringLiteral("Brume Ombrel"));
+        EXPECT_TRUE(io.WriteMetadata(path, packet));
+    }
     EXPECT_EQ(ReadTestXmpProperty(path, XmpPacket::TiffNamespace, "Orientation"), "7");
-    EXPECT_EQ(ReadTestXmpProperty(path, XmpPacket::BasicNamespace, "CreatorTool"), "Caskel Ombrel");
+    EXPECT_EQ(ReadTestXmpProperty(path, XmpPacket::BasicNamespace, "CreatorTool"), "Brume Ombrel");
     EXPECT_FALSE(io.WriteMetadata(folder.filePath("missing.tif"), packet));
+}
+
+// Before the program has named itself (tools, tests) a file keeps the tool it names.
+TEST(MetadataWriting, WithoutAProgramNameTheCreatorToolStaysAsItWas)
+{
+    TempFolder folder;
+    const QString path = folder.filePath("photo.tif");
+    WriteTestTiff(path, TestTiffOptions{});
+    ImageIO io;
+    XmpPacket packet;
+    packet.SetText(XmpPacket::BasicNamespace, "CreatorTool", "Camera 2");
+    EXPECT_TRUE(io.WriteMetadata(path, packet));
+    EXPECT_EQ(ReadTestXmpProperty(path, XmpPacket::BasicNamespace, "CreatorTool"), "Camera 2");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/ImageDecoder.h"
 #include "support/ImagingPrinters.h"
 #include "support/CaseName.h"
+#include "support/CreatorToolSandbox.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderEntries.h"
 #include "support/TempFolder.h"
@@ -157,6 +158,8 @@ struct OrientationSaved
 
 class JpegSaving : public ::testing::TestWithParam<OrientationSaved>
 {
+protected:
+    CreatorToolSandbox creatorTool;
 };
 
 // The rendered pixels stay in the source's colour space, so its profile goes with them.
@@ -263,8 +266,11 @@ TEST(ImageIOSave, NamesOutsideAsciiReachEveryLibrary)
     io.Load(source);
     EXPECT_EQ(io.pixels->bounds, IntRect(0, 0, 16, 32)); // the orientation was read
     const QString target = folder.filePath(QString::fromUtf8("Été à Zürich/プール ✓.tif"));
-    io.Save(source, target, io.pixels, 0.9f);
-    EXPECT_EQ(ReadTestXmpProperty(target, XmpPacket::BasicNamespace, "CreatorTool"), "Caskel Ombrel");
+    {
+        const CreatorToolSandbox creatorTool(QString::fromUtf8("Caskel Ombrel ✓"));
+        io.Save(source, target, io.pixels, 0.9f);
+    }
+    EXPECT_EQ(ReadTestXmpProperty(target, XmpPacket::BasicNamespace, "CreatorTool"), QString::fromUtf8("Caskel Ombrel ✓").toUtf8());
     ImageIO saved;
     saved.Load(target);
     EXPECT_EQ(PixelBytes(*saved.pixels), PixelBytes(*io.pixels));

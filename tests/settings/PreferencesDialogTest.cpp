@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "bridge/GeneralFilter.h"
-#include "controls/ColorControl.h"
+#include "controls/color/ColorControl.h"
 #include "host/StandaloneHostAdapter.h"
 #include "parameters/PreferenceKeys.h"
 #include "settings/preferences/MatteStyleIcon.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterMap.h"
 
@@ -24,5 +26,33 @@ inline ParameterMap BusyFilmParameters(ParameterMap map)
         const bool isInt = map.value(code).userType() == QMetaType::Int;
         map.insert(code, isInt ? QVariant(static_cast<int>(v.value)) : QVariant(v.value));
     }
+    return map;
+}
+
+// The product's filter with its film and lens parts busy as above, its frame part and every
+// texture layer off: the busy look without texture files to read.
+inline ParameterMap BusyProductParameters(ParameterMap map)
+{
+    map.insert(ParameterCodes::FilmControlEnabled, true);
+    map.insert(ParameterCodes::LensControlEnabled, true);
+    map.insert(ParameterCodes::FrameControlEnabled, false);
+    for (const int layers : {ParameterCodes::TextureAndFrameLayers, ParameterCodes::MultipleExposureLayers,
+                             ParameterCodes::LightLeaksLayers})
+        map.insert(layers, QStringLiteral("0"));
+    return BusyFilmParameters(map);
+}
+
+// The busy setting for the black-and-white film: BusyFilmParameters' steps, push
+// processing, an uneven channel mix with colour contrast, and two inks that overlap.
+inline ParameterMap BusyBlackAndWhiteParameters(ParameterMap map)
+{
+    map = BusyFilmParameters(map);
+    map.insert(ParameterCodes::PushProcessing, 1.0);
+    map.insert(ParameterCodes::ChannelMixer, QStringLiteral("45 40 15 1"));
+    map.insert(ParameterCodes::ColorContrast, 60);
+    map.insert(ParameterCodes::Ink1Strength, 70);
+    map.insert(ParameterCodes::Ink1Position, 30);
+    map.insert(ParameterCodes::Ink2Strength, 50);
+    map.insert(ParameterCodes::Ink2Position, 75);
     return map;
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -32,4 +34,14 @@ inline void PrintTo(const QDateTime& time, std::ostream* out)
 inline void PrintTo(const QVariant& value, std::ostream* out)
 {
     *out << value.typeName() << '(' << value.toString().toStdString() << ')';
+}
+
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << 'x' << size.height();
+}
+
+inline void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << '(' << point.x() << ", " << point.y() << ')';
 }

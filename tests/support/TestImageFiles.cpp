@@ -204,6 +204,13 @@ QByteArray ReadFileBytes(const QString& path)
     return file.readAll();
 }
 
+void WriteNotAPhoto(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("not a photo") < 0)
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
 void WriteTestOrientation(const QString& path, int orientation)
 {
     XmpFile file;

@@ -74,3 +74,5 @@ QByteArray WithDeclaredJpegSize(const QByteArray& jpeg, int width, int height);
 QByteArray WithTiffTagValues(const QByteArray& tiff, int tag, const std::vector<unsigned>& values);
 // Where each scan of a JPEG starts (the offset of its SOS marker).
 std::vector<int> JpegScanOffsets(const QByteArray& jpeg);
+// A file with a photo's name that holds no photo, as a broken download leaves one.
+void WriteNotAPhoto(const QString& path);

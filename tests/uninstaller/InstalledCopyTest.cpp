@@ -57,6 +57,10 @@ TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
                                         {"--install", OMBREL_BUILD_DIR, "--prefix", sandbox.Path("prefix")}, environment);
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
     ASSERT_TRUE(sandbox.Exists("prefix/bin/brevane-uninstall"));
+    // The program, and its launcher and icon where desktops look for them.
+    for (const char* installed : {"prefix/bin/ombrel", "prefix/share/applications/ombrel.desktop",
+                                  "prefix/share/icons/hicolor/128x128/apps/ombrel.png"})
+        ASSERT_TRUE(sandbox.Exists(installed)) << installed;
     // The program finds its shared data where it looks for it.
     ASSERT_TRUE(sandbox.Exists("prefix/share/Caskel/Ombrel/Textures/Frames"));
     ASSERT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf"));

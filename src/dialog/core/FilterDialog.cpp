@@ -15,6 +15,7 @@
 #include "application/BaseGraphicsApplication.h"
 #include "bridge/GeneralFilter.h"
 #include "controls/ParameterControl.h"
+#include "dialog/core/BatchThumbnailRenderer.h"
 #include "dialog/core/PreviewKeyCommand.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "dialog/toolbar/CustomButton.h"
@@ -22,7 +23,7 @@
 #include "output/IHostAdapter.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/PreferenceKeys.h"
-#include "settings/SettingsTreeWidget.h"
+#include "settings/trees/SettingsTreeWidget.h"
 
 bool FilterDialog::firstTimerTick = true;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QTimer>
@@ -15,7 +16,9 @@
 #include "dialog/core/RedrawSchedule.h"
 #include "dialog/core/ToolMode.h"
 
+class BatchThumbnailRenderer;
 class CustomButton;
+class Filter;
 class IHostAdapter;
 class MultipleThumbnailsWidget;
 class ParameterControl;
@@ -75,6 +78,9 @@ public:
     void CreateSettingsTrees();
     // Hands the dialog the preview part of its window (scene, view, navigator).
     void SetPreviewArea(std::unique_ptr<PreviewArea> area);
+    // The strip of the host's photos (thumbnailStrip) and the filter that renders their
+    // thumbnails; the window that shows the strip places it.
+    void CreateThumbnailsWidget();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -95,8 +101,11 @@ public:
     virtual void UpdateWindowTitle();
     virtual int GetControlPanelWidth() { return 300; }
     virtual int GetControlWidth() { return GetControlPanelWidth() * 8 / 10; }
-    // Draws at most one pending thumbnail of the strip; nothing here.
-    virtual void RenderNextThumbnail() {}
+    // Renders at most one pending thumbnail; the redraw schedule calls it on every tick
+    // once the preview is complete.
+    virtual void RenderNextThumbnail();
+    // The parameters a photo added without any starts with: a copy of the current ones.
+    virtual void GetThumbnailParameters(QMap<int, QVariant>& parameters);
 
     void SaveWindowGeometry();
     // 800 x 600 at (100, 100), or where the window was when its screens are all still there.
@@ -122,6 +131,10 @@ public slots:
     // Makes newImage the photo edited, with its own stored parameters; goes back to
     // previousImage when it cannot be loaded.
     virtual void UpdateForNewImage(int previousImage, int newImage);
+
+    // The host added these photos: each gets a strip item (and, when it has none, the
+    // current parameters), and the first one is shown.
+    void filesAdded(QList<int> ids);
 
     void OnOk();
     void OnCancel();
@@ -163,6 +176,10 @@ protected:
     void RestartAfterParameterChange();
     void RestartAfterViewChange();
 
+    // Renders the strip's next pending thumbnail with the photo's own parameters (the
+    // stand-alone host only).
+    void RenderThumbnail();
+
     void SelectTool(ToolMode tool);
     // Loads an undo step and restores the modified flag it was recorded with.
     void LoadUndoStep(const ParameterMap& step);
@@ -191,6 +208,9 @@ protected:
     ToolMode toolMode = HandTool;
 
     MultipleThumbnailsWidget* thumbnailStrip = nullptr;
+    // Renders only thumbnails, so that they never touch the preview's filter.
+    boost::shared_ptr<Filter> thumbnailFilter;
+    std::unique_ptr<BatchThumbnailRenderer> batchThumbnails;
     // What new strip items show until their thumbnail is drawn.
     boost::shared_ptr<QImage> placeholderImage;
     QMap<int, ParameterControl*> registeredControls;

@@ -13,7 +13,7 @@
 #include "output/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/PreferenceKeys.h"
-#include "settings/SettingsTreeWidget.h"
+#include "settings/trees/SettingsTreeWidget.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "bridge/GeneralFilter.h"
-#include "controls/ColorControl.h"
+#include "controls/color/ColorControl.h"
 #include "parameters/PreferenceKeys.h"
 #include "settings/preferences/MatteStyleIcon.h"
 

@@ -15,7 +15,8 @@
 
 // A filter whose pipeline does what a test says: a setup stage (one task) that succeeds,
 // fails, runs out of memory or waits to be aborted, then a stage that paints the whole
-// output in one colour. Faults and colours show at once in the preview's pixels.
+// output in one colour (its red taken from a parameter when the script names one, so that
+// which parameters a render got shows in its pixels). Faults and colours show at once.
 class ScriptedFilter : public Filter
 {
 public:
@@ -25,6 +26,8 @@ public:
     {
         std::atomic<Setup> setup{Setup::Succeed};
         unsigned char colour[3] = {255, 0, 255};
+        // When not 0: the red is this code's value in the render's parameters.
+        std::atomic<int> redFromCode{0};
         std::atomic<int> paintedTiles{0};
         std::atomic<int> finishedSetups{0};
     };
@@ -97,10 +100,13 @@ private:
             const IntRect bounds = tile->Bounds();
             // Like the film stages: the tile starts from its input (which keeps the alpha).
             tile->CopyFrom(*context->inputImage, bounds);
+            unsigned char colour[3] = {script.colour[0], script.colour[1], script.colour[2]};
+            if (const int code = script.redFromCode.load())
+                colour[0] = static_cast<unsigned char>(context->parameters->value(code).toInt());
             for (int y = bounds.top; y < bounds.bottom; ++y)
                 for (int x = bounds.left; x < bounds.right; ++x)
                     for (int c = 0; c < 3; ++c)
-                        tile->PixelAddress(x, y)[c] = script.colour[c];
+                        tile->PixelAddress(x, y)[c] = colour[c];
             const_cast<Script&>(script).paintedTiles++;
             ReportProgress(1.0);
         }

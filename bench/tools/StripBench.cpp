@@ -1,0 +1,241 @@
+// Measures the photo strip the way the filter window drives it: photos taken into the
+// stand-alone host, their thumbnails rendered one per redraw tick with the product's
+// filter and a busy setting.
+//
+//   bench_StripBench --photo=busy24.jpg [--count=50] [benchmark options]
+//
+// (bench_MakeBenchInputs --photo busy24.jpg --size 6000x4000 ... writes such a photo.)
+//
+//   Intake                 count copies of the photo added at once: how long the window
+//                          stood still at worst while their thumbnails arrived
+//                          (worst_stall_ms, and the 99th percentile), the longest
+//                          thumbnail work of one redraw tick (worst_tick_ms), how long
+//                          until the last one showed (the iteration time), and the intake
+//                          itself (the strip items and loading the first photo, intake_ms)
+//   IdleBaseline           the same stall probe over 15 s of an idle event loop: what the
+//                          machine alone makes a window wait (read Intake against it)
+//   ReadAndReduceOnGuiThread  what a cold thumbnail costs the thread that reads the photo
+//                          and reduces it: the GUI thread, were it done there
+//   WarmThumbnail          one tick rendering a photo whose reduced copy its record keeps
+//   StripResize/500        a 500-item strip resized, laid out and painted: the first
+//                          resize that makes the pictures grow, and one that does not
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "HeadlessMeasurement.h"
+#include "bridge/CreateGeneralFilter.h"
+#include "bridge/GeneralFilter.h"
+#include "dialog/core/FilterDialog.h"
+#include "dialog/core/ThumbnailSource.h"
+#include "dialog/strip/MultipleThumbnailsWidget.h"
+#include "dialog/strip/PlaceholderPicture.h"
+#include "filters/CreateFilter.h"
+#include "host/StandaloneHostAdapter.h"
+#include "output/ImageRecord.h"
+#include "support/BusyFilmParameters.h"
+
+namespace {
+
+QString photo;
+int photoCount = 50;
+
+// The filter window with its strip, as the stand-alone window wires it.
+class StripWindow : public FilterDialog
+{
+public:
+    explicit StripWindow(StandaloneHostAdapter& host) : FilterDialog(nullptr)
+    {
+        CreateThumbnailsWidget();
+        connect(&host, &StandaloneHostAdapter::FilesAdded, this, &FilterDialog::filesAdded);
+        connect(&host, &StandaloneHostAdapter::FilesRemoved, thumbnailStrip, &MultipleThumbnailsWidget::filesRemoved);
+        thumbnailStrip->setGeometry(0, 0, 1200, 104);
+        resize(1200, 104);
+        show();
+    }
+    MultipleThumbnailsWidget& Strip() { return *thumbnailStrip; }
+
+    // The thumbnail work of one redraw tick, timed.
+    void RenderNextThumbnail() override
+    {
+        QElapsedTimer tick;
+        tick.start();
+        FilterDialog::RenderNextThumbnail();
+        longestTick = std::max(longestTick, tick.nsecsElapsed() / 1e6);
+    }
+
+    double longestTick = 0.0;
+};
+
+// A fresh host, product filter with the busy setting, and window for each measurement.
+struct StripSetup
+{
+    StandaloneHostAdapter host{[] { return QByteArray(); }};
+    std::unique_ptr<GeneralFilter, void (*)(IGeneralFilter*)> bridge{nullptr, &GeneralFilter::DeleteGeneralFilter};
+    std::unique_ptr<StripWindow> window;
+
+    StripSetup()
+    {
+        FilterDialog::firstTimerTick = false;
+        bridge.reset(static_cast<GeneralFilter*>(CreateGeneralFilter(&host, OmbrelFilterType)));
+        bridge->currentParameters = BusyProductParameters(bridge->currentParameters);
+        window = std::make_unique<StripWindow>(host);
+    }
+    ~StripSetup() { window.reset(); }
+
+    bool AllShown()
+    {
+        for (int id : host.GetImageIds())
+            if (!host.GetImageRecord(id).scaledImage)
+                return false;
+        return window->Strip().pendingItems.isEmpty();
+    }
+};
+
+// A timer that should fire every 2 ms while the event loop runs until done: the gaps between
+// its shots are how long the window stood still.
+void MeasureStalls(benchmark::State& state, const std::function<bool()>& done)
+{
+    std::vector<double> gaps;
+    QElapsedTimer sinceLast;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        gaps.push_back(sinceLast.nsecsElapsed() / 1e6);
+        sinceLast.restart();
+    });
+    QElapsedTimer whole;
+    whole.start();
+    sinceLast.start();
+    probe.start(2);
+    Pump(done);
+    probe.stop();
+    state.SetIterationTime(whole.nsecsElapsed() / 1e9);
+    std::sort(gaps.begin(), gaps.end());
+    state.counters["worst_stall_ms"] = gaps.empty() ? 0.0 : gaps.back();
+    state.counters["p99_stall_ms"] = gaps.empty() ? 0.0 : gaps[gaps.size() * 99 / 100];
+}
+
+void Intake(benchmark::State& state)
+{
+    for (auto _ : state) {
+        StripSetup setup;
+        QStringList paths;
+        for (int i = 0; i < photoCount; ++i)
+            paths << photo;
+        QElapsedTimer intake;
+        intake.start();
+        setup.host.AddFiles(paths);
+        const double intakeMilliseconds = intake.nsecsElapsed() / 1e6;
+        // The preview is done: from the next tick on, thumbnails are rendered.
+        setup.window->PreviewProcessingDone();
+        MeasureStalls(state, [&] { return setup.AllShown(); });
+        state.counters["worst_tick_ms"] = setup.window->longestTick;
+        state.counters["intake_ms"] = intakeMilliseconds;
+        state.counters["photos"] = double(setup.host.GetImageCount());
+    }
+}
+
+// The same probe in an event loop with nothing to do for 15 s: what the machine itself
+// makes a window wait (other processes, the scheduler), to read Intake against.
+void IdleBaseline(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QElapsedTimer idle;
+        idle.start();
+        MeasureStalls(state, [&] { return idle.elapsed() >= 15000; });
+    }
+}
+
+void ReadAndReduceOnGuiThread(benchmark::State& state)
+{
+    StripSetup setup;
+    setup.host.AddFiles({photo});
+    const int id = setup.host.GetImageIds().first();
+    const int box = setup.window->Strip().ThumbnailSize();
+    for (auto _ : state) {
+        PixelLayout layout;
+        const auto pixels = setup.host.LoadFullImage(photo, layout, id);
+        const ThumbnailSource source = ThumbnailSource::Reduce(*pixels, layout, box);
+        benchmark::DoNotOptimize(source.picture->Data());
+    }
+}
+
+void WarmThumbnail(benchmark::State& state)
+{
+    StripSetup setup;
+    setup.host.AddFiles({photo});
+    setup.window->PreviewProcessingDone();
+    Pump([&] { return setup.AllShown(); });
+    MultipleThumbnailsWidget& strip = setup.window->Strip();
+    for (auto _ : state) {
+        strip.InvalidateAllThumbnails();
+        setup.window->RenderNextThumbnail();
+    }
+}
+
+void StripResize(benchmark::State& state)
+{
+    const int items = int(state.range(0));
+    const bool grows = state.range(1) != 0;
+    QWidget window;
+    window.resize(1200, 200);
+    window.show();
+    const auto placeholder = PlaceholderPicture(QImage(), 100);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto strip = std::make_unique<MultipleThumbnailsWidget>(&window, 50, 0.0f, Qt::Horizontal, false, 0.0f, false);
+        for (int id = 0; id < items; ++id)
+            strip->AddThumbnail(id, *placeholder, QStringLiteral("photo%1.jpg").arg(id), QString());
+        strip->setGeometry(0, 0, 1200, 100);
+        strip->show();
+        strip->setCurrentRow(items / 2);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        // Icons of 120 outgrow the pictures of 100; 90 do not. The items are laid out and
+        // painted anew on the next pass of the event loop.
+        strip->resize(1200, grows ? 124 : 94);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (grows != (strip->ThumbnailSize() == 144))
+            state.SkipWithError("the pictures did not grow as expected");
+        strip.reset();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    photo = TakeOption(argc, argv, "--photo=");
+    const QString count = TakeOption(argc, argv, "--count=");
+    if (!count.isEmpty())
+        photoCount = std::max(1, count.toInt());
+    const auto app = MakeHeadlessApplication(argc, argv);
+    if (photo.isEmpty() || !QFileInfo(photo).isFile()) {
+        std::fprintf(stderr, "usage: %s --photo=photo.jpg [--count=50] [benchmark options]\n", argv[0]);
+        return 2;
+    }
+    std::printf("%d copies of %s, %d pool threads\n", photoCount, qPrintable(photo), QThread::idealThreadCount());
+
+    benchmark::RegisterBenchmark("Intake", Intake)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("IdleBaseline", IdleBaseline)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadAndReduceOnGuiThread", ReadAndReduceOnGuiThread)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("WarmThumbnail", WarmThumbnail)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("StripResize", StripResize)
+        ->Args({500, 1})
+        ->Args({500, 0})
+        ->Unit(benchmark::kMillisecond);
+    return RunBenchmarks(argc, argv);
+}

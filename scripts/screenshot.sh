@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Usage: scripts/screenshot.sh OUT.png [PHOTO|FOLDER ...]
+# Builds Ombrel if needed, starts it under a virtual X display with the given photos,
+# waits for the first full preview, saves a picture of the screen to OUT.png and quits.
+# The run uses private settings and data folders, so neither the user's settings nor a
+# running Ombrel are touched. OMBREL_PROGRAM picks another build of the program.
+set -euo pipefail
+if (($# < 1)); then
+  echo "Usage: $0 OUT.png [PHOTO|FOLDER ...]" >&2
+  exit 2
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "$1")
+shift
+
+if [[ -f "$root/build/build.ninja" ]]; then
+  cmake --build "$root/build" --target ombrel >/dev/null
+else
+  "$root/scripts/build.sh"
+fi
+program=${OMBREL_PROGRAM:-$root/build/src/host/ombrel}
+
+private=$(mktemp -d)
+trap 'rm -rf "$private"' EXIT
+mkdir -m 700 "$private/runtime"
+rm -f "$out"
+XDG_RUNTIME_DIR="$private/runtime" XDG_CONFIG_HOME="$private/config" XDG_DATA_HOME="$private/data" \
+  OMBREL_SCREENSHOT="$out" \
+  xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$program" "$@"
+if [[ ! -s "$out" ]]; then
+  echo "No screenshot was saved to $out" >&2
+  exit 1
+fi
+echo "$out"

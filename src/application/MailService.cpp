@@ -1,0 +1,69 @@
+#include "application/MailService.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace {
+
+MailService* installed = nullptr;
+
+// xdg-email's exit code when it finds no mail program to open.
+constexpr int RequiredToolMissing = 3;
+
+MailService::Result ResultOfExit(int exitCode, QProcess::ExitStatus status)
+{
+    // A helper killed by a signal never answered; the user or the session stopped it.
+    if (status == QProcess::CrashExit)
+        return {MailService::Outcome::Cancelled, 0};
+    if (exitCode == 0)
+        return {MailService::Outcome::Handed, 0};
+    if (exitCode == RequiredToolMissing)
+        return {MailService::Outcome::NoMailProgram, exitCode};
+    return {MailService::Outcome::Failed, exitCode};
+}
+
+} // namespace
+
+const char* const MailService::HelperProgram = "xdg-email";
+
+void MailService::ComposeWithAttachment(const QString& filePath, const QString& subject, QObject* receiver,
+                                        Done done)
+{
+    const QString helper = QStandardPaths::findExecutable(QString::fromLatin1(HelperProgram));
+    if (helper.isEmpty()) {
+        done({Outcome::ProgramMissing, 0});
+        return;
+    }
+    // An argument list, never a shell line: the path and subject reach the helper as they are.
+    auto* process = new QProcess;
+    process->setProgram(helper);
+    process->setArguments({QStringLiteral("--attach"), filePath, QStringLiteral("--subject"), subject});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), receiver,
+                     [done](int exitCode, QProcess::ExitStatus status) { done(ResultOfExit(exitCode, status)); });
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     &QObject::deleteLater);
+    // A helper that cannot be started never finishes.
+    QObject::connect(process, &QProcess::errorOccurred, receiver, [done](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            done({Outcome::ProgramMissing, 0});
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+    process->start();
+}
+
+MailService& MailService::Current()
+{
+    static MailService desktopMail;
+    return installed ? *installed : desktopMail;
+}
+
+void MailService::Install(MailService* replacement)
+{
+    installed = replacement;
+}

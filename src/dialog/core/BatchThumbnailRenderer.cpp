@@ -1,0 +1,159 @@
+#include "dialog/core/BatchThumbnailRenderer.h"
+
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <cstdlib>
+
+#include "dialog/strip/MultipleThumbnailsWidget.h"
+#include "imaging/BVImageBuffer.h"
+#include "output/FullSizeRenderRequest.h"
+#include "output/IHostAdapter.h"
+#include "output/ImageRecord.h"
+#include "output/RenderFullSize.h"
+
+namespace {
+
+// A view, not a copy, of an image the render only reads or fills while it runs.
+boost::shared_ptr<BVImageBuffer> ViewOf(const BVImageBuffer& buffer)
+{
+    return boost::make_shared<BVImageBuffer>(buffer);
+}
+
+template <typename Mask>
+boost::shared_ptr<BVImageBuffer> ViewOfMask(const Mask& mask)
+{
+    return mask ? ViewOf(mask->buffer) : boost::shared_ptr<BVImageBuffer>();
+}
+
+// Clears a flag however the scope is left.
+class Busy
+{
+public:
+    explicit Busy(bool& flag) : flag(flag) { flag = true; }
+    ~Busy() { flag = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    bool& flag;
+};
+
+} // namespace
+
+void BatchThumbnailRenderer::RenderNext(MultipleThumbnailsWidget& strip, IHostAdapter& host,
+                                        const boost::shared_ptr<Filter>& filter)
+{
+    if (rendering)
+        return;
+    const Busy busy(rendering);
+    if (RenderArrived(strip, host, filter))
+        return;
+    const int boxSize = strip.ThumbnailSize();
+    while (loader.HasRoom()) {
+        const int imageId = strip.TakeNextThumbnailToUpdate();
+        if (imageId < 0)
+            return;
+        const ImageRecord record = host.GetImageRecord(imageId);
+        const double scale = ThumbnailSource::CachedScale(record, boxSize);
+        if (scale > 0.0) {
+            Render(strip, host, filter, imageId, record, scale);
+            return;
+        }
+        if (!loader.IsReading(imageId, boxSize))
+            loader.Request(imageId, record.fileName, boxSize);
+    }
+}
+
+bool BatchThumbnailRenderer::RenderArrived(MultipleThumbnailsWidget& strip, IHostAdapter& host,
+                                           const boost::shared_ptr<Filter>& filter)
+{
+    ThumbnailSourceLoader::Result result;
+    while (loader.TakeResult(result))
+        arrived.push_back(std::move(result));
+    // Read for a smaller strip (every item is queued again since), or for a photo that has
+    // left the list meanwhile.
+    const int boxSize = strip.ThumbnailSize();
+    const QList<int> ids = host.GetImageIds();
+    arrived.erase(std::remove_if(arrived.begin(), arrived.end(),
+                                 [&](const ThumbnailSourceLoader::Result& source) {
+                                     return source.boxSize != boxSize || !ids.contains(source.imageId)
+                                            || !strip.FindItem(source.imageId);
+                                 }),
+                  arrived.end());
+    if (arrived.empty())
+        return false;
+    // The strip's own order: the photos nearest the one shown first.
+    const int current = strip.currentRow();
+    const auto distance = [&](const ThumbnailSourceLoader::Result& source) {
+        return std::abs(strip.row(strip.FindItem(source.imageId)) - current);
+    };
+    const auto nearest = std::min_element(arrived.begin(), arrived.end(), [&](const auto& a, const auto& b) {
+        return distance(a) < distance(b);
+    });
+    const ThumbnailSourceLoader::Result chosen = std::move(*nearest);
+    arrived.erase(nearest);
+
+    ImageRecord record = host.GetImageRecord(chosen.imageId);
+    switch (chosen.state) {
+    case ThumbnailSourceLoader::Result::Ready:
+        chosen.source.StoreIn(record);
+        host.SetImageRecord(chosen.imageId, record);
+        break;
+    case ThumbnailSourceLoader::Result::ReadFailed:
+        if (!PrepareThroughHost(host, chosen.imageId, record, boxSize))
+            return true;
+        break;
+    case ThumbnailSourceLoader::Result::ReduceFailed:
+        // Rendered from what the record still keeps, when it keeps anything.
+        if (!record.scaledImage)
+            return true;
+        break;
+    }
+    double scale = ThumbnailSource::CachedScale(record, boxSize);
+    if (scale <= 0.0)
+        scale = record.scale;
+    Render(strip, host, filter, chosen.imageId, record, scale);
+    return true;
+}
+
+bool BatchThumbnailRenderer::PrepareThroughHost(IHostAdapter& host, int imageId, ImageRecord& record, int boxSize)
+{
+    PixelLayout layout;
+    const boost::shared_ptr<BVImageBuffer> pixels = host.LoadFullImage(record.fileName, layout, imageId);
+    if (!pixels)
+        return false;
+    try {
+        ThumbnailSource::Reduce(*pixels, layout, boxSize).StoreIn(record);
+    } catch (...) {
+        // Rendered from what the record still keeps, when it keeps anything.
+        if (!record.scaledImage)
+            return false;
+    }
+    host.SetImageRecord(imageId, record);
+    return true;
+}
+
+void BatchThumbnailRenderer::Render(MultipleThumbnailsWidget& strip, IHostAdapter& host,
+                                    const boost::shared_ptr<Filter>& filter, int imageId, const ImageRecord& record,
+                                    double scale)
+{
+    const Image<unsigned char>& source = *record.scaledImage;
+    Image<unsigned char> output(record.pixelLayout, source.Bounds());
+    FullSizeRenderRequest request(host.GetImageParameters(imageId), record.pixelLayout);
+    request.filter = filter;
+    request.scale = scale;
+    request.threaded = false;
+    request.fullIntensity = host.IsFlag27();
+    request.filterRect = record.filterRect;
+    request.inputBoundsRect = record.inputBoundsRect;
+    request.imageRect = record.imageRect;
+    request.randomSeed = record.randomSeed;
+    request.mode = FullSizeRenderRequest::ThumbnailMode;
+    request.sourceBuffer = ViewOf(source.buffer);
+    request.destinationBuffer = ViewOf(output.buffer);
+    request.selectionMaskBuffer = ViewOfMask(record.scaledMask);
+    request.fullSelectionMaskBuffer = ViewOfMask(record.mask);
+    // A failed render leaves the output unwritten: the item keeps the picture it shows.
+    if (RenderFullSize(request) == BVResult::Success)
+        strip.SetThumbnail(imageId, output, true);
+}

@@ -1,0 +1,151 @@
+#include "dialog/core/ThumbnailSourceLoader.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
+#include <algorithm>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ImageIO.h"
+
+namespace {
+
+// One pool for the program, apart from the global one the preview renders on: a closing
+// window never waits for a photo being read, and the program waits for it only at exit.
+class ReadingThreadPool : public QThreadPool
+{
+public:
+    ReadingThreadPool() { setMaxThreadCount(ThumbnailSourceLoader::ThreadCount()); }
+};
+
+Q_GLOBAL_STATIC(ReadingThreadPool, readingThreads)
+
+} // namespace
+
+struct ThumbnailSourceLoader::Shared
+{
+    mutable QMutex mutex;
+    mutable QWaitCondition idle;
+    // (image id, box size) of the photos asked for and not arrived yet.
+    std::vector<std::pair<int, int>> reading;
+    std::deque<Result> results;
+    bool abandoned = false;
+
+    void Deliver(Result result)
+    {
+        const QMutexLocker lock(&mutex);
+        reading.erase(std::find(reading.begin(), reading.end(), std::make_pair(result.imageId, result.boxSize)));
+        if (!abandoned)
+            results.push_back(std::move(result));
+        if (reading.empty())
+            idle.wakeAll();
+    }
+
+    bool Abandoned() const
+    {
+        const QMutexLocker lock(&mutex);
+        return abandoned;
+    }
+};
+
+class ThumbnailSourceLoader::ReadJob : public QRunnable
+{
+public:
+    ReadJob(std::shared_ptr<Shared> shared, Result request)
+        : shared(std::move(shared)), result(std::move(request))
+    {
+    }
+
+    void run() override
+    {
+        if (!shared->Abandoned())
+            Read();
+        shared->Deliver(std::move(result));
+    }
+
+private:
+    void Read()
+    {
+        ImageIO photo;
+        try {
+            photo.Load(result.fileName);
+        } catch (...) {
+            // The GUI thread reads it again through the host, which tells the user.
+            result.state = Result::ReadFailed;
+            return;
+        }
+        try {
+            result.source = ThumbnailSource::Reduce(*photo.pixels, DecodedPhotoLayout(*photo.pixels), result.boxSize);
+            result.state = Result::Ready;
+        } catch (...) {
+            result.state = Result::ReduceFailed;
+        }
+    }
+
+    std::shared_ptr<Shared> shared;
+    Result result;
+};
+
+ThumbnailSourceLoader::ThumbnailSourceLoader() : shared(std::make_shared<Shared>()) {}
+
+ThumbnailSourceLoader::~ThumbnailSourceLoader()
+{
+    const QMutexLocker lock(&shared->mutex);
+    shared->abandoned = true;
+    shared->results.clear();
+}
+
+int ThumbnailSourceLoader::ThreadCount()
+{
+    static const int threads = std::max(QThread::idealThreadCount() / 2, 1);
+    return threads;
+}
+
+bool ThumbnailSourceLoader::HasRoom() const
+{
+    const QMutexLocker lock(&shared->mutex);
+    return int(shared->reading.size()) < ThreadCount();
+}
+
+bool ThumbnailSourceLoader::IsReading(int imageId, int boxSize) const
+{
+    const QMutexLocker lock(&shared->mutex);
+    const auto& reading = shared->reading;
+    return std::find(reading.begin(), reading.end(), std::make_pair(imageId, boxSize)) != reading.end();
+}
+
+void ThumbnailSourceLoader::Request(int imageId, const QString& fileName, int boxSize)
+{
+    Result request;
+    request.imageId = imageId;
+    request.fileName = fileName;
+    request.boxSize = boxSize;
+    {
+        const QMutexLocker lock(&shared->mutex);
+        shared->reading.emplace_back(imageId, boxSize);
+    }
+    readingThreads()->start(new ReadJob(shared, std::move(request)));
+}
+
+bool ThumbnailSourceLoader::TakeResult(Result& result)
+{
+    const QMutexLocker lock(&shared->mutex);
+    if (shared->results.empty())
+        return false;
+    result = std::move(shared->results.front());
+    shared->results.pop_front();
+    return true;
+}
+
+void ThumbnailSourceLoader::WaitUntilIdle() const
+{
+    const QMutexLocker lock(&shared->mutex);
+    while (!shared->reading.empty())
+        shared->idle.wait(&shared->mutex);
+}

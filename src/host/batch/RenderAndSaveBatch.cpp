@@ -1,0 +1,90 @@
+#include "host/batch/RenderAndSaveBatch.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <new>
+
+#include "application/assertions/ReportAssertionFailure.h"
+#include "bridge/IGeneralFilter.h"
+#include "host/StandaloneHostAdapter.h"
+#include "host/batch/BatchReportDialog.h"
+#include "host/window/MainWindow.h"
+#include "imaging/ImageIO.h"
+#include "imaging/ImageIOException.h"
+#include "output/ImageRecord.h"
+
+namespace {
+
+// Photos are saved at this JPEG quality.
+constexpr float OutputQuality = 0.9f;
+
+QString Text(const char* text)
+{
+    return QCoreApplication::translate("StandaloneHostAdapter", text);
+}
+
+// Writes the current photo's rendered pixels over its own file. The file is replaced only
+// once the new one is complete, so a failure leaves the photo as it was.
+void RenderAndSaveImage(StandaloneHostAdapter& host)
+{
+    const QString path = host.GetImageRecord(host.GetCurrentImageIndex()).fileName;
+    const boost::shared_ptr<ImageIO> file = host.CurrentImageIO();
+    // A photo made current has the file object it was read with.
+    BV_ASSERT(file);
+    if (!file)
+        return;
+    try {
+        file->Save(path, path, nullptr, OutputQuality);
+    } catch (const ImageIOException& e) {
+        host.errorLog += Text("Unable to save '%1': %2\n").arg(path, e.Message());
+    } catch (const std::bad_alloc&) {
+        host.errorLog += Text("Unable to save '%1': Ran out of memory.\n").arg(path);
+    } catch (...) {
+        host.errorLog += Text("Unable to save '%1'. Please verify that it is a valid TIFF image.\n").arg(path);
+    }
+}
+
+// A render that failed leaves its photo unwritten; the user learns which.
+void ReportRenderFailure(StandaloneHostAdapter& host, BVResult result)
+{
+    const QString path = host.GetImageRecord(host.GetCurrentImageIndex()).fileName;
+    if (result == BVResult::OutOfMemory)
+        host.errorLog += Text("Ran out of memory while rendering '%1'.\n").arg(path);
+    else
+        host.errorLog += Text("Failed rendering '%1' due to unknown error.\n").arg(path);
+}
+
+} // namespace
+
+BVResult RenderAndSaveBatch(StandaloneHostAdapter& host, MainWindow& window, IGeneralFilter& filter)
+{
+    host.errorLog.clear();
+    BVResult result = BVResult::Success;
+    window.SetFileCount(host.GetImageCount());
+    // The list as it stands now: a photo that fails to load leaves it on the way.
+    const QList<int> ids = host.GetImageIds();
+    for (int i = 0; i < ids.size(); ++i) {
+        window.SetFilesProcessed(i);
+        // A photo that cannot be loaded has been dropped from the list with its line.
+        if (!host.SetCurrentImage(ids.at(i), false))
+            continue;
+        const ImageRecord record = host.GetImageRecord(ids.at(i));
+        window.SetCurrentFileName(QFileInfo(record.fileName).fileName());
+        filter.LoadSetting(record.parameters);
+        result = filter.RenderFullImage();
+        if (result == BVResult::Aborted)
+            break;
+        if (result == BVResult::Success)
+            RenderAndSaveImage(host);
+        else
+            ReportRenderFailure(host, result);
+    }
+    window.SetRenderProgress(1.0);
+    window.SetFilesProcessed(host.GetImageCount());
+    if (!host.errorLog.isEmpty()) {
+        BatchReportDialog report(QApplication::activeWindow(), host.errorLog);
+        report.exec();
+    }
+    return result;
+}

@@ -1,0 +1,70 @@
+#include "host/startup/StandaloneProgram.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <memory>
+
+#include "application/HostDialogService.h"
+#include "host/StandaloneHostApplication.h"
+#include "host/startup/PhotoIntake.h"
+#include "host/startup/ScreenshotWhenSettled.h"
+#include "host/window/ProductMainWindow.h"
+
+namespace {
+
+// The application object and its main window, taken down in that order: the window
+// first, while the application (and the host the window points to) still exists.
+struct Program
+{
+    std::unique_ptr<StandaloneHostApplication> application;
+    std::unique_ptr<ProductMainWindow> window;
+
+    ~Program()
+    {
+        if (application)
+            application->SetMainWindow(nullptr);
+        window.reset();
+        application.reset();
+    }
+};
+
+int RunProgram(Program& program, int& argc, char** argv)
+{
+    program.application = std::make_unique<StandaloneHostApplication>(argc, argv);
+    StandaloneHostApplication& application = *program.application;
+    program.window = std::make_unique<ProductMainWindow>(&application.hostAdapter);
+    ProductMainWindow& window = *program.window;
+    application.SetMainWindow(&window);
+    // The end of the launch's one run ends the program.
+    QObject::connect(&window.RunStates(), &QStateMachine::finished, &application, &QCoreApplication::quit);
+
+    TakeCommandLine(QCoreApplication::arguments().mid(1), window);
+    if (window.IsAnotherInstanceRunning())
+        return 0;
+    ScreenshotWhenSettled::StartIfAsked(&application);
+    window.setVisible(true);
+    return application.exec();
+}
+
+void ShowStartupFailure(const Program& program)
+{
+    const QString text = QCoreApplication::translate(
+        "QObject", "A general error occurred while starting the application.  Reinstalling may fix the problem.");
+    if (program.application)
+        HostDialogService::Current().ShowCritical(nullptr, BaseGraphicsApplication::PublisherName(), text);
+    else // no toolkit to show a box with
+        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+}
+
+} // namespace
+
+int RunStandaloneProgram(int& argc, char** argv)
+{
+    Program program;
+    try {
+        return RunProgram(program, argc, argv);
+    } catch (...) {
+        ShowStartupFailure(program);
+        return -1;
+    }
+}

@@ -1,0 +1,303 @@
+#include "host/window/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFinalState>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QState>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <boost/shared_ptr.hpp>
+
+#include "application/BaseGraphicsApplication.h"
+#include "application/HostDialogService.h"
+#include "bridge/CreateGeneralFilter.h"
+#include "bridge/GeneralFilter.h"
+#include "host/StandaloneHostAdapter.h"
+#include "host/batch/RenderAndSaveBatch.h"
+#include "host/instance/SingleInstance.h"
+
+namespace {
+
+constexpr int ClientCheckMilliseconds = 1000;
+constexpr int HandOverRetryMilliseconds = 250;
+
+} // namespace
+
+MainWindow::MainWindow(StandaloneHostAdapter* adapter) : hostAdapter(adapter)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    CreateWidgets();
+    setAcceptDrops(true);
+    setWindowTitle(BaseGraphicsApplication::ProductName());
+    clientCheckTimer.setInterval(ClientCheckMilliseconds);
+    connect(&clientCheckTimer, &QTimer::timeout, this, &MainWindow::CheckForClients);
+    handOverRetryTimer.setSingleShot(true);
+    handOverRetryTimer.setInterval(HandOverRetryMilliseconds);
+    connect(&handOverRetryTimer, &QTimer::timeout, this, &MainWindow::sendFilesToHostAdapter);
+    BuildStateMachine();
+}
+
+// Leaving the segment lets the system remove it once no later start is attached.
+MainWindow::~MainWindow() = default;
+
+void MainWindow::CreateWidgets()
+{
+    addFilesButton = new QPushButton(tr("Add Files..."));
+    addFilesButton->setObjectName(QStringLiteral("addFilesButton"));
+    addFilesButton->setMinimumSize(50, 0);
+    addFilesButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(addFilesButton, &QPushButton::clicked, this, &MainWindow::OnBrowseClicked);
+    fileList = new QListWidget;
+    fileList->setObjectName(QStringLiteral("fileList"));
+    fileList->setMinimumSize(400, 250);
+    filesLabel = new QLabel;
+    filesLabel->setObjectName(QStringLiteral("filesLabel"));
+    filesProgressBar = new QProgressBar;
+    filesProgressBar->setObjectName(QStringLiteral("filesProgressBar"));
+    filesProgressBar->setTextVisible(false);
+    filesProgressBar->setRange(0, 1);
+    imageLabel = new QLabel;
+    imageLabel->setObjectName(QStringLiteral("imageLabel"));
+    imageProgressBar = new QProgressBar;
+    imageProgressBar->setObjectName(QStringLiteral("imageProgressBar"));
+    imageProgressBar->setTextVisible(false);
+    cancelButton = new QPushButton(tr("Cancel"));
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cancelButton->setToolTip(tr("Click to cancel the render operation."));
+    cancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(cancelButton, &QPushButton::clicked, this, &MainWindow::cancelRender);
+
+    auto* layout = new QVBoxLayout;
+    layout->addWidget(addFilesButton);
+    layout->addWidget(new QLabel(tr("Files to process:")));
+    layout->addWidget(fileList);
+    layout->addWidget(filesLabel);
+    layout->addWidget(filesProgressBar);
+    layout->addWidget(imageLabel);
+    layout->addWidget(imageProgressBar);
+    layout->addWidget(cancelButton);
+    auto* central = new QWidget;
+    central->setLayout(layout);
+    setCentralWidget(central);
+}
+
+// The run's states show what can be done in them: adding photos only before the run, the
+// progress and Cancel only while the batch renders. A state that does not name a property
+// leaves it as the last one set it.
+void MainWindow::BuildStateMachine()
+{
+    initialState = new QState(&stateMachine);
+    initialState->setObjectName(QStringLiteral("initial"));
+    dialogState = new QState(&stateMachine);
+    dialogState->setObjectName(QStringLiteral("dialog"));
+    processingState = new QState(&stateMachine);
+    processingState->setObjectName(QStringLiteral("processing"));
+    auto* finalState = new QFinalState(&stateMachine);
+    finalState->setObjectName(QStringLiteral("final"));
+
+    const struct
+    {
+        QState* state;
+        bool addFiles;
+        bool counters;
+        bool progress;
+    } looks[] = {{initialState, true, false, false}, {dialogState, false, false, false}};
+    for (const auto& look : looks) {
+        look.state->assignProperty(addFilesButton, "enabled", look.addFiles);
+        look.state->assignProperty(fileList, "enabled", true);
+        look.state->assignProperty(filesLabel, "visible", look.counters);
+        look.state->assignProperty(filesProgressBar, "visible", look.counters);
+        look.state->assignProperty(imageLabel, "visible", look.progress);
+        look.state->assignProperty(imageProgressBar, "visible", look.progress);
+        look.state->assignProperty(cancelButton, "visible", look.progress);
+    }
+    // The batch shows or hides the file counters by the number of photos.
+    processingState->assignProperty(addFilesButton, "enabled", false);
+    processingState->assignProperty(fileList, "enabled", true);
+    processingState->assignProperty(imageLabel, "visible", true);
+    processingState->assignProperty(imageProgressBar, "visible", true);
+    processingState->assignProperty(cancelButton, "visible", true);
+
+    initialState->addTransition(this, &MainWindow::filterDialogInvoked, dialogState);
+    dialogState->addTransition(this, &MainWindow::filterDialogAccepted, processingState);
+    dialogState->addTransition(this, &MainWindow::filterDialogCanceled, finalState);
+    dialogState->addTransition(this, &MainWindow::filterDialogFailed, finalState);
+    dialogState->addTransition(this, &MainWindow::imageLoadingFailed, finalState);
+    processingState->addTransition(this, &MainWindow::imageProcessingDone, finalState);
+    stateMachine.setInitialState(initialState);
+    stateMachine.start();
+}
+
+void MainWindow::RunFilter(int filterType)
+{
+    emit filterDialogInvoked();
+    IGeneralFilter* made = CreateGeneralFilter(hostAdapter, filterType);
+    if (!made) {
+        ShowRunFailure(tr("General error processing image.  Reinstalling the product may fix the problem. (2)"));
+        emit filterDialogFailed();
+        return;
+    }
+    const boost::shared_ptr<IGeneralFilter> filter(made, GeneralFilter::DeleteGeneralFilter);
+    // Once the dialog has registered with the host, which it does as it starts.
+    QTimer::singleShot(0, this, &MainWindow::sendFilesToHostAdapter);
+    const BVResult result = filter->RunFilterDialog();
+    if (result == BVResult::Aborted) {
+        emit filterDialogCanceled();
+    } else if (result == BVResult::Success) {
+        emit filterDialogAccepted();
+        renderRunning = true;
+        const BVResult batch = hostAdapter ? RenderAndSaveBatch(*hostAdapter, *this, *filter) : BVResult::Success;
+        renderRunning = false;
+        if (batch != BVResult::Success && batch != BVResult::Aborted)
+            ShowRunFailure(tr("The operation failed."));
+        emit imageProcessingDone();
+    } else {
+        ShowRunFailure(tr("The operation failed."));
+        emit filterDialogFailed();
+    }
+}
+
+void MainWindow::ShowRunFailure(const QString& text)
+{
+    HostDialogService::Current().ShowCritical(this, BaseGraphicsApplication::ProductName(), text);
+}
+
+bool MainWindow::IsAnotherInstanceRunning()
+{
+    singleInstance = std::make_unique<SingleInstance>(SingleInstance::Key());
+    switch (singleInstance->Claim(pendingFiles)) {
+    case SingleInstance::Role::First:
+        clientCheckTimer.start();
+        return false;
+    case SingleInstance::Role::HandedOver:
+        return true;
+    case SingleInstance::Role::Independent:
+        break;
+    }
+    singleInstance.reset();
+    return false;
+}
+
+void MainWindow::CheckForClients()
+{
+    if (!singleInstance)
+        return;
+    const QStringList paths = singleInstance->TakeHandedOverPaths();
+    if (paths.isEmpty())
+        return;
+    pendingFiles += paths;
+    handOverRetryTimer.start();
+}
+
+void MainWindow::sendFilesToHostAdapter()
+{
+    if (hostAdapter && hostAdapter->PyramidReceiver() && !pendingFiles.isEmpty()) {
+        const QStringList paths = pendingFiles;
+        pendingFiles.clear();
+        hostAdapter->AddFiles(paths);
+        if (QWidget* active = QApplication::activeWindow())
+            active->activateWindow();
+    }
+    if (!pendingFiles.isEmpty() && !handOverRetryTimer.isActive())
+        handOverRetryTimer.start();
+}
+
+void MainWindow::fileAdded(const QString& path)
+{
+    pendingFiles << path;
+    fileList->addItem(path);
+}
+
+void MainWindow::AddedFilesFromCommandLine()
+{
+    addFilesButton->hide();
+    automated = true;
+}
+
+void MainWindow::OnBrowseClicked()
+{
+    const QString browseKey = QStringLiteral("BrowseDir");
+    const QString startFolder = QSettings().value(browseKey, QString()).toString();
+    const QStringList chosen = HostDialogService::Current().GetOpenFileNames(
+        this, QStringLiteral("Open File"), startFolder, QStringLiteral("TIFF Images(*.tif *.tiff *jpg *jpeg)"));
+    if (chosen.isEmpty())
+        return;
+    QSettings().setValue(browseKey, QFileInfo(chosen.first()).absolutePath());
+    for (const QString& path : chosen)
+        fileAdded(path);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            fileAdded(path);
+    }
+    event->acceptProposedAction();
+}
+
+void MainWindow::cancelRender()
+{
+    // One photo or none: nothing left to keep, so no question.
+    if (filesProgressBar->maximum() < 2) {
+        cancelRequested = true;
+        return;
+    }
+    const QMessageBox::StandardButton answer =
+        HostDialogService::Current().Ask(this, BaseGraphicsApplication::ProductName(),
+                                         tr("Are you sure you want to cancel?"),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        cancelRequested = true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!renderRunning)
+        return;
+    event->ignore();
+    cancelRender();
+}
+
+void MainWindow::SetFileCount(int count)
+{
+    filesProgressBar->setRange(0, count);
+    filesProgressBar->setVisible(count > 1);
+    filesLabel->setVisible(count > 1);
+}
+
+void MainWindow::SetFilesProcessed(int count)
+{
+    filesProgressBar->setValue(count);
+    filesLabel->setText(tr("%1 of %2 files processed").arg(count).arg(filesProgressBar->maximum()));
+}
+
+void MainWindow::SetCurrentFileName(const QString& fileName)
+{
+    currentFileName = fileName;
+}
+
+void MainWindow::SetRenderProgress(double fraction)
+{
+    const int minimum = imageProgressBar->minimum();
+    const int maximum = imageProgressBar->maximum();
+    imageProgressBar->setValue(minimum + int((maximum - minimum) * fraction));
+    imageLabel->setText(tr("%1% complete processing %2").arg(fraction * 100.0, 0, 'f', 0).arg(currentFileName));
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStateMachine>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+#include "output/ProgressAbortDelegate.h"
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QState;
+class SingleInstance;
+class StandaloneHostAdapter;
+
+// The stand-alone program's main window. Photos wait here (the pending list) until a
+// filter dialog is up to take them; the window runs one filter dialog per launch and
+// follows it with a state machine (initial, dialog, processing, final) whose end ends the
+// program; and it holds the progress display and cancel request of the batch that runs
+// after an accepted dialog, which the host's progress and abort services use. It also
+// holds this instance's place in the single-instance hand-over.
+//
+// Everything runs on the GUI thread.
+class MainWindow : public QMainWindow, public ProgressAbortDelegate
+{
+    Q_OBJECT
+
+public:
+    // adapter (not owned) receives the photos and is the run's host; it may be null.
+    explicit MainWindow(StandaloneHostAdapter* adapter);
+    ~MainWindow() override;
+
+    // One run of the dialog of a filter type (0 black-and-white film, 1 colour film, 2 the
+    // product): the state machine follows it from the dialog to its end; failures are
+    // shown before the machine moves on.
+    void RunFilter(int filterType);
+
+    // Called once at start-up, after the command line's photos are in the pending list:
+    // true when they were handed to an instance that runs already, and this one should end.
+    bool IsAnotherInstanceRunning();
+
+    // The batch's displays: how many photos it holds (the file counter shows only for
+    // more than one), how many are done, which one renders and how far it has come.
+    void SetFileCount(int count);
+    void SetFilesProcessed(int count);
+    void SetCurrentFileName(const QString& fileName);
+    void SetRenderProgress(double fraction);
+
+    // The host's abort and progress services of the batch's renders.
+    bool IsAborted() override { return cancelRequested; }
+    void SetProgress(double fraction) override { SetRenderProgress(fraction); }
+
+    // The machine of the run; it finishes when the run is over.
+    QStateMachine& RunStates() { return stateMachine; }
+
+signals:
+    void filterDialogInvoked();
+    void filterDialogAccepted();
+    void filterDialogCanceled();
+    void filterDialogFailed();
+    // Declared for the state machine's table; nothing emits it today.
+    void imageLoadingFailed();
+    void imageProcessingDone();
+
+public slots:
+    // Appends one photo path to the pending list and to the list shown; no checks.
+    void fileAdded(const QString& path);
+    // The paths that wait for the host.
+    QStringList GetFileNames() const { return pendingFiles; }
+    // The first instance's look, once a second, for paths later starts handed over.
+    void CheckForClients();
+    // The command line (or a file-open event) brought the photos: no run waits for more.
+    virtual void AddedFilesFromCommandLine();
+    void OnBrowseClicked();
+    // The Cancel button: sets the cancel request, after asking when the batch holds two
+    // or more photos. Closing the window while the batch renders asks the same.
+    void cancelRender();
+    // Hands the pending paths to the host once a filter dialog listens for them, and
+    // tries again every 250 ms until then.
+    void sendFilesToHostAdapter();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+    void ShowRunFailure(const QString& text);
+
+    QStateMachine stateMachine;
+    QState* initialState = nullptr;
+    QState* dialogState = nullptr;
+    QState* processingState = nullptr;
+    StandaloneHostAdapter* hostAdapter;
+    bool automated = true;
+    QListWidget* fileList = nullptr;
+    QStringList pendingFiles;
+    std::unique_ptr<SingleInstance> singleInstance;
+    QTimer clientCheckTimer;
+    // One pending retry of the hand-over at a time, however many asked for it.
+    QTimer handOverRetryTimer;
+    QPushButton* addFilesButton = nullptr;
+    bool cancelRequested = false;
+    bool renderRunning = false;
+    QString currentFileName;
+    QLabel* filesLabel = nullptr;
+    QProgressBar* filesProgressBar = nullptr;
+    QLabel* imageLabel = nullptr;
+    QProgressBar* imageProgressBar = nullptr;
+    QPushButton* cancelButton = nullptr;
+
+private:
+    void CreateWidgets();
+    void BuildStateMachine();
+};

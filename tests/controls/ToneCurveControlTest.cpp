@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+
+#include "controls/color/ScreenEyedropper.h"
+#include "controls/curves/ColorPickButton.h"
+#include "controls/curves/CurveCanvas.h"
+#include "controls/curves/ToneCurveControl.h"
+#include "controls/curves/ToneCurveDocument.h"
+#include "controls/slider/CustomSlider.h"
+#include "controls/slider/DoubleSpinBox.h"
+#include "controls/slider/IntSliderControl.h"
+#include "filters/CreateFilter.h"
+#include "render/curves/IdentityToneCurveTexts.h"
+#include "render/curves/ToneCurveData.h"
+#include "parameters/ParameterCodes.h"
+#include "support/FilterBridgeSandbox.h"
+#include "support/QtPrinters.h"
+#include "ReportedValues.h"
+
+namespace {
+
+const QVector<int> CurveCodes{ParameterCodes::CurveRgb, ParameterCodes::CurveRed, ParameterCodes::CurveGreen,
+                              ParameterCodes::CurveBlue};
+
+// The editor of a film dialog, with its signals recorded.
+class Editor
+{
+public:
+    Editor() : changes(&control, &ParameterControl::ValueChanged), undoSteps(&control, SIGNAL(AddUndoStep()))
+    {
+        control.show();
+    }
+
+    QComboBox* Channels() { return control.findChild<QComboBox*>(); }
+    CurveCanvas* Canvas() { return control.findChild<CurveCanvas*>(); }
+    DoubleSpinBox* InputBox() { return control.findChildren<DoubleSpinBox*>().at(0); }
+    // The adjustment slider of a key (contrast 0, shadows 1, midtones 2, highlights 3).
+    CustomSlider* Slider(int key)
+    {
+        return control.findChildren<IntSliderControl*>().at(key)->findChild<CustomSlider*>();
+    }
+    QPushButton* Button(const QString& text)
+    {
+        for (QPushButton* button : control.findChildren<QPushButton*>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+
+    QList<QPair<int, QString>> Reported() { return TakeReportedCodesAndTexts(changes); }
+
+    ToneCurveControl control{nullptr};
+    QSignalSpy changes;
+    QSignalSpy undoSteps;
+};
+
+// The curve text's number at a position after the label (0 count, 1 midtones, 2 contrast,
+// 3 shadows, 4 highlights, then the points).
+double Number(const QString& curveText, int position)
+{
+    return curveText.split(' ').at(position + 1).toDouble();
+}
+
+class ToneCurveControlTest : public ::testing::Test
+{
+protected:
+    // The curves the editor holds, as its curve file stores them.
+    QStringList SavedTexts(Editor& editor)
+    {
+        sandbox.dialogs.saveFile = sandbox.folders.filePath("saved");
+        editor.control.Save();
+        QFile file(sandbox.folders.filePath("saved.f1c"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        ToneCurveData data;
+        EXPECT_TRUE(ReadToneCurveDocument(file, data));
+        QStringList texts;
+        for (int channel = 0; channel < ToneCurveData::ChannelCount; ++channel)
+            texts << data.ChannelToString(channel);
+        return texts;
+    }
+
+    FilterBridgeSandbox sandbox{ColorFilmFilterType};
+};
+
+} // namespace
+
+TEST_F(ToneCurveControlTest, ANewEditorServesTheFourCurveCodesAndReportsNothing)
+{
+    Editor editor;
+    EXPECT_EQ(editor.control.GetKeys(), CurveCodes);
+    EXPECT_EQ(editor.changes.count(), 0);
+    EXPECT_EQ(editor.Channels()->count(), 4);
+    EXPECT_EQ(SavedTexts(editor), IdentityToneCurveTexts());
+}
+
+TEST_F(ToneCurveControlTest, WhereTheScreenCannotBeReadTheEyedroppersAreOffAndSayWhy)
+{
+    if (ScreenEyedropper::IsAvailable())
+        GTEST_SKIP() << "this display system can read the screen";
+    Editor editor;
+    for (ColorPickButton* eyedropper : editor.control.findChildren<ColorPickButton*>()) {
+        EXPECT_FALSE(eyedropper->isEnabled());
+        EXPECT_EQ(eyedropper->toolTip(), ScreenEyedropper::UnavailableReason());
+    }
+}
+
+TEST_F(ToneCurveControlTest, APushedCurveReplacesItsChannelOnlyAndSilently)
+{
+    Editor editor;
+    editor.control.SetValueWithKey(ParameterCodes::CurveRed, "RedCurve: 3 0 0.5 0 0 0 0 0.5 0.8 1 1");
+    editor.control.SetValueWithKey(ParameterCodes::OutputIntensity, "RGBCurve: 2 0.5 0 0 0 0 1 1 0");
+    const QStringList texts = SavedTexts(editor);
+    EXPECT_EQ(texts[1], "RedCurve: 3 0 0.5 0 0 0 0 0.5 0.8 1 1");
+    EXPECT_EQ(texts[0], IdentityToneCurveTexts()[0]);
+    // The RGB channel shown keeps its sliders.
+    EXPECT_EQ(editor.Slider(ToneCurveControl::ContrastKey)->value(), 0);
+    EXPECT_TRUE(editor.Reported().isEmpty());
+    EXPECT_EQ(editor.undoSteps.count(), 0);
+}
+
+TEST_F(ToneCurveControlTest, ATextThatIsNoCurveOfTheChannelLeavesItsIdentityCurve)
+{
+    Editor editor;
+    editor.control.SetValueWithKey(ParameterCodes::CurveGreen, "GreenCurve: 3 0 0.5 0 0 0 0 0.5 0.8 1 1");
+    for (const char* broken : {"", "RedCurve: 2 0 0 0 0 0 0 1 1", "GreenCurve: x"}) {
+        editor.control.SetValueWithKey(ParameterCodes::CurveGreen, broken);
+        EXPECT_EQ(SavedTexts(editor)[2], IdentityToneCurveTexts()[2]) << broken;
+    }
+}
+
+TEST_F(ToneCurveControlTest, AdjustmentSlidersStoreTheirShareOfTheCurrentChannelAndReportIt)
+{
+    Editor editor;
+    editor.control.setGreenChannel();
+    EXPECT_EQ(editor.Channels()->currentIndex(), 2);
+    editor.Slider(ToneCurveControl::ContrastKey)->setValue(25);
+    QList<QPair<int, QString>> reports = editor.Reported();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].first, ParameterCodes::CurveGreen);
+    EXPECT_DOUBLE_EQ(Number(reports[0].second, 2), 0.25);
+
+    editor.Slider(ToneCurveControl::ShadowsKey)->setValue(-40);
+    reports = editor.Reported();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_DOUBLE_EQ(Number(reports[0].second, 3), -0.4);
+
+    // Another channel shows its own adjustments; coming back shows these again.
+    editor.control.setRedChannel();
+    EXPECT_EQ(editor.Slider(ToneCurveControl::ContrastKey)->value(), 0);
+    editor.control.setGreenChannel();
+    EXPECT_EQ(editor.Slider(ToneCurveControl::ContrastKey)->value(), 25);
+    EXPECT_EQ(editor.Slider(ToneCurveControl::ShadowsKey)->value(), -40);
+    EXPECT_TRUE(editor.Reported().isEmpty());
+}
+
+TEST_F(ToneCurveControlTest, ResetReportsEveryIdentityCurveAndOneStep)
+{
+    Editor editor;
+    editor.control.SetValueWithKey(ParameterCodes::CurveBlue, "BlueCurve: 2 0 0.3 0 0 0 0.1 1 1");
+    editor.control.Reset();
+    const QStringList identity = IdentityToneCurveTexts();
+    const QList<QPair<int, QString>> expected{{CurveCodes[0], identity[0]},
+                                              {CurveCodes[1], identity[1]},
+                                              {CurveCodes[2], identity[2]},
+                                              {CurveCodes[3], identity[3]}};
+    EXPECT_EQ(editor.Reported(), expected);
+    EXPECT_EQ(editor.undoSteps.count(), 1);
+    EXPECT_EQ(identity[0], "RGBCurve: 2 0 0 0 0 0 0 1 1");
+}
+
+TEST_F(ToneCurveControlTest, APointTakesTheTwoDecimalsOfPercentTheBoxesShow)
+{
+    Editor editor;
+    editor.control.SetValueWithKey(ParameterCodes::CurveRgb, "RGBCurve: 3 0 0 0 0 0 0 0.12346 0.5 1 1");
+    const QPoint onPoint(int(std::lround(0.12346 * 260)), 130);
+    QMouseEvent press(QEvent::MouseButtonPress, onPoint, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.Canvas(), &press);
+    EXPECT_EQ(editor.InputBox()->text(), "12.35");
+    const QList<QPair<int, QString>> reports = editor.Reported();
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last().second.split(' ').at(8), "0.1235");
+}
+
+TEST(ToneCurveControlGray, TheGreyEditorOffersOneChannelAndNoGreyPointButStillReportsAllFour)
+{
+    FilterBridgeSandbox sandbox(BlackAndWhiteFilterType);
+    Editor editor;
+    EXPECT_EQ(editor.Channels()->count(), 1);
+    EXPECT_EQ(editor.Channels()->itemText(0), "Gray");
+    const QList<ColorPickButton*> eyedroppers = editor.control.findChildren<ColorPickButton*>();
+    ASSERT_EQ(eyedroppers.size(), 3);
+    EXPECT_FALSE(eyedroppers[1]->isEnabled());
+    EXPECT_EQ(editor.control.GetKeys(), CurveCodes);
+}
+
+TEST(ToneCurveControlPicks, AWhitePointShapesTheCurvesOfTheEditorsModeAndReportsAllFour)
+{
+    const struct
+    {
+        const char* name;
+        int filterType;
+        bool changed[4];
+    } cases[] = {
+        {"colour film: red, green and blue", ColorFilmFilterType, {false, true, true, true}},
+        {"black and white: the grey curve", BlackAndWhiteFilterType, {true, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilterBridgeSandbox sandbox(c.filterType);
+        Editor editor;
+        editor.control.setColor(1, qRgb(200, 180, 160));
+        const QList<QPair<int, QString>> reports = editor.Reported();
+        ASSERT_EQ(reports.size(), 4);
+        for (int channel = 0; channel < 4; ++channel) {
+            EXPECT_EQ(reports[channel].first, CurveCodes[channel]);
+            EXPECT_EQ(reports[channel].second != IdentityToneCurveTexts()[channel], c.changed[channel]) << channel;
+        }
+        EXPECT_EQ(editor.undoSteps.count(), 1);
+    }
+}

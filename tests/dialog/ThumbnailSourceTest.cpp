@@ -1,0 +1,115 @@
+#include "dialog/core/ThumbnailSource.h"
+#include "dialog/core/ThumbnailSourceLoader.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "host/StandaloneHostAdapter.h"
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ColorModel.h"
+#include "output/ImageRecord.h"
+#include "support/ImagingPrinters.h"
+#include "support/RecordingDialogService.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+
+namespace {
+
+constexpr PixelLayout Rgb{RgbModel, 3, false, 1, 1, 3};
+
+bool SamePixels(const Image<unsigned char>& a, const Image<unsigned char>& b)
+{
+    if (a.Bounds() != b.Bounds())
+        return false;
+    const IntRect bounds = a.Bounds();
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+        if (std::memcmp(a.PixelAddress(bounds.left, y), b.PixelAddress(bounds.left, y), size_t(bounds.Width()) * 3))
+            return false;
+    return true;
+}
+
+TEST(ThumbnailSource, SixteenBitPhotosAreReducedLikeTheirEightBitSelves)
+{
+    BVImageBuffer eight(0, 0, 400, 300, 1, 3);
+    BVImageBuffer sixteen(0, 0, 400, 300, 2, 3);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const unsigned value = TestSample(x, y, c, 255);
+                eight.PixelAddress(x, y)[c] = static_cast<unsigned char>(value);
+                // The 16-bit sample that converts back to exactly this 8-bit one.
+                const auto wide = static_cast<unsigned short>((value * 32768 + 127) / 255);
+                std::memcpy(sixteen.PixelAddress(x, y) + 2 * c, &wide, 2);
+            }
+    const ThumbnailSource fromEight = ThumbnailSource::Reduce(eight, Rgb, 100);
+    const ThumbnailSource fromSixteen = ThumbnailSource::Reduce(sixteen, Rgb, 100);
+    EXPECT_EQ(fromEight.picture->Bounds(), IntRect(0, 0, 90, 68));
+    EXPECT_DOUBLE_EQ(fromEight.scale, 0.225);
+    EXPECT_EQ(fromSixteen.picture->buffer.bytesPerChannel, 1);
+    EXPECT_TRUE(SamePixels(*fromEight.picture, *fromSixteen.picture));
+
+    BVImageBuffer floats(0, 0, 4, 4, 4, 3);
+    EXPECT_THROW(ThumbnailSource::Reduce(floats, Rgb, 100), std::invalid_argument);
+}
+
+TEST(ThumbnailSource, KeptSourceServesOnlyTheBoxItWasMadeFor)
+{
+    BVImageBuffer photo(0, 0, 400, 300, 1, 3);
+    std::memset(photo.data, 90, size_t(photo.rowBytes) * 300);
+    ImageRecord record;
+    EXPECT_EQ(ThumbnailSource::CachedScale(record, 100), 0.0);
+    ThumbnailSource::Reduce(photo, Rgb, 100).StoreIn(record);
+    EXPECT_EQ(record.filterRect, IntRect(0, 0, 400, 300));
+    EXPECT_EQ(record.imageRect, record.filterRect);
+    EXPECT_DOUBLE_EQ(ThumbnailSource::CachedScale(record, 100), 0.225);
+    EXPECT_EQ(ThumbnailSource::CachedScale(record, 144), 0.0);
+}
+
+// Reading on the loader's threads gives the very picture reading through the host on the
+// GUI thread gives; a file that cannot be read comes back as such.
+TEST(ThumbnailSourceLoader, ReadsWhatTheHostReadsAndReportsWhatItCannot)
+{
+    RecordingDialogService dialogs;
+    TempFolder folder;
+    const QString good = folder.filePath("good.jpg");
+    TestJpegOptions options;
+    options.width = 640;
+    options.height = 424;
+    options.quality = 85;
+    WriteTestJpeg(good, options);
+    const QString broken = folder.filePath("broken.jpg");
+    WriteNotAPhoto(broken);
+
+    ThumbnailSourceLoader loader;
+    ASSERT_TRUE(loader.HasRoom());
+    loader.Request(7, good, 100);
+    EXPECT_TRUE(loader.IsReading(7, 100));
+    EXPECT_FALSE(loader.IsReading(7, 144));
+    loader.WaitUntilIdle();
+    loader.Request(8, broken, 100);
+    loader.WaitUntilIdle();
+
+    ThumbnailSourceLoader::Result read;
+    ASSERT_TRUE(loader.TakeResult(read));
+    EXPECT_EQ(read.imageId, 7);
+    ASSERT_EQ(read.state, ThumbnailSourceLoader::Result::Ready);
+    ThumbnailSourceLoader::Result failed;
+    ASSERT_TRUE(loader.TakeResult(failed));
+    EXPECT_EQ(failed.imageId, 8);
+    EXPECT_EQ(failed.state, ThumbnailSourceLoader::Result::ReadFailed);
+    EXPECT_FALSE(loader.TakeResult(failed));
+
+    StandaloneHostAdapter host;
+    host.AddFiles({good});
+    PixelLayout layout;
+    const auto pixels = host.LoadFullImage(good, layout, host.GetImageIds().first());
+    ASSERT_TRUE(pixels);
+    const ThumbnailSource onGuiThread = ThumbnailSource::Reduce(*pixels, layout, 100);
+    EXPECT_EQ(read.source.layout, layout);
+    EXPECT_EQ(read.source.photoRect, IntRect(0, 0, 640, 424));
+    EXPECT_DOUBLE_EQ(read.source.scale, onGuiThread.scale);
+    EXPECT_TRUE(SamePixels(*read.source.picture, *onGuiThread.picture));
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "settings/editor/EditSettingsDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "support/QtPrinters.h"
+#include "support/RecordingDialogService.h"
+
+namespace {
+
+template <typename Widget>
+Widget* Find(const EditSettingsDlg& editor, const char* name)
+{
+    auto* widget = editor.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+TEST(EditSettingsDlg, StartsWithTheKindOfCategoryTheSettingHas)
+{
+    const QStringList categories = {"Film", "Mood"};
+    const struct
+    {
+        const char* category;
+        QStringList available;
+        const char* checked;
+        const char* comboText;
+        const char* newText;
+        bool comboEnabled;
+        bool newEnabled;
+        bool existingEnabled;
+    } cases[] = {
+        {"Mood", categories, "existingButton", "Mood", "", true, false, true},
+        // Letter case counts: "mood" is a new category.
+        {"mood", categories, "newButton", "Film", "mood", false, true, true},
+        {"", categories, "noneButton", "Film", "", false, false, true},
+        {"Mood", {}, "newButton", "", "Mood", false, true, false},
+        {"", {}, "noneButton", "", "", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " of " + std::to_string(c.available.size()));
+        EditSettingsDlg editor(nullptr, "Warm", c.category, c.available, "Sunny", true);
+        EXPECT_TRUE(Find<QRadioButton>(editor, c.checked)->isChecked());
+        EXPECT_EQ(Find<QComboBox>(editor, "categoryCombo")->currentText(), c.comboText);
+        EXPECT_EQ(Find<QLineEdit>(editor, "newCategoryEdit")->text(), c.newText);
+        EXPECT_EQ(Find<QComboBox>(editor, "categoryCombo")->isEnabled(), c.comboEnabled);
+        EXPECT_EQ(Find<QLineEdit>(editor, "newCategoryEdit")->isEnabled(), c.newEnabled);
+        EXPECT_EQ(Find<QRadioButton>(editor, "existingButton")->isEnabled(), c.existingEnabled);
+        EXPECT_EQ(editor.Category(), c.category);
+    }
+}
+
+TEST(EditSettingsDlg, AnswersTheChosenCategoryNameAndTrimmedDescription)
+{
+    EditSettingsDlg editor(nullptr, "Warm", "Mood", {"Film", "Mood"}, "Sunny", true);
+    EXPECT_EQ(editor.windowTitle(), "Settings Properties");
+    EXPECT_EQ(Find<QLineEdit>(editor, "nameEdit")->selectedText(), "Warm");
+    Find<QLineEdit>(editor, "nameEdit")->setText("  Hot ");
+    Find<QPlainTextEdit>(editor, "descriptionEdit")->setPlainText("\n  Bright and\nclear  \n");
+
+    Find<QComboBox>(editor, "categoryCombo")->setCurrentIndex(0);
+    EXPECT_EQ(editor.Category(), "Film");
+    Find<QRadioButton>(editor, "newButton")->setChecked(true);
+    EXPECT_FALSE(Find<QComboBox>(editor, "categoryCombo")->isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>(editor, "newCategoryEdit")->isEnabled());
+    Find<QLineEdit>(editor, "newCategoryEdit")->setText("Summer");
+    EXPECT_EQ(editor.Category(), "Summer");
+    Find<QRadioButton>(editor, "noneButton")->setChecked(true);
+    EXPECT_EQ(editor.Category(), "");
+
+    EXPECT_EQ(editor.Name(), "  Hot ");
+    EXPECT_EQ(editor.Description(), "Bright and\nclear");
+}
+
+TEST(EditSettingsDlg, AnEmptyNameKeepsTheEditorOpen)
+{
+    RecordingDialogService dialogs;
+    EditSettingsDlg editor(nullptr, "", "", {}, "", true);
+    editor.show();
+
+    QTest::mouseClick(Find<QPushButton>(editor, "okButton"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.criticals, QStringList("The Name cannot be empty"));
+    EXPECT_EQ(dialogs.titles, QStringList("Ombrel"));
+    EXPECT_TRUE(editor.isVisible());
+
+    // Spaces are a name.
+    Find<QLineEdit>(editor, "nameEdit")->setText(" ");
+    QTest::mouseClick(Find<QPushButton>(editor, "okButton"), Qt::LeftButton);
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST(EditSettingsDlg, TheCategoryGroupCanBeHidden)
+{
+    EditSettingsDlg shown(nullptr, "Warm", "", {}, "", true);
+    EditSettingsDlg hidden(nullptr, "Warm", "", {}, "", false);
+    EXPECT_FALSE(Find<QGroupBox>(shown, "categoryGroup")->isHidden());
+    EXPECT_TRUE(Find<QGroupBox>(hidden, "categoryGroup")->isHidden());
+}
+
+} // namespace

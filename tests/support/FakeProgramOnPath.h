@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+// Stands in for an outside program while it lives: a script of that name, first on PATH,
+// that records the arguments it was given and exits with a chosen code (or is killed by a
+// signal, with ExitBySignal).
+class FakeProgramOnPath
+{
+public:
+    static constexpr int ExitBySignal = -1;
+
+    explicit FakeProgramOnPath(const QString& name) : previousPath_(qgetenv("PATH"))
+    {
+        // Each argument followed by a NUL byte, so that any text survives the record.
+        const QByteArray script = "#!/bin/sh\n"
+                                  "for argument in \"$@\"; do printf '%s\\0' \"$argument\"; done > '"
+                                  + ArgumentsPath().toUtf8()
+                                  + "'\n"
+                                    "code=$(cat '"
+                                  + ExitCodePath().toUtf8()
+                                  + "' 2>/dev/null || echo 0)\n"
+                                    "[ \"$code\" = -1 ] && kill -9 $$\n"
+                                    "exit \"$code\"\n";
+        QFile file(folder_.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(script);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", folder_.path().toUtf8() + ":" + previousPath_);
+    }
+    ~FakeProgramOnPath() { qputenv("PATH", previousPath_); }
+    FakeProgramOnPath(const FakeProgramOnPath&) = delete;
+    FakeProgramOnPath& operator=(const FakeProgramOnPath&) = delete;
+
+    void SetExitCode(int code)
+    {
+        QFile file(ExitCodePath());
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray::number(code));
+    }
+
+    bool WasRun() const { return QFile::exists(ArgumentsPath()); }
+
+    // The arguments of the last run.
+    QStringList Arguments() const
+    {
+        QFile file(ArgumentsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList arguments;
+        const QList<QByteArray> parts = file.readAll().split('\0');
+        for (int i = 0; i + 1 < parts.size(); ++i)
+            arguments << QString::fromUtf8(parts.at(i));
+        return arguments;
+    }
+
+private:
+    QString ArgumentsPath() const { return folder_.filePath(QStringLiteral("arguments")); }
+    QString ExitCodePath() const { return folder_.filePath(QStringLiteral("exit-code")); }
+
+    QTemporaryDir folder_;
+    QByteArray previousPath_;
+};
