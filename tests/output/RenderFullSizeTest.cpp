@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <boost/make_shared.hpp>
@@ -447,7 +448,14 @@ TEST(RenderFullSizeTest, AbsurdSettingsRenderASmallPhotoInLittleMemory)
     }
 
     const IntRect rect(0, 0, 64, 48);
-    const AddressSpaceLimit limit(256 << 20);
+    // Every pool thread reserves address space it hardly touches (a stack and a malloc
+    // arena, some 136 MB between them), as many threads as the machine has cores. With a
+    // single one the limit measures the render's own allocations on any machine; without
+    // it the reserves alone could exhaust the limit and leave a task that never starts.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int poolThreads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    const AddressSpaceLimit limit(512 << 20);
     const std::pair<const char*, const ParameterMap*> ways[] = {{"read from a file", &fromFile}, {"direct", &direct}};
     for (const auto& [way, parameters] : ways) {
         FullSizeRenderRequest request(*parameters, Rgb);
@@ -458,6 +466,7 @@ TEST(RenderFullSizeTest, AbsurdSettingsRenderASmallPhotoInLittleMemory)
         request.destinationBuffer = SentinelBuffer(rect, 1);
         EXPECT_EQ(RenderFullSize(request), BVResult::Success) << way;
     }
+    pool.setMaxThreadCount(poolThreads);
 }
 
 } // namespace
