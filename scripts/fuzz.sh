@@ -6,7 +6,7 @@
 #       build-fuzz/corpus/TARGET, failures to build-fuzz/failures/TARGET/; copy each
 #       failure into fuzz/corpus/TARGET/ once it is mended
 #   scripts/fuzz.sh --regression   every target over its committed corpus once (./test.sh);
-#       says so and succeeds when clang is missing
+#       says so and succeeds when clang or its fuzzing runtime is missing
 #   scripts/fuzz.sh --list         the targets
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +16,13 @@ targets() {
     for folder in fuzz/corpus/*/; do
         basename "$folder"
     done
+}
+
+# clang alone is not enough: libFuzzer and the sanitizer runtimes come in a package of their own.
+can_build_fuzzers() {
+    command -v clang++ >/dev/null || return 1
+    echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+        clang++ -x c++ -fsanitize=fuzzer,address,undefined -o /dev/null - 2>/dev/null
 }
 
 build_targets() {
@@ -35,8 +42,8 @@ case "${1:-}" in
     targets
     ;;
 --regression)
-    if ! command -v clang++ >/dev/null; then
-        echo "fuzz: clang++ not found, the fuzz targets' regression run is skipped"
+    if ! can_build_fuzzers; then
+        echo "fuzz: clang++ with libFuzzer and the sanitizers not found, the fuzz targets' regression run is skipped"
         exit 0
     fi
     build_targets
