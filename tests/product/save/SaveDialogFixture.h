@@ -63,10 +63,11 @@ private:
 };
 
 // The product filter's bridge on the stand-alone host, photos written at test time into
-// "photos", an empty "out" folder, message boxes and choosers answered by the test.
-class SaveDialogTest : public ::testing::Test
+// "photos", an empty "out" folder, message boxes and choosers answered by the test. Table
+// tests make one per case.
+class SaveScene
 {
-protected:
+public:
     enum Preset
     {
         PhotoshopElements,
@@ -76,7 +77,7 @@ protected:
         Custom
     };
 
-    SaveDialogTest()
+    SaveScene()
     {
         QDir().mkpath(PhotoPath(QString()));
         QDir().mkpath(OutPath(QString()));
@@ -141,4 +142,8 @@ protected:
     }
 
     FilterBridgeSandbox sandbox{OmbrelFilterType};
+};
+
+class SaveDialogTest : public ::testing::Test, public SaveScene
+{
 };
