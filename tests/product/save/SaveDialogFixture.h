@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "filters/CreateFilter.h"
@@ -30,12 +31,21 @@ public:
             ADD_FAILURE() << "no control " << name;
         return widget;
     }
+    void BeginFile(int index, const QString& path, const ParameterMap& parameters) override
+    {
+        SaveDialog::BeginFile(index, path, parameters);
+        if (beginningFile)
+            beginningFile(index);
+    }
     // Picks a preset as the user does, by its item in the list.
     void ChoosePreset(int index)
     {
         Control<QComboBox>("presetCombo")->setCurrentIndex(index);
         OnPresetChanged(index);
     }
+
+    // Told the index of each photo as the save begins it, for acting at a known moment.
+    std::function<void(int)> beginningFile;
 };
 
 // Closes every summary window that opens while the test runs, keeping what it said.

@@ -247,11 +247,11 @@ TEST_F(SaveDialogTest, CancelDuringTheSaveKeepsTheFinishedPhotosAndLeavesNoPartO
     ChooseAll(*dialog);
     ChooseOutFolder(*dialog);
     auto* cancel = dialog->Control<QPushButton>("cancelButton");
-    // The second photo begins: the user cancels.
-    QObject::connect(dialog->Control<QProgressBar>("progressBar"), &QProgressBar::valueChanged, [cancel](int value) {
-        if (value >= 100 && value < 200)
+    // The first photo is written: the user cancels as the second begins.
+    dialog->beginningFile = [cancel](int index) {
+        if (index == 1)
             cancel->click();
-    });
+    };
 
     EXPECT_EQ(Save(*dialog), Rejected);
 
@@ -267,13 +267,12 @@ TEST_F(SaveDialogTest, EscapeDuringTheSaveCancelsItInsteadOfHidingTheWindow)
     ChooseAll(*dialog);
     ChooseOutFolder(*dialog);
     bool visibleWhenCancelled = false;
-    QObject::connect(dialog->Control<QProgressBar>("progressBar"), &QProgressBar::valueChanged,
-                     [&dialog, &visibleWhenCancelled](int value) {
-                         if (value >= 100 && value < 200 && !visibleWhenCancelled) {
-                             dialog->reject();
-                             visibleWhenCancelled = !dialog->Control<QProgressBar>("progressBar")->isHidden();
-                         }
-                     });
+    dialog->beginningFile = [&dialog, &visibleWhenCancelled](int index) {
+        if (index != 1)
+            return;
+        dialog->reject();
+        visibleWhenCancelled = !dialog->Control<QProgressBar>("progressBar")->isHidden();
+    };
 
     EXPECT_EQ(Save(*dialog), Rejected);
     EXPECT_TRUE(visibleWhenCancelled) << "the run goes on showing until it has stopped";
