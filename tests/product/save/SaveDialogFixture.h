@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "dialog/selection/SelectingFiles.h"
 #include "filters/CreateFilter.h"
 #include "product/save/SaveDialog.h"
 #include "product/save/SaveSummaryWindow.h"
@@ -142,6 +143,17 @@ public:
     std::unique_ptr<TestSaveDialog> Open(const QList<int>& selectedIds = {})
     {
         return std::make_unique<TestSaveDialog>(selectedIds);
+    }
+    // The dialog for all photos with a preset; "Custom" writes into the out folder.
+    std::unique_ptr<TestSaveDialog> OpenForAll(int preset)
+    {
+        auto dialog = Open();
+        dialog->Control<SelectingFiles>("selectingFiles")->SetProcessSelection(false);
+        if (preset == Custom)
+            ChooseOutFolder(*dialog);
+        else
+            dialog->ChoosePreset(preset);
+        return dialog;
     }
     // "Custom" into the out folder, chosen through the folder chooser.
     void ChooseOutFolder(TestSaveDialog& dialog)

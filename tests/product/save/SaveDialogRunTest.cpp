@@ -74,12 +74,7 @@ TEST(SaveDialogRunTest, EachPresetWritesWhereItsCatalogLooks)
         SaveScene scene;
         scene.AddPhotos({"a.jpg", "b.c.jpg"});
         const auto originals = scene.PhotoChecksums();
-        auto dialog = scene.Open();
-        ChooseAll(*dialog);
-        if (c.preset == SaveScene::Custom)
-            scene.ChooseOutFolder(*dialog);
-        else
-            dialog->ChoosePreset(c.preset);
+        auto dialog = scene.OpenForAll(c.preset);
         scene.sandbox.dialogs.answers = {QMessageBox::Yes};
 
         EXPECT_EQ(Save(*dialog), Accepted);
@@ -125,12 +120,7 @@ TEST(SaveDialogRunTest, EveryPresetAsksBeforeAnExistingFileIsReplaced)
             if (!p.original)
                 scene.sandbox.folders.writeFile(p.existing, "the user's own file");
             const QByteArray before = SaveScene::Checksum(existing);
-            auto dialog = scene.Open();
-            ChooseAll(*dialog);
-            if (p.preset == SaveScene::Custom)
-                scene.ChooseOutFolder(*dialog);
-            else
-                dialog->ChoosePreset(p.preset);
+            auto dialog = scene.OpenForAll(p.preset);
             scene.sandbox.dialogs.answers = {a.answer};
 
             EXPECT_EQ(Save(*dialog), a.replaced ? Accepted : StaysOpen);
@@ -219,9 +209,7 @@ TEST(SaveDialogRunTest, EveryFailureIsListedAndKeepsTheDialogOpen)
         SummaryAnswerer summaries;
         scene.AddPhotos(c.photos);
         const auto originals = scene.PhotoChecksums();
-        auto dialog = scene.Open();
-        ChooseAll(*dialog);
-        scene.ChooseOutFolder(*dialog);
+        auto dialog = scene.OpenForAll(SaveScene::Custom);
         c.prepare(scene);
         scene.sandbox.dialogs.answers = {QMessageBox::Yes};
 
@@ -243,9 +231,7 @@ TEST_F(SaveDialogTest, CancelDuringTheSaveKeepsTheFinishedPhotosAndLeavesNoPartO
 {
     AddPhotos({"a.jpg", "b.jpg", "c.jpg"});
     const auto originals = PhotoChecksums();
-    auto dialog = Open();
-    ChooseAll(*dialog);
-    ChooseOutFolder(*dialog);
+    auto dialog = OpenForAll(Custom);
     auto* cancel = dialog->Control<QPushButton>("cancelButton");
     // The first photo is written: the user cancels as the second begins.
     dialog->beginningFile = [cancel](int index) {
@@ -263,9 +249,7 @@ TEST_F(SaveDialogTest, CancelDuringTheSaveKeepsTheFinishedPhotosAndLeavesNoPartO
 TEST_F(SaveDialogTest, EscapeDuringTheSaveCancelsItInsteadOfHidingTheWindow)
 {
     AddPhotos({"a.jpg", "b.jpg"});
-    auto dialog = Open();
-    ChooseAll(*dialog);
-    ChooseOutFolder(*dialog);
+    auto dialog = OpenForAll(Custom);
     bool visibleWhenCancelled = false;
     dialog->beginningFile = [&dialog, &visibleWhenCancelled](int index) {
         if (index != 1)
@@ -321,9 +305,7 @@ TEST_F(SaveDialogTest, TheSizesReduceButNeverEnlarge)
         {3, QSize(320, 160)},
     };
     for (const auto& c : cases) {
-        auto dialog = Open();
-        ChooseAll(*dialog);
-        ChooseOutFolder(*dialog);
+        auto dialog = OpenForAll(Custom);
         dialog->Control<QComboBox>("sizeCombo")->setCurrentIndex(c.sizeIndex);
         sandbox.dialogs.answers = {QMessageBox::Yes};
 
