@@ -44,8 +44,14 @@ public:
     QList<Call> CallsOf(const QString& method) const;
     bool WaitForCalls(int count, int timeoutMilliseconds = 5000) const;
 
-    // Replaces the answer to method.
-    void Answer(const QString& method, Answering answer) { answers.insert(method, std::move(answer)); }
+    // Replaces the answer to method; an empty one restores the service's own.
+    void Answer(const QString& method, Answering answer)
+    {
+        if (answer)
+            answers.insert(method, std::move(answer));
+        else
+            answers.remove(method);
+    }
     // A reply document of the given status and inner XML.
     static FakeHttpServer::Reply Rsp(const QString& stat, const QString& inner);
     static FakeHttpServer::Reply Fail(int code, const QString& message);
