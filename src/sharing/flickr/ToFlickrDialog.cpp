@@ -98,7 +98,7 @@ void ToFlickrDialog::BuildForm()
     changeButton = new QPushButton(tr("Change"));
     changeButton->setAutoDefault(false);
     auto* userRow = new QHBoxLayout;
-    userRow->addWidget(userLabel);
+    userRow->addWidget(userLabel, 1);
     userRow->addWidget(changeButton);
     grid->addWidget(RightLabel(tr("Welcome:")), 0, 0);
     grid->addLayout(userRow, 0, 1);
