@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include "sharing/flickr/ToFlickrDialog.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/MemorySecretStore.h"
+#include "support/QtPrinters.h"
 #include "support/RecordingUrlHandler.h"
 
 // The upload dialog as the product window opens it, against the fake service: a live

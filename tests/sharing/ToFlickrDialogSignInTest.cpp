@@ -130,4 +130,44 @@ TEST_F(ToFlickrDialogSignInTest, ListsPhotosetsAndShowsTheGroupChoiceOnlyToMembe
     EXPECT_TRUE(Child<QLabel>(*stranger, "joinGroupLabel")->isVisible());
 }
 
+TEST_F(ToFlickrDialogSignInTest, JoiningTheGroupIsPolledUntilTheUserIsAMember)
+{
+    service.groups.clear();
+    auto dialog = OpenSignedIn();
+    auto* join = Child<QLabel>(*dialog, "joinGroupLabel");
+    ASSERT_TRUE(join->isVisible());
+    emit join->linkActivated(FlickrService::GroupPageUrl());
+    EXPECT_EQ(browser.opened.value(0).path(), "/groups/4242@N20/");
+    // The user joins while the dialog waits; the next poll, 2 seconds on, shows the choice.
+    service.groups << QLatin1String(GroupId);
+    ASSERT_TRUE(WaitUntil([&] { return Child<QCheckBox>(*dialog, "groupCheck")->isVisible(); }, 5000));
+    EXPECT_FALSE(join->isVisible());
+    EXPECT_EQ(service.CallsOf("flickr.groups.pools.getGroups").size(), 2);
+}
+
+TEST_F(ToFlickrDialogSignInTest, ChoicesAreStoredWhenTheDialogClosesAndComeBack)
+{
+    auto dialog = OpenSignedIn({1});
+    Child<SelectingFiles>(*dialog, "selectingFiles")->SetProcessSelection(false);
+    Child<QComboBox>(*dialog, "photoSetCombo")->setEditText("Holidays");
+    Child<QCheckBox>(*dialog, "publicCheck")->setChecked(false);
+    Child<QCheckBox>(*dialog, "familyCheck")->setChecked(true);
+    Child<QCheckBox>(*dialog, "autoTagCheck")->setChecked(false);
+    Child<QComboBox>(*dialog, "sizeCombo")->setCurrentIndex(0);
+    Child<QLineEdit>(*dialog, "tagsEdit")->setText("sea, sun");
+    dialog.reset();
+
+    auto again = OpenSignedIn({1});
+    EXPECT_TRUE(Child<SelectingFiles>(*again, "selectingFiles")->allRadio->isChecked());
+    EXPECT_FALSE(again->ProcessSelectionOnly());
+    EXPECT_EQ(Child<QComboBox>(*again, "photoSetCombo")->currentText(), "Holidays");
+    EXPECT_FALSE(Child<QCheckBox>(*again, "publicCheck")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(*again, "familyCheck")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(*again, "friendsCheck")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(*again, "autoTagCheck")->isChecked());
+    EXPECT_EQ(Child<QComboBox>(*again, "sizeCombo")->currentData().toInt(), -1);
+    EXPECT_EQ(Child<QLineEdit>(*again, "tagsEdit")->text(), "sea, sun");
+}
+
 } // namespace
+

@@ -1,5 +1,9 @@
+#include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
+#include "product/RegisterProductDialog.h"
+#include "product/dialog/OutputDialogs.h"
 #include "sharing/FlickrDialogFixture.h"
 #include "support/TestImageFiles.h"
 
@@ -157,4 +161,36 @@ TEST_F(ToFlickrDialogUploadTest, SameNamedPhotosFromTwoFoldersKeepTheirNames)
     EXPECT_EQ(ReportOnClose(dialog), QString());
 }
 
+TEST_F(ToFlickrDialogUploadTest, TheCameraWindowsFlickrKeyOpensTheDialogThatUploads)
+{
+    RegisterProductDialog();
+    const QList<int> ids = sandbox.AddPhotos(2);
+    RememberSignIn();
+    // Plays the user in the modal dialog: upload every photo into "Trip", then Close.
+    int step = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ToFlickrDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (step == 0 && Child<QPushButton>(*dialog, "uploadButton")->isEnabled()) {
+            step = 1;
+            Upload(*dialog, "Trip");
+        } else if (step == 1 && Child<QPushButton>(*dialog, "cancelButton")->text() == "Close") {
+            step = 2;
+            Child<QPushButton>(*dialog, "cancelButton")->click();
+        }
+    });
+    user.start(20);
+    const OutputDialogs::Outcome outcome = OutputDialogs::Run(OutputDialogs::Flickr, nullptr, ids.mid(0, 1));
+    OutputDialogs::Register(OutputDialogs::Flickr, nullptr);
+
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_TRUE(outcome.coveredAllPhotos);
+    EXPECT_EQ(service.CallsOf("upload").size(), 2);
+    EXPECT_EQ(service.setPhotos.value(service.photosets.value(0).first).size(), 2);
+    EXPECT_FALSE(QSettings().value("Flickr/Process Selection").toBool());
+}
+
 } // namespace
+
