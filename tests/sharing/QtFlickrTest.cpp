@@ -200,4 +200,16 @@ TEST_F(QtFlickrTest, RequestThatGetsNoAnswerFailsAfterItsTimeout)
     EXPECT_EQ(finished.at(0).error.code, QtfError::NetworkFailure);
 }
 
+TEST_F(QtFlickrTest, AQuoteInAFileNameCannotAddFormFields)
+{
+    const QString path = folder.writeFile(QStringLiteral("x\"; name=\"is_public.jpg"), "jpeg");
+    client.Upload(QtfUploadPhoto{path, {}, {}}, {}, nullptr);
+    ASSERT_TRUE(WaitForReplies(1));
+    const FakeFlickrService::Call upload = service.calls.at(0);
+    EXPECT_FALSE(upload.parameters.contains("is_public"));
+    EXPECT_EQ(upload.fileName, "x%22; name=%22is_public.jpg");
+    EXPECT_EQ(upload.fileBytes, "jpeg");
+}
+
 } // namespace
+

@@ -80,6 +80,8 @@ private:
     void getTokenDone(const QtfError& err, const QtfResponse& data);
     void checkTokenDone(const QtfError& err, const QtfResponse& data);
     void SignInFailed(const QString& message);
+    // Runs next once the event loop is back when the user said go on, else closes rejected.
+    void ContinueOrClose(bool goOn, void (ToFlickrDialog::*next)());
     void SignedIn();
 
     // Lists.

@@ -52,10 +52,7 @@ void ToFlickrDialog::AskToAuthorize()
         tr("You need to authorize this product on Flickr so it can upload your photos.\n"
            "Press OK to launch the authorization or Cancel to go back."),
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-    if (answer == QMessageBox::Ok)
-        QTimer::singleShot(0, this, &ToFlickrDialog::Authenticate);
-    else
-        QTimer::singleShot(0, this, &QDialog::reject);
+    ContinueOrClose(answer == QMessageBox::Ok, &ToFlickrDialog::Authenticate);
 }
 
 void ToFlickrDialog::Authenticate()
@@ -149,8 +146,14 @@ void ToFlickrDialog::SignInFailed(const QString& message)
         this, QCoreApplication::applicationName(),
         tr("Failed to authenticate with Flickr.\n\"%1\"\nDo you want to try again?").arg(message),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes)
-        QTimer::singleShot(0, this, &ToFlickrDialog::ChangeUser);
+    ContinueOrClose(answer == QMessageBox::Yes, &ToFlickrDialog::ChangeUser);
+}
+
+void ToFlickrDialog::ContinueOrClose(bool goOn, void (ToFlickrDialog::*next)())
+{
+    // After the handler that asked has returned, so that no step runs inside another.
+    if (goOn)
+        QTimer::singleShot(0, this, next);
     else
         QTimer::singleShot(0, this, &QDialog::reject);
 }
