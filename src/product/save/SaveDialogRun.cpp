@@ -53,7 +53,8 @@ void SaveDialog::OnSaveClicked(bool)
     if (!host || host->GetImageCount() == 0)
         return;
     SaveSettings();
-    outputFolder = sameFolderRadio->isChecked() ? QString() : saveFolder;
+    // The folder without its trailing "/": output names add their own.
+    outputFolder = sameFolderRadio->isChecked() ? QString() : QDir::cleanPath(saveFolder);
     suffix = suffixEdit->text();
     writtenCount = 0;
     SetRunning(true);
