@@ -169,5 +169,30 @@ TEST_F(ToFlickrDialogSignInTest, ChoicesAreStoredWhenTheDialogClosesAndComeBack)
     EXPECT_EQ(Child<QLineEdit>(*again, "tagsEdit")->text(), "sea, sun");
 }
 
+TEST_F(ToFlickrDialogSignInTest, AFailedFrobOrTokenCallClosesTheDialogAndStoresNothing)
+{
+    const struct
+    {
+        const char* method;
+        const char* text;
+    } cases[] = {
+        {"flickr.auth.getFrob", "getFrob:Service currently unavailable.\n Please try again.\n"},
+        {"flickr.auth.getToken", "token:Service currently unavailable.\n Please try again.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        service.Answer(c.method, [](const FakeFlickrService::Call&) {
+            return FakeFlickrService::Fail(105, "Service currently unavailable");
+        });
+        sandbox.dialogs.criticals.clear();
+        auto dialog = Open();
+        ASSERT_TRUE(WaitUntil([&] { return !dialog->isVisible(); }));
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        EXPECT_EQ(sandbox.dialogs.criticals, QStringList({c.text}));
+        EXPECT_TRUE(secrets.secrets.isEmpty());
+        service.Answer(c.method, nullptr);
+    }
+}
+
 } // namespace
 

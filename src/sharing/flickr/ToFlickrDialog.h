@@ -76,6 +76,9 @@ private:
     void StartSignIn();
     void AskToAuthorize();
     void CheckToken(const QString& token);
+    // Tells of a failed frob or token call (text with %1 for its message) and closes the
+    // dialog; false when the call succeeded.
+    bool SignInStepFailed(const QtfError& err, const QString& text);
     void getFrobDone(const QtfError& err, const QtfResponse& data);
     void getTokenDone(const QtfError& err, const QtfResponse& data);
     void checkTokenDone(const QtfError& err, const QtfResponse& data);

@@ -82,14 +82,19 @@ void ToFlickrDialog::CheckToken(const QString& token)
     checkTokenRequest = flickr->Get(AuthCall("flickr.auth.checkToken"), {{QStringLiteral("perms"), QString()}}, nullptr);
 }
 
+bool ToFlickrDialog::SignInStepFailed(const QtfError& err, const QString& text)
+{
+    if (!err.Failed())
+        return false;
+    HostDialogService::Current().ShowCritical(this, tr("Error in Flickr Upload"), text.arg(err.message));
+    reject();
+    return true;
+}
+
 void ToFlickrDialog::getFrobDone(const QtfError& err, const QtfResponse& data)
 {
-    if (err.Failed()) {
-        HostDialogService::Current().ShowCritical(this, tr("Error in Flickr Upload"),
-                                                  tr("getFrob:%1.\n Please try again.\n").arg(err.message));
-        reject();
+    if (SignInStepFailed(err, tr("getFrob:%1.\n Please try again.\n")))
         return;
-    }
     const QString frob = data.value(QStringLiteral("frob")).text;
     QDesktopServices::openUrl(flickr->AuthorizationUrl(frob, QStringLiteral("write")));
     HostDialogService::Current().ShowInformation(
@@ -103,12 +108,8 @@ void ToFlickrDialog::getFrobDone(const QtfError& err, const QtfResponse& data)
 
 void ToFlickrDialog::getTokenDone(const QtfError& err, const QtfResponse& data)
 {
-    if (err.Failed()) {
-        HostDialogService::Current().ShowCritical(this, tr("Error in Flickr Upload"),
-                                                  tr("token:%1.\n Please try again.\n").arg(err.message));
-        reject();
+    if (SignInStepFailed(err, tr("token:%1.\n Please try again.\n")))
         return;
-    }
     sessionToken = data.value(QStringLiteral("token")).text;
     userName = data.value(QStringLiteral("user")).attributes.value(QStringLiteral("username"));
     flickr->SetAuthToken(sessionToken);
