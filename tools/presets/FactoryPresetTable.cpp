@@ -144,13 +144,12 @@ void AddFilms(TableBuilder& table)
           {CurveRgb, Curve(0, {{0, 0.12f}, {0.5f, 0.58f}, {1, 0.93f}})},
           {CurveGreen, Curve(2, {{0, 0}, {0.5f, 0.45f}, {1, 0.95f}})},
           {CurveBlue, Curve(3, {{0, 0.1f}, {0.6f, 0.56f}, {1, 0.86f}})}});
+    // Two records printed in complementary dyes that add up to white; the third strip's
+    // dye is black, so it adds nothing.
     film("2 Strip", "Early colour film from two records: red-orange and blue-green.",
-         {{EnableStrip1, true}, {EnableStrip2, true}, {EnableStrip3, false},
-          {DyeColor1, Colour(255, 110, 60)}, {DyeColor2, Colour(40, 200, 220)},
-          {RedFilter1, 100}, {YellowFilter1, 60}, {MagentaFilter1, 60}, {GreenFilter1, 0},
-          {CyanFilter1, 0}, {BlueFilter1, 0},
-          {GreenFilter2, 100}, {CyanFilter2, 100}, {BlueFilter2, 100}, {YellowFilter2, 40}, {RedFilter2, 0},
-          {MagentaFilter2, 0}});
+         {{EnableStrip1, true}, {DyeColor1, Colour(255, 95, 40)}, {DyeColor2, Colour(0, 160, 215)},
+          {DyeColor3, Colour(0, 0, 0)}, {RedFilter2, 0}, {YellowFilter2, 30}, {GreenFilter2, 100},
+          {CyanFilter2, 100}, {BlueFilter2, 100}, {MagentaFilter2, 30}, {MasterSaturation, 10}});
     film("Ultra Contrast", "Hard contrast: deep blacks and bright whites.",
          {{MasterSaturation, 20},
           {CurveRgb, Curve(0, {{0, 0}, {0.2f, 0.08f}, {0.5f, 0.5f}, {0.8f, 0.93f}, {1, 1}})}});
@@ -175,18 +174,19 @@ void AddMoods(TableBuilder& table)
     const auto mood = [&](const char* name, const char* description, Changes changes) {
         table.Add(name, "Mood", MoodCodes, LensPartialSettingName, description, changes);
     };
-    mood("Crisp", "Sharp detail and a whisper of grain.",
-         {{SharpenAmount, 60.0}, {SharpenRadius, 12.0}, {GrainStrength, 12.0}, {RelativeGrainSize, 0.6}});
+    mood("Crisp", "Sharp detail, a little more snap and a whisper of grain.",
+         {{SharpenAmount, 100.0}, {SharpenRadius, 6.0}, {PushProcessing, 0.4}, {GrainStrength, 12.0},
+          {RelativeGrainSize, 0.6}});
     mood("Crunchy", "Over-sharpened, pushed and grainy.",
-         {{SharpenAmount, 100.0}, {SharpenRadius, 20.0}, {PushProcessing, 0.8}, {GrainStrength, 45.0},
-          {GrainRoughness, 75}});
+         {{SharpenAmount, 100.0}, {SharpenRadius, 30.0}, {PushProcessing, 1.2}, {GrainStrength, 70.0},
+          {GrainRoughness, 80}, {GrainColorVariation, 60}});
     mood("Fine Grain", "The fine, even grain of a slow film.",
          {{GrainStrength, 55.0}, {RelativeGrainSize, 0.5}, {GrainRoughness, 30}});
     mood("Gritty", "Coarse, rough grain of a fast film.",
          {{GrainStrength, 110.0}, {RelativeGrainSize, 1.8}, {GrainRoughness, 90}, {GrainShadow, 45.0},
           {PushProcessing, 0.4}});
     mood("Pushed", "Film pushed two stops: contrast and grain.",
-         {{PushProcessing, 2.0}, {GrainStrength, 60.0}, {RelativeGrainSize, 1.2}});
+         {{PushProcessing, 2.6}, {GrainStrength, 60.0}, {RelativeGrainSize, 1.2}});
     mood("Glamour", "A soft glow over the highlights.",
          {{BlurOpacity, 45}, {BlurRadius, 14.0}, {HalationOpacity, 45}, {HalationSpread, 30.0},
           {GrainStrength, 10.0}});
@@ -194,7 +194,7 @@ void AddMoods(TableBuilder& table)
          {{BlurOpacity, 65}, {BlurRadius, 28.0}, {HalationOpacity, 80}, {HalationSpread, 45.0},
           {LightLeaksLayers, Layers({{"Light Leaks/Pink Streak.jpg", 2, 0.35f}})}});
     mood("Cheap Lens", "Blurry corners and a bit of grain.",
-         {{BlurLens, 80}, {BlurRadius, 18.0}, {HalationOpacity, 25}, {GrainStrength, 30.0}});
+         {{BlurOpacity, 80}, {BlurLens, 90}, {BlurRadius, 25.0}, {HalationOpacity, 25}, {GrainStrength, 30.0}});
     mood("Plastic Lens", "A plastic lens: soft edges, glow and a leaky back.",
          {{BlurLens, 55}, {BlurOpacity, 25}, {BlurRadius, 10.0}, {HalationOpacity, 55},
           {LightLeaksLayers, Layers({{"Light Leaks/Amber Corner.jpg", 2, 0.55f}})}, {GrainStrength, 25.0}});
@@ -225,8 +225,8 @@ void AddFrames(TableBuilder& table)
     frame("Viewfinder", "Seen through the camera's finder.",
          {{TextureAndFrameLayers, Layers({{"Frames/Viewfinder.png", Normal, 1.0f}})}, {VignetteAmount, 30}});
     frame("Dirty", "Dust and scratches on the film.",
-         {{DustAmount, 70}, {DustSize, 45}, {ScratchAmount, 60}, {ScratchLength, 70},
-          {TextureAndFrameLayers, Layers({{"Papers/Scratched Film.jpg", Overlay, 0.8f}})}});
+         {{DustAmount, 100}, {DustSize, 60}, {ScratchAmount, 90}, {ScratchLength, 80}, {VignetteAmount, 15},
+          {TextureAndFrameLayers, Layers({{"Papers/Scratched Film.jpg", Overlay, 1.0f}})}});
     frame("Film Code", "The printed edges of a negative.",
          {{TextureAndFrameLayers, Layers({{"Frames/Film Code.png", Normal, 1.0f}})}});
     frame("Grunge", "Smudged, blotchy edges and dirt.",

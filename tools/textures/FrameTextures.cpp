@@ -255,7 +255,7 @@ QImage CrumpledPaper()
     for (int i = 0; i < 16; ++i) {
         const double angle = place.Lattice(i, 1) * Pi;
         creases.push_back({std::cos(angle), std::sin(angle),
-                           (place.Lattice(i, 2) - 0.5) * W * 0.9, 0.05 + 0.1 * place.Lattice(i, 3)});
+                           (place.Lattice(i, 2) - 0.5) * W * 0.9, 0.08 + 0.14 * place.Lattice(i, 3)});
     }
     for (int y = 0; y < H; ++y) {
         uchar* row = image.scanLine(y);
