@@ -2,15 +2,11 @@
 // the neutral parameters and one preset, one preview per redraw tick.
 
 #include <QTreeWidgetItem>
-#include <boost/make_shared.hpp>
 
+#include "dialog/core/RenderThumbnail.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "dialog/strip/PlaceholderPicture.h"
-#include "imaging/BVImageBuffer.h"
-#include "imaging/BVResult.h"
-#include "output/FullSizeRenderRequest.h"
 #include "output/IHostAdapter.h"
-#include "output/RenderFullSize.h"
 #include "product/carousels/LoadFactorySettingInto.h"
 #include "product/carousels/PartialSettingsThumbnailsWidget.h"
 #include "product/carousels/PrepareThumbnailSource.h"
@@ -21,18 +17,6 @@ constexpr int PathRole = Qt::UserRole;
 constexpr int CarouselCount = 3;
 // The host's scaling method for previews.
 constexpr int ScaleSmoothly = 2;
-
-// A view, not a copy, of a buffer the render reads or fills while it runs.
-boost::shared_ptr<BVImageBuffer> ViewOf(const BVImageBuffer& buffer)
-{
-    return boost::make_shared<BVImageBuffer>(buffer);
-}
-
-template <typename Mask>
-boost::shared_ptr<BVImageBuffer> ViewOfMask(const Mask& mask)
-{
-    return mask ? ViewOf(mask->buffer) : boost::shared_ptr<BVImageBuffer>();
-}
 
 } // namespace
 
@@ -117,23 +101,8 @@ void PartialSettingsThumbnailsWidget::RenderPreview(CarouselEntry& entry, int ch
         return;
     ParameterMap parameters = neutralParameters;
     LoadFactorySettingInto(preset->data(0, PathRole).toString(), parameters);
-    const Image<unsigned char>& source = *thumbnailSource.scaledImage;
-    Image<unsigned char> output(thumbnailSource.pixelLayout, source.Bounds());
-    FullSizeRenderRequest request(parameters, thumbnailSource.pixelLayout);
-    request.filter = thumbnailFilter;
-    request.scale = thumbnailSource.scale;
-    request.threaded = false;
-    request.fullIntensity = host->IsFlag27();
-    request.filterRect = thumbnailSource.filterRect;
-    request.inputBoundsRect = thumbnailSource.inputBoundsRect;
-    request.imageRect = thumbnailSource.imageRect;
-    request.randomSeed = thumbnailSource.randomSeed;
-    request.mode = FullSizeRenderRequest::ThumbnailMode;
-    request.sourceBuffer = ViewOf(source.buffer);
-    request.destinationBuffer = ViewOf(output.buffer);
-    request.selectionMaskBuffer = ViewOfMask(thumbnailSource.scaledMask);
-    request.fullSelectionMaskBuffer = ViewOfMask(thumbnailSource.mask);
+    Image<unsigned char> output(thumbnailSource.pixelLayout, thumbnailSource.scaledImage->Bounds());
     // A failed render still replaces the placeholder with whatever the output holds.
-    RenderFullSize(request);
+    RenderThumbnail(thumbnailSource, parameters, thumbnailFilter, thumbnailSource.scale, host->IsFlag27(), output);
     entry.list->SetThumbnail(childIndex, output, true);
 }
