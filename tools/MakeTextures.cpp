@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,59 +21,13 @@
 #include <cstdio>
 #include <functional>
 
+#include "textures/FrameTextures.h"
+#include "textures/ValueNoise.h"
+
 namespace {
 
 constexpr int Width = 1500;
 constexpr int Height = 1000;
-
-// A small hash-based value noise: smooth, repeatable and independent of drawing order.
-class ValueNoise
-{
-public:
-    explicit ValueNoise(std::uint32_t seed) : seed(seed) {}
-
-    // Noise in 0..1 at (x, y) with features about `scale` pixels apart.
-    double At(double x, double y, double scale) const
-    {
-        const double fx = x / scale, fy = y / scale;
-        const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
-        const double tx = Smooth(fx - ix), ty = Smooth(fy - iy);
-        const double top = Mix(Lattice(ix, iy), Lattice(ix + 1, iy), tx);
-        const double bottom = Mix(Lattice(ix, iy + 1), Lattice(ix + 1, iy + 1), tx);
-        return Mix(top, bottom, ty);
-    }
-
-    // A few octaves summed, still in 0..1.
-    double Fractal(double x, double y, double scale, int octaves) const
-    {
-        double sum = 0.0, weight = 1.0, total = 0.0;
-        for (int i = 0; i < octaves; ++i, scale *= 0.5, weight *= 0.5) {
-            sum += weight * At(x + 131.0 * i, y + 71.0 * i, scale);
-            total += weight;
-        }
-        return sum / total;
-    }
-
-    double Lattice(int x, int y) const
-    {
-        std::uint32_t h = seed ^ (static_cast<std::uint32_t>(x) * 0x8da6b343u) ^ (static_cast<std::uint32_t>(y) * 0xd8163841u);
-        h ^= h >> 13;
-        h *= 0x5bd1e995u;
-        h ^= h >> 15;
-        return (h & 0xffffffu) / static_cast<double>(0xffffff);
-    }
-
-private:
-    static double Smooth(double t) { return t * t * (3.0 - 2.0 * t); }
-    static double Mix(double a, double b, double t) { return a + (b - a) * t; }
-
-    std::uint32_t seed;
-};
-
-int Byte(double value)
-{
-    return std::clamp(static_cast<int>(std::lround(value * 255.0)), 0, 255);
-}
 
 bool Save(const QImage& image, const QString& folder, const QString& name, int quality = -1)
 {
@@ -246,6 +201,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s TEXTURES-FOLDER\n", argv[0]);
         return 2;
     }
+    // The edge printing needs fonts, which need an application; no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     constexpr int JpegQuality = 80;
     const bool ok =
@@ -261,6 +220,16 @@ int main(int argc, char** argv)
         && Save(LightLeak({{0.85, 0.1, 0.3, QColor(255, 80, 140)}, {1.0, 0.5, 0.4, QColor(255, 120, 30)},
                            {0.9, 0.95, 0.3, QColor(120, 90, 255)}},
                           33),
-                folder, QStringLiteral("Light Leaks/Pink Streak.jpg"), JpegQuality);
+                folder, QStringLiteral("Light Leaks/Pink Streak.jpg"), JpegQuality)
+        && Save(FrameTextures::CoffeeStains(), folder, QStringLiteral("Stains/Coffee Rings.jpg"), JpegQuality)
+        && Save(FrameTextures::PeeledPrint(), folder, QStringLiteral("Frames/Peeled Print.png"))
+        && Save(FrameTextures::Viewfinder(), folder, QStringLiteral("Frames/Viewfinder.png"))
+        && Save(FrameTextures::FilmCodeEdges(), folder, QStringLiteral("Frames/Film Code.png"))
+        && Save(FrameTextures::GrungeEdges(), folder, QStringLiteral("Frames/Grunge.png"))
+        && Save(FrameTextures::Telescope(), folder, QStringLiteral("Frames/Telescope.png"))
+        && Save(FrameTextures::PortraitOval(), folder, QStringLiteral("Frames/Portrait Oval.png"))
+        && Save(FrameTextures::CrumpledPaper(), folder, QStringLiteral("Papers/Crumpled Paper.jpg"), JpegQuality)
+        && Save(FrameTextures::ScallopedPrint(), folder, QStringLiteral("Frames/Scalloped Print.png"))
+        && Save(FrameTextures::BurntEdges(), folder, QStringLiteral("Frames/Burnt Edges.png"));
     return ok ? 0 : 1;
 }

@@ -1,29 +1,15 @@
 #include "dialog/core/BatchThumbnailRenderer.h"
 
 #include <algorithm>
-#include <boost/make_shared.hpp>
 #include <cstdlib>
 
+#include "dialog/core/RenderThumbnail.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "imaging/BVImageBuffer.h"
-#include "output/FullSizeRenderRequest.h"
 #include "output/IHostAdapter.h"
 #include "output/ImageRecord.h"
-#include "output/RenderFullSize.h"
 
 namespace {
-
-// A view, not a copy, of an image the render only reads or fills while it runs.
-boost::shared_ptr<BVImageBuffer> ViewOf(const BVImageBuffer& buffer)
-{
-    return boost::make_shared<BVImageBuffer>(buffer);
-}
-
-template <typename Mask>
-boost::shared_ptr<BVImageBuffer> ViewOfMask(const Mask& mask)
-{
-    return mask ? ViewOf(mask->buffer) : boost::shared_ptr<BVImageBuffer>();
-}
 
 // Clears a flag however the scope is left.
 class Busy
@@ -137,23 +123,9 @@ void BatchThumbnailRenderer::Render(MultipleThumbnailsWidget& strip, IHostAdapte
                                     const boost::shared_ptr<Filter>& filter, int imageId, const ImageRecord& record,
                                     double scale)
 {
-    const Image<unsigned char>& source = *record.scaledImage;
-    Image<unsigned char> output(record.pixelLayout, source.Bounds());
-    FullSizeRenderRequest request(host.GetImageParameters(imageId), record.pixelLayout);
-    request.filter = filter;
-    request.scale = scale;
-    request.threaded = false;
-    request.fullIntensity = host.IsFlag27();
-    request.filterRect = record.filterRect;
-    request.inputBoundsRect = record.inputBoundsRect;
-    request.imageRect = record.imageRect;
-    request.randomSeed = record.randomSeed;
-    request.mode = FullSizeRenderRequest::ThumbnailMode;
-    request.sourceBuffer = ViewOf(source.buffer);
-    request.destinationBuffer = ViewOf(output.buffer);
-    request.selectionMaskBuffer = ViewOfMask(record.scaledMask);
-    request.fullSelectionMaskBuffer = ViewOfMask(record.mask);
+    Image<unsigned char> output(record.pixelLayout, record.scaledImage->Bounds());
     // A failed render leaves the output unwritten: the item keeps the picture it shows.
-    if (RenderFullSize(request) == BVResult::Success)
+    if (RenderThumbnail(record, host.GetImageParameters(imageId), filter, scale, host.IsFlag27(), output)
+        == BVResult::Success)
         strip.SetThumbnail(imageId, output, true);
 }

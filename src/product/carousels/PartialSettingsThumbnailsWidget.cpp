@@ -4,10 +4,13 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/Clock.h"
+#include "controls/buttons/myPushButton.h"
+#include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "filters/Filter.h"
 #include "parameters/ParameterCodes.h"
 #include "product/carousels/LoadFactorySettingInto.h"
 #include "product/carousels/PresetOrder.h"
+#include "product/carousels/ScalingBackgroundWidget.h"
 #include "settings/trees/SettingsTreeWidget.h"
 
 namespace {
@@ -18,6 +21,29 @@ constexpr int RedrawsOfTheChosenPreset = 5;
 
 // The factory tree keeps a leaf's file path as its user data.
 constexpr int PathRole = Qt::UserRole;
+
+// The strips show one row of presets, a little taller than wide for their captions.
+constexpr float ItemSpacing = 0.2f;
+constexpr float HeightForWidth = 1.2f;
+
+// Each carousel's buttons: their pictures' tool tips and their places on the panel's
+// picture at its design size.
+struct CarouselButtons
+{
+    const char* previousTip;
+    const char* nextTip;
+    const char* switchTip;
+    int arrowsY;
+    int switchY;
+};
+constexpr CarouselButtons Buttons[] = {
+    {"Previous film type", "Next film type", "Enable/disable film effects", 32, 12},
+    {"Previous mood", "Next mood", "Enable/disable mood effects", 375, 355},
+    {"Previous frame", "Next frame", "Enable/disable frame effects", 718, 698},
+};
+constexpr int PreviousX = 24;
+constexpr int NextX = 57;
+constexpr int SwitchX = 299;
 
 QStringList Translated(const char* const* names, int count)
 {
@@ -88,8 +114,9 @@ std::int32_t ClockSeed()
 } // namespace
 
 PartialSettingsThumbnailsWidget::PartialSettingsThumbnailsWidget(
-    QWidget* parent, int, SettingsTreeWidget* factoryTree, IHostAdapter* host, boost::shared_ptr<Filter> thumbnailFilter,
-    const QString&, boost::shared_ptr<QImage>, boost::shared_ptr<QImage>, boost::shared_ptr<QImage> placeholder)
+    QWidget* parent, int itemSize, SettingsTreeWidget* factoryTree, IHostAdapter* host,
+    boost::shared_ptr<Filter> thumbnailFilter, const QString& listStyle, boost::shared_ptr<QImage> normalBackground,
+    boost::shared_ptr<QImage> selectedBackground, boost::shared_ptr<QImage> placeholder)
     : QWidget(parent), host(host), thumbnailFilter(std::move(thumbnailFilter)), randomGenerator(ClockSeed()),
       placeholderImage(std::move(placeholder))
 {
@@ -103,9 +130,57 @@ PartialSettingsThumbnailsWidget::PartialSettingsThumbnailsWidget(
     carousels[2].enabledCode = ParameterCodes::FrameControlEnabled;
     carousels[2].nameCode = ParameterCodes::FramePartialSettingName;
     const QStringList orders[] = {Translated(FilmOrder), Translated(MoodOrder), Translated(FrameOrder)};
-    for (size_t i = 0; i < carousels.size(); ++i)
-        SetUpCarousel(carousels[i], factoryTree, orders[i]);
+    using Change = void (PartialSettingsThumbnailsWidget::*)(int, int);
+    using Switch = void (PartialSettingsThumbnailsWidget::*)(bool);
+    const Change changes[] = {&PartialSettingsThumbnailsWidget::OnFilmSettingChanged,
+                              &PartialSettingsThumbnailsWidget::OnLensSettingChanged,
+                              &PartialSettingsThumbnailsWidget::OnFrameSettingChanged};
+    const Switch switches[] = {&PartialSettingsThumbnailsWidget::OnFilmSettingStateChanged,
+                               &PartialSettingsThumbnailsWidget::OnLensSettingStateChanged,
+                               &PartialSettingsThumbnailsWidget::OnFrameSettingStateChanged};
+    for (size_t i = 0; i < carousels.size(); ++i) {
+        CarouselEntry& entry = carousels[i];
+        CreateStrip(entry, itemSize, listStyle, normalBackground, selectedBackground);
+        CreateButtons(entry, int(i));
+        connect(entry.list, &MultipleThumbnailsWidget::CurrentItemChangedSignal, this, changes[i]);
+        connect(entry.enableSwitch, &QAbstractButton::toggled, this, switches[i]);
+        entry.enableSwitch->setChecked(true);
+        connect(entry.previousButton, &QAbstractButton::clicked, entry.list, &MultipleThumbnailsWidget::GotoPreviousImage);
+        connect(entry.nextButton, &QAbstractButton::clicked, entry.list, &MultipleThumbnailsWidget::GotoNextImage);
+        SetUpCarousel(entry, factoryTree, orders[i]);
+        FillCarousel(entry);
+    }
     LoadNeutralParameters(factoryTree);
+    // Bottom to top: the strips, the picture over them, the buttons.
+    background = new ScalingBackgroundWidget(this, QStringLiteral(":/frames/settings.png"));
+    background->lower();
+    for (CarouselEntry& entry : carousels)
+        entry.list->stackUnder(background);
+}
+
+void PartialSettingsThumbnailsWidget::CreateStrip(CarouselEntry& entry, int itemSize, const QString& listStyle,
+                                                  const boost::shared_ptr<QImage>& normalBackground,
+                                                  const boost::shared_ptr<QImage>& selectedBackground)
+{
+    entry.list = new MultipleThumbnailsWidget(this, itemSize, ItemSpacing, Qt::Horizontal, true, HeightForWidth, true);
+    entry.list->SetListMode(MultipleThumbnailsWidget::CarouselMode);
+    connect(entry.list, &MultipleThumbnailsWidget::MaximumItemSizeChanged, this,
+            &PartialSettingsThumbnailsWidget::MaximumItemSizeChanged);
+    if (!listStyle.isEmpty())
+        SetListItemStyleSheet(entry.list, listStyle);
+    entry.list->SetItemBackgroundImages(normalBackground, selectedBackground);
+    entry.list->setFocusPolicy(Qt::NoFocus);
+}
+
+void PartialSettingsThumbnailsWidget::CreateButtons(CarouselEntry& entry, int carousel)
+{
+    const CarouselButtons& buttons = Buttons[carousel];
+    entry.previousButton = new myPushButton(this, QStringLiteral("settings_left"), QString::fromLatin1(buttons.previousTip),
+                                            PreviousX, buttons.arrowsY, false);
+    entry.nextButton = new myPushButton(this, QStringLiteral("settings_right"), QString::fromLatin1(buttons.nextTip),
+                                        NextX, buttons.arrowsY, false);
+    entry.enableSwitch = new myPushButton(this, QStringLiteral("setting_switch"), QString::fromLatin1(buttons.switchTip),
+                                          SwitchX, buttons.switchY, true);
 }
 
 void PartialSettingsThumbnailsWidget::SetUpCarousel(CarouselEntry& entry, SettingsTreeWidget* factoryTree,
@@ -152,38 +227,71 @@ ParameterMap PartialSettingsThumbnailsWidget::GetRandomParameters()
         if (!entry.category || entry.presetOrder.isEmpty())
             continue;
         const int count = entry.presetOrder.size();
+        const int chosenRow = entry.list->currentRow();
         int row = randomGenerator.NextIntInRange(0, count);
-        for (int redraw = 0; redraw < RedrawsOfTheChosenPreset && row == entry.currentRow; ++redraw)
+        for (int redraw = 0; redraw < RedrawsOfTheChosenPreset && row == chosenRow; ++redraw)
             row = randomGenerator.NextIntInRange(0, count);
         LoadFactorySettingInto(PresetPath(entry, row), result);
-        result.insert(entry.enabledCode, entry.enabled);
+        result.insert(entry.enabledCode, entry.enableSwitch->isChecked());
     }
     return result;
-}
-
-void PartialSettingsThumbnailsWidget::RefreshThumbnails() {}
-
-bool PartialSettingsThumbnailsWidget::RenderNextThumbnail()
-{
-    return false;
 }
 
 void PartialSettingsThumbnailsWidget::SetValueWithKey(int code, QVariant value)
 {
     for (CarouselEntry& entry : carousels) {
         if (code == entry.enabledCode)
-            SetCarouselEnabled(entry, value.toBool());
+            entry.enableSwitch->setChecked(value.toBool());
         else if (code == entry.nameCode)
             SelectPresetByName(entry, value.toString(), false);
     }
 }
 
+void PartialSettingsThumbnailsWidget::OnFilmSettingStateChanged(bool on)
+{
+    SetCarouselEnabled(carousels[0], on);
+}
+
+void PartialSettingsThumbnailsWidget::OnLensSettingStateChanged(bool on)
+{
+    SetCarouselEnabled(carousels[1], on);
+}
+
+void PartialSettingsThumbnailsWidget::OnFrameSettingStateChanged(bool on)
+{
+    SetCarouselEnabled(carousels[2], on);
+}
+
+// A switched-off carousel keeps its presets and its choice; only the user cannot move it.
 void PartialSettingsThumbnailsWidget::SetCarouselEnabled(CarouselEntry& entry, bool enabled)
 {
-    if (entry.enabled == enabled)
-        return;
-    entry.enabled = enabled;
+    entry.list->setEnabled(enabled);
+    entry.nextButton->setEnabled(enabled);
+    entry.previousButton->setEnabled(enabled);
     emit ValueChanged(entry.enabledCode, enabled);
+}
+
+void PartialSettingsThumbnailsWidget::OnFilmSettingChanged(int previous, int current)
+{
+    OnSettingChanged(carousels[0], previous, current);
+}
+
+void PartialSettingsThumbnailsWidget::OnLensSettingChanged(int previous, int current)
+{
+    OnSettingChanged(carousels[1], previous, current);
+}
+
+void PartialSettingsThumbnailsWidget::OnFrameSettingChanged(int previous, int current)
+{
+    OnSettingChanged(carousels[2], previous, current);
+}
+
+void PartialSettingsThumbnailsWidget::OnSettingChanged(const CarouselEntry& entry, int previous, int current)
+{
+    if (!entry.category || previous == current)
+        return;
+    const bool valid = current >= 0 && current < entry.category->childCount();
+    emit LoadSetting(valid ? entry.category->child(current) : nullptr);
 }
 
 void PartialSettingsThumbnailsWidget::SelectPresetByName(CarouselEntry& entry, const QString& name, bool announce)
@@ -201,15 +309,10 @@ void PartialSettingsThumbnailsWidget::SelectPresetByName(CarouselEntry& entry, c
         chosen = randomGenerator.NextIntInRange(0, entry.category->childCount());
         announce = true;
     }
-    SelectRow(entry, entry.presetOrder.indexOf(chosen), announce);
-}
-
-void PartialSettingsThumbnailsWidget::SelectRow(CarouselEntry& entry, int row, bool announce)
-{
-    if (row < 0 || row == entry.currentRow)
+    const int row = int(entry.presetOrder.indexOf(chosen));
+    if (row < 0)
         return;
-    const int previous = entry.currentRow;
-    entry.currentRow = row;
-    if (announce && previous >= 0)
-        emit LoadSetting(entry.category->child(entry.presetOrder[row]));
+    // The strip announces a move only when a preset was chosen before.
+    entry.list->SelectRow(row, QItemSelectionModel::ClearAndSelect, announce, true,
+                          false);
 }

@@ -9,12 +9,16 @@
 #include <boost/shared_ptr.hpp>
 
 #include "imaging/RandomNumberGenerator.h"
+#include "output/ImageRecord.h"
 #include "parameters/ParameterMap.h"
 
 class Filter;
 class IHostAdapter;
+class MultipleThumbnailsWidget;
 class QTreeWidgetItem;
+class ScalingBackgroundWidget;
 class SettingsTreeWidget;
+class myPushButton;
 
 // The product window's three preset carousels, "Film", "Mood" and "Frame". Each offers the
 // factory settings of one category of the hidden factory settings tree: partial settings
@@ -23,10 +27,10 @@ class SettingsTreeWidget;
 // reports its on/off switches (ValueChanged) and follows the current parameters through
 // SetValueWithKey. It also draws random preset combinations for the window.
 //
-// This is the part of the panel the product window relies on: the carousels' presets, their
-// chosen preset and switch state, and the random combinations. The strips that show the
-// presets with their previews, the arrows, the switches and the panel's picture replace
-// it, keeping this interface. GUI thread only.
+// Every preset shows a preview: the current photo with the neutral parameters and that
+// preset alone, rendered one at a time from the window's redraw tick. The panel is one
+// picture scaled to its size, with the strips showing through its windows and the arrows
+// and switches on top. GUI thread only.
 class PartialSettingsThumbnailsWidget : public QWidget
 {
     Q_OBJECT
@@ -46,10 +50,19 @@ public:
     // carousel's on/off parameter set to its switch. A draw that hits the carousel's chosen
     // preset is repeated, at most five more times. Carousels without presets are left out.
     ParameterMap GetRandomParameters();
-    // The presets' previews are drawn again from the current photo.
+    // The presets' previews are drawn again from the current photo; without photos every
+    // preset shows the placeholder.
     void RefreshThumbnails();
-    // Renders one pending preview; false when none was pending.
+    // Renders one pending preview, taking the carousels in turn (Film, Mood, Frame); false
+    // when none was pending.
     bool RenderNextThumbnail();
+
+    // The carousels' strips and buttons, Film, Mood and Frame, for the window's tests.
+    MultipleThumbnailsWidget* List(int carousel) const { return carousels[carousel].list; }
+    myPushButton* EnableSwitch(int carousel) const { return carousels[carousel].enableSwitch; }
+    myPushButton* NextButton(int carousel) const { return carousels[carousel].nextButton; }
+    myPushButton* PreviousButton(int carousel) const { return carousels[carousel].previousButton; }
+    ScalingBackgroundWidget* Background() const { return background; }
 
 signals:
     // Load this preset (null when the choice names no preset).
@@ -61,6 +74,19 @@ public slots:
     // The switches follow 'CBfi', 'CBln' and 'CBfr', the chosen presets 'PSfi', 'PSln' and
     // 'PSfr'; other codes are ignored.
     void SetValueWithKey(int code, QVariant value);
+    // A carousel's chosen preset changed (child indexes of its category).
+    void OnFilmSettingChanged(int previous, int current);
+    void OnLensSettingChanged(int previous, int current);
+    void OnFrameSettingChanged(int previous, int current);
+    // The strips' item size changed: every preview is rendered again.
+    void MaximumItemSizeChanged(int size);
+    void OnFilmSettingStateChanged(bool on);
+    void OnLensSettingStateChanged(bool on);
+    void OnFrameSettingStateChanged(bool on);
+
+protected:
+    // Scales the panel's picture to fit and places the strips and buttons with it.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct CarouselEntry
@@ -70,27 +96,45 @@ private:
         int nameCode = 0;
         // The factory tree's category of this carousel; null when it has none.
         QTreeWidgetItem* category = nullptr;
-        // Row r shows the category's child presetOrder[r].
+        // Row r shows the category's child presetOrder[r]; each item carries that child
+        // index as its image id.
         QList<int> presetOrder;
-        // The row of the chosen preset; -1 until one is chosen.
-        int currentRow = -1;
-        bool enabled = true;
+        MultipleThumbnailsWidget* list = nullptr;
+        myPushButton* nextButton = nullptr;
+        myPushButton* previousButton = nullptr;
+        myPushButton* enableSwitch = nullptr;
     };
 
     void SetUpCarousel(CarouselEntry& entry, SettingsTreeWidget* factoryTree, const QStringList& orderList);
+    void CreateStrip(CarouselEntry& entry, int itemSize, const QString& listStyle,
+                     const boost::shared_ptr<QImage>& normalBackground,
+                     const boost::shared_ptr<QImage>& selectedBackground);
+    void CreateButtons(CarouselEntry& entry, int carousel);
     void LoadNeutralParameters(SettingsTreeWidget* factoryTree);
     void SetCarouselEnabled(CarouselEntry& entry, bool enabled);
     // Chooses the preset of that name, or a random one when the carousel has none of that
     // name; a random choice replacing an earlier one is loaded.
     void SelectPresetByName(CarouselEntry& entry, const QString& name, bool announce);
-    // The chosen row moved; loads the new preset when asked and a preset was chosen before.
-    void SelectRow(CarouselEntry& entry, int row, bool announce);
+    // Loads the preset the carousel's strip moved to.
+    void OnSettingChanged(const CarouselEntry& entry, int previous, int current);
     static QString PresetPath(const CarouselEntry& entry, int row);
+
+    // The previews: every preset with the placeholder (FillCarousel rebuilds the items),
+    // and the one preview rendered from the prepared photo.
+    void FillCarousel(CarouselEntry& entry);
+    void ResetCarouselThumbnails(CarouselEntry& entry);
+    boost::shared_ptr<Image<unsigned char>> Placeholder(const CarouselEntry& entry) const;
+    void RenderPreview(CarouselEntry& entry, int childIndex);
 
     std::array<CarouselEntry, 3> carousels;
     IHostAdapter* host;
     boost::shared_ptr<Filter> thumbnailFilter;
     ParameterMap neutralParameters;
+    // The current photo scaled to one preview, prepared on every refresh.
+    ImageRecord thumbnailSource;
     RandomNumberGenerator randomGenerator;
     boost::shared_ptr<QImage> placeholderImage;
+    // The carousel whose pending preview is rendered next.
+    int nextCarouselToRender = 0;
+    ScalingBackgroundWidget* background = nullptr;
 };
