@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ ninja-build pkg-config ccache
-  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5webkit5-dev
+  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5webkit5-dev qtkeychain-qt5-dev
   libexempi-dev libjpeg62-turbo-dev libtiff-dev liblcms2-dev libboost-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   curl xvfb xauth fonts-dejavu-core xdg-utils

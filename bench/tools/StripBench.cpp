@@ -12,11 +12,13 @@
 //                          thumbnail work of one redraw tick (worst_tick_ms), how long
 //                          until the last one showed (the iteration time), and the intake
 //                          itself (the strip items and loading the first photo, intake_ms)
+//   IdleBaseline           the same stall probe over 15 s of an idle event loop: what the
+//                          machine alone makes a window wait (read Intake against it)
 //   ReadAndReduceOnGuiThread  what a cold thumbnail costs the thread that reads the photo
 //                          and reduces it: the GUI thread, were it done there
 //   WarmThumbnail          one tick rendering a photo whose reduced copy its record keeps
-//   StripResize/500        a 500-item strip resized: the first resize that makes the
-//                          pictures grow (every picture stretched), and one that does not
+//   StripResize/500        a 500-item strip resized, laid out and painted: the first
+//                          resize that makes the pictures grow, and one that does not
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,6 +102,30 @@ struct StripSetup
     }
 };
 
+// A timer that should fire every 2 ms while the event loop runs until done: the gaps between
+// its shots are how long the window stood still.
+void MeasureStalls(benchmark::State& state, const std::function<bool()>& done)
+{
+    std::vector<double> gaps;
+    QElapsedTimer sinceLast;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        gaps.push_back(sinceLast.nsecsElapsed() / 1e6);
+        sinceLast.restart();
+    });
+    QElapsedTimer whole;
+    whole.start();
+    sinceLast.start();
+    probe.start(2);
+    Pump(done);
+    probe.stop();
+    state.SetIterationTime(whole.nsecsElapsed() / 1e9);
+    std::sort(gaps.begin(), gaps.end());
+    state.counters["worst_stall_ms"] = gaps.empty() ? 0.0 : gaps.back();
+    state.counters["p99_stall_ms"] = gaps.empty() ? 0.0 : gaps[gaps.size() * 99 / 100];
+}
+
 void Intake(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -111,33 +137,23 @@ void Intake(benchmark::State& state)
         intake.start();
         setup.host.AddFiles(paths);
         const double intakeMilliseconds = intake.nsecsElapsed() / 1e6;
-
-        // A timer that should fire every 2 ms: the gaps between its shots are how long the
-        // window stood still.
-        std::vector<double> gaps;
-        QElapsedTimer sinceLast;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            gaps.push_back(sinceLast.nsecsElapsed() / 1e6);
-            sinceLast.restart();
-        });
-        QElapsedTimer arrival;
-        arrival.start();
-        sinceLast.start();
-        probe.start(2);
         // The preview is done: from the next tick on, thumbnails are rendered.
         setup.window->PreviewProcessingDone();
-        Pump([&] { return setup.AllShown(); });
-        probe.stop();
-        state.SetIterationTime(arrival.nsecsElapsed() / 1e9);
-
-        std::sort(gaps.begin(), gaps.end());
-        state.counters["worst_stall_ms"] = gaps.empty() ? 0.0 : gaps.back();
-        state.counters["p99_stall_ms"] = gaps.empty() ? 0.0 : gaps[gaps.size() * 99 / 100];
+        MeasureStalls(state, [&] { return setup.AllShown(); });
         state.counters["worst_tick_ms"] = setup.window->longestTick;
         state.counters["intake_ms"] = intakeMilliseconds;
         state.counters["photos"] = double(setup.host.GetImageCount());
+    }
+}
+
+// The same probe in an event loop with nothing to do for 15 s: what the machine itself
+// makes a window wait (other processes, the scheduler), to read Intake against.
+void IdleBaseline(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QElapsedTimer idle;
+        idle.start();
+        MeasureStalls(state, [&] { return idle.elapsed() >= 15000; });
     }
 }
 
@@ -186,8 +202,10 @@ void StripResize(benchmark::State& state)
         strip->setCurrentRow(items / 2);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        // Icons of 120 outgrow the pictures of 100; 90 do not.
+        // Icons of 120 outgrow the pictures of 100; 90 do not. The items are laid out and
+        // painted anew on the next pass of the event loop.
         strip->resize(1200, grows ? 124 : 94);
+        QCoreApplication::processEvents();
         state.PauseTiming();
         if (grows != (strip->ThumbnailSize() == 144))
             state.SkipWithError("the pictures did not grow as expected");
@@ -212,6 +230,7 @@ int main(int argc, char** argv)
     std::printf("%d copies of %s, %d pool threads\n", photoCount, qPrintable(photo), QThread::idealThreadCount());
 
     benchmark::RegisterBenchmark("Intake", Intake)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("IdleBaseline", IdleBaseline)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ReadAndReduceOnGuiThread", ReadAndReduceOnGuiThread)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("WarmThumbnail", WarmThumbnail)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("StripResize", StripResize)

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "parameters/ParameterRegistry.h"
+
 int GetIntParameter(const ParameterMap& parameters, int code)
 {
     const auto found = parameters.constFind(code);
@@ -36,4 +38,9 @@ double GetDoubleParameter(const ParameterMap& parameters, int code)
     bool ok = false;
     const double value = found->toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
+}
+
+double GetDoubleParameterInRange(const ParameterMap& parameters, int code)
+{
+    return ParameterRegistry::Instance().ClampToRange(code, GetDoubleParameter(parameters, code));
 }

@@ -13,3 +13,7 @@ QString GetStringParameter(const ParameterMap& parameters, int code);
 // Not-a-number and infinities count as values that do not convert: no effect size or
 // loop bound may be built from them.
 double GetDoubleParameter(const ParameterMap& parameters, int code);
+// The number held to the range the code is declared with (ParameterRegistry::Range), for
+// steps whose arithmetic is only meant for the values a control offers; a code without a
+// declared range reads as GetDoubleParameter does.
+double GetDoubleParameterInRange(const ParameterMap& parameters, int code);

@@ -19,12 +19,11 @@ float Sample(int x, int y, int channel)
     return static_cast<float>(std::clamp(smooth + detail, 0.02, 0.98));
 }
 
-} // namespace
-
-ParameterMap FilmDefaults(std::initializer_list<std::pair<int, QVariant>> changes)
+ParameterMap Defaults(const ParameterDeclarationTable& filmTable,
+                      std::initializer_list<std::pair<int, QVariant>> changes)
 {
     ParameterRegistry registry;
-    registry.Declare(ColorFilmParameterDeclarations());
+    registry.Declare(filmTable);
     registry.Declare(CommonParameterDeclarations());
     registry.Declare(SettingParameterDeclarations(4, true));
     ParameterMap parameters;
@@ -32,6 +31,18 @@ ParameterMap FilmDefaults(std::initializer_list<std::pair<int, QVariant>> change
     for (const auto& change : changes)
         parameters.insert(change.first, change.second);
     return parameters;
+}
+
+} // namespace
+
+ParameterMap FilmDefaults(std::initializer_list<std::pair<int, QVariant>> changes)
+{
+    return Defaults(ColorFilmParameterDeclarations(), changes);
+}
+
+ParameterMap BlackAndWhiteDefaults(std::initializer_list<std::pair<int, QVariant>> changes)
+{
+    return Defaults(BlackAndWhiteParameterDeclarations(), changes);
 }
 
 Image<float> MakeTestPicture(const IntRect& rect, const PixelLayout& layout)
@@ -119,6 +130,24 @@ bool SameSamples(const Image<T>& a, const Image<T>& b)
 template bool SameSamples(const Image<unsigned char>&, const Image<unsigned char>&);
 template bool SameSamples(const Image<unsigned short>&, const Image<unsigned short>&);
 template bool SameSamples(const Image<float>&, const Image<float>&);
+
+template <typename T>
+unsigned long long SampleHash(const Image<T>& image)
+{
+    unsigned long long hash = 14695981039346656037ull;
+    const IntRect bounds = image.Bounds();
+    const std::size_t rowBytes = static_cast<std::size_t>(bounds.Width()) * image.pixelStride * sizeof(T);
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        const auto* byte = reinterpret_cast<const unsigned char*>(image.PixelAddress(bounds.left, y));
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            hash = (hash ^ byte[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+template unsigned long long SampleHash(const Image<unsigned char>&);
+template unsigned long long SampleHash(const Image<unsigned short>&);
+template unsigned long long SampleHash(const Image<float>&);
 
 void PoisonFreedMemory(size_t floats)
 {

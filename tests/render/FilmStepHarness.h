@@ -26,6 +26,8 @@ public:
 // setting's), as a new photo starts from them, with changes: a case states only what it is
 // about.
 ParameterMap FilmDefaults(std::initializer_list<std::pair<int, QVariant>> changes = {});
+// The same for the black-and-white filter (its own table, the common one and the setting's).
+ParameterMap BlackAndWhiteDefaults(std::initializer_list<std::pair<int, QVariant>> changes = {});
 
 constexpr PixelLayout RgbLayout{0, 3, false, 1, 1, 3};
 constexpr PixelLayout RgbaLayout{0, 3, true, 1, 1, 4};
@@ -70,6 +72,11 @@ double MaxDifference(const Image<float>& a, const Image<float>& b);
 // Whether every sample of two images of one rectangle and layout is the same.
 template <typename T>
 bool SameSamples(const Image<T>& a, const Image<T>& b);
+
+// A fingerprint of every sample (64-bit FNV-1a over the sample bytes, row by row), for
+// renders whose exact bytes are recorded.
+template <typename T>
+unsigned long long SampleHash(const Image<T>& image);
 
 // Allocates floats, fills them with not-a-number and frees them again, so that the
 // allocator's next block of that size shows whatever its user leaves unwritten.

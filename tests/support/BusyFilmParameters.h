@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterMap.h"
 
@@ -38,4 +40,19 @@ inline ParameterMap BusyProductParameters(ParameterMap map)
                              ParameterCodes::LightLeaksLayers})
         map.insert(layers, QStringLiteral("0"));
     return BusyFilmParameters(map);
+}
+
+// The busy setting for the black-and-white film: BusyFilmParameters' steps, push
+// processing, an uneven channel mix with colour contrast, and two inks that overlap.
+inline ParameterMap BusyBlackAndWhiteParameters(ParameterMap map)
+{
+    map = BusyFilmParameters(map);
+    map.insert(ParameterCodes::PushProcessing, 1.0);
+    map.insert(ParameterCodes::ChannelMixer, QStringLiteral("45 40 15 1"));
+    map.insert(ParameterCodes::ColorContrast, 60);
+    map.insert(ParameterCodes::Ink1Strength, 70);
+    map.insert(ParameterCodes::Ink1Position, 30);
+    map.insert(ParameterCodes::Ink2Strength, 50);
+    map.insert(ParameterCodes::Ink2Position, 75);
+    return map;
 }

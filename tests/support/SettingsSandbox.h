@@ -23,6 +23,9 @@ public:
         settings.setValue(key, value);
     }
 
+    // Where the settings files of this test are written.
+    QString Folder() const { return folder_.path(); }
+
 private:
     QTemporaryDir folder_;
 };

@@ -16,7 +16,7 @@ void BlackAndWhiteMainRenderStage<T>::GetInputRect(const IntRect& tile, const In
                                                    RenderContext<T>* context, const IntPoint& /*imageSize*/,
                                                    IntRect& inputRect)
 {
-    inputRect = tile.Inflated(LensEffectMargin(*context->parameters, context->imageRect, context->inverseScale) + 2);
+    inputRect = tile.Inflated(BlackAndWhiteRenderMargin(*context->parameters, context->imageRect, context->inverseScale));
 }
 
 template class BlackAndWhiteMainRenderStage<unsigned char>;

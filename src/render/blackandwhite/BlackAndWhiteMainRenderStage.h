@@ -12,7 +12,7 @@ public:
     using RenderStage<T>::RenderStage;
 
     std::vector<typename RenderStage<T>::TaskPointer> CreateTasks(int tileCount, RenderContext<T>* context) override;
-    // The tile grown by the lens effects' margin and 2 pixels, unclipped.
+    // The tile grown by the black-and-white margin (BlackAndWhiteRenderMargin), unclipped.
     void GetInputRect(const IntRect& tile, const IntRect& scaledInputBoundsRect, RenderContext<T>* context,
                       const IntPoint& imageSize, IntRect& inputRect) override;
 };

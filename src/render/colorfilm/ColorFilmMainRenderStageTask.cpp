@@ -1,8 +1,6 @@
 #include "render/colorfilm/ColorFilmMainRenderStageTask.h"
 
 #include "imaging/BlendWithMask.h"
-#include "parameters/ParameterAccessors.h"
-#include "parameters/ParameterCodes.h"
 #include "render/colorfilm/ColorFilmRenderPipeline.h"
 #include "render/framework/RenderStage.h"
 #include "render/framework/RunOnStrips.h"
@@ -20,22 +18,6 @@
 #include "render/steps/ApplyVignette.h"
 #include "render/steps/EffectSizes.h"
 #include "render/steps/FilmStepProgress.h"
-
-namespace {
-
-// How strongly a film look replaces the photo: "Output Intensity" percent, unless the
-// caller wants the full effect. Multiplying by the single-precision 0.01 makes 100
-// exactly 1; values above 100 carry the look past itself.
-template <typename T>
-float OutputStrength(const RenderContext<T>& context)
-{
-    if (context.fullIntensity)
-        return 1.0f;
-    return static_cast<float>(GetDoubleParameter(*context.parameters, ParameterCodes::OutputIntensity)
-                              * static_cast<double>(0.01f));
-}
-
-} // namespace
 
 template <typename T>
 void ColorFilmMainRenderStageTask<T>::Run()
@@ -72,18 +54,10 @@ template <typename T>
 Image<float> ColorFilmMainRenderStageTask<T>::StartWorkingImage() const
 {
     const RenderContext<T>& context = *this->context;
-    const Image<T>& input = *context.inputImage;
-    Image<T>& tile = *this->tile;
-    // From here on the tile holds the untouched photo; the blend starts from it.
-    tile.CopyFrom(input, input.Bounds());
-
-    IntRect workingRect = tile.Bounds().Inflated(
+    const IntRect workingRect = this->StartTile(
         ColorFilmRenderMargin(*context.parameters, context.imageRect, context.scaledFilterRect, context.inverseScale));
-    if (context.selectionMask)
-        workingRect.Intersect(context.selectionMask->Bounds());
-    workingRect.Intersect(input.Bounds());
-    Image<float> working(tile.layout, workingRect);
-    ConvertToFloat(input, working);
+    Image<float> working(this->tile->layout, workingRect);
+    ConvertToFloat(*context.inputImage, working);
     return working;
 }
 

@@ -19,4 +19,19 @@ public:
 
     // Null when the task has no tile.
     boost::shared_ptr<Image<T>> tile;
+
+protected:
+    // Copies the photo (the context's input image) into the tile, where a film's last blend
+    // starts from it, and returns the region the film's steps work on: the tile grown by
+    // margin, kept inside the photo and the selection mask.
+    IntRect StartTile(int margin) const
+    {
+        const Image<T>& input = *this->context->inputImage;
+        tile->CopyFrom(input, input.Bounds());
+        IntRect region = tile->Bounds().Inflated(margin);
+        if (this->context->selectionMask)
+            region.Intersect(this->context->selectionMask->Bounds());
+        region.Intersect(input.Bounds());
+        return region;
+    }
 };

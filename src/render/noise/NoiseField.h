@@ -69,6 +69,15 @@ public:
     int PeriodY() const { return periodY; }
     const std::vector<float>& Gradients() const { return gradients; }
 
+protected:
+    // The axis of a coordinate already in lattice units, for a lattice of this period.
+    Axis AxisAt(float scaled, int period) const;
+
+    float frequencyX = 1.0f;
+    float frequencyY = 1.0f;
+    int periodX = 1;
+    int periodY = 1;
+
 private:
     bool wrap;
     int wrapWidth;
@@ -79,15 +88,9 @@ private:
     float amplitude = 0.0f;
     float cellWidth = 1.0f;
     float cellHeight = 1.0f;
-    float frequencyX = 1.0f;
-    float frequencyY = 1.0f;
-    int periodX = 1;
-    int periodY = 1;
     int gradientLength;
     bool quintic = false;
     std::vector<float> gradients;
-
-    Axis AxisAt(float scaled, int period) const;
 };
 
 inline NoiseField<float>::Axis NoiseField<float>::AxisAt(float scaled, int period) const

@@ -1,5 +1,8 @@
 #include "render/pixels/BlendWorkingImageIntoTile.h"
 
+#include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
+#include "render/framework/RenderContext.h"
 #include "render/pixels/ConvertToFloat.h"
 
 template <typename T>
@@ -24,3 +27,16 @@ void BlendWorkingImageIntoTile(const Image<float>& working, float strength, Imag
 template void BlendWorkingImageIntoTile<unsigned char>(const Image<float>&, float, Image<unsigned char>&);
 template void BlendWorkingImageIntoTile<unsigned short>(const Image<float>&, float, Image<unsigned short>&);
 template void BlendWorkingImageIntoTile<float>(const Image<float>&, float, Image<float>&);
+
+template <typename T>
+float OutputStrength(const RenderContext<T>& context)
+{
+    if (context.fullIntensity)
+        return 1.0f;
+    return static_cast<float>(GetDoubleParameter(*context.parameters, ParameterCodes::OutputIntensity)
+                              * static_cast<double>(0.01f));
+}
+
+template float OutputStrength(const RenderContext<unsigned char>&);
+template float OutputStrength(const RenderContext<unsigned short>&);
+template float OutputStrength(const RenderContext<float>&);

@@ -1,5 +1,7 @@
 #include "render/steps/ApplyGrain.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "imaging/HsvToRgb.h"
@@ -9,8 +11,7 @@
 #include "render/noise/EvaluateGrainNoise.h"
 #include "render/noise/GrainSpectrum.h"
 #include "render/pixels/ForEachPixel.h"
-#include "render/steps/ApplyGrainInternal.h"
-#include "render/steps/EffectSizes.h"
+#include "render/steps/GrainTones.h"
 
 namespace {
 
@@ -35,81 +36,40 @@ float GreyPixelHue(int seed, int x, int y)
     return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
 }
 
-float ToneAmount(const ParameterMap& parameters, int code)
-{
-    return GrainToneAmount(GetDoubleParameter(parameters, code),
-                           GetDoubleParameter(parameters, ParameterCodes::PushProcessing),
-                           GetDoubleParameter(parameters, ParameterCodes::GrainStrength));
-}
-
-// What the grain reads of the parameters, once per call. A grain finer than a rendered
-// pixel keeps one pixel of noise and weakens by the fraction it covers, so a reduced
-// preview shows weaker grain, not aliased grain.
+// What the colour grain reads of the parameters, once per call: the tones both films'
+// grains share and how far the grain moves hue and saturation.
 struct GrainSettings
 {
     template <typename T>
     explicit GrainSettings(const RenderContext<T>& context)
+        : tones(context),
+          colourVariation(GetIntParameter(*context.parameters, ParameterCodes::GrainColorVariation) * 0.01)
     {
-        const ParameterMap& parameters = *context.parameters;
-        float fraction = 1.0f;
-        grainSize = GetGrainSizeInPixels(parameters, context.inverseScale, &fraction, context.imageRect);
-        shadows = fraction * GetShadowGrainAmount(parameters);
-        midtones = fraction * GetMidtoneGrainAmount(parameters);
-        highlights = fraction * GetHighlightGrainAmount(parameters);
-        roughness = GetGrainRoughness(parameters);
-        colourVariation = GetIntParameter(parameters, ParameterCodes::GrainColorVariation) * 0.01;
     }
 
-    // In rendered pixels, at least 1.
-    float grainSize;
-    // The tone amounts, weakened for grain finer than a pixel.
-    float shadows;
-    float midtones;
-    float highlights;
-    float roughness;
+    GrainTones tones;
     // "Color Variation" as a share, 0..1.
     double colourVariation;
 };
 
 } // namespace
 
-float GetShadowGrainAmount(const ParameterMap& parameters)
-{
-    return ToneAmount(parameters, ParameterCodes::GrainShadow);
-}
-
-float GetMidtoneGrainAmount(const ParameterMap& parameters)
-{
-    return ToneAmount(parameters, ParameterCodes::GrainMidtone);
-}
-
-float GetHighlightGrainAmount(const ParameterMap& parameters)
-{
-    return ToneAmount(parameters, ParameterCodes::GrainHighlight);
-}
-
-float GetGrainRoughness(const ParameterMap& parameters)
-{
-    return GrainRoughness(GetDoubleParameter(parameters, ParameterCodes::GrainRoughness),
-                          GetDoubleParameter(parameters, ParameterCodes::PushProcessing));
-}
-
 template <typename T>
 void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work)
 {
     const GrainSettings settings(context);
-    const float shadows = settings.shadows;
-    const float midtones = settings.midtones;
-    const float highlights = settings.highlights;
-    if ((shadows == 0.0f && midtones == 0.0f && highlights == 0.0f) || work.layout.colourChannels < 3)
+    const float shadows = settings.tones.shadows;
+    const float midtones = settings.tones.midtones;
+    const float highlights = settings.tones.highlights;
+    if (!settings.tones.Any() || work.layout.colourChannels < 3)
         return;
 
-    const float roughness = settings.roughness;
+    const float roughness = settings.tones.roughness;
     const float brightnessScale = GrainBrightnessScale(roughness);
     const float hueScale = static_cast<float>(0.4 * settings.colourVariation);
     const float saturationScale = static_cast<float>(0.8 * settings.colourVariation);
     const GrainRoughnessCurve roughen(roughness);
-    const float grainSize = settings.grainSize;
+    const float grainSize = settings.tones.grainSize;
 
     const int seed = context.randomSeed;
     GrainSpectrum spectrum;

@@ -159,3 +159,8 @@ int ColorFilmRenderMargin(const ParameterMap& parameters, const IntRect& imageRe
 {
     return 2 + GetImageResizeMargin(parameters, scaledFilterRect) + LensEffectMargin(parameters, imageRect, inverseScale);
 }
+
+int BlackAndWhiteRenderMargin(const ParameterMap& parameters, const IntRect& imageRect, double inverseScale)
+{
+    return 2 + LensEffectMargin(parameters, imageRect, inverseScale);
+}

@@ -63,3 +63,8 @@ int LensEffectMargin(const ParameterMap& parameters, const IntRect& imageRect, d
 // film stages ask for it around a render tile and each main task grows its tile by it.
 int ColorFilmRenderMargin(const ParameterMap& parameters, const IntRect& imageRect, const IntRect& scaledFilterRect,
                           double inverseScale);
+
+// Pixels the black-and-white steps read around a tile, at the render's scale: the lens
+// steps' margin (LensEffectMargin) and 2 pixels more. The stage asks for it around a
+// render tile and each task grows its tile by it.
+int BlackAndWhiteRenderMargin(const ParameterMap& parameters, const IntRect& imageRect, double inverseScale);

@@ -335,22 +335,10 @@ TEST(ColorFilmRenderPipeline, SelectionMaskLimitsTheEffect)
     SettingsSandbox settings;
     const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
     const Image<unsigned short> photo = Photo<unsigned short>(120, 80, 32768);
-    ParameterMap parameters = BusySetting();
-    const Image<unsigned short> unmasked = Render(*filter->PipelineUShort(), photo, parameters, 3);
-    // Left half unselected, right half selected; the bottom rows lie outside the mask.
-    SingleChannelImage<unsigned short> mask(IntRect(0, 0, 120, 60));
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 120; ++x)
-            *mask.PixelAddress(x, y) = x < 60 ? 0 : 32768;
-    const Image<unsigned short> masked = Render(*filter->PipelineUShort(), photo, parameters, 3, &mask);
-    // The working image stops at the mask's edge, so selected pixels are compared away from it.
-    for (int y : {10, 30, 60, 79})
-        for (int x : {0, 30, 59, 60, 90, 119}) {
-            const bool selected = x >= 60 && y < 60;
-            const Image<unsigned short>& expected = selected ? unmasked : photo;
-            for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(masked.PixelAddress(x, y)[c], expected.PixelAddress(x, y)[c]) << x << ", " << y;
-        }
+    const ParameterMap parameters = BusySetting();
+    ExpectSelectionMaskLimitsTheEffect(photo, [&](SingleChannelImage<unsigned short>* mask) {
+        return Render(*filter->PipelineUShort(), photo, parameters, 3, mask);
+    });
 }
 
 TEST(ColorFilmRenderPipeline, LayersBlendTheSameWhateverTheTiling)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
 
 #include "filters/Filter.h"
 #include "imaging/BVResult.h"
@@ -73,4 +74,27 @@ template <>
 inline RenderPipeline<unsigned short>& PipelineOf(Filter& filter)
 {
     return *filter.PipelineUShort();
+}
+
+// A selection mask keeps a film to the selected pixels: render(mask) renders the 16-bit
+// photo (at least 120 x 80 pixels) with a busy setting, through the mask when one is given.
+// The mask leaves the left half unselected, selects the right half and ends above the
+// bottom rows; selected pixels must match the unmasked render, the others the photo.
+template <typename Render>
+void ExpectSelectionMaskLimitsTheEffect(const Image<unsigned short>& photo, const Render& render)
+{
+    const Image<unsigned short> unmasked = render(nullptr);
+    SingleChannelImage<unsigned short> mask(IntRect(0, 0, 120, 60));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x)
+            *mask.PixelAddress(x, y) = x < 60 ? 0 : 32768;
+    const Image<unsigned short> masked = render(&mask);
+    // The working image stops at the mask's edge, so selected pixels are compared away from it.
+    for (int y : {10, 30, 60, 79})
+        for (int x : {0, 30, 59, 60, 90, 119}) {
+            const bool selected = x >= 60 && y < 60;
+            const Image<unsigned short>& expected = selected ? unmasked : photo;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(masked.PixelAddress(x, y)[c], expected.PixelAddress(x, y)[c]) << x << ", " << y;
+        }
 }

@@ -371,21 +371,6 @@ TEST_F(ProductRenderTest, SameBytesWhateverTheTilesAndTasks)
 }
 
 
-// A fingerprint of every sample (64-bit FNV-1a over the sample bytes, row by row).
-template <typename T>
-unsigned long long SampleHash(const Image<T>& image)
-{
-    unsigned long long hash = 14695981039346656037ull;
-    const IntRect bounds = image.Bounds();
-    const std::size_t rowBytes = static_cast<std::size_t>(bounds.Width()) * image.pixelStride * sizeof(T);
-    for (int y = bounds.top; y < bounds.bottom; ++y) {
-        const auto* byte = reinterpret_cast<const unsigned char*>(image.PixelAddress(bounds.left, y));
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            hash = (hash ^ byte[i]) * 1099511628211ull;
-    }
-    return hash;
-}
-
 // The busy render's exact bytes, recorded once: any change to how tiles, margins, working
 // images or the steps' order are arranged must leave every sample as it was. (A change
 // that means to alter the look records new values here.)

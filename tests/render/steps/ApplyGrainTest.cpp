@@ -6,7 +6,7 @@
 #include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/steps/ApplyGrain.h"
-#include "render/steps/ApplyGrainInternal.h"
+#include "render/steps/GrainTones.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "render/steps/ApplyGrain.h"
-#include "render/steps/ApplyGrainInternal.h"
+#include "render/steps/GrainTones.h"
 
 namespace {
 

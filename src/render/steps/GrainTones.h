@@ -1,11 +1,14 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 
 #include "parameters/ParameterMap.h"
+#include "render/curves/BiasCurve.h"
+#include "render/framework/RenderContext.h"
 
-// The grain's arithmetic, apart from the step so that tests can check it.
+// What the colour and the black-and-white grain share: how much grain each tone range
+// gets, how rough it is and how large. Both films read the same parameters, so a setting
+// moved between them keeps its grain.
 
 // Smooth step from 0 below low to 1 above high.
 inline float GrainRamp(float low, float high, float v)
@@ -55,29 +58,12 @@ inline float GrainBrightnessScale(float roughness)
 class GrainRoughnessCurve
 {
 public:
-    explicit GrainRoughnessCurve(float roughness)
-    {
-        const float b = roughness * 0.6f + 0.2f;
-        identity = std::fabs(b - 0.5f) < 1e-5f;
-        if (!identity) {
-            c = b * 0.5f / (b - 0.5f);
-            k = (c - 1.0f) * c;
-        }
-    }
+    explicit GrainRoughnessCurve(float roughness) : curve(BiasCurve::ThroughMidpoint(roughness * 0.6f + 0.2f)) {}
 
-    float operator()(float t) const
-    {
-        if (identity)
-            return t;
-        if (t >= 0.0f)
-            return std::clamp(k / ((1.0f - c) - t) + c, 0.0f, 1.0f);
-        return -std::clamp(k / ((1.0f - c) + t) + c, 0.0f, 1.0f);
-    }
+    float operator()(float t) const { return t >= 0.0f ? curve.Apply(t) : -curve.Apply(-t); }
 
 private:
-    bool identity = true;
-    float c = 0.0f;
-    float k = 0.0f;
+    BiasCurve curve;
 };
 
 // The grain amounts of the three tone ranges and the roughness, read from the parameters
@@ -86,3 +72,27 @@ float GetShadowGrainAmount(const ParameterMap& parameters);
 float GetMidtoneGrainAmount(const ParameterMap& parameters);
 float GetHighlightGrainAmount(const ParameterMap& parameters);
 float GetGrainRoughness(const ParameterMap& parameters);
+
+// What a grain step reads of the parameters, once per call. A grain finer than a rendered
+// pixel keeps one pixel of noise and weakens by the fraction it covers, so a reduced
+// preview shows weaker grain, not aliased grain.
+struct GrainTones
+{
+    template <typename T>
+    explicit GrainTones(const RenderContext<T>& context)
+        : GrainTones(*context.parameters, context.inverseScale, context.imageRect)
+    {
+    }
+    GrainTones(const ParameterMap& parameters, double inverseScale, const IntRect& imageRect);
+
+    // Whether any tone range gets grain at all.
+    bool Any() const { return shadows != 0.0f || midtones != 0.0f || highlights != 0.0f; }
+
+    // In rendered pixels, at least 1.
+    float grainSize;
+    // The tone amounts, weakened for grain finer than a pixel.
+    float shadows;
+    float midtones;
+    float highlights;
+    float roughness;
+};
