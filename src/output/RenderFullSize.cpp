@@ -133,6 +133,11 @@ private:
         RenderStageRun<T> run(stage, taskCount, &context);
         Wait(run, range);
         const BVResult result = run.Result();
+        // The abort flag is shared by every full-size render, and one started meanwhile (a
+        // thumbnail rendered while this render let events through) lowers it: the stage may
+        // then have run to its end after the user cancelled. The caller's own answer holds.
+        if (result == BVResult::Success && request.IsAborted())
+            return BVResult::Aborted;
         if (result == BVResult::Success)
             context.inputImage.reset();
         return result;

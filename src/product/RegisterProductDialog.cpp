@@ -2,6 +2,8 @@
 
 #include "bridge/CreateFilterDialog.h"
 #include "product/dialog/OmbrelDialog.h"
+#include "product/dialog/OutputDialogs.h"
+#include "product/save/SaveDialog.h"
 
 namespace {
 
@@ -15,4 +17,5 @@ boost::shared_ptr<RunnableFilterDialog> MakeProductDialog(QWidget* parent)
 void RegisterProductDialog()
 {
     RegisterFilterDialogFactory(2, &MakeProductDialog);
+    OutputDialogs::Register(OutputDialogs::SaveToDisk, &SaveDialog::Run);
 }

@@ -8,6 +8,7 @@
 
 #include "DialogTestSupport.h"
 #include "dialog/core/BatchThumbnailRenderer.h"
+#include "dialog/film/ColorFilmDialog.h"
 #include "dialog/preview/PreviewTestHost.h"
 #include "dialog/preview/ScriptedFilter.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"

@@ -279,6 +279,43 @@ TEST(RenderFullSizeTest, AFailureEndsTheRenderWithItsResult)
     EXPECT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Success);
 }
 
+// A photo being saved lets events through while it renders; one of them may render a
+// thumbnail, whose start lowers the abort flag every full-size render shares. A cancel the
+// saving dialog reported before must still end the save's render as cancelled.
+TEST(RenderFullSizeTest, ACancelHoldsWhenARenderStartedDuringItsEventsLowersTheAbort)
+{
+    const IntRect rect(0, 0, 64, 64);
+    FullSizeRenderRequest request =
+        RequestFor<unsigned char>(rect, PatternBuffer<unsigned char>(rect), SentinelBuffer(rect, 1));
+    request.mode = FullSizeRenderRequest::OutputMode;
+    request.threaded = false;
+    CountingDelegate cancelled(1);
+    request.delegate = &cancelled;
+    ViewWorkPipeline<unsigned char> pipeline;
+    // Polls the abort only once, at its end, while the thumbnail below renders.
+    pipeline.AddStage(-1, [](RenderContext<unsigned char>& context, Image<unsigned char>&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        context.abortTester->ThrowIfAborted();
+    });
+    bool thumbnailRendered = false;
+    QTimer::singleShot(20, [&thumbnailRendered] {
+        const IntRect small(0, 0, 8, 8);
+        FullSizeRenderRequest thumbnail =
+            RequestFor<unsigned char>(small, PatternBuffer<unsigned char>(small), SentinelBuffer(small, 1));
+        thumbnail.mode = FullSizeRenderRequest::ThumbnailMode;
+        thumbnail.threaded = false;
+        ViewWorkPipeline<unsigned char> slow;
+        slow.AddStage(-1, [](RenderContext<unsigned char>&, Image<unsigned char>&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        });
+        thumbnailRendered = RenderFullSize<unsigned char>(thumbnail, slow) == BVResult::Success;
+    });
+
+    EXPECT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Aborted);
+    EXPECT_TRUE(thumbnailRendered) << "a cancel of one render leaves the next one alone";
+    FinalRenderingAbort clearTheFlag;
+}
+
 TEST(RenderFullSizeTest, ARegionOutsideTheInputBoundsRendersNothingAndSucceeds)
 {
     const IntRect rect(0, 0, 400, 300);

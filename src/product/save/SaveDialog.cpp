@@ -1,0 +1,268 @@
+#include "product/save/SaveDialog.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+
+#include "application/BaseGraphicsApplication.h"
+#include "application/HostDialogService.h"
+#include "bridge/GeneralFilter.h"
+#include "dialog/selection/SelectingFiles.h"
+#include "parameters/PreferenceKeys.h"
+#include "product/save/SavePresetRule.h"
+
+namespace {
+
+// The dialog's entries in the settings store, per filter.
+const char* const ProcessSelectionKey = "Process Selection";
+const char* const SaveToOriginalFolderKey = "Save To Original Folder";
+const char* const SaveFolderKey = "Save Folder";
+const char* const SaveFileSuffixKey = "Save File Suffix";
+const char* const SaveSizeIndexKey = "Save Size Index";
+const char* const PresetKey = "Preset";
+
+// The output sizes: the long side in pixels, -1 for the photo's own size.
+constexpr int OriginalSize = -1;
+constexpr int LargeSize = 1600;
+constexpr int MediumSize = 640;
+constexpr int SmallSize = 320;
+
+QString SettingsGroup()
+{
+    QString group = PreferenceKeys::FilterDialogGroup;
+    if (CurrentGeneralFilter && CurrentGeneralFilter->filter)
+        group += '/' + CurrentGeneralFilter->filter->ClassName();
+    return group;
+}
+
+QLabel* RowLabel(const QString& text, Qt::Alignment alignment)
+{
+    auto* label = new QLabel(text);
+    label->setAlignment(alignment);
+    return label;
+}
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+SaveDialog::SaveDialog(QWidget* parent, const QList<int>& selectedIds)
+    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
+      RenderAndSaveToDiskDelegate(nullptr, QString(), QString()), selectedIds(selectedIds)
+{
+    setWindowTitle(BaseGraphicsApplication::ProductName() + tr(": Save To Disk"));
+    CreateControls();
+    CreateLayout();
+    ReadSettings();
+    OnPresetChanged(presetCombo->currentIndex());
+    OnSuffixChanged(suffixEdit->text());
+}
+
+SaveDialog::~SaveDialog() = default;
+
+QString SaveDialog::DefaultSuffix()
+{
+    return tr("-") + BaseGraphicsApplication::ProductName();
+}
+
+QString SaveDialog::DisplayFolder(const QString& folder)
+{
+    QString shown = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    // Only a leading home folder goes: the same letters deeper in a path (a backup of a
+    // home folder on another disk) belong to a different folder.
+    const QString home = QDir::homePath() + '/';
+    if (shown.startsWith(home))
+        shown.remove(0, home.size());
+    return shown;
+}
+
+void SaveDialog::CreateControls()
+{
+    selectingFiles = Named(new SelectingFiles(selectedIds.size()), "selectingFiles");
+
+    presetCombo = Named(new QComboBox, "presetCombo");
+    for (const QString& preset : SavePresetNames())
+        presetCombo->addItem(tr(preset.toUtf8().constData()), preset);
+    presetCombo->setSizePolicy(QSizePolicy::Maximum, presetCombo->sizePolicy().verticalPolicy());
+
+    sameFolderRadio = Named(new QRadioButton(tr("Same folder as original image")), "sameFolderRadio");
+    otherFolderRadio = Named(new QRadioButton, "otherFolderRadio");
+    folderGroup = new QButtonGroup(this);
+    folderGroup->addButton(sameFolderRadio);
+    folderGroup->addButton(otherFolderRadio);
+    otherFolderButton = Named(new QPushButton(tr("Other Folder")), "otherFolderButton");
+    folderEdit = Named(new QLineEdit, "folderEdit");
+    folderEdit->setReadOnly(true);
+    folderEdit->setMinimumWidth(300);
+
+    suffixEdit = Named(new QLineEdit, "suffixEdit");
+    exampleLabel = Named(new QLabel, "exampleLabel");
+
+    sizeCombo = Named(new QComboBox, "sizeCombo");
+    sizeCombo->addItem(tr("Original"), OriginalSize);
+    sizeCombo->addItem(tr("Large (1600 pixels long)"), LargeSize);
+    sizeCombo->addItem(tr("Medium (640 pixels long)"), MediumSize);
+    sizeCombo->addItem(tr("Small (320 pixels long)"), SmallSize);
+    sizeCombo->setSizePolicy(QSizePolicy::Maximum, sizeCombo->sizePolicy().verticalPolicy());
+
+    cancelButton = Named(new QPushButton(tr("Cancel")), "cancelButton");
+    saveButton = Named(new QPushButton(tr("Save")), "saveButton");
+    saveButton->setDefault(true);
+    progressLabel = Named(new QLabel(tr("Progress:")), "progressLabel");
+    progressBar = Named(new QProgressBar, "progressBar");
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+
+    connect(presetCombo, QOverload<int>::of(&QComboBox::activated), this, &SaveDialog::OnPresetChanged);
+    connect(sameFolderRadio, &QRadioButton::toggled, this, &SaveDialog::OnRadioButtonToggled);
+    connect(otherFolderRadio, &QRadioButton::toggled, this, &SaveDialog::OnRadioButtonToggled);
+    connect(otherFolderButton, &QPushButton::clicked, this, &SaveDialog::OnBrowseClicked);
+    connect(suffixEdit, &QLineEdit::textChanged, this, &SaveDialog::OnSuffixChanged);
+    connect(cancelButton, &QPushButton::clicked, this, &SaveDialog::OnCancelClicked);
+    connect(saveButton, &QPushButton::clicked, this, &SaveDialog::OnSaveClicked);
+}
+
+void SaveDialog::CreateLayout()
+{
+    const Qt::Alignment rightTop = Qt::AlignRight | Qt::AlignTop;
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(20);
+    grid->addWidget(RowLabel(tr("Processing:"), rightTop), 0, 0);
+    grid->addWidget(selectingFiles, 0, 1);
+    grid->addWidget(RowLabel(tr("Preset:"), rightTop), 1, 0);
+    grid->addWidget(presetCombo, 1, 1);
+
+    auto* folders = new QVBoxLayout;
+    folders->setSpacing(10);
+    folders->addWidget(sameFolderRadio);
+    auto* otherFolder = new QHBoxLayout;
+    otherFolder->addWidget(otherFolderRadio);
+    otherFolder->addWidget(otherFolderButton);
+    otherFolder->addWidget(folderEdit);
+    folders->addLayout(otherFolder);
+    grid->addWidget(RowLabel(tr("Folder:"), rightTop), 2, 0);
+    grid->addLayout(folders, 2, 1);
+
+    auto* suffix = new QVBoxLayout;
+    suffix->addWidget(suffixEdit);
+    suffix->addWidget(exampleLabel);
+    grid->addWidget(RowLabel(tr("Suffix:"), rightTop), 3, 0);
+    grid->addLayout(suffix, 3, 1);
+    grid->addWidget(RowLabel(tr("Size:"), Qt::AlignRight | Qt::AlignVCenter), 4, 0);
+    grid->addWidget(sizeCombo, 4, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cancelButton);
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    grid->addLayout(buttons, 5, 1);
+    progressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(progressLabel, 6, 0);
+    grid->addWidget(progressBar, 6, 1);
+    progressLabel->hide();
+    progressBar->hide();
+
+    auto* header = new QLabel;
+    header->setPixmap(QPixmap(QStringLiteral(":/Disk-header.png")));
+    header->setAlignment(Qt::AlignCenter);
+    auto* window = new QVBoxLayout(this);
+    window->setSpacing(10);
+    window->addWidget(header);
+    window->addLayout(grid);
+    window->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void SaveDialog::ReadSettings()
+{
+    QSettings settings;
+    settings.beginGroup(SettingsGroup());
+    selectingFiles->SetProcessSelection(settings.value(ProcessSelectionKey, true).toBool());
+    const bool sameFolder = settings.value(SaveToOriginalFolderKey, false).toBool();
+    sameFolderRadio->setChecked(sameFolder);
+    otherFolderRadio->setChecked(!sameFolder);
+    saveFolder = settings.value(SaveFolderKey, QDir::homePath() + tr("/Desktop/")).toString();
+    folderEdit->setText(QDir::toNativeSeparators(DisplayFolder(saveFolder)));
+    suffixEdit->setText(settings.value(SaveFileSuffixKey, DefaultSuffix()).toString());
+    sizeCombo->setCurrentIndex(settings.value(SaveSizeIndexKey, 0).toInt());
+    presetCombo->setCurrentIndex(settings.value(PresetKey, presetCombo->findData(CustomSavePreset())).toInt());
+}
+
+void SaveDialog::SaveSettings()
+{
+    QSettings settings;
+    settings.beginGroup(SettingsGroup());
+    settings.setValue(ProcessSelectionKey, !selectingFiles->allRadio->isChecked());
+    settings.setValue(SaveToOriginalFolderKey, sameFolderRadio->isChecked());
+    settings.setValue(SaveFolderKey, saveFolder);
+    settings.setValue(SaveFileSuffixKey, suffixEdit->text());
+    settings.setValue(SaveSizeIndexKey, sizeCombo->currentIndex());
+    settings.setValue(PresetKey, presetCombo->currentIndex());
+}
+
+void SaveDialog::OnRadioButtonToggled(bool)
+{
+    folderEdit->setEnabled(!sameFolderRadio->isChecked());
+}
+
+void SaveDialog::OnBrowseClicked(bool)
+{
+    // Reaching for another folder is choosing it, even when the chooser is then cancelled.
+    otherFolderRadio->setChecked(true);
+    const QString chosen =
+        HostDialogService::Current().GetExistingDirectory(this, tr("Browse For Folder"), saveFolder);
+    if (chosen.isEmpty())
+        return;
+    saveFolder = QDir::fromNativeSeparators(chosen) + '/';
+    folderEdit->setText(QDir::toNativeSeparators(DisplayFolder(saveFolder)));
+}
+
+void SaveDialog::OnCancelClicked(bool)
+{
+    if (IsRunning())
+        cancelRequested = true;
+    else
+        QDialog::reject();
+}
+
+void SaveDialog::reject()
+{
+    OnCancelClicked(false);
+}
+
+void SaveDialog::OnPresetChanged(int index)
+{
+    const SavePresetRule rule = SavePresetRuleFor(presetCombo->itemData(index).toString());
+    if (rule.sameFolder)
+        sameFolderRadio->setChecked(true);
+    if (rule.suffix == SavePresetRule::Suffix::Empty)
+        suffixEdit->clear();
+    else if (rule.suffix == SavePresetRule::Suffix::Default)
+        suffixEdit->setText(DefaultSuffix());
+    if (rule.originalSize)
+        sizeCombo->setCurrentIndex(0);
+    for (QWidget* control : PresetControls())
+        control->setEnabled(rule.controlsEnabled);
+}
+
+QList<QWidget*> SaveDialog::PresetControls() const
+{
+    return {sameFolderRadio, otherFolderRadio, otherFolderButton, suffixEdit, sizeCombo};
+}
+
+void SaveDialog::OnSuffixChanged(const QString& text)
+{
+    exampleLabel->setText(tr("Example: Photo%1.jpg").arg(text));
+}

@@ -1,0 +1,165 @@
+// The save itself: the batch render with the dialog as its delegate.
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+#include "application/HostDialogService.h"
+#include "bridge/GeneralFilter.h"
+#include "dialog/selection/SelectingFiles.h"
+#include "output/IHostAdapter.h"
+#include "output/RenderAndSaveToDisk.h"
+#include "product/save/SaveDialog.h"
+#include "product/save/SaveSummaryWindow.h"
+
+namespace {
+
+// Each photo counts as this many steps of the progress bar.
+constexpr int ProgressPerPhoto = 100;
+
+IHostAdapter* Host()
+{
+    return CurrentGeneralFilter ? CurrentGeneralFilter->host : nullptr;
+}
+
+// One spelling per file, so that an output can be recognised as one of the photos.
+QString FileKey(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+OutputDialogs::Outcome SaveDialog::Run(QWidget* parent, const QList<int>& selectedIds)
+{
+    SaveDialog dialog(parent, selectedIds);
+    OutputDialogs::Outcome outcome;
+    outcome.accepted = dialog.exec() == QDialog::Accepted;
+    outcome.coveredAllPhotos = dialog.selectingFiles->allRadio->isChecked();
+    return outcome;
+}
+
+void SaveDialog::OnSaveClicked(bool)
+{
+    IHostAdapter* host = Host();
+    if (!host || host->GetImageCount() == 0)
+        return;
+    SaveSettings();
+    // The folder without its trailing "/": output names add their own.
+    outputFolder = sameFolderRadio->isChecked() ? QString() : QDir::cleanPath(saveFolder);
+    suffix = suffixEdit->text();
+    writtenCount = 0;
+    SetRunning(true);
+    const QList<int> ids = selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
+    const BVResult result = RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
+    SetRunning(false);
+    // The last render's result alone would call a save good whose earlier photos failed:
+    // the window closes as done only when every chosen photo was written.
+    if (result == BVResult::Success && writtenCount == ids.size())
+        accept();
+    else if (cancelRequested)
+        QDialog::reject();
+}
+
+bool SaveDialog::IsRunning() const
+{
+    return !progressLabel->isHidden();
+}
+
+void SaveDialog::SetRunning(bool running)
+{
+    progressLabel->setVisible(running);
+    progressBar->setVisible(running);
+    QList<QWidget*> controls = PresetControls();
+    controls << saveButton << presetCombo;
+    for (QWidget* control : controls)
+        control->setEnabled(!running);
+    if (!running)
+        saveButton->setDefault(true);
+}
+
+bool SaveDialog::IsAborted()
+{
+    return cancelRequested;
+}
+
+void SaveDialog::SetProgress(double fraction)
+{
+    const double done = std::clamp(fraction, 0.0, 1.0);
+    progressBar->setValue(ProgressPerPhoto * currentIndex + static_cast<int>(std::floor(ProgressPerPhoto * done + 0.5)));
+}
+
+bool SaveDialog::BeginRendering(const QStringList& files)
+{
+    RenderAndSaveToDiskDelegate::BeginRendering(files);
+    if (!MayOverwrite(files))
+        return false;
+    progressBar->setRange(0, ProgressPerPhoto * files.size());
+    progressBar->setValue(0);
+    return true;
+}
+
+bool SaveDialog::MayOverwrite(const QStringList& files)
+{
+    // Every preset asks, not only "Custom": the catalog presets write next to the photos,
+    // two of them under the photos' own names, and would otherwise replace the originals
+    // unasked.
+    const QStringList existing = GetExistingOutputFiles(files);
+    if (existing.isEmpty())
+        return true;
+    QSet<QString> originals;
+    for (const QString& file : files)
+        originals.insert(FileKey(file));
+    QStringList entries;
+    for (const QString& output : existing) {
+        const QString entry = QDir::toNativeSeparators(DisplayFolder(output));
+        entries << (originals.contains(FileKey(output)) ? tr("%1 (original photo)").arg(entry) : entry);
+    }
+    const QString question = tr("These existing files will be overwritten:\n\n%1\n\nDo you want to continue?")
+                                 .arg(entries.join(tr("\n")));
+    return HostDialogService::Current().AskWarning(this, tr("File Overwrite Warning"), question,
+                                                   QMessageBox::Yes | QMessageBox::No,
+                                                   QMessageBox::No) == QMessageBox::Yes;
+}
+
+void SaveDialog::BeginFile(int index, const QString& path, const ParameterMap& parameters)
+{
+    RenderAndSaveToDiskDelegate::BeginFile(index, path, parameters);
+    progressBar->setValue(ProgressPerPhoto * index);
+}
+
+int SaveDialog::GetOutputSize()
+{
+    return sizeCombo->currentData().toInt();
+}
+
+void SaveDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages)
+{
+    const int lengthBefore = messages.size();
+    RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
+    // Every way of not writing the photo leaves a line.
+    if (result == BVResult::Success && messages.size() == lengthBefore)
+        ++writtenCount;
+}
+
+void SaveDialog::EndRendering(QString& messages)
+{
+    RenderAndSaveToDiskDelegate::EndRendering(messages);
+    progressBar->setValue(progressBar->maximum());
+    if (!messages.isEmpty())
+        ShowSummary(messages);
+}
+
+void SaveDialog::ShowSummary(const QString& messages)
+{
+    SaveSummaryWindow summary(this, messages);
+    summary.exec();
+}
