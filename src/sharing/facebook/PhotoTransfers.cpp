@@ -97,6 +97,8 @@ void PhotoTransfers::Finish(QProcess* process, const QString& failureLine)
 
 void PhotoTransfers::Cancel()
 {
+    for (const Photo& photo : qAsConst(queue))
+        QFile::remove(photo.file);
     queue.clear();
     const QList<QProcess*> processes = running.keys();
     for (QProcess* process : processes) {

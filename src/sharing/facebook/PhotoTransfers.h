@@ -32,8 +32,8 @@ public:
     // Starts the next queued photo towards target when fewer than four transfers run;
     // false when none was started.
     bool StartNext(const QUrl& target);
-    // Forgets the queue, kills the running transfers and removes their files. No Ended
-    // follows for them.
+    // Kills the running transfers and forgets the queue, removing every file of both. No
+    // Ended follows for them.
     void Cancel();
 
     int RunningCount() const { return running.size(); }

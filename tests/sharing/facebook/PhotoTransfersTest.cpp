@@ -146,8 +146,8 @@ TEST_F(PhotoTransfersTest, AtMostFourRunAndCancelEndsHangingOnes)
     transfers.Cancel();
     EXPECT_EQ(transfers.RunningCount(), 0);
     EXPECT_EQ(transfers.WaitingCount(), 0);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_FALSE(QFile::exists(files.at(i))) << files.at(i).toStdString();
+    for (const QString& file : files)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
     QTest::qWait(50);
     EXPECT_EQ(ended.size(), 0);
 }
