@@ -4,6 +4,7 @@
 #include "product/dialog/OmbrelDialog.h"
 #include "product/dialog/OutputDialogs.h"
 #include "product/save/SaveDialog.h"
+#include "sharing/facebook/ToFacebookDialog.h"
 
 namespace {
 
@@ -12,10 +13,23 @@ boost::shared_ptr<RunnableFilterDialog> MakeProductDialog(QWidget* parent)
     return boost::shared_ptr<RunnableFilterDialog>(new OmbrelDialog(parent));
 }
 
+// An upload dialog lives on the stack while it runs; the product window learns whether it
+// was accepted and whether it covered every photo.
+template <class UploadDialog>
+OutputDialogs::Outcome RunUploadDialog(QWidget* parent, const QList<int>& selectedIds)
+{
+    UploadDialog dialog(parent, selectedIds);
+    OutputDialogs::Outcome outcome;
+    outcome.accepted = dialog.exec() == QDialog::Accepted;
+    outcome.coveredAllPhotos = !dialog.ProcessSelectionOnly();
+    return outcome;
+}
+
 } // namespace
 
 void RegisterProductDialog()
 {
     RegisterFilterDialogFactory(2, &MakeProductDialog);
     OutputDialogs::Register(OutputDialogs::SaveToDisk, &SaveDialog::Run);
+    OutputDialogs::Register(OutputDialogs::Facebook, &RunUploadDialog<ToFacebookDialog>);
 }
