@@ -116,7 +116,7 @@ void ToFacebookDialog::BuildMainPanel()
     auto* changeButton = new QPushButton(tr("Change"));
     connect(changeButton, &QPushButton::clicked, this, &ToFacebookDialog::Authorize);
     auto* welcome = new QHBoxLayout;
-    welcome->addWidget(userNameLabel);
+    welcome->addWidget(userNameLabel, 1);
     welcome->addWidget(changeButton);
     gridLayout->addWidget(RowLabel(tr("Welcome:")), 0, 0);
     gridLayout->addLayout(welcome, 0, 1);
