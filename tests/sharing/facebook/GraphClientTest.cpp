@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrlQuery>
 
 #include "sharing/facebook/FacebookService.h"
 #include "sharing/facebook/GraphClient.h"
@@ -39,6 +40,19 @@ TEST(GraphClient, OverlappingRequestsEachGetTheirOwnReply)
 TEST(GraphClient, BodyIsUtf8UpToTheFirstNul)
 {
     EXPECT_EQ(GraphClient::BodyText(QByteArray("{\"n\":\"\xc3\xa9\"}\0junk", 14)), QString::fromUtf8("{\"n\":\"é\"}"));
+}
+
+// Without settings every address the dialog uses speaks https.
+TEST(GraphClient, ServiceDefaultsAreEncrypted)
+{
+    SettingsSandbox settings;
+    for (const QString& address :
+         {FacebookService::GraphAddress(), FacebookService::WebAddress(), FacebookService::SuccessPageAddress(),
+          FacebookService::AuthorizationUrl().toString(), FacebookService::PhotoPageUrl("1").toString()})
+        EXPECT_TRUE(address.startsWith("https://")) << address.toStdString();
+    EXPECT_TRUE(QUrlQuery(FacebookService::AuthorizationUrl())
+                    .queryItemValue("redirect_uri", QUrl::FullyDecoded)
+                    .startsWith("https://"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -54,7 +55,7 @@ protected:
                     Json(QString::fromUtf8(R"({"data":[{"name":"Caf\u00e9 \"Ø\"","id":"a1"},)"
                                            R"({"name":"Trip","id":"a2"}],"id":"a3"})")
                              .toUtf8()));
-        for (const char* album : {"/a1/photos", "/a3/photos", "/me/photos"})
+        for (const char* album : {"/a1/photos", "/a2/photos", "/a3/photos", "/me/photos"})
             graph.Route(album, Json(R"({"id":"900"})"));
     }
 
@@ -184,6 +185,37 @@ TEST_F(ToFacebookDialogTest, StopAuthorizationDoesNotCountAsUpload)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+TEST_F(ToFacebookDialogTest, ManualAuthorizationTakesThePastedAddress)
+{
+    graph.Route("/oauth/authorize", FakeHttpServer::Reply());
+    auto dialog = Open({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RequestsTo("/oauth/authorize").isEmpty(); }, 5000));
+    sandbox.dialogs.textAnswers << "" << graph.Address("/web/connect/login_success.html#access_token=" + Token);
+    dialog->ManualAuthorization();
+
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened.at(0).path(), "/oauth/authorize");
+    EXPECT_EQ(sandbox.dialogs.informations,
+              QStringList{"You need to paste the authorization URL here, or hit Cancel to exit"});
+    EXPECT_EQ(secrets.secrets.value(ToFacebookDialog::TokenKey), Token);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button(*dialog, "Upload")->isEnabled(); }, 5000));
+
+    // Signed in, the key does nothing.
+    dialog->ManualAuthorization();
+    EXPECT_EQ(browser.opened.size(), 1);
+}
+
+TEST_F(ToFacebookDialogTest, CancelledManualAuthorizationLeavesTheDialog)
+{
+    graph.Route("/oauth/authorize", FakeHttpServer::Reply());
+    auto dialog = Open({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RequestsTo("/oauth/authorize").isEmpty(); }, 5000));
+    dialog->ManualAuthorization();
+    EXPECT_EQ(sandbox.dialogs.textQuestions, QStringList{"Please paste text here"});
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
 TEST_F(ToFacebookDialogTest, RefusedUserAsksAgainAndNoClosesTheDialog)
 {
     SignedIn();
@@ -265,6 +297,26 @@ TEST_F(ToFacebookDialogRunTest, NewAlbumIsMadeFirstAndPhotosGoThere)
         EXPECT_EQ(upload.target, "/a3/photos");
         EXPECT_FALSE(upload.body.contains("name=\"message\""));
     }
+}
+
+TEST_F(ToFacebookDialogRunTest, FormSyntaxInAPhotoNameChangesNothing)
+{
+    const QString odd = sandbox.folders.filePath("a;type=text,b.jpg");
+    WriteTestJpeg(odd, TestJpegOptions{});
+    sandbox.host->AddFiles({odd});
+    auto dialog = SignedInDialog({});
+    dialog->findChild<SelectingFiles*>()->SetProcessSelection(false);
+    AlbumBox(*dialog)->setEditText("Trip");
+    dialog->ProcessAndUpload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
+
+    EXPECT_TRUE(sandbox.dialogs.informations.isEmpty()) << sandbox.dialogs.informations.join('|').toStdString();
+    const QList<FakeHttpServer::Request> uploads = Uploads();
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads.at(0).target, "/a2/photos");
+    EXPECT_TRUE(uploads.at(0).body.contains("name=\"message\"\r\n\r\na;type=text,b\nFilm: "));
+    EXPECT_TRUE(uploads.at(0).body.contains("Content-Type: image/jpeg"));
+    EXPECT_TRUE(QFile::exists(odd));
 }
 
 TEST_F(ToFacebookDialogRunTest, FailuresAndSkinnyPhotosAreReportedAtTheEnd)
