@@ -80,6 +80,8 @@ ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> selectedImages)
 ToFacebookDialog::~ToFacebookDialog()
 {
     WriteSettings();
+    // Before the upload folder goes: no transfer may outlive the files it sends.
+    transfers->Cancel();
 }
 
 void ToFacebookDialog::BuildWindow()
@@ -113,6 +115,8 @@ void ToFacebookDialog::BuildMainPanel()
     gridLayout->setVerticalSpacing(20);
 
     userNameLabel = new QLabel;
+    // The name comes from the service: shown as the text it is, never as markup.
+    userNameLabel->setTextFormat(Qt::PlainText);
     auto* changeButton = new QPushButton(tr("Change"));
     connect(changeButton, &QPushButton::clicked, this, &ToFacebookDialog::Authorize);
     auto* welcome = new QHBoxLayout;

@@ -150,6 +150,11 @@ void ToFacebookDialog::EndRendering(QString& loopMessages)
 
 void ToFacebookDialog::UploadAPhoto()
 {
+    // A photo that finished rendering as the user cancelled is not sent.
+    if (abortRequested) {
+        transfers->Cancel();
+        return;
+    }
     if (albumRequestPending) {
         QTimer::singleShot(AlbumWaitMilliseconds, this, &ToFacebookDialog::UploadAPhoto);
         return;

@@ -12,6 +12,12 @@ QVariant Fail(bool* error)
     return QVariant();
 }
 
+// Whether the character at index is c; false at the end of the text.
+bool IsAt(const QString& text, int index, QChar c)
+{
+    return index < text.size() && text.at(index) == c;
+}
+
 bool StartsWithAt(const QString& text, int index, const QLatin1String& word)
 {
     return text.midRef(index).startsWith(word);
@@ -133,7 +139,7 @@ QVariant JsonParseValue(const QString& text, int* index, bool* error)
 
 QString JsonParseString(const QString& text, int* index, bool* error)
 {
-    if (*index >= text.size() || text.at(*index) != '"') {
+    if (!IsAt(text, *index, '"')) {
         *error = true;
         return QString();
     }
@@ -180,7 +186,7 @@ QVariant JsonParseNumber(const QString& text, int* index, bool* error)
 
 QVariant JsonParseArray(const QString& text, int* index, bool* error)
 {
-    if (*index >= text.size() || text.at(*index) != '[')
+    if (!IsAt(text, *index, '['))
         return Fail(error);
     ++*index;
     QVariantList list;
@@ -202,7 +208,7 @@ QVariant JsonParseArray(const QString& text, int* index, bool* error)
 
 QVariant JsonParseObject(const QString& text, int* index, bool* error)
 {
-    if (*index >= text.size() || text.at(*index) != '{')
+    if (!IsAt(text, *index, '{'))
         return Fail(error);
     ++*index;
     QVariantMap map;
@@ -223,7 +229,7 @@ QVariant JsonParseObject(const QString& text, int* index, bool* error)
         const QString key = JsonParseString(text, index, error);
         while (*index < text.size() && text.at(*index).isSpace())
             ++*index;
-        if (*error || *index >= text.size() || text.at(*index) != ':') {
+        if (*error || !IsAt(text, *index, ':')) {
             *error = true;
             break;
         }
