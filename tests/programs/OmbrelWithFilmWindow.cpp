@@ -1,5 +1,5 @@
-// The stand-alone program with the colour-film window standing in for the product's own
-// window (filter type 2) until that window exists: for screenshots and looks at the whole
+// The stand-alone program with the colour-film window in place of the product's own
+// window (filter type 2): for screenshots and looks at the film window inside the whole
 // program (OMBREL_PROGRAM=build/tests/ombrel_with_film_window scripts/screenshot.sh ...).
 // Never installed, never shipped.
 #include <boost/shared_ptr.hpp>
