@@ -1,10 +1,17 @@
 // Runs the program's batch path headless, as the save button does: the stand-alone host
 // holds the photos, each is loaded, reduced to the chosen size, rendered with the setting
 // and saved with its metadata. Prints per photo the time of load, render and save and the
-// process's peak memory during that photo, then the wall time of the whole batch.
+// process's peak memory during that photo, then the wall time, page faults and peak
+// memory of the whole batch.
 //
 //   bench_RenderAndSaveBench [--threads N] [--size Original|1600|640|320] [--data folder]
-//                            --setting file.f1s --output folder photo-or-folder...
+//                            [--repeat N] [--batch N] --setting file.f1s --output folder
+//                            photo-or-folder...
+//
+// --batch N renders the photos N times over in one batch (a batch of N photos from one
+// file); --repeat N runs the whole batch N times. Where vips is installed, each run is
+// preceded by `vips copy photo out.jpg[Q=90]` of the same photos, timed, as a yardstick
+// measured under the same load: the ratio of the two is printed.
 //
 // Preferences come from the program's settings store ($XDG_CONFIG_HOME/Caskel/Ombrel.conf).
 
@@ -15,9 +22,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 #include "application/BaseGraphicsApplication.h"
 #include "filters/CreateFilter.h"
@@ -48,12 +59,41 @@ double PeakMemoryMiB()
     return -1.0;
 }
 
+// The highest peak before the last reset, so a batch's peak outlives its photos' resets.
+double peakBeforeReset = 0.0;
+
 // Starts a new peak: the kernel resets the high-water mark to the current use.
 void ResetPeakMemory()
 {
+    peakBeforeReset = std::max(peakBeforeReset, PeakMemoryMiB());
     QFile clear("/proc/self/clear_refs");
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+// Page faults the process has taken so far (minor and major).
+long PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Seconds `vips copy` takes to write every photo as a JPEG of quality 90 into folder, one
+// after another; a negative value when vips is missing or fails.
+double VipsCopySeconds(const QStringList& photos, const QString& folder)
+{
+    const QString vips = QStandardPaths::findExecutable("vips");
+    if (vips.isEmpty())
+        return -1.0;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& photo : photos) {
+        const QString target = QDir(folder).filePath("vips-copy.jpg[Q=90]");
+        if (QProcess::execute(vips, {"copy", photo, target}) != 0)
+            return -1.0;
+    }
+    return timer.elapsed() / 1000.0;
 }
 
 // Times each phase of each photo around the base delegate's own work.
@@ -151,6 +191,8 @@ int main(int argc, char** argv)
     parser.addOption({"setting", "The setting file to render with.", "file"});
     parser.addOption({"output", "The folder that receives the rendered photos.", "folder"});
     parser.addOption({"data", "The shared data folder with the Textures folder.", "folder"});
+    parser.addOption({"repeat", "Runs the whole batch this many times.", "N", "1"});
+    parser.addOption({"batch", "Renders the photos this many times over in one batch.", "N", "1"});
     parser.addPositionalArgument("photos", "Photo files or folders.");
     parser.process(app);
     if (!parser.isSet("setting") || !parser.isSet("output") || parser.positionalArguments().isEmpty())
@@ -167,8 +209,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read the setting %s\n", qPrintable(parser.value("setting")));
         return 1;
     }
+    const QStringList photos = CollectPhotos(parser.positionalArguments());
+    QStringList batch;
+    for (int copy = 0; copy < std::max(parser.value("batch").toInt(), 1); ++copy)
+        batch << photos;
     StandaloneHostAdapter host;
-    host.AddFiles(CollectPhotos(parser.positionalArguments()));
+    host.AddFiles(batch);
     const QList<int> ids = host.GetImageIds();
     for (int id : ids) {
         ImageRecord record = host.GetImageRecord(id);
@@ -182,9 +228,22 @@ int main(int argc, char** argv)
     std::printf("%d photos, size %s, %d pool threads, %d tasks per stage\n", int(ids.size()),
                 qPrintable(parser.value("size")), QThreadPool::globalInstance()->maxThreadCount(),
                 QThread::idealThreadCount());
-    QElapsedTimer wall;
-    wall.start();
-    const BVResult result = RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
-    std::printf("batch %.3f s, result %d\n", wall.elapsed() / 1000.0, result.Code());
+    BVResult result = BVResult::Success;
+    for (int run = 0; run < std::max(parser.value("repeat").toInt(), 1) && result == BVResult::Success; ++run) {
+        const double vips = VipsCopySeconds(batch, parser.value("output"));
+        ResetPeakMemory();
+        peakBeforeReset = 0.0;
+        const long faults = PageFaults();
+        QElapsedTimer wall;
+        wall.start();
+        result = RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
+        const double seconds = wall.elapsed() / 1000.0;
+        std::printf("batch %.3f s, %ld page faults, peak %.1f MiB, result %d", seconds, PageFaults() - faults,
+                    std::max(peakBeforeReset, PeakMemoryMiB()), result.Code());
+        if (vips > 0.0)
+            std::printf("; vips copy %.3f s, ratio %.2f", vips, seconds / vips);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
     return result == BVResult::Success ? 0 : 1;
 }

@@ -5,14 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
+
+#include "imaging/PixelMemoryPool.h"
 
 namespace {
 
-// Buffers of this size and more are mapped from the system and go back to it when freed.
-// From the heap, a render's working images (tens of megabytes, freed on every pool thread
-// once per tile) stayed in the freeing thread's arena, and the process's peak grew by a
-// third over the pixels it ever held at once.
+// Buffers of this size and more come from the pixel memory pool: blocks mapped from the
+// system, kept for reuse while a render runs and given back afterwards. From the heap, a
+// render's working images (tens of megabytes, freed on every pool thread once per tile)
+// stayed in the freeing thread's arena, and the process's peak grew by a third over the
+// pixels it ever held at once.
 constexpr std::size_t SmallestMappedBytes = std::size_t(1) << 20;
 
 // A row's payload rounded up to a multiple of 4 bytes.
@@ -40,11 +42,7 @@ BVImageBuffer::BVImageBuffer(int left, int top, int right, int bottom, int bytes
     rowBytes = PaddedRowBytes(static_cast<int>(width) * bytesPerPixel);
     const std::size_t size = static_cast<std::size_t>(height) * static_cast<std::size_t>(rowBytes);
     if (size >= SmallestMappedBytes) {
-        void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
-            throw std::bad_alloc();
-        data = static_cast<unsigned char*>(mapped);
-        mappedBytes = size;
+        data = static_cast<unsigned char*>(PixelMemoryPool::Acquire(size, mappedBytes));
     } else {
         data = static_cast<unsigned char*>(std::malloc(size));
         if (data == nullptr && size > 0)
@@ -90,7 +88,7 @@ BVImageBuffer::~BVImageBuffer()
     if (!ownsData)
         return;
     if (mappedBytes > 0)
-        munmap(data, mappedBytes);
+        PixelMemoryPool::Release(data, mappedBytes);
     else
         std::free(data);
 }

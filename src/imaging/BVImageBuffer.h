@@ -55,6 +55,6 @@ public:
 private:
     void ComputeStrides();
 
-    // Bytes mapped from the system for an owning buffer; 0 when they came from the heap.
+    // Bytes of the pixel memory pool's block of an owning buffer; 0 when they came from the heap.
     std::size_t mappedBytes = 0;
 };

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <system_error>
-#include <vector>
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIOException.h"
@@ -104,34 +104,57 @@ void StoreRow(BVImageBuffer& target, int y, const unsigned char* row)
     }
 }
 
-// Packs the first three channels of every pixel into rows without filler, 16-bit samples
-// rescaled to the file's range.
-std::vector<unsigned char> EncoderRows(const BVImageBuffer& image, int& stride)
+// The rows the encoder takes: the first three channels of every pixel without filler,
+// 16-bit samples rescaled to the file's range.
+struct EncoderRows
+{
+    const unsigned char* first = nullptr;
+    std::size_t size = 0;
+    int stride = 0;
+    // The repacked rows, when the buffer's own could not be handed over.
+    std::unique_ptr<unsigned char[]> packed;
+};
+
+// Repacks row y of image into out (stride bytes).
+void PackEncoderRow(const BVImageBuffer& image, int y, unsigned char* out)
 {
     const int width = image.bounds.Width();
+    const unsigned char* in = image.PixelAddress(image.bounds.left, image.bounds.top + y);
+    for (int x = 0; x < width; ++x, in += image.bytesPerPixel) {
+        if (image.bytesPerChannel == 1) {
+            std::memcpy(out, in, 3);
+            out += 3;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c, out += 2) {
+            std::uint16_t value;
+            std::memcpy(&value, in + 2 * c, 2);
+            value = ToFileSample(value);
+            std::memcpy(out, &value, 2);
+        }
+    }
+}
+
+EncoderRows PrepareEncoderRows(const BVImageBuffer& image)
+{
     const int height = image.bounds.Height();
     const int sampleBytes = image.bytesPerChannel;
     if ((sampleBytes != 1 && sampleBytes != 2) || image.channels < 3)
         throw ImageIOException(QStringLiteral("Unsupported Bit Depth."));
-    stride = width * 3 * sampleBytes;
-    std::vector<unsigned char> rows(static_cast<size_t>(stride) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        unsigned char* out = &rows[static_cast<size_t>(y) * static_cast<size_t>(stride)];
-        const unsigned char* in = image.PixelAddress(image.bounds.left, image.bounds.top + y);
-        for (int x = 0; x < width; ++x, in += image.bytesPerPixel) {
-            if (sampleBytes == 1) {
-                std::memcpy(out, in, 3);
-                out += 3;
-                continue;
-            }
-            for (int c = 0; c < 3; ++c, out += 2) {
-                std::uint16_t value;
-                std::memcpy(&value, in + 2 * c, 2);
-                value = ToFileSample(value);
-                std::memcpy(out, &value, 2);
-            }
-        }
+    EncoderRows rows;
+    rows.stride = image.bounds.Width() * 3 * sampleBytes;
+    rows.size = static_cast<std::size_t>(rows.stride) * static_cast<std::size_t>(height);
+    // 8-bit pixels of three samples whose rows need no filler are what the encoder takes
+    // already: a photo's worth of copying (and of fresh memory) saved.
+    if (sampleBytes == 1 && image.bytesPerPixel == 3 && image.rowBytes == rows.stride) {
+        rows.first = image.PixelAddress(image.bounds.left, image.bounds.top);
+        return rows;
     }
+    // Every byte is written below: the memory is not cleared first.
+    rows.packed.reset(new unsigned char[rows.size]);
+    for (int y = 0; y < height; ++y)
+        PackEncoderRow(image, y, rows.packed.get() + static_cast<std::size_t>(y) * rows.stride);
+    rows.first = rows.packed.get();
     return rows;
 }
 
@@ -328,10 +351,9 @@ void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sou
                 [&] { pixelFormat = encoder->SetPixelFormat(pixelFormat); });
     encoder->SetColourProfile(profileBytes);
 
-    int stride = 0;
-    const std::vector<unsigned char> rows = EncoderRows(*image, stride);
+    const EncoderRows rows = PrepareEncoderRows(*image);
     EncoderStep(QStringLiteral("Cannot write pixels. Error code: %1."),
-                [&] { encoder->WritePixels(height, stride, rows.size(), rows.data()); });
+                [&] { encoder->WritePixels(height, rows.stride, rows.size, rows.first); });
     EncoderStep(QStringLiteral("Cannot commit frame. Error code: %1."), [&] { encoder->CommitFrame(); });
     EncoderStep(QStringLiteral("Cannot commit encoder. Error code: %1."), [&] { encoder->Commit(); });
 }

@@ -20,7 +20,8 @@ enum ImageFileFormat {
 // One photo file: reads a JPEG or TIFF into three 8- or 16-bit channels turned upright,
 // and keeps what writing the rendered photo back needs (resolution, pixel format, TIFF
 // compression, colour profile, XMP packet and orientation). 16-bit samples are held as
-// 0..32768, the range the render works in. Reading and writing run on the GUI thread.
+// 0..32768, the range the render works in. One object serves one thread at a time; a
+// photo may be read on any thread (the batch reads the next one while the current renders).
 class ImageIO
 {
 public:

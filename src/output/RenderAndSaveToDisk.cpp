@@ -7,6 +7,7 @@
 
 #include "filters/CreateFilter.h"
 #include "imaging/BVImageBuffer.h"
+#include "imaging/PixelMemoryPool.h"
 #include "imaging/ResizeImage.h"
 #include "imaging/ResizeMethod.h"
 #include "output/FullSizeRenderRequest.h"
@@ -96,6 +97,8 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
         return BVResult::OutOfMemory;
     }
     delegate->SetHost(host);
+    // Every photo asks for buffers of the same sizes as the one before it.
+    const PixelMemoryPool::Session memory;
 
     QStringList files;
     for (int id : imageIds)

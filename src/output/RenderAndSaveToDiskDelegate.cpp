@@ -52,6 +52,8 @@ void RenderAndSaveToDiskDelegate::SetProgress(double fraction)
 bool RenderAndSaveToDiskDelegate::BeginRendering(const QStringList& files)
 {
     fileCount = files.size();
+    batchFiles = files;
+    nextPhoto.Drop();
     // Each photo of the batch owns its own file: no other photo's result may replace it
     // before it has been read.
     outputOwners.clear();
@@ -76,7 +78,11 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
     try {
         if (!host)
             throw std::logic_error("no host describes the photo's pixels");
-        imageFile->Load(currentInputPath);
+        const boost::shared_ptr<ImageIO> readAhead = nextPhoto.Take(currentInputPath);
+        if (readAhead)
+            imageFile = readAhead;
+        else
+            imageFile->Load(currentInputPath);
         layout = host->GetPixelLayout(imageFile->pixels);
         filterRect = imageRect = inputBoundsRect = imageFile->pixels->bounds;
         pixels = imageFile->pixels;
@@ -87,6 +93,14 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
     } catch (...) {
         messages += Text("Unable to load '%1'. Please verify that it is a valid TIFF image.\n").arg(currentInputPath);
     }
+    ReadNextPhotoAhead();
+}
+
+void RenderAndSaveToDiskDelegate::ReadNextPhotoAhead()
+{
+    const int next = currentIndex + 1;
+    if (next >= 0 && next < batchFiles.size())
+        nextPhoto.Start(batchFiles.at(next));
 }
 
 int RenderAndSaveToDiskDelegate::GetOutputSize()
@@ -107,7 +121,9 @@ void RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
         messages += Text("Ran out of memory while rendering '%1'.").arg(currentInputPath) + '\n';
         return;
     default:
-        return; // cancelled: no file and no line
+        // Cancelled: no file and no line, and the batch goes no further.
+        nextPhoto.Drop();
+        return;
     }
 
     currentOutputPath = GetOutputFileName(currentInputPath);

@@ -9,6 +9,7 @@
 #include "imaging/BVResult.h"
 #include "imaging/IntRect.h"
 #include "imaging/PixelLayout.h"
+#include "output/PhotoReadAhead.h"
 #include "output/ProgressAbortDelegate.h"
 #include "output/RenderDelegate.h"
 #include "parameters/ParameterMap.h"
@@ -37,7 +38,8 @@ public:
     virtual bool BeginRendering(const QStringList& files);
     // Called before each photo with its index, path and the parameters stored for it.
     virtual void BeginFile(int index, const QString& path, const ParameterMap& parameters);
-    // Loads the current photo. On failure pixels stay null and one line is appended.
+    // Loads the current photo. On failure pixels stay null and one line is appended. The
+    // batch's next photo is then read on a thread of its own while this one renders.
     virtual void LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages, PixelLayout& layout,
                            IntRect& filterRect, IntRect& imageRect, IntRect& inputBoundsRect);
     // The wanted length of the output's longer side; 0 keeps the photo's size.
@@ -69,7 +71,12 @@ protected:
     QString currentOutputPath;
 
 private:
+    void ReadNextPhotoAhead();
+
     IHostAdapter* host = nullptr;
+    // The batch's photos in order, as BeginRendering named them.
+    QStringList batchFiles;
+    PhotoReadAhead nextPhoto;
     // The photo each output file of the running batch was written from: two photos of the
     // same name from different folders would otherwise overwrite each other's result.
     QHash<QString, QString> outputOwners;

@@ -12,6 +12,7 @@
 #include "filters/Filter.h"
 #include "imaging/Image.h"
 #include "imaging/IntPoint.h"
+#include "imaging/PixelMemoryPool.h"
 #include "imaging/ProgressRange.h"
 #include "imaging/SingleChannelImage.h"
 #include "output/FinalRenderingAbort.h"
@@ -186,6 +187,9 @@ private:
         }
     }
 
+    // Every render tile asks for the same few working images again: their memory is
+    // reused instead of mapped and faulted in afresh.
+    PixelMemoryPool::Session memory;
     const FullSizeRenderRequest& request;
     RenderPipeline<T>& pipeline;
     const PixelLayout layout;

@@ -15,6 +15,7 @@
 #include "dialog/film/BlackAndWhiteDialog.h"
 #include "dialog/film/ColorFilmDialog.h"
 #include "support/FilterBridgeSandbox.h"
+#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -142,9 +143,12 @@ TEST_F(RunFilterDialogTest, EachFilterTypeGetsItsRegisteredDialogClass)
 
 TEST_F(RunFilterDialogTest, TheHostsPyramidReachesTheRunningDialog)
 {
-    // A finished pyramid makes the running dialog drop the preview it is computing.
+    // A finished pyramid makes the running dialog drop the preview it is computing, once
+    // that preview has run for a while (a redraw only just begun is left to finish).
+    ManualClock clock;
     int cancelled = -1;
     ModalCloser closer([&](QDialog& dialog) {
+        clock.Advance(1000);
         QSignalSpy spy(&dialog, SIGNAL(rerunFilterComingSoon()));
         emit run.host->Pyramid().PyramidCompleted();
         cancelled = spy.count();

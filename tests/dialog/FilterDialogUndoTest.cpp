@@ -13,9 +13,6 @@ namespace {
 
 using namespace ParameterCodes;
 
-// The settings tree acts on a scheduled selection 100 ms later.
-constexpr int TreeDelay = 100;
-
 class UndoTest : public ::testing::Test
 {
 protected:
@@ -42,7 +39,14 @@ protected:
         return strengths;
     }
 
-    void WaitForTree() { QTest::qWait(TreeDelay + 50); }
+    // The factory tree acts on a scheduled selection 100 ms later: waits for that however
+    // late its timer fires (a fixed wait gives up too early on a busy machine).
+    void WaitForTree()
+    {
+        const SettingsTreeWidget* tree = dialog.factorySettingsTree;
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->SelectionScheduled(); }, 20000));
+    }
 
     FilterBridgeSandbox run{1};
     TestFilterDialog dialog;

@@ -319,6 +319,37 @@ TEST_F(RenderAndSaveToDiskTest, OnlyAFinishedRenderReplacesItsOwnPhoto)
     }
 }
 
+// The next photo is read while the current one renders. A photo named twice, saved over
+// its own file in between, is read the second time as that save left it.
+TEST_F(RenderAndSaveToDiskTest, APhotoSavedOverBeforeItComesAgainIsReadAsSaved)
+{
+    const QString path = InputPath("twice.jpg");
+    TestJpegOptions options;
+    options.width = 64;
+    WriteTestJpeg(path, options);
+    RecordingDelegate delegate(QString(), 0, -1, true, QString());
+    delegate.SetHost(&host);
+    delegate.BeginRendering({path, path});
+    QString messages;
+    boost::shared_ptr<BVImageBuffer> pixels;
+    PixelLayout layout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
+    IntRect filterRect, imageRect, inputBoundsRect;
+    delegate.BeginFile(0, path, ParameterMap());
+    delegate.LoadImage(pixels, messages, layout, filterRect, imageRect, inputBoundsRect);
+    ASSERT_TRUE(pixels);
+
+    auto rendered = boost::make_shared<BVImageBuffer>(0, 0, 32, 16, 1, 3);
+    for (int y = 0; y < 16; ++y)
+        std::memset(rendered->PixelAddress(0, y), 200, 32 * 3);
+    delegate.SaveImage(rendered, BVResult::Success, messages);
+    delegate.BeginFile(1, path, ParameterMap());
+    delegate.LoadImage(pixels, messages, layout, filterRect, imageRect, inputBoundsRect);
+
+    EXPECT_EQ(messages, QString());
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->bounds, IntRect(0, 0, 32, 16));
+}
+
 TEST_F(RenderAndSaveToDiskTest, TheHostsCurrentPhotoRendersAsItsBuffersWould)
 {
     // Several render tiles, rendered from and delivered to the host.

@@ -15,6 +15,7 @@
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "platform/ImageDecoder.h"
+#include "support/BufferPixelBytes.h"
 #include "support/ImagingPrinters.h"
 #include "support/CaseName.h"
 #include "support/CreatorToolSandbox.h"
@@ -45,16 +46,6 @@ private:
     QByteArray previous_;
 };
 
-// Every payload byte of the rows, so that row padding does not count.
-QByteArray PixelBytes(const BVImageBuffer& buffer)
-{
-    QByteArray bytes;
-    for (int y = buffer.bounds.top; y < buffer.bounds.bottom; ++y)
-        bytes.append(reinterpret_cast<const char*>(buffer.PixelAddress(buffer.bounds.left, y)),
-                     buffer.bounds.Width() * buffer.bytesPerPixel);
-    return bytes;
-}
-
 std::vector<std::uint16_t> FileSamples16(const QString& path)
 {
     std::vector<std::uint16_t> samples;
@@ -76,6 +67,9 @@ struct TiffRoundTrip
     int bits;
     int sourceCompression;
     int savedCompression;
+    // 13 pixels of 8-bit samples need a filler byte per row; 16 need none, and the saved
+    // rows are the buffer's own.
+    int width = 13;
 };
 
 class TiffSaving : public ::testing::TestWithParam<TiffRoundTrip>
@@ -89,7 +83,7 @@ TEST_P(TiffSaving, KeepsEveryPixelAndMapsTheCompression)
     TempFolder folder;
     const QString source = folder.filePath("source.tif");
     TestTiffOptions options;
-    options.width = 13;
+    options.width = c.width;
     options.height = 16;
     options.rowsPerStrip = 8; // JPEG-compressed strips come in whole blocks
     options.bitsPerSample = c.bits;
@@ -125,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TiffRoundTrip{"none8", 8, COMPRESSION_NONE, COMPRESSION_NONE},
                       TiffRoundTrip{"lzw8", 8, COMPRESSION_LZW, COMPRESSION_LZW},
                       TiffRoundTrip{"deflate8", 8, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_ADOBE_DEFLATE},
+                      TiffRoundTrip{"none8_unpadded", 8, COMPRESSION_NONE, COMPRESSION_NONE, 16},
                       TiffRoundTrip{"none16", 16, COMPRESSION_NONE, COMPRESSION_NONE},
                       TiffRoundTrip{"lzw16", 16, COMPRESSION_LZW, COMPRESSION_LZW},
                       TiffRoundTrip{"deflate16", 16, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_ADOBE_DEFLATE},

@@ -164,7 +164,7 @@ TEST_F(SettingDragDropTest, AFactorySettingIsCopiedIntoTheCategoryDroppedOnAndLo
     EXPECT_EQ(FolderEntries(UserFolder()), QStringList({"Film__Kodak.f1s", "Mood__Warm.f1s", "Plain.f1s"}));
     EXPECT_EQ(Rows(*userTree), QStringList({"Plain", "[Film]", "  Kodak", "[Mood]", "  Warm"}));
     EXPECT_EQ(UserItem("Kodak", "Film")->toolTip(0), "Grainy");
-    WaitForScheduledSelection();
+    WaitForScheduledSelection(*userTree);
     EXPECT_EQ(Selected(*userTree), "Kodak");
     EXPECT_EQ(Current(ParameterCodes::GrainStrength), QVariant(42.0));
     EXPECT_EQ(Current(ParameterCodes::IsUserSetting), QVariant(true));

@@ -82,7 +82,7 @@ TEST_F(SettingSaveAndEditTest, SavingWritesTheCurrentParametersAndSelectsTheNewS
     EXPECT_EQ(loads.count(), 0);
     EXPECT_EQ(saved.count(), 1);
 
-    WaitForScheduledSelection();
+    WaitForScheduledSelection(user);
     EXPECT_EQ(Selected(user), "My Kodak");
     EXPECT_EQ(undoSteps.count(), 0);
 
@@ -235,7 +235,7 @@ TEST_F(SettingSaveAndEditTest, RenamingAndRecategorisingLeavesOneFileWithTheSame
     EXPECT_EQ(Rows(user), QStringList({"[New]", "  Hot", "[Old]", "  Other"}));
 
     // The edited setting is then selected and loaded.
-    WaitForScheduledSelection();
+    WaitForScheduledSelection(user);
     EXPECT_EQ(Selected(user), "Hot");
     EXPECT_EQ(Current(ParameterCodes::GrainStrength), QVariant(5.0));
 }

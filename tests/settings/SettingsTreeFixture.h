@@ -147,8 +147,11 @@ protected:
         return *entries;
     }
 
-    // Lets a scheduled selection happen.
-    static void WaitForScheduledSelection() { QTest::qWait(200); }
+    // Lets the tree's scheduled selection happen; however late its timer fires.
+    static void WaitForScheduledSelection(const SettingsTreeWidget& tree)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tree.SelectionScheduled(); }, 20000));
+    }
 
     ApplicationDataFolders folders;
     SettingsSandbox sandbox;

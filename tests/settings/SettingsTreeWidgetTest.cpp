@@ -264,13 +264,13 @@ TEST_F(SettingsTreeWidgetTest, AScheduledSelectionLoadsOrOnlyNamesTheSetting)
     tree.ScheduleSelectSetting("", "Warm", true, false);
     tree.ScheduleSelectSetting("Film", "Kodak", true, false);
     EXPECT_EQ(Selected(tree), "");
-    WaitForScheduledSelection();
+    WaitForScheduledSelection(tree);
     EXPECT_EQ(Selected(tree), "Kodak");
     EXPECT_EQ(Current(ParameterCodes::GrainStrength), QVariant(3.0));
 
     // Without load, a new selection leaves the parameters alone.
     tree.ScheduleSelectSetting("", "Warm", false, false);
-    WaitForScheduledSelection();
+    WaitForScheduledSelection(tree);
     EXPECT_EQ(Selected(tree), "Warm");
     EXPECT_EQ(Current(ParameterCodes::GrainStrength), QVariant(3.0));
     EXPECT_EQ(Current(ParameterCodes::SettingName), QVariant("Kodak"));
@@ -279,7 +279,7 @@ TEST_F(SettingsTreeWidgetTest, AScheduledSelectionLoadsOrOnlyNamesTheSetting)
     // Without load for the setting already selected, only its name and category are taken.
     bridge.currentParameters.insert(ParameterCodes::SettingCategory, "Other");
     tree.ScheduleSelectSetting("", "Warm", false, false);
-    WaitForScheduledSelection();
+    WaitForScheduledSelection(tree);
     EXPECT_EQ(Current(ParameterCodes::SettingName), QVariant("Warm"));
     EXPECT_EQ(Current(ParameterCodes::SettingCategory), QVariant(""));
     EXPECT_EQ(Current(ParameterCodes::GrainStrength), QVariant(3.0));
@@ -296,13 +296,13 @@ TEST_F(SettingsTreeWidgetTest, AScheduledSelectionCanClearItselfAndForgetsAMissi
     SettingsTreeWidget tree(false);
 
     tree.ScheduleSelectSetting("", "Warm", true, true);
-    WaitForScheduledSelection();
+    WaitForScheduledSelection(tree);
     EXPECT_EQ(tree.currentItem(), nullptr);
     EXPECT_EQ(Current(ParameterCodes::GrainStrength), QVariant(42.0));
 
     bridge.currentParameters.insert(ParameterCodes::SettingName, "Before");
     tree.ScheduleSelectSetting("", "Cold", false, false);
-    WaitForScheduledSelection();
+    WaitForScheduledSelection(tree);
     EXPECT_EQ(tree.currentItem(), nullptr);
     EXPECT_EQ(Current(ParameterCodes::SettingName), QVariant("Before"));
     // The forgotten request does not come back with a later timer.

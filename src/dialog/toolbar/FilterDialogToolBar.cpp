@@ -66,7 +66,7 @@ void FilterDialog::CreateActions()
 QToolBar* FilterDialog::CreateToolBar()
 {
     auto* toolBar = new QToolBar(tr("ToolBar"));
-    toolBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    toolBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     // The tools are no exclusive group: the tool slots check and uncheck each button.
     const auto toolButton = [toolBar](const char* icon, const QString& toolTip, bool checked) {

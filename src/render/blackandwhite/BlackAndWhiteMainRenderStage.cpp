@@ -6,9 +6,9 @@
 
 template <typename T>
 std::vector<typename RenderStage<T>::TaskPointer> BlackAndWhiteMainRenderStage<T>::CreateTasks(
-    int tileCount, RenderContext<T>* context)
+    int /*tileCount*/, RenderContext<T>* context)
 {
-    return CreateTileTasks<BlackAndWhiteMainRenderStageTask<T>>(this, tileCount, context);
+    return CreateRenderTileTask<BlackAndWhiteMainRenderStageTask<T>>(this, context);
 }
 
 template <typename T>

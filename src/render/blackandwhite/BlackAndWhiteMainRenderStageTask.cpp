@@ -44,7 +44,7 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
 
     // Steps that treat every pixel alone run on bands, so threads whose tasks are done can
     // help a slower one.
-    RunOnStrips(working, TileTaskBands, [&](Image<float>& band) {
+    RunOnStrips(working, TileTaskBands(), [&](Image<float>& band) {
         ConvertToMonochrome(context, nullptr, band);
         ApplyVignette(context, nullptr, band);
         ApplyBlackAndWhitePushProcessing(context, nullptr, band);
@@ -62,7 +62,7 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
     ApplyBlurSharpenAndHalation(context, blurProgress.get(), sharpenProgress.get(), working, false, finished);
     this->ReportProgress(LensEnd);
 
-    RunOnStrips(tile, TileTaskBands, [&](Image<T>& band) {
+    RunOnStrips(tile, TileTaskBands(), [&](Image<T>& band) {
         Image<float> grey = ViewWithin(working, band.Bounds());
         // The lens effects can overshoot; grain and toning expect real intensities.
         ClampColourSamples(grey);

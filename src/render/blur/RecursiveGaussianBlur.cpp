@@ -8,6 +8,7 @@
 #include "render/blur/ApplyGaussianKernel.h"
 #include "render/blur/GaussianKernel.h"
 #include "render/blur/RecursiveGaussianParameters.h"
+#include "render/framework/RunOnStrips.h"
 
 namespace {
 
@@ -38,30 +39,35 @@ struct Lines
     int length;
 };
 
+// The two passes' working lines of one thread, kept from call to call: every position a
+// pass reads it has written first, so the memory is never cleared, and a thread asks for
+// it once instead of once per blur.
+std::vector<LanePair>& ThreadScratch(std::size_t size)
+{
+    thread_local std::vector<LanePair> scratch;
+    if (scratch.size() < size)
+        scratch.resize(size);
+    return scratch;
+}
+
 class LineFilter
 {
 public:
     LineFilter(const RecursiveGaussianParameters& coefficients, int longestLine, int pad, bool extendEdges)
-        : c(coefficients), pad(pad), extendEdges(extendEdges),
-          forward(static_cast<std::size_t>(longestLine + 2 * pad) * Pairs, LanePair{}),
-          backward(static_cast<std::size_t>(longestLine + 2 * pad) * Pairs, LanePair{})
+        : c(coefficients), pad(pad), extendEdges(extendEdges)
     {
+        const std::size_t positions = static_cast<std::size_t>(longestLine + 2 * pad) * Pairs;
+        LanePair* scratch = ThreadScratch(2 * positions).data();
+        forward = scratch;
+        backward = scratch + positions;
     }
 
-    // Filters every line, reporting progress and polling abort per line.
-    void Filter(const Lines& lines, AbortTester* abort, ProgressUpdateSink* progress, double from, double to)
+    // Filters the lines first .. first + count - 1 (count at most Lanes).
+    void FilterGroup(const Lines& lines, int first, int count)
     {
-        for (int first = 0; first < lines.count; first += Lanes) {
-            const int count = std::min(Lanes, lines.count - first);
-            for (int k = 0; k < count; ++k) {
-                if (progress)
-                    progress->Update(from + (to - from) * (first + k) / lines.count);
-                abort->ThrowIfAborted();
-            }
-            Load(lines, first, count);
-            Recurse(lines.length);
-            Store(lines, first, count);
-        }
+        Load(lines, first, count);
+        Recurse(lines.length);
+        Store(lines, first, count);
     }
 
 private:
@@ -71,7 +77,7 @@ private:
     void Load(const Lines& lines, int first, int count)
     {
         const int n = lines.length;
-        double* f = reinterpret_cast<double*>(forward.data());
+        double* f = reinterpret_cast<double*>(forward);
         const float* start = lines.first + first * lines.lineStep;
         double head[Lanes] = {};
         double tail[Lanes] = {};
@@ -104,8 +110,8 @@ private:
         const double b2 = c.b2;
         const double b3 = c.b3;
         const int end = n + 2 * pad;
-        LanePair* const f = forward.data();
-        LanePair* const g = backward.data();
+        LanePair* const f = forward;
+        LanePair* const g = backward;
         for (int j = pad; j < end; ++j) {
             LanePair* x = f + j * Pairs;
             for (int p = 0; p < Pairs; ++p)
@@ -123,7 +129,7 @@ private:
 
     void Store(const Lines& lines, int first, int count) const
     {
-        const double* g = reinterpret_cast<const double*>(backward.data()) + pad * Lanes;
+        const double* g = reinterpret_cast<const double*>(backward) + pad * Lanes;
         float* start = lines.first + first * lines.lineStep;
         for (int i = 0; i < lines.length; ++i) {
             float* sample = start + i * lines.sampleStep;
@@ -136,9 +142,28 @@ private:
     RecursiveGaussianParameters c;
     int pad;
     bool extendEdges;
-    std::vector<LanePair> forward;
-    std::vector<LanePair> backward;
+    LanePair* forward;
+    LanePair* backward;
 };
+
+// Filters every line, groups of Lanes lines on bands that idle pool threads share with the
+// calling thread: lines never mix, so any split gives the same samples. Abort is polled per
+// group; progress hears to once every line is done.
+void FilterLines(const Lines& lines, const RecursiveGaussianParameters& coefficients, int longestLine, int pad,
+                 bool extendEdges, AbortTester* abort, ProgressUpdateSink* progress, double to)
+{
+    const int groups = (lines.count + Lanes - 1) / Lanes;
+    RunOnRowBands(IntRect(0, 0, 1, groups), TileTaskBands(), [&](const IntRect& band) {
+        LineFilter filter(coefficients, longestLine, pad, extendEdges);
+        for (int group = band.top; group < band.bottom; ++group) {
+            abort->ThrowIfAborted();
+            const int first = group * Lanes;
+            filter.FilterGroup(lines, first, std::min(Lanes, lines.count - first));
+        }
+    });
+    if (progress)
+        progress->Update(to);
+}
 
 } // namespace
 
@@ -161,7 +186,7 @@ BVResult RecursiveGaussianBlur(Image<float>& image, double sigma, AbortTester* a
     if (width < 4 || height < 4)
         return BVResult::Success;
     const int pad = RecursiveGaussianParameters::Pad(sigma, extendEdges);
-    LineFilter filter(coefficients, std::max(width, height), pad, extendEdges);
+    const int longest = std::max(width, height);
     const int channels = image.buffer.channels;
     // Channels never mix, so the rows of every channel are filtered first and then the
     // columns of every channel, each column reading its own channel's filtered rows: the
@@ -169,13 +194,11 @@ BVResult RecursiveGaussianBlur(Image<float>& image, double sigma, AbortTester* a
     // side whatever their channel, so the column pass reads each cache line once.
     const double middle = (progressStart + progressEnd) / 2;
     const double rowShare = (middle - progressStart) / channels;
-    for (int c = 0; c < channels; ++c) {
-        const double from = progressStart + rowShare * c;
-        filter.Filter(Lines{image.Data() + c, image.rowStride, image.pixelStride, height, width}, abort, progress, from,
-                      from + rowShare);
-    }
+    for (int c = 0; c < channels; ++c)
+        FilterLines(Lines{image.Data() + c, image.rowStride, image.pixelStride, height, width}, coefficients, longest,
+                    pad, extendEdges, abort, progress, progressStart + rowShare * (c + 1));
     // A pixel's samples are contiguous (the stride of a pixel is its channel count).
-    filter.Filter(Lines{image.Data(), 1, image.rowStride, width * channels, height}, abort, progress, middle,
-                  progressEnd);
+    FilterLines(Lines{image.Data(), 1, image.rowStride, width * channels, height}, coefficients, longest, pad,
+                extendEdges, abort, progress, progressEnd);
     return BVResult::Success;
 }

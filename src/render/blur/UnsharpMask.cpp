@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/blur/RecursiveGaussianBlur.h"
+#include "render/framework/RunOnStrips.h"
 
 namespace {
 
@@ -50,26 +51,27 @@ BVResult UnsharpMask(const Image<float>& source, Image<float>& tile, const IntRe
     const int first = layout.FirstColourIndex();
     // Brightness needs three colour samples; grey tiles sharpen per channel.
     const bool byLuma = luminanceOnly && layout.colourChannels >= 3;
-    const double pixels = static_cast<double>(area.Width()) * area.Height();
-    for (int y = area.top; y < area.bottom; ++y) {
-        const float* original = source.PixelAddress(area.left, y) + first;
-        float* target = tile.PixelAddress(area.left, y) + first;
-        for (int x = area.left; x < area.right; ++x, original += source.pixelStride, target += tile.pixelStride) {
-            if (byLuma) {
-                const float e = Luma(original);
-                const float d = e - Luma(target);
-                const float ratio = e > 0.0f ? Sharpened(e, d, amount, threshold) / e : 1.0f;
-                for (int c = 0; c < 3; ++c)
-                    target[c] = original[c] * ratio;
-            } else {
-                for (int c = 0; c < layout.colourChannels; ++c)
-                    target[c] = Sharpened(original[c], original[c] - target[c], amount, threshold);
+    // Every pixel is sharpened by itself: idle pool threads take bands of rows.
+    RunOnRowBands(area, TileTaskBands(), [&](const IntRect& band) {
+        for (int y = band.top; y < band.bottom; ++y) {
+            abort->ThrowIfAborted();
+            const float* original = source.PixelAddress(band.left, y) + first;
+            float* target = tile.PixelAddress(band.left, y) + first;
+            for (int x = band.left; x < band.right; ++x, original += source.pixelStride, target += tile.pixelStride) {
+                if (byLuma) {
+                    const float e = Luma(original);
+                    const float d = e - Luma(target);
+                    const float ratio = e > 0.0f ? Sharpened(e, d, amount, threshold) / e : 1.0f;
+                    for (int c = 0; c < 3; ++c)
+                        target[c] = original[c] * ratio;
+                } else {
+                    for (int c = 0; c < layout.colourChannels; ++c)
+                        target[c] = Sharpened(original[c], original[c] - target[c], amount, threshold);
+                }
             }
         }
-        if (progress) {
-            const double done = static_cast<double>(y + 1 - area.top) * area.Width();
-            progress->Update(middle + (progressEnd - middle) * done / pixels);
-        }
-    }
+    });
+    if (progress)
+        progress->Update(progressEnd);
     return BVResult::Success;
 }

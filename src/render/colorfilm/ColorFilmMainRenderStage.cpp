@@ -5,10 +5,11 @@
 #include "render/steps/EffectSizes.h"
 
 template <typename T>
-std::vector<typename RenderStage<T>::TaskPointer> ColorFilmMainRenderStage<T>::CreateTasks(int tileCount,
+std::vector<typename RenderStage<T>::TaskPointer> ColorFilmMainRenderStage<T>::CreateTasks(
+    int /*tileCount*/,
                                                                                             RenderContext<T>* context)
 {
-    return CreateTileTasks<ColorFilmMainRenderStageTask<T>>(this, tileCount, context);
+    return CreateRenderTileTask<ColorFilmMainRenderStageTask<T>>(this, context);
 }
 
 template <typename T>

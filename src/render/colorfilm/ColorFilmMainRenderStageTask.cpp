@@ -31,21 +31,31 @@ void ColorFilmMainRenderStageTask<T>::Run()
     const auto& pipeline = static_cast<const ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
     const IntRect& picture = context.scaledFilterRect;
 
-    pipeline.multipleExposureLayers.FitLayersToImage(picture, working);
-    pipeline.lightLeakLayers.FitLayersToImage(picture, working);
-    ApplyVignette(context, progress[FilmStepProgress::Vignette], working);
-    ApplyDyeColors(context, progress[FilmStepProgress::Dye], working);
-    ApplyPushProcessingAndCurves(context, progress[FilmStepProgress::PushAndCurves], working);
-    ApplyColorFilter(context, progress[FilmStepProgress::ColorFilter], working);
+    // Every step but the lens effects and the resize treats each pixel by itself: they
+    // run on bands, which all the pool's threads share.
+    RunOnStrips(working, TileTaskBands(), [&](Image<float>& band) {
+        pipeline.multipleExposureLayers.FitLayersToImage(picture, band);
+        pipeline.lightLeakLayers.FitLayersToImage(picture, band);
+        ApplyVignette(context, nullptr, band);
+        ApplyDyeColors(context, nullptr, band);
+        ApplyPushProcessingAndCurves(context, nullptr, band);
+        ApplyColorFilter(context, nullptr, band);
+    });
+    for (const auto step : {FilmStepProgress::Vignette, FilmStepProgress::Dye, FilmStepProgress::PushAndCurves,
+                            FilmStepProgress::ColorFilter})
+        progress[step]->Update(1.0);
     Image<float> resized = ViewForResize(working, true);
     ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
                                 working, true, resized.Bounds());
     // The lens steps can overshoot; resize and grain expect real intensities.
-    ClampColourSamples(resized);
+    RunOnStrips(resized, TileTaskBands(), [](Image<float>& band) { ClampColourSamples(band); });
     ResizeWorkingImage(resized);
     Image<float> finished = ViewOfTile(resized);
-    ApplyGrain(context, progress[FilmStepProgress::Grain], finished);
-    pipeline.textureAndFrameLayers.FitLayersToImage(picture, finished);
+    RunOnStrips(finished, TileTaskBands(), [&](Image<float>& band) {
+        ApplyGrain(context, nullptr, band);
+        pipeline.textureAndFrameLayers.FitLayersToImage(picture, band);
+    });
+    progress[FilmStepProgress::Grain]->Update(1.0);
 
     FinishTile(finished, progress[FilmStepProgress::Dust], true);
 }
@@ -91,7 +101,7 @@ void ColorFilmMainRenderStageTask<T>::FinishTile(const Image<float>& working, Pr
     const RenderContext<T>& context = *this->context;
     const float strength = OutputStrength(context);
     // Every pixel of the tile is finished by itself, so idle threads may take bands of it.
-    RunOnStrips(*this->tile, TileTaskBands, [&](Image<T>& band) {
+    RunOnStrips(*this->tile, TileTaskBands(), [&](Image<T>& band) {
         BlendWorkingImageIntoTile(working, strength, band);
         // Dust lies on the print, not in the scene: it is drawn at full strength whatever
         // "Output Intensity" says.

@@ -4,10 +4,11 @@
 #include "render/framework/CreateTileTasks.h"
 
 template <typename T>
-std::vector<typename RenderStage<T>::TaskPointer> OmbrelMainRenderStage<T>::CreateTasks(int tileCount,
+std::vector<typename RenderStage<T>::TaskPointer> OmbrelMainRenderStage<T>::CreateTasks(
+    int /*tileCount*/,
                                                                                          RenderContext<T>* context)
 {
-    return CreateTileTasks<OmbrelMainRenderStageTask<T>>(this, tileCount, context);
+    return CreateRenderTileTask<OmbrelMainRenderStageTask<T>>(this, context);
 }
 
 template class OmbrelMainRenderStage<unsigned char>;

@@ -63,7 +63,7 @@ void OmbrelMainRenderStageTask<T>::Run()
     ParameterMap gatedParameters = GatedPushAndCurvesParameters(parameters, film, lens);
     RenderContext<T> gated = context;
     gated.parameters = &gatedParameters;
-    RunOnStrips(working, TileTaskBands, [&](Image<float>& band) {
+    RunOnStrips(working, TileTaskBands(), [&](Image<float>& band) {
         pipeline.multipleExposureLayers.FitLayersToImage(picture, band);
         if (lens)
             pipeline.lightLeakLayers.FitLayersToImage(picture, band);
@@ -82,7 +82,7 @@ void OmbrelMainRenderStageTask<T>::Run()
     if (lens)
         ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
                                     working, true, resized.Bounds());
-    RunOnStrips(resized, TileTaskBands, [&](Image<float>& band) {
+    RunOnStrips(resized, TileTaskBands(), [&](Image<float>& band) {
         ClampColourSamples(band);
         if (lens)
             ApplyGrain(context, nullptr, band);
@@ -91,7 +91,7 @@ void OmbrelMainRenderStageTask<T>::Run()
     Image<float> finished = this->ViewOfTile(resized);
     if (frame) {
         this->ResizeWorkingImage(resized);
-        RunOnStrips(finished, TileTaskBands,
+        RunOnStrips(finished, TileTaskBands(),
                     [&](Image<float>& band) { pipeline.textureAndFrameLayers.FitLayersToImage(picture, band); });
     }
 

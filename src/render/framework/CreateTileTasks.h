@@ -33,3 +33,15 @@ std::vector<boost::shared_ptr<RenderStageTask<T>>> CreateTileTasks(RenderStage<T
     }
     return tasks;
 }
+
+// The one task of a stage that shares its work out in bands (RunOnStrips) to every pool
+// thread: it holds the whole render tile, so the steps that read around a pixel (the lens
+// blurs over the margin) and the per-pixel steps before them are worked out once for the
+// render tile, not once for each of several tiles whose margins overlap by hundreds of
+// pixels. The result is that of any tiling; the memory is one working image, not many.
+template <typename Task, typename T>
+std::vector<boost::shared_ptr<RenderStageTask<T>>> CreateRenderTileTask(RenderStage<T>* stage,
+                                                                         RenderContext<T>* context)
+{
+    return CreateTileTasks<Task>(stage, 1, context);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QThread>
 #include <QtConcurrentMap>
 #include <algorithm>
 #include <exception>
@@ -9,10 +10,14 @@
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 
-// Bands a tile task cuts its per-pixel steps into: enough for idle threads to share a
-// slow task's work, few enough that each band's own setup (noise tables, curves) stays
-// small beside its pixels.
-constexpr int TileTaskBands = 8;
+// Bands a task cuts its steps into. One task holds a whole render tile, and all the pool's
+// threads share its work: a few bands per thread, so that a thread slowed by other work
+// hands its share to the rest, few enough that each band's own setup (noise tables,
+// curves) stays small beside its pixels.
+inline int TileTaskBands()
+{
+    return 4 * std::max(QThread::idealThreadCount(), 1);
+}
 
 // Runs step(band) on count bands of whole rows of bounds, on the calling thread and on any
 // pool thread that falls idle meanwhile. step must treat every row by itself, so the bands
@@ -62,4 +67,12 @@ void RunOnStrips(const Image<T>& image, int count, const Step& step)
         Image<T> view(image, band);
         step(view);
     });
+}
+
+// Copies rect of source into target (see Image::CopyFrom) on bands of rows.
+template <typename T>
+void CopyOnBands(Image<T>& target, const Image<T>& source, const IntRect& rect)
+{
+    RunOnRowBands(rect.Intersected(source.Bounds()).Intersected(target.Bounds()), TileTaskBands(),
+                  [&](const IntRect& band) { target.CopyFrom(source, band); });
 }

@@ -10,6 +10,7 @@
 #include "render/blur/PremultiplyAlpha.h"
 #include "render/blur/RecursiveGaussianBlur.h"
 #include "render/blur/UnsharpMask.h"
+#include "render/framework/RunOnStrips.h"
 #include "render/pixels/ForEachPixel.h"
 #include "render/pixels/ViewWithin.h"
 #include "render/steps/ApplyBlurSharpenAndHalationInternal.h"
@@ -72,7 +73,7 @@ void BlurThroughLens(const RenderContext<T>& context, const OpticsSettings& sett
                      Image<float>& work, Image<float>& blurred)
 {
     const float strength = settings.blurStrength;
-    blurred.CopyFrom(work, work.Bounds());
+    CopyOnBands(blurred, work, work.Bounds());
     RecursiveGaussianBlur(blurred, settings.blurSigma, context.abortTester, true, progress, 0.0, 1.0);
     const LensBlurMask mask(settings.blurLens, context.scaledFilterRect);
     const int samples = work.layout.totalChannels;
@@ -82,16 +83,19 @@ void BlurThroughLens(const RenderContext<T>& context, const OpticsSettings& sett
     std::vector<float> columnOffsets(static_cast<std::size_t>(bounds.Width()));
     for (int x = bounds.left; x < bounds.right; ++x)
         columnOffsets[static_cast<std::size_t>(x - bounds.left)] = mask.ColumnOffset(x);
-    float rowOffset = 0.0f;
-    int offsetRow = bounds.top - 1;
-    ForEachPixel(work, nullptr, nullptr, [&](float* colour, int x, int y) {
-        if (y != offsetRow) {
-            rowOffset = mask.RowOffset(y);
-            offsetRow = y;
-        }
-        float* pixel = colour - colourOffset;
-        const float share = mask.At(columnOffsets[static_cast<std::size_t>(x - bounds.left)], rowOffset);
-        BlendPixels(share * strength, pixel, blurred.PixelAddress(x, y), pixel, samples);
+    // Every pixel is blended by itself: idle pool threads take bands of them.
+    RunOnStrips(work, TileTaskBands(), [&](Image<float>& band) {
+        float rowOffset = 0.0f;
+        int offsetRow = band.Bounds().top - 1;
+        ForEachPixel(band, context.abortTester, nullptr, [&](float* colour, int x, int y) {
+            if (y != offsetRow) {
+                rowOffset = mask.RowOffset(y);
+                offsetRow = y;
+            }
+            float* pixel = colour - colourOffset;
+            const float share = mask.At(columnOffsets[static_cast<std::size_t>(x - bounds.left)], rowOffset);
+            BlendPixels(share * strength, pixel, blurred.PixelAddress(x, y), pixel, samples);
+        });
     });
 }
 
@@ -101,7 +105,7 @@ void Sharpen(const RenderContext<T>& context, const OpticsSettings& settings, Pr
 {
     const float amount = static_cast<float>(settings.sharpenAmount) * SharpenAmountScale;
     const bool brightnessOnly = colour && settings.sharpenBrightnessOnly;
-    unsharpened.CopyFrom(work, work.Bounds());
+    CopyOnBands(unsharpened, work, work.Bounds());
     UnsharpMask(unsharpened, work, work.Bounds(), settings.sharpenSigma, amount, settings.sharpenThreshold,
                 brightnessOnly, context.abortTester, progress, 0.0, 1.0);
 }
@@ -147,7 +151,7 @@ void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdate
     // then made in the working image itself, which afterwards serves as their scratch, so
     // only one image of the working image's size is ever alive.
     Image<float> part(work.layout, blurRect);
-    part.CopyFrom(work, blurRect);
+    CopyOnBands(part, work, blurRect);
     ApplyHalationToPart(context, blurProgress, work, part, colour);
     if (blurs) {
         Image<float> blurScratch(work, blurRect);
@@ -160,7 +164,7 @@ void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdate
     }
     UnpremultiplyAlpha(part);
     work.layout.alphaMode = part.layout.alphaMode;
-    work.CopyFrom(part, needed);
+    CopyOnBands(work, part, needed);
 }
 
 template void ApplyBlurSharpenAndHalation(const RenderContext<unsigned char>&, ProgressUpdateSink*, ProgressUpdateSink*,

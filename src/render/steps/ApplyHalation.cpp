@@ -5,6 +5,7 @@
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 #include "render/blur/RecursiveGaussianBlur.h"
+#include "render/framework/RunOnStrips.h"
 #include "render/pixels/ForEachPixel.h"
 #include "render/steps/ApplyHalationInternal.h"
 #include "render/steps/EffectSizes.h"
@@ -39,21 +40,27 @@ void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress,
     // The glow's radius at the render scale.
     const double sigma = GetHalationRadiusInPixels(*context.parameters, context.imageRect) / context.inverseScale;
 
+    // Every pixel of the two per-pixel passes is treated by itself: idle pool threads take
+    // bands of them.
     if (!glowHoldsPicture)
-        glow.CopyFrom(work, work.Bounds());
-    ForEachPixel(glow, nullptr, nullptr, [&](float* colour, int, int) {
-        for (int channel = 0; channel < channels; ++channel)
-            colour[channel] = HalationHighlight(colour[channel], threshold);
+        CopyOnBands(glow, work, work.Bounds());
+    RunOnStrips(glow, TileTaskBands(), [&](Image<float>& band) {
+        ForEachPixel(band, nullptr, nullptr, [&](float* colour, int, int) {
+            for (int channel = 0; channel < channels; ++channel)
+                colour[channel] = HalationHighlight(colour[channel], threshold);
+        });
     });
     RecursiveGaussianBlur(glow, sigma, context.abortTester, true, progress, 0.0, 1.0);
     // Screen the glow in: it brightens without ever passing white.
     const int colourOffset = work.layout.FirstColourIndex();
-    ForEachPixel(work, nullptr, nullptr, [&](float* colour, int x, int y) {
-        const float* light = glow.PixelAddress(x, y) + colourOffset;
-        for (int channel = 0; channel < channels; ++channel) {
-            const float g = std::clamp(light[channel] * opacity, 0.0f, 1.0f);
-            colour[channel] = colour[channel] + (1.0f - colour[channel]) * g;
-        }
+    RunOnStrips(work, TileTaskBands(), [&](Image<float>& band) {
+        ForEachPixel(band, context.abortTester, nullptr, [&](float* colour, int x, int y) {
+            const float* light = glow.PixelAddress(x, y) + colourOffset;
+            for (int channel = 0; channel < channels; ++channel) {
+                const float g = std::clamp(light[channel] * opacity, 0.0f, 1.0f);
+                colour[channel] = colour[channel] + (1.0f - colour[channel]) * g;
+            }
+        });
     });
 }
 

@@ -441,7 +441,11 @@ void SettingsTreeWidget::ScheduleSelectSetting(const QString& category, const QS
     pendingName = name;
     pendingLoad = load;
     pendingDeselect = clearSelection;
-    QTimer::singleShot(SelectionDelayMilliseconds, this, &SettingsTreeWidget::SelectASetting);
+    ++scheduledSelections;
+    QTimer::singleShot(SelectionDelayMilliseconds, this, [this] {
+        --scheduledSelections;
+        SelectASetting();
+    });
 }
 
 void SettingsTreeWidget::SelectASetting()

@@ -39,6 +39,9 @@ public:
     // category go into the current parameters. clearSelection clears the selection again
     // once the item has been scrolled into view. A setting the tree lacks is forgotten.
     void ScheduleSelectSetting(const QString& category, const QString& name, bool load, bool clearSelection);
+    // A scheduled selection's time has not come yet: a caller that must see its outcome
+    // waits for this to turn false, however late a busy machine fires the timer.
+    bool SelectionScheduled() const { return scheduledSelections > 0; }
 
     // A description wrapped after the word that carries a line past 40 characters, so tool
     // tips stay narrow; shorter texts are unchanged.
@@ -145,6 +148,8 @@ private:
     QString pendingName;
     bool pendingLoad = false;
     bool pendingDeselect = false;
+    // Scheduled selections whose timer has not fired yet.
+    int scheduledSelections = 0;
     bool dragInProgress = false;
 };
 

@@ -9,6 +9,7 @@
 #include "dialog/film/BlackAndWhiteDialog.h"
 #include "dialog/film/ColorFilmDialog.h"
 #include "support/FilterBridgeSandbox.h"
+#include "support/ManualClock.h"
 
 // A film window as a host makes it, with its insides open to the tests. Build it with
 // InitializeDialog(), as the filter bridge does.
@@ -109,6 +110,28 @@ public:
     FilterBridgeSandbox run;
     QList<int> ids;
     std::unique_ptr<OpenFilmWindow<Dialog>> window;
+};
+
+// Drives a window's redraw schedule on a test clock. Made after the window opened, it lets
+// the redraws that opening asked for run first, so that what a test then sees is its own.
+class RedrawTicks
+{
+public:
+    explicit RedrawTicks(FilterDialog& window) : window(window)
+    {
+        At(20);
+        At(1000);
+    }
+
+    void At(qint64 time)
+    {
+        clock.elapsed = time;
+        window.TriggerRedraw(RedrawTimerTick);
+    }
+
+private:
+    ManualClock clock;
+    FilterDialog& window;
 };
 
 using FilmWindowTypes = ::testing::Types<ColorFilmDialog, BlackAndWhiteDialog>;

@@ -12,7 +12,6 @@
 
 #include "controls/choice/CheckboxControl.h"
 #include "dialog/film/FilmWindowTestSupport.h"
-#include "support/ManualClock.h"
 #include "support/RecordingUrlHandler.h"
 
 namespace {
@@ -186,20 +185,14 @@ TEST_F(HelpMenuTest, AboutAndPreferencesOpenTheirWindows)
 
 TEST_F(HelpMenuTest, LeavingThePreferencesInAnyWayRestartsThePreview)
 {
-    ManualClock clock;
     auto& window = *film.window;
     QSignalSpy step1(&window, &FilterDialog::FilterStep1);
-    const auto tickAt = [&](qint64 time) {
-        clock.elapsed = time;
-        window.TriggerRedraw(RedrawTimerTick);
-    };
-    tickAt(20);
-    tickAt(1000);
+    RedrawTicks ticks(window);
     step1.clear();
 
     // Closed without OK.
     CloseModalOpenedBy("Preferences...");
-    tickAt(1020);
+    ticks.At(1020);
     EXPECT_EQ(step1.count(), 1);
     // The stand-alone program cannot put the output on a new layer.
     EXPECT_FALSE(window.newLayerCheckbox->isEnabled());

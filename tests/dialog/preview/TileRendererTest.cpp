@@ -23,6 +23,24 @@ QRectF Exposed(double zoom, const QRectF& viewport = Viewport)
     return QRectF(Photo.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
+// The top left corner of the first edge x edge block (whole blocks, row by row) where after
+// still equals before, or (-1, -1) when every block has changed.
+QPoint FirstUnchangedBlock(const QImage& after, const QImage& before, int edge)
+{
+    const auto unchanged = [&](int left, int top) {
+        for (int y = top; y < top + edge; ++y)
+            for (int x = left; x < left + edge; ++x)
+                if (RgbAt(after, x, y) != RgbAt(before, x, y))
+                    return false;
+        return true;
+    };
+    for (int top = 0; top + edge <= after.height(); top += edge)
+        for (int left = 0; left + edge <= after.width(); left += edge)
+            if (unchanged(left, top))
+                return QPoint(left, top);
+    return QPoint(-1, -1);
+}
+
 class TileRendererTest : public PreviewHostTest
 {
 protected:
@@ -72,11 +90,11 @@ TEST_F(TileRendererTest, ProgressivePreviewShowsTheQuickPictureFirstThenTheFullO
     EXPECT_EQ(shown->size(), QSize(978, 735));
     EXPECT_EQ(renderer.LowResTile().GetResultPixmap()->size(), QSize(978, 735));
 
-    // The film look, not the photo: every quadrant's middle has changed.
-    const QImage result = shown->toImage();
-    const QImage original = renderer.GetOriginalPixmap()->toImage();
-    for (const QPoint& middle : {QPoint(244, 183), QPoint(733, 183), QPoint(244, 551), QPoint(733, 551)})
-        EXPECT_NE(RgbAt(result, middle.x(), middle.y()), RgbAt(original, middle.x(), middle.y())) << middle.x();
+    // The film look everywhere, not the photo: the whole picture is the full render's.
+    // The grain, drawn from the photo's own seed, leaves some single pixels of the plain
+    // grey quadrant as they were, but never a 4 x 4 block; a part the render missed would.
+    const QPoint unchanged = FirstUnchangedBlock(shown->toImage(), renderer.GetOriginalPixmap()->toImage(), 4);
+    EXPECT_EQ(unchanged, QPoint(-1, -1)) << "unfiltered at " << unchanged.x() << ", " << unchanged.y();
 }
 
 TEST_F(TileRendererTest, NeutralSettingShowsThePhotoWhereItLies)

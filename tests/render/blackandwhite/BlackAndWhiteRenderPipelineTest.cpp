@@ -106,11 +106,14 @@ TEST(BlackAndWhiteRenderPipeline, TasksFollowTheOutputImage)
     ASSERT_EQ(idle.size(), 1u);
     EXPECT_EQ(dynamic_cast<TileRenderStageTask<unsigned char>&>(*idle[0]).tile, nullptr);
 
+    // One task holds the whole render tile and shares its work out in bands: the lens
+    // effects over the margin are worked out once, whatever the count asked for.
     context.outputImage = boost::make_shared<Image<unsigned char>>(Rgb, IntRect(0, 0, 40, 30));
     const auto tasks = stage.CreateTasks(4, &context);
-    EXPECT_EQ(tasks.size(), 4u);
-    for (const auto& task : tasks)
-        EXPECT_NE(dynamic_cast<TileRenderStageTask<unsigned char>&>(*task).tile, nullptr);
+    ASSERT_EQ(tasks.size(), 1u);
+    const auto& tile = dynamic_cast<TileRenderStageTask<unsigned char>&>(*tasks[0]).tile;
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->Bounds(), context.outputImage->Bounds());
     // A task without a tile has nothing to do, not even an abort to ask about.
     EXPECT_NO_THROW(idle[0]->Run());
 }

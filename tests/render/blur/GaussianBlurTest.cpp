@@ -112,7 +112,8 @@ TEST(RecursiveGaussianParametersTest, CoefficientsAndPads)
 
 TEST(RecursiveGaussianBlurTest, MatchesTheLineByLineFilterExactly)
 {
-    // Sizes that leave groups of lines incomplete, off-origin bounds, both edge modes.
+    // Sizes that leave groups of lines incomplete, off-origin bounds, both edge modes, and
+    // an image of enough lines that the pool's threads share them out in bands.
     const struct {
         IntRect rect;
         const PixelLayout* layout;
@@ -123,6 +124,7 @@ TEST(RecursiveGaussianBlurTest, MatchesTheLineByLineFilterExactly)
         {IntRect(-5, 7, 20, 30), &Rgb, 3.5, false},
         {IntRect(100, 100, 117, 104), &Grey, 0.5, true},
         {IntRect(0, 0, 40, 33), &RgbAlpha, 12.0, true},
+        {IntRect(3, -2, 603, 551), &Rgb, 6.0, true},
     };
     for (const auto& c : cases) {
         Image<float> image = MakeImage(*c.layout, c.rect, Pattern);

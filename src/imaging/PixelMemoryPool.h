@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+
+// Where large pixel buffers get their memory: blocks mapped from the system. While a
+// render runs (a Session is alive), a freed block is kept, up to CachedBytesLimit in
+// all, and handed to the next buffer that fits in it: a render frees and asks again for
+// the same few working images for every tile, and a block mapped fresh each time costs a
+// page fault and a page of zeros from the kernel for every 4 KiB written. Outside any
+// session a freed block goes straight back to the system, so an idle program holds none.
+// Thread-safe; buffers are asked for per tile, so one lock costs nothing.
+class PixelMemoryPool
+{
+public:
+    // The most memory freed blocks may hold at once: bounded, so a render's peak stays
+    // what its live buffers need plus at most this.
+    static constexpr std::size_t CachedBytesLimit = std::size_t(192) << 20;
+
+    // Memory of at least bytes (a multiple of the page size is what the block holds),
+    // its samples left as they were: callers write before they read. Stores the block's
+    // real size in blockBytes, to be handed back with Release. Throws std::bad_alloc.
+    static void* Acquire(std::size_t bytes, std::size_t& blockBytes);
+    // Returns a block from Acquire: kept for reuse during a session, else unmapped.
+    static void Release(void* block, std::size_t blockBytes);
+
+    // Freed blocks' memory held now (for tests and benchmarks).
+    static std::size_t CachedBytes();
+
+    // Keeps freed blocks for reuse while it lives; sessions nest and may overlap across
+    // threads. The last one to end gives every kept block back to the system.
+    class Session
+    {
+    public:
+        Session();
+        ~Session();
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+    };
+};

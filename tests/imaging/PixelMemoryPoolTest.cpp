@@ -1,0 +1,102 @@
+#include "imaging/PixelMemoryPool.h"
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "imaging/BVImageBuffer.h"
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t(1) << 20;
+
+struct Held
+{
+    void* block;
+    std::size_t bytes;
+};
+
+Held Acquire(std::size_t bytes)
+{
+    Held held{};
+    held.block = PixelMemoryPool::Acquire(bytes, held.bytes);
+    return held;
+}
+
+void Release(const Held& held)
+{
+    PixelMemoryPool::Release(held.block, held.bytes);
+}
+
+TEST(PixelMemoryPoolTest, FreedBlocksAreKeptOnlyDuringASession)
+{
+    Release(Acquire(4 * MiB));
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 0u);
+    {
+        const PixelMemoryPool::Session outer;
+        {
+            const PixelMemoryPool::Session inner;
+            Release(Acquire(4 * MiB));
+        }
+        // A nested session's end keeps the blocks of the one still running.
+        EXPECT_EQ(PixelMemoryPool::CachedBytes(), 4 * MiB);
+    }
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 0u);
+}
+
+TEST(PixelMemoryPoolTest, AKeptBlockServesTheNextBufferThatFitsIt)
+{
+    const PixelMemoryPool::Session session;
+    const Held first = Acquire(8 * MiB);
+    std::memset(first.block, 0x5a, 8 * MiB);
+    Release(first);
+
+    // Far smaller or larger requests leave it for a buffer of its size.
+    const Held small = Acquire(3 * MiB);
+    const Held large = Acquire(9 * MiB);
+    EXPECT_NE(small.block, first.block);
+    EXPECT_NE(large.block, first.block);
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 8 * MiB);
+
+    const Held again = Acquire(7 * MiB);
+    EXPECT_EQ(again.block, first.block);
+    EXPECT_EQ(again.bytes, 8 * MiB);
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 0u);
+    for (const Held& held : {small, large, again})
+        Release(held);
+}
+
+TEST(PixelMemoryPoolTest, KeptMemoryNeverExceedsTheLimit)
+{
+    const PixelMemoryPool::Session session;
+    const std::size_t blockBytes = PixelMemoryPool::CachedBytesLimit / 3 + MiB;
+    std::vector<Held> held;
+    for (int i = 0; i < 5; ++i)
+        held.push_back(Acquire(blockBytes));
+    for (const Held& block : held) {
+        Release(block);
+        EXPECT_LE(PixelMemoryPool::CachedBytes(), PixelMemoryPool::CachedBytesLimit);
+    }
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 2 * blockBytes);
+    // A block larger than the whole limit is never kept.
+    Release(Acquire(PixelMemoryPool::CachedBytesLimit + MiB));
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 2 * blockBytes);
+}
+
+TEST(PixelMemoryPoolTest, LargeImageBuffersReuseTheMemoryOfFreedOnes)
+{
+    const PixelMemoryPool::Session session;
+    const unsigned char* first = nullptr;
+    {
+        const BVImageBuffer buffer(0, 0, 1000, 1000, 4, 3);
+        first = buffer.data;
+    }
+    const BVImageBuffer again(0, 0, 1000, 900, 4, 3);
+    EXPECT_EQ(again.data, first);
+    // Small buffers stay on the heap.
+    { const BVImageBuffer small(0, 0, 10, 10, 1, 3); }
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 0u);
+}
+
+} // namespace
