@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the folder layers, installs what is missing, builds with warnings as errors and
-# runs every test.
+# runs every test, the fuzz targets' corpora among them.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/check-layers.sh
@@ -9,5 +9,6 @@ scripts/build.sh -DOMBREL_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
-cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+# Each fuzz target once over its committed corpus (when clang is here): seconds, not a campaign.
+scripts/fuzz.sh --regression

@@ -3,8 +3,7 @@
 #include <QLocale>
 #include <QVariantMap>
 #include <QXmlStreamReader>
-#include <cmath>
-#include <limits>
+#include <optional>
 
 #include "filters/ParameterDeclarations.h"
 #include "parameters/ParameterCodes.h"
@@ -47,52 +46,23 @@ void ReadLanguageElement(const QXmlStreamAttributes& attributes, ParameterMap& m
     SetLanguageTexts(map, locale, attributes, true);
 }
 
-// An int written as a number with a fraction is truncated toward zero. A value beyond
-// int, infinite or not a number does not convert.
-bool ToInt(const QString& text, int& value)
-{
-    bool ok = false;
-    value = text.toInt(&ok, 10);
-    if (ok)
-        return true;
-    const double number = std::trunc(text.toDouble(&ok));
-    if (!ok || !(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()))
-        return false;
-    value = static_cast<int>(number);
-    return true;
-}
-
-bool ToDouble(const QString& text, double& value)
-{
-    bool ok = false;
-    value = text.toDouble(&ok);
-    return ok && std::isfinite(value);
-}
-
 // Converts text by the type of the value map holds under code and stores it, numbers held
 // to the code's declared range. False, with the error line appended, when it does not
 // convert.
 bool StoreValue(ParameterMap& map, int code, const QString& text, QString& errors)
 {
-    const ParameterRegistry& registry = ParameterRegistry::Instance();
     QVariant& value = map[code];
     switch (value.userType()) {
-    case QMetaType::Int: {
-        int number = 0;
-        if (!ToInt(text, number)) {
-            errors += QStringLiteral("could not convert \"%1\" to int for key %2\n").arg(text).arg(code);
-            return false;
-        }
-        value = static_cast<int>(registry.ClampToRange(code, number));
-        return true;
-    }
+    case QMetaType::Int:
     case QMetaType::Double: {
-        double number = 0.0;
-        if (!ToDouble(text, number)) {
-            errors += QStringLiteral("could not convert \"%1\" to double for key %2\n").arg(text).arg(code);
+        const std::optional<QVariant> number = ParameterRegistry::Instance().NumberFromSettingText(code, text);
+        if (!number || number->userType() != value.userType()) {
+            errors += QStringLiteral("could not convert \"%1\" to %2 for key %3\n")
+                          .arg(text, QLatin1String(value.userType() == QMetaType::Int ? "int" : "double"))
+                          .arg(code);
             return false;
         }
-        value = registry.ClampToRange(code, number);
+        value = *number;
         return true;
     }
     case QMetaType::QString:

@@ -6,8 +6,7 @@
 #include <QVariantMap>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <cmath>
-#include <limits>
+#include <optional>
 
 #include "filters/ProductTexts.h"
 #include "parameters/ParameterCodes.h"
@@ -51,27 +50,20 @@ void ReadLanguage(const QXmlStreamReader& reader, ParameterMap& map)
                     attributes.value(QLatin1String("desc")).toString());
 }
 
-// Setting files are outside input: a number that is not finite or does not fit the
-// parameter's type leaves the entry as it was, like any other text that is not a number.
+// Converts by the code's declared type. A number that is not finite or does not fit
+// leaves the entry as it was, like any other text that is not a number.
 void StoreValue(ParameterMap& map, int code, const QString& text)
 {
-    bool ok = false;
-    switch (ParameterRegistry::Instance().Type(code)) {
+    const ParameterRegistry& registry = ParameterRegistry::Instance();
+    switch (registry.Type(code)) {
     case QMetaType::QString:
         map.insert(code, text);
         break;
-    case QMetaType::Int: {
-        const double number = std::trunc(text.toDouble(&ok));
-        if (ok && number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
-            map.insert(code, static_cast<int>(number));
+    case QMetaType::Int:
+    case QMetaType::Double:
+        if (const std::optional<QVariant> number = registry.NumberFromSettingText(code, text))
+            map.insert(code, *number);
         break;
-    }
-    case QMetaType::Double: {
-        const double number = text.toDouble(&ok);
-        if (ok && std::isfinite(number))
-            map.insert(code, number);
-        break;
-    }
     case QMetaType::Bool:
         map.insert(code, text == QLatin1String("true"));
         break;

@@ -56,18 +56,18 @@ inline std::uint16_t ToFileSample(std::uint32_t value)
 }
 
 // detail holds "%1" where the error code goes.
-QString Detail(const QString& detail, int code)
+ImageIOException WriteFailure(const QString& detail, int code)
 {
-    return QString(detail).arg(code);
+    return ImageIOException::FromWriteError(QString(detail).arg(code), code);
 }
 
-// Runs one encoder step; a codec failure becomes the write message with the step's detail.
+// Runs one encoder step; a codec failure becomes the write failure with the step's detail.
 void EncoderStep(const QString& detail, const std::function<void()>& step)
 {
     try {
         step();
     } catch (const ImageCodecError& error) {
-        throw ImageIOException(7, Detail(detail, error.code()));
+        throw WriteFailure(detail, error.code());
     }
 }
 
@@ -184,11 +184,21 @@ std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath
         copied = !chunk.isEmpty() && copy->write(chunk) == chunk.size();
     }
     copied = copied && copy->flush();
-    if (!copied)
-        throw ImageIOException(7, QStringLiteral("Unable to copy original image %1 to tmp directory: %2")
-                                      .arg(sourcePath, copy->fileName()));
+    if (!copied) {
+        // Whichever side failed says why (the source is gone, the temporary folder is full).
+        const QString reason = source.error() != QFileDevice::NoError ? source.errorString() : copy->errorString();
+        throw ImageIOException(7, QStringLiteral("Unable to copy original image %1 to tmp directory: %2. %3.")
+                                      .arg(sourcePath, copy->fileName(), reason));
+    }
     copy->close();
     return copy;
+}
+
+// Exif knows the orientations 1 to 8. Any other code says nothing about how the pixels
+// lie, so they are taken as stored, upright, and a written file says so.
+int KnownOrientationOrUpright(int orientation)
+{
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
 // Opens the file with the first options, else the second; null when neither works.
@@ -234,23 +244,15 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path)
         try {
             std::unique_ptr<ImageDecoder> decoder = ImageDecoder::Open(path);
             if (decoder->FrameCount() <= 0)
-                throw ImageIOException(QStringLiteral("The image may be corrupt."));
+                throw ImageIOException(3, QStringLiteral("The file holds no image."));
             return decoder;
         } catch (const ImageCodecError& error) {
-            switch (error.kind()) {
-            case ImageCodecError::Kind::Corrupt:
-                throw ImageIOException(QStringLiteral("The image may be corrupt."));
-            case ImageCodecError::Kind::Unsupported:
-                throw ImageIOException(QStringLiteral("Unsupported image format."));
-            default:
-                break;
-            }
             if (!error.IsTransient())
-                throw ImageIOException(1, QString());
+                throw ImageIOException::FromReadError(error);
             if (!sinceFirstFailure.isValid())
                 sinceFirstFailure.start();
             if (sinceFirstFailure.elapsed() >= OpenRetryMilliseconds)
-                throw ImageIOException(1, QString());
+                throw ImageIOException::FromReadError(error);
             QThread::msleep(OpenRetryPauseMilliseconds);
         }
     }
@@ -277,9 +279,7 @@ void ImageIO::Decode(const QString& path)
     try {
         decoder->ReadRows([&decoded](int y, const unsigned char* row) { StoreRow(*decoded, y, row); });
     } catch (const ImageCodecError& error) {
-        if (error.kind() == ImageCodecError::Kind::Unsupported)
-            throw ImageIOException(QStringLiteral("Unsupported image format."));
-        throw ImageIOException(3, QString());
+        throw ImageIOException::FromReadError(error);
     }
     pixels = decoded;
 }
@@ -306,16 +306,14 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
     try {
         output = std::make_unique<AtomicFileReplacement>(targetPath);
     } catch (const std::system_error& error) {
-        throw ImageIOException(
-            7, Detail(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value()));
+        throw WriteFailure(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value());
     }
     Encode(image, sourcePath, output->TemporaryPath(), quality);
     WriteMetadata(output->TemporaryPath(), metadata);
     try {
         output->Commit();
     } catch (const std::system_error& error) {
-        throw ImageIOException(
-            7, Detail(QStringLiteral("Cannot commit encoder. Error code: %1."), error.code().value()));
+        throw WriteFailure(QStringLiteral("Cannot commit encoder. Error code: %1."), error.code().value());
     }
 }
 
@@ -372,7 +370,7 @@ bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orient
     file->GetXmp(metadata);
     int value = 1;
     if (metadata.GetInt(XmpPacket::TiffNamespace, "Orientation", value))
-        orientation = value;
+        orientation = KnownOrientationOrUpright(value);
     else if (metadata.Has(XmpPacket::TiffNamespace, "Orientation"))
         return false; // present but not an integer
     StampCreatorTool(metadata);
@@ -391,7 +389,7 @@ bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
     if (!file)
         return false;
     StampCreatorTool(packet);
-    packet.SetInt(XmpPacket::TiffNamespace, "Orientation", orientation);
+    packet.SetInt(XmpPacket::TiffNamespace, "Orientation", KnownOrientationOrUpright(orientation));
     if (file->CanPutXmp(packet))
         file->PutXmp(packet);
     return file->Close();

@@ -41,12 +41,14 @@ public:
     void Save(const QString& sourcePath, const QString& targetPath, boost::shared_ptr<BVImageBuffer> pixels,
               float quality);
 
-    // Reads the file's XMP packet into metadata and its orientation (1 when it has none) and
-    // stamps the creator tool into the packet. Never opens the file for writing. False when
-    // the file could not be opened or its orientation is not an integer.
+    // Reads the file's XMP packet into metadata and its orientation (1 when it has none or
+    // one Exif does not know) and stamps the creator tool into the packet. Never opens the
+    // file for writing. False when the file could not be opened or its orientation is not
+    // an integer.
     static bool ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation);
-    // Writes metadata, with the creator tool and this object's orientation, into a file
-    // just written. False when the file could not be opened, updated or closed.
+    // Writes metadata, with the creator tool and this object's orientation (1 for one Exif
+    // does not know), into a file just written. False when the file could not be opened,
+    // updated or closed.
     bool WriteMetadata(const QString& path, XmpPacket& packet);
 
     // Turns a buffer upright for orientation 3, 6 or 8 and sets the orientation to 1; any

@@ -4,17 +4,29 @@
 #include <QString>
 #include <exception>
 
+class ImageCodecError;
+
 // A failure to read or write an image file, carrying the text shown to the user.
 class ImageIOException : public std::exception
 {
 public:
-    // The message for a failure code (see ImageIOException.cpp); only code 7 (writing)
-    // takes the detail.
+    // The message for a failure code (see ImageIOException.cpp) followed by the detail,
+    // which says what the user can act on; the write message (code 7) holds it in its text.
     ImageIOException(int code, const QString& detail);
     // A ready message.
     explicit ImageIOException(const QString& message);
     ImageIOException(const ImageIOException& other) = default;
     ~ImageIOException() override;
+
+    // A codec's failure to read a file: each cause with its own code (the file could not
+    // be opened, is no JPEG or TIFF, is damaged, holds what is not read) and the codec's
+    // or the system's reason as the detail.
+    static ImageIOException FromReadError(const ImageCodecError& error);
+    // A failed step of writing: detail names the step and its error code. A cause that
+    // lies with the file system (no permission, a read-only or full disk, a missing
+    // folder) is an I/O error (code 2) with the system's reason; any other keeps the write
+    // message (code 7).
+    static ImageIOException FromWriteError(const QString& detail, int errorCode);
 
     const QString& Message() const { return message_; }
     const char* what() const noexcept override { return utf8_.constData(); }

@@ -4,6 +4,7 @@
 #include <QWriteLocker>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 ParameterRegistry& ParameterRegistry::Instance()
 {
@@ -51,6 +52,26 @@ double ParameterRegistry::ClampToRange(int code, double value) const
     if (std::isnan(value))
         return found->defaultValue.toDouble();
     return std::clamp(value, found->range->minimum, found->range->maximum);
+}
+
+std::optional<QVariant> ParameterRegistry::NumberFromSettingText(int code, const QString& text) const
+{
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    switch (Type(code)) {
+    case QMetaType::Int: {
+        const double value = std::trunc(number);
+        if (!(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()))
+            return std::nullopt;
+        return QVariant(static_cast<int>(ClampToRange(code, value)));
+    }
+    case QMetaType::Double:
+        return QVariant(ClampToRange(code, number));
+    default:
+        return std::nullopt;
+    }
 }
 
 QMap<int, ParameterDefinition> ParameterRegistry::Definitions() const

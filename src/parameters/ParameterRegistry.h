@@ -35,6 +35,13 @@ public:
     // The value limited to the code's range, and the declared default in place of a NaN.
     // Codes without a range pass their value through.
     double ClampToRange(int code, double value) const;
+    // A number of a setting file as the program holds it: the text read as a finite number,
+    // an int's truncated toward zero, then limited to the code's range. Nothing when the
+    // text is no finite number, the code is neither an int nor a double, or an int's
+    // number lies beyond int.
+    // Setting files are outside input: every reader of them takes its numbers from here,
+    // so no value beyond what the controls offer reaches a render.
+    std::optional<QVariant> NumberFromSettingText(int code, const QString& text) const;
 
     // Every definition, in ascending code order.
     QMap<int, ParameterDefinition> Definitions() const;

@@ -41,6 +41,15 @@ std::unique_ptr<ImageDecoder> ImageDecoder::Open(const QString& path)
     }
     unsigned char head[4] = {};
     const ssize_t length = ::pread(descriptor, head, sizeof head, 0);
+    if (length <= 0) {
+        // A folder opens like a file and fails only here (EISDIR).
+        const int error = length < 0 ? errno : 0;
+        ::close(descriptor);
+        if (error != 0)
+            throw ImageCodecError(ImageCodecError::Kind::CannotOpen, error,
+                                  "cannot read " + name.toStdString() + ": " + std::strerror(error));
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the file is empty");
+    }
     switch (SignatureOf(head, length)) {
     case Signature::Jpeg:
         return std::make_unique<JpegDecoder>(descriptor);
@@ -50,6 +59,5 @@ std::unique_ptr<ImageDecoder> ImageDecoder::Open(const QString& path)
         break;
     }
     ::close(descriptor);
-    throw ImageCodecError(ImageCodecError::Kind::Unrecognised, EINVAL,
-                          "no decoder recognises " + name.toStdString());
+    throw ImageCodecError(ImageCodecError::Kind::Unrecognised, EINVAL, "the file is neither a JPEG nor a TIFF");
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +39,40 @@ struct JpegDecoder::State
     }
 };
 
+namespace {
+
+// Every 8 x 8 block of every component of a whole Huffman-coded picture costs at least one
+// bit (its DC code, in the first scan that reaches it). A file with fewer bits declares
+// a picture its data cannot fill: libjpeg would invent the rest, allocating and filling
+// all of it. Arithmetic coding can spend less than a bit on a block, so it has no such
+// floor; its decoder stops at the end of the file instead (JpegErrorManager).
+bool HoldsTooFewBitsForItsBlocks(const jpeg_decompress_struct& decompress, std::FILE* file)
+{
+    struct stat status;
+    if (decompress.arith_code || ::fstat(::fileno(file), &status) != 0)
+        return false;
+    unsigned long long blocks = 0;
+    for (int c = 0; c < decompress.num_components; ++c) {
+        const jpeg_component_info& component = decompress.comp_info[c];
+        blocks += static_cast<unsigned long long>(component.width_in_blocks) * component.height_in_blocks;
+    }
+    return blocks > static_cast<unsigned long long>(status.st_size) * 8u;
+}
+
+// A progressive file that ends early (its end marker missing with it) still decodes,
+// without the scans that did not arrive. Every coefficient of a complete file has been
+// refined to its last bit: coef_bits 0 (-1 means never sent).
+bool HasEveryProgressiveScan(const jpeg_decompress_struct& decompress)
+{
+    for (int c = 0; c < decompress.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (decompress.coef_bits[c][k] != 0)
+                return false;
+    return true;
+}
+
+} // namespace
+
 JpegDecoder::JpegDecoder(int descriptor) : state_(std::make_unique<State>())
 {
     state_->file = ::fdopen(descriptor, "rb");
@@ -65,6 +100,10 @@ JpegDecoder::JpegDecoder(int descriptor) : state_(std::make_unique<State>())
 
     width_ = static_cast<int>(decompress.image_width);
     height_ = static_cast<int>(decompress.image_height);
+    if (HoldsTooFewBitsForItsBlocks(decompress, state_->file))
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "the file holds too little data for the " + std::to_string(width_) + " x "
+                                  + std::to_string(height_) + " pixels it declares");
     switch (decompress.jpeg_color_space) {
     case JCS_GRAYSCALE:
         format_ = {PixelFormat::Model::Gray, 1, 8};
@@ -120,6 +159,9 @@ void JpegDecoder::ReadRows(const RowSink& sink)
         decompress.out_color_space = JCS_RGB;
     if (!state_->errors.Run([&decompress] { jpeg_start_decompress(&decompress); }))
         state_->ThrowCorrupt();
+    // A progressive photo has read all of its scans by now.
+    if (decompress.progressive_mode && state_->errors.reachedEndOfFile && !HasEveryProgressiveScan(decompress))
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "premature end of the JPEG file");
 
     std::vector<unsigned char> row(static_cast<size_t>(decompress.output_width) * decompress.output_components);
     JSAMPROW rowPointer = row.data();
@@ -129,5 +171,6 @@ void JpegDecoder::ReadRows(const RowSink& sink)
         sink(y, row.data());
     }
     // No jpeg_finish_decompress: it would only look for the end marker, and a photo whose
-    // pixels all arrived is not refused for lacking it.
+    // pixels all arrived is not refused for lacking it (a photo whose data ran out was
+    // refused above or at the row where it did).
 }

@@ -13,11 +13,31 @@ namespace {
     std::longjmp(manager->jump, 1);
 }
 
+bool IsArithmeticCoded(j_common_ptr object)
+{
+    return object->is_decompressor && reinterpret_cast<j_decompress_ptr>(object)->arith_code;
+}
+
 void EmitMessage(j_common_ptr object, int level)
 {
     // Level -1 is a warning about the data; the rest are trace messages.
-    if (level == -1 && object->err->msg_code == JWRN_JPEG_EOF)
+    if (level != -1)
+        return;
+    switch (object->err->msg_code) {
+    case JWRN_HIT_MARKER:
+        // A block needed bits the data segment does not have: from here on the decoder
+        // would invent the picture.
         ExitWithError(object);
+    case JWRN_JPEG_EOF:
+        reinterpret_cast<JpegErrorManager*>(object->err)->reachedEndOfFile = true;
+        // A Huffman decoder that then runs short of bits says so (above); an arithmetic
+        // decoder goes on silently with zeros, so for it the end of the file is the end.
+        if (IsArithmeticCoded(object))
+            ExitWithError(object);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
@@ -29,5 +49,6 @@ jpeg_error_mgr* JpegErrorManager::Install()
     base.emit_message = EmitMessage;
     message[0] = '\0';
     systemError = 0;
+    reachedEndOfFile = false;
     return &base;
 }

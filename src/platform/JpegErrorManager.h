@@ -6,14 +6,18 @@
 
 // libjpeg reports errors by calling a handler that must not return (its default calls
 // exit()). This one long-jumps back to the last JpegErrorManager::Run, which returns
-// false; the caller then throws. A premature end of data counts as an error, because the
-// library would otherwise pad a truncated photo with grey and call it a success.
+// false; the caller then throws. Running out of coded data counts as an error, because the
+// library would otherwise pad a truncated photo with grey and call it a success. Reaching
+// the end of the file does not by itself: the decoder reads ahead, so a photo that lacks
+// only its end marker reaches it with every pixel read.
 struct JpegErrorManager
 {
     jpeg_error_mgr base; // first, so that libjpeg's pointer is also ours
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     int systemError; // errno when the failure came from reading or writing the file
+    // Whether the decoder has read past the file's last byte.
+    bool reachedEndOfFile;
 
     // The handlers to put into a compress or decompress object's err before it is created.
     jpeg_error_mgr* Install();

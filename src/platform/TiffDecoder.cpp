@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/ImageCodecError.h"
@@ -29,6 +31,37 @@ PixelFormat::Model ModelOf(int photometric)
     default:
         return PixelFormat::Model::Other;
     }
+}
+
+// The most bytes one stored byte can decode to, by compression, with room to spare:
+// PackBits repeats a byte 128 times for two; an LZW code of at least 9 bits stands for at
+// most one string of its 5120-entry table; Deflate's longest match costs at least two
+// bits per 258 bytes; a JPEG block of 64 samples (two bytes each at most, subsampled
+// chroma included) costs at least one bit. Other codecs get a bound no photograph comes
+// near.
+std::uint64_t MostBytesPerStoredByte(int compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_LZW:
+        return 5120;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return 1032;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+        return 8 * 64 * 2 * 2;
+    default:
+        return 65536;
+    }
+}
+
+std::string CorruptStrip(std::uint32_t strip)
+{
+    return "strip " + std::to_string(strip) + " lies outside the file's data";
 }
 
 } // namespace
@@ -79,6 +112,9 @@ TiffDecoder::TiffDecoder(int descriptor, const QString& path)
         colourProfile_ = QByteArray(static_cast<const char*>(profile), static_cast<int>(profileLength));
 
     frameCount_ = TIFFNumberOfDirectories(tiff);
+    // Tiled files are refused before their pixels are read.
+    if (!TIFFIsTiled(tiff))
+        CheckStripsAgainstFile();
 }
 
 TiffDecoder::~TiffDecoder() = default;
@@ -86,6 +122,38 @@ TiffDecoder::~TiffDecoder() = default;
 void TiffDecoder::ThrowCorrupt() const
 {
     throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, handle_->LastError());
+}
+
+void TiffDecoder::CheckStripsAgainstFile() const
+{
+    TIFF* tiff = handle_->get();
+    struct stat status;
+    if (::fstat(TIFFFileno(tiff), &status) != 0)
+        ThrowCorrupt();
+    const auto fileSize = static_cast<std::uint64_t>(status.st_size);
+    // The header: byte order, version and the first directory's offset (8 bytes, 16 in
+    // BigTIFF). Strips at offset 0 would decode the header itself as pixels.
+    const std::uint64_t headerSize = TIFFIsBigTIFF(tiff) ? 16 : 8;
+    const std::uint32_t strips = TIFFNumberOfStrips(tiff);
+    if (strips == 0)
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the image has no strips");
+    for (std::uint32_t strip = 0; strip < strips; ++strip) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tiff, strip);
+        const std::uint64_t count = TIFFGetStrileByteCount(tiff, strip);
+        if (offset < headerSize || count == 0 || offset > fileSize || count > fileSize - offset)
+            throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, CorruptStrip(strip));
+    }
+    // Strips may share their data, so the bound is the file's size, not their sum.
+    const std::uint64_t planes =
+        planarConfiguration_ == PLANARCONFIG_SEPARATE ? static_cast<std::uint64_t>(format_.channelCount) : 1;
+    const std::uint64_t rowBytes = TIFFScanlineSize64(tiff);
+    const std::uint64_t ratio = MostBytesPerStoredByte(compressionTag_);
+    const std::uint64_t mostBytes = fileSize > UINT64_MAX / ratio ? UINT64_MAX : fileSize * ratio;
+    const std::uint64_t rows = static_cast<std::uint64_t>(height_) * planes;
+    if (rowBytes == 0 || rowBytes > mostBytes / rows)
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "the file holds too little data for the " + std::to_string(width_) + " x "
+                                  + std::to_string(height_) + " pixels it declares");
 }
 
 void TiffDecoder::ReadRows(const RowSink& sink)

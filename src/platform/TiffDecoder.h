@@ -20,6 +20,9 @@ public:
     void ReadRows(const RowSink& sink) override;
 
 private:
+    // Refuses strips that start inside the file's header or reach past its end, and
+    // pictures larger than their data could decode to, before anything is allocated.
+    void CheckStripsAgainstFile() const;
     void ReadInterleavedRows(const RowSink& sink);
     void ReadPlanarRows(const RowSink& sink);
     [[noreturn]] void ThrowCorrupt() const;

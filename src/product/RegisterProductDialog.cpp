@@ -5,6 +5,7 @@
 #include "product/dialog/OutputDialogs.h"
 #include "product/save/SaveDialog.h"
 #include "sharing/facebook/ToFacebookDialog.h"
+#include "sharing/flickr/ToFlickrDialog.h"
 
 namespace {
 
@@ -31,5 +32,6 @@ void RegisterProductDialog()
 {
     RegisterFilterDialogFactory(2, &MakeProductDialog);
     OutputDialogs::Register(OutputDialogs::SaveToDisk, &SaveDialog::Run);
+    OutputDialogs::Register(OutputDialogs::Flickr, &RunUploadDialog<ToFlickrDialog>);
     OutputDialogs::Register(OutputDialogs::Facebook, &RunUploadDialog<ToFacebookDialog>);
 }

@@ -118,6 +118,39 @@ TEST(ReadSetting, ReadsValuesByTheirTypeAndReportsEachProblem)
     }
 }
 
+// Setting files are outside input. Absurd numbers, such as a damaged file or a hostile one
+// holds, would make a small render allocate without end; both readers hold them to the
+// ranges the controls offer, by one rule.
+TEST(ReadSetting, BothReadersHoldAbsurdNumbersToTheDeclaredRanges)
+{
+    const struct {
+        int code;
+        const char* text;
+        QVariant value;
+    } cases[] = {
+        {SharpenRadius, "1718175281", 100.0},
+        {RelativeGrainSize, "1e9", 5.0},
+        {HalationSpread, "1e9", 100.0},
+        {BlurRadius, "-1e300", 1.0},
+        {GrainStrength, "7.5e5", 200.0},
+        {HalationOpacity, "-2000000000", 0},
+        {DustSize, "1e5", 100},
+        // Without a declared range a number is taken as it is.
+        {RandomSeed, "123456789", 123456789},
+    };
+    QString body;
+    for (const auto& c : cases)
+        body += Param(c.code, QString::fromLatin1(c.text));
+    const Outcome filterRead = Read(Document(body));
+    ASSERT_TRUE(filterRead.read) << filterRead.errors.toStdString();
+    ParameterMap settingRead = Defaults();
+    ASSERT_TRUE(SettingXml::ReadString(Document(body), settingRead));
+    for (const auto& c : cases) {
+        EXPECT_EQ(filterRead.map.value(c.code), c.value) << FourCharCodeText(c.code);
+        EXPECT_EQ(settingRead.value(c.code), c.value) << FourCharCodeText(c.code);
+    }
+}
+
 TEST(ReadSetting, NamesComeFromLanguagesOrFromAnEarlierFormSetting)
 {
     const Outcome current = Read(Document(QString()));

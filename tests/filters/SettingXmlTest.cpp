@@ -174,7 +174,7 @@ TEST_F(SettingXmlTest, EditedValuesAndNamesInAnyScriptSurviveAFile)
     SetLanguage(map, QStringLiteral("en_US"), QStringLiteral("Summer Light"), QStringLiteral("Mood"),
                 QStringLiteral("Warm & <bright>"));
     map.insert(SharpenAmount, 0.1);
-    map.insert(RelativeGrainSize, 1e-7);
+    map.insert(GrainStrength, 1e-7);
     map.insert(VignetteSize, -73);
     map.insert(SharpenBrightnessOnly, false);
     map.insert(RandomSeed, 9998);
@@ -241,10 +241,10 @@ std::vector<MalformedCase> MalformedCases()
         {"unknown code", Setting(Param(UndeclaredCode, "1")), true, {}},
         {"int from a decimal text", Setting(Param(VignetteSize, "12.7")), true, {{VignetteSize, 12}}},
         {"int truncated toward zero", Setting(Param(VignetteSize, "-3.9")), true, {{VignetteSize, -3}}},
-        {"int in exponent form", Setting(Param(VignetteSize, "1.5e3")), true, {{VignetteSize, 1500}}},
+        {"int in exponent form", Setting(Param(VignetteSize, "1.5e1")), true, {{VignetteSize, 15}}},
         {"int from a word", Setting(Param(VignetteSize, "twelve")), true, {}},
         {"int beyond its type", Setting(Param(VignetteSize, "1e30")), true, {}},
-        {"double", Setting(Param(ImageResize, "0.25")), true, {{ImageResize, 0.25}}},
+        {"double", Setting(Param(ImageResize, "0.75")), true, {{ImageResize, 0.75}}},
         {"double not a number", Setting(Param(ImageResize, "nan")), true, {}},
         {"double infinite", Setting(Param(ImageResize, "-inf")), true, {}},
         {"double overflowing", Setting(Param(ImageResize, "1e400")), true, {}},

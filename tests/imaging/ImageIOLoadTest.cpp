@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
 #include <cstdint>
 #include <tiffio.h>
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/ImagingPrinters.h"
 #include "support/CreatorToolSandbox.h"
 #include "support/CaseName.h"
+#include "support/QtPrinters.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -17,7 +21,7 @@ namespace {
 const QString CorruptText = "The image may be corrupt.";
 const QString ChannelsText = "Only 3 channel RGB images are supported.";
 const QString UnsupportedText = "Unsupported image format.";
-const QString BusyText = "Error reading image. Another process may be working on the image.";
+const QString InputOutputText = "Image IO Error.";
 
 QString LoadFailure(const QString& path)
 {
@@ -47,12 +51,15 @@ TEST(ImageIOLoad, TheSuffixDecidesBeforeTheFileIsOpened)
         EXPECT_EQ(LoadFailure(folder.filePath(name)), UnsupportedText) << name;
 }
 
+// Each cause has its own message, and a detail the user can act on: the system's reason
+// or what is wrong with the file. A null detail stands for the decoder's own words.
 struct BadInput
 {
     const char* name;
     QString fileName;
     void (*make)(const QString& path);
     QString message;
+    QString detail = QLatin1String("");
 };
 
 TestTiffOptions TiffOf(int samples, int bits, int photometric = PHOTOMETRIC_RGB)
@@ -90,25 +97,85 @@ void WriteJpegOf(const QString& path)
     WriteTestJpeg(path, options);
 }
 
+void WritePng(const QString& path)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    if (!image.save(path, "PNG"))
+        throw std::runtime_error("cannot write");
+}
+
+void MakeSymbolicLinkLoop(const QString& path)
+{
+    QFile::link(path + ".other.jpg", path);
+    QFile::link(path, path + ".other.jpg");
+}
+
+// 16 x 8 pixels of coded data under a header that declares 65500 x 65500.
+void WriteJpegBomb(const QString& path)
+{
+    WriteTestJpeg(path, TestJpegOptions{});
+    WriteBytes(path, WithDeclaredJpegSize(ReadFileBytes(path), 65500, 65500));
+}
+
+// A photo in 16-bit planes, one strip each, whose header claims 67 million pixels a row.
+void WriteTiffBomb(const QString& path)
+{
+    TestTiffOptions options = TiffOf(3, 16);
+    options.planar = true;
+    options.rowsPerStrip = options.height;
+    WriteTestTiff(path, options);
+    WriteBytes(path, WithTiffTagValues(ReadFileBytes(path), TIFFTAG_IMAGEWIDTH, {1u << 26}));
+}
+
+void WriteTiffWithStripsAtZero(const QString& path)
+{
+    TestTiffOptions options = TiffOf(3, 8);
+    options.height = 4;
+    WriteTestTiff(path, options);
+    WriteBytes(path, WithTiffTagValues(ReadFileBytes(path), TIFFTAG_STRIPOFFSETS, {0, 0}));
+}
+
 class ImageIOLoadFailures : public ::testing::TestWithParam<BadInput>
 {
 };
 
 TEST_P(ImageIOLoadFailures, GiveTheirMessage)
 {
+    const BadInput& c = GetParam();
     TempFolder folder;
-    const QString path = folder.filePath(GetParam().fileName);
-    GetParam().make(path);
-    EXPECT_EQ(LoadFailure(path), GetParam().message);
+    const QString path = folder.filePath(c.fileName);
+    c.make(path);
+    const QString message = LoadFailure(path);
+    if (c.detail.isNull()) {
+        EXPECT_TRUE(message.startsWith(c.message + " ")) << message.toStdString();
+        EXPECT_GT(message.size(), c.message.size() + 2) << "no detail";
+    } else {
+        EXPECT_EQ(message, c.detail.isEmpty() ? c.message : c.message + " " + c.detail);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ImageIOLoadFailures,
     ::testing::Values(
-        BadInput{"missing", "missing.jpg", [](const QString&) {}, BusyText},
-        BadInput{"empty", "empty.jpg", [](const QString& p) { WriteBytes(p, QByteArray()); }, BusyText},
-        BadInput{"text", "text.jpg", [](const QString& p) { WriteBytes(p, "a letter, not a photo\n"); }, BusyText},
-        BadInput{"truncated_jpeg", "cut.jpg", WriteTruncatedJpeg, CorruptText},
+        BadInput{"missing", "missing.jpg", [](const QString&) {}, InputOutputText, "No such file or directory."},
+        BadInput{"folder", "folder.jpg", [](const QString& p) { QDir().mkdir(p); }, InputOutputText,
+                 "Is a directory."},
+        BadInput{"link_loop", "loop.jpg", MakeSymbolicLinkLoop, InputOutputText,
+                 "Too many levels of symbolic links."},
+        BadInput{"empty", "empty.jpg", [](const QString& p) { WriteBytes(p, QByteArray()); }, CorruptText,
+                 "The file is empty."},
+        BadInput{"text", "text.jpg", [](const QString& p) { WriteBytes(p, "a letter, not a photo\n"); },
+                 UnsupportedText, "The file is neither a JPEG nor a TIFF."},
+        BadInput{"png_named_jpeg", "picture.jpg", WritePng, UnsupportedText,
+                 "The file is neither a JPEG nor a TIFF."},
+        BadInput{"truncated_jpeg", "cut.jpg", WriteTruncatedJpeg, CorruptText, QString()},
+        BadInput{"jpeg_bomb", "bomb.jpg", WriteJpegBomb, CorruptText,
+                 "The file holds too little data for the 65500 x 65500 pixels it declares."},
+        BadInput{"tiff_bomb", "bomb.tif", WriteTiffBomb, CorruptText,
+                 "The file holds too little data for the 67108864 x 6 pixels it declares."},
+        BadInput{"tiff_strips_at_zero", "header.tif", WriteTiffWithStripsAtZero, CorruptText,
+                 "Strip 0 lies outside the file's data."},
         BadInput{"grey_jpeg", "grey.jpg", WriteJpegOf<1>, ChannelsText},
         BadInput{"cmyk_jpeg", "cmyk.jpg", WriteJpegOf<4>, ChannelsText},
         BadInput{"rgba_tiff", "rgba.tif", [](const QString& p) { WriteTestTiff(p, TiffOf(4, 8)); }, ChannelsText},
@@ -116,6 +183,69 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const QString& p) { WriteTestTiff(p, TiffOf(1, 16, PHOTOMETRIC_MINISBLACK)); }, ChannelsText},
         BadInput{"rgb32_tiff", "deep.tif", [](const QString& p) { WriteTestTiff(p, TiffOf(3, 32)); },
                  "Unsupported bit depth."}), CaseName());
+
+// A file may not make the loader ask for far more memory than its data can fill: these
+// few kilobytes declare gigabytes, and are refused before any of it is asked for.
+TEST(ImageIOLoad, FilesDeclaringFarMoreThanTheyHoldAreRefusedBeforeTheMemoryIsAskedFor)
+{
+    TempFolder folder;
+    const QString jpeg = folder.filePath("bomb.jpg");
+    WriteJpegBomb(jpeg);
+    const QString tiff = folder.filePath("bomb.tif");
+    WriteTiffBomb(tiff);
+    const AddressSpaceLimit limit(256 << 20);
+    for (const QString& path : {jpeg, tiff}) {
+        try {
+            EXPECT_TRUE(LoadFailure(path).startsWith(CorruptText)) << path.toStdString();
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << path.toStdString() << " asked for the memory it declares";
+        }
+    }
+}
+
+// Real photos at the largest sizes the formats allow still load (libjpeg reads at most
+// 65500 pixels a side); the checks above measure data, not dimensions.
+TEST(ImageIOLoad, PhotosUpToTheLargestSidesStillLoad)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char* name;
+        int width;
+        int height;
+    } sizes[] = {{"wide.jpg", 65500, 8}, {"tall.jpg", 8, 65500}, {"wide.tif", 65535, 2}, {"tall.tif", 2, 65535}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.name);
+        const QString path = folder.filePath(size.name);
+        if (QString(size.name).endsWith(".jpg")) {
+            TestJpegOptions options;
+            options.width = size.width;
+            options.height = size.height;
+            WriteTestJpeg(path, options);
+        } else {
+            TestTiffOptions options = TiffOf(3, 8);
+            options.width = size.width;
+            options.height = size.height;
+            options.compression = COMPRESSION_LZW;
+            WriteTestTiff(path, options);
+        }
+        ImageIO io;
+        io.Load(path);
+        EXPECT_EQ(io.pixels->bounds, IntRect(0, 0, size.width, size.height));
+    }
+}
+
+TEST(ImageIOLoad, AJpegMissingOnlyItsEndMarkerLoads)
+{
+    TempFolder folder;
+    const QString path = folder.filePath("unended.jpg");
+    WriteTestJpeg(path, TestJpegOptions{});
+    const QByteArray whole = ReadFileBytes(path);
+    WriteBytes(path, whole.left(whole.size() - 2));
+    ImageIO io;
+    io.Load(path);
+    EXPECT_NEAR(Pixel(io, 2, 2)[0], 220, 4);
+}
 
 TEST(ImageIOLoad, EightBitJpegHoldsRedFirstAndKeepsWhatSavingNeeds)
 {

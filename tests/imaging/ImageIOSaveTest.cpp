@@ -185,6 +185,30 @@ INSTANTIATE_TEST_SUITE_P(Orientations, JpegSaving,
                          ::testing::Values(OrientationSaved{1, "1"}, OrientationSaved{6, "1"},
                                            OrientationSaved{8, "1"}, OrientationSaved{5, "5"}));
 
+// Exif knows orientations 1 to 8. A photo that stores another code is shown as stored, so
+// its rendered copy says upright in every place a reader may look: the XMP packet and the
+// file's own tags.
+TEST(ImageIOSave, AnOrientationExifDoesNotKnowIsWrittenAsUpright)
+{
+    for (const int stored : {0, 9, 255}) {
+        for (const char* target : {"rendered.jpg", "rendered.tif"}) {
+            SCOPED_TRACE(std::to_string(stored) + " into " + target);
+            TempFolder folder;
+            const QString source = folder.filePath("photo.jpg");
+            WriteTestJpeg(source, TestJpegOptions{});
+            WriteTestOrientation(source, stored);
+            ImageIO io;
+            io.Load(source);
+            EXPECT_EQ(io.orientation, 1);
+            EXPECT_EQ(io.pixels->bounds, IntRect(0, 0, TestJpegOptions{}.width, TestJpegOptions{}.height));
+            const QString saved = folder.filePath(target);
+            io.Save(source, saved, io.pixels, 0.9f);
+            EXPECT_EQ(ReadTestXmpProperty(saved, XmpPacket::TiffNamespace, "Orientation"), "1");
+            EXPECT_EQ(ReadTestNativeOrientation(saved), 1);
+        }
+    }
+}
+
 class OverTheSource : public ::testing::TestWithParam<const char*>
 {
 };
@@ -340,16 +364,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unsupported image format."},
         SaveFailure{"source_deleted", [](SaveScene& s) { QFile::remove(s.source); },
                     WritePrefix
-                        + "Unable to copy original image @SOURCE@ to tmp directory: @TMP@/brevane_tmp_image_@ANY@.jpg"},
+                        + "Unable to copy original image @SOURCE@ to tmp directory: @TMP@/brevane_tmp_image_@ANY@.jpg. "
+                          "No such file or directory."},
         SaveFailure{"source_no_longer_a_photo",
                     [](SaveScene& s) {
                         QFile file(s.source);
                         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
                         file.write("overwritten by something else");
                     },
-                    "Error reading image. Another process may be working on the image."},
+                    "Unsupported image format. The file is neither a JPEG nor a TIFF."},
         SaveFailure{"missing_folder", [](SaveScene& s) { s.target = s.folder.filePath("gone/out.jpg"); },
-                    WritePrefix + "Cannot initialize filestream. Error code: 2."},
+                    "Image IO Error. Cannot initialize filestream. Error code: 2. No such file or directory."},
         SaveFailure{"sixteen_bits_into_jpeg", [](SaveScene& s) { s.pixels = Noise(8, 8, 2); },
                     WritePrefix + "Cannot write pixels. Error code: 22."},
         SaveFailure{"beyond_jpeg_size", [](SaveScene& s) { s.pixels = Noise(70000, 1, 1); },
@@ -365,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                         s.target = s.source;
                         s.pixels = Noise(600, 600, 1);
                     },
-                    WritePrefix + "Cannot @ANY@. Error code: 27.", 64 * 1024}), CaseName());
+                    "Image IO Error. Cannot @ANY@. Error code: 27. File too large.", 64 * 1024}), CaseName());
 
 TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
 {
@@ -393,7 +418,7 @@ TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
             io.Save(source, source, Noise(8, 8, 1), 0.9f);
             ADD_FAILURE() << "saved over a photo that may not be written";
         } catch (const ImageIOException& error) {
-            EXPECT_EQ(error.Message(), WritePrefix + "Cannot initialize filestream. Error code: 13.");
+            EXPECT_EQ(error.Message(), "Image IO Error. Cannot initialize filestream. Error code: 13. Permission denied.");
         }
         QFile::setPermissions(folder.path(), writable);
         EXPECT_EQ(ReadFileBytes(source), before);

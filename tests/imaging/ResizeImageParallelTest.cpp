@@ -1,9 +1,5 @@
 #include "imaging/ResizeImageParallel.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +10,7 @@
 #include "imaging/ResizeImage.h"
 #include "imaging/ResizeMethod.h"
 #include "imaging/ScaleTile.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/ImagingPrinters.h"
 
 namespace {
@@ -83,34 +80,6 @@ TEST(MakeScaleTileDataTest, OneViewPerTileInTileOrderSharingTheSource)
         }
     }
 }
-
-// Limits this process's address space for the life of the object, so that a large
-// allocation fails whatever the machine's memory and overcommit policy.
-class AddressSpaceLimit
-{
-public:
-    explicit AddressSpaceLimit(rlim_t extraBytes)
-    {
-        getrlimit(RLIMIT_AS, &saved);
-        rlimit limited = saved;
-        limited.rlim_cur = CurrentSize() + extraBytes;
-        setrlimit(RLIMIT_AS, &limited);
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved); }
-
-private:
-    static rlim_t CurrentSize()
-    {
-        unsigned long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%lu", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-    }
-    rlimit saved{};
-};
 
 TEST(ScaleTileTest, ReportsInsteadOfThrowing)
 {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <boost/make_shared.hpp>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "filters/CreateFilter.h"
+#include "filters/SettingXml.h"
 #include "imaging/BVImageBuffer.h"
 #include "output/FinalRenderingAbort.h"
 #include "output/FullSizeRenderRequest.h"
@@ -21,6 +23,7 @@
 #include "output/RenderFullSize.h"
 #include "output/ViewWorkPipeline.h"
 #include "parameters/ParameterCodes.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/BusyFilmParameters.h"
 #include "support/ImagingPrinters.h"
 
@@ -450,6 +453,57 @@ TEST(RenderFullSizeTest, OneTaskAndOneTaskPerCoreGiveTheSameBytes)
 {
     ExpectTaskCountChangesNoByte<unsigned char>();
     ExpectTaskCountChangesNoByte<unsigned short>();
+}
+
+// A small photo rendered with the absurd numbers of a damaged or hostile setting file (such
+// a file once made a 64 x 48 render allocate until the system stopped the program). Read
+// from the file, the numbers are held to their ranges; put into the parameters by any
+// other way, they still cannot make a blur reach beyond its largest padding. Either way the
+// render needs little memory beyond the photo's own.
+TEST(RenderFullSizeTest, AbsurdSettingsRenderASmallPhotoInLittleMemory)
+{
+    const std::pair<int, const char*> absurd[] = {
+        {SharpenAmount, "50"},   {SharpenRadius, "1718175281"}, {HalationOpacity, "50"}, {HalationSpread, "1e9"},
+        {GrainStrength, "50"},   {RelativeGrainSize, "1e9"},    {PushProcessing, "1"},
+    };
+    const boost::shared_ptr<Filter> filter = ProductFilter();
+    ParameterMap defaults;
+    filter->GetDefaultParameters(defaults);
+
+    ParameterMap fromFile = defaults;
+    QString body;
+    for (const auto& [code, text] : absurd)
+        body += QStringLiteral("<param keyid=\"%1\">%2</param>").arg(code).arg(QLatin1String(text));
+    SettingXml::ReadString(QStringLiteral("<setting set=\"Ombrel\" filter=\"ColorFilm\" bvxml_version=\"1\">"
+                                          "<parameters>%1</parameters></setting>")
+                               .arg(body),
+                           fromFile);
+    ParameterMap direct = defaults;
+    for (const auto& [code, text] : absurd) {
+        const bool isInt = defaults.value(code).userType() == QMetaType::Int;
+        direct.insert(code, isInt ? QVariant(QString(text).toInt()) : QVariant(QString(text).toDouble()));
+    }
+
+    const IntRect rect(0, 0, 64, 48);
+    // Every pool thread reserves address space it hardly touches (a stack and a malloc
+    // arena, some 136 MB between them), as many threads as the machine has cores. With a
+    // single one the limit measures the render's own allocations on any machine; without
+    // it the reserves alone could exhaust the limit and leave a task that never starts.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int poolThreads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    const AddressSpaceLimit limit(512 << 20);
+    const std::pair<const char*, const ParameterMap*> ways[] = {{"read from a file", &fromFile}, {"direct", &direct}};
+    for (const auto& [way, parameters] : ways) {
+        FullSizeRenderRequest request(*parameters, Rgb);
+        request.filter = filter;
+        request.filterRect = request.inputBoundsRect = request.imageRect = rect;
+        request.threaded = false;
+        request.sourceBuffer = PatternBuffer<unsigned char>(rect);
+        request.destinationBuffer = SentinelBuffer(rect, 1);
+        EXPECT_EQ(RenderFullSize(request), BVResult::Success) << way;
+    }
+    pool.setMaxThreadCount(poolThreads);
 }
 
 } // namespace

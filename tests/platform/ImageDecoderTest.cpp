@@ -169,12 +169,14 @@ TEST(JpegDecoding, FindsTheEmbeddedColourProfile)
 }
 
 // Bad files fail with a kind the caller can word, at opening or at the latest when the
-// pixels are read, and never crash.
+// pixels are read, and never crash. Files that declare more pixels than their data could
+// fill fail at opening, before the caller allocates what they declare.
 struct BadFileCase
 {
     const char* name;
     QByteArray (*contents)(const TempFolder&);
     ImageCodecError::Kind kind;
+    bool refusedAtOpening = false;
 };
 
 QByteArray ValidJpeg(const TempFolder& folder)
@@ -195,6 +197,40 @@ QByteArray ValidTiff(const TempFolder& folder)
     return ReadFileBytes(folder.filePath("valid.tif"));
 }
 
+QByteArray ValidProgressiveJpeg(const TempFolder& folder)
+{
+    TestJpegOptions options;
+    options.width = 64;
+    options.height = 64;
+    options.progressive = true;
+    WriteTestJpeg(folder.filePath("progressive.jpg"), options);
+    return ReadFileBytes(folder.filePath("progressive.jpg"));
+}
+
+// Two strips of two rows each, uncompressed, with every strip offset set to offset (or
+// to the file's end when offset is negative).
+QByteArray TiffWithStripsAt(const TempFolder& folder, int offset)
+{
+    TestTiffOptions options = Tiff(8, COMPRESSION_NONE);
+    options.height = 4;
+    WriteTestTiff(folder.filePath("strips.tif"), options);
+    const QByteArray whole = ReadFileBytes(folder.filePath("strips.tif"));
+    const unsigned at = offset < 0 ? static_cast<unsigned>(whole.size()) : static_cast<unsigned>(offset);
+    return WithTiffTagValues(whole, TIFFTAG_STRIPOFFSETS, {at, at});
+}
+
+// A photo of planes of 16-bit samples, one strip of 12 rows each, whose header claims
+// 67 million pixels a row: 4.8 GB of planes for a file of about a kilobyte.
+QByteArray WidePlanarTiff(const TempFolder& folder)
+{
+    TestTiffOptions options = Tiff(16, COMPRESSION_NONE, true);
+    options.width = 16;
+    options.height = 12;
+    options.rowsPerStrip = 12;
+    WriteTestTiff(folder.filePath("planar.tif"), options);
+    return WithTiffTagValues(ReadFileBytes(folder.filePath("planar.tif")), TIFFTAG_IMAGEWIDTH, {1u << 26});
+}
+
 class BadFiles : public ::testing::TestWithParam<BadFileCase>
 {
 };
@@ -206,6 +242,7 @@ TEST_P(BadFiles, FailWithTheirKind)
     const QString path = folder.writeFile("bad.jpg", c.contents(folder));
     try {
         auto decoder = ImageDecoder::Open(path);
+        ASSERT_FALSE(c.refusedAtOpening) << "opened a file that declares more than it holds";
         decoder->ReadRows([](int, const unsigned char*) {});
         FAIL() << "decoded without error";
     } catch (const ImageCodecError& error) {
@@ -217,7 +254,7 @@ TEST_P(BadFiles, FailWithTheirKind)
 INSTANTIATE_TEST_SUITE_P(
     Contents, BadFiles,
     ::testing::Values(
-        BadFileCase{"empty", [](const TempFolder&) { return QByteArray(); }, ImageCodecError::Kind::Unrecognised},
+        BadFileCase{"empty", [](const TempFolder&) { return QByteArray(); }, ImageCodecError::Kind::Corrupt},
         BadFileCase{"text", [](const TempFolder&) { return QByteArray("just some words\n"); },
                     ImageCodecError::Kind::Unrecognised},
         BadFileCase{"jpeg_signature_only", [](const TempFolder&) { return QByteArray("\xFF\xD8\xFF", 3); },
@@ -228,14 +265,59 @@ INSTANTIATE_TEST_SUITE_P(
                         return whole.left(whole.size() / 2);
                     },
                     ImageCodecError::Kind::Corrupt},
+        // The decoder must not invent what is missing, whether or not an end marker follows.
+        BadFileCase{"jpeg_cut_with_its_end_marker",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ValidJpeg(f);
+                        const int codedData = JpegScanOffsets(whole).at(0);
+                        return whole.left((codedData + whole.size()) / 2) + QByteArray("\xFF\xD9", 2);
+                    },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"progressive_jpeg_cut_between_scans",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ValidProgressiveJpeg(f);
+                        return whole.left(JpegScanOffsets(whole).at(3));
+                    },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"progressive_jpeg_cut_inside_a_scan",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ValidProgressiveJpeg(f);
+                        return whole.left(JpegScanOffsets(whole).at(1) + 30);
+                    },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"jpeg_declaring_65500_pixels_a_side",
+                    [](const TempFolder& f) { return WithDeclaredJpegSize(ValidJpeg(f), 65500, 65500); },
+                    ImageCodecError::Kind::Corrupt, true},
         BadFileCase{"tiff_header_only", [](const TempFolder& f) { return ValidTiff(f).left(8); },
                     ImageCodecError::Kind::Corrupt},
+        BadFileCase{"tiff_strips_at_offset_0", [](const TempFolder& f) { return TiffWithStripsAt(f, 0); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"tiff_strips_inside_the_header", [](const TempFolder& f) { return TiffWithStripsAt(f, 4); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"tiff_strips_past_the_end", [](const TempFolder& f) { return TiffWithStripsAt(f, -1); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"tiff_declaring_67_million_pixels_a_row", WidePlanarTiff, ImageCodecError::Kind::Corrupt, true},
         BadFileCase{"tiff_cut_in_half",
                     [](const TempFolder& f) {
                         const QByteArray whole = ValidTiff(f);
                         return whole.left(whole.size() / 2);
                     },
                     ImageCodecError::Kind::Corrupt}), CaseName());
+
+// The decoder reads ahead of the rows it returns, so a file without its end marker reaches
+// the end of the file while the last rows are decoded, with all their data read.
+TEST(JpegDecoding, AFileMissingOnlyItsEndMarkerDecodesEveryPixel)
+{
+    TempFolder folder;
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const QByteArray whole = progressive ? ValidProgressiveJpeg(folder) : ValidJpeg(folder);
+        ASSERT_TRUE(whole.endsWith("\xFF\xD9"));
+        const QString complete = folder.writeFile("complete.jpg", whole);
+        const QString unended = folder.writeFile("unended.jpg", whole.left(whole.size() - 2));
+        EXPECT_EQ(DecodeSamples(*ImageDecoder::Open(unended)), DecodeSamples(*ImageDecoder::Open(complete)));
+    }
+}
 
 TEST(ImageDecoderOpening, AMissingFileCannotBeOpenedWithItsSystemError)
 {

@@ -69,7 +69,12 @@ FakeHttpServer::~FakeHttpServer()
 
 void FakeHttpServer::Route(const QString& path, const Reply& reply)
 {
-    routes.insert(path, reply);
+    Route(path, [reply](const Request&) { return reply; });
+}
+
+void FakeHttpServer::Route(const QString& path, std::function<Reply(const Request&)> answer)
+{
+    routes.insert(path, std::move(answer));
 }
 
 QString FakeHttpServer::Address(const QString& pathAndQuery) const
@@ -118,7 +123,7 @@ void FakeHttpServer::Answer(QTcpSocket* socket, const Request& request)
     const auto route = routes.constFind(path);
     Reply reply;
     if (route != routes.constEnd())
-        reply = *route;
+        reply = (*route)(request);
     else
         reply.status = 404;
     if (reply.stall)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
+#include <functional>
 
 class QTcpSocket;
 
@@ -42,6 +43,9 @@ public:
 
     // Answers requests for path (the query is not matched) with reply.
     void Route(const QString& path, const Reply& reply);
+    // Answers requests for path with what answer makes of each, for services whose
+    // replies depend on the request.
+    void Route(const QString& path, std::function<Reply(const Request&)> answer);
     // "http://127.0.0.1:port" followed by pathAndQuery.
     QString Address(const QString& pathAndQuery = QString()) const;
     // Spins the event loop until count requests have arrived or the time is up.
@@ -55,6 +59,6 @@ private:
     void Answer(QTcpSocket* socket, const Request& request);
 
     QTcpServer server;
-    QHash<QString, Reply> routes;
+    QHash<QString, std::function<Reply(const Request&)>> routes;
     QHash<QTcpSocket*, QByteArray> pending;
 };

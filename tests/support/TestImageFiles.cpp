@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <jpeglib.h>
@@ -68,6 +69,8 @@ bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vect
     jpeg_set_defaults(&compress);
     jpeg_set_quality(&compress, options.quality, TRUE);
     compress.write_JFIF_header = options.jfifHeader ? TRUE : FALSE;
+    if (options.progressive)
+        jpeg_simple_progression(&compress);
     jpeg_start_compress(&compress, TRUE);
     if (!options.exif.isEmpty())
         jpeg_write_marker(&compress, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(options.exif.constData()),
@@ -226,4 +229,164 @@ QByteArray ReadTestXmpProperty(const QString& path, const char* namespaceUri, co
     if (file.Open(path, XmpFile::ForReading) && file.GetXmp(packet))
         packet.GetText(namespaceUri, name, value);
     return value;
+}
+
+namespace {
+
+constexpr unsigned char StartOfScan = 0xDA;
+
+// The frame headers are 0xC0 to 0xCF but for three codes that share their range.
+bool IsStartOfFrame(unsigned char code)
+{
+    constexpr unsigned char DefineHuffmanTables = 0xC4;
+    constexpr unsigned char ReservedExtension = 0xC8;
+    constexpr unsigned char ArithmeticConditioning = 0xCC;
+    return code >= 0xC0 && code <= 0xCF && code != DefineHuffmanTables && code != ReservedExtension
+           && code != ArithmeticConditioning;
+}
+
+int JpegSegmentLength(const QByteArray& jpeg, int marker)
+{
+    return (static_cast<unsigned char>(jpeg[marker + 2]) << 8) | static_cast<unsigned char>(jpeg[marker + 3]);
+}
+
+// Calls visit(offset of the marker, marker code) for every marker after the start of image,
+// skipping segments and the coded data of scans, until visit answers false.
+template <typename Visit>
+void ForEachJpegMarker(const QByteArray& jpeg, Visit visit)
+{
+    int at = 2;
+    while (at + 3 < jpeg.size()) {
+        if (static_cast<unsigned char>(jpeg[at]) != 0xFF) {
+            ++at; // coded data
+            continue;
+        }
+        const unsigned char code = static_cast<unsigned char>(jpeg[at + 1]);
+        if (code == 0x00 || code == 0xFF || (code >= 0xD0 && code <= 0xD7)) {
+            ++at; // a stuffed byte, fill or restart marker inside coded data
+            continue;
+        }
+        if (!visit(at, code))
+            return;
+        at += 2 + JpegSegmentLength(jpeg, at);
+    }
+}
+
+std::uint32_t ReadLittle(const QByteArray& bytes, int at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void WriteLittle(QByteArray& bytes, int at, int size, std::uint32_t value)
+{
+    for (int i = 0; i < size; ++i, value >>= 8)
+        bytes[at + i] = static_cast<char>(value & 0xFF);
+}
+
+} // namespace
+
+namespace {
+
+// The orientation (tag 274) of the first directory of a TIFF structure: a TIFF file or an
+// Exif block after its "Exif\0\0"; 0 when missing.
+int TiffStructureOrientation(const QByteArray& tiff)
+{
+    constexpr int OrientationTag = 274;
+    if (tiff.size() < 8 || (!tiff.startsWith("II") && !tiff.startsWith("MM")))
+        return 0;
+    const bool little = tiff.startsWith("II");
+    const auto read = [&](int at, int size) -> std::uint32_t {
+        if (at < 0 || at + size > tiff.size())
+            return 0;
+        std::uint32_t value = 0;
+        for (int i = 0; i < size; ++i)
+            value = (value << 8) | static_cast<unsigned char>(tiff[at + (little ? size - 1 - i : i)]);
+        return value;
+    };
+    const int directory = static_cast<int>(read(4, 4));
+    const int entries = static_cast<int>(read(directory, 2));
+    for (int e = 0; e < entries; ++e) {
+        const int entry = directory + 2 + 12 * e;
+        if (static_cast<int>(read(entry, 2)) == OrientationTag)
+            return static_cast<int>(read(entry + 8, 2));
+    }
+    return 0;
+}
+
+} // namespace
+
+int ReadTestNativeOrientation(const QString& path)
+{
+    const QByteArray bytes = ReadFileBytes(path);
+    if (!bytes.startsWith("\xFF\xD8"))
+        return TiffStructureOrientation(bytes);
+    int orientation = 0;
+    ForEachJpegMarker(bytes, [&](int at, unsigned char code) {
+        const QByteArray payload = bytes.mid(at + 4, JpegSegmentLength(bytes, at) - 2);
+        if (code == 0xE1 && payload.startsWith(QByteArray("Exif\0\0", 6)))
+            orientation = TiffStructureOrientation(payload.mid(6));
+        return orientation == 0;
+    });
+    return orientation;
+}
+
+QByteArray WithDeclaredJpegSize(const QByteArray& jpeg, int width, int height)
+{
+    QByteArray patched = jpeg;
+    ForEachJpegMarker(jpeg, [&](int at, unsigned char code) {
+        if (!IsStartOfFrame(code))
+            return true;
+        // Length, precision, then height and width, big-endian.
+        patched[at + 5] = static_cast<char>(height >> 8);
+        patched[at + 6] = static_cast<char>(height & 0xFF);
+        patched[at + 7] = static_cast<char>(width >> 8);
+        patched[at + 8] = static_cast<char>(width & 0xFF);
+        return false;
+    });
+    return patched;
+}
+
+std::vector<int> JpegScanOffsets(const QByteArray& jpeg)
+{
+    std::vector<int> scans;
+    ForEachJpegMarker(jpeg, [&](int at, unsigned char code) {
+        if (code == StartOfScan)
+            scans.push_back(at);
+        return true;
+    });
+    return scans;
+}
+
+QByteArray WithTiffTagValues(const QByteArray& tiff, int tag, const std::vector<unsigned>& values)
+{
+    constexpr int TypeShort = 3;
+    constexpr int TypeLong = 4;
+    if (!tiff.startsWith("II*"))
+        throw std::runtime_error("not a little-endian classic TIFF");
+    QByteArray patched = tiff;
+    const int directory = static_cast<int>(ReadLittle(tiff, 4, 4));
+    const int entries = static_cast<int>(ReadLittle(tiff, directory, 2));
+    for (int e = 0; e < entries; ++e) {
+        const int entry = directory + 2 + 12 * e;
+        if (static_cast<int>(ReadLittle(tiff, entry, 2)) != tag)
+            continue;
+        if (values.size() == 1) {
+            WriteLittle(patched, entry + 2, 2, TypeLong);
+            WriteLittle(patched, entry + 4, 4, 1);
+            WriteLittle(patched, entry + 8, 4, values[0]);
+            return patched;
+        }
+        const int type = static_cast<int>(ReadLittle(tiff, entry + 2, 2));
+        const int size = type == TypeShort ? 2 : 4;
+        if ((type != TypeShort && type != TypeLong) || ReadLittle(tiff, entry + 4, 4) != values.size())
+            throw std::runtime_error("the tag holds another kind of value");
+        const int at = values.size() * size <= 4 ? entry + 8 : static_cast<int>(ReadLittle(tiff, entry + 8, 4));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            WriteLittle(patched, at + static_cast<int>(i) * size, size, values[i]);
+        return patched;
+    }
+    throw std::runtime_error("the TIFF has no such tag");
 }

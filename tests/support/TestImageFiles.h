@@ -28,6 +28,7 @@ struct TestJpegOptions
     QByteArray colourProfile; // embedded when not empty
     bool jfifHeader = true;   // cameras write none, only Exif
     QByteArray exif;          // an APP1 payload, written when not empty
+    bool progressive = false; // libjpeg's usual sequence of scans
 };
 
 // An Exif APP1 payload whose first directory holds XResolution, YResolution (each
@@ -57,9 +58,21 @@ void WriteTestTiff(const QString& path, const TestTiffOptions& options);
 void WriteTestOrientation(const QString& path, int orientation);
 // A property of the file's XMP as read straight through the toolkit; empty when missing.
 QByteArray ReadTestXmpProperty(const QString& path, const char* namespaceUri, const char* name);
+// The orientation tag of the file's own tags (a JPEG's Exif block, a TIFF's first
+// directory), not through the XMP toolkit; 0 when there is none.
+int ReadTestNativeOrientation(const QString& path);
 
 // The whole file's bytes.
 QByteArray ReadFileBytes(const QString& path);
 
+// Damaged and hostile files made from sound ones, for the readers' defences.
+// The JPEG with its frame header declaring width x height; the coded data stays as it was.
+QByteArray WithDeclaredJpegSize(const QByteArray& jpeg, int width, int height);
+// The little-endian TIFF with the values of one tag of its first directory replaced: a
+// single value is stored as a LONG (so any 32-bit value fits), several in the tag's own
+// type and count.
+QByteArray WithTiffTagValues(const QByteArray& tiff, int tag, const std::vector<unsigned>& values);
+// Where each scan of a JPEG starts (the offset of its SOS marker).
+std::vector<int> JpegScanOffsets(const QByteArray& jpeg);
 // A file with a photo's name that holds no photo, as a broken download leaves one.
 void WriteNotAPhoto(const QString& path);

@@ -94,7 +94,8 @@ bool SaveDialog::IsAborted()
 void SaveDialog::SetProgress(double fraction)
 {
     const double done = std::clamp(fraction, 0.0, 1.0);
-    progressBar->setValue(ProgressPerPhoto * currentIndex + static_cast<int>(std::floor(ProgressPerPhoto * done + 0.5)));
+    const int withinPhoto = static_cast<int>(std::floor(ProgressPerPhoto * done + 0.5));
+    progressBar->setValue(ProgressPerPhoto * currentIndex + withinPhoto);
 }
 
 bool SaveDialog::BeginRendering(const QStringList& files)

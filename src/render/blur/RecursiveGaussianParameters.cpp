@@ -21,6 +21,11 @@ RecursiveGaussianParameters RecursiveGaussianParameters::For(double sigma)
 
 int RecursiveGaussianParameters::Pad(double sigma, bool extendEdges)
 {
-    return extendEdges ? std::max(10, static_cast<int>(std::floor(6.0 * sigma + 0.5)))
-                       : std::max(3, static_cast<int>(std::floor(3.0 * sigma + 0.5)));
+    const int least = extendEdges ? 10 : 3;
+    const double reach = std::floor((extendEdges ? 6.0 : 3.0) * sigma + 0.5);
+    // Compared before the conversion, which a sigma of any size or a NaN would make
+    // undefined; a NaN gets the least pad.
+    if (!(reach > least))
+        return least;
+    return reach < LargestPad ? static_cast<int>(reach) : LargestPad;
 }

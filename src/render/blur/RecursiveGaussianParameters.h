@@ -13,6 +13,12 @@ struct RecursiveGaussianParameters
     double B;
 
     static RecursiveGaussianParameters For(double sigma);
-    // About six sigmas (at least 10) with the edge continued, three (at least 3) with zeros.
+    // About six sigmas (at least 10) with the edge continued, three (at least 3) with zeros,
+    // never more than LargestPad.
     static int Pad(double sigma, bool extendEdges);
+
+    // Six sigmas of the widest blur any setting asks of the largest photo (a twentieth of
+    // a 65535-pixel side) stay below it; a pad beyond it would only cost memory, two lines
+    // of 128 bytes a sample for every thread.
+    static constexpr int LargestPad = 1 << 15;
 };

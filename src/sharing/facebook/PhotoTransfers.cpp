@@ -16,10 +16,7 @@ constexpr int KillWaitMilliseconds = 3000;
 
 } // namespace
 
-PhotoTransfers::PhotoTransfers(const QString& workingFolder, QObject* parent)
-    : QObject(parent), workingFolder(workingFolder)
-{
-}
+PhotoTransfers::PhotoTransfers(QObject* parent) : QObject(parent) {}
 
 PhotoTransfers::~PhotoTransfers()
 {
@@ -53,7 +50,7 @@ bool PhotoTransfers::StartNext(const QUrl& target)
     const Photo photo = queue.takeFirst();
     auto* process = new QProcess;
     running.insert(process, photo);
-    process->setWorkingDirectory(workingFolder);
+    process->setWorkingDirectory(QFileInfo(photo.file).absolutePath());
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this, process](int exitCode, QProcess::ExitStatus status) {
                 Finish(process, FailureLine(process, exitCode, status));

@@ -11,8 +11,8 @@
 // Sends rendered photos to the Graph service with the curl program, at most four at a
 // time. Each photo waits in a queue until a transfer is free; every transfer that ends, well
 // or not, removes its file and says so with Ended. The token reaches curl on its standard
-// input, never its command line; file names inside curl's form syntax are the generated
-// names of the working folder, relative to it. GUI thread.
+// input, never its command line; curl runs in each photo's folder and names the photo
+// relative to it. GUI thread.
 class PhotoTransfers : public QObject
 {
     Q_OBJECT
@@ -20,14 +20,13 @@ class PhotoTransfers : public QObject
 public:
     static constexpr int MaxRunning = 4;
 
-    // workingFolder holds every file handed to Enqueue.
-    PhotoTransfers(const QString& workingFolder, QObject* parent = nullptr);
+    explicit PhotoTransfers(QObject* parent = nullptr);
     ~PhotoTransfers() override;
 
     void SetToken(const QString& accessToken) { token = accessToken; }
 
-    // Queues file (inside the working folder); shownName names the photo in failure lines;
-    // a null caption sends no message field.
+    // Queues file, whose name must hold none of ';', ',' and '"' (curl's form syntax);
+    // shownName names the photo in failure lines; a null caption sends no message field.
     void Enqueue(const QString& file, const QString& shownName, const QString& caption);
     // Starts the next queued photo towards target when fewer than four transfers run;
     // false when none was started.
@@ -41,7 +40,7 @@ public:
 
     // curl's arguments for one photo: silent but showing errors, failing on an HTTP error
     // with the service's answer on standard output, the token read from standard input,
-    // the photo by its name relative to the working folder, the caption as literal text.
+    // the photo by its name relative to curl's folder, the caption as literal text.
     static QStringList Arguments(const QString& fileName, const QString& caption, const QUrl& target);
 
 signals:
@@ -59,7 +58,6 @@ private:
     void Finish(QProcess* process, const QString& failureLine);
     QString FailureLine(QProcess* process, int exitCode, QProcess::ExitStatus status) const;
 
-    QString workingFolder;
     QString token;
     QList<Photo> queue;
     QMap<QProcess*, Photo> running;

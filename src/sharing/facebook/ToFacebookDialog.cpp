@@ -68,7 +68,7 @@ ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> selectedImages)
                     HandleAlbumListReply(body);
             });
     connect(graph, &GraphClient::AlbumCreated, this, &ToFacebookDialog::OnAlbumCreated);
-    transfers = new PhotoTransfers(uploadFolder.Path(), this);
+    transfers = new PhotoTransfers(this);
     connect(transfers, &PhotoTransfers::Ended, this, &ToFacebookDialog::OnTransferEnded);
 
     BuildWindow();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -29,6 +30,24 @@ namespace {
 constexpr int AlbumWaitMilliseconds = 250;
 // Each photo is half render, half transfer on the bar.
 constexpr int StepsPerHalf = 100;
+
+// curl takes the file's name inside its form syntax, where ';' and ',' have meanings of
+// their own: the rendered photo is sent under a plain name in its own folder. Empty when
+// the move fails (the file is then removed).
+QString MoveToPlainName(const QString& rendered)
+{
+    const QFileInfo info(rendered);
+    QString extension;
+    for (const QChar c : info.suffix())
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            extension += c.toLower();
+    const QString target =
+        info.absolutePath() + QStringLiteral("/photo") + (extension.isEmpty() ? QString() : '.' + extension);
+    if (target == rendered || QFile::rename(rendered, target))
+        return target;
+    QFile::remove(rendered);
+    return QString();
+}
 
 } // namespace
 
@@ -94,7 +113,7 @@ void ToFacebookDialog::BeginFile(int index, const QString& path, const Parameter
 {
     RenderAndSaveToDiskDelegate::BeginFile(index, path, parameters);
     // Each photo renders into a folder of its own, so photos of the same name stay apart.
-    outputFolder = uploadFolder.MakeRenderFolder();
+    outputFolder = uploadFolder.NewSubfolder();
     currentCaption = captionsOn ? PhotoCaption(path, parameters) : QString();
 }
 
@@ -110,7 +129,7 @@ void ToFacebookDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendere
     RenderAndSaveToDiskDelegate::SaveImage(rendered, result, loopMessages);
     const bool saved = result == BVResult::Success && loopMessages.size() == linesBefore;
     const QString shownName = QFileInfo(currentOutputPath).fileName();
-    const QString file = saved ? uploadFolder.Adopt(currentOutputPath) : QString();
+    const QString file = saved ? MoveToPlainName(currentOutputPath) : QString();
     if (!file.isEmpty()) {
         transfers->Enqueue(file, shownName, currentCaption);
         if (IsTooSkinny(rendered->bounds.Width(), rendered->bounds.Height()))

@@ -20,6 +20,7 @@
 
 #include "controls/choice/CheckboxControl.h"
 #include "controls/layers/InPreviewParameterControl.h"
+#include "settings/trees/SettingsTreeWidget.h"
 #include "dialog/core/SavedScreens.h"
 #include "dialog/film/FilmWindowTestSupport.h"
 #include "dialog/navigator/ThumbnailWidget.h"
@@ -193,6 +194,9 @@ TYPED_TEST(FilmWindowTest, TheShortcutsReachTheirCommandsWhereverTheFocusIs)
 {
     auto& window = this->film.Open();
     this->film.ShowActive();
+    // The trees' first selection loads a setting after a delay; let it land before the keys.
+    for (SettingsTreeWidget* tree : {window.factorySettingsTree, window.userSettingsTree})
+        ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->SelectionScheduled(); }, 20000));
     window.factorySettingsTree->setFocus();
 
     const auto shortcut = [](QShortcut* s) { return std::make_unique<QSignalSpy>(s, &QShortcut::activated); };
@@ -222,7 +226,8 @@ TYPED_TEST(FilmWindowTest, TheShortcutsReachTheirCommandsWhereverTheFocusIs)
     });
     closer.start(20);
     for (const auto& c : cases) {
-        // Back from the windows some keys open.
+        // Back from the windows some keys open: a modal window still up would take the next key.
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000));
         this->film.ShowActive();
         this->film.Key(c.key, c.modifiers);
         EXPECT_EQ(c.spy->count(), 1) << c.keys;

@@ -9,8 +9,10 @@
 #include <QMap>
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
+#include "dialog/selection/SelectingFiles.h"
 #include "filters/CreateFilter.h"
 #include "product/save/SaveDialog.h"
 #include "product/save/SaveSummaryWindow.h"
@@ -30,12 +32,21 @@ public:
             ADD_FAILURE() << "no control " << name;
         return widget;
     }
+    void BeginFile(int index, const QString& path, const ParameterMap& parameters) override
+    {
+        SaveDialog::BeginFile(index, path, parameters);
+        if (beginningFile)
+            beginningFile(index);
+    }
     // Picks a preset as the user does, by its item in the list.
     void ChoosePreset(int index)
     {
         Control<QComboBox>("presetCombo")->setCurrentIndex(index);
         OnPresetChanged(index);
     }
+
+    // Told the index of each photo as the save begins it, for acting at a known moment.
+    std::function<void(int)> beginningFile;
 };
 
 // Closes every summary window that opens while the test runs, keeping what it said.
@@ -63,10 +74,11 @@ private:
 };
 
 // The product filter's bridge on the stand-alone host, photos written at test time into
-// "photos", an empty "out" folder, message boxes and choosers answered by the test.
-class SaveDialogTest : public ::testing::Test
+// "photos", an empty "out" folder, message boxes and choosers answered by the test. Table
+// tests make one per case.
+class SaveScene
 {
-protected:
+public:
     enum Preset
     {
         PhotoshopElements,
@@ -76,7 +88,7 @@ protected:
         Custom
     };
 
-    SaveDialogTest()
+    SaveScene()
     {
         QDir().mkpath(PhotoPath(QString()));
         QDir().mkpath(OutPath(QString()));
@@ -132,6 +144,17 @@ protected:
     {
         return std::make_unique<TestSaveDialog>(selectedIds);
     }
+    // The dialog for all photos with a preset; "Custom" writes into the out folder.
+    std::unique_ptr<TestSaveDialog> OpenForAll(int preset)
+    {
+        auto dialog = Open();
+        dialog->Control<SelectingFiles>("selectingFiles")->SetProcessSelection(false);
+        if (preset == Custom)
+            ChooseOutFolder(*dialog);
+        else
+            dialog->ChoosePreset(preset);
+        return dialog;
+    }
     // "Custom" into the out folder, chosen through the folder chooser.
     void ChooseOutFolder(TestSaveDialog& dialog)
     {
@@ -141,4 +164,8 @@ protected:
     }
 
     FilterBridgeSandbox sandbox{OmbrelFilterType};
+};
+
+class SaveDialogTest : public ::testing::Test, public SaveScene
+{
 };

@@ -119,7 +119,8 @@ TEST_F(SaveDialogTest, SavingStoresTheChoicesAndReopeningBringsThemBackButTheSuf
 
     auto reopened = Open(ids);
     EXPECT_TRUE(reopened->Control<SelectingFiles>("selectingFiles")->allRadio->isChecked());
-    EXPECT_EQ(reopened->Control<QLineEdit>("folderEdit")->text(), QDir::toNativeSeparators(sandbox.folders.filePath("out")));
+    EXPECT_EQ(reopened->Control<QLineEdit>("folderEdit")->text(),
+              QDir::toNativeSeparators(sandbox.folders.filePath("out")));
     ExpectShown(ShownBy(*reopened), {false, "-Ombrel", 3, true, true}, "reopened");
 }
 

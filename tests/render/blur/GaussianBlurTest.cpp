@@ -110,6 +110,31 @@ TEST(RecursiveGaussianParametersTest, CoefficientsAndPads)
     }
 }
 
+// The widest blur a setting may ask of a 65535-pixel photo keeps its full pad; anything a
+// damaged setting or an overflow could give stays within the largest pad, and nothing
+// reaches an int conversion that would be undefined.
+TEST(RecursiveGaussianParametersTest, PadsStayWithinTheLargestWhateverTheSigma)
+{
+    const double widestBlurSigma = 65535 * 0.05;
+    EXPECT_EQ(RecursiveGaussianParameters::Pad(widestBlurSigma, true), 19661);
+    EXPECT_LT(RecursiveGaussianParameters::Pad(widestBlurSigma, true), RecursiveGaussianParameters::LargestPad);
+    const struct {
+        double sigma;
+        int padExtended;
+        int padZeros;
+    } cases[] = {
+        {1.0e7, RecursiveGaussianParameters::LargestPad, RecursiveGaussianParameters::LargestPad},
+        {1.0e300, RecursiveGaussianParameters::LargestPad, RecursiveGaussianParameters::LargestPad},
+        {HUGE_VAL, RecursiveGaussianParameters::LargestPad, RecursiveGaussianParameters::LargestPad},
+        {-1.0e300, 10, 3},
+        {std::nan(""), 10, 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RecursiveGaussianParameters::Pad(c.sigma, true), c.padExtended) << c.sigma;
+        EXPECT_EQ(RecursiveGaussianParameters::Pad(c.sigma, false), c.padZeros) << c.sigma;
+    }
+}
+
 TEST(RecursiveGaussianBlurTest, MatchesTheLineByLineFilterExactly)
 {
     // Sizes that leave groups of lines incomplete, off-origin bounds, both edge modes, and

@@ -18,7 +18,7 @@ const QString Token = QStringLiteral("secret-token-42");
 class PhotoTransfersTest : public ::testing::Test
 {
 protected:
-    PhotoTransfersTest() : transfers(folder.path()), ended(&transfers, &PhotoTransfers::Ended)
+    PhotoTransfersTest() : ended(&transfers, &PhotoTransfers::Ended)
     {
         transfers.SetToken(Token);
         FakeHttpServer::Reply accepted;

@@ -100,7 +100,7 @@ protected:
         QDirIterator it(temporary.path(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
-        return files.filter("/ombrel-upload-");
+        return files.filter("-upload-", Qt::CaseInsensitive);
     }
 
     FilterBridgeSandbox sandbox;

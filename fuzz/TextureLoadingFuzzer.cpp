@@ -1,0 +1,42 @@
+// Texture files, as a layer names them: read with Qt's image readers, converted to a
+// texture, turned by the file's metadata, then fitted and blended into a tile, so that
+// textures of every shape a file can give reach the fitting code.
+
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+
+#include "FuzzInput.h"
+#include "imaging/ColorModel.h"
+#include "imaging/Image.h"
+#include "render/layers/LoadTextureImage.h"
+#include "render/layers/SingleLayer.h"
+
+namespace {
+
+const IntRect Picture(0, 0, 31, 20);
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartFuzzTarget();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // No suffix: Qt's readers go by the contents, as for a texture whatever its name.
+    const QString path = WriteFuzzFile(data, size, QString());
+    SingleLayer layer;
+    if (LoadTextureImage(layer.texture, path) != BVResult::Success)
+        return 0;
+    layer.visible = true;
+    layer.textureLoaded = true;
+    Image<float> tile(PixelLayout{RgbModel, 3, false, 1, 1, 3}, Picture);
+    for (int y = Picture.top; y < Picture.bottom; ++y)
+        for (int x = Picture.left; x < Picture.right; ++x)
+            for (int s = 0; s < 3; ++s)
+                tile.PixelAddress(x, y)[s] = 0.25f;
+    layer.FitToImage(Picture, tile);
+    return 0;
+}

@@ -1,0 +1,170 @@
+// Signing in to the photo service: a stored token is checked; without one the service
+// hands out a frob, the user confirms it in the browser, and the frob is exchanged for a
+// token. Token and user name are kept only in the desktop's secret store.
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "application/HostDialogService.h"
+#include "application/SecretStore.h"
+#include "sharing/flickr/QtFlickr.h"
+#include "sharing/flickr/ToFlickrDialog.h"
+
+namespace {
+
+const QString TokenKey = QStringLiteral("Flickr/token");
+const QString UserNameKey = QStringLiteral("Flickr/username");
+
+QtfCall AuthCall(const char* method, const QMap<QString, QString>& arguments = {})
+{
+    return QtfCall{QLatin1String(method), arguments};
+}
+
+// The store may answer after the dialog has gone; its answer is then dropped.
+template <typename Callback> auto WhileAlive(QObject* dialog, Callback callback)
+{
+    return [alive = QPointer<QObject>(dialog), callback](auto&&... arguments) {
+        if (alive)
+            callback(arguments...);
+    };
+}
+
+} // namespace
+
+void ToFlickrDialog::StartSignIn()
+{
+    SecretStore::Current().Read(TokenKey, WhileAlive(this, [this](bool found, const QString& token) {
+                                    if (found && !token.isEmpty())
+                                        QTimer::singleShot(0, this, &ToFlickrDialog::Authenticate);
+                                    else
+                                        AskToAuthorize();
+                                }));
+}
+
+void ToFlickrDialog::AskToAuthorize()
+{
+    const QMessageBox::StandardButton answer = HostDialogService::Current().Ask(
+        parentWidget(), tr("Authorize for Flickr Access"),
+        tr("You need to authorize this product on Flickr so it can upload your photos.\n"
+           "Press OK to launch the authorization or Cancel to go back."),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    ContinueOrClose(answer == QMessageBox::Ok, &ToFlickrDialog::Authenticate);
+}
+
+void ToFlickrDialog::Authenticate()
+{
+    if (!sessionToken.isEmpty()) {
+        CheckToken(sessionToken);
+        return;
+    }
+    SecretStore::Current().Read(TokenKey, WhileAlive(this, [this](bool found, const QString& token) {
+                                    if (!found || token.isEmpty()) {
+                                        getFrobRequest = flickr->Get(AuthCall("flickr.auth.getFrob"),
+                                                                     {{QStringLiteral("frob"), QString()}}, nullptr);
+                                        return;
+                                    }
+                                    sessionToken = token;
+                                    SecretStore::Current().Read(UserNameKey,
+                                                                WhileAlive(this, [this](bool, const QString& name) {
+                                                                    userName = name;
+                                                                    CheckToken(sessionToken);
+                                                                }));
+                                }));
+}
+
+void ToFlickrDialog::CheckToken(const QString& token)
+{
+    flickr->SetAuthToken(token);
+    checkTokenRequest = flickr->Get(AuthCall("flickr.auth.checkToken"), {{QStringLiteral("perms"), QString()}}, nullptr);
+}
+
+bool ToFlickrDialog::SignInStepFailed(const QtfError& err, const QString& text)
+{
+    if (!err.Failed())
+        return false;
+    HostDialogService::Current().ShowCritical(this, tr("Error in Flickr Upload"), text.arg(err.message));
+    reject();
+    return true;
+}
+
+void ToFlickrDialog::getFrobDone(const QtfError& err, const QtfResponse& data)
+{
+    if (SignInStepFailed(err, tr("getFrob:%1.\n Please try again.\n")))
+        return;
+    const QString frob = data.value(QStringLiteral("frob")).text;
+    QDesktopServices::openUrl(flickr->AuthorizationUrl(frob, QStringLiteral("write")));
+    HostDialogService::Current().ShowInformation(
+        this, QCoreApplication::applicationName(),
+        tr("Press Ok button when you have completed authorization through web browser"));
+    getTokenRequest = flickr->Get(AuthCall("flickr.auth.getToken", {{QStringLiteral("frob"), frob}}),
+                                  {{QStringLiteral("token"), QString()},
+                                   {QStringLiteral("user"), QStringLiteral("username,fullname")}},
+                                  nullptr);
+}
+
+void ToFlickrDialog::getTokenDone(const QtfError& err, const QtfResponse& data)
+{
+    if (SignInStepFailed(err, tr("token:%1.\n Please try again.\n")))
+        return;
+    sessionToken = data.value(QStringLiteral("token")).text;
+    userName = data.value(QStringLiteral("user")).attributes.value(QStringLiteral("username"));
+    flickr->SetAuthToken(sessionToken);
+    userLabel->setText(userName);
+    // Where no store keeps them, the user signs in again next time: never a clear copy.
+    SecretStore::Current().Write(UserNameKey, userName, [](bool) {});
+    SecretStore::Current().Write(TokenKey, sessionToken, [](bool) {});
+    QTimer::singleShot(0, this, &ToFlickrDialog::Authenticate);
+}
+
+void ToFlickrDialog::checkTokenDone(const QtfError& err, const QtfResponse& data)
+{
+    if (err.Failed())
+        SignInFailed(err.message);
+    else if (!data.value(QStringLiteral("perms")).text.contains(QLatin1String("write")))
+        SignInFailed(tr("Not authorized to write."));
+    else
+        SignedIn();
+}
+
+void ToFlickrDialog::SignedIn()
+{
+    userLabel->setText(userName);
+    uploadButton->setEnabled(true);
+    uploadButton->setDefault(true);
+    getSetListRequest = flickr->Get(AuthCall("flickr.photosets.getList"),
+                                    {{QStringLiteral("photoset"), QStringLiteral("id")}, {QStringLiteral("title"), QString()}},
+                                    nullptr);
+    RequestGroupList();
+}
+
+void ToFlickrDialog::SignInFailed(const QString& message)
+{
+    const QMessageBox::StandardButton answer = HostDialogService::Current().Ask(
+        this, QCoreApplication::applicationName(),
+        tr("Failed to authenticate with Flickr.\n\"%1\"\nDo you want to try again?").arg(message),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    ContinueOrClose(answer == QMessageBox::Yes, &ToFlickrDialog::ChangeUser);
+}
+
+void ToFlickrDialog::ContinueOrClose(bool goOn, void (ToFlickrDialog::*next)())
+{
+    // After the handler that asked has returned, so that no step runs inside another.
+    if (goOn)
+        QTimer::singleShot(0, this, next);
+    else
+        QTimer::singleShot(0, this, &QDialog::reject);
+}
+
+void ToFlickrDialog::ChangeUser()
+{
+    // The old token goes from the client too: the new sign-in must not carry it.
+    sessionToken.clear();
+    flickr->SetAuthToken(QString());
+    uploadButton->setEnabled(false);
+    SecretStore::Current().Remove(UserNameKey, [](bool) {});
+    SecretStore::Current().Remove(TokenKey, WhileAlive(this, [this](bool) { Authenticate(); }));
+}

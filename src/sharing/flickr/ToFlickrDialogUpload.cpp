@@ -1,0 +1,322 @@
+// The upload run: the chosen photos are rendered one after another into a private
+// temporary folder, and each is uploaded as soon as it is written while the next renders.
+// When every photo has been rendered and every upload answered, the uploaded photos go
+// into the photoset and the group pool. Every call's outcome is checked; failures are
+// collected for the report shown when the dialog closes, and the run ends in every case.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "bridge/GeneralFilter.h"
+#include "dialog/selection/SelectingFiles.h"
+#include "output/IHostAdapter.h"
+#include "output/RenderAndSaveToDisk.h"
+#include "sharing/flickr/FlickrPhotoTags.h"
+#include "sharing/flickr/QtFlickr.h"
+#include "sharing/flickr/ToFlickrDialog.h"
+
+namespace {
+
+// Progress units of one photo's render, and of its upload.
+constexpr int StepUnits = 100;
+
+QString Flag(const QCheckBox* check)
+{
+    return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+void ToFlickrDialog::ProcessAndUpload()
+{
+    errors.clear();
+    renderedCount = uploadedCount = 0;
+    cancelled = false;
+    addToSetRequest = createSetRequest = uploadRequest = NoRequest;
+    photoSetId.clear();
+    seeOthersLabel->show();
+    photoSetCombo->setEditText(photoSetCombo->currentText().trimmed());
+    waitLabel->show();
+    // Only an item that came with the service's list names an existing set.
+    const int existing = photoSetCombo->findText(photoSetCombo->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (existing >= 0 && !photoSetCombo->itemData(existing).toString().isEmpty()) {
+        createSetRequest = ExistingPhotoset;
+        photoSetId = photoSetCombo->itemData(existing).toString();
+    }
+    uploadButton->setEnabled(false);
+    cancelButton->setDefault(true);
+
+    uploadFolder.reset(new PrivateUploadFolder);
+    if (!uploadFolder->IsValid())
+        errors += tr("Could not make a private temporary folder for the photos.\n");
+    IHostAdapter* host = CurrentGeneralFilter ? CurrentGeneralFilter->host : nullptr;
+    if (host && uploadFolder->IsValid()) {
+        const QList<int> ids = selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
+        RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
+    }
+    renderingDone = true;
+    EndUploadingWhenDone();
+}
+
+bool ToFlickrDialog::BeginRendering(const QStringList& files)
+{
+    renderedCount = uploadedCount = 0;
+    progressLabel->show();
+    progressBar->show();
+    progressBar->reset();
+    progressBar->setRange(0, 2 * StepUnits * files.size());
+    progressBar->setFormat(tr("Uploading : %p%"));
+    return RenderAndSaveToDiskDelegate::BeginRendering(files);
+}
+
+void ToFlickrDialog::BeginFile(int index, const QString& path, const ParameterMap& parameters)
+{
+    RenderAndSaveToDiskDelegate::BeginFile(index, path, parameters);
+    photoTags = FlickrPhotoTags(parameters);
+    // A folder of its own keeps the photo's name, which becomes its title on the service.
+    outputFolder = uploadFolder->NewSubfolder();
+}
+
+int ToFlickrDialog::GetOutputSize()
+{
+    return sizeCombo->currentData().toInt();
+}
+
+void ToFlickrDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages)
+{
+    const int messagesBefore = messages.size();
+    if (!outputFolder.isEmpty())
+        RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
+    else if (result == BVResult::Success)
+        messages += tr("Could not make a temporary folder for '%1'.\n").arg(currentInputPath);
+    const bool written = result == BVResult::Success && messages.size() == messagesBefore
+                         && QFile::exists(currentOutputPath);
+    if (written && !cancelled) {
+        uploadQueue.append(UploadOf(currentOutputPath));
+        photoNames.insert(currentOutputPath, QFileInfo(currentInputPath).fileName());
+        UploadNextPhoto();
+    }
+    ++renderedCount;
+    SetProgress(0.0);
+}
+
+QtfUploadPhoto ToFlickrDialog::UploadOf(const QString& file) const
+{
+    QString tags = tagsEdit->text();
+    if (autoTagCheck->isChecked())
+        tags += ' ' + photoTags;
+    QtfUploadPhoto photo;
+    photo.file = file;
+    photo.arguments.insert(QStringLiteral("tags"), tags);
+    photo.arguments.insert(QStringLiteral("is_public"), Flag(publicCheck));
+    photo.arguments.insert(QStringLiteral("is_family"), Flag(familyCheck));
+    photo.arguments.insert(QStringLiteral("is_friend"), Flag(friendsCheck));
+    return photo;
+}
+
+bool ToFlickrDialog::IsAborted()
+{
+    return cancelled;
+}
+
+void ToFlickrDialog::SetProgress(double fraction)
+{
+    if (!organizing && !done)
+        progressBar->setValue(int(StepUnits * (renderedCount + uploadedCount) + StepUnits * fraction));
+}
+
+void ToFlickrDialog::EndRendering(QString& messages)
+{
+    // Photos that could not be loaded, rendered or written belong in the report too.
+    errors += messages;
+}
+
+void ToFlickrDialog::UploadNextPhoto()
+{
+    if (uploadQueue.isEmpty() || uploadRequest != NoRequest || cancelled)
+        return;
+    const QtfUploadPhoto photo = uploadQueue.takeFirst();
+    currentUploadFile = photo.file;
+    uploadRequest = flickr->Upload(photo, {{QStringLiteral("photoid"), QString()}}, nullptr);
+}
+
+void ToFlickrDialog::uploadUpdateSlot(int percent)
+{
+    SetProgress(percent / 100.0);
+}
+
+QString ToFlickrDialog::PhotoName(const QString& photoId) const
+{
+    return photoNames.value(photoId, photoId);
+}
+
+void ToFlickrDialog::uploadPhotoDone(const QtfError& err, const QtfResponse& data)
+{
+    const QString name = photoNames.value(currentUploadFile, QFileInfo(currentUploadFile).fileName());
+    const QString photoId = data.value(QStringLiteral("photoid")).text.trimmed();
+    if (err.Failed())
+        errors += tr("Failed to upload photo %1. %2\n").arg(name, err.message);
+    else if (photoId.isEmpty())
+        errors += tr("Failed to upload photo %1. %2\n").arg(name, tr("The service returned no photo id."));
+    else {
+        photoNames.insert(photoId, name);
+        if (groupCheck->isVisible() && groupCheck->isChecked())
+            groupQueue.append(photoId);
+        AddToPhotoSet(photoId);
+    }
+    ++uploadedCount;
+    SetProgress(0.0);
+    QFile::remove(currentUploadFile);
+    uploadRequest = NoRequest;
+    currentUploadFile.clear();
+    UploadNextPhoto();
+    EndUploadingWhenDone();
+}
+
+void ToFlickrDialog::EndUploadingWhenDone()
+{
+    if (!renderingDone || organizing || done || cancelled || uploadRequest != NoRequest || !uploadQueue.isEmpty())
+        return;
+    if (setQueue.isEmpty() && groupQueue.isEmpty()) {
+        ShowAllDone();
+        return;
+    }
+    organizing = true;
+    progressBar->setFormat(tr("Organizing %p%"));
+    progressBar->setRange(0, setQueue.size() + groupQueue.size());
+    progressBar->setValue(0);
+    AddToPhotoSet(QString());
+    AddToOurGroup();
+}
+
+void ToFlickrDialog::AddToPhotoSet(const QString& photoId)
+{
+    const QString setName = photoSetCombo->currentText();
+    if (setName.isEmpty() || cancelled)
+        return;
+    if (!photoId.isEmpty()) {
+        setQueue.append(photoId);
+        return;
+    }
+    if (setQueue.isEmpty() || setCallInFlight)
+        return;
+    if (createSetRequest == NoRequest) {
+        photoSetId.clear();
+        setCallInFlight = true;
+        createSetRequest = flickr->Post(
+            QtfCall{QStringLiteral("flickr.photosets.create"),
+                    {{QStringLiteral("title"), setName}, {QStringLiteral("primary_photo_id"), setQueue.takeFirst()}}},
+            {{QStringLiteral("photoset"), QStringLiteral("id")}}, nullptr);
+    } else if (!photoSetId.isEmpty()) {
+        setCallInFlight = true;
+        addToSetRequest = flickr->Post(
+            QtfCall{QStringLiteral("flickr.photosets.addPhoto"),
+                    {{QStringLiteral("photoset_id"), photoSetId}, {QStringLiteral("photo_id"), setQueue.first()}}},
+            {}, nullptr);
+    }
+}
+
+void ToFlickrDialog::createPhotoSetDone(const QtfError& err, const QtfResponse& data)
+{
+    setCallInFlight = false;
+    const QString setName = photoSetCombo->currentText();
+    const QString id = data.value(QStringLiteral("photoset")).attributes.value(QStringLiteral("id"));
+    if (err.Failed()) {
+        errors += tr("Error creating %1 Photoset. %2\n").arg(setName, err.message);
+        setQueue.clear();
+    } else if (id.isEmpty()) {
+        errors += tr("Error creating %1 Photoset. %2\n").arg(setName, tr("The service returned no photoset id."));
+        setQueue.clear();
+    } else {
+        photoSetId = id;
+    }
+    SetStep();
+}
+
+void ToFlickrDialog::addToPhotoSetDone(const QtfError& err)
+{
+    setCallInFlight = false;
+    addToSetRequest = NoRequest;
+    const QString photoId = setQueue.isEmpty() ? QString() : setQueue.takeFirst();
+    if (err.Failed())
+        errors += tr("Failed to add photo %1 to the %2 photoset. %3\n")
+                      .arg(PhotoName(photoId), photoSetCombo->currentText(), err.message);
+    SetStep();
+}
+
+void ToFlickrDialog::SetStep()
+{
+    progressBar->setValue(progressBar->value() + 1);
+    if (setQueue.isEmpty())
+        EndOrganizingWhenDone();
+    else
+        AddToPhotoSet(QString());
+}
+
+void ToFlickrDialog::AddToOurGroup()
+{
+    if (groupQueue.isEmpty() || groupCallInFlight || cancelled)
+        return;
+    groupCallInFlight = true;
+    addToGroupRequest = flickr->Post(
+        QtfCall{QStringLiteral("flickr.groups.pools.add"),
+                {{QStringLiteral("photo_id"), groupQueue.first()}, {QStringLiteral("group_id"), groupId}}},
+        {}, nullptr);
+}
+
+void ToFlickrDialog::GroupStep(const QtfError& err)
+{
+    groupCallInFlight = false;
+    addToGroupRequest = NoRequest;
+    const QString photoId = groupQueue.isEmpty() ? QString() : groupQueue.takeFirst();
+    if (err.Failed())
+        errors += tr("Failed to add photo %1 to the group pool. %2\n").arg(PhotoName(photoId), err.message);
+    addToGroupDone();
+}
+
+void ToFlickrDialog::addToGroupDone()
+{
+    progressBar->setValue(progressBar->value() + 1);
+    EndOrganizingWhenDone();
+    AddToOurGroup();
+}
+
+void ToFlickrDialog::EndOrganizingWhenDone()
+{
+    if (setQueue.isEmpty() && groupQueue.isEmpty() && !setCallInFlight && !groupCallInFlight)
+        ShowAllDone();
+}
+
+void ToFlickrDialog::ShowAllDone()
+{
+    if (done || cancelled)
+        return;
+    done = true;
+    disconnect(cancelButton, &QPushButton::clicked, this, &ToFlickrDialog::cancelUpload);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::accept);
+    progressBar->setFormat(tr("Done"));
+    cancelButton->setText(tr("Close"));
+    seePicturesLabel->show();
+    doneLabel->show();
+    activateWindow();
+    raise();
+}
+
+void ToFlickrDialog::cancelUpload()
+{
+    progressLabel->hide();
+    progressBar->hide();
+    cancelled = true;
+    photoSetId.clear();
+    addToSetRequest = createSetRequest = uploadRequest = NoRequest;
+    setQueue.clear();
+    renderedCount = uploadedCount = 0;
+    reject();
+}

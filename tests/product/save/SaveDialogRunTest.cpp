@@ -1,0 +1,318 @@
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+#include <unistd.h>
+
+#include "dialog/selection/SelectingFiles.h"
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ImageIO.h"
+#include "product/save/SaveDialogFixture.h"
+
+namespace {
+
+// How a save ended: the dialog closed as done, closed as cancelled, or stayed open.
+enum Ending
+{
+    StaysOpen = -1,
+    Rejected = QDialog::Rejected,
+    Accepted = QDialog::Accepted
+};
+
+// Presses Save and tells how the dialog ended.
+Ending Save(TestSaveDialog& dialog)
+{
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.Control<QPushButton>("saveButton")->click();
+    return finished.isEmpty() ? StaysOpen : Ending(finished.first().first().toInt());
+}
+
+QSize PictureSize(const QString& path)
+{
+    ImageIO file;
+    file.Load(path);
+    return QSize(file.pixels->bounds.Width(), file.pixels->bounds.Height());
+}
+
+void ChooseAll(TestSaveDialog& dialog, bool all = true)
+{
+    dialog.Control<SelectingFiles>("selectingFiles")->SetProcessSelection(!all);
+}
+
+// What a question listing a file shows of it.
+QString Listed(const QString& path)
+{
+    return QDir::toNativeSeparators(SaveDialog::DisplayFolder(path));
+}
+
+void ExpectIdleAgain(const TestSaveDialog& dialog)
+{
+    EXPECT_TRUE(dialog.Control<QProgressBar>("progressBar")->isHidden());
+    for (const char* control : {"saveButton", "presetCombo", "sameFolderRadio", "otherFolderRadio", "sizeCombo",
+                                "suffixEdit", "otherFolderButton"})
+        EXPECT_TRUE(dialog.Control<QWidget>(control)->isEnabled()) << control;
+}
+
+TEST(SaveDialogRunTest, EachPresetWritesWhereItsCatalogLooks)
+{
+    const struct {
+        const char* name;
+        int preset;
+        QStringList outputs; // relative to the scene's folder
+        bool replacesOriginals;
+    } cases[] = {
+        {"Photoshop Elements", SaveScene::PhotoshopElements, {"photos/a.jpg", "photos/b.c.jpg"}, true},
+        {"iPhoto", SaveScene::IPhoto, {"photos/a.jpg", "photos/b.c.jpg"}, true},
+        {"Picasa", SaveScene::Picasa, {"photos/a-Ombrel.jpg", "photos/b-Ombrel.c.jpg"}, false},
+        {"ACDSee Photo Manager", SaveScene::AcdSee, {"photos/a-Ombrel.jpg", "photos/b-Ombrel.c.jpg"}, false},
+        {"Custom", SaveScene::Custom, {"out/a-Ombrel.jpg", "out/b-Ombrel.c.jpg"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveScene scene;
+        scene.AddPhotos({"a.jpg", "b.c.jpg"});
+        const auto originals = scene.PhotoChecksums();
+        auto dialog = scene.OpenForAll(c.preset);
+        scene.sandbox.dialogs.answers = {QMessageBox::Yes};
+
+        EXPECT_EQ(Save(*dialog), Accepted);
+
+        // Replacing the originals is what two catalogs want, but never unasked.
+        EXPECT_EQ(scene.sandbox.dialogs.warningQuestions, c.replacesOriginals ? 1 : 0);
+        for (const QString& output : c.outputs)
+            EXPECT_EQ(PictureSize(scene.sandbox.folders.filePath(output)), QSize(32, 16)) << output.toStdString();
+        const auto now = scene.PhotoChecksums();
+        for (const QString& name : originals.keys())
+            EXPECT_EQ(now.value(name) != originals.value(name), c.replacesOriginals) << name.toStdString();
+    }
+}
+
+TEST(SaveDialogRunTest, EveryPresetAsksBeforeAnExistingFileIsReplaced)
+{
+    const struct {
+        int preset;
+        const char* existing; // the output that is there before the save
+        bool original;
+    } presets[] = {
+        {SaveScene::PhotoshopElements, "photos/a.jpg", true},
+        {SaveScene::IPhoto, "photos/a.jpg", true},
+        {SaveScene::Picasa, "photos/a-Ombrel.jpg", false},
+        {SaveScene::AcdSee, "photos/a-Ombrel.jpg", false},
+        {SaveScene::Custom, "out/a-Ombrel.jpg", false},
+    };
+    const struct {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        bool replaced;
+    } answers[] = {
+        {"yes", QMessageBox::Yes, true},
+        {"no", QMessageBox::No, false},
+        {"escape", QMessageBox::Escape, false},
+    };
+    for (const auto& p : presets)
+        for (const auto& a : answers) {
+            SCOPED_TRACE(testing::Message() << "preset " << p.preset << ", answered " << a.name);
+            SaveScene scene;
+            scene.AddPhotos({"a.jpg"});
+            const QString existing = scene.sandbox.folders.filePath(p.existing);
+            if (!p.original)
+                scene.sandbox.folders.writeFile(p.existing, "the user's own file");
+            const QByteArray before = SaveScene::Checksum(existing);
+            auto dialog = scene.OpenForAll(p.preset);
+            scene.sandbox.dialogs.answers = {a.answer};
+
+            EXPECT_EQ(Save(*dialog), a.replaced ? Accepted : StaysOpen);
+
+            ASSERT_EQ(scene.sandbox.dialogs.questions.size(), 1);
+            EXPECT_EQ(scene.sandbox.dialogs.warningQuestions, 1);
+            EXPECT_EQ(scene.sandbox.dialogs.titles.value(0), "File Overwrite Warning");
+            const QString entry = p.original ? Listed(existing) + " (original photo)" : Listed(existing);
+            EXPECT_EQ(scene.sandbox.dialogs.questions.first(),
+                      "These existing files will be overwritten:\n\n" + entry + "\n\nDo you want to continue?");
+            EXPECT_EQ(SaveScene::Checksum(existing) != before, a.replaced);
+            if (!a.replaced) {
+                EXPECT_EQ(scene.OutNames().size(), p.preset == SaveScene::Custom ? 1 : 0) << "nothing written";
+                ExpectIdleAgain(*dialog);
+            }
+        }
+}
+
+TEST(SaveDialogRunTest, TheChoiceDecidesWhichPhotosAreSaved)
+{
+    const struct {
+        const char* name;
+        bool all;
+        QList<int> selectedRows;
+        QStringList written;
+        Ending ending;
+    } cases[] = {
+        {"the selected photo", false, {1}, {"b-Ombrel.jpg"}, Accepted},
+        {"all photos", true, {1}, {"a-Ombrel.jpg", "b-Ombrel.jpg", "c-Ombrel.jpg"}, Accepted},
+        // Nothing to save is no success: the dialog stays for another choice.
+        {"the selection, being empty", false, {}, {}, StaysOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveScene scene;
+        SummaryAnswerer summaries;
+        const QList<int> ids = scene.AddPhotos({"a.jpg", "b.jpg", "c.jpg"});
+        QList<int> selected;
+        for (int row : c.selectedRows)
+            selected << ids.at(row);
+        auto dialog = scene.Open(selected);
+        ChooseAll(*dialog, c.all);
+        scene.ChooseOutFolder(*dialog);
+
+        EXPECT_EQ(Save(*dialog), c.ending);
+
+        EXPECT_EQ(scene.OutNames(), c.written);
+        EXPECT_TRUE(summaries.summaries.isEmpty());
+    }
+}
+
+TEST(SaveDialogRunTest, EveryFailureIsListedAndKeepsTheDialogOpen)
+{
+    const struct {
+        const char* name;
+        QStringList photos; // "!" marks a file that holds no photo
+        std::function<void(SaveScene&)> prepare;
+        QStringList written;
+        QStringList failed; // the photos named by the summary's lines, in order
+    } cases[] = {
+        // The last photo renders and saves well: that alone must not make the save a success.
+        {"a broken photo and a blocked output before good ones",
+         {"broken.jpg!", "d.jpg", "a.jpg", "c.jpg"},
+         [](SaveScene& scene) { QDir().mkpath(scene.OutPath("d-Ombrel.jpg")); },
+         {"a-Ombrel.jpg", "c-Ombrel.jpg", "d-Ombrel.jpg"},
+         {"broken.jpg", "d.jpg"}},
+        {"an output folder that is gone",
+         {"a.jpg", "b.jpg"},
+         [](SaveScene& scene) { QDir(scene.OutPath(QString())).removeRecursively(); },
+         {},
+         {"a.jpg", "b.jpg"}},
+        {"a read-only output folder",
+         {"a.jpg", "b.jpg"},
+         [](SaveScene& scene) {
+             QFile::setPermissions(scene.OutPath(QString()), QFile::ReadOwner | QFile::ExeOwner);
+         },
+         {},
+         {"a.jpg", "b.jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The superuser writes into read-only folders.
+        if (QString(c.name).contains("read-only") && geteuid() == 0)
+            continue;
+        SaveScene scene;
+        SummaryAnswerer summaries;
+        scene.AddPhotos(c.photos);
+        const auto originals = scene.PhotoChecksums();
+        auto dialog = scene.OpenForAll(SaveScene::Custom);
+        c.prepare(scene);
+        scene.sandbox.dialogs.answers = {QMessageBox::Yes};
+
+        EXPECT_EQ(Save(*dialog), StaysOpen);
+
+        ASSERT_EQ(summaries.summaries.size(), 1) << scene.OutNames().join(' ').toStdString();
+        const QStringList lines = summaries.summaries.first().split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), c.failed.size()) << summaries.summaries.first().toStdString();
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].contains(scene.PhotoPath(c.failed[i]))) << lines[i].toStdString();
+        EXPECT_EQ(scene.OutNames(), c.written);
+        EXPECT_EQ(scene.PhotoChecksums(), originals) << "no photo changes";
+        ExpectIdleAgain(*dialog);
+        QFile::setPermissions(scene.OutPath(QString()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+TEST_F(SaveDialogTest, CancelDuringTheSaveKeepsTheFinishedPhotosAndLeavesNoPartOfTheRest)
+{
+    AddPhotos({"a.jpg", "b.jpg", "c.jpg"});
+    const auto originals = PhotoChecksums();
+    auto dialog = OpenForAll(Custom);
+    auto* cancel = dialog->Control<QPushButton>("cancelButton");
+    // The first photo is written: the user cancels as the second begins.
+    dialog->beginningFile = [cancel](int index) {
+        if (index == 1)
+            cancel->click();
+    };
+
+    EXPECT_EQ(Save(*dialog), Rejected);
+
+    EXPECT_EQ(OutNames(), QStringList{"a-Ombrel.jpg"}) << "no partial or temporary file";
+    EXPECT_EQ(PictureSize(OutPath("a-Ombrel.jpg")), QSize(32, 16));
+    EXPECT_EQ(PhotoChecksums(), originals);
+}
+
+TEST_F(SaveDialogTest, EscapeDuringTheSaveCancelsItInsteadOfHidingTheWindow)
+{
+    AddPhotos({"a.jpg", "b.jpg"});
+    auto dialog = OpenForAll(Custom);
+    bool visibleWhenCancelled = false;
+    dialog->beginningFile = [&dialog, &visibleWhenCancelled](int index) {
+        if (index != 1)
+            return;
+        dialog->reject();
+        visibleWhenCancelled = !dialog->Control<QProgressBar>("progressBar")->isHidden();
+    };
+
+    EXPECT_EQ(Save(*dialog), Rejected);
+    EXPECT_TRUE(visibleWhenCancelled) << "the run goes on showing until it has stopped";
+    EXPECT_EQ(OutNames(), QStringList{"a-Ombrel.jpg"});
+}
+
+TEST_F(SaveDialogTest, TheProgressBarCountsAHundredPerPhoto)
+{
+    auto dialog = Open();
+    SummaryAnswerer summaries;
+    auto* bar = dialog->Control<QProgressBar>("progressBar");
+
+    ASSERT_TRUE(dialog->BeginRendering({PhotoPath("a.jpg"), PhotoPath("b.jpg"), PhotoPath("c.jpg")}));
+    EXPECT_EQ(bar->maximum(), 300);
+    EXPECT_EQ(bar->value(), 0);
+    dialog->BeginFile(1, PhotoPath("b.jpg"), ParameterMap());
+    EXPECT_EQ(bar->value(), 100);
+    const struct {
+        double fraction;
+        int value;
+    } cases[] = {{0.5, 150}, {0.004, 100}, {0.996, 200}, {-1.0, 100}, {3.0, 200}};
+    for (const auto& c : cases) {
+        dialog->SetProgress(c.fraction);
+        EXPECT_EQ(bar->value(), c.value) << c.fraction;
+    }
+    QString none;
+    dialog->EndRendering(none);
+    EXPECT_EQ(bar->value(), 300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(summaries.summaries.isEmpty()) << "a save without failures shows no summary";
+}
+
+TEST_F(SaveDialogTest, TheSizesReduceButNeverEnlarge)
+{
+    TestJpegOptions options;
+    options.width = 800;
+    options.height = 400;
+    AddPhotos({"a.jpg"}, options);
+    const struct {
+        int sizeIndex;
+        QSize written;
+    } cases[] = {
+        {0, QSize(800, 400)}, // the original
+        {1, QSize(800, 400)}, // 1600 would enlarge it
+        {2, QSize(640, 320)},
+        {3, QSize(320, 160)},
+    };
+    for (const auto& c : cases) {
+        auto dialog = OpenForAll(Custom);
+        dialog->Control<QComboBox>("sizeCombo")->setCurrentIndex(c.sizeIndex);
+        sandbox.dialogs.answers = {QMessageBox::Yes};
+
+        ASSERT_EQ(Save(*dialog), Accepted) << c.sizeIndex;
+
+        EXPECT_EQ(PictureSize(OutPath("a-Ombrel.jpg")), c.written) << c.sizeIndex;
+    }
+}
+
+} // namespace

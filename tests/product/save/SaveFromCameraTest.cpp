@@ -1,0 +1,76 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <functional>
+
+#include "dialog/selection/SelectingFiles.h"
+#include "product/dialog/ProductDialogFixture.h"
+#include "product/save/SaveDialogFixture.h"
+
+namespace {
+
+// Does what the user does in the next save dialog that opens, polling for it a while.
+void AnswerSaveDialog(std::function<void(SaveDialog&)> answer, int attempts = 500)
+{
+    QTimer::singleShot(10, [answer, attempts] {
+        if (auto* dialog = qobject_cast<SaveDialog*>(QApplication::activeModalWidget())) {
+            answer(*dialog);
+            return;
+        }
+        if (attempts > 0)
+            AnswerSaveDialog(answer, attempts - 1);
+        else
+            ADD_FAILURE() << "no save dialog opened";
+    });
+}
+
+// The camera's save key opens the real save dialog: a save of every photo ends the
+// unsaved-changes question, a save that left photos unwritten does not, whatever its
+// last photo did.
+TEST_F(ProductDialogTest, OnlyASaveThatWroteEveryPhotoEndsTheUnsavedQuestion)
+{
+    const struct {
+        const char* name;
+        bool folderExists;
+        bool summaryShown;
+        bool unsavedAfter;
+    } cases[] = {
+        {"every photo written", true, false, false},
+        {"the output folder is gone", false, true, true},
+    };
+    OutputDialogs::Register(OutputDialogs::SaveToDisk, &SaveDialog::Run);
+    Open(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog->unsavedChanges = true;
+        const QString out = sandbox.folders.filePath(QStringLiteral("out-%1").arg(c.folderExists));
+        if (c.folderExists)
+            QDir().mkpath(out);
+        sandbox.dialogs.folder = out;
+        SummaryAnswerer summaries;
+        bool stayedOpen = false;
+        AnswerSaveDialog([&stayedOpen](SaveDialog& save) {
+            save.findChild<SelectingFiles*>("selectingFiles")->SetProcessSelection(false);
+            save.findChild<QComboBox*>("presetCombo")->setCurrentIndex(4);
+            save.OnPresetChanged(4);
+            save.OnBrowseClicked(false);
+            save.findChild<QPushButton*>("saveButton")->click();
+            stayedOpen = save.isVisible();
+            if (stayedOpen)
+                save.findChild<QPushButton*>("cancelButton")->click();
+        });
+
+        Button(CameraButtons::SaveToDisk)->click();
+
+        EXPECT_EQ(stayedOpen, c.summaryShown);
+        EXPECT_EQ(summaries.summaries.size(), c.summaryShown ? 1 : 0);
+        EXPECT_EQ(dialog->HasUnsavedChanges(), c.unsavedAfter);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), c.folderExists ? 2 : 0);
+    }
+    OutputDialogs::Register(OutputDialogs::SaveToDisk, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "dialog/selection/SelectingFiles.h"
+#include "filters/CreateFilter.h"
+#include "sharing/FakeFlickrService.h"
+#include "sharing/flickr/FlickrService.h"
+#include "sharing/flickr/ToFlickrDialog.h"
+#include "support/FilterBridgeSandbox.h"
+#include "support/MemorySecretStore.h"
+#include "support/QtPrinters.h"
+#include "support/RecordingUrlHandler.h"
+
+// The upload dialog as the product window opens it, against the fake service: a live
+// filter bridge over the stand-in host with photos written at test time, secrets in
+// memory, the browser and message boxes recorded, and the temporary area a private
+// folder of the test, so that what a run leaves there can be seen.
+class FlickrDialogFixture : public ::testing::Test
+{
+protected:
+    static constexpr const char* GroupId = "4242@N20";
+
+    FlickrDialogFixture()
+    {
+        sandbox.settings.Set(QLatin1String(FlickrService::AddressKey), service.Address());
+        sandbox.settings.Set(QLatin1String(FlickrService::ApiKeyKey), FakeFlickrService::ApiKey);
+        sandbox.settings.Set(QLatin1String(FlickrService::SharedSecretKey), FakeFlickrService::Secret);
+        sandbox.settings.Set(QLatin1String(FlickrService::GroupIdKey), QLatin1String(GroupId));
+        previousTemp = qgetenv("TMPDIR");
+        QDir().mkpath(temporaryArea());
+        qputenv("TMPDIR", temporaryArea().toUtf8());
+        service.groups << QLatin1String(GroupId);
+    }
+    ~FlickrDialogFixture() override { qputenv("TMPDIR", previousTemp); }
+
+    QString temporaryArea() const { return sandbox.folders.filePath(QStringLiteral("tmp")); }
+    // Everything below the temporary area, recursively.
+    QStringList LeftInTemporaryArea() const
+    {
+        QStringList left;
+        QDirIterator it(temporaryArea(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left << it.next();
+        return left;
+    }
+
+    // A user who signed in before: the token is in the secret store.
+    void RememberSignIn()
+    {
+        secrets.secrets.insert(QStringLiteral("Flickr/token"), service.token);
+        secrets.secrets.insert(QStringLiteral("Flickr/username"), service.username);
+    }
+
+    std::unique_ptr<ToFlickrDialog> Open(const QList<int>& selected = {})
+    {
+        auto dialog = std::make_unique<ToFlickrDialog>(nullptr, selected);
+        dialog->show();
+        return dialog;
+    }
+
+    // Opens the dialog of a remembered user and waits until it may upload.
+    std::unique_ptr<ToFlickrDialog> OpenSignedIn(const QList<int>& selected = {})
+    {
+        RememberSignIn();
+        auto dialog = Open(selected);
+        EXPECT_TRUE(WaitUntil([&] { return Child<QPushButton>(*dialog, "uploadButton")->isEnabled(); }));
+        // The lists arrive after the check.
+        EXPECT_TRUE(WaitUntil([&] {
+            return service.Methods().contains("flickr.photosets.getList")
+                   && service.Methods().contains("flickr.groups.pools.getGroups");
+        }));
+        QTest::qWait(50);
+        return dialog;
+    }
+
+    // Presses Upload with every photo of the host chosen and waits for the run to end.
+    bool Upload(ToFlickrDialog& dialog, const QString& photoset)
+    {
+        Child<SelectingFiles>(dialog, "selectingFiles")->SetProcessSelection(false);
+        Child<QComboBox>(dialog, "photoSetCombo")->setEditText(photoset);
+        Child<QPushButton>(dialog, "uploadButton")->click();
+        return WaitUntil([&] { return Child<QPushButton>(dialog, "cancelButton")->text() == "Close"; });
+    }
+
+    template <typename T> static T* Child(const ToFlickrDialog& dialog, const char* name)
+    {
+        T* child = dialog.findChild<T*>(QLatin1String(name));
+        if (!child)
+            throw std::runtime_error(std::string("no control ") + name);
+        return child;
+    }
+
+    static bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000)
+    {
+        for (int waited = 0; !condition() && waited < timeoutMilliseconds; waited += 5)
+            QTest::qWait(5);
+        return condition();
+    }
+
+    FilterBridgeSandbox sandbox{OmbrelFilterType};
+    MemorySecretStore secrets;
+    RecordingUrlHandler browser;
+    FakeFlickrService service;
+
+private:
+    QByteArray previousTemp;
+};

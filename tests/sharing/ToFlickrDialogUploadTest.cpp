@@ -1,0 +1,196 @@
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "product/RegisterProductDialog.h"
+#include "product/dialog/OutputDialogs.h"
+#include "sharing/FlickrDialogFixture.h"
+#include "support/TestImageFiles.h"
+
+namespace {
+
+class ToFlickrDialogUploadTest : public FlickrDialogFixture
+{
+protected:
+    // The error report the dialog shows as it closes; empty when it shows none.
+    QString ReportOnClose(std::unique_ptr<ToFlickrDialog>& dialog)
+    {
+        const int before = sandbox.dialogs.informations.size();
+        dialog.reset();
+        return sandbox.dialogs.informations.mid(before).join('\n');
+    }
+};
+
+TEST_F(ToFlickrDialogUploadTest, ThreePhotosGoIntoANewSetAndTheGroupWithProgress)
+{
+    sandbox.AddPhotos(3);
+    auto dialog = OpenSignedIn();
+    auto* bar = Child<QProgressBar>(*dialog, "progressBar");
+    int highest = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        if (bar->format().startsWith("Uploading"))
+            highest = std::max(highest, value);
+    });
+    const QString setName = QStringLiteral("Trip ü + 東京");
+    ASSERT_TRUE(Upload(*dialog, setName));
+
+    EXPECT_EQ(service.uploadedTitles, QStringList({"photo0", "photo1", "photo2"}));
+    for (const FakeFlickrService::Call& upload : service.CallsOf("upload")) {
+        EXPECT_TRUE(upload.signatureValid);
+        EXPECT_EQ(upload.parameters.value("is_public"), "1");
+        EXPECT_TRUE(upload.parameters.value("tags").startsWith(" Ombrel")) << upload.parameters.value("tags").toStdString();
+    }
+    // The first photo answered is the new set's cover; the others join it one by one.
+    ASSERT_EQ(service.CallsOf("flickr.photosets.create").size(), 1);
+    EXPECT_EQ(service.photosets.value(0).second, setName);
+    EXPECT_EQ(service.setPhotos.value(service.photosets.value(0).first), QStringList({"1001", "1002", "1003"}));
+    EXPECT_EQ(service.poolPhotos, QStringList({"1001", "1002", "1003"}));
+    for (const FakeFlickrService::Call& add : service.CallsOf("flickr.groups.pools.add"))
+        EXPECT_EQ(add.parameters.value("group_id"), GroupId);
+    EXPECT_EQ(highest, 600);
+    EXPECT_EQ(bar->format(), "Done");
+    EXPECT_FALSE(Child<QPushButton>(*dialog, "uploadButton")->isEnabled());
+
+    // Each rendered file went with its upload's answer, the private folder with the dialog.
+    for (const QString& left : LeftInTemporaryArea())
+        EXPECT_TRUE(QFileInfo(left).isDir()) << left.toStdString();
+    EXPECT_EQ(ReportOnClose(dialog), QString());
+    EXPECT_TRUE(LeftInTemporaryArea().isEmpty());
+}
+
+TEST_F(ToFlickrDialogUploadTest, AnExistingSetReceivesEveryPhotoAndNonMembersAddNothingToThePool)
+{
+    service.photosets = {{"500", "Trip"}};
+    service.groups.clear();
+    sandbox.AddPhotos(2);
+    auto dialog = OpenSignedIn();
+    ASSERT_TRUE(Upload(*dialog, "  Trip "));
+    EXPECT_TRUE(service.CallsOf("flickr.photosets.create").isEmpty());
+    EXPECT_EQ(service.setPhotos.value("500"), QStringList({"1001", "1002"}));
+    EXPECT_TRUE(service.CallsOf("flickr.groups.pools.add").isEmpty());
+    EXPECT_EQ(ReportOnClose(dialog), QString());
+}
+
+TEST_F(ToFlickrDialogUploadTest, EveryFailedCallIsReportedAndTheRunStillEnds)
+{
+    const auto always = [](FakeHttpServer::Reply reply) {
+        return [reply](const FakeFlickrService::Call&) { return reply; };
+    };
+    FakeHttpServer::Reply truncated = FakeFlickrService::Rsp("ok", "<photoid>1001</photoid>");
+    truncated.body.chop(12);
+    struct Case
+    {
+        const char* name;
+        const char* method;
+        FakeFlickrService::Answering answer;
+        const char* report;
+    } cases[] = {
+        {"upload with stat fail", "upload", always(FakeFlickrService::Fail(105, "Service currently unavailable")),
+         "Failed to upload photo photo0.jpg. Service currently unavailable"},
+        {"upload without stat", "upload", always(FakeFlickrService::Rsp("", "<photoid>7</photoid>")),
+         "Failed to upload photo photo0.jpg."},
+        {"truncated upload reply", "upload", always(truncated), "Failed to upload photo photo1.jpg."},
+        {"set creation", "flickr.photosets.create", always(FakeFlickrService::Fail(3, "Set full")),
+         "Error creating Trip Photoset. Set full"},
+        {"adding to the set", "flickr.photosets.addPhoto", always(FakeFlickrService::Fail(2, "Photo not found")),
+         "Failed to add photo photo1.jpg to the Trip photoset. Photo not found"},
+        {"adding to the pool", "flickr.groups.pools.add", always(FakeFlickrService::Fail(5, "Pool limit")),
+         "Failed to add photo photo0.jpg to the group pool. Pool limit"},
+    };
+    sandbox.AddPhotos(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.Answer(c.method, c.answer);
+        auto dialog = OpenSignedIn();
+        ASSERT_TRUE(Upload(*dialog, "Trip"));
+        const QString report = ReportOnClose(dialog);
+        EXPECT_TRUE(report.contains(QLatin1String(c.report))) << report.toStdString();
+        EXPECT_EQ(sandbox.dialogs.titles.last(), "Ombrel: Upload Errors");
+        EXPECT_TRUE(LeftInTemporaryArea().isEmpty());
+        service.Answer(c.method, nullptr);
+    }
+}
+
+TEST_F(ToFlickrDialogUploadTest, ConnectionRefusedMidRunFailsEachPhotoAndEnds)
+{
+    sandbox.AddPhotos(2);
+    auto dialog = OpenSignedIn();
+    // Nothing listens on port 9 of this machine.
+    sandbox.settings.Set(QLatin1String(FlickrService::AddressKey), QStringLiteral("http://127.0.0.1:9/"));
+    ASSERT_TRUE(Upload(*dialog, "Trip"));
+    const QString report = ReportOnClose(dialog);
+    EXPECT_TRUE(report.contains("Failed to upload photo photo0.jpg.")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Failed to upload photo photo1.jpg.")) << report.toStdString();
+    EXPECT_TRUE(LeftInTemporaryArea().isEmpty());
+}
+
+TEST_F(ToFlickrDialogUploadTest, CancelDuringAnUploadClosesTheDialogAndLeavesNoFile)
+{
+    FakeHttpServer::Reply silent;
+    silent.stall = true;
+    service.Answer("upload", [silent](const FakeFlickrService::Call&) { return silent; });
+    sandbox.AddPhotos(2);
+    auto dialog = OpenSignedIn();
+    Child<SelectingFiles>(*dialog, "selectingFiles")->SetProcessSelection(false);
+    Child<QPushButton>(*dialog, "uploadButton")->click();
+    ASSERT_TRUE(WaitUntil([&] { return !service.CallsOf("upload").isEmpty(); }));
+    Child<QPushButton>(*dialog, "cancelButton")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    ReportOnClose(dialog);
+    EXPECT_TRUE(LeftInTemporaryArea().isEmpty());
+    EXPECT_EQ(service.CallsOf("upload").size(), 1);
+}
+
+TEST_F(ToFlickrDialogUploadTest, SameNamedPhotosFromTwoFoldersKeepTheirNames)
+{
+    QStringList paths;
+    for (const char* folder : {"one", "two"}) {
+        QDir().mkpath(sandbox.folders.filePath(folder));
+        paths << sandbox.folders.filePath(QStringLiteral("%1/beach.jpg").arg(folder));
+        WriteTestJpeg(paths.last(), TestJpegOptions{});
+    }
+    sandbox.host->AddFiles(paths);
+    auto dialog = OpenSignedIn();
+    ASSERT_TRUE(Upload(*dialog, QString()));
+    ASSERT_EQ(service.CallsOf("upload").size(), 2);
+    for (const FakeFlickrService::Call& upload : service.CallsOf("upload"))
+        EXPECT_EQ(upload.fileName, "beach.jpg");
+    EXPECT_NE(service.CallsOf("upload").at(0).fileBytes, QByteArray());
+    EXPECT_TRUE(service.CallsOf("flickr.photosets.create").isEmpty());
+    EXPECT_EQ(ReportOnClose(dialog), QString());
+}
+
+TEST_F(ToFlickrDialogUploadTest, TheCameraWindowsFlickrKeyOpensTheDialogThatUploads)
+{
+    RegisterProductDialog();
+    const QList<int> ids = sandbox.AddPhotos(2);
+    RememberSignIn();
+    // Plays the user in the modal dialog: upload every photo into "Trip", then Close.
+    int step = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ToFlickrDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (step == 0 && Child<QPushButton>(*dialog, "uploadButton")->isEnabled()) {
+            step = 1;
+            Upload(*dialog, "Trip");
+        } else if (step == 1 && Child<QPushButton>(*dialog, "cancelButton")->text() == "Close") {
+            step = 2;
+            Child<QPushButton>(*dialog, "cancelButton")->click();
+        }
+    });
+    user.start(20);
+    const OutputDialogs::Outcome outcome = OutputDialogs::Run(OutputDialogs::Flickr, nullptr, ids.mid(0, 1));
+    OutputDialogs::Register(OutputDialogs::Flickr, nullptr);
+
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_TRUE(outcome.coveredAllPhotos);
+    EXPECT_EQ(service.CallsOf("upload").size(), 2);
+    EXPECT_EQ(service.setPhotos.value(service.photosets.value(0).first).size(), 2);
+    EXPECT_FALSE(QSettings().value("Flickr/Process Selection").toBool());
+}
+
+} // namespace
+
