@@ -2,6 +2,8 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 
 namespace {
 HostDialogService* installed = nullptr;
@@ -73,4 +75,9 @@ HostDialogService& HostDialogService::Current()
 void HostDialogService::Install(HostDialogService* replacement)
 {
     installed = replacement;
+}
+
+QString HostDialogService::GetText(QWidget* parent, const QString& title, const QString& label, bool* ok)
+{
+    return QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), ok);
 }

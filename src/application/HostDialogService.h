@@ -44,6 +44,10 @@ public:
                                     const QString& filter);
     virtual QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& folder);
 
+    // A modal one-line text question with an empty default; *ok is false when the user
+    // cancelled.
+    virtual QString GetText(QWidget* parent, const QString& title, const QString& label, bool* ok);
+
     // The service in use: the replacement when one is installed, else the real dialogs.
     static HostDialogService& Current();
 

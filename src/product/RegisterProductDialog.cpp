@@ -4,6 +4,7 @@
 #include "product/dialog/OmbrelDialog.h"
 #include "product/dialog/OutputDialogs.h"
 #include "product/save/SaveDialog.h"
+#include "sharing/facebook/ToFacebookDialog.h"
 #include "sharing/flickr/ToFlickrDialog.h"
 
 namespace {
@@ -13,11 +14,16 @@ boost::shared_ptr<RunnableFilterDialog> MakeProductDialog(QWidget* parent)
     return boost::shared_ptr<RunnableFilterDialog>(new OmbrelDialog(parent));
 }
 
-OutputDialogs::Outcome RunFlickrDialog(QWidget* parent, const QList<int>& selectedIds)
+// An upload dialog lives on the stack while it runs; the product window learns whether it
+// was accepted and whether it covered every photo.
+template <class UploadDialog>
+OutputDialogs::Outcome RunUploadDialog(QWidget* parent, const QList<int>& selectedIds)
 {
-    ToFlickrDialog dialog(parent, selectedIds);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    return OutputDialogs::Outcome{accepted, !dialog.ProcessSelectionOnly()};
+    UploadDialog dialog(parent, selectedIds);
+    OutputDialogs::Outcome outcome;
+    outcome.accepted = dialog.exec() == QDialog::Accepted;
+    outcome.coveredAllPhotos = !dialog.ProcessSelectionOnly();
+    return outcome;
 }
 
 } // namespace
@@ -26,5 +32,6 @@ void RegisterProductDialog()
 {
     RegisterFilterDialogFactory(2, &MakeProductDialog);
     OutputDialogs::Register(OutputDialogs::SaveToDisk, &SaveDialog::Run);
-    OutputDialogs::Register(OutputDialogs::Flickr, &RunFlickrDialog);
+    OutputDialogs::Register(OutputDialogs::Flickr, &RunUploadDialog<ToFlickrDialog>);
+    OutputDialogs::Register(OutputDialogs::Facebook, &RunUploadDialog<ToFacebookDialog>);
 }

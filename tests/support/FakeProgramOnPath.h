@@ -8,11 +8,12 @@
 
 // Stands in for an outside program while it lives: a script of that name, first on PATH,
 // that records the arguments it was given and exits with a chosen code (or is killed by a
-// signal, with ExitBySignal).
+// signal, with ExitBySignal, or never ends by itself, with HangForever).
 class FakeProgramOnPath
 {
 public:
     static constexpr int ExitBySignal = -1;
+    static constexpr int HangForever = -2;
 
     explicit FakeProgramOnPath(const QString& name) : previousPath_(qgetenv("PATH"))
     {
@@ -25,6 +26,7 @@ public:
                                   + ExitCodePath().toUtf8()
                                   + "' 2>/dev/null || echo 0)\n"
                                     "[ \"$code\" = -1 ] && kill -9 $$\n"
+                                    "[ \"$code\" = -2 ] && exec sleep 600\n"
                                     "exit \"$code\"\n";
         QFile file(folder_.filePath(name));
         file.open(QIODevice::WriteOnly);

@@ -72,6 +72,15 @@ public:
         ++fileDialogs;
         return folder;
     }
+    QString GetText(QWidget*, const QString& title, const QString& label, bool* ok) override
+    {
+        titles.append(title);
+        textQuestions.append(label);
+        // A null answer cancels; none left cancels too.
+        const QString answer = textAnswers.isEmpty() ? QString() : textAnswers.takeFirst();
+        *ok = !answer.isNull();
+        return answer;
+    }
 
     QStringList titles;
     QStringList warnings;
@@ -91,4 +100,6 @@ public:
     QString saveFile;
     QString folder;
     int fileDialogs = 0;
+    QStringList textQuestions;
+    QStringList textAnswers;
 };

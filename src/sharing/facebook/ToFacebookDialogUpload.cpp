@@ -1,0 +1,221 @@
+// The Facebook upload dialog's run: rendering the photos through the batch loop and
+// handing each rendered file to a transfer while the next one renders.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "application/BaseGraphicsApplication.h"
+#include "application/HostDialogService.h"
+#include "bridge/GeneralFilter.h"
+#include "dialog/selection/SelectingFiles.h"
+#include "output/IHostAdapter.h"
+#include "output/RenderAndSaveToDisk.h"
+#include "sharing/facebook/FacebookService.h"
+#include "sharing/facebook/GraphClient.h"
+#include "sharing/facebook/PhotoCaption.h"
+#include "sharing/facebook/PhotoTransfers.h"
+#include "sharing/facebook/ToFacebookDialog.h"
+
+namespace {
+
+// While a new album is being made, transfers wait and look again this often.
+constexpr int AlbumWaitMilliseconds = 250;
+// Each photo is half render, half transfer on the bar.
+constexpr int StepsPerHalf = 100;
+
+// curl takes the file's name inside its form syntax, where ';' and ',' have meanings of
+// their own: the rendered photo is sent under a plain name in its own folder. Empty when
+// the move fails (the file is then removed).
+QString MoveToPlainName(const QString& rendered)
+{
+    const QFileInfo info(rendered);
+    QString extension;
+    for (const QChar c : info.suffix())
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            extension += c.toLower();
+    const QString target =
+        info.absolutePath() + QStringLiteral("/photo") + (extension.isEmpty() ? QString() : '.' + extension);
+    if (target == rendered || QFile::rename(rendered, target))
+        return target;
+    QFile::remove(rendered);
+    return QString();
+}
+
+} // namespace
+
+void ToFacebookDialog::ProcessAndUpload()
+{
+    if (!CurrentGeneralFilter || !CurrentGeneralFilter->host)
+        return;
+    messages.clear();
+    uploadsFinished = 0;
+    abortRequested = false;
+    runDone = false;
+    renderingDone = false;
+    uploadButton->setEnabled(false);
+    cancelButton->setDefault(true);
+    captionsOn = captionBox->isChecked();
+    rendersFinished = 0;
+
+    const QString album = albumBox->currentText().trimmed();
+    albumBox->setEditText(album);
+    albumRequestPending = albumBox->findText(album, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0;
+    albumId.clear();
+    waitLabel->show();
+    linkLabel->show();
+    if (albumRequestPending)
+        graph->CreateAlbum(album);
+    else
+        albumId = SelectedAlbumId();
+
+    outputFolder = uploadFolder.Path();
+    transfers->SetToken(graph->Token());
+    IHostAdapter* host = CurrentGeneralFilter->host;
+    const QList<int> ids = photoChoice->allRadio->isChecked() ? host->GetImageIds() : selectedImages;
+    RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
+}
+
+QString ToFacebookDialog::SelectedAlbumId() const
+{
+    const int index = albumBox->findText(albumBox->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return index < 0 ? QString() : albumBox->itemData(index).toString();
+}
+
+QUrl ToFacebookDialog::TransferTarget() const
+{
+    // The id comes from the service: encoded, it can name nothing but an album.
+    const QString album =
+        albumId.isEmpty() ? QStringLiteral("me") : QString::fromLatin1(QUrl::toPercentEncoding(albumId));
+    return FacebookService::GraphUrl(album + QStringLiteral("/photos"));
+}
+
+bool ToFacebookDialog::BeginRendering(const QStringList& files)
+{
+    uploadsFinished = 0;
+    progressLabel->show();
+    uploadBar->show();
+    uploadBar->reset();
+    uploadBar->setMaximum(2 * StepsPerHalf * files.size());
+    uploadBar->setMinimum(0);
+    uploadBar->setFormat(tr("Uploading : %p%"));
+    return RenderAndSaveToDiskDelegate::BeginRendering(files);
+}
+
+void ToFacebookDialog::BeginFile(int index, const QString& path, const ParameterMap& parameters)
+{
+    RenderAndSaveToDiskDelegate::BeginFile(index, path, parameters);
+    // Each photo renders into a folder of its own, so photos of the same name stay apart.
+    outputFolder = uploadFolder.NewSubfolder();
+    currentCaption = captionsOn ? PhotoCaption(path, parameters) : QString();
+}
+
+int ToFacebookDialog::GetOutputSize()
+{
+    return sizeBox->currentData().toInt();
+}
+
+void ToFacebookDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
+                                 QString& loopMessages)
+{
+    const int linesBefore = loopMessages.size();
+    RenderAndSaveToDiskDelegate::SaveImage(rendered, result, loopMessages);
+    const bool saved = result == BVResult::Success && loopMessages.size() == linesBefore;
+    const QString shownName = QFileInfo(currentOutputPath).fileName();
+    const QString file = saved ? MoveToPlainName(currentOutputPath) : QString();
+    if (!file.isEmpty()) {
+        transfers->Enqueue(file, shownName, currentCaption);
+        if (IsTooSkinny(rendered->bounds.Width(), rendered->bounds.Height()))
+            messages += tr("File %1 is too skinny.  Facebook may not accept it.\n").arg(shownName);
+    } else {
+        // Nothing to send: the photo's transfer half is done.
+        ++uploadsFinished;
+    }
+    ++rendersFinished;
+    SetProgress(0);
+    QTimer::singleShot(0, this, &ToFacebookDialog::UploadAPhoto);
+}
+
+void ToFacebookDialog::SetProgress(double fraction)
+{
+    uploadBar->setValue((uploadsFinished + rendersFinished) * StepsPerHalf + int(StepsPerHalf * fraction));
+}
+
+bool ToFacebookDialog::IsAborted()
+{
+    return abortRequested;
+}
+
+void ToFacebookDialog::EndRendering(QString& loopMessages)
+{
+    // The batch shows nothing itself: photos it could not load or render are reported at
+    // the end with the failed transfers. A photo it could not load never reached SaveImage.
+    messages.prepend(loopMessages);
+    const int unrendered = fileCount - rendersFinished;
+    rendersFinished += unrendered;
+    uploadsFinished += unrendered;
+    renderingDone = true;
+    SetProgress(0);
+    if (transfers->RunningCount() == 0 && transfers->WaitingCount() == 0)
+        FinishRun();
+}
+
+void ToFacebookDialog::UploadAPhoto()
+{
+    // A photo that finished rendering as the user cancelled is not sent.
+    if (abortRequested) {
+        transfers->Cancel();
+        return;
+    }
+    if (albumRequestPending) {
+        QTimer::singleShot(AlbumWaitMilliseconds, this, &ToFacebookDialog::UploadAPhoto);
+        return;
+    }
+    transfers->StartNext(TransferTarget());
+}
+
+void ToFacebookDialog::OnTransferEnded(const QString& failureLine)
+{
+    QTimer::singleShot(0, this, &ToFacebookDialog::UploadAPhoto);
+    messages += failureLine;
+    ++uploadsFinished;
+    SetProgress(0);
+    if (renderingDone && transfers->RunningCount() == 0 && transfers->WaitingCount() == 0)
+        FinishRun();
+}
+
+void ToFacebookDialog::FinishRun()
+{
+    if (runDone || abortRequested)
+        return;
+    runDone = true;
+    uploadBar->setValue(uploadBar->maximum());
+    if (!messages.isEmpty())
+        HostDialogService::Current().ShowInformation(this, BaseGraphicsApplication::ProductName() + tr(": Upload Errors"),
+                                                     messages);
+    uploadBar->setFormat(tr("Done"));
+    resultLabel->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                             .arg(FacebookService::PhotoPageUrl(userId).toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                  tr("Click here to see your pictures in Facebook!")));
+    resultLabel->show();
+    doneLabel->show();
+    cancelButton->setText(tr("Close"));
+    activateWindow();
+    raise();
+}
+
+void ToFacebookDialog::cancelUpload()
+{
+    if (runDone) {
+        accept();
+        return;
+    }
+    reject();
+}

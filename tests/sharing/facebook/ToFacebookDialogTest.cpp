@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+#include <QUrlQuery>
+#include <QWebFrame>
+#include <QWebView>
+
+#include "dialog/selection/SelectingFiles.h"
+#include "filters/CreateFilter.h"
+#include "sharing/facebook/FacebookService.h"
+#include "sharing/facebook/ToFacebookDialog.h"
+#include "support/FakeHttpServer.h"
+#include "support/FakeProgramOnPath.h"
+#include "support/FilterBridgeSandbox.h"
+#include "support/MemorySecretStore.h"
+#include "support/QtPrinters.h"
+#include "support/RecordingUrlHandler.h"
+
+namespace {
+
+const QString Token = QStringLiteral("token-for-tests");
+
+FakeHttpServer::Reply Json(const QByteArray& body, int status = 200)
+{
+    FakeHttpServer::Reply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=UTF-8")));
+    return reply;
+}
+
+// The program with a filter bridge and photos, its secret store in memory, the browser
+// recorded and a Graph service on 127.0.0.1 that knows one user and two albums.
+class ToFacebookDialogTest : public ::testing::Test
+{
+protected:
+    ToFacebookDialogTest() : sandbox(OmbrelFilterType), previousTemp(qgetenv("TMPDIR"))
+    {
+        // Rendered photos wait in the system's temporary area: a private one shows what stays.
+        qputenv("TMPDIR", temporary.path().toUtf8());
+        sandbox.settings.Set(FacebookService::GraphAddressKey, graph.Address("/"));
+        sandbox.settings.Set(FacebookService::WebAddressKey, graph.Address("/web/"));
+        graph.Route("/me", Json(R"({"name":"\u00c5sa \"Q\"","id":"55"})"));
+        // The album list and a new album share the path; each request reads its own field.
+        graph.Route("/me/albums",
+                    Json(QString::fromUtf8(R"({"data":[{"name":"Caf\u00e9 \"Ø\"","id":"a1"},)"
+                                           R"({"name":"Trip","id":"a2"}],"id":"a3"})")
+                             .toUtf8()));
+        for (const char* album : {"/a1/photos", "/a2/photos", "/a3/photos", "/me/photos"})
+            graph.Route(album, Json(R"({"id":"900"})"));
+    }
+
+    void SignedIn()
+    {
+        secrets.secrets.insert(ToFacebookDialog::TokenKey, Token);
+        sandbox.settings.Set("Facebook/name", "Someone");
+    }
+
+    std::unique_ptr<ToFacebookDialog> Open(const QList<int>& selected)
+    {
+        auto dialog = std::make_unique<ToFacebookDialog>(nullptr, selected);
+        dialog->show();
+        return dialog;
+    }
+
+    static QComboBox* AlbumBox(ToFacebookDialog& dialog) { return dialog.findChildren<QComboBox*>().value(0); }
+
+    static QPushButton* Button(ToFacebookDialog& dialog, const QString& text)
+    {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+
+    QList<FakeHttpServer::Request> RequestsTo(const QByteArray& prefix) const
+    {
+        QList<FakeHttpServer::Request> found;
+        for (const FakeHttpServer::Request& request : graph.requests)
+            if (request.target.startsWith(prefix))
+                found << request;
+        return found;
+    }
+
+    ~ToFacebookDialogTest() override { qputenv("TMPDIR", previousTemp); }
+
+    // Every rendered photo left in the temporary area.
+    QStringList TemporaryFiles() const
+    {
+        QStringList files;
+        QDirIterator it(temporary.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files.filter("-upload-", Qt::CaseInsensitive);
+    }
+
+    FilterBridgeSandbox sandbox;
+    TempFolder temporary;
+    QByteArray previousTemp;
+    MemorySecretStore secrets;
+    RecordingUrlHandler browser;
+    FakeHttpServer graph;
+};
+
+TEST_F(ToFacebookDialogTest, StoredTokenSignsInAndListsAlbumsWithTheirRealNames)
+{
+    SignedIn();
+    auto dialog = Open({});
+    QComboBox* albums = AlbumBox(*dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return albums->count() == 2; }, 5000));
+    EXPECT_EQ(albums->itemText(0), QString::fromUtf8("Café \"Ø\""));
+    EXPECT_EQ(albums->itemData(0).toString(), "a1");
+    EXPECT_TRUE(Button(*dialog, "Upload")->isEnabled());
+    EXPECT_EQ(QSettings().value("Facebook/name").toString(), QString::fromUtf8("Åsa \"Q\""));
+
+    // The token travels in a header, never in an address.
+    for (const FakeHttpServer::Request& request : graph.requests) {
+        EXPECT_FALSE(request.target.contains(Token.toUtf8())) << request.target.toStdString();
+        bool authorized = false;
+        for (const auto& header : request.headers)
+            authorized |= header.first == "authorization" && header.second == "Bearer " + Token.toUtf8();
+        EXPECT_TRUE(authorized) << request.target.toStdString();
+    }
+}
+
+TEST_F(ToFacebookDialogTest, SignInPageHandsOverTheToken)
+{
+    FakeHttpServer::Reply redirect;
+    redirect.status = 302;
+    redirect.headers.append(qMakePair(
+        QByteArray("Location"),
+        graph.Address("/web/connect/login_success.html#access_token=" + Token + "&expires_in=0").toUtf8()));
+    graph.Route("/oauth/authorize", redirect);
+    FakeHttpServer::Reply page;
+    page.body = "<html><body>Success</body></html>";
+    graph.Route("/web/connect/login_success.html", page);
+
+    auto dialog = Open({});
+    QComboBox* albums = AlbumBox(*dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return albums->count() == 2; }, 10000));
+    EXPECT_EQ(secrets.secrets.value(ToFacebookDialog::TokenKey), Token);
+    EXPECT_TRUE(Button(*dialog, "Upload")->isEnabled());
+
+    const QList<FakeHttpServer::Request> signIn = RequestsTo("/oauth/authorize");
+    ASSERT_EQ(signIn.size(), 1);
+    const QUrlQuery query(signIn.at(0).Url());
+    EXPECT_EQ(query.queryItemValue("redirect_uri", QUrl::FullyDecoded),
+              graph.Address("/web/connect/login_success.html"));
+    EXPECT_EQ(query.queryItemValue("type"), "user_agent");
+    EXPECT_TRUE(QSettings().allKeys().filter("token", Qt::CaseInsensitive).isEmpty());
+}
+
+TEST_F(ToFacebookDialogTest, RefusedSignInShowsTheReason)
+{
+    FakeHttpServer::Reply redirect;
+    redirect.status = 302;
+    redirect.headers.append(qMakePair(
+        QByteArray("Location"), graph.Address("/web/connect/login_success.html?error_reason=user_denied").toUtf8()));
+    graph.Route("/oauth/authorize", redirect);
+    graph.Route("/web/connect/login_success.html", FakeHttpServer::Reply());
+
+    auto dialog = Open({});
+    QWebView* view = dialog->findChild<QWebView*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->page()->mainFrame()->toPlainText().contains("Error : user_denied"); },
+                                10000));
+    EXPECT_TRUE(secrets.secrets.isEmpty());
+}
+
+TEST_F(ToFacebookDialogTest, StopAuthorizationDoesNotCountAsUpload)
+{
+    graph.Route("/oauth/authorize", FakeHttpServer::Reply());
+    auto dialog = Open({});
+    QTest::qWait(20);
+    Button(*dialog, "Stop Authorization")->click();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(ToFacebookDialogTest, ManualAuthorizationTakesThePastedAddress)
+{
+    graph.Route("/oauth/authorize", FakeHttpServer::Reply());
+    auto dialog = Open({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RequestsTo("/oauth/authorize").isEmpty(); }, 5000));
+    sandbox.dialogs.textAnswers << "" << graph.Address("/web/connect/login_success.html#access_token=" + Token);
+    dialog->ManualAuthorization();
+
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened.at(0).path(), "/oauth/authorize");
+    EXPECT_EQ(sandbox.dialogs.informations,
+              QStringList{"You need to paste the authorization URL here, or hit Cancel to exit"});
+    EXPECT_EQ(secrets.secrets.value(ToFacebookDialog::TokenKey), Token);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button(*dialog, "Upload")->isEnabled(); }, 5000));
+
+    // Signed in, the key does nothing.
+    dialog->ManualAuthorization();
+    EXPECT_EQ(browser.opened.size(), 1);
+}
+
+TEST_F(ToFacebookDialogTest, CancelledManualAuthorizationLeavesTheDialog)
+{
+    graph.Route("/oauth/authorize", FakeHttpServer::Reply());
+    auto dialog = Open({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RequestsTo("/oauth/authorize").isEmpty(); }, 5000));
+    dialog->ManualAuthorization();
+    EXPECT_EQ(sandbox.dialogs.textQuestions, QStringList{"Please paste text here"});
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(ToFacebookDialogTest, RefusedUserAsksAgainAndNoClosesTheDialog)
+{
+    SignedIn();
+    graph.Route("/me", Json(R"({"error_reason":"expired"})"));
+    sandbox.dialogs.answers << QMessageBox::No;
+    auto dialog = Open({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
+    ASSERT_EQ(sandbox.dialogs.questions.size(), 1);
+    EXPECT_EQ(sandbox.dialogs.questions.at(0),
+              "Failed to authenticate with Facebook.\n\"expired\"\nDo you want to try again?");
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+// Photos rendered and sent by the real curl to the stand-in service.
+class ToFacebookDialogRunTest : public ToFacebookDialogTest
+{
+protected:
+    std::unique_ptr<ToFacebookDialog> SignedInDialog(const QList<int>& selected)
+    {
+        SignedIn();
+        auto dialog = Open(selected);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return AlbumBox(*dialog)->count() == 2; }, 5000));
+        return dialog;
+    }
+
+    static bool Done(ToFacebookDialog& dialog) { return Button(dialog, "Close") != nullptr; }
+
+    QList<FakeHttpServer::Request> Uploads() const
+    {
+        QList<FakeHttpServer::Request> uploads;
+        for (const FakeHttpServer::Request& request : graph.requests)
+            if (request.target.endsWith("/photos"))
+                uploads << request;
+        return uploads;
+    }
+};
+
+TEST_F(ToFacebookDialogRunTest, SendsTheSelectedPhotosToTheChosenAlbum)
+{
+    const QList<int> ids = sandbox.AddPhotos(4);
+    auto dialog = SignedInDialog(ids.mid(0, 3));
+    AlbumBox(*dialog)->setEditText(QString::fromUtf8(" Café \"Ø\" "));
+    dialog->ProcessAndUpload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
+
+    EXPECT_TRUE(RequestsTo("/me/albums").size() == 1) << "an album of that name exists: none is made";
+    const QList<FakeHttpServer::Request> uploads = Uploads();
+    ASSERT_EQ(uploads.size(), 3);
+    for (const FakeHttpServer::Request& upload : uploads) {
+        EXPECT_EQ(upload.target, "/a1/photos");
+        EXPECT_TRUE(upload.body.contains("name=\"message\"\r\n\r\nphoto")) << upload.body.left(400).toStdString();
+        EXPECT_TRUE(upload.body.contains("Film: ")) << upload.body.left(400).toStdString();
+    }
+    EXPECT_TRUE(sandbox.dialogs.informations.isEmpty()) << sandbox.dialogs.informations.join('|').toStdString();
+    EXPECT_EQ(TemporaryFiles(), QStringList());
+
+    Button(*dialog, "Close")->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog->ProcessSelectionOnly());
+}
+
+TEST_F(ToFacebookDialogRunTest, NewAlbumIsMadeFirstAndPhotosGoThere)
+{
+    const QList<int> ids = sandbox.AddPhotos(2);
+    auto dialog = SignedInDialog(ids);
+    dialog->findChild<QCheckBox*>()->setChecked(false);
+    AlbumBox(*dialog)->setEditText(QString::fromUtf8("  trip & more + Ærø  "));
+    dialog->ProcessAndUpload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
+
+    const QList<FakeHttpServer::Request> created = RequestsTo("/me/albums?");
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created.at(0).method, "POST");
+    EXPECT_EQ(QUrlQuery(created.at(0).Url()).queryItemValue("name", QUrl::FullyDecoded),
+              QString::fromUtf8("trip & more + Ærø"));
+    const QList<FakeHttpServer::Request> uploads = Uploads();
+    ASSERT_EQ(uploads.size(), 2);
+    for (const FakeHttpServer::Request& upload : uploads) {
+        EXPECT_EQ(upload.target, "/a3/photos");
+        EXPECT_FALSE(upload.body.contains("name=\"message\""));
+    }
+}
+
+TEST_F(ToFacebookDialogRunTest, FormSyntaxInAPhotoNameChangesNothing)
+{
+    const QString odd = sandbox.folders.filePath("a;type=text,b.jpg");
+    WriteTestJpeg(odd, TestJpegOptions{});
+    sandbox.host->AddFiles({odd});
+    auto dialog = SignedInDialog({});
+    dialog->findChild<SelectingFiles*>()->SetProcessSelection(false);
+    AlbumBox(*dialog)->setEditText("Trip");
+    dialog->ProcessAndUpload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
+
+    EXPECT_TRUE(sandbox.dialogs.informations.isEmpty()) << sandbox.dialogs.informations.join('|').toStdString();
+    const QList<FakeHttpServer::Request> uploads = Uploads();
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads.at(0).target, "/a2/photos");
+    EXPECT_TRUE(uploads.at(0).body.contains("name=\"message\"\r\n\r\na;type=text,b\nFilm: "));
+    EXPECT_TRUE(uploads.at(0).body.contains("Content-Type: image/jpeg"));
+    EXPECT_TRUE(QFile::exists(odd));
+}
+
+TEST_F(ToFacebookDialogRunTest, FailuresAndSkinnyPhotosAreReportedAtTheEnd)
+{
+    FakeProgramOnPath curl("curl");
+    curl.SetExitCode(FakeProgramOnPath::ExitBySignal);
+    const QString wide = sandbox.folders.filePath("wide.jpg");
+    TestJpegOptions options;
+    options.width = 48;
+    options.height = 16;
+    WriteTestJpeg(wide, options);
+    sandbox.host->AddFiles({wide});
+    auto dialog = SignedInDialog({});
+    dialog->findChild<SelectingFiles*>()->SetProcessSelection(false);
+    dialog->findChildren<QComboBox*>().value(1)->setCurrentIndex(0); // "Original"
+    dialog->ProcessAndUpload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
+
+    ASSERT_EQ(sandbox.dialogs.informations.size(), 1);
+    EXPECT_EQ(sandbox.dialogs.informations.at(0),
+              "File wide.jpg is too skinny.  Facebook may not accept it.\n"
+              "Failed to upload photo wide.jpg. The uploader crashed.\n");
+    EXPECT_TRUE(sandbox.dialogs.titles.last().endsWith(": Upload Errors"));
+}
+
+TEST_F(ToFacebookDialogRunTest, CancelStopsHangingTransfers)
+{
+    FakeProgramOnPath curl("curl");
+    curl.SetExitCode(FakeProgramOnPath::HangForever);
+    const QList<int> ids = sandbox.AddPhotos(2);
+    auto dialog = SignedInDialog(ids);
+    dialog->ProcessAndUpload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return curl.WasRun(); }, 10000));
+    EXPECT_FALSE(Done(*dialog));
+
+    Button(*dialog, "Cancel")->click();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(TemporaryFiles(), QStringList());
+    EXPECT_TRUE(sandbox.dialogs.informations.isEmpty());
+}
+
+} // namespace
