@@ -10,10 +10,11 @@
 #include "settings/editor/EditSettingsDlg.h"
 
 // Fills in and closes (accept or cancel) the next setting editor that opens, as the user
-// would. It may open later, from a menu or another dialog, so the answer looks for it for a
-// few seconds, polling every attempt's delay.
+// would. It may open later, from a menu or another dialog, so the answer looks for it every
+// attempt's delay for up to half a minute: on a loaded machine the editor can take seconds to
+// appear, and one that opens after the answer gave up would wait for a user forever.
 inline void AnswerSettingEditor(std::function<void(EditSettingsDlg&)> fill, bool accept = true, int delay = 0,
-                                int attempts = 500)
+                                int attempts = 3000)
 {
     QTimer::singleShot(delay, [fill, accept, attempts] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {

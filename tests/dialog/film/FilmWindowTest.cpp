@@ -197,7 +197,6 @@ TYPED_TEST(FilmWindowTest, TheShortcutsReachTheirCommandsWhereverTheFocusIs)
     // The trees' first selection loads a setting after a delay; let it land before the keys.
     for (SettingsTreeWidget* tree : {window.factorySettingsTree, window.userSettingsTree})
         ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->SelectionScheduled(); }, 20000));
-    window.factorySettingsTree->setFocus();
 
     const auto shortcut = [](QShortcut* s) { return std::make_unique<QSignalSpy>(s, &QShortcut::activated); };
     const auto action = [](QAction* a) { return std::make_unique<QSignalSpy>(a, &QAction::triggered); };
@@ -229,6 +228,10 @@ TYPED_TEST(FilmWindowTest, TheShortcutsReachTheirCommandsWhereverTheFocusIs)
         // Back from the windows some keys open: a modal window still up would take the next key.
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000));
         this->film.ShowActive();
+        // Focus in a list, where no key of the table means anything to the widget itself.
+        window.factorySettingsTree->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == window.factorySettingsTree; }, 10000))
+            << c.keys;
         this->film.Key(c.key, c.modifiers);
         EXPECT_EQ(c.spy->count(), 1) << c.keys;
     }
