@@ -6,6 +6,24 @@
 
 namespace {
 
+// Arrays and objects are read by recursion, one stack frame or more per level: a reply of
+// a few hundred kilobytes of "[" would otherwise run the stack out and end the program.
+// No reply the program reads nests more than a few levels.
+constexpr int MaximumNesting = 512;
+thread_local int nesting = 0;
+
+// Counts one level of nesting while an array or object is read.
+class NestingLevel
+{
+public:
+    NestingLevel() { ++nesting; }
+    ~NestingLevel() { --nesting; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+    bool TooDeep() const { return nesting > MaximumNesting; }
+};
+
 QVariant Fail(bool* error)
 {
     *error = true;
@@ -186,7 +204,8 @@ QVariant JsonParseNumber(const QString& text, int* index, bool* error)
 
 QVariant JsonParseArray(const QString& text, int* index, bool* error)
 {
-    if (!IsAt(text, *index, '['))
+    const NestingLevel level;
+    if (!IsAt(text, *index, '[') || level.TooDeep())
         return Fail(error);
     ++*index;
     QVariantList list;
@@ -208,7 +227,8 @@ QVariant JsonParseArray(const QString& text, int* index, bool* error)
 
 QVariant JsonParseObject(const QString& text, int* index, bool* error)
 {
-    if (!IsAt(text, *index, '{'))
+    const NestingLevel level;
+    if (!IsAt(text, *index, '{') || level.TooDeep())
         return Fail(error);
     ++*index;
     QVariantMap map;

@@ -11,6 +11,7 @@
 // It is lenient where the replies it reads were: commas between elements are optional and
 // may repeat, and whatever follows the first value is never looked at. A number's text runs
 // up to the next '}', ',' or ']', so a number at the very end of the text is an error.
+// Arrays and objects nested more than 512 deep are an error: the reader recurses.
 //
 // The error flag is the only failure report. After an error every function returns what it
 // had built so far; callers look only at the flag. Every read is bounded by the text.

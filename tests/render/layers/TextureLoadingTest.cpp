@@ -3,6 +3,8 @@
 #include "render/layers/LoadTextureImage.h"
 #include "render/layers/TexturesFolder.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <functional>
@@ -325,6 +327,85 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"climbing out of the folder", "../secret.png", false},
                       FailureCase{"absolute path where none is allowed", "$ROOT/Textures/ok.png", false},
                       FailureCase{"missing absolute path", "$ROOT/nothing.png", true}));
+
+// The CRC-32 of PNG chunks (ISO 3309), bit by bit: a few bytes are all it is run over.
+quint32 PngCrc(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+void PutBigEndian(QByteArray& bytes, int at, quint32 value, int length)
+{
+    for (int i = 0; i < length; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * (length - 1 - i))) & 0xffu);
+}
+
+// A small file whose header claims width x height: the pixels stay those of the 5 x 3
+// picture, as in a crafted file of a few hundred bytes.
+QByteArray DeclaringSize(const char* format, int width, int height)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(Picture(QImage::Format_RGB32, Opaque).save(&buffer, format));
+    if (QByteArray(format) == "PNG") {
+        // The IHDR chunk's data follows the signature, its length and its type; its CRC
+        // covers the type and the data.
+        PutBigEndian(bytes, 16, static_cast<quint32>(width), 4);
+        PutBigEndian(bytes, 20, static_cast<quint32>(height), 4);
+        PutBigEndian(bytes, 29, PngCrc(bytes.mid(12, 17)), 4);
+    } else {
+        const int frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+        EXPECT_GE(frame, 0) << "no baseline frame header";
+        PutBigEndian(bytes, frame + 5, static_cast<quint32>(height), 2);
+        PutBigEndian(bytes, frame + 7, static_cast<quint32>(width), 2);
+    }
+    return bytes;
+}
+
+struct DeclaredSizeCase
+{
+    const char* format;
+    int width, height;
+    bool loads;
+};
+
+class TextureDeclaredSizeTest : public TextureFolderTest, public ::testing::WithParamInterface<DeclaredSizeCase> {};
+
+// A header claiming far more pixels than any texture has is refused from the header
+// alone, before the reader allocates and decodes them (gigabytes and half a minute).
+TEST_P(TextureDeclaredSizeTest, RefusesSizesNoTextureHasBeforeDecoding)
+{
+    const DeclaredSizeCase& c = GetParam();
+    const QString what = QStringLiteral("%1 declaring %2 x %3").arg(c.format).arg(c.width).arg(c.height);
+    const QString name = QStringLiteral("declared.") + QString::fromLatin1(c.format).toLower();
+    folder.writeFile(QStringLiteral("Textures/") + name, DeclaringSize(c.format, c.width, c.height));
+
+    boost::shared_ptr<Image<unsigned char>> texture;
+    QElapsedTimer timer;
+    timer.start();
+    const int result = LoadTextureImage(texture, folder.filePath(QStringLiteral("Textures/") + name)).Code();
+    EXPECT_LT(timer.elapsed(), 5000) << what.toStdString();
+    if (!c.loads) {
+        EXPECT_EQ(result, -1) << what.toStdString();
+        return;
+    }
+    ASSERT_EQ(result, 0) << what.toStdString();
+    EXPECT_EQ(texture->Bounds(), IntRect(0, 0, c.width, c.height)) << what.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, TextureDeclaredSizeTest,
+                         ::testing::Values(DeclaredSizeCase{"PNG", 5, 3, true}, DeclaredSizeCase{"JPEG", 5, 3, true},
+                                           DeclaredSizeCase{"PNG", 60000, 60000, false},
+                                           DeclaredSizeCase{"PNG", 8193, 8192, false},
+                                           DeclaredSizeCase{"JPEG", 58632, 5190, false},
+                                           DeclaredSizeCase{"JPEG", 65535, 65535, false}));
 
 struct OrientationCase
 {

@@ -32,6 +32,20 @@ TEST_P(JsonReaderTest, ParsesOrFlags)
     }
 }
 
+// depth arrays, each holding the next: [[[...]]].
+QVariant NestedArrays(int depth)
+{
+    QVariant value = QVariantList();
+    for (int level = 1; level < depth; ++level)
+        value = QVariantList{value};
+    return value;
+}
+
+QString Repeated(const char* text, int times)
+{
+    return QString::fromLatin1(text).repeated(times);
+}
+
 QVariantMap Album(const QString& name, const QString& id)
 {
     return QVariantMap{{"name", name}, {"id", id}};
@@ -77,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"white_space_only", " \n\t ", true, {}},
         JsonCase{"unknown_word", "nope", true, {}},
         JsonCase{"literal_cut_off", "tru", true, {}},
-        JsonCase{"stray_closer", "}", true, {}}),
+        JsonCase{"stray_closer", "}", true, {}},
+        // Deep nesting is refused instead of running the stack out.
+        JsonCase{"arrays_512_deep", Repeated("[", 512) + Repeated("]", 512), false, NestedArrays(512)},
+        JsonCase{"arrays_513_deep", Repeated("[", 513) + Repeated("]", 513), true, {}},
+        JsonCase{"arrays_nested_beyond_the_stack", Repeated("[", 300000), true, {}},
+        JsonCase{"objects_nested_beyond_the_stack", Repeated("{\"a\":", 300000), true, {}}),
     CaseName());
 
 // The reader hands back what it had built when the text breaks off: callers rely only on
