@@ -161,6 +161,30 @@ TEST_F(ToFlickrDialogUploadTest, SameNamedPhotosFromTwoFoldersKeepTheirNames)
     EXPECT_EQ(ReportOnClose(dialog), QString());
 }
 
+// A slow service: the user names a set and presses Upload before the set list comes.
+// The list must neither wipe the typed name nor send the photos elsewhere.
+TEST_F(ToFlickrDialogUploadTest, ASetNamedBeforeTheListArrivesStillReceivesThePhotos)
+{
+    service.photosets = {{"500", "Holidays"}};
+    sandbox.AddPhotos(2);
+    RememberSignIn();
+    std::unique_ptr<ToFlickrDialog> dialog;
+    service.Answer("flickr.photosets.getList", [&](const FakeFlickrService::Call&) {
+        Child<SelectingFiles>(*dialog, "selectingFiles")->SetProcessSelection(false);
+        Child<QComboBox>(*dialog, "photoSetCombo")->setEditText("Trip");
+        Child<QPushButton>(*dialog, "uploadButton")->click();
+        return FakeFlickrService::Rsp("ok", "<photosets><photoset id=\"500\"><title>Holidays</title></photoset></photosets>");
+    });
+    dialog = Open();
+    ASSERT_TRUE(WaitUntil([&] { return Child<QPushButton>(*dialog, "cancelButton")->text() == "Close"; }));
+
+    ASSERT_EQ(service.CallsOf("flickr.photosets.create").size(), 1);
+    EXPECT_EQ(service.photosets.value(1).second, "Trip");
+    EXPECT_EQ(service.setPhotos.value(service.photosets.value(1).first).size(), 2);
+    EXPECT_EQ(Child<QComboBox>(*dialog, "photoSetCombo")->currentText(), "Trip");
+    EXPECT_EQ(ReportOnClose(dialog), QString());
+}
+
 TEST_F(ToFlickrDialogUploadTest, TheCameraWindowsFlickrKeyOpensTheDialogThatUploads)
 {
     RegisterProductDialog();

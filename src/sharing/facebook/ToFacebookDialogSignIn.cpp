@@ -168,6 +168,9 @@ void ToFacebookDialog::HandleUserReply(const QString& body)
 
 void ToFacebookDialog::HandleAlbumListReply(const QString& body)
 {
+    // The box opened with the stored album; the user may have typed another one while the
+    // list was on its way, and refilling the box would wipe it.
+    const QString shown = albumBox->currentText();
     albumBox->clear();
     bool error = false;
     const QVariantMap reply = ParseJson(body, &error).toMap();
@@ -176,8 +179,8 @@ void ToFacebookDialog::HandleAlbumListReply(const QString& body)
             const QVariantMap album = element.toMap();
             albumBox->addItem(album.value(QStringLiteral("name")).toString(), album.value(QStringLiteral("id")));
         }
-        albumBox->setEditText(QSettings().value(QStringLiteral("Facebook/Album")).toString());
     }
+    albumBox->setEditText(shown);
 }
 
 void ToFacebookDialog::OnAlbumCreated(QNetworkReply::NetworkError error, const QString& body)

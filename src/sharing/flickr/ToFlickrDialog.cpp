@@ -283,6 +283,9 @@ void ToFlickrDialog::getPhotoSetListDone(const QtfError& err, const QtfResponse&
 {
     if (err.Failed())
         return;
+    // The box opened with the stored set; what it shows now may be what the user typed
+    // while the list was on its way, and adding items would replace it.
+    const QString shown = photoSetCombo->currentText();
     // The reply holds same-named elements latest first: prepending restores document order.
     QStringList titles;
     for (const QtfElement& title : data.values(QStringLiteral("title")))
@@ -295,9 +298,8 @@ void ToFlickrDialog::getPhotoSetListDone(const QtfError& err, const QtfResponse&
             photoSetCombo->addItem(titles.at(i), ids.at(i));
         photoSetCombo->setCurrentIndex(-1);
     }
-    const QString stored = QSettings().value(QStringLiteral("Flickr/Photoset")).toString();
-    photoSetCombo->setCurrentIndex(photoSetCombo->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    photoSetCombo->setEditText(stored);
+    photoSetCombo->setCurrentIndex(photoSetCombo->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    photoSetCombo->setEditText(shown);
 }
 
 void ToFlickrDialog::RequestGroupList()

@@ -140,6 +140,9 @@ private:
     int addToGroupRequest = NoRequest;
 
     QString photoSetId;
+    // The set the run files into, fixed when Upload is pressed: a photoset list that
+    // arrives later refills the box and must not change where the photos go.
+    QString runPhotoSetName;
     QList<QtfUploadPhoto> uploadQueue;
     QString currentUploadFile;
     QStringList setQueue;

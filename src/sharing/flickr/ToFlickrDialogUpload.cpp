@@ -42,10 +42,11 @@ void ToFlickrDialog::ProcessAndUpload()
     addToSetRequest = createSetRequest = uploadRequest = NoRequest;
     photoSetId.clear();
     seeOthersLabel->show();
-    photoSetCombo->setEditText(photoSetCombo->currentText().trimmed());
+    runPhotoSetName = photoSetCombo->currentText().trimmed();
+    photoSetCombo->setEditText(runPhotoSetName);
     waitLabel->show();
     // Only an item that came with the service's list names an existing set.
-    const int existing = photoSetCombo->findText(photoSetCombo->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int existing = photoSetCombo->findText(runPhotoSetName, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (existing >= 0 && !photoSetCombo->itemData(existing).toString().isEmpty()) {
         createSetRequest = ExistingPhotoset;
         photoSetId = photoSetCombo->itemData(existing).toString();
@@ -198,7 +199,7 @@ void ToFlickrDialog::EndUploadingWhenDone()
 
 void ToFlickrDialog::AddToPhotoSet(const QString& photoId)
 {
-    const QString setName = photoSetCombo->currentText();
+    const QString& setName = runPhotoSetName;
     if (setName.isEmpty() || cancelled)
         return;
     if (!photoId.isEmpty()) {
@@ -226,7 +227,7 @@ void ToFlickrDialog::AddToPhotoSet(const QString& photoId)
 void ToFlickrDialog::createPhotoSetDone(const QtfError& err, const QtfResponse& data)
 {
     setCallInFlight = false;
-    const QString setName = photoSetCombo->currentText();
+    const QString& setName = runPhotoSetName;
     const QString id = data.value(QStringLiteral("photoset")).attributes.value(QStringLiteral("id"));
     if (err.Failed()) {
         errors += tr("Error creating %1 Photoset. %2\n").arg(setName, err.message);
@@ -247,7 +248,7 @@ void ToFlickrDialog::addToPhotoSetDone(const QtfError& err)
     const QString photoId = setQueue.isEmpty() ? QString() : setQueue.takeFirst();
     if (err.Failed())
         errors += tr("Failed to add photo %1 to the %2 photoset. %3\n")
-                      .arg(PhotoName(photoId), photoSetCombo->currentText(), err.message);
+                      .arg(PhotoName(photoId), runPhotoSetName, err.message);
     SetStep();
 }
 

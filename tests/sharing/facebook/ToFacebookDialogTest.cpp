@@ -132,6 +132,20 @@ TEST_F(ToFacebookDialogTest, StoredTokenSignsInAndListsAlbumsWithTheirRealNames)
     }
 }
 
+TEST_F(ToFacebookDialogTest, AnAlbumTypedBeforeTheListArrivesStaysTyped)
+{
+    SignedIn();
+    std::unique_ptr<ToFacebookDialog> dialog;
+    graph.Route("/me/albums", [&](const FakeHttpServer::Request&) {
+        AlbumBox(*dialog)->setEditText("Beach");
+        return Json(R"({"data":[{"name":"Trip","id":"a2"}]})");
+    });
+    dialog = Open({});
+    QComboBox* albums = AlbumBox(*dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return albums->count() == 1; }, 5000));
+    EXPECT_EQ(albums->currentText(), "Beach");
+}
+
 TEST_F(ToFacebookDialogTest, SignInPageHandsOverTheToken)
 {
     FakeHttpServer::Reply redirect;
