@@ -432,9 +432,7 @@ TEST(BuildingBlocks, WorkOnTheirOwnWithoutTheFilmWindowsAreas)
     EXPECT_TRUE(settingsColumn.isNull());
 }
 
-// Disabled until the zoom keys work again in a window without the film windows' areas:
-// since the photo strip's batch thumbnails came in, the zoom stays at 1 here.
-TEST(BuildingBlocks, DISABLED_TheZoomKeysReachTheViewWithoutTheFilmWindowsAreas)
+TEST(BuildingBlocks, TheZoomKeysReachTheViewWithoutTheFilmWindowsAreas)
 {
     FilterDialog::firstTimerTick = false;
     FilterBridgeSandbox run(2);
