@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -92,6 +93,26 @@ TEST_F(PreferencesDialogTest, OpensWithTheDefaultsWhenNothingIsStored)
     EXPECT_EQ(ColorText(dialog, "checkerColor2"), "RGB: 255 255 255 ");
     EXPECT_EQ(ColorText(dialog, "matteColor"), "RGB: 0 255 255 ");
     EXPECT_EQ(Find<QSpinBox>(dialog, "gridSizeSpin")->value(), 8);
+}
+
+// Building the dialog shows no window: a part shown before it had a parent would flash up
+// as a window of its own and take the activation from the window that opened the dialog.
+TEST_F(PreferencesDialogTest, BuildingTheDialogShowsNoWindow)
+{
+    struct ShownWindows : QObject
+    {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+                shown << watched->metaObject()->className() + QStringLiteral(" ") + watched->objectName();
+            return false;
+        }
+        QStringList shown;
+    } windows;
+    qApp->installEventFilter(&windows);
+    const PreferencesDialog dialog(nullptr);
+    qApp->removeEventFilter(&windows);
+    EXPECT_EQ(windows.shown, QStringList());
 }
 
 TEST_F(PreferencesDialogTest, OkWritesEveryPreferenceAndANewDialogReadsItBack)

@@ -122,7 +122,14 @@ QGroupBox* PreferencesDialog::CreateTransparencyGroup()
     styleRow->addWidget(matteStyleCombo);
     styleRow->addStretch();
 
+    auto* group = new QGroupBox(tr("Transparency Settings"));
+    auto* column = new QVBoxLayout(group);
+    column->addLayout(styleRow);
+    // The stack belongs to the group before it gets its pages: a stacked layout shows the
+    // page it makes current, and a page without a parent would flash up as a window of
+    // its own and take the activation from the window that opened the dialog.
     styleColorPages = new QStackedLayout;
+    column->addLayout(styleColorPages);
     styleColorPages->addWidget(CheckerboardGroup());
     for (int page = 0; page < PlainMattePages; ++page)
         styleColorPages->addWidget(new QWidget);
@@ -131,11 +138,6 @@ QGroupBox* PreferencesDialog::CreateTransparencyGroup()
         styleColorPages->setCurrentIndex(index);
         UpdateUI();
     });
-
-    auto* group = new QGroupBox(tr("Transparency Settings"));
-    auto* column = new QVBoxLayout(group);
-    column->addLayout(styleRow);
-    column->addLayout(styleColorPages);
     return group;
 }
 
