@@ -162,28 +162,38 @@ TEST_F(ToFlickrDialogUploadTest, SameNamedPhotosFromTwoFoldersKeepTheirNames)
 }
 
 // A slow service: the user names a set and presses Upload before the set list comes.
-// The list must neither wipe the typed name nor send the photos elsewhere.
-TEST_F(ToFlickrDialogUploadTest, ASetNamedBeforeTheListArrivesStillReceivesThePhotos)
+// The list must neither wipe the typed name nor send the photos elsewhere, and a set of
+// that name it lists takes them instead of a second one.
+class ToFlickrDialogSlowListTest : public ToFlickrDialogUploadTest, public ::testing::WithParamInterface<const char*>
 {
+};
+
+TEST_P(ToFlickrDialogSlowListTest, ASetNamedBeforeTheListArrivesStillReceivesThePhotos)
+{
+    const QString typed = QString::fromUtf8(GetParam());
     service.photosets = {{"500", "Holidays"}};
     sandbox.AddPhotos(2);
     RememberSignIn();
     std::unique_ptr<ToFlickrDialog> dialog;
     service.Answer("flickr.photosets.getList", [&](const FakeFlickrService::Call&) {
         Child<SelectingFiles>(*dialog, "selectingFiles")->SetProcessSelection(false);
-        Child<QComboBox>(*dialog, "photoSetCombo")->setEditText("Trip");
+        Child<QComboBox>(*dialog, "photoSetCombo")->setEditText(typed);
         Child<QPushButton>(*dialog, "uploadButton")->click();
         return FakeFlickrService::Rsp("ok", "<photosets><photoset id=\"500\"><title>Holidays</title></photoset></photosets>");
     });
     dialog = Open();
     ASSERT_TRUE(WaitUntil([&] { return Child<QPushButton>(*dialog, "cancelButton")->text() == "Close"; }));
 
-    ASSERT_EQ(service.CallsOf("flickr.photosets.create").size(), 1);
-    EXPECT_EQ(service.photosets.value(1).second, "Trip");
-    EXPECT_EQ(service.setPhotos.value(service.photosets.value(1).first).size(), 2);
-    EXPECT_EQ(Child<QComboBox>(*dialog, "photoSetCombo")->currentText(), "Trip");
+    const bool listed = typed == "Holidays";
+    ASSERT_EQ(service.CallsOf("flickr.photosets.create").size(), listed ? 0 : 1);
+    const QString setId = service.photosets.last().first;
+    EXPECT_EQ(service.photosets.last().second, typed);
+    EXPECT_EQ(service.setPhotos.value(setId), QStringList({"1001", "1002"}));
+    EXPECT_EQ(Child<QComboBox>(*dialog, "photoSetCombo")->currentText(), typed);
     EXPECT_EQ(ReportOnClose(dialog), QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(NewOrListed, ToFlickrDialogSlowListTest, ::testing::Values("Trip", "Holidays"));
 
 TEST_F(ToFlickrDialogUploadTest, TheCameraWindowsFlickrKeyOpensTheDialogThatUploads)
 {

@@ -300,6 +300,12 @@ void ToFlickrDialog::getPhotoSetListDone(const QtfError& err, const QtfResponse&
     }
     photoSetCombo->setCurrentIndex(photoSetCombo->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
     photoSetCombo->setEditText(shown);
+    // A run that started before the list came and has not made its set yet files into the
+    // listed set of that name rather than a second one.
+    if (!runPhotoSetName.isEmpty() && createSetRequest == NoRequest && !setCallInFlight && !cancelled) {
+        AdoptListedPhotoset();
+        AddToPhotoSet(QString());
+    }
 }
 
 void ToFlickrDialog::RequestGroupList()

@@ -96,6 +96,8 @@ private:
     void UploadNextPhoto();
     void uploadPhotoDone(const QtfError& err, const QtfResponse& data);
     void EndUploadingWhenDone();
+    // Files the run into the set of its name when the service listed one.
+    void AdoptListedPhotoset();
     void AddToPhotoSet(const QString& photoId);
     void createPhotoSetDone(const QtfError& err, const QtfResponse& data);
     void addToPhotoSetDone(const QtfError& err);

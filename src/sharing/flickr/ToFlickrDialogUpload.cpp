@@ -45,12 +45,7 @@ void ToFlickrDialog::ProcessAndUpload()
     runPhotoSetName = photoSetCombo->currentText().trimmed();
     photoSetCombo->setEditText(runPhotoSetName);
     waitLabel->show();
-    // Only an item that came with the service's list names an existing set.
-    const int existing = photoSetCombo->findText(runPhotoSetName, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (existing >= 0 && !photoSetCombo->itemData(existing).toString().isEmpty()) {
-        createSetRequest = ExistingPhotoset;
-        photoSetId = photoSetCombo->itemData(existing).toString();
-    }
+    AdoptListedPhotoset();
     uploadButton->setEnabled(false);
     cancelButton->setDefault(true);
 
@@ -195,6 +190,16 @@ void ToFlickrDialog::EndUploadingWhenDone()
     progressBar->setValue(0);
     AddToPhotoSet(QString());
     AddToOurGroup();
+}
+
+void ToFlickrDialog::AdoptListedPhotoset()
+{
+    // Only an item that came with the service's list names an existing set.
+    const int existing = photoSetCombo->findText(runPhotoSetName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (existing < 0 || photoSetCombo->itemData(existing).toString().isEmpty())
+        return;
+    createSetRequest = ExistingPhotoset;
+    photoSetId = photoSetCombo->itemData(existing).toString();
 }
 
 void ToFlickrDialog::AddToPhotoSet(const QString& photoId)
