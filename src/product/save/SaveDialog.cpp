@@ -15,6 +15,7 @@
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
+#include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "parameters/PreferenceKeys.h"
 #include "product/save/SavePresetRule.h"
@@ -41,13 +42,6 @@ QString SettingsGroup()
     if (CurrentGeneralFilter && CurrentGeneralFilter->filter)
         group += '/' + CurrentGeneralFilter->filter->ClassName();
     return group;
-}
-
-QLabel* RowLabel(const QString& text, Qt::Alignment alignment)
-{
-    auto* label = new QLabel(text);
-    label->setAlignment(alignment);
-    return label;
 }
 
 template <typename Widget>
@@ -175,9 +169,7 @@ void SaveDialog::CreateLayout()
     progressLabel->hide();
     progressBar->hide();
 
-    auto* header = new QLabel;
-    header->setPixmap(QPixmap(QStringLiteral(":/Disk-header.png")));
-    header->setAlignment(Qt::AlignCenter);
+    QLabel* header = HeaderPicture(QStringLiteral(":/Disk-header.png"));
     auto* window = new QVBoxLayout(this);
     window->setSpacing(10);
     window->addWidget(header);

@@ -18,6 +18,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/WebPage.h"
+#include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "sharing/facebook/FacebookService.h"
 #include "sharing/facebook/GraphClient.h"
@@ -38,13 +39,6 @@ const SizeChoice SizeChoices[] = {{QT_TRANSLATE_NOOP("ToFacebookDialog", "Origin
                                   {QT_TRANSLATE_NOOP("ToFacebookDialog", "Large (1600 pixels long)"), 1600},
                                   {QT_TRANSLATE_NOOP("ToFacebookDialog", "Medium (640 pixels long)"), 640},
                                   {QT_TRANSLATE_NOOP("ToFacebookDialog", "Small (320 pixels long)"), 320}};
-
-QLabel* RowLabel(const QString& text, Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter)
-{
-    auto* label = new QLabel(text);
-    label->setAlignment(alignment);
-    return label;
-}
 
 QString Link(const QString& address, const QString& text)
 {
@@ -98,9 +92,7 @@ void ToFacebookDialog::BuildWindow()
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(10);
-    auto* header = new QLabel;
-    header->setPixmap(QPixmap(QStringLiteral(":/FB-header.png")));
-    header->setAlignment(Qt::AlignCenter);
+    QLabel* header = HeaderPicture(QStringLiteral(":/FB-header.png"));
     layout->addWidget(header, 0, Qt::AlignCenter);
     layout->addWidget(mainPanel);
     layout->addWidget(signInPanel);

@@ -17,6 +17,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
+#include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "sharing/flickr/FlickrService.h"
 #include "sharing/flickr/QtFlickr.h"
@@ -41,13 +42,6 @@ constexpr int MembershipPollMilliseconds = 2000;
 QString Link(const QString& address, const QString& text)
 {
     return QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), text);
-}
-
-QLabel* RightLabel(const QString& text, Qt::Alignment extra = Qt::Alignment())
-{
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignRight | extra);
-    return label;
 }
 
 QLabel* LinkLabel(const QString& richText)
@@ -100,28 +94,28 @@ void ToFlickrDialog::BuildForm()
     auto* userRow = new QHBoxLayout;
     userRow->addWidget(userLabel, 1);
     userRow->addWidget(changeButton);
-    grid->addWidget(RightLabel(tr("Welcome:")), 0, 0);
+    grid->addWidget(RowLabel(tr("Welcome:")), 0, 0);
     grid->addLayout(userRow, 0, 1);
 
     selectingFiles = new SelectingFiles(selectedIds.size());
-    grid->addWidget(RightLabel(QStringLiteral("Uploading:"), Qt::AlignTop), 1, 0);
+    grid->addWidget(RowLabel(QStringLiteral("Uploading:"), Qt::AlignRight | Qt::AlignTop), 1, 0);
     grid->addWidget(selectingFiles, 1, 1);
 
     photoSetCombo = new QComboBox;
     photoSetCombo->setEditable(true);
     // A typed name is a set still to be made, never an item without a set behind it.
     photoSetCombo->setInsertPolicy(QComboBox::NoInsert);
-    grid->addWidget(RightLabel(tr("Photoset:")), 2, 0);
+    grid->addWidget(RowLabel(tr("Photoset:")), 2, 0);
     grid->addWidget(photoSetCombo, 2, 1);
 
-    grid->addWidget(RightLabel(tr("Permission:"), Qt::AlignTop), 3, 0);
+    grid->addWidget(RowLabel(tr("Permission:"), Qt::AlignRight | Qt::AlignTop), 3, 0);
     grid->addWidget(BuildPermissions(), 3, 1);
 
     sizeCombo = new QComboBox;
     for (const auto& size : OutputSizes)
         sizeCombo->addItem(tr(size.text), size.longSide);
     sizeCombo->setSizePolicy(QSizePolicy::Maximum, sizeCombo->sizePolicy().verticalPolicy());
-    grid->addWidget(RightLabel(tr("Size:")), 4, 0);
+    grid->addWidget(RowLabel(tr("Size:")), 4, 0);
     grid->addWidget(sizeCombo, 4, 1);
 
     tagsEdit = new QLineEdit;
@@ -130,7 +124,7 @@ void ToFlickrDialog::BuildForm()
     auto* tagRow = new QHBoxLayout;
     tagRow->addWidget(tagsEdit);
     tagRow->addWidget(autoTagCheck);
-    grid->addWidget(RightLabel(tr("Tag:")), 5, 0);
+    grid->addWidget(RowLabel(tr("Tag:")), 5, 0);
     grid->addLayout(tagRow, 5, 1);
 
     cancelButton = new QPushButton(tr("Cancel"));
@@ -143,21 +137,21 @@ void ToFlickrDialog::BuildForm()
     buttonRow->addWidget(uploadButton);
     grid->addLayout(buttonRow, 6, 1);
 
-    waitLabel = RightLabel(QStringLiteral("While you\n  wait..."));
+    waitLabel = RowLabel(QStringLiteral("While you\n  wait..."));
     waitLabel->hide();
     seeOthersLabel = LinkLabel(Link(FlickrService::GroupPoolUrl(), tr("See what others are doing!")));
     seeOthersLabel->setOpenExternalLinks(true);
     grid->addWidget(waitLabel, 7, 0);
     grid->addWidget(seeOthersLabel, 7, 1);
 
-    doneLabel = RightLabel(QStringLiteral("All done!"));
+    doneLabel = RowLabel(QStringLiteral("All done!"));
     doneLabel->hide();
     seePicturesLabel =
         LinkLabel(Link(FlickrService::HomePageUrl(), QStringLiteral("Click here to see your pictures in Flickr!")));
     grid->addWidget(doneLabel, 8, 0);
     grid->addWidget(seePicturesLabel, 8, 1);
 
-    progressLabel = RightLabel(tr("Progress:"));
+    progressLabel = RowLabel(tr("Progress:"));
     progressLabel->hide();
     progressBar = new QProgressBar;
     progressBar->setRange(0, 100);
@@ -166,9 +160,7 @@ void ToFlickrDialog::BuildForm()
     grid->addWidget(progressLabel, 9, 0);
     grid->addWidget(progressBar, 9, 1);
 
-    auto* header = new QLabel;
-    header->setPixmap(QPixmap(QStringLiteral(":/Flickr-header.png")));
-    header->setAlignment(Qt::AlignCenter);
+    QLabel* header = HeaderPicture(QStringLiteral(":/Flickr-header.png"));
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(10);
     outer->addWidget(header);
