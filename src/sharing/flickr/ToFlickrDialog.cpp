@@ -292,12 +292,10 @@ void ToFlickrDialog::getPhotoSetListDone(const QtfError& err, const QtfResponse&
     }
     photoSetCombo->setCurrentIndex(photoSetCombo->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
     photoSetCombo->setEditText(shown);
-    // A run that started before the list came and has not made its set yet files into the
-    // listed set of that name rather than a second one.
-    if (!runPhotoSetName.isEmpty() && createSetRequest == NoRequest && !setCallInFlight && !cancelled) {
+    // A run that started before the list came has not made its set yet (sets are filled
+    // once every photo is up): it files into the listed set of that name, not a second one.
+    if (!runPhotoSetName.isEmpty() && createSetRequest == NoRequest && !cancelled)
         AdoptListedPhotoset();
-        AddToPhotoSet(QString());
-    }
 }
 
 void ToFlickrDialog::RequestGroupList()
