@@ -126,7 +126,12 @@ void ToFacebookDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendere
                                  QString& loopMessages)
 {
     const int linesBefore = loopMessages.size();
-    RenderAndSaveToDiskDelegate::SaveImage(rendered, result, loopMessages);
+    // Without its own folder the photo is not written at all: an empty folder would mean
+    // "beside the photo" to the save, and the rendered file would replace the source.
+    if (!outputFolder.isEmpty())
+        RenderAndSaveToDiskDelegate::SaveImage(rendered, result, loopMessages);
+    else if (result == BVResult::Success)
+        loopMessages += tr("Could not make a temporary folder for '%1'.\n").arg(currentInputPath);
     const bool saved = result == BVResult::Success && loopMessages.size() == linesBefore;
     const QString shownName = QFileInfo(currentOutputPath).fileName();
     const QString file = saved ? MoveToPlainName(currentOutputPath) : QString();

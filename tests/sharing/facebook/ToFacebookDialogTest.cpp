@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -331,6 +333,37 @@ TEST_F(ToFacebookDialogRunTest, FormSyntaxInAPhotoNameChangesNothing)
     EXPECT_TRUE(uploads.at(0).body.contains("name=\"message\"\r\n\r\na;type=text,b\nFilm: "));
     EXPECT_TRUE(uploads.at(0).body.contains("Content-Type: image/jpeg"));
     EXPECT_TRUE(QFile::exists(odd));
+}
+
+// The private folder went while the dialog stood open (a temporary-area cleaner): no photo
+// can be written, and above all none may be written over its source.
+TEST_F(ToFacebookDialogRunTest, AVanishedPrivateFolderSendsNothingAndKeepsTheSources)
+{
+    sandbox.AddPhotos(2);
+    QMap<QString, QByteArray> sources;
+    for (const QFileInfo& photo : QDir(sandbox.folders.path()).entryInfoList({"*.jpg"}, QDir::Files)) {
+        QFile file(photo.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        sources.insert(photo.filePath(), file.readAll());
+    }
+    ASSERT_EQ(sources.size(), 2);
+    auto dialog = SignedInDialog({});
+    dialog->findChild<SelectingFiles*>()->SetProcessSelection(false);
+    AlbumBox(*dialog)->setEditText("Trip");
+    for (const QFileInfo& folder : QDir(temporary.path()).entryInfoList({"*-upload-*"}, QDir::Dirs))
+        ASSERT_TRUE(QDir(folder.filePath()).removeRecursively());
+    dialog->ProcessAndUpload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
+
+    EXPECT_TRUE(Uploads().isEmpty());
+    ASSERT_EQ(sandbox.dialogs.informations.size(), 1);
+    EXPECT_EQ(sandbox.dialogs.informations.at(0).count("Could not make a temporary folder"), 2)
+        << sandbox.dialogs.informations.at(0).toStdString();
+    for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
+        QFile file(source.key());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << source.key().toStdString();
+        EXPECT_EQ(file.readAll(), source.value()) << source.key().toStdString();
+    }
 }
 
 TEST_F(ToFacebookDialogRunTest, FailuresAndSkinnyPhotosAreReportedAtTheEnd)
