@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +16,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
+#include "application/WebPage.h"
 #include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "sharing/flickr/FlickrService.h"
@@ -140,7 +140,8 @@ void ToFlickrDialog::BuildForm()
     waitLabel = RowLabel(QStringLiteral("While you\n  wait..."));
     waitLabel->hide();
     seeOthersLabel = LinkLabel(Link(FlickrService::GroupPoolUrl(), tr("See what others are doing!")));
-    seeOthersLabel->setOpenExternalLinks(true);
+    // Its address comes from a setting: only a web page may go to the browser.
+    connect(seeOthersLabel, &QLabel::linkActivated, this, [](const QString& link) { OpenWebPage(QUrl(link)); });
     grid->addWidget(waitLabel, 7, 0);
     grid->addWidget(seeOthersLabel, 7, 1);
 
@@ -321,13 +322,13 @@ void ToFlickrDialog::getGroupListDone(const QtfError& err, const QtfResponse& da
 
 void ToFlickrDialog::launchGroupPage(const QString& link)
 {
-    QDesktopServices::openUrl(QUrl(link));
+    OpenWebPage(QUrl(link));
     waitingForJoin = true;
     QTimer::singleShot(MembershipPollMilliseconds, this, &ToFlickrDialog::RequestGroupList);
 }
 
 void ToFlickrDialog::linkClicked(const QString& link)
 {
-    QDesktopServices::openUrl(QUrl(link));
+    OpenWebPage(QUrl(link));
     accept();
 }

@@ -3,7 +3,7 @@
 // token. Token and user name are kept only in the desktop's secret store.
 
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QUrl>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -11,6 +11,7 @@
 
 #include "application/HostDialogService.h"
 #include "application/SecretStore.h"
+#include "application/WebPage.h"
 #include "sharing/flickr/QtFlickr.h"
 #include "sharing/flickr/ToFlickrDialog.h"
 
@@ -96,7 +97,7 @@ void ToFlickrDialog::getFrobDone(const QtfError& err, const QtfResponse& data)
     if (SignInStepFailed(err, tr("getFrob:%1.\n Please try again.\n")))
         return;
     const QString frob = data.value(QStringLiteral("frob")).text;
-    QDesktopServices::openUrl(flickr->AuthorizationUrl(frob, QStringLiteral("write")));
+    OpenWebPage(flickr->AuthorizationUrl(frob, QStringLiteral("write")));
     HostDialogService::Current().ShowInformation(
         this, QCoreApplication::applicationName(),
         tr("Press Ok button when you have completed authorization through web browser"));
