@@ -3,11 +3,11 @@
 // token. Token and user name are kept only in the desktop's secret store.
 
 #include <QCoreApplication>
-#include <QUrl>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 #include "application/HostDialogService.h"
 #include "application/SecretStore.h"
