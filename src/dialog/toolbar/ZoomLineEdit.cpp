@@ -22,6 +22,13 @@ void ZoomLineEdit::keyPressEvent(QKeyEvent* event)
     // The field sits in the zoom box, so the box's holder gets undo and redo.
     if (ForwardUndoRedoKey(*this, *event))
         return;
+    // Return sets the typed zoom; let through, it would press the dialog's OK and apply the
+    // filter.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        textModified();
+        event->accept();
+        return;
+    }
     const QString text = event->text();
     if (!text.isEmpty() && !text.at(0).isNumber() && !allowedKeys.contains(ushort(event->key() & 0xffff))) {
         event->accept();

@@ -243,6 +243,21 @@ TYPED_TEST(FilmWindowTest, TheShortcutsReachTheirCommandsWhereverTheFocusIs)
     EXPECT_TRUE(window.previewView->IsFitMode());
 }
 
+// Return in the zoom box sets the zoom typed there; it is not the dialog's OK.
+TYPED_TEST(FilmWindowTest, ReturnInTheZoomBoxZoomsAndKeepsTheWindowOpen)
+{
+    auto& window = this->film.Open();
+    this->film.ShowActive();
+    window.zoomEdit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.zoomEdit->hasFocus(); }, 10000));
+    window.zoomEdit->selectAll();
+    QTest::keyClicks(window.zoomEdit, "150");
+    QTest::keyClick(window.zoomEdit, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(window.preview->Zoom(), 1.5);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_NE(window.result(), QDialog::Accepted);
+}
+
 TYPED_TEST(FilmWindowTest, ToolKeysPickTheToolsAndTheirButtons)
 {
     auto& window = this->film.Open();
