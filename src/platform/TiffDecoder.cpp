@@ -112,9 +112,10 @@ TiffDecoder::TiffDecoder(int descriptor, const QString& path)
         colourProfile_ = QByteArray(static_cast<const char*>(profile), static_cast<int>(profileLength));
 
     frameCount_ = TIFFNumberOfDirectories(tiff);
-    // Tiled files are refused before their pixels are read.
-    if (!TIFFIsTiled(tiff))
-        CheckStripsAgainstFile();
+    // What is not read at all is refused from the header, before the caller makes room for
+    // the pixels the file declares.
+    RefuseLayoutsNotRead();
+    CheckStripsAgainstFile();
 }
 
 TiffDecoder::~TiffDecoder() = default;
@@ -156,19 +157,23 @@ void TiffDecoder::CheckStripsAgainstFile() const
                                   + std::to_string(height_) + " pixels it declares");
 }
 
-void TiffDecoder::ReadRows(const RowSink& sink)
+void TiffDecoder::RefuseLayoutsNotRead() const
 {
     TIFF* tiff = handle_->get();
     if (!TIFFIsCODECConfigured(static_cast<uint16_t>(compressionTag_)))
         throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP, "TIFF compression not available");
     if (TIFFIsTiled(tiff))
         throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP, "tiled TIFF images are not read");
-    if (photometric_ == PHOTOMETRIC_YCBCR) {
-        // Only JPEG-compressed YCbCr can be converted by the library as it reads.
-        if (compressionTag_ != COMPRESSION_JPEG)
-            throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP, "YCbCr TIFF images are not read");
+    // Only JPEG-compressed YCbCr can be converted by the library as it reads.
+    if (photometric_ == PHOTOMETRIC_YCBCR && compressionTag_ != COMPRESSION_JPEG)
+        throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP, "YCbCr TIFF images are not read");
+}
+
+void TiffDecoder::ReadRows(const RowSink& sink)
+{
+    TIFF* tiff = handle_->get();
+    if (photometric_ == PHOTOMETRIC_YCBCR)
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    }
     if (planarConfiguration_ == PLANARCONFIG_SEPARATE && format_.channelCount > 1)
         ReadPlanarRows(sink);
     else

@@ -22,6 +22,8 @@ public:
 private:
     // Refuses strips that start inside the file's header or reach past its end, and
     // pictures larger than their data could decode to, before anything is allocated.
+    // Unsupported compressions, tiles and YCbCr without JPEG compression.
+    void RefuseLayoutsNotRead() const;
     void CheckStripsAgainstFile() const;
     void ReadInterleavedRows(const RowSink& sink);
     void ReadPlanarRows(const RowSink& sink);

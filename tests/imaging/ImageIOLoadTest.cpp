@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <cstdint>
 #include <tiffio.h>
+#include <utility>
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
@@ -128,6 +130,25 @@ void WriteTiffBomb(const QString& path)
     WriteBytes(path, WithTiffTagValues(ReadFileBytes(path), TIFFTAG_IMAGEWIDTH, {1u << 26}));
 }
 
+// A tiled RGB16 TIFF declaring 20000 x 20000 pixels (2.4 GB decoded) in one tiny tile.
+void WriteTiledTiffBomb(const QString& path)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 20000u);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 20000u);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 512u);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, 512u);
+    unsigned char tile[16] = {};
+    EXPECT_EQ(TIFFWriteRawTile(tiff, 0, tile, sizeof tile), static_cast<tmsize_t>(sizeof tile));
+    TIFFClose(tiff);
+}
+
 void WriteTiffWithStripsAtZero(const QString& path)
 {
     TestTiffOptions options = TiffOf(3, 8);
@@ -193,10 +214,16 @@ TEST(ImageIOLoad, FilesDeclaringFarMoreThanTheyHoldAreRefusedBeforeTheMemoryIsAs
     WriteJpegBomb(jpeg);
     const QString tiff = folder.filePath("bomb.tif");
     WriteTiffBomb(tiff);
+    // Tiled files are not read at all: refused from their header, before the buffer too.
+    const QString tiled = folder.filePath("tiled.tif");
+    WriteTiledTiffBomb(tiled);
     const AddressSpaceLimit limit(256 << 20);
-    for (const QString& path : {jpeg, tiff}) {
+    const std::pair<QString, QString> cases[] = {
+        {jpeg, CorruptText}, {tiff, CorruptText}, {tiled, UnsupportedText + " Tiled TIFF images are not read."}};
+    for (const auto& [path, message] : cases) {
         try {
-            EXPECT_TRUE(LoadFailure(path).startsWith(CorruptText)) << path.toStdString();
+            const QString failure = LoadFailure(path);
+            EXPECT_TRUE(failure.startsWith(message)) << failure.toStdString();
         } catch (const std::bad_alloc&) {
             ADD_FAILURE() << path.toStdString() << " asked for the memory it declares";
         }
