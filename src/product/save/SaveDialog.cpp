@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
@@ -185,7 +186,8 @@ void SaveDialog::ReadSettings()
     const bool sameFolder = settings.value(SaveToOriginalFolderKey, false).toBool();
     sameFolderRadio->setChecked(sameFolder);
     otherFolderRadio->setChecked(!sameFolder);
-    saveFolder = settings.value(SaveFolderKey, QDir::homePath() + tr("/Desktop/")).toString();
+    saveFolder = settings.value(SaveFolderKey, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + '/')
+                     .toString();
     folderEdit->setText(QDir::toNativeSeparators(DisplayFolder(saveFolder)));
     suffixEdit->setText(settings.value(SaveFileSuffixKey, DefaultSuffix()).toString());
     sizeCombo->setCurrentIndex(settings.value(SaveSizeIndexKey, 0).toInt());
