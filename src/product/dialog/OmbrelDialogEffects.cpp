@@ -55,9 +55,12 @@ void OmbrelDialog::OnRandomClicked(bool)
 
 void OmbrelDialog::OnDoubleExposureClicked(bool)
 {
-    if (Host()->GetImageCount() == 0)
-        return;
     myPushButton* button = buttons[CameraButtons::DoubleExposure];
+    // The click has already lit the key; without a photo there is no exposure to show.
+    if (Host()->GetImageCount() == 0) {
+        button->setChecked(false);
+        return;
+    }
     if (button->isChecked()) {
         const QString folder = QSettings().value(QLatin1String(ProductWindowSettings::BrowseFolder)).toString();
         const QStringList photos = HostDialogService::Current().GetOpenFileNames(

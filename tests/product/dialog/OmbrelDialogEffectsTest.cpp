@@ -72,6 +72,7 @@ TEST_F(ProductDialogTest, WithoutPhotosTheRandomAndDoubleExposureKeysDoNothing)
     Button(CameraButtons::DoubleExposure)->click();
     EXPECT_EQ(sandbox.Current(), before);
     EXPECT_EQ(sandbox.dialogs.fileDialogs, 0);
+    EXPECT_FALSE(Button(CameraButtons::DoubleExposure)->isChecked());
 }
 
 TEST_F(ProductDialogTest, ADoubleExposureLaysTheChosenPhotosOverTheSelectedOnesAtAQuarter)
