@@ -1,16 +1,19 @@
 # Where `cmake --install` puts Ombrel, and the record of it that brevane-uninstall reads.
 #
-# The uninstaller removes an installation by what the installation key lists: it
-# deletes the program folder whole and every shortcut by its path. So everything the
-# install puts in place is either inside the program folder or a shortcut (a link)
-# recorded with ombrel_install_shortcut(). The shared data lives inside the program
-# folder too, and the shared data location the program reads (the first XDG_DATA_DIRS
-# entry, <prefix>/share by default) holds a link to it: the uninstaller's data step only
-# clears setting files and images one level deep, as the maker's products expect.
+# The uninstaller removes an installation by what the installation key records: the
+# prefix, the program folder, the shortcuts and the manifest of every file and link the
+# install wrote. It deletes the program folder whole (it knows the shape of the
+# product's own folders, <prefix>/lib/Caskel/Ombrel among them) and each shortcut only
+# while it is still a link into the program folder that the manifest lists. So
+# everything the install puts in place is either inside the program folder or a
+# shortcut (a link) made with ombrel_install_shortcut(). The shared data lives inside
+# the program folder too, and the shared data location the program reads (the first
+# XDG_DATA_DIRS entry, <prefix>/share by default) holds a link to it.
 #
 # To install more: program files into ${OMBREL_INSTALL_PROGRAM_FOLDER}, shared data into
 # ${OMBREL_INSTALL_DATA_FOLDER}, anything elsewhere (command links, launchers) with
-# ombrel_install_shortcut(). The record is written after every other install rule.
+# ombrel_install_shortcut(). The record is written after every other install rule, so
+# its manifest holds everything they installed.
 include(GNUInstallDirs)
 
 set(OMBREL_INSTALL_PROGRAM_FOLDER "lib/Caskel/Ombrel")
@@ -60,15 +63,22 @@ function(ombrel_install_record)
       set(settings "${CMAKE_INSTALL_PREFIX}/@sysconfdir@/xdg")
     endif()
     set(shortcuts "@shortcuts@")
-    set(shortcut_arguments "")
+    set(record_arguments "")
     foreach(shortcut IN LISTS shortcuts)
       string(REGEX REPLACE "=.*$" "" name "${shortcut}")
       string(REGEX REPLACE "^[^=]*=" "" link "${shortcut}")
-      list(APPEND shortcut_arguments "${name}=${CMAKE_INSTALL_PREFIX}/${link}")
+      list(APPEND record_arguments --shortcut "${name}=${CMAKE_INSTALL_PREFIX}/${link}")
+    endforeach()
+    # The manifest: every file and link installed so far, as it lies on the target
+    # system (without a DESTDIR staging folder).
+    string(LENGTH "$ENV{DESTDIR}" destdir_length)
+    foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+      string(SUBSTRING "${file}" ${destdir_length} -1 installed)
+      list(APPEND record_arguments --file "${installed}")
     endforeach()
     message(STATUS "Recording the installation in: $ENV{DESTDIR}${settings}/Caskel/Ombrel.conf")
     execute_process(COMMAND "$<TARGET_FILE:brevane-record-installation>" "$ENV{DESTDIR}${settings}" Ombrel
-                            "${CMAKE_INSTALL_PREFIX}/@program_folder@" ${shortcut_arguments}
+                            "${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_PREFIX}/@program_folder@" ${record_arguments}
                     RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
       message(FATAL_ERROR "Cannot record the installation in ${settings}")
