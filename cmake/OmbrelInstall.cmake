@@ -38,7 +38,8 @@ function(ombrel_install_shortcut name link target)
     if(NOT result EQUAL 0)
       message(FATAL_ERROR "Cannot create the link ${link}: ${result}")
     endif()
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
+    # Manifest entries name files where they lie on the target system, without DESTDIR.
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/@link@")
   ]=] code @ONLY)
   install(CODE "${code}")
   set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_SHORTCUTS "${name}=${link}")
@@ -55,30 +56,32 @@ function(ombrel_install_record)
   set(sysconfdir "${CMAKE_INSTALL_SYSCONFDIR}")
   set(program_folder "${OMBREL_INSTALL_PROGRAM_FOLDER}")
   string(CONFIGURE [=[
+    # The record names everything by absolute paths, as the uninstaller wants them, even
+    # for a --prefix given relative to where the install runs.
+    get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
     if(IS_ABSOLUTE "@sysconfdir@")
       set(settings "@sysconfdir@/xdg")
-    elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    elseif(prefix STREQUAL "/usr")
       set(settings "/etc/xdg")
     else()
-      set(settings "${CMAKE_INSTALL_PREFIX}/@sysconfdir@/xdg")
+      set(settings "${prefix}/@sysconfdir@/xdg")
     endif()
     set(shortcuts "@shortcuts@")
     set(record_arguments "")
     foreach(shortcut IN LISTS shortcuts)
       string(REGEX REPLACE "=.*$" "" name "${shortcut}")
       string(REGEX REPLACE "^[^=]*=" "" link "${shortcut}")
-      list(APPEND record_arguments --shortcut "${name}=${CMAKE_INSTALL_PREFIX}/${link}")
+      list(APPEND record_arguments --shortcut "${name}=${prefix}/${link}")
     endforeach()
     # The manifest: every file and link installed so far, as it lies on the target
-    # system (without a DESTDIR staging folder).
-    string(LENGTH "$ENV{DESTDIR}" destdir_length)
+    # system (CMake keeps a DESTDIR staging folder out of these names).
     foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
-      string(SUBSTRING "${file}" ${destdir_length} -1 installed)
-      list(APPEND record_arguments --file "${installed}")
+      get_filename_component(file "${file}" ABSOLUTE)
+      list(APPEND record_arguments --file "${file}")
     endforeach()
     message(STATUS "Recording the installation in: $ENV{DESTDIR}${settings}/Caskel/Ombrel.conf")
     execute_process(COMMAND "$<TARGET_FILE:brevane-record-installation>" "$ENV{DESTDIR}${settings}" Ombrel
-                            "${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_PREFIX}/@program_folder@" ${record_arguments}
+                            "${prefix}" "${prefix}/@program_folder@" ${record_arguments}
                     RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
       message(FATAL_ERROR "Cannot record the installation in ${settings}")

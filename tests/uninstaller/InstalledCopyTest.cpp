@@ -16,10 +16,12 @@ struct Finished
     QString output;
 };
 
-Finished RunProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+Finished RunProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                    const QString& workingFolder = QString())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingFolder);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
@@ -47,11 +49,17 @@ QStringList FilesBelow(const QString& folder)
     return files;
 }
 
-Finished Install(const UninstallSandbox& sandbox, QProcessEnvironment environment)
+// Installs this build into the sandbox's prefix; the prefix may be given relative to the
+// sandbox, and destdir (relative to the sandbox) stages the install as a package build does.
+Finished Install(const UninstallSandbox& sandbox, const QString& prefix = QStringLiteral("prefix"),
+                 const QString& destdir = QString())
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DESTDIR");
-    return RunProcess(OMBREL_CMAKE_COMMAND, {"--install", OMBREL_BUILD_DIR, "--prefix", sandbox.Path("prefix")},
-                      environment);
+    if (!destdir.isEmpty())
+        environment.insert("DESTDIR", sandbox.Path(destdir));
+    return RunProcess(OMBREL_CMAKE_COMMAND, {"--install", OMBREL_BUILD_DIR, "--prefix", prefix}, environment,
+                      sandbox.Path(""));
 }
 
 // The installed uninstaller, run without anyone to ask, in the sandbox's session with
@@ -74,7 +82,7 @@ TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
     UninstallSandbox sandbox;
     sandbox.MakeFile("outside/keep.txt");
 
-    const Finished install = Install(sandbox, QProcessEnvironment::systemEnvironment());
+    const Finished install = Install(sandbox);
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
     ASSERT_TRUE(sandbox.Exists("prefix/bin/brevane-uninstall"));
     // The program, and its launcher and icon where desktops look for them.
@@ -97,32 +105,51 @@ TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
     EXPECT_TRUE(sandbox.Exists("outside/keep.txt"));
 }
 
-// The record lists what the install wrote: its prefix, its shortcuts and every file.
+// The record lists what the install wrote, as it lies on the target system: its prefix,
+// its shortcuts and every file, by absolute paths, also for a prefix given relative to
+// where the install runs and for an install staged into a DESTDIR folder.
 TEST(InstalledCopy, TheRecordListsEverythingTheInstallWrote)
 {
-    UninstallSandbox sandbox;
-    const Finished install = Install(sandbox, QProcessEnvironment::systemEnvironment());
-    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    struct Case
+    {
+        const char* name;
+        const char* prefixArgument;
+        const char* destdir;
+        QString (*prefix)(const UninstallSandbox&);
+    };
+    const Case cases[] = {
+        {"a relative prefix", "prefix", "", [](const UninstallSandbox& s) { return s.Path("prefix"); }},
+        {"a staged install", "/opt/ombrel", "stage", [](const UninstallSandbox&) { return QStringLiteral("/opt/ombrel"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        const Finished install = Install(sandbox, c.prefixArgument, c.destdir);
+        ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+        const QString prefix = c.prefix(sandbox);
+        const QString staged = sandbox.Path(QString::fromLatin1(c.destdir)) + prefix;
+        const QString target = *c.destdir ? staged : prefix;
 
-    const InstallationRecord record =
-        InstallationRecord::Read(SettingsRegistry(QString(), sandbox.Path("prefix/etc/xdg")), "Ombrel");
+        const InstallationRecord record =
+            InstallationRecord::Read(SettingsRegistry(QString(), target + "/etc/xdg"), "Ombrel");
 
-    EXPECT_EQ(record.prefix, sandbox.Path("prefix"));
-    EXPECT_EQ(record.programFolder, sandbox.Path("prefix/lib/Caskel/Ombrel"));
-    QStringList shortcuts;
-    for (const auto& shortcut : record.shortcuts)
-        shortcuts.append(QDir(sandbox.Path("prefix")).relativeFilePath(shortcut.second));
-    shortcuts.sort();
-    EXPECT_EQ(shortcuts, QStringList({"bin/brevane-uninstall", "bin/ombrel", "share/Brevane/Ombrel",
-                                      "share/Caskel/Ombrel", "share/applications/ombrel.desktop",
-                                      "share/icons/hicolor/128x128/apps/ombrel.png"}));
-    QStringList files;
-    for (const QString& file : record.files)
-        files.append(QDir(sandbox.Path("prefix")).relativeFilePath(file));
-    files.sort();
-    QStringList installed = FilesBelow(sandbox.Path("prefix"));
-    installed.removeAll("etc/xdg/Caskel/Ombrel.conf");
-    EXPECT_EQ(files, installed);
+        EXPECT_EQ(record.prefix, prefix);
+        EXPECT_EQ(record.programFolder, prefix + "/lib/Caskel/Ombrel");
+        QStringList shortcuts;
+        for (const auto& shortcut : record.shortcuts)
+            shortcuts.append(QDir(prefix).relativeFilePath(shortcut.second));
+        shortcuts.sort();
+        EXPECT_EQ(shortcuts, QStringList({"bin/brevane-uninstall", "bin/ombrel", "share/Brevane/Ombrel",
+                                          "share/Caskel/Ombrel", "share/applications/ombrel.desktop",
+                                          "share/icons/hicolor/128x128/apps/ombrel.png"}));
+        QStringList files;
+        for (const QString& file : record.files)
+            files.append(QDir(prefix).relativeFilePath(file));
+        files.sort();
+        QStringList installed = FilesBelow(target);
+        installed.removeAll("etc/xdg/Caskel/Ombrel.conf");
+        EXPECT_EQ(files, installed);
+    }
 }
 
 // The real uninstaller among neighbours and traps: another program beside the
@@ -132,7 +159,7 @@ TEST(InstalledCopy, TheRecordListsEverythingTheInstallWrote)
 TEST(InstalledCopy, UninstallLeavesEverythingElseAlone)
 {
     UninstallSandbox sandbox;
-    const Finished install = Install(sandbox, QProcessEnvironment::systemEnvironment());
+    const Finished install = Install(sandbox);
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
     InstallNeighbours(sandbox);
     sandbox.MakeLink("prefix/lib/Caskel/Ombrel/data/Photos", sandbox.Path("home/.local/share/Photos"));
