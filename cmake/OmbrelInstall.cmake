@@ -1,16 +1,19 @@
 # Where `cmake --install` puts Ombrel, and the record of it that brevane-uninstall reads.
 #
-# The uninstaller removes an installation by what the installation key lists: it
-# deletes the program folder whole and every shortcut by its path. So everything the
-# install puts in place is either inside the program folder or a shortcut (a link)
-# recorded with ombrel_install_shortcut(). The shared data lives inside the program
-# folder too, and the shared data location the program reads (the first XDG_DATA_DIRS
-# entry, <prefix>/share by default) holds a link to it: the uninstaller's data step only
-# clears setting files and images one level deep, as the maker's products expect.
+# The uninstaller removes an installation by what the installation key records: the
+# prefix, the program folder, the shortcuts and the manifest of every file and link the
+# install wrote. It deletes the program folder whole (it knows the shape of the
+# product's own folders, <prefix>/lib/Caskel/Ombrel among them) and each shortcut only
+# while it is still a link into the program folder that the manifest lists. So
+# everything the install puts in place is either inside the program folder or a
+# shortcut (a link) made with ombrel_install_shortcut(). The shared data lives inside
+# the program folder too, and the shared data location the program reads (the first
+# XDG_DATA_DIRS entry, <prefix>/share by default) holds a link to it.
 #
 # To install more: program files into ${OMBREL_INSTALL_PROGRAM_FOLDER}, shared data into
 # ${OMBREL_INSTALL_DATA_FOLDER}, anything elsewhere (command links, launchers) with
-# ombrel_install_shortcut(). The record is written after every other install rule.
+# ombrel_install_shortcut(). The record is written after every other install rule, so
+# its manifest holds everything they installed.
 include(GNUInstallDirs)
 
 set(OMBREL_INSTALL_PROGRAM_FOLDER "lib/Caskel/Ombrel")
@@ -35,7 +38,8 @@ function(ombrel_install_shortcut name link target)
     if(NOT result EQUAL 0)
       message(FATAL_ERROR "Cannot create the link ${link}: ${result}")
     endif()
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
+    # Manifest entries name files where they lie on the target system, without DESTDIR.
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/@link@")
   ]=] code @ONLY)
   install(CODE "${code}")
   set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_SHORTCUTS "${name}=${link}")
@@ -52,23 +56,32 @@ function(ombrel_install_record)
   set(sysconfdir "${CMAKE_INSTALL_SYSCONFDIR}")
   set(program_folder "${OMBREL_INSTALL_PROGRAM_FOLDER}")
   string(CONFIGURE [=[
+    # The record names everything by absolute paths, as the uninstaller wants them, even
+    # for a --prefix given relative to where the install runs.
+    get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
     if(IS_ABSOLUTE "@sysconfdir@")
       set(settings "@sysconfdir@/xdg")
-    elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    elseif(prefix STREQUAL "/usr")
       set(settings "/etc/xdg")
     else()
-      set(settings "${CMAKE_INSTALL_PREFIX}/@sysconfdir@/xdg")
+      set(settings "${prefix}/@sysconfdir@/xdg")
     endif()
     set(shortcuts "@shortcuts@")
-    set(shortcut_arguments "")
+    set(record_arguments "")
     foreach(shortcut IN LISTS shortcuts)
       string(REGEX REPLACE "=.*$" "" name "${shortcut}")
       string(REGEX REPLACE "^[^=]*=" "" link "${shortcut}")
-      list(APPEND shortcut_arguments "${name}=${CMAKE_INSTALL_PREFIX}/${link}")
+      list(APPEND record_arguments --shortcut "${name}=${prefix}/${link}")
+    endforeach()
+    # The manifest: every file and link installed so far, as it lies on the target
+    # system (CMake keeps a DESTDIR staging folder out of these names).
+    foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+      get_filename_component(file "${file}" ABSOLUTE)
+      list(APPEND record_arguments --file "${file}")
     endforeach()
     message(STATUS "Recording the installation in: $ENV{DESTDIR}${settings}/Caskel/Ombrel.conf")
     execute_process(COMMAND "$<TARGET_FILE:brevane-record-installation>" "$ENV{DESTDIR}${settings}" Ombrel
-                            "${CMAKE_INSTALL_PREFIX}/@program_folder@" ${shortcut_arguments}
+                            "${prefix}" "${prefix}/@program_folder@" ${record_arguments}
                     RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
       message(FATAL_ERROR "Cannot record the installation in ${settings}")

@@ -3,140 +3,285 @@
 #include <QFile>
 #include <algorithm>
 
-#include "uninstaller/UninstallFolders.h"
-
-namespace fs = std::filesystem;
+#include "uninstaller/InstallationRecord.h"
 
 namespace {
 
-// Folders of the system itself; no installation owns them or anything above them.
-const char* const SystemFolders[] = {"/",     "/bin",  "/boot", "/dev", "/etc",  "/home", "/lib", "/lib32",
-                                     "/lib64", "/libx32", "/media", "/mnt", "/opt", "/proc", "/root", "/run",
-                                     "/sbin",  "/srv",  "/sys",  "/tmp", "/usr",  "/var"};
+using Components = DeletionGuard::Components;
+using Kind = FolderHandle::Kind;
 
-// The standard folders of a prefix: an installation puts its own folders into them.
-const char* const PrefixFolders[] = {"bin",     "etc",  "games", "include", "lib",   "lib32", "lib64",
-                                     "libexec", "libx32", "local", "sbin",    "share", "src",   "var"};
+// The product's own folders are <prefix>/<kind>/<owner>/<product>: programs and
+// libraries, shared data; the publisher's folders and the maker's.
+const char* const OwnFolderKinds[] = {"lib", "share"};
+const char* const OwnFolderOwners[] = {"Caskel", "Brevane"};
 
-fs::path ToPath(const QString& text)
+std::string Bytes(const QString& text)
 {
-    return fs::path(QFile::encodeName(text).toStdString());
+    return QFile::encodeName(text).toStdString();
 }
 
-// Resolves what exists of a path and keeps the rest as written, so folders that are not
-// there (yet) still compare correctly with resolved paths.
-fs::path Resolved(const QString& text)
+bool IsOneOf(const std::string& name, const char* const (&names)[2])
 {
-    std::error_code error;
-    const fs::path path = fs::weakly_canonical(ToPath(text), error);
-    return error ? ToPath(text).lexically_normal() : path;
+    return std::any_of(std::begin(names), std::end(names), [&](const char* candidate) { return name == candidate; });
 }
 
-// Whether inner lies strictly below outer; both resolved.
-bool IsStrictlyBelow(const fs::path& inner, const fs::path& outer)
+// The parts of an absolute path, without empty and "." parts; nothing when a part is
+// "..", which the caller refuses.
+bool SplitAbsolute(const std::string& path, Components& parts)
 {
-    auto innerPart = inner.begin();
-    for (const fs::path& outerPart : outer) {
-        if (outerPart.empty())
-            continue; // the empty last element of a path ending in a separator
-        if (innerPart == inner.end() || *innerPart != outerPart)
+    parts.clear();
+    size_t start = 1;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (part == "..")
             return false;
-        ++innerPart;
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
     }
-    return innerPart != inner.end() && !innerPart->empty();
+    return true;
 }
 
-QString LexicalRefusal(const QString& text)
+std::string Joined(const Components& components)
 {
-    if (text.contains(QChar(0)))
-        return QStringLiteral("it is not a valid path");
-    if (!text.startsWith(QLatin1Char('/')))
-        return QStringLiteral("it is not an absolute path");
-    if (text.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-        return QStringLiteral("it contains \"..\"");
-    return QString();
+    std::string joined;
+    for (const std::string& part : components)
+        joined += (joined.empty() ? "" : "/") + part;
+    return joined;
+}
+
+bool StartsWith(const Components& components, const Components& start)
+{
+    return components.size() >= start.size() && std::equal(start.begin(), start.end(), components.begin());
 }
 
 DeletionGuard::Verdict Refusal(const QString& reason)
 {
-    return {DeletionGuard::Outcome::Refused, fs::path(), reason};
-}
-
-bool Exists(const fs::path& path)
-{
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
+    DeletionGuard::Verdict verdict;
+    verdict.outcome = DeletionGuard::Outcome::Refused;
+    verdict.refusal = reason;
+    return verdict;
 }
 
 } // namespace
 
-DeletionGuard::DeletionGuard(const QStringList& roots, const QStringList& protectedFolders)
+DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(record.product))
 {
-    for (const QString& root : roots) {
-        // A root of "/" would let everything through.
-        if (!root.isEmpty() && Resolved(root) != fs::path("/"))
-            roots_.push_back(Resolved(root));
+    Components prefix;
+    const std::string prefixText = Bytes(record.prefix);
+    // A prefix of "/" would make every file of the system one "below the prefix".
+    if (prefixText.rfind('/', 0) != 0 || !SplitAbsolute(prefixText, prefix) || prefix.empty() || product_.empty())
+        return;
+    prefixComponents_ = prefix;
+    prefix_ = "/" + Joined(prefix);
+    for (const QString& file : record.files) {
+        QString refusal;
+        const Components components = BelowPrefix(file, refusal);
+        if (!components.empty())
+            manifest_.insert(Joined(components));
     }
-    for (const QString& folder : protectedFolders) {
-        if (!folder.isEmpty())
-            protected_.push_back(Resolved(folder));
-    }
+    hasManifest_ = record.HasManifest();
 }
 
-DeletionGuard DeletionGuard::ForInstallation(const UninstallFolders& folders)
+QString DeletionGuard::SharedDataFolder() const
 {
-    const QString prefix = folders.InstallationRoot();
-    QStringList protectedFolders = {folders.home,     folders.userSettings, folders.systemSettings,
-                                    folders.userData, folders.commonData,   prefix};
-    for (const char* folder : SystemFolders)
-        protectedFolders.append(QString::fromLatin1(folder));
-    for (const QString& base : {QStringLiteral("/usr"), QStringLiteral("/usr/local"), prefix}) {
-        if (base.isEmpty())
-            continue;
-        for (const char* folder : PrefixFolders)
-            protectedFolders.append(base + QLatin1Char('/') + QString::fromLatin1(folder));
-    }
-    return DeletionGuard({prefix, folders.userData}, protectedFolders);
+    if (prefix_.empty())
+        return QString();
+    return QFile::decodeName(QByteArray::fromStdString(prefix_ + "/share/Caskel/" + product_));
 }
 
-DeletionGuard::Verdict DeletionGuard::CheckFolder(const QString& path) const
+DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Components& components)
 {
-    const QString refusal = LexicalRefusal(path);
+    Verdict verdict;
+    FolderHandle folder = FolderHandle::Open(root);
+    for (size_t i = 0; i + 1 < components.size() && folder.IsOpen(); ++i) {
+        const Kind kind = folder.KindOf(components[i]);
+        if (kind == Kind::Link)
+            return Refusal(QStringLiteral("it is reached through a link"));
+        if (kind != Kind::Folder)
+            return verdict; // nothing can lie below a file or what is not there
+        folder = folder.Subfolder(components[i]);
+    }
+    if (!folder.IsOpen() || components.empty())
+        return verdict;
+    verdict.kind = folder.KindOf(components.back());
+    if (verdict.kind == Kind::Missing)
+        return verdict;
+    verdict.outcome = Outcome::Allowed;
+    verdict.folder = std::move(folder);
+    verdict.name = components.back();
+    return verdict;
+}
+
+Components DeletionGuard::BelowPrefix(const QString& path, QString& refusal) const
+{
+    Components components;
+    if (path.contains(QChar(0)))
+        refusal = QStringLiteral("it is not a valid path");
+    else if (!path.startsWith(QLatin1Char('/')))
+        refusal = QStringLiteral("it is not an absolute path");
+    else if (!SplitAbsolute(Bytes(path), components))
+        refusal = QStringLiteral("it contains \"..\"");
+    else if (prefix_.empty())
+        refusal = QStringLiteral("the installation record names no installation prefix");
+    else if (components.size() <= prefixComponents_.size() || !StartsWith(components, prefixComponents_))
+        refusal = QStringLiteral("it does not lie below the installation's prefix %1")
+                      .arg(QFile::decodeName(QByteArray::fromStdString(prefix_)));
     if (!refusal.isEmpty())
-        return Refusal(refusal);
-    std::error_code error;
-    const fs::path resolved = fs::canonical(ToPath(path), error);
-    // A missing folder, or a link that leads nowhere: nothing to delete.
-    if (error)
-        return {};
-    return Judge(resolved);
+        return Components();
+    return Components(components.begin() + static_cast<std::ptrdiff_t>(prefixComponents_.size()), components.end());
 }
 
-DeletionGuard::Verdict DeletionGuard::CheckEntry(const QString& path) const
+DeletionGuard::Verdict DeletionGuard::Find(const QString& path, Components& components) const
 {
-    const QString refusal = LexicalRefusal(path);
-    if (!refusal.isEmpty())
+    QString refusal;
+    components = BelowPrefix(path, refusal);
+    if (components.empty())
         return Refusal(refusal);
-    const fs::path entry = ToPath(path);
-    if (!entry.has_filename() || !Exists(entry))
-        return {};
-    std::error_code error;
-    const fs::path folder = fs::canonical(entry.parent_path(), error);
-    if (error)
-        return {};
-    return Judge(folder / entry.filename());
+    return Locate(prefix_, components);
 }
 
-DeletionGuard::Verdict DeletionGuard::Judge(const fs::path& resolved) const
+DeletionGuard::Verdict DeletionGuard::CheckOwnFolder(const QString& path) const
 {
-    const bool isOrHoldsProtected = std::any_of(protected_.begin(), protected_.end(), [&](const fs::path& folder) {
-        return folder == resolved || IsStrictlyBelow(folder, resolved);
+    Components components;
+    Verdict verdict = Find(path, components);
+    if (verdict.outcome != Outcome::Allowed)
+        return verdict;
+    if (!IsOwnFolder(components))
+        return Refusal(QStringLiteral("it is not one of the product's own folders"));
+    if (verdict.kind != Kind::Folder)
+        return Verdict(); // a link in its place is not followed; it goes as a shortcut
+    return verdict;
+}
+
+DeletionGuard::Verdict DeletionGuard::Judged(const QString& path, const Judge& judge) const
+{
+    Components components;
+    Verdict verdict = Find(path, components);
+    if (verdict.outcome != Outcome::Allowed)
+        return verdict;
+    const QString refusal = judge(components, verdict);
+    return refusal.isEmpty() ? std::move(verdict) : Refusal(refusal);
+}
+
+DeletionGuard::Verdict DeletionGuard::CheckFolderTree(const QString& path, const QString& ownerName) const
+{
+    return Judged(path, [&](const Components& components, const Verdict& verdict) {
+        if (verdict.kind == Kind::Link)
+            return QStringLiteral("it is a link, not a folder");
+        if (verdict.kind != Kind::Folder)
+            return QStringLiteral("it is not a folder");
+        if (IsOwnFolder(components))
+            return QString();
+        // Any other folder must be shown to be the installation's: named after its owner,
+        // never a folder that holds the product's own ones, and holding only what the
+        // installation wrote.
+        if (!hasManifest_ || components.back() != Bytes(ownerName) || components.size() < 2
+            || IsOwnFolderOrAbove(components))
+            return QStringLiteral("it is not a folder the installation made");
+        int listed = 0;
+        if (!HoldsOnlyListedFiles(verdict.folder.Subfolder(verdict.name), components, listed) || listed == 0)
+            return QStringLiteral("it holds files the installation did not write");
+        return QString();
     });
-    if (isOrHoldsProtected)
-        return Refusal(QStringLiteral("it is a system or home folder, or holds one"));
-    const bool belowRoot = std::any_of(roots_.begin(), roots_.end(),
-                                       [&](const fs::path& root) { return IsStrictlyBelow(resolved, root); });
-    if (!belowRoot)
-        return Refusal(QStringLiteral("it lies outside the folders the installation uses"));
-    return {Outcome::Allowed, resolved, QString()};
+}
+
+DeletionGuard::Verdict DeletionGuard::CheckFile(const QString& path) const
+{
+    return Judged(path, [&](const Components& components, const Verdict& verdict) {
+        if (verdict.kind == Kind::Folder)
+            return QStringLiteral("it is a folder, not a file");
+        if (!IsInOwnFolder(components) && !IsListed(components))
+            return QStringLiteral("the installation did not write it");
+        return QString();
+    });
+}
+
+DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
+{
+    return Judged(path, [&](const Components& components, const Verdict& verdict) {
+        if (verdict.kind != Kind::Link || !LeadsIntoOwnFolder(components, verdict.folder.LinkTarget(verdict.name)))
+            return QStringLiteral("it is not a link the installation made");
+        if (hasManifest_ && !IsListed(components))
+            return QStringLiteral("the installation did not write it");
+        return QString();
+    });
+}
+
+bool DeletionGuard::IsOwnFolder(const Components& components) const
+{
+    return components.size() == 3 && IsOneOf(components[0], OwnFolderKinds)
+           && IsOneOf(components[1], OwnFolderOwners) && components[2] == product_;
+}
+
+bool DeletionGuard::IsInOwnFolder(const Components& components) const
+{
+    return components.size() > 3 && IsOwnFolder(Components(components.begin(), components.begin() + 3));
+}
+
+bool DeletionGuard::IsOwnFolderOrAbove(const Components& components) const
+{
+    switch (components.size()) {
+    case 1:
+        return IsOneOf(components[0], OwnFolderKinds);
+    case 2:
+        return IsOneOf(components[0], OwnFolderKinds) && IsOneOf(components[1], OwnFolderOwners);
+    default:
+        return IsOwnFolder(components);
+    }
+}
+
+bool DeletionGuard::IsListed(const Components& components) const
+{
+    return manifest_.count(Joined(components)) > 0;
+}
+
+bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Components& components,
+                                         int& listed) const
+{
+    int error = 0;
+    const std::vector<std::string> names = folder.EntryNames(error);
+    if (error != 0)
+        return false;
+    for (const std::string& name : names) {
+        Components entry = components;
+        entry.push_back(name);
+        if (folder.KindOf(name) == Kind::Folder) {
+            if (!HoldsOnlyListedFiles(folder.Subfolder(name), entry, listed))
+                return false;
+        } else if (IsListed(entry)) {
+            ++listed;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DeletionGuard::LeadsIntoOwnFolder(const Components& components, const std::string& target) const
+{
+    if (target.empty())
+        return false;
+    Components destination;
+    if (target[0] == '/') {
+        QString refusal;
+        destination = BelowPrefix(QFile::decodeName(QByteArray::fromStdString(target)), refusal);
+    } else {
+        destination.assign(components.begin(), components.end() - 1);
+        size_t start = 0;
+        while (start <= target.size()) {
+            const size_t end = std::min(target.find('/', start), target.size());
+            const std::string part = target.substr(start, end - start);
+            if (part == "..") {
+                if (destination.empty())
+                    return false; // it climbs out of the prefix
+                destination.pop_back();
+            } else if (!part.empty() && part != ".") {
+                destination.push_back(part);
+            }
+            start = end + 1;
+        }
+    }
+    return IsOwnFolder(destination) || IsInOwnFolder(destination);
 }

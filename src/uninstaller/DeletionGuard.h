@@ -1,20 +1,35 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
-class UninstallFolders;
+#include "uninstaller/FolderHandle.h"
 
-// Decides whether the uninstaller may delete a path. Paths come from settings files that
-// installers (and, for the user's own store, the user) write, while the uninstaller runs
-// with the rights to delete anything. So a path is deleted only when it is absolute,
-// free of "..", lies strictly below a folder the installation uses once every link in
-// it is resolved, and is neither a system or home folder nor holds one.
+class InstallationRecord;
+
+// Decides what the uninstaller may delete: only what the installation can be shown to
+// have put there. The uninstaller runs with the rights to delete anything, so every path
+// it is given (by the installation record, or by a store the user can write) has to pass:
+//
+// - it lies below the installation's prefix, as the record gives it (never as the
+//   environment does), and is reached from there without passing a link;
+// - a folder goes whole only when it is one of the product's own folders,
+//   <prefix>/{lib,share}/{Caskel,Brevane}/<product>, or when it is named after its owner
+//   and holds nothing but files the record's manifest lists;
+// - a file goes only when it lies in one of the product's own folders or the manifest
+//   lists it; a shortcut only when it is a link into the product's own folders (and is in
+//   the manifest, when the record has one).
+//
+// Whatever is found is judged as it is, never through a link: a link is an entry to
+// remove, never a way to somewhere else.
 class DeletionGuard
 {
 public:
+    using Components = std::vector<std::string>;
+
     enum class Outcome
     {
         Allowed,
@@ -24,27 +39,62 @@ public:
     struct Verdict
     {
         Outcome outcome = Outcome::Missing;
-        // The path to delete, every link resolved, when allowed.
-        std::filesystem::path path;
+        // When allowed: the folder that holds the entry, opened without following any
+        // link, the entry's name in it and what the entry is.
+        FolderHandle folder;
+        std::string name;
+        FolderHandle::Kind kind = FolderHandle::Kind::Missing;
         // Why, when refused.
         QString refusal;
     };
 
-    DeletionGuard(const QStringList& roots, const QStringList& protectedFolders);
-    // The roots an installation uses (its prefix, the user's application data) and the
-    // folders no installation owns.
-    static DeletionGuard ForInstallation(const UninstallFolders& folders);
+    // Knows no installation and refuses everything.
+    DeletionGuard() = default;
+    explicit DeletionGuard(const InstallationRecord& record);
 
-    // A folder to delete with its contents: every link in the path, the last one
-    // included, is resolved first.
-    Verdict CheckFolder(const QString& path) const;
-    // A file or link to delete: the folder it is in is resolved, the entry itself is
-    // what goes (a link is removed, never followed).
-    Verdict CheckEntry(const QString& path) const;
+    // The product's shared data folder, <prefix>/share/Caskel/<product>; empty when the
+    // prefix is not known.
+    QString SharedDataFolder() const;
+
+    // One of the product's own folders, to work inside. A link in its place is not
+    // followed: it counts as no folder (Missing).
+    Verdict CheckOwnFolder(const QString& path) const;
+    // A folder to delete with everything in it; ownerName is whose folder it should be
+    // (the product for its program and plug-in folders, a shared component for its own).
+    Verdict CheckFolderTree(const QString& path, const QString& ownerName) const;
+    // A file (or link) to delete.
+    Verdict CheckFile(const QString& path) const;
+    // A shortcut the install made: a link to delete, never what it leads to.
+    Verdict CheckShortcut(const QString& path) const;
+
+    // The entry at components below a folder the caller trusts, reached without passing
+    // a link (refused) and found (Missing otherwise); the verdict is Allowed for anything
+    // found there.
+    static Verdict Locate(const std::string& root, const Components& components);
 
 private:
-    Verdict Judge(const std::filesystem::path& resolved) const;
+    // The components of a path below the prefix; empty with a refusal when the path does
+    // not plainly lie below it.
+    Components BelowPrefix(const QString& path, QString& refusal) const;
+    // Locates a path below the prefix; anything found is Allowed for the caller to judge.
+    Verdict Find(const QString& path, Components& components) const;
+    // Why what was found at the components may not go; empty when it may.
+    using Judge = std::function<QString(const Components& components, const Verdict& verdict)>;
+    // Finds the path and lets judge decide on what is there.
+    Verdict Judged(const QString& path, const Judge& judge) const;
 
-    std::vector<std::filesystem::path> roots_;
-    std::vector<std::filesystem::path> protected_;
+    bool IsOwnFolder(const Components& components) const;
+    bool IsInOwnFolder(const Components& components) const;
+    bool IsOwnFolderOrAbove(const Components& components) const;
+    bool IsListed(const Components& components) const;
+    // Whether the folder holds at least one file and nothing but files the manifest lists.
+    bool HoldsOnlyListedFiles(const FolderHandle& folder, const Components& components, int& listed) const;
+    // Where a link at components leads, worked out from its text alone.
+    bool LeadsIntoOwnFolder(const Components& components, const std::string& target) const;
+
+    std::string prefix_;
+    Components prefixComponents_;
+    std::string product_;
+    std::set<std::string> manifest_;
+    bool hasManifest_ = false;
 };

@@ -18,15 +18,33 @@ inline QString Path(const QString& product)
     return QStringLiteral("Software/Caskel/") + product + QStringLiteral("/installation");
 }
 
+// Where an install puts a product's program folder below its prefix (the layout of
+// cmake/OmbrelInstall.cmake).
+inline QString ProgramFolderBelowPrefix(const QString& product)
+{
+    return QStringLiteral("lib/Caskel/") + product;
+}
+
 // The program folder.
 inline QString ProgramFolderValue()
 {
     return QStringLiteral("StandalonePath32");
 }
+// The prefix the installation went into. Records written before it was kept have none;
+// their prefix is the one their program folder lies in.
+inline QString PrefixValue()
+{
+    return QStringLiteral("Prefix");
+}
 // One value per shortcut (command links, the data link); each holds a file's full path.
 inline QString ShortcutsSubkey()
 {
     return QStringLiteral("shortcuts");
+}
+// The install's manifest: one value per file or link the install wrote, its full path.
+inline QString FilesSubkey()
+{
+    return QStringLiteral("files");
 }
 // One subkey per plug-in host, each with the plug-in's folder.
 inline QString HostsSubkey()

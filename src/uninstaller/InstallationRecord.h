@@ -3,18 +3,32 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+
+class SettingsRegistry;
 
 // What an installation writes into the installation key, so the uninstaller can remove
-// exactly what was installed: the program folder and one value per shortcut (a name
-// and the shortcut file's full path).
+// exactly what was installed: the prefix, the program folder, one value per shortcut (a
+// name and the shortcut's full path) and the manifest of every file and link the install
+// wrote. The key lives in the system-wide store, which only the installer can write.
 class InstallationRecord
 {
 public:
     QString product;
+    QString prefix;
     QString programFolder;
     QList<QPair<QString, QString>> shortcuts;
+    QStringList files;
+
+    // The record of a product as the store holds it. A record written before the prefix
+    // and the manifest were kept has neither: its prefix is the one its program folder
+    // (<prefix>/lib/Caskel/<product>) lies in, and its files are unknown.
+    static InstallationRecord Read(const SettingsRegistry& registry, const QString& product);
+
+    // Whether the record lists the files the install wrote.
+    bool HasManifest() const { return !files.isEmpty(); }
 
     // Writes the record into the system-wide store in the given folder, replacing the
-    // shortcuts of an earlier installation and keeping every other setting there.
+    // shortcuts and files of an earlier installation and keeping every other setting there.
     bool Write(const QString& systemSettingsFolder) const;
 };

@@ -6,7 +6,7 @@ LightroomHost::LightroomHost(const QString& userDataFolder)
 {
     if (userDataFolder.isEmpty())
         return;
-    const QString folder = userDataFolder + QStringLiteral("/Adobe/Lightroom/External Editor Presets");
+    const QString folder = userDataFolder + QLatin1Char('/') + PresetsSubfolder();
     if (QFileInfo(folder).isDir())
         presetsFolder_ = folder;
 }

@@ -6,8 +6,8 @@
 namespace {
 
 // The second shared component: one value per product that uses it, named after the
-// product, holding the component's folder.
-const char* const SharedComponentKey = "Software/Brevane/Shared Components/Trundel";
+// product, holding the component's folder (which is named after the component).
+const char* const SharedComponentName = "Trundel";
 // Files of the first shared component: one subkey per product, each value the full path
 // of one file the product installed. Values directly under the key come from an older
 // layout and belong to the maker's film filters.
@@ -29,7 +29,6 @@ QString SubkeyOf(const QString& key, const QString& subkey)
 ProductUninstaller::ProductUninstaller(const UninstallFolders& folders)
     : folders_(folders),
       registry_(folders.userSettings, folders.systemSettings),
-      guard_(DeletionGuard::ForInstallation(folders)),
       files_(guard_, report_)
 {
 }
@@ -52,22 +51,26 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
         report_.Fail(QStringLiteral("\"%1\" is not a product name").arg(product));
         return report_;
     }
-    RemoveSharedDataFiles(product);
+    // The record is in the system-wide store, which only the installer can write; the
+    // guard takes the prefix and the manifest from it.
+    record_ = InstallationRecord::Read(registry_, product);
+    guard_ = DeletionGuard(record_);
+    RemoveSharedDataFiles();
     RemoveProgramFolder(product);
     RemoveSharedComponentFolder(product);
     RemoveEditorPreset(product);
     RemoveSharedComponentFiles(product);
-    RemoveShortcuts(product);
+    RemoveShortcuts();
     RemovePluginFolders(product);
     // Linux keeps no list of installed programs outside its package manager, so there is
     // no entry to remove from one.
     return report_;
 }
 
-void ProductUninstaller::RemoveSharedDataFiles(const QString& product)
+void ProductUninstaller::RemoveSharedDataFiles()
 {
     report_.BeginStep(QStringLiteral("Shared data files"));
-    const QString folder = folders_.SharedDataFolder(product);
+    const QString folder = guard_.SharedDataFolder();
     if (folder.isEmpty())
         return;
     files_.DeleteFilesByPattern(QStringLiteral("*.pdf"), folder);
@@ -77,23 +80,21 @@ void ProductUninstaller::RemoveSharedDataFiles(const QString& product)
 void ProductUninstaller::RemoveProgramFolder(const QString& product)
 {
     report_.BeginStep(QStringLiteral("Program folder"));
-    const QString folder = registry_.ReadRegistryText(InstallationKey::Root, InstallationKey::Path(product),
-                                                      InstallationKey::ProgramFolderValue());
-    if (!folder.isEmpty())
-        files_.DeleteFolderTree(folder);
+    if (!record_.programFolder.isEmpty())
+        files_.DeleteFolderTree(record_.programFolder, product);
 }
 
 void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
 {
     report_.BeginStep(QStringLiteral("Shared component folder"));
     const RegistryRoot root = RegistryRoot::LocalMachine;
-    const QString key = Key(SharedComponentKey);
+    const QString key = SubkeyOf(QStringLiteral("Software/Brevane/Shared Components"), Key(SharedComponentName));
     // The component and its folder go only with the last product that uses it.
     const QStringList users = registry_.ListValueNames(root, key);
     if (users.size() == 1 && users.first() == product) {
         const QString folder = registry_.ReadRegistryText(root, key, product);
         if (!folder.isEmpty())
-            files_.DeleteFolderTree(folder);
+            files_.DeleteFolderTree(folder, Key(SharedComponentName));
         DeleteTree(root, key, QString());
     }
     DeleteTree(root, key, product);
@@ -103,8 +104,9 @@ void ProductUninstaller::RemoveEditorPreset(const QString& product)
 {
     report_.BeginStep(QStringLiteral("Lightroom preset"));
     const LightroomHost host(folders_.userData);
+    const QString preset = product + QStringLiteral(".lrtemplate");
     if (host.IsInstalled())
-        files_.DeleteFile(host.PresetsFolder() + QLatin1Char('/') + product + QStringLiteral(".lrtemplate"));
+        files_.DeleteFileBelow(folders_.userData, LightroomHost::PresetsSubfolder() + QLatin1Char('/') + preset);
 }
 
 void ProductUninstaller::RemoveSharedComponentFiles(const QString& product)
@@ -120,7 +122,9 @@ void ProductUninstaller::RemoveSharedComponentFiles(const QString& product)
         if (otherProduct != product)
             otherProductsFiles += ValuesOf(root, SubkeyOf(key, otherProduct));
     }
-    // A file that another product lists is still in use (paths compare with case).
+    // A file that another product lists is still in use (paths compare with case). The
+    // list is in the user's own store, so a file it names goes only when the guard finds
+    // it to be the installation's as well.
     for (const QString& file : ownFiles) {
         if (!file.isEmpty() && !otherProductsFiles.contains(file))
             files_.DeleteFile(file);
@@ -142,13 +146,12 @@ void ProductUninstaller::MoveOlderLayoutEntries(const QString& fileListKey)
     }
 }
 
-void ProductUninstaller::RemoveShortcuts(const QString& product)
+void ProductUninstaller::RemoveShortcuts()
 {
     report_.BeginStep(QStringLiteral("Shortcuts"));
-    const QString key = SubkeyOf(InstallationKey::Path(product), InstallationKey::ShortcutsSubkey());
-    for (const QString& shortcut : ValuesOf(InstallationKey::Root, key)) {
-        if (!shortcut.isEmpty())
-            files_.DeleteFile(shortcut);
+    for (const auto& shortcut : record_.shortcuts) {
+        if (!shortcut.second.isEmpty())
+            files_.DeleteShortcut(shortcut.second);
     }
 }
 
@@ -161,7 +164,7 @@ void ProductUninstaller::RemovePluginFolders(const QString& product)
         const QString folder =
             registry_.ReadRegistryText(root, SubkeyOf(hostsKey, host), InstallationKey::PluginPathValue());
         if (!folder.isEmpty())
-            files_.DeleteFolderTree(folder);
+            files_.DeleteFolderTree(folder, product);
         DeleteTree(root, hostsKey, host);
     }
 }

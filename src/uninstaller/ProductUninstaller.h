@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "uninstaller/DeletionGuard.h"
+#include "uninstaller/InstallationRecord.h"
 #include "uninstaller/SettingsRegistry.h"
 #include "uninstaller/UninstallFileOperations.h"
 #include "uninstaller/UninstallFolders.h"
@@ -11,8 +12,9 @@
 
 // Removes one installed product of the maker, in a fixed order: its shared data files,
 // its program folder, its share of two shared components, its external-editor preset,
-// its shortcuts and its plug-in folders. Each step goes on whatever failed before it;
-// what failed is reported, not hidden.
+// its shortcuts and its plug-in folders. What it deletes is what the product's
+// installation record shows to be the installation's (see DeletionGuard). Each step
+// goes on whatever failed before it; what failed or was refused is reported, not hidden.
 class ProductUninstaller
 {
 public:
@@ -28,13 +30,13 @@ public:
     UninstallReport UninstallProduct(const QString& product);
 
 private:
-    void RemoveSharedDataFiles(const QString& product);
+    void RemoveSharedDataFiles();
     void RemoveProgramFolder(const QString& product);
     void RemoveSharedComponentFolder(const QString& product);
     void RemoveEditorPreset(const QString& product);
     void RemoveSharedComponentFiles(const QString& product);
     void MoveOlderLayoutEntries(const QString& fileListKey);
-    void RemoveShortcuts(const QString& product);
+    void RemoveShortcuts();
     void RemovePluginFolders(const QString& product);
 
     // The data of every value of a key.
@@ -45,6 +47,7 @@ private:
 
     UninstallFolders folders_;
     SettingsRegistry registry_;
+    InstallationRecord record_;
     DeletionGuard guard_;
     UninstallReport report_;
     UninstallFileOperations files_;

@@ -5,28 +5,42 @@
 #include "uninstaller/InstallationRecord.h"
 #include "uninstaller/ProductUninstaller.h"
 
-// Run by the install step (never installed itself):
-//   brevane-record-installation SETTINGS_FOLDER PRODUCT PROGRAM_FOLDER [NAME=SHORTCUT ...]
-// records the installation in the system-wide settings store in SETTINGS_FOLDER.
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: brevane-record-installation SETTINGS_FOLDER PRODUCT PREFIX PROGRAM_FOLDER "
+                         "[--shortcut NAME=PATH ...] [--file PATH ...]\n");
+    return 2;
+}
+
+} // namespace
+
+// Run by the install step (never installed itself): records the installation in the
+// system-wide settings store in SETTINGS_FOLDER, with every shortcut it made and every
+// file and link it wrote.
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() < 4 || !ProductUninstaller::IsPlainProductName(arguments.at(2))) {
-        std::fprintf(stderr, "usage: brevane-record-installation SETTINGS_FOLDER PRODUCT PROGRAM_FOLDER "
-                             "[NAME=SHORTCUT ...]\n");
-        return 2;
-    }
+    if (arguments.size() < 5 || !ProductUninstaller::IsPlainProductName(arguments.at(2)))
+        return Usage();
     InstallationRecord record;
     record.product = arguments.at(2);
-    record.programFolder = arguments.at(3);
-    for (const QString& shortcut : arguments.mid(4)) {
-        const int separator = shortcut.indexOf(QLatin1Char('='));
-        if (separator <= 0) {
-            std::fprintf(stderr, "not NAME=SHORTCUT: %s\n", shortcut.toLocal8Bit().constData());
-            return 2;
+    record.prefix = arguments.at(3);
+    record.programFolder = arguments.at(4);
+    for (int i = 5; i < arguments.size(); i += 2) {
+        if (i + 1 >= arguments.size())
+            return Usage();
+        const QString& value = arguments.at(i + 1);
+        if (arguments.at(i) == QLatin1String("--file")) {
+            record.files.append(value);
+            continue;
         }
-        record.shortcuts.append({shortcut.left(separator), shortcut.mid(separator + 1)});
+        const int separator = value.indexOf(QLatin1Char('='));
+        if (arguments.at(i) != QLatin1String("--shortcut") || separator <= 0)
+            return Usage();
+        record.shortcuts.append({value.left(separator), value.mid(separator + 1)});
     }
     if (!record.Write(arguments.at(1))) {
         std::fprintf(stderr, "cannot write the installation record below %s\n", argv[1]);

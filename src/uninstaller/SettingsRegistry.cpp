@@ -80,10 +80,20 @@ QString SettingsRegistry::ReadRegistryText(RegistryRoot root, const QString& key
 bool SettingsRegistry::WriteRegistryText(RegistryRoot root, const QString& key, const QString& valueName,
                                          const QString& text)
 {
+    return WriteRegistryTexts(root, key, {{valueName, text}});
+}
+
+bool SettingsRegistry::WriteRegistryTexts(RegistryRoot root, const QString& key,
+                                          const QList<QPair<QString, QString>>& values)
+{
     const std::unique_ptr<QSettings> settings = OpenKey(root, key);
-    if (!settings || valueName.isEmpty())
+    if (!settings)
         return false;
-    settings->setValue(valueName, text);
+    for (const auto& value : values) {
+        if (value.first.isEmpty())
+            return false;
+        settings->setValue(value.first, value.second);
+    }
     return Saved(*settings);
 }
 

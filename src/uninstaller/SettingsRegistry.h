@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -36,6 +38,8 @@ public:
     QString ReadRegistryText(RegistryRoot root, const QString& key, const QString& valueName) const;
 
     bool WriteRegistryText(RegistryRoot root, const QString& key, const QString& valueName, const QString& text);
+    // Several values (name, text) of one key, saved together: the file is written once.
+    bool WriteRegistryTexts(RegistryRoot root, const QString& key, const QList<QPair<QString, QString>>& values);
     bool DeleteRegistryValue(RegistryRoot root, const QString& key, const QString& valueName);
     // Deletes the subkey with everything below it; an empty subkey name deletes
     // everything below the key itself. Nothing there counts as success.

@@ -2,32 +2,27 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <vector>
+#include <cstring>
 
-#include "uninstaller/DeletionGuard.h"
 #include "uninstaller/UninstallReport.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-QString ToText(const fs::path& path)
+using Kind = FolderHandle::Kind;
+
+QString ToText(const std::string& name)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+    return QFile::decodeName(QByteArray::fromStdString(name));
 }
 
-bool IsHidden(const fs::path& path)
+QString EntryPath(const QString& folder, const std::string& name)
 {
-    return path.filename().native().rfind('.', 0) == 0;
+    return folder + QLatin1Char('/') + ToText(name);
 }
 
-// The entries of a folder, listed before anything in it changes.
-std::vector<fs::directory_entry> EntriesOf(const fs::path& folder, std::error_code& error)
+bool IsHidden(const std::string& name)
 {
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        entries.push_back(*it);
-    return entries;
+    return name.rfind('.', 0) == 0;
 }
 
 // The setting files and images that a data subfolder holds.
@@ -42,87 +37,103 @@ UninstallFileOperations::UninstallFileOperations(const DeletionGuard& guard, Uni
 
 int UninstallFileOperations::DeleteFilesByPattern(const QString& pattern, const QString& folder)
 {
-    const std::optional<fs::path> approved = Approved(guard_.CheckFolder(folder), folder);
-    return approved ? DeleteMatchingFiles(pattern, *approved) : 0;
+    const DeletionGuard::Verdict verdict = guard_.CheckOwnFolder(folder);
+    if (!Approved(verdict, folder))
+        return 0;
+    return DeleteMatchingEntries(pattern, verdict.folder.Subfolder(verdict.name), folder);
 }
 
-int UninstallFileOperations::DeleteMatchingFiles(const QString& pattern, const fs::path& folder)
+int UninstallFileOperations::DeleteMatchingEntries(const QString& pattern, const FolderHandle& folder,
+                                                   const QString& folderPath)
 {
     // File names are matched without regard to case, as the installers that wrote them expect.
     const QRegularExpression matcher(QRegularExpression::wildcardToRegularExpression(pattern),
                                      QRegularExpression::CaseInsensitiveOption);
-    std::error_code error;
-    const std::vector<fs::directory_entry> entries = EntriesOf(folder, error);
-    if (error) {
-        ReportFailure(folder, error);
+    int error = 0;
+    const std::vector<std::string> names = folder.EntryNames(error);
+    if (error != 0) {
+        ReportFailure(folderPath, error);
         return 0;
     }
     int deleted = 0;
-    for (const fs::directory_entry& entry : entries) {
-        if (IsHidden(entry.path()) || !matcher.match(ToText(entry.path().filename())).hasMatch())
+    for (const std::string& name : names) {
+        if (IsHidden(name) || !matcher.match(ToText(name)).hasMatch() || folder.KindOf(name) == Kind::Folder)
             continue;
-        if (fs::is_directory(entry.symlink_status(error)))
-            continue;
-        if (fs::remove(entry.path(), error))
+        error = folder.RemoveEntry(name);
+        if (error == 0)
             ++deleted;
-        else if (error)
-            ReportFailure(entry.path(), error);
+        else if (error != ENOENT)
+            ReportFailure(EntryPath(folderPath, name), error);
     }
     return deleted;
 }
 
 void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
 {
-    const std::optional<fs::path> approved = Approved(guard_.CheckFolder(folder), folder);
-    if (!approved)
+    const DeletionGuard::Verdict verdict = guard_.CheckOwnFolder(folder);
+    if (!Approved(verdict, folder))
         return;
-    std::error_code error;
-    const std::vector<fs::directory_entry> entries = EntriesOf(*approved, error);
-    if (error)
-        ReportFailure(*approved, error);
-    for (const fs::directory_entry& entry : entries) {
-        if (IsHidden(entry.path()) || !fs::is_directory(entry.status(error)))
+    const FolderHandle data = verdict.folder.Subfolder(verdict.name);
+    int error = 0;
+    const std::vector<std::string> names = data.EntryNames(error);
+    if (error != 0)
+        ReportFailure(folder, error);
+    for (const std::string& name : names) {
+        if (IsHidden(name))
             continue;
-        // A subfolder may be a link; it is followed only to where the guard allows.
-        const QString subfolderText = ToText(entry.path());
-        const std::optional<fs::path> subfolder = Approved(guard_.CheckFolder(subfolderText), subfolderText);
-        if (!subfolder)
+        const Kind kind = data.KindOf(name);
+        // A link standing for a subfolder may lead anywhere, the user's own files
+        // included: it is removed, never entered.
+        if (kind == Kind::Link && data.LeadsToFolder(name)) {
+            if ((error = data.RemoveEntry(name)) != 0)
+                ReportFailure(EntryPath(folder, name), error);
             continue;
+        }
+        if (kind != Kind::Folder)
+            continue;
+        const FolderHandle subfolder = data.Subfolder(name);
         int deleted = 0;
         for (const char* pattern : SettingFilePatterns)
-            deleted += DeleteMatchingFiles(QString::fromLatin1(pattern), *subfolder);
+            deleted += DeleteMatchingEntries(QString::fromLatin1(pattern), subfolder, EntryPath(folder, name));
         // Removing succeeds only when nothing else is left in it; a subfolder that still
         // holds other files is meant to stay.
         if (deleted > 0)
-            fs::remove(*subfolder, error);
+            data.RemoveEmptyFolder(name);
     }
 }
 
-void UninstallFileOperations::DeleteFolderTree(const QString& path)
+void UninstallFileOperations::DeleteFolderTree(const QString& path, const QString& ownerName)
 {
-    if (const std::optional<fs::path> approved = Approved(guard_.CheckFolder(path), path))
-        RemoveTree(*approved);
+    const DeletionGuard::Verdict verdict = guard_.CheckFolderTree(path, ownerName);
+    if (Approved(verdict, path))
+        RemoveTree(verdict.folder, verdict.name, path);
 }
 
-bool UninstallFileOperations::RemoveTree(const fs::path& path)
+bool UninstallFileOperations::RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path)
 {
-    std::error_code error;
-    bool removedAll = true;
-    if (fs::is_directory(fs::symlink_status(path, error))) {
-        // A folder without write permission keeps its entries even from its owner; the
-        // folder goes anyway, so give it the permissions its deletion needs first.
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, error);
-        const std::vector<fs::directory_entry> entries = EntriesOf(path, error);
-        if (error) {
+    if (parent.KindOf(name) == Kind::Folder) {
+        parent.GrantOwnerAccess(name);
+        const FolderHandle folder = parent.Subfolder(name);
+        int error = 0;
+        const std::vector<std::string> names = folder.EntryNames(error);
+        if (error != 0) {
             ReportFailure(path, error);
             return false;
         }
-        for (const fs::directory_entry& entry : entries)
-            removedAll = RemoveTree(entry.path()) && removedAll;
+        bool removedAll = true;
+        for (const std::string& entry : names)
+            removedAll = RemoveTree(folder, entry, EntryPath(path, entry)) && removedAll;
+        if (!removedAll)
+            return false;
+        error = parent.RemoveEmptyFolder(name);
+        if (error != 0 && error != ENOENT) {
+            ReportFailure(path, error);
+            return false;
+        }
+        return true;
     }
-    if (!removedAll)
-        return false;
-    if (!fs::remove(path, error) && error) {
+    const int error = parent.RemoveEntry(name);
+    if (error != 0 && error != ENOENT) {
         ReportFailure(path, error);
         return false;
     }
@@ -131,29 +142,48 @@ bool UninstallFileOperations::RemoveTree(const fs::path& path)
 
 void UninstallFileOperations::DeleteFile(const QString& path)
 {
-    const std::optional<fs::path> approved = Approved(guard_.CheckEntry(path), path);
-    if (!approved)
-        return;
-    std::error_code error;
-    if (fs::is_directory(fs::symlink_status(*approved, error))) {
-        report_.Fail(QStringLiteral("could not delete '%1': it is a folder, not a file").arg(path));
-        return;
-    }
-    if (!fs::remove(*approved, error) && error)
-        ReportFailure(*approved, error);
+    const DeletionGuard::Verdict verdict = guard_.CheckFile(path);
+    if (Approved(verdict, path))
+        RemoveEntry(verdict, path);
 }
 
-void UninstallFileOperations::ReportFailure(const fs::path& path, const std::error_code& error)
+void UninstallFileOperations::DeleteShortcut(const QString& path)
 {
-    report_.Fail(QStringLiteral("could not delete '%1': %2")
-                     .arg(ToText(path), QString::fromLocal8Bit(error.message().c_str())));
+    const DeletionGuard::Verdict verdict = guard_.CheckShortcut(path);
+    if (Approved(verdict, path))
+        RemoveEntry(verdict, path);
 }
 
-std::optional<fs::path> UninstallFileOperations::Approved(const DeletionGuard::Verdict& verdict, const QString& path)
+void UninstallFileOperations::DeleteFileBelow(const QString& folder, const QString& relativePath)
+{
+    DeletionGuard::Components components;
+    for (const QString& part : relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        components.push_back(QFile::encodeName(part).toStdString());
+    const QString path = folder + QLatin1Char('/') + relativePath;
+    const DeletionGuard::Verdict verdict = DeletionGuard::Locate(QFile::encodeName(folder).toStdString(), components);
+    if (!Approved(verdict, path))
+        return;
+    if (verdict.kind == Kind::Folder)
+        report_.Fail(QStringLiteral("could not delete '%1': it is a folder, not a file").arg(path));
+    else
+        RemoveEntry(verdict, path);
+}
+
+void UninstallFileOperations::RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path)
+{
+    const int error = verdict.folder.RemoveEntry(verdict.name);
+    if (error != 0 && error != ENOENT)
+        ReportFailure(path, error);
+}
+
+void UninstallFileOperations::ReportFailure(const QString& path, int error)
+{
+    report_.Fail(QStringLiteral("could not delete '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+bool UninstallFileOperations::Approved(const DeletionGuard::Verdict& verdict, const QString& path)
 {
     if (verdict.outcome == DeletionGuard::Outcome::Refused)
         report_.Fail(QStringLiteral("refused to delete '%1': %2").arg(path, verdict.refusal));
-    if (verdict.outcome != DeletionGuard::Outcome::Allowed)
-        return std::nullopt;
-    return verdict.path;
+    return verdict.outcome == DeletionGuard::Outcome::Allowed;
 }

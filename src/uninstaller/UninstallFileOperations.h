@@ -1,40 +1,47 @@
 #pragma once
 
 #include <QString>
-#include <filesystem>
-#include <optional>
+#include <string>
 
 #include "uninstaller/DeletionGuard.h"
 
 class UninstallReport;
 
 // The file and folder deletions of the uninstall steps. Every path passes the deletion
-// guard first; a refused path is reported and left alone. Failures are reported and
-// passed over, so one stubborn file never stops the rest of the uninstall.
+// guard first; a refused path is reported and left alone. Deletions work on the folders
+// the guard opened, by name, so a link is removed and never followed. Failures are
+// reported and passed over, so one stubborn file never stops the rest of the uninstall.
 class UninstallFileOperations
 {
 public:
     UninstallFileOperations(const DeletionGuard& guard, UninstallReport& report);
 
-    // Deletes the files of one folder whose names match a wildcard pattern (matched
-    // without regard to case; names beginning with "." and folders are passed over).
-    // Returns how many were deleted.
+    // Deletes the files of one of the product's own folders whose names match a wildcard
+    // pattern (matched without regard to case; names beginning with "." and folders are
+    // passed over). Returns how many were deleted.
     int DeleteFilesByPattern(const QString& pattern, const QString& folder);
-    // Every subfolder of the folder (names beginning with "." passed over) loses its
-    // setting files and images, and is removed when that deleted something and left it
-    // empty. Deeper levels stay.
+    // Every subfolder of one of the product's own folders (names beginning with "."
+    // passed over) loses its setting files and images, and is removed when that deleted
+    // something and left it empty. Deeper levels stay; a link standing for a subfolder
+    // is removed.
     void DeleteSettingSubfolders(const QString& folder);
-    // A folder with everything in it.
-    void DeleteFolderTree(const QString& path);
-    // One file (a link is removed, never followed).
+    // A folder with everything in it; ownerName is whose folder it should be.
+    void DeleteFolderTree(const QString& path, const QString& ownerName);
+    // One file the installation wrote.
     void DeleteFile(const QString& path);
+    // One shortcut: the link goes, never what it leads to.
+    void DeleteShortcut(const QString& path);
+    // A file at a fixed place below a folder of the user's own; links on the way there
+    // are not followed.
+    void DeleteFileBelow(const QString& folder, const QString& relativePath);
 
 private:
-    int DeleteMatchingFiles(const QString& pattern, const std::filesystem::path& folder);
-    bool RemoveTree(const std::filesystem::path& path);
-    void ReportFailure(const std::filesystem::path& path, const std::error_code& error);
-    // The resolved path when the guard allows it; a refusal is reported.
-    std::optional<std::filesystem::path> Approved(const DeletionGuard::Verdict& verdict, const QString& path);
+    int DeleteMatchingEntries(const QString& pattern, const FolderHandle& folder, const QString& folderPath);
+    bool RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path);
+    void RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path);
+    void ReportFailure(const QString& path, int error);
+    // Whether the guard allows the path; a refusal is reported.
+    bool Approved(const DeletionGuard::Verdict& verdict, const QString& path);
 
     const DeletionGuard& guard_;
     UninstallReport& report_;

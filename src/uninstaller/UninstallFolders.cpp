@@ -1,41 +1,37 @@
 #include "uninstaller/UninstallFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QStringList>
 
-namespace {
+#include "uninstaller/InstallationKey.h"
 
-// QStandardPaths lists the user's own folder first and the system's folders after it.
-QString FirstSystemLocation(QStandardPaths::StandardLocation location)
-{
-    const QStringList folders = QStandardPaths::standardLocations(location);
-    return folders.size() > 1 ? folders.at(1) : QString();
-}
-
-} // namespace
-
-UninstallFolders UninstallFolders::FromEnvironment()
+UninstallFolders UninstallFolders::ForThisProgram()
 {
     UninstallFolders folders;
     folders.userSettings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    folders.systemSettings = FirstSystemLocation(QStandardPaths::GenericConfigLocation);
     folders.userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    folders.commonData = FirstSystemLocation(QStandardPaths::GenericDataLocation);
-    folders.home = QDir::homePath();
+    folders.prefix =
+        PrefixOf(QCoreApplication::applicationDirPath(), QString::fromUtf8(OMBREL_CONFIGURED_INSTALL_PREFIX));
+    folders.systemSettings = SystemSettingsOf(folders.prefix, QString::fromUtf8(OMBREL_CONFIGURED_SYSCONFDIR));
     return folders;
 }
 
-QString UninstallFolders::SharedDataFolder(const QString& product) const
+QString UninstallFolders::PrefixOf(const QString& programFolder, const QString& configuredPrefix)
 {
-    if (commonData.isEmpty())
-        return QString();
-    return commonData + QStringLiteral("/Caskel/") + product;
+    // This uninstaller is installed into Ombrel's program folder.
+    const QString below = QLatin1Char('/') + InstallationKey::ProgramFolderBelowPrefix(QStringLiteral("Ombrel"));
+    const QString folder = QDir::cleanPath(programFolder);
+    if (!folder.endsWith(below) || folder.size() == below.size())
+        return QDir::cleanPath(configuredPrefix);
+    return folder.left(folder.size() - below.size());
 }
 
-QString UninstallFolders::InstallationRoot() const
+QString UninstallFolders::SystemSettingsOf(const QString& prefix, const QString& sysconfdir)
 {
-    if (commonData.isEmpty())
-        return QString();
-    return QDir::cleanPath(commonData + QStringLiteral("/.."));
+    if (QDir::isAbsolutePath(sysconfdir))
+        return QDir::cleanPath(sysconfdir + QStringLiteral("/xdg"));
+    if (QDir::cleanPath(prefix) == QLatin1String("/usr"))
+        return QStringLiteral("/etc/xdg");
+    return QDir::cleanPath(prefix + QLatin1Char('/') + sysconfdir + QStringLiteral("/xdg"));
 }

@@ -2,30 +2,33 @@
 
 #include <QString>
 
-// The folders the uninstaller works in, found the way the program itself finds them
-// (the XDG locations through QStandardPaths), so both agree on where an installation
-// lives. Read once from the environment; tests fill them with temporary folders.
+// The folders the uninstaller works in. The installation's own places come from where
+// this uninstaller is installed, never from the environment: it may run with root's
+// rights in an environment that someone else set up. Only the current user's own
+// folders follow the XDG variables, as the program's do; tests fill all of them with
+// temporary folders.
 class UninstallFolders
 {
 public:
     // The current user's settings store (XDG_CONFIG_HOME).
     QString userSettings;
-    // The system-wide settings store: the first XDG_CONFIG_DIRS entry, where QSettings
-    // keeps its system scope.
-    QString systemSettings;
     // The current user's application data (XDG_DATA_HOME).
     QString userData;
-    // Application data shared by all users: the first XDG_DATA_DIRS entry, where the
-    // program looks for its factory settings and textures.
-    QString commonData;
-    QString home;
+    // The prefix this uninstaller was installed into.
+    QString prefix;
+    // The system-wide settings store that the install of that prefix wrote its record into.
+    QString systemSettings;
 
-    static UninstallFolders FromEnvironment();
+    // The folders of this very program: its prefix is the folder above its program
+    // folder (<prefix>/lib/Caskel/Ombrel); run from anywhere else, such as the build
+    // folder, it is the prefix the build installs into.
+    static UninstallFolders ForThisProgram();
 
-    // The product's shared data folder: the publisher's folder, then the product's.
-    QString SharedDataFolder(const QString& product) const;
-    // The prefix of the installation: the folder that holds the shared data location
-    // (/usr/local for /usr/local/share). Program folders, command links and shared
-    // data all lie below it.
-    QString InstallationRoot() const;
+    // The prefix of an uninstaller in programFolder, or configuredPrefix when that is no
+    // installed program folder.
+    static QString PrefixOf(const QString& programFolder, const QString& configuredPrefix);
+    // Where the install into prefix keeps the system-wide store: below an absolute
+    // sysconfdir, in /etc for the prefix /usr, else below <prefix>/<sysconfdir>; each
+    // with the XDG folder "xdg".
+    static QString SystemSettingsOf(const QString& prefix, const QString& sysconfdir);
 };

@@ -1,6 +1,6 @@
 #include "uninstaller/UninstallerProgram.h"
 
-#include "uninstaller/InstallationRights.h"
+#include "uninstaller/IsAdministrator.h"
 #include "uninstaller/ProductUninstaller.h"
 #include "uninstaller/UninstallReport.h"
 #include "uninstaller/UninstallerDialogs.h"
@@ -25,7 +25,7 @@ QString FailureList(const QStringList& lines)
 } // namespace
 
 UninstallerProgram::UninstallerProgram(const UninstallFolders& folders)
-    : folders_(folders), hasRights_([folders] { return HasInstallationRights(folders); })
+    : folders_(folders), hasRights_([folders] { return IsAdministrator(folders); })
 {
 }
 

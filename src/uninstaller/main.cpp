@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     } else {
         application = std::make_unique<QApplication>(argc, argv);
     }
-    UninstallerProgram program(UninstallFolders::FromEnvironment());
+    UninstallerProgram program(UninstallFolders::ForThisProgram());
     const int exitCode = program.Run(arguments);
     UninstallerDialogs::Install(nullptr);
     return exitCode;

@@ -1,76 +1,159 @@
-#include <QDir>
 #include <gtest/gtest.h>
 
 #include "UninstallSandbox.h"
 #include "uninstaller/DeletionGuard.h"
+#include "uninstaller/InstallationRecord.h"
 
 namespace {
 
 using Outcome = DeletionGuard::Outcome;
 
-// Verdicts only: these paths are never handed to a deletion, so a broken guard cannot
-// harm the machine the tests run on.
-TEST(DeletionGuard, FoldersOfTheSystemAndTheUserAreNeverDeleted)
+// An installation with a program folder, command links (one the install wrote and
+// recorded, one it did not record, one with an absolute target), a plug-in folder the
+// install filled, and around it another program's command and links that lead
+// elsewhere. Verdicts only: nothing here is deleted.
+class DeletionGuardTest : public ::testing::Test
 {
-    struct Case
+protected:
+    void SetUp() override
     {
-        const char* name;
-        QString (*path)(const UninstallSandbox&);
-        Outcome outcome;
-    };
+        sandbox.MakeFile("prefix/lib/Caskel/Ombrel/ombrel");
+        sandbox.MakeLink("prefix/bin/ombrel", "../lib/Caskel/Ombrel/ombrel");
+        sandbox.MakeLink("prefix/bin/unrecorded", "../lib/Caskel/Ombrel/ombrel");
+        sandbox.MakeLink("prefix/bin/absolute", sandbox.Path("prefix/lib/Caskel/Ombrel/ombrel"));
+        sandbox.MakeLink("prefix/bin/other-link", "../lib/OtherApp/run");
+        sandbox.MakeLink("prefix/bin/climbing", "../../prefix/lib/Caskel/Ombrel/ombrel");
+        sandbox.MakeFile("prefix/bin/other-tool");
+        sandbox.MakeFile("prefix/lib/Editor/Plug-ins/Ombrel/Deeper/plugin.so");
+        sandbox.MakeFile("prefix/lib/Editor/Plug-ins/Mixed/plugin.so");
+        sandbox.MakeFile("prefix/lib/Editor/Plug-ins/Mixed/theirs.txt");
+        sandbox.MakeFile("prefix/lib/Caskel/Vellum/vellum");
+        sandbox.MakeFile("outside/keep.txt");
+        sandbox.MakeLink("prefix/lib/out", sandbox.Path("outside"));
+        sandbox.MakeLink("prefix/lib/in", "Caskel/Ombrel");
+
+        record.product = "Ombrel";
+        record.prefix = sandbox.Path("prefix");
+        record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+        for (const char* file :
+             {"prefix/lib/Caskel/Ombrel/ombrel", "prefix/bin/ombrel", "prefix/bin/absolute", "prefix/bin/other-link",
+              "prefix/bin/climbing", "prefix/lib/Editor/Plug-ins/Ombrel/Deeper/plugin.so",
+              "prefix/lib/Editor/Plug-ins/Mixed/plugin.so"})
+            record.files.append(sandbox.Path(file));
+    }
+
+    UninstallSandbox sandbox;
+    InstallationRecord record;
+};
+
+enum class Check
+{
+    FolderTree,
+    File,
+    Shortcut
+};
+
+struct Case
+{
+    const char* name;
+    Check check;
+    QString path; // relative to the sandbox, except absolute ones and the relative "lib/..."
+    const char* owner;
+    Outcome outcome;
+};
+
+DeletionGuard::Verdict Judge(const DeletionGuard& guard, const Case& c, const QString& path)
+{
+    switch (c.check) {
+    case Check::FolderTree:
+        return guard.CheckFolderTree(path, QString::fromLatin1(c.owner));
+    case Check::File:
+        return guard.CheckFile(path);
+    case Check::Shortcut:
+        break;
+    }
+    return guard.CheckShortcut(path);
+}
+
+TEST_F(DeletionGuardTest, OnlyWhatTheInstallationProvablyMadeIsAllowed)
+{
     const Case cases[] = {
-        {"a program folder", [](const UninstallSandbox& s) { return s.Path("prefix/lib/Caskel/Ombrel"); }, Outcome::Allowed},
-        {"a missing folder", [](const UninstallSandbox& s) { return s.Path("prefix/lib/Caskel/Gone"); }, Outcome::Missing},
-        {"/", [](const UninstallSandbox&) { return QStringLiteral("/"); }, Outcome::Refused},
-        {"/usr", [](const UninstallSandbox&) { return QStringLiteral("/usr"); }, Outcome::Refused},
-        {"/usr/local/bin", [](const UninstallSandbox&) { return QStringLiteral("/usr/local/bin"); }, Outcome::Refused},
-        {"/etc", [](const UninstallSandbox&) { return QStringLiteral("/etc/"); }, Outcome::Refused},
-        {"a folder below /usr", [](const UninstallSandbox&) { return QStringLiteral("/usr/share/doc"); }, Outcome::Refused},
-        {"the home folder", [](const UninstallSandbox& s) { return s.Path("home"); }, Outcome::Refused},
-        {"the user's data folder", [](const UninstallSandbox& s) { return s.Path("home/.local/share"); }, Outcome::Refused},
-        {"the shared data location", [](const UninstallSandbox& s) { return s.Path("prefix/share"); }, Outcome::Refused},
-        {"the system settings", [](const UninstallSandbox& s) { return s.Path("etc/xdg"); }, Outcome::Refused},
-        {"the prefix", [](const UninstallSandbox& s) { return s.Path("prefix"); }, Outcome::Refused},
-        {"the prefix's lib", [](const UninstallSandbox& s) { return s.Path("prefix/lib"); }, Outcome::Refused},
-        {"a folder outside", [](const UninstallSandbox& s) { return s.Path("outside"); }, Outcome::Refused},
-        {"..", [](const UninstallSandbox& s) { return s.Path("prefix/lib/Caskel/Ombrel/../../../../outside"); }, Outcome::Refused},
-        {"relative", [](const UninstallSandbox&) { return QStringLiteral("prefix/lib/Caskel/Ombrel"); }, Outcome::Refused},
-        {"a link out", [](const UninstallSandbox& s) { return s.Path("prefix/lib/out"); }, Outcome::Refused},
-        {"a link inside", [](const UninstallSandbox& s) { return s.Path("prefix/lib/in"); }, Outcome::Allowed},
+        {"the program folder", Check::FolderTree, "prefix/lib/Caskel/Ombrel", "Ombrel", Outcome::Allowed},
+        {"an own folder not there", Check::FolderTree, "prefix/share/Brevane/Ombrel", "Ombrel", Outcome::Missing},
+        {"a plug-in folder of recorded files", Check::FolderTree, "prefix/lib/Editor/Plug-ins/Ombrel", "Ombrel",
+         Outcome::Allowed},
+        {"a plug-in folder named after another owner", Check::FolderTree, "prefix/lib/Editor/Plug-ins/Ombrel",
+         "Trundel", Outcome::Refused},
+        {"a folder also holding another's file", Check::FolderTree, "prefix/lib/Editor/Plug-ins/Mixed", "Mixed",
+         Outcome::Refused},
+        {"a sibling product", Check::FolderTree, "prefix/lib/Caskel/Vellum", "Vellum", Outcome::Refused},
+        {"the publisher's folder", Check::FolderTree, "prefix/lib/Caskel", "Caskel", Outcome::Refused},
+        {"the prefix's lib", Check::FolderTree, "prefix/lib", "lib", Outcome::Refused},
+        {"the prefix", Check::FolderTree, "prefix", "prefix", Outcome::Refused},
+        {"/", Check::FolderTree, "/", "Ombrel", Outcome::Refused},
+        {"/usr", Check::FolderTree, "/usr", "usr", Outcome::Refused},
+        {"the home folder", Check::FolderTree, "home", "home", Outcome::Refused},
+        {"a folder outside", Check::FolderTree, "outside", "outside", Outcome::Refused},
+        {"..", Check::FolderTree, "prefix/lib/Caskel/Ombrel/../../../../outside", "outside", Outcome::Refused},
+        {"relative", Check::FolderTree, "lib/Caskel/Ombrel", "Ombrel", Outcome::Refused},
+        {"a link out", Check::FolderTree, "prefix/lib/out", "out", Outcome::Refused},
+        {"a link to the program folder", Check::FolderTree, "prefix/lib/in", "in", Outcome::Refused},
+        {"a folder through a link", Check::FolderTree, "prefix/lib/in/Deeper", "Deeper", Outcome::Refused},
+
+        {"a file in the program folder", Check::File, "prefix/lib/Caskel/Ombrel/ombrel", "", Outcome::Allowed},
+        {"a recorded file", Check::File, "prefix/lib/Editor/Plug-ins/Mixed/plugin.so", "", Outcome::Allowed},
+        {"another program's command", Check::File, "prefix/bin/other-tool", "", Outcome::Refused},
+        {"another's file beside a recorded one", Check::File, "prefix/lib/Editor/Plug-ins/Mixed/theirs.txt", "",
+         Outcome::Refused},
+        {"a file through a link", Check::File, "prefix/lib/out/keep.txt", "", Outcome::Refused},
+        {"a recorded file reached through a link", Check::File, "prefix/lib/in/ombrel", "", Outcome::Refused},
+        {"a folder", Check::File, "prefix/lib/Caskel/Ombrel", "", Outcome::Refused},
+        {"a file outside", Check::File, "outside/keep.txt", "", Outcome::Refused},
+        {"a file not there", Check::File, "prefix/lib/Caskel/Ombrel/gone", "", Outcome::Missing},
+
+        {"the install's link", Check::Shortcut, "prefix/bin/ombrel", "", Outcome::Allowed},
+        {"the install's link with an absolute target", Check::Shortcut, "prefix/bin/absolute", "", Outcome::Allowed},
+        {"an unrecorded link into the program folder", Check::Shortcut, "prefix/bin/unrecorded", "", Outcome::Refused},
+        {"another program's link", Check::Shortcut, "prefix/bin/other-link", "", Outcome::Refused},
+        {"a link climbing out of the prefix", Check::Shortcut, "prefix/bin/climbing", "", Outcome::Refused},
+        {"another program's command", Check::Shortcut, "prefix/bin/other-tool", "", Outcome::Refused},
+        {"a link not there", Check::Shortcut, "prefix/bin/gone", "", Outcome::Missing},
     };
-    UninstallSandbox sandbox;
-    sandbox.MakeFolder("prefix/lib/Caskel/Ombrel");
-    sandbox.MakeLink("prefix/lib/out", sandbox.Path("outside"));
-    sandbox.MakeLink("prefix/lib/in", sandbox.Path("prefix/lib/Caskel/Ombrel"));
-    const DeletionGuard guard = DeletionGuard::ForInstallation(sandbox.Folders());
-    for (const Case& c : cases)
-        EXPECT_EQ(guard.CheckFolder(c.path(sandbox)).outcome, c.outcome) << c.name;
+    const DeletionGuard guard(record);
+    for (const Case& c : cases) {
+        const QString path = c.path.startsWith('/') || c.path.startsWith("lib/") ? c.path : sandbox.Path(c.path);
+        const DeletionGuard::Verdict verdict = Judge(guard, c, path);
+        EXPECT_EQ(verdict.outcome, c.outcome) << c.name << ": " << verdict.refusal.toStdString();
+        EXPECT_EQ(verdict.refusal.isEmpty(), c.outcome != Outcome::Refused) << c.name;
+    }
 }
 
-TEST(DeletionGuard, AFolderThatHoldsAProtectedOneIsRefused)
+// The verdict hands over the folder that holds the entry, so the deletion removes the
+// entry itself: for a link, the link.
+TEST_F(DeletionGuardTest, AnEntryIsTheLinkItselfNotWhatItPointsAt)
 {
-    UninstallSandbox sandbox;
-    sandbox.MakeFolder("prefix/lib/Caskel/Ombrel/keep");
-    const DeletionGuard guard({sandbox.Path("prefix")}, {sandbox.Path("prefix/lib/Caskel/Ombrel/keep")});
+    const DeletionGuard guard(record);
 
-    EXPECT_EQ(guard.CheckFolder(sandbox.Path("prefix/lib/Caskel")).outcome, Outcome::Refused);
-    EXPECT_EQ(guard.CheckFolder(sandbox.Path("prefix/lib/Caskel/Ombrel/keep")).outcome, Outcome::Refused);
-    EXPECT_EQ(guard.CheckFolder(sandbox.Path("prefix/lib/Caskel/Ombrel/keep/..")).outcome, Outcome::Refused);
+    const DeletionGuard::Verdict link = guard.CheckShortcut(sandbox.Path("prefix/bin/ombrel"));
+
+    ASSERT_EQ(link.outcome, Outcome::Allowed);
+    EXPECT_EQ(link.name, "ombrel");
+    EXPECT_EQ(link.kind, FolderHandle::Kind::Link);
+    EXPECT_EQ(link.folder.LinkTarget("ombrel"), "../lib/Caskel/Ombrel/ombrel");
 }
 
-TEST(DeletionGuard, AnEntryIsTheLinkItselfNotWhatItPointsAt)
+// Without a known prefix nothing is anyone's: a record that names none, or names "/".
+TEST_F(DeletionGuardTest, WithoutAPrefixEverythingIsRefused)
 {
-    UninstallSandbox sandbox;
-    sandbox.MakeFile("outside/keep.txt");
-    sandbox.MakeLink("prefix/bin/tool", sandbox.Path("outside/keep.txt"));
-    sandbox.MakeLink("prefix/lib/out", sandbox.Path("outside"));
-    const DeletionGuard guard = DeletionGuard::ForInstallation(sandbox.Folders());
+    for (const QString& prefix : {QString(), QStringLiteral("/"), QStringLiteral("relative/prefix")}) {
+        record.prefix = prefix;
+        const DeletionGuard guard(record);
 
-    const DeletionGuard::Verdict link = guard.CheckEntry(sandbox.Path("prefix/bin/tool"));
-    EXPECT_EQ(link.outcome, Outcome::Allowed);
-    EXPECT_EQ(QString::fromStdString(link.path.string()), QDir(sandbox.Path("prefix/bin")).canonicalPath() + "/tool");
-    // Through a link out of the prefix, the entry is outside.
-    EXPECT_EQ(guard.CheckEntry(sandbox.Path("prefix/lib/out/keep.txt")).outcome, Outcome::Refused);
+        EXPECT_EQ(guard.CheckFolderTree(sandbox.Path("prefix/lib/Caskel/Ombrel"), "Ombrel").outcome, Outcome::Refused)
+            << prefix.toStdString();
+        EXPECT_EQ(guard.CheckShortcut(sandbox.Path("prefix/bin/ombrel")).outcome, Outcome::Refused);
+        EXPECT_TRUE(guard.SharedDataFolder().isEmpty());
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
+#include <QDir>
 #include <QDirIterator>
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include "InstalledLayout.h"
 #include "UninstallSandbox.h"
+#include "uninstaller/InstallationRecord.h"
 
 namespace {
 
@@ -13,10 +16,12 @@ struct Finished
     QString output;
 };
 
-Finished RunProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+Finished RunProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                    const QString& workingFolder = QString())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingFolder);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
@@ -44,17 +49,40 @@ QStringList FilesBelow(const QString& folder)
     return files;
 }
 
+// Installs this build into the sandbox's prefix; the prefix may be given relative to the
+// sandbox, and destdir (relative to the sandbox) stages the install as a package build does.
+Finished Install(const UninstallSandbox& sandbox, const QString& prefix = QStringLiteral("prefix"),
+                 const QString& destdir = QString())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DESTDIR");
+    if (!destdir.isEmpty())
+        environment.insert("DESTDIR", sandbox.Path(destdir));
+    return RunProcess(OMBREL_CMAKE_COMMAND, {"--install", OMBREL_BUILD_DIR, "--prefix", prefix}, environment,
+                      sandbox.Path(""));
+}
+
+// The installed uninstaller, run without anyone to ask, in the sandbox's session with
+// the given variables changed.
+Finished Uninstall(const UninstallSandbox& sandbox, const QList<QPair<QString, QString>>& variables)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"})
+        environment.insert(name, qEnvironmentVariable(name));
+    for (const auto& variable : variables)
+        environment.insert(variable.first, variable.second);
+    environment.insert("BREVANE_UNINSTALL_UNATTENDED", "1");
+    return RunProcess(sandbox.Path("prefix/bin/brevane-uninstall"), {"Ombrel"}, environment);
+}
+
 // The real build installed into a fresh prefix, then the real uninstaller run against
 // it: what the install put there must go, and nothing else.
 TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
 {
     UninstallSandbox sandbox;
     sandbox.MakeFile("outside/keep.txt");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DESTDIR");
 
-    const Finished install = RunProcess(OMBREL_CMAKE_COMMAND,
-                                        {"--install", OMBREL_BUILD_DIR, "--prefix", sandbox.Path("prefix")}, environment);
+    const Finished install = Install(sandbox);
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
     ASSERT_TRUE(sandbox.Exists("prefix/bin/brevane-uninstall"));
     // The program, and its launcher and icon where desktops look for them.
@@ -66,11 +94,8 @@ TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
     ASSERT_TRUE(sandbox.Exists("prefix/share/Brevane/Ombrel/Product Manual.pdf"));
     ASSERT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf"));
 
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
-        environment.insert(name, qEnvironmentVariable(name));
-    environment.insert("XDG_CONFIG_DIRS", sandbox.Path("prefix/etc/xdg"));
-    environment.insert("BREVANE_UNINSTALL_UNATTENDED", "1");
-    const Finished uninstall = RunProcess(sandbox.Path("prefix/bin/brevane-uninstall"), {"Ombrel"}, environment);
+    // The uninstaller finds the record beside its own installation, whatever the session says.
+    const Finished uninstall = Uninstall(sandbox, {{"XDG_CONFIG_DIRS", sandbox.Path("outside")}});
 
     EXPECT_EQ(uninstall.exitCode, 0);
     EXPECT_TRUE(uninstall.output.contains("Uninstall: Uninstall Complete")) << uninstall.output.toStdString();
@@ -78,6 +103,95 @@ TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
     // the prefix may stay.
     EXPECT_EQ(FilesBelow(sandbox.Path("prefix")), QStringList({"etc/xdg/Caskel/Ombrel.conf"}));
     EXPECT_TRUE(sandbox.Exists("outside/keep.txt"));
+}
+
+// The record lists what the install wrote, as it lies on the target system: its prefix,
+// its shortcuts and every file, by absolute paths, also for a prefix given relative to
+// where the install runs and for an install staged into a DESTDIR folder.
+TEST(InstalledCopy, TheRecordListsEverythingTheInstallWrote)
+{
+    struct Case
+    {
+        const char* name;
+        const char* prefixArgument;
+        const char* destdir;
+        QString (*prefix)(const UninstallSandbox&);
+    };
+    const Case cases[] = {
+        {"a relative prefix", "prefix", "", [](const UninstallSandbox& s) { return s.Path("prefix"); }},
+        {"a staged install", "/opt/ombrel", "stage", [](const UninstallSandbox&) { return QStringLiteral("/opt/ombrel"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        const Finished install = Install(sandbox, c.prefixArgument, c.destdir);
+        ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+        const QString prefix = c.prefix(sandbox);
+        const QString staged = sandbox.Path(QString::fromLatin1(c.destdir)) + prefix;
+        const QString target = *c.destdir ? staged : prefix;
+
+        const InstallationRecord record =
+            InstallationRecord::Read(SettingsRegistry(QString(), target + "/etc/xdg"), "Ombrel");
+
+        EXPECT_EQ(record.prefix, prefix);
+        EXPECT_EQ(record.programFolder, prefix + "/lib/Caskel/Ombrel");
+        QStringList shortcuts;
+        for (const auto& shortcut : record.shortcuts)
+            shortcuts.append(QDir(prefix).relativeFilePath(shortcut.second));
+        shortcuts.sort();
+        EXPECT_EQ(shortcuts, QStringList({"bin/brevane-uninstall", "bin/ombrel", "share/Brevane/Ombrel",
+                                          "share/Caskel/Ombrel", "share/applications/ombrel.desktop",
+                                          "share/icons/hicolor/128x128/apps/ombrel.png"}));
+        QStringList files;
+        for (const QString& file : record.files)
+            files.append(QDir(prefix).relativeFilePath(file));
+        files.sort();
+        QStringList installed = FilesBelow(target);
+        installed.removeAll("etc/xdg/Caskel/Ombrel.conf");
+        EXPECT_EQ(files, installed);
+    }
+}
+
+// The real uninstaller among neighbours and traps: another program beside the
+// installation, a link to the user's photos in the shared data, a user store naming
+// others' files, and the session's variables pointing at other data and at a crafted
+// record. The installation goes; nothing else does; the refusals are reported.
+TEST(InstalledCopy, UninstallLeavesEverythingElseAlone)
+{
+    UninstallSandbox sandbox;
+    const Finished install = Install(sandbox);
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    InstallNeighbours(sandbox);
+    sandbox.MakeLink("prefix/lib/Caskel/Ombrel/data/Photos", sandbox.Path("home/.local/share/Photos"));
+    SettingsRegistry userStore = sandbox.Registry();
+    const QString componentFiles = QStringLiteral("Software/Brevane/Shared Components/Quindle 3/Ombrel");
+    userStore.WriteRegistryText(RegistryRoot::CurrentUser, componentFiles, "1", sandbox.Path("prefix/bin/other-tool"));
+    userStore.WriteRegistryText(RegistryRoot::CurrentUser, componentFiles, "2",
+                                sandbox.Path("home/.local/share/Photos/beach.jpg"));
+    sandbox.MakeFile("outside/share/Caskel/Ombrel/Manual.pdf");
+    sandbox.MakeFile("outside/share/Caskel/Ombrel/Looks/Warm.f1s");
+    InstallationRecord crafted;
+    crafted.product = "Ombrel";
+    crafted.prefix = sandbox.Path("prefix");
+    crafted.programFolder = sandbox.Path("prefix/lib/OtherApp");
+    crafted.shortcuts = {{"Tool", sandbox.Path("prefix/bin/other-tool")}};
+    ASSERT_TRUE(crafted.Write(sandbox.Path("outside/xdg")));
+    const QStringList before = sandbox.Snapshot();
+
+    const Finished uninstall = Uninstall(
+        sandbox, {{"XDG_DATA_DIRS", sandbox.Path("outside/share")}, {"XDG_CONFIG_DIRS", sandbox.Path("outside/xdg")}});
+
+    EXPECT_EQ(uninstall.exitCode, 0);
+    for (const char* refused : {"prefix/bin/other-tool", "home/.local/share/Photos/beach.jpg"}) {
+        EXPECT_TRUE(uninstall.output.contains(QStringLiteral("Shared component files: refused to delete '%1'")
+                                                  .arg(sandbox.Path(refused))))
+            << uninstall.output.toStdString();
+    }
+    EXPECT_EQ(NeighboursIn(sandbox.Snapshot()), NeighboursIn(before));
+    QStringList left = FilesBelow(sandbox.Path("prefix"));
+    for (const QString& neighbour : NeighboursIn(before))
+        left.removeAll(neighbour.section(" = ", 0, 0).mid(QStringLiteral("prefix/").size()));
+    EXPECT_EQ(left, QStringList({"etc/xdg/Caskel/Ombrel.conf"}));
 }
 
 } // namespace

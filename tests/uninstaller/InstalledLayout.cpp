@@ -1,12 +1,54 @@
 #include "InstalledLayout.h"
 
+#include <QRegularExpression>
+
 #include "UninstallSandbox.h"
+#include "uninstaller/InstallationRecord.h"
 
 namespace {
 
 const QString Installation = QStringLiteral("Software/Caskel/Ombrel/installation");
 const QString SecondComponent = QStringLiteral("Software/Brevane/Shared Components/Trundel");
 const QString ComponentFiles = QStringLiteral("Software/Brevane/Shared Components/Quindle 3");
+
+struct Shortcut
+{
+    const char* name;
+    const char* link;
+    const char* target; // relative to the link's folder, as the install writes it
+};
+const Shortcut Shortcuts[] = {
+    {"Uninstall", "prefix/bin/brevane-uninstall", "../lib/Caskel/Ombrel/brevane-uninstall"},
+    {"Launcher", "prefix/share/applications/ombrel.desktop", "../../lib/Caskel/Ombrel/ombrel.desktop"},
+};
+
+// What the install wrote outside its program folder besides the shortcuts.
+const char* const OtherInstalledFiles[] = {
+    "prefix/lib/Brevane/Trundel/trundel.so",
+    "prefix/lib/Brevane/Quindle 3/ombrel-only.so",
+    "prefix/lib/Brevane/Quindle 3/shared.so",
+    "prefix/lib/Editor/Plug-ins/Ombrel/ombrel-plugin.so",
+};
+
+InstallationRecord OmbrelRecord(const UninstallSandbox& sandbox, const QStringList& files)
+{
+    InstallationRecord record;
+    record.product = QStringLiteral("Ombrel");
+    record.prefix = sandbox.Path("prefix");
+    record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+    for (const QString& file : files)
+        record.files.append(sandbox.Path(file));
+    return record;
+}
+
+bool IsShortcut(const QString& path)
+{
+    for (const Shortcut& shortcut : Shortcuts) {
+        if (path == QLatin1String(shortcut.link))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -16,19 +58,27 @@ void InstallOmbrel(const UninstallSandbox& sandbox)
         const QString path = QString::fromLatin1(place.path);
         if (path.endsWith(QLatin1Char('/')))
             sandbox.MakeFolder(path);
-        else if (!path.startsWith(QStringLiteral("prefix/bin/")))
+        else if (!IsShortcut(path))
             sandbox.MakeFile(path);
     }
-    sandbox.MakeLink("prefix/bin/brevane-uninstall", sandbox.Path("prefix/lib/Caskel/Ombrel/brevane-uninstall"));
+    sandbox.MakeFile("prefix/lib/Caskel/Ombrel/ombrel.desktop");
+    for (const Shortcut& shortcut : Shortcuts)
+        sandbox.MakeLink(shortcut.link, shortcut.target);
+
+    QStringList installedFiles = {"prefix/lib/Caskel/Ombrel/brevane-uninstall",
+                                  "prefix/lib/Caskel/Ombrel/ombrel.desktop"};
+    for (const Shortcut& shortcut : Shortcuts)
+        installedFiles.append(shortcut.link);
+    for (const char* file : OtherInstalledFiles)
+        installedFiles.append(file);
+    InstallationRecord record = OmbrelRecord(sandbox, installedFiles);
+    for (const Shortcut& shortcut : Shortcuts)
+        record.shortcuts.append({shortcut.name, sandbox.Path(shortcut.link)});
+    record.Write(sandbox.Path("etc/xdg"));
 
     SettingsRegistry registry = sandbox.Registry();
     const RegistryRoot system = RegistryRoot::LocalMachine;
     const RegistryRoot user = RegistryRoot::CurrentUser;
-    registry.WriteRegistryText(system, Installation, "StandalonePath32", sandbox.Path("prefix/lib/Caskel/Ombrel"));
-    registry.WriteRegistryText(system, Installation + "/shortcuts", "Uninstall",
-                               sandbox.Path("prefix/bin/brevane-uninstall"));
-    registry.WriteRegistryText(system, Installation + "/shortcuts", "Launcher",
-                               sandbox.Path("prefix/share/applications/ombrel.desktop"));
     registry.WriteRegistryText(system, Installation + "/hosts/Editor", "PluginPath",
                                sandbox.Path("prefix/lib/Editor/Plug-ins/Ombrel"));
 
@@ -40,6 +90,11 @@ void InstallOmbrel(const UninstallSandbox& sandbox)
     registry.WriteRegistryText(user, ComponentFiles + "/Ombrel", "2", sandbox.Path(files + "shared.so"));
     registry.WriteRegistryText(user, ComponentFiles + "/Vellum", "1", sandbox.Path(files + "shared.so"));
     registry.WriteRegistryText(user, ComponentFiles + "/Vellum", "2", sandbox.Path(files + "vellum-only.so"));
+}
+
+void RecordOmbrel(const UninstallSandbox& sandbox, const QStringList& files)
+{
+    OmbrelRecord(sandbox, files).Write(sandbox.Path("etc/xdg"));
 }
 
 const std::vector<PlaceAfterUninstall>& PlacesAfterUninstall()
@@ -95,4 +150,28 @@ const std::vector<PlaceAfterUninstall>& PlacesAfterUninstall()
         {"outside/keep.txt", true},
     };
     return places;
+}
+
+void InstallNeighbours(const UninstallSandbox& sandbox)
+{
+    for (const char* file :
+         {"prefix/lib/OtherApp/run", "prefix/lib/OtherApp/data/a.txt", "prefix/lib/python3.11/os.py",
+          "prefix/lib/python3.11/json/decoder.py", "prefix/lib/Caskel/Vellum/vellum",
+          "prefix/share/Caskel/Vellum/Look.f1s", "prefix/share/Caskel/Vellum/Looks/Warm.f1s", "prefix/bin/other-tool",
+          "prefix/share/applications/other.desktop", "prefix/share/fonts/Other.ttf", "prefix/games/doc/readme.txt",
+          "prefix/lib/Editor/Plug-ins/Other/other-plugin.so", "home/.local/share/Photos/beach.jpg",
+          "home/.local/share/Photos/album.pdf",
+          "home/.local/share/Photos/Summer/dune.jpg", "home/.ssh/id_ed25519", "outside/keep.txt",
+          "outside/Presets/Ombrel.lrtemplate"})
+        sandbox.MakeFile(file);
+    sandbox.MakeLink("prefix/bin/other-link", "../lib/OtherApp/run");
+}
+
+QStringList NeighboursIn(const QStringList& snapshot)
+{
+    static const QRegularExpression neighbours(QStringLiteral(
+        "^(prefix/lib/(OtherApp|python3\\.11|Caskel/Vellum|Editor/Plug-ins/Other)|prefix/share/(Caskel/Vellum|fonts)"
+        "|prefix/share/applications/other|prefix/bin/other-|prefix/games|home/\\.local/share/Photos|home/\\.ssh"
+        "|outside)"));
+    return snapshot.filter(neighbours);
 }

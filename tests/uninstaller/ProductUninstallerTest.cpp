@@ -66,34 +66,39 @@ TEST(ProductUninstaller, SecondComponentStaysWhileAnotherProductUsesIt)
     EXPECT_TRUE(registry.ListSubkeyNames(system, SecondComponent).isEmpty());
 }
 
-// Who else lists a file decides whether it goes; paths compare with case.
+// Who else lists a file decides whether it goes; paths compare with case. The list is in
+// the user's own store, so a file goes only when the installation's manifest lists it too.
 TEST(ProductUninstaller, SharedComponentFileGoesOnlyWhenNoOtherProductListsIt)
 {
     struct Case
     {
         const char* name;
+        bool installed; // the installation's manifest lists the file
         const char* otherProductFile; // null: no other product
         bool stays;
     };
     const Case cases[] = {
-        {"no other product", nullptr, false},
-        {"another product lists another file", "prefix/lib/other.so", false},
-        {"another product lists the same file", "prefix/lib/Quindle/shared.so", true},
-        {"another product lists it in other case", "prefix/lib/Quindle/SHARED.so", false},
+        {"no other product", true, nullptr, false},
+        {"another product lists another file", true, "prefix/lib/other.so", false},
+        {"another product lists the same file", true, "prefix/lib/Quindle/shared.so", true},
+        {"another product lists it in other case", true, "prefix/lib/Quindle/SHARED.so", false},
+        {"the installation did not write it", false, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UninstallSandbox sandbox;
         sandbox.MakeFile("prefix/lib/Quindle/shared.so");
+        RecordOmbrel(sandbox, {c.installed ? "prefix/lib/Quindle/shared.so" : "prefix/bin/ombrel"});
         SettingsRegistry registry = sandbox.Registry();
         const RegistryRoot user = RegistryRoot::CurrentUser;
         registry.WriteRegistryText(user, ComponentFiles + "/Ombrel", "1", sandbox.Path("prefix/lib/Quindle/shared.so"));
         if (c.otherProductFile)
             registry.WriteRegistryText(user, ComponentFiles + "/Vellum", "1", sandbox.Path(c.otherProductFile));
 
-        ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+        const UninstallReport report = ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
 
         EXPECT_EQ(sandbox.Exists("prefix/lib/Quindle/shared.so"), c.stays);
+        EXPECT_EQ(report.HasFailures(), !c.installed) << report.Lines().join('\n').toStdString();
     }
 }
 
@@ -194,16 +199,64 @@ TEST(ProductUninstaller, ShortcutsAndComponentFilesOutsideAreRefused)
     EXPECT_EQ(report.Lines().filter("Shared component files: refused").size(), 1);
 }
 
-TEST(ProductUninstaller, SharedDataSubfolderLinkedOutsideIsRefused)
+// A link standing for a data subfolder may lead to the user's own photos: it is removed,
+// never entered.
+TEST(ProductUninstaller, SharedDataSubfolderLinkIsRemovedNotFollowed)
 {
     UninstallSandbox sandbox;
+    RecordOmbrel(sandbox, {});
     sandbox.MakeFile("outside/Photos/holiday.jpg");
     sandbox.MakeLink("prefix/share/Caskel/Ombrel/Photos", sandbox.Path("outside/Photos"));
 
     const UninstallReport report = ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
 
     EXPECT_TRUE(sandbox.Exists("outside/Photos/holiday.jpg"));
-    EXPECT_EQ(report.Lines().filter("Shared data files: refused").size(), 1);
+    EXPECT_FALSE(sandbox.Exists("prefix/share/Caskel/Ombrel/Photos"));
+    EXPECT_FALSE(report.HasFailures()) << report.Lines().join('\n').toStdString();
+}
+
+// Installations recorded before the record kept the prefix and the manifest: the prefix
+// is the one the program folder lies in, and a shortcut goes while it is still a link
+// into the program folder.
+TEST(ProductUninstaller, AnInstallationRecordedWithoutItsManifestIsStillRemoved)
+{
+    struct Link
+    {
+        const char* name;
+        const char* link;
+        const char* target;
+    };
+    const Link links[] = {
+        {"Program", "prefix/bin/ombrel", "../lib/Caskel/Ombrel/ombrel"},
+        {"Launcher", "prefix/share/applications/ombrel.desktop", "../../lib/Caskel/Ombrel/ombrel.desktop"},
+        {"Shared data", "prefix/share/Caskel/Ombrel", "../../lib/Caskel/Ombrel/data"},
+        {"Manual", "prefix/share/Brevane/Ombrel", "../../lib/Caskel/Ombrel/manual"},
+    };
+    UninstallSandbox sandbox;
+    InstallNeighbours(sandbox);
+    for (const char* file : {"prefix/lib/Caskel/Ombrel/ombrel", "prefix/lib/Caskel/Ombrel/ombrel.desktop",
+                             "prefix/lib/Caskel/Ombrel/data/Textures/Grain.png",
+                             "prefix/lib/Caskel/Ombrel/manual/Product Manual.pdf"})
+        sandbox.MakeFile(file);
+    SettingsRegistry registry = sandbox.Registry();
+    const RegistryRoot system = RegistryRoot::LocalMachine;
+    registry.WriteRegistryText(system, Installation, "StandalonePath32", sandbox.Path("prefix/lib/Caskel/Ombrel"));
+    for (const Link& link : links) {
+        sandbox.MakeLink(link.link, link.target);
+        registry.WriteRegistryText(system, Installation + "/shortcuts", link.name, sandbox.Path(link.link));
+    }
+    registry.WriteRegistryText(system, Installation + "/shortcuts", "Crafted", sandbox.Path("prefix/bin/other-tool"));
+    const QStringList before = sandbox.Snapshot();
+
+    const UninstallReport report = ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+
+    EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel"));
+    for (const Link& link : links)
+        EXPECT_FALSE(sandbox.Exists(link.link)) << link.link;
+    EXPECT_EQ(NeighboursIn(sandbox.Snapshot()), NeighboursIn(before));
+    EXPECT_EQ(report.Lines(), QStringList({QStringLiteral("Shortcuts: refused to delete '%1': it is not a link the "
+                                                          "installation made")
+                                               .arg(sandbox.Path("prefix/bin/other-tool"))}));
 }
 
 TEST(ProductUninstaller, ProductNamesThatAreNotPlainNames)

@@ -4,7 +4,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <stdexcept>
+#include <unistd.h>
 
 UninstallSandbox::UninstallSandbox()
 {
@@ -21,7 +23,9 @@ UninstallSandbox::UninstallSandbox()
 
 UninstallSandbox::~UninstallSandbox()
 {
-    for (const auto& [name, saved] : savedVariables_) {
+    // Newest first, so a variable set twice gets its value from before the sandbox back.
+    for (auto it = savedVariables_.rbegin(); it != savedVariables_.rend(); ++it) {
+        const auto& [name, saved] = *it;
         if (saved.first)
             qputenv(name.constData(), saved.second);
         else
@@ -61,7 +65,7 @@ QString UninstallSandbox::MakeFolder(const QString& relative) const
 void UninstallSandbox::MakeLink(const QString& relative, const QString& target) const
 {
     QDir().mkpath(QFileInfo(Path(relative)).absolutePath());
-    if (!QFile::link(target, Path(relative)))
+    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(Path(relative)).constData()) != 0)
         throw std::runtime_error("cannot link " + relative.toStdString());
 }
 
@@ -69,6 +73,16 @@ bool UninstallSandbox::Exists(const QString& relative) const
 {
     const QFileInfo info(Path(relative));
     return info.exists() || info.isSymLink();
+}
+
+UninstallFolders UninstallSandbox::Folders() const
+{
+    UninstallFolders folders;
+    folders.userSettings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    folders.userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    folders.prefix = Path("prefix");
+    folders.systemSettings = Path("etc/xdg");
+    return folders;
 }
 
 SettingsRegistry UninstallSandbox::Registry() const

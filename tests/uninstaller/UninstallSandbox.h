@@ -13,7 +13,8 @@
 // A small machine of its own for one test: an installation prefix with its shared data
 // location, a system-wide settings folder, a home with the user's settings and data,
 // and a folder outside all of them. HOME and the XDG variables point into it while the
-// sandbox lives, so the uninstaller finds its folders the way it does on a real system.
+// sandbox lives, as a session's would: the uninstaller finds the user's folders through
+// them, and must take nothing of the installation's from them.
 //
 //   <root>/prefix            the installation's prefix; prefix/share is the shared data location
 //   <root>/etc/xdg           the system-wide settings store
@@ -27,17 +28,22 @@ public:
     UninstallSandbox(const UninstallSandbox&) = delete;
     UninstallSandbox& operator=(const UninstallSandbox&) = delete;
 
+    // Sets an environment variable until the sandbox goes.
+    void SetVariable(const char* name, const QString& value);
+
     // The absolute path of a place in the sandbox.
     QString Path(const QString& relative) const;
     // Creates the file (and its folders) and returns its absolute path.
     QString MakeFile(const QString& relative) const;
     QString MakeFolder(const QString& relative) const;
-    // A symbolic link at relative to an absolute target.
+    // A symbolic link at relative to target, which is written into the link as given.
     void MakeLink(const QString& relative, const QString& target) const;
     // Whether anything (a dangling link included) is at the place.
     bool Exists(const QString& relative) const;
 
-    UninstallFolders Folders() const { return UninstallFolders::FromEnvironment(); }
+    // The uninstaller's folders on this machine: the user's from the environment, the
+    // installation's prefix and its system-wide store.
+    UninstallFolders Folders() const;
     SettingsRegistry Registry() const;
 
     // Every entry below the sandbox's root with the bytes of each file, to show that a
@@ -45,8 +51,6 @@ public:
     QStringList Snapshot() const;
 
 private:
-    void SetVariable(const char* name, const QString& value);
-
     QTemporaryDir root_;
     std::vector<std::pair<QByteArray, std::pair<bool, QByteArray>>> savedVariables_;
 };

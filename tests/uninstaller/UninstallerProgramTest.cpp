@@ -106,9 +106,10 @@ TEST(UninstallerProgram, FinalMessageListsTheStepsThatFailed)
     EXPECT_EQ(dialogs.boxes[1].title, "Uninstall");
     const QString expected =
         QStringLiteral("Uninstall could not remove everything. These steps failed:\n\n"
-                       "\u2022 Program folder: refused to delete '%1': it is a system or home folder, or holds one\n"
+                       "\u2022 Program folder: refused to delete '%1': it does not lie below the installation's "
+                       "prefix %3\n"
                        "\u2022 Shortcuts: refused to delete '%2': it contains \"..\"")
-            .arg(sandbox.Path("home"), sandbox.Path("prefix/lib/../../outside/keep.txt"));
+            .arg(sandbox.Path("home"), sandbox.Path("prefix/lib/../../outside/keep.txt"), sandbox.Path("prefix"));
     EXPECT_EQ(dialogs.boxes[1].text, expected);
     EXPECT_TRUE(sandbox.Exists("outside/keep.txt"));
     // The other steps went on.

@@ -1,4 +1,4 @@
-#include "uninstaller/InstallationRights.h"
+#include "uninstaller/IsAdministrator.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +24,9 @@ bool MayChangeBelow(const QString& folder)
 
 } // namespace
 
-bool HasInstallationRights(const UninstallFolders& folders)
+bool IsAdministrator(const UninstallFolders& folders)
 {
     if (geteuid() == 0)
         return true;
-    return MayChangeBelow(folders.systemSettings) && MayChangeBelow(folders.commonData);
+    return MayChangeBelow(folders.systemSettings) && MayChangeBelow(folders.prefix);
 }

@@ -1,0 +1,140 @@
+#include "uninstaller/FolderHandle.h"
+
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+} // namespace
+
+FolderHandle::~FolderHandle()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(other.fd_), error_(other.error_)
+{
+    other.fd_ = -1;
+    other.error_ = EBADF;
+}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.fd_;
+        error_ = other.error_;
+        other.fd_ = -1;
+        other.error_ = EBADF;
+    }
+    return *this;
+}
+
+FolderHandle FolderHandle::Open(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), FolderFlags);
+    return fd >= 0 ? FolderHandle(fd, 0) : FolderHandle(-1, errno);
+}
+
+FolderHandle FolderHandle::Subfolder(const std::string& name) const
+{
+    if (fd_ < 0)
+        return FolderHandle(-1, error_);
+    const int fd = ::openat(fd_, name.c_str(), FolderFlags | O_NOFOLLOW);
+    return fd >= 0 ? FolderHandle(fd, 0) : FolderHandle(-1, errno);
+}
+
+FolderHandle FolderHandle::Descend(const std::vector<std::string>& names) const
+{
+    FolderHandle folder = Subfolder(".");
+    for (const std::string& name : names) {
+        if (!folder.IsOpen())
+            break;
+        folder = folder.Subfolder(name);
+    }
+    return folder;
+}
+
+FolderHandle::Kind FolderHandle::KindOf(const std::string& name) const
+{
+    struct stat status = {};
+    if (fd_ < 0 || ::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return Kind::Missing;
+    if (S_ISLNK(status.st_mode))
+        return Kind::Link;
+    return S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
+}
+
+bool FolderHandle::LeadsToFolder(const std::string& name) const
+{
+    struct stat status = {};
+    return fd_ >= 0 && ::fstatat(fd_, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string FolderHandle::LinkTarget(const std::string& name) const
+{
+    if (fd_ < 0)
+        return std::string();
+    // A link's text is at most a path's length.
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlinkat(fd_, name.c_str(), target.data(), target.size());
+    if (length <= 0)
+        return std::string();
+    target.resize(static_cast<size_t>(length));
+    return target;
+}
+
+std::vector<std::string> FolderHandle::EntryNames(int& error) const
+{
+    std::vector<std::string> names;
+    error = 0;
+    // The listing gets a descriptor of its own: closedir() closes it, and this folder stays open.
+    const int listingFd = fd_ >= 0 ? ::openat(fd_, ".", FolderFlags) : -1;
+    DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
+    if (!listing) {
+        error = fd_ >= 0 ? errno : error_;
+        if (listingFd >= 0)
+            ::close(listingFd);
+        return names;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+        errno = 0;
+    }
+    error = errno;
+    ::closedir(listing);
+    return names;
+}
+
+int FolderHandle::RemoveEntry(const std::string& name) const
+{
+    if (fd_ < 0)
+        return error_;
+    return ::unlinkat(fd_, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int FolderHandle::RemoveEmptyFolder(const std::string& name) const
+{
+    if (fd_ < 0)
+        return error_;
+    return ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+void FolderHandle::GrantOwnerAccess(const std::string& name) const
+{
+    struct stat status = {};
+    if (fd_ < 0 || ::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode))
+        return;
+    if ((status.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmodat(fd_, name.c_str(), (status.st_mode | S_IRWXU) & 07777, AT_SYMLINK_NOFOLLOW);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+// An open folder whose entries are worked on by name (the *at() system calls), so that
+// nothing is ever reached through a link: a link met on the way down is refused by the
+// system itself, and a link among the entries is an entry like any other, removed and
+// never entered. Checking a path and then deleting it by the same path would let a
+// link swapped in between the two lead the deletion elsewhere; an open folder cannot
+// be swapped.
+class FolderHandle
+{
+public:
+    enum class Kind
+    {
+        Missing,
+        Folder,
+        Link,
+        Other // a file, a device, a socket: anything that is removed as an entry
+    };
+
+    FolderHandle() = default;
+    ~FolderHandle();
+    FolderHandle(FolderHandle&& other) noexcept;
+    FolderHandle& operator=(FolderHandle&& other) noexcept;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    // A folder the caller trusts, links in its path followed (an installation prefix, the
+    // user's own data folder).
+    static FolderHandle Open(const std::string& path);
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // Why it is not open (an errno value): ENOENT when missing, ELOOP or ENOTDIR when a
+    // link or something other than a folder stands in the way.
+    int Error() const { return error_; }
+
+    // A folder among the entries, never a link to one.
+    FolderHandle Subfolder(const std::string& name) const;
+    // Several levels down, each a real folder.
+    FolderHandle Descend(const std::vector<std::string>& names) const;
+
+    // What the entry itself is (a link is a link, whatever it leads to).
+    Kind KindOf(const std::string& name) const;
+    // Whether the entry leads to a folder, through a link if it is one.
+    bool LeadsToFolder(const std::string& name) const;
+    // The text a link holds, unresolved; empty when the entry is no link.
+    std::string LinkTarget(const std::string& name) const;
+    // The names in the folder ("." and ".." left out); error is 0 or an errno value.
+    std::vector<std::string> EntryNames(int& error) const;
+
+    // Each returns 0 or an errno value.
+    // Removes a file or a link, never what a link leads to.
+    int RemoveEntry(const std::string& name) const;
+    // Removes a folder that is empty.
+    int RemoveEmptyFolder(const std::string& name) const;
+    // Gives the owner of a folder among the entries full access to it: a folder without
+    // write permission keeps its entries even from its owner.
+    void GrantOwnerAccess(const std::string& name) const;
+
+private:
+    FolderHandle(int fd, int error) : fd_(fd), error_(error) {}
+
+    int fd_ = -1;
+    int error_ = EBADF;
+};
