@@ -180,4 +180,21 @@ INSTANTIATE_TEST_SUITE_P(
                                              {"[ExifIFD] FocalPlaneYResolution", "2000"}})}),
     CaseName());
 
+// A TIFF copy gets its tags from the photo's XMP, which holds the photo's Exif sizes too.
+TEST(ExifSaving, ATiffCopyStatesItsOwnSize)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QString source = WriteCameraPhoto(folder);
+    ImageIO io;
+    io.Load(source);
+    const QString target = folder.filePath("saved.tif");
+    io.Save(source, target, boost::make_shared<BVImageBuffer>(0, 0, 8, 16, 1, 3), 0.9f);
+    const QMap<QString, QString> after = Tags(target);
+    EXPECT_EQ(after.value("[ExifIFD] ExifImageWidth"), "8");
+    EXPECT_EQ(after.value("[ExifIFD] ExifImageHeight"), "16");
+    EXPECT_EQ(after.value("[IFD0] Orientation"), "1");
+    EXPECT_FALSE(after.contains("[ExifIFD] SubjectArea"));
+}
+
 } // namespace
