@@ -108,7 +108,10 @@ public:
     // The first directory and the ones it leads to; false when the first does not fit.
     bool Describe()
     {
-        const std::size_t first = tiff_.Long(4);
+        // Read once: a value written below may lie over the header in a block made to
+        // mislead.
+        first_ = tiff_.Long(4);
+        const std::size_t first = first_;
         if (!tiff_.Fits(first, 2))
             return false;
         std::size_t exif = 0;
@@ -145,7 +148,7 @@ public:
     // or cuts it off where it ends the block. Returns the block's new length.
     std::size_t DropThumbnail()
     {
-        const std::size_t nextField = tiff_.NextDirectoryField(tiff_.Long(4));
+        const std::size_t nextField = tiff_.NextDirectoryField(first_);
         if (!tiff_.Fits(nextField, 4) || tiff_.Long(nextField) == 0)
             return tiff_.Length();
         const std::size_t thumbnail = tiff_.Long(nextField);
@@ -317,6 +320,7 @@ private:
     TiffBlock& tiff_;
     const ExifPixelChange& change_;
     PixelMapping mapping_;
+    std::size_t first_ = 0;
     // Bytes the directories that stay use: their entries and their values.
     std::vector<Range> kept_;
 };
