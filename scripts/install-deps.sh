@@ -9,6 +9,7 @@ packages=(
   libexempi-dev libjpeg62-turbo-dev libtiff-dev liblcms2-dev libboost-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   curl xvfb xauth fonts-dejavu-core xdg-utils
+  exiv2 libimage-exiftool-perl # the save tests make camera photos and read back their metadata
 )
 
 missing=()

@@ -20,6 +20,7 @@
 #include "imaging/ProgramEnvironment.h"
 #include "imaging/TurnUpright.h"
 #include "platform/AtomicFileReplacement.h"
+#include "platform/ExifForNewPixels.h"
 #include "platform/ImageCodecError.h"
 #include "platform/ImageDecoder.h"
 #include "platform/JpegEncoder.h"
@@ -212,9 +213,38 @@ std::unique_ptr<XmpFile> OpenXmpFile(const QString& path, unsigned first, unsign
     return nullptr;
 }
 
+// Readers take the size and the place of the subject from the XMP as well; the toolkit
+// also copies them into a file's own tags where it has none. A thumbnail there shows the
+// old pixels.
+void DescribePixelsInXmp(XmpPacket& packet, int width, int height, bool pixelsChanged)
+{
+    const struct
+    {
+        const char* namespaceUri;
+        const char* name;
+        int value;
+    } sizes[] = {{XmpPacket::ExifNamespace, "PixelXDimension", width},
+                 {XmpPacket::ExifNamespace, "PixelYDimension", height},
+                 {XmpPacket::TiffNamespace, "ImageWidth", width},
+                 {XmpPacket::TiffNamespace, "ImageLength", height}};
+    for (const auto& size : sizes)
+        if (packet.Has(size.namespaceUri, size.name))
+            packet.SetInt(size.namespaceUri, size.name, size.value);
+    packet.Remove(XmpPacket::BasicNamespace, "Thumbnails");
+    if (!pixelsChanged)
+        return;
+    for (const char* name : {"SubjectArea", "SubjectLocation", "FocalPlaneXResolution", "FocalPlaneYResolution"})
+        packet.Remove(XmpPacket::ExifNamespace, name);
+}
+
 } // namespace
 
 ImageIO::ImageIO() = default;
+
+bool ImageIO::PixelsChanged(const BVImageBuffer& image) const
+{
+    return turnedFrom != 1 || image.bounds.Width() != storedWidth || image.bounds.Height() != storedHeight;
+}
 
 ImageFileFormat ImageIO::FormatOf(const QString& path)
 {
@@ -232,9 +262,12 @@ void ImageIO::Load(const QString& path)
     fileName = QFileInfo(path).fileName();
     metadata = XmpPacket();
     profileBytes.clear();
+    exifBlock.clear();
     Decode(path);
     ReadMetadata(path, metadata, orientation);
+    const int stored = orientation;
     ApplyOrientation(pixels, orientation);
+    turnedFrom = orientation != stored ? stored : 1;
 }
 
 std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path)
@@ -271,6 +304,9 @@ void ImageIO::Decode(const QString& path)
     const int sampleBytes = pixelFormat.bitsPerSample / 8;
     tiffCompression = decoder->CompressionTag();
     SetColorProfile(decoder->ColourProfile());
+    exifBlock = decoder->ExifBlock();
+    storedWidth = decoder->Width();
+    storedHeight = decoder->Height();
 
     const int width = decoder->Width();
     if (width > (INT_MAX - 3) / (3 * sampleBytes))
@@ -309,7 +345,10 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
         throw WriteFailure(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value());
     }
     Encode(image, sourcePath, output->TemporaryPath(), quality);
-    WriteMetadata(output->TemporaryPath(), metadata);
+    // The photo's own packet stays as it was read: another save may write other pixels.
+    XmpPacket packet = metadata;
+    DescribePixelsInXmp(packet, image->bounds.Width(), image->bounds.Height(), PixelsChanged(*image));
+    WriteMetadata(output->TemporaryPath(), packet);
     try {
         output->Commit();
     } catch (const std::system_error& error) {
@@ -333,8 +372,12 @@ void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sou
     std::unique_ptr<ImageEncoder> encoder;
     if (format == ImageFileFormatJpeg) {
         auto jpeg = std::make_unique<JpegEncoder>();
-        EncoderStep(QStringLiteral("Cannot write property bag for JPEG. Error code: %1."),
-                    [&] { jpeg->SetQuality(quality); });
+        const ExifPixelChange change{storedWidth, storedHeight, turnedFrom, width, height,
+                                     KnownOrientationOrUpright(orientation)};
+        EncoderStep(QStringLiteral("Cannot write property bag for JPEG. Error code: %1."), [&] {
+            jpeg->SetQuality(quality);
+            jpeg->SetExifBlock(ExifForNewPixels(exifBlock, change));
+        });
         encoder = std::move(jpeg);
     } else {
         auto tiff = std::make_unique<TiffEncoder>();

@@ -35,7 +35,8 @@ public:
 
     // Writes pixels (or outputPixels when none are given) to targetPath in the container its
     // suffix names, with this photo's resolution, pixel format, compression, colour
-    // profile and metadata. The target is replaced only once the new file is complete, so a
+    // profile and metadata; a JPEG also gets the photo's Exif block, maker notes and all,
+    // with what describes the pixels (sizes, orientation, thumbnail) brought up to date. The target is replaced only once the new file is complete, so a
     // failure leaves an existing target, the source photo among them, as it was. Throws
     // ImageIOException or std::bad_alloc; metadata failures never throw.
     void Save(const QString& sourcePath, const QString& targetPath, boost::shared_ptr<BVImageBuffer> pixels,
@@ -75,9 +76,18 @@ public:
     double resolutionX = 72.0;
     double resolutionY = 72.0;
     PixelFormat pixelFormat = PixelFormat::Rgb8();
+    // The photo's Exif block as its file holds it (JPEG only, empty otherwise), the size of
+    // the pixels as stored, and the orientation they were turned upright from (1 when
+    // they were not turned): what a saved copy needs to describe its own pixels.
+    QByteArray exifBlock;
+    int storedWidth = 0;
+    int storedHeight = 0;
+    int turnedFrom = 1;
 
 private:
     static ImageFileFormat FormatOf(const QString& path);
+    // Whether image differs in size or turn from the pixels the photo's file stores.
+    bool PixelsChanged(const BVImageBuffer& image) const;
     static std::unique_ptr<ImageDecoder> OpenDecoder(const QString& path);
     void Decode(const QString& path);
     void Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,

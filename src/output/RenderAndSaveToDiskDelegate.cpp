@@ -134,15 +134,17 @@ void RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
                         .arg(currentInputPath, currentOutputPath, owner);
         return;
     }
+    // A failed save names the file it could not write: naming the photo would read as if
+    // the photo itself had been written over.
     try {
         imageFile->Save(currentInputPath, currentOutputPath, rendered, OutputQuality);
         outputOwners.insert(outputKey, currentInputPath);
     } catch (const ImageIOException& e) {
-        messages += Text("Unable to save '%1': %2\n").arg(currentInputPath, e.Message());
+        messages += Text("Unable to save '%1': %2\n").arg(currentOutputPath, e.Message());
     } catch (const std::bad_alloc&) {
-        messages += Text("Unable to save '%1': Ran out of memory.\n").arg(currentInputPath);
+        messages += Text("Unable to save '%1': Ran out of memory.\n").arg(currentOutputPath);
     } catch (...) {
-        messages += Text("Unable to save '%1'. Please verify that it is a valid TIFF image.").arg(currentInputPath)
+        messages += Text("Unable to save '%1'. Please verify that it is a valid TIFF image.").arg(currentOutputPath)
                     + '\n';
     }
 }

@@ -21,8 +21,8 @@ class ImageIO;
 // photo, how large to render it and what to do with the result. This base loads every
 // photo with one image-file object of its own and writes each result as a new file next
 // to its photo (or into a chosen folder) with a suffix added to its name. Failures never
-// escape: each becomes one line of the messages text, naming the photo, and the batch
-// goes on. The save-to-disk and upload dialogs derive from it.
+// escape: each becomes one line of the messages text, naming the photo (or, for a save,
+// the file that could not be written), and the batch goes on. The save-to-disk and upload dialogs derive from it.
 class RenderAndSaveToDiskDelegate : public RenderDelegate, public ProgressAbortDelegate
 {
 public:

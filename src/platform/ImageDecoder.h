@@ -40,6 +40,9 @@ public:
     int CompressionTag() const { return compressionTag_; }
     // The embedded ICC colour profile, empty when there is none.
     const QByteArray& ColourProfile() const { return colourProfile_; }
+    // The file's Exif block (an APP1 payload starting "Exif\0\0"), empty when it has none
+    // or is no JPEG.
+    const QByteArray& ExifBlock() const { return exifBlock_; }
 
 protected:
     ImageDecoder() = default;
@@ -51,4 +54,5 @@ protected:
     PixelFormat format_;
     int compressionTag_ = 0;
     QByteArray colourProfile_;
+    QByteArray exifBlock_;
 };

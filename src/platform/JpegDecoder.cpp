@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,8 +90,8 @@ JpegDecoder::JpegDecoder(int descriptor) : state_(std::make_unique<State>())
     std::FILE* file = state_->file;
     const bool headerRead = state_->errors.Run([&decompress, file] {
         jpeg_stdio_src(&decompress, file);
-        // Keep APP1 for the Exif resolution and APP2 so that the ICC profile can be put
-        // together from its chunks.
+        // Keep APP1 for the Exif block and its resolution, and APP2 so that the ICC
+        // profile can be put together from its chunks.
         jpeg_save_markers(&decompress, JPEG_APP0 + 1, 0xFFFF);
         jpeg_save_markers(&decompress, JPEG_APP0 + 2, 0xFFFF);
         jpeg_read_header(&decompress, TRUE);
@@ -117,6 +118,7 @@ JpegDecoder::JpegDecoder(int descriptor) : state_(std::make_unique<State>())
         break;
     }
     ReadResolution();
+    KeepExifBlock();
 
     JOCTET* profile = nullptr;
     unsigned int profileLength = 0;
@@ -149,6 +151,17 @@ void JpegDecoder::ReadResolution()
         if (marker->marker == JPEG_APP0 + 1
             && ReadExifResolution(marker->data, marker->data_length, resolutionX_, resolutionY_))
             return;
+    }
+}
+
+void JpegDecoder::KeepExifBlock()
+{
+    for (jpeg_saved_marker_ptr marker = state_->decompress.marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6
+            && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+            exifBlock_ = QByteArray(reinterpret_cast<const char*>(marker->data), static_cast<int>(marker->data_length));
+            return;
+        }
     }
 }
 

@@ -20,6 +20,7 @@ public:
 private:
     // From the JFIF header when it gives a unit, else from the Exif block.
     void ReadResolution();
+    void KeepExifBlock();
 
     struct State;
     std::unique_ptr<State> state_;

@@ -49,6 +49,14 @@ void JpegEncoder::SetQuality(float quality)
     quality_ = static_cast<int>(std::lround(quality * 100.0f));
 }
 
+void JpegEncoder::SetExifBlock(const QByteArray& block)
+{
+    // A marker's length field counts itself.
+    if (block.size() > 0xFFFF - 2)
+        Refuse("Exif block too long for a JPEG marker");
+    exifBlock_ = block;
+}
+
 int JpegEncoder::MaximumDimension() const
 {
     return static_cast<int>(JPEG_MAX_DIMENSION);
@@ -96,6 +104,11 @@ void JpegEncoder::EncodeRows(const unsigned char* rows, int stride)
         compress.Y_density = densityY;
         jpeg_start_compress(&compress, TRUE);
     });
+    if (!exifBlock_.isEmpty()) {
+        const auto* bytes = reinterpret_cast<const JOCTET*>(exifBlock_.constData());
+        const auto length = static_cast<unsigned int>(exifBlock_.size());
+        state_->Run([&compress, bytes, length] { jpeg_write_marker(&compress, JPEG_APP0 + 1, bytes, length); });
+    }
     const QByteArray& profile = colourProfile_;
     if (!profile.isEmpty()) {
         const auto* bytes = reinterpret_cast<const JOCTET*>(profile.constData());

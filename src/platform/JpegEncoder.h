@@ -14,6 +14,9 @@ public:
 
     // Quality from 0 to 1; refuses anything else (EINVAL). 0.9 is libjpeg's quality 90.
     void SetQuality(float quality);
+    // An Exif block (APP1 payload) written after the JFIF header; empty writes none.
+    // Refuses a block longer than a marker can hold (EINVAL).
+    void SetExifBlock(const QByteArray& block);
 
     void Open(const QString& path) override;
     PixelFormat SetPixelFormat(const PixelFormat& wanted) override;
@@ -29,4 +32,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
     int quality_ = 90;
+    QByteArray exifBlock_;
 };

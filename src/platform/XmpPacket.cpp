@@ -119,6 +119,12 @@ bool XmpPacket::SetText(const char* namespaceUri, const char* name, const QByteA
     return xmp_set_property(static_cast<XmpPtr>(handle_), namespaceUri, name, value.constData(), 0);
 }
 
+bool XmpPacket::Remove(const char* namespaceUri, const char* name)
+{
+    XmpLock lock(XmpToolkit::Mutex());
+    return xmp_delete_property(static_cast<XmpPtr>(handle_), namespaceUri, name);
+}
+
 QByteArray XmpPacket::Serialise() const
 {
     XmpLock lock(XmpToolkit::Mutex());

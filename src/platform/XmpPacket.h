@@ -9,6 +9,7 @@ public:
     // The namespaces of the properties the program touches.
     static constexpr const char* TiffNamespace = "http://ns.adobe.com/tiff/1.0/";
     static constexpr const char* BasicNamespace = "http://ns.adobe.com/xap/1.0/";
+    static constexpr const char* ExifNamespace = "http://ns.adobe.com/exif/1.0/";
 
     // An empty packet (initialises the toolkit on first use).
     XmpPacket();
@@ -26,6 +27,8 @@ public:
     bool SetInt(const char* namespaceUri, const char* name, int value);
     // The value is UTF-8.
     bool SetText(const char* namespaceUri, const char* name, const QByteArray& value);
+    // Removes the property wherever the packet has it.
+    bool Remove(const char* namespaceUri, const char* name);
     QByteArray Serialise() const;
 
     // The toolkit's object, for XmpFile.

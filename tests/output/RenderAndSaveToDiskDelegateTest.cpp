@@ -56,12 +56,14 @@ TEST(RenderAndSaveToDiskDelegateTest, EachFailedPhotoAddsOneLineInBatchOrder)
     const struct {
         const char* path;
         int result;
-        const char* line; // empty: no line; a save failure is matched up to its reason
+        QString line; // empty: no line; a save failure is matched up to its reason
     } photos[] = {
         {"/p/one.jpg", BVResult::Failed, "Failed rendering '/p/one.jpg' due to unknown error.\n"},
         {"/p/two.jpg", BVResult::OutOfMemory, "Ran out of memory while rendering '/p/two.jpg'.\n"},
         {"/p/three.jpg", BVResult::Aborted, ""},
-        {"/p/four.jpg", BVResult::Success, "Unable to save '/p/four.jpg': "},
+        // A save failure names the file that could not be written, not the photo.
+        {"/p/four.jpg", BVResult::Success,
+         QString("Unable to save '%1': Image IO Error. ").arg(folder.filePath("missing-folder/four_film.jpg"))},
         {"/p/five.jpg", BVResult::Failed, "Failed rendering '/p/five.jpg' due to unknown error.\n"},
     };
     ASSERT_TRUE(delegate.BeginRendering({"/p/one.jpg", "/p/two.jpg", "/p/three.jpg", "/p/four.jpg", "/p/five.jpg"}));
@@ -72,7 +74,7 @@ TEST(RenderAndSaveToDiskDelegateTest, EachFailedPhotoAddsOneLineInBatchOrder)
         delegate.SaveImage(rendered, photos[i].result, messages);
         const QString added = messages.mid(before.size());
         EXPECT_TRUE(added.startsWith(photos[i].line)) << photos[i].path << ": " << added.toStdString();
-        EXPECT_EQ(added.isEmpty(), QString(photos[i].line).isEmpty()) << photos[i].path;
+        EXPECT_EQ(added.isEmpty(), photos[i].line.isEmpty()) << photos[i].path;
         EXPECT_EQ(added.count('\n'), added.isEmpty() ? 0 : 1) << photos[i].path;
         EXPECT_TRUE(added.isEmpty() || added.endsWith('\n')) << photos[i].path;
     }

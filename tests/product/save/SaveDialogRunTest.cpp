@@ -179,26 +179,28 @@ TEST(SaveDialogRunTest, EveryFailureIsListedAndKeepsTheDialogOpen)
         QStringList photos; // "!" marks a file that holds no photo
         std::function<void(SaveScene&)> prepare;
         QStringList written;
-        QStringList failed; // the photos named by the summary's lines, in order
+        // The files the summary's lines name, in order: a photo that could not be loaded, or
+        // the output (an "-Ombrel" name) that could not be written, never its photo.
+        QStringList failed;
     } cases[] = {
         // The last photo renders and saves well: that alone must not make the save a success.
         {"a broken photo and a blocked output before good ones",
          {"broken.jpg!", "d.jpg", "a.jpg", "c.jpg"},
          [](SaveScene& scene) { QDir().mkpath(scene.OutPath("d-Ombrel.jpg")); },
          {"a-Ombrel.jpg", "c-Ombrel.jpg", "d-Ombrel.jpg"},
-         {"broken.jpg", "d.jpg"}},
+         {"broken.jpg", "d-Ombrel.jpg"}},
         {"an output folder that is gone",
          {"a.jpg", "b.jpg"},
          [](SaveScene& scene) { QDir(scene.OutPath(QString())).removeRecursively(); },
          {},
-         {"a.jpg", "b.jpg"}},
+         {"a-Ombrel.jpg", "b-Ombrel.jpg"}},
         {"a read-only output folder",
          {"a.jpg", "b.jpg"},
          [](SaveScene& scene) {
              QFile::setPermissions(scene.OutPath(QString()), QFile::ReadOwner | QFile::ExeOwner);
          },
          {},
-         {"a.jpg", "b.jpg"}},
+         {"a-Ombrel.jpg", "b-Ombrel.jpg"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,8 +220,11 @@ TEST(SaveDialogRunTest, EveryFailureIsListedAndKeepsTheDialogOpen)
         ASSERT_EQ(summaries.summaries.size(), 1) << scene.OutNames().join(' ').toStdString();
         const QStringList lines = summaries.summaries.first().split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), c.failed.size()) << summaries.summaries.first().toStdString();
-        for (int i = 0; i < lines.size(); ++i)
-            EXPECT_TRUE(lines[i].contains(scene.PhotoPath(c.failed[i]))) << lines[i].toStdString();
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString output = scene.OutPath(c.failed[i]);
+            const QString photo = scene.PhotoPath(c.failed[i]);
+            EXPECT_TRUE(lines[i].contains(c.failed[i].contains("-Ombrel") ? output : photo)) << lines[i].toStdString();
+        }
         EXPECT_EQ(scene.OutNames(), c.written);
         EXPECT_EQ(scene.PhotoChecksums(), originals) << "no photo changes";
         ExpectIdleAgain(*dialog);

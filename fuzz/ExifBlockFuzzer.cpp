@@ -1,0 +1,36 @@
+// Exif blocks as photos carry them, made to describe a saved copy's pixels: every turn and
+// a resize, so that each directory, value and thumbnail layout a block can claim reaches
+// the editing. The result is never longer than the block and still starts as one.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "FuzzInput.h"
+#include "platform/ExifForNewPixels.h"
+
+namespace {
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartFuzzTarget();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray block = FuzzBytes(data, size);
+    for (const int turn : {1, 3, 6, 8}) {
+        const QByteArray edited = ExifForNewPixels(block, ExifPixelChange{4000, 3000, turn, 320, 240, 1});
+        Require(edited.size() <= block.size());
+        Require(edited.isEmpty() || edited.startsWith(QByteArray("Exif\0\0", 6)));
+    }
+    return 0;
+}

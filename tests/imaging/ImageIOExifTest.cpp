@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <QProcess>
+#include <QStringList>
+#include <boost/make_shared.hpp>
+
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ImageIO.h"
+#include "support/CaseName.h"
+#include "support/CreatorToolSandbox.h"
+#include "support/QtPrinters.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+
+namespace {
+
+// Runs a metadata tool; the test fails when it cannot run or fails.
+QString RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
+                      << process.readAllStandardError().toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Every tag the file holds, as "[group] name" to its value, each group read whole
+// (maker notes among them) and numbers as they are stored.
+QMap<QString, QString> Tags(const QString& path)
+{
+    QMap<QString, QString> tags;
+    const QString listing = RunTool("exiftool", {"-a", "-G1", "-s", "-n", "-x", "System:all", path});
+    for (const QString& line : listing.split('\n', Qt::SkipEmptyParts)) {
+        const int colon = line.indexOf(" : ");
+        const QString key = line.left(colon).simplified();
+        EXPECT_FALSE(tags.contains(key)) << "duplicate tag " << key.toStdString();
+        tags.insert(key, line.mid(colon + 3));
+    }
+    return tags;
+}
+
+// A camera photo of 32 x 16 pixels stored turned a quarter (orientation 6), with the
+// maker's own notes (values inside and outside their entries, at offsets counted from the
+// block's start), the tags around the picture, an interoperability directory, a thumbnail
+// and the user's XMP.
+QString WriteCameraPhoto(const TempFolder& folder)
+{
+    const QString photo = folder.filePath("camera.jpg");
+    WriteTestJpeg(photo, TestJpegOptions{});
+    TestJpegOptions thumbnail;
+    thumbnail.width = 16;
+    thumbnail.height = 8;
+    WriteTestJpeg(folder.filePath("camera-thumb.jpg"), thumbnail);
+    QStringList arguments;
+    for (const char* command :
+         {"set Exif.Image.Make Canon", "set Exif.Image.Model Test Body", "set Exif.Image.Orientation 6",
+          "set Exif.Image.XResolution 300/1", "set Exif.Image.YResolution 300/1", "set Exif.Image.ResolutionUnit 2",
+          "set Exif.Image.Artist A. Photographer", "set Exif.Photo.DateTimeOriginal 2021:06:05 04:03:02",
+          "set Exif.Photo.DateTimeDigitized 2021:06:05 04:03:02", "set Exif.Photo.UserComment charset=Ascii at the beach",
+          "set Exif.Photo.FNumber 28/10", "set Exif.Photo.FocalLength 50/1", "set Exif.Photo.PixelXDimension 32",
+          "set Exif.Photo.PixelYDimension 16", "set Exif.Photo.FocalPlaneXResolution 4000/1",
+          "set Exif.Photo.FocalPlaneYResolution 3000/1", "set Exif.Photo.FocalPlaneResolutionUnit 2",
+          "set Exif.Photo.SubjectArea 10 4 6 2", "set Exif.Iop.InteroperabilityIndex R98",
+          "set Exif.Iop.RelatedImageWidth 32", "set Exif.Iop.RelatedImageLength 16",
+          "set Exif.Canon.OwnerName Ascii A. Photographer", "set Exif.Canon.FirmwareVersion Ascii Firmware 1.0.2",
+          "set Exif.Canon.CameraSettings Short 32 2 0 4 0 0 1 0 0 0 0 0 0 0 0 0",
+          "set Exif.Canon.FocalLength Short 0 50 32 24", "set Exif.Canon.ImageType Ascii IMG:Test JPEG",
+          "set Xmp.dc.title lang=x-default Beach", "set Xmp.dc.creator A. Photographer"})
+        arguments << "-M" << command;
+    RunTool("exiv2", arguments << photo);
+    RunTool("exiv2", {"-it", photo});
+    return photo;
+}
+
+struct ExifCase
+{
+    const char* name;
+    // The size the photo is saved at; 0 saves the loaded pixels as they are.
+    int width;
+    int height;
+    // What now describes the saved pixels, "" for tags that must be gone.
+    QMap<QString, QString> changed;
+};
+
+class ExifSaving : public ::testing::TestWithParam<ExifCase>
+{
+protected:
+    CreatorToolSandbox creatorTool;
+};
+
+// What never describes a saved copy: the file itself and the program that wrote its XMP,
+// the old thumbnail and the size figures derived from the pixels.
+bool BelongsToTheFile(const QString& key)
+{
+    return key.startsWith("[File]") || key.startsWith("[JFIF]") || key.startsWith("[IFD1]")
+           || key == "[XMP-x] XMPToolkit"
+           || key == "[Composite] ImageSize" || key == "[Composite] Megapixels"
+           || key == "[Composite] ThumbnailImage";
+}
+
+TEST_P(ExifSaving, KeepsEveryTagButThoseThatDescribeTheOldPixels)
+{
+    const ExifCase& c = GetParam();
+    TempFolder folder;
+    const QString source = WriteCameraPhoto(folder);
+    const QMap<QString, QString> before = Tags(source);
+    ASSERT_GE(before.keys().filter("[Canon]").size(), 10);
+    ASSERT_TRUE(before.contains("[IFD1] ThumbnailLength"));
+    const QByteArray sourceBytes = ReadFileBytes(source);
+
+    ImageIO io;
+    io.Load(source);
+    ASSERT_EQ(io.pixels->bounds, IntRect(0, 0, 16, 32));
+    boost::shared_ptr<BVImageBuffer> pixels = io.pixels;
+    if (c.width != 0)
+        pixels = boost::make_shared<BVImageBuffer>(0, 0, c.width, c.height, 1, 3);
+    const QString target = folder.filePath("saved.jpg");
+    io.Save(source, target, pixels, 0.9f);
+    const QMap<QString, QString> after = Tags(target);
+
+    EXPECT_EQ(ReadFileBytes(source), sourceBytes);
+    for (auto tag = before.begin(); tag != before.end(); ++tag) {
+        if (BelongsToTheFile(tag.key()) || c.changed.contains(tag.key()))
+            continue;
+        EXPECT_EQ(after.value(tag.key(), "(missing)"), tag.value()) << tag.key().toStdString();
+    }
+    for (auto tag = c.changed.begin(); tag != c.changed.end(); ++tag)
+        EXPECT_EQ(after.value(tag.key()), tag.value()) << tag.key().toStdString();
+    EXPECT_TRUE(after.keys().filter("[IFD1]").isEmpty());
+    // The metadata changes nothing in the picture's own data.
+    io.exifBlock.clear();
+    io.Save(source, folder.filePath("plain.jpg"), pixels, 0.9f);
+    const QByteArray saved = ReadFileBytes(target);
+    const QByteArray plain = ReadFileBytes(folder.filePath("plain.jpg"));
+    EXPECT_EQ(saved.mid(JpegScanOffsets(saved).at(0)), plain.mid(JpegScanOffsets(plain).at(0)));
+    // The maker notes are whole where their offsets point: not a value out of place.
+    const QString warnings = RunTool("exiftool", {"-validate", "-warning", "-a", target});
+    EXPECT_FALSE(warnings.contains("MakerNotes", Qt::CaseInsensitive)) << warnings.toStdString();
+    EXPECT_FALSE(warnings.contains("Canon", Qt::CaseInsensitive)) << warnings.toStdString();
+}
+
+const QMap<QString, QString> Turned = {
+    {"[IFD0] Orientation", "1"},
+    // The toolkit keeps the creator tool in the file's own software tag.
+    {"[IFD0] Software", "Caskel Ombrel"},
+    {"[XMP-xmp] CreatorTool", "Caskel Ombrel"},
+    {"[ExifIFD] ExifImageWidth", "16"},
+    {"[ExifIFD] ExifImageHeight", "32"},
+    {"[InteropIFD] RelatedImageWidth", "16"},
+    {"[InteropIFD] RelatedImageHeight", "32"},
+    // (10, 4) of the stored pixels is (15 - 4, 10) once they are turned; width and height swap.
+    {"[ExifIFD] SubjectArea", "11 10 2 6"},
+    {"[ExifIFD] FocalPlaneXResolution", "3000"},
+    {"[ExifIFD] FocalPlaneYResolution", "4000"},
+};
+
+QMap<QString, QString> With(QMap<QString, QString> tags, const QMap<QString, QString>& changes)
+{
+    for (auto change = changes.begin(); change != changes.end(); ++change)
+        tags.insert(change.key(), change.value());
+    return tags;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ExifSaving,
+    ::testing::Values(ExifCase{"turned", 0, 0, Turned},
+                      // Half the size: the sensor's pixels per unit halve with it, so that its
+                      // size and the lens's 35 mm equivalent stay what they were.
+                      ExifCase{"turned_and_halved", 8, 16,
+                               With(Turned, {{"[ExifIFD] ExifImageWidth", "8"},
+                                             {"[ExifIFD] ExifImageHeight", "16"},
+                                             {"[InteropIFD] RelatedImageWidth", "8"},
+                                             {"[InteropIFD] RelatedImageHeight", "16"},
+                                             {"[ExifIFD] SubjectArea", "6 5 1 3"},
+                                             {"[ExifIFD] FocalPlaneXResolution", "1500"},
+                                             {"[ExifIFD] FocalPlaneYResolution", "2000"}})}),
+    CaseName());
+
+// A TIFF copy gets its tags from the photo's XMP, which holds the photo's Exif sizes too.
+TEST(ExifSaving, ATiffCopyStatesItsOwnSize)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QString source = WriteCameraPhoto(folder);
+    ImageIO io;
+    io.Load(source);
+    const QString target = folder.filePath("saved.tif");
+    io.Save(source, target, boost::make_shared<BVImageBuffer>(0, 0, 8, 16, 1, 3), 0.9f);
+    const QMap<QString, QString> after = Tags(target);
+    EXPECT_EQ(after.value("[ExifIFD] ExifImageWidth"), "8");
+    EXPECT_EQ(after.value("[ExifIFD] ExifImageHeight"), "16");
+    EXPECT_EQ(after.value("[IFD0] Orientation"), "1");
+    EXPECT_FALSE(after.contains("[ExifIFD] SubjectArea"));
+}
+
+} // namespace
