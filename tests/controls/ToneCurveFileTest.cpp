@@ -222,10 +222,14 @@ std::vector<HostileCurveFile> HostileCurveFiles()
     const QByteArray channel0 = "<?xml version=\"1.0\"?>\n<tone_curve>\n<channel index=\"0\">RGBCurve: 2 0 0 0 0 0 0 1 1";
     QStringList others = AllFour().mid(1);
     const QByteArray rest = "</channel>\n" + others.join('\n').toUtf8() + "\n</tone_curve>\n";
-    const QByteArray entity = "<!DOCTYPE tone_curve [<!ENTITY a \" " + QByteArray(50'000, '1') + "\">]>\n";
+    const QByteArray entity = "<!DOCTYPE tone_curve [<!ENTITY a \"" + QByteArray(" 1").repeated(2000) + "\">]>\n";
     return {
-        // 2.5 billion characters once expanded, from 200 KB.
+        // 200 million characters once expanded, from 154 KB: Qt's own limit stops only a
+        // single entity longer than 4096 characters.
         {"QuadraticEntities", {QByteArray(channel0).insert(channel0.indexOf('\n') + 1, entity), "&a;", 50'000, rest}},
+        // 60 million characters from 49 KB, small enough that only the declaration refuses it.
+        {"QuadraticEntitiesWithinTheSizeLimit",
+         {QByteArray(channel0).insert(channel0.indexOf('\n') + 1, entity), "&a;", 15'000, rest}},
         // Fifty million numbers to split, which a channel never holds.
         {"CurveFileOf200MB", {channel0, " 0.5", 50'000'000, rest}},
     };

@@ -75,14 +75,15 @@ std::vector<HostileSetting> HostileSettings()
     // Padding that changes nothing, up to one byte past the limit.
     const QByteArray harmless = Prolog + SettingStart + Language("Dusk") + parameters;
     return {
-        // 2.5 billion characters once expanded, from 200 KB.
-        {"QuadraticEntitiesInAValue", QuadraticEntities(valueStart, 50'000, 50'000, valueEnd)},
-        {"QuadraticEntitiesInTheName", QuadraticEntities(nameStart, 50'000, 50'000, nameEnd)},
+        // 200 million characters once expanded, from 154 KB: Qt's own limit stops only a
+        // single entity longer than 4096 characters.
+        {"QuadraticEntitiesInAValue", QuadraticEntities(valueStart, 4000, 50'000, valueEnd)},
+        {"QuadraticEntitiesInTheName", QuadraticEntities(nameStart, 4000, 50'000, nameEnd)},
         {"NameOf200MB", LongText(nameStart, Megabytes200, nameEnd)},
         {"NameLongerThanAFileName", LongText(nameStart, SettingXml::MaximumNameLength + 1, nameEnd)},
         {"CategoryLongerThanAFileName",
          LongText("<languages><lang locale=\"en_US\" name=\"Dusk\" category=\"", SettingXml::MaximumNameLength + 1,
-                  nameEnd)},
+                  "\" desc=\"\"/></languages>\n" + parameters)},
         {"DescriptionLongerThanAUserTypes",
          LongText("<languages><lang locale=\"en_US\" name=\"Dusk\" category=\"\" desc=\"",
                   SettingXml::MaximumDescriptionLength + 1, "\"/></languages>\n" + parameters)},

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/AddressSpaceLimit.h"
+#include "support/CaseName.h"
 #include "support/FakeHttpServer.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
@@ -240,47 +242,53 @@ TEST_F(RSSFeedTest, ABrokenFeedKeepsTheItemsBeforeTheBreak)
 // A reply larger than any feed: the transfer is broken off soon after the limit, whether
 // or not the service announced the length, and the feed stays unread. Each ends within a
 // small address space and long before the whole reply could have been sent.
-TEST_F(RSSFeedTest, AReplyLargerThanAFeedIsBrokenOffAndLeftUnread)
+struct OversizedReply
+{
+    std::string name;
+    RepeatedDocument body;
+    bool announced;
+};
+
+std::vector<OversizedReply> OversizedReplies()
 {
     constexpr qint64 Megabytes500 = 500'000'000;
     const QByteArray feedStart = Feed({}).replace("</channel></rss>\n", "");
     const QByteArray item = Item(PubDate(12));
-    const QByteArray padded = Feed({PubDate(12)});
-    const struct
-    {
-        const char* name;
-        RepeatedDocument body;
-        bool announced;
-    } cases[] = {
-        {"one element of 500 MB", {feedStart + "<description>", QByteArray(64 * 1024, 'x'), Megabytes500 / (64 * 1024),
-                                   "</description>" + item + "</channel></rss>\n"}, true},
-        {"one element of 500 MB, length unannounced",
-         {feedStart + "<description>", QByteArray(64 * 1024, 'x'), Megabytes500 / (64 * 1024),
-          "</description>" + item + "</channel></rss>\n"}, false},
-        {"500 MB of small items", {feedStart, item, Megabytes500 / item.size(), "</channel></rss>\n"}, true},
-        {"500 MB of small items, length unannounced", {feedStart, item, Megabytes500 / item.size(), "</channel></rss>\n"},
-         false},
-        {"a whole feed one byte too long",
-         {padded, " ", RSSFeedContents::MaximumDocumentBytes + 1 - padded.size(), {}}, false},
+    const RepeatedDocument oneElement{feedStart + "<description>", QByteArray(64 * 1024, 'x'),
+                                      Megabytes500 / (64 * 1024), "</description>" + item + "</channel></rss>\n"};
+    const RepeatedDocument smallItems{feedStart, item, Megabytes500 / item.size(), "</channel></rss>\n"};
+    const QByteArray whole = Feed({PubDate(12)});
+    return {
+        {"OneElementOf500MB", oneElement, true},
+        {"OneElementOf500MBOfUnannouncedLength", oneElement, false},
+        {"SmallItemsOf500MB", smallItems, true},
+        {"SmallItemsOf500MBOfUnannouncedLength", smallItems, false},
+        {"AWholeFeedOneByteTooLong", {whole, " ", RSSFeedContents::MaximumDocumentBytes + 1 - whole.size(), {}}, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        server.RouteStreamed(FeedPath, c.body, c.announced);
-        server.streamedBytes.clear();
-        {
-            const RunawayTimeLimit time(std::string("fetching ") + c.name, std::chrono::seconds(120));
-            const AddressSpaceLimit memory(256 << 20);
-            const auto feed = StartFeed();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !server.streamedBytes.isEmpty(); }, 60'000));
-            // A reader that took the whole reply would say so now.
-            ready->wait(500);
-            EXPECT_TRUE(ready->isEmpty());
-            EXPECT_FALSE(feed->HasNewMessages());
-            EXPECT_EQ(feed->GetMessageText(), QString::fromLatin1(NoNewsText));
-        }
-        EXPECT_LT(server.streamedBytes.first(), 64 << 20);
-    }
 }
+
+class RSSFeedOversizedTest : public RSSFeedTest, public ::testing::WithParamInterface<OversizedReply>
+{
+};
+
+TEST_P(RSSFeedOversizedTest, IsBrokenOffAndLeftUnread)
+{
+    server.RouteStreamed(FeedPath, GetParam().body, GetParam().announced);
+    {
+        const RunawayTimeLimit time("fetching " + GetParam().name, std::chrono::seconds(120));
+        const AddressSpaceLimit memory(256 << 20);
+        const auto feed = StartFeed();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.streamedBytes.isEmpty(); }, 60'000));
+        // A reader that took the whole reply would say so now.
+        ready->wait(500);
+        EXPECT_TRUE(ready->isEmpty());
+        EXPECT_FALSE(feed->HasNewMessages());
+        EXPECT_EQ(feed->GetMessageText(), QString::fromLatin1(NoNewsText));
+    }
+    EXPECT_LT(server.streamedBytes.first(), 64 << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(RSSFeed, RSSFeedOversizedTest, ::testing::ValuesIn(OversizedReplies()), CaseName());
 
 // Many items are read, away from the window, however long their dates take.
 TEST_F(RSSFeedTest, AFeedOfManySmallItemsIsReadWhole)
