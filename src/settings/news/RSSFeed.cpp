@@ -78,9 +78,12 @@ void RSSFeed::NetworkFinished()
 {
     if (!reply)
         return;
-    received += reply->readAll();
-    if (reply->error() == QNetworkReply::NoError && ReplyFits())
-        reading.setFuture(QtConcurrent::run(&RSSFeedContents::Read, received));
+    // A reply broken off is closed: there is nothing left to read.
+    if (reply->error() == QNetworkReply::NoError) {
+        received += reply->readAll();
+        if (ReplyFits())
+            reading.setFuture(QtConcurrent::run(&RSSFeedContents::Read, received));
+    }
     // The reply stays a child of the manager, which frees it.
     reply = nullptr;
     received = QByteArray();
