@@ -1,9 +1,9 @@
-// Setting files (".f1s"): read by both readers (the setting reader every dialog uses and
-// the filter's own), then a small photo is rendered with what was read, so that any value a
-// file can carry reaches the render steps. The render must succeed and stay small.
+// Setting files (".f1s"): read by both readers (the setting reader every dialog uses, as a
+// file and as the text kept in the preferences, and the filter's own), then a small photo
+// is rendered with what was read, so that any value a file can carry reaches the render
+// steps. The render must succeed and stay small.
 
 #include <QString>
-#include <QXmlStreamReader>
 #include <boost/make_shared.hpp>
 #include <cstdint>
 #include <cstdlib>
@@ -71,22 +71,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes = FuzzBytes(data, size);
     Filter& filter = *ProductFilter();
 
-    // As a file: the reader takes the encoding from the document.
+    // As a file, listed and loaded: the reader takes the encoding from the document.
+    const QString path = WriteFuzzFile(data, size, QStringLiteral(".f1s"));
     ParameterMap fromFile;
     filter.GetDefaultParameters(fromFile);
-    QXmlStreamReader fileReader(bytes);
-    SettingXml::Parse(fileReader, fromFile);
+    SettingXml::ReadFile(path, fromFile);
     QString name, category, description;
-    QXmlStreamReader headerReader(bytes);
-    SettingXml::ParseHeader(headerReader, filter.ClassName(), name, category, description);
+    SettingXml::ReadFileHeader(path, filter.ClassName(), name, category, description);
 
     // As text, the way the last-used setting comes back from the preferences.
     const QString text = QString::fromUtf8(bytes);
+    ParameterMap fromPreferences;
+    filter.GetDefaultParameters(fromPreferences);
+    SettingXml::ReadString(text, fromPreferences);
     ParameterMap fromText;
     QString errors;
     filter.ReadSetting(text, fromText, errors);
 
     Render(fromFile);
+    Render(fromPreferences);
     Render(fromText);
     return 0;
 }

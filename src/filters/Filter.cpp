@@ -6,8 +6,10 @@
 #include <optional>
 
 #include "filters/ParameterDeclarations.h"
+#include "filters/SettingXml.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
+#include "platform/BoundedXmlReader.h"
 
 namespace {
 
@@ -117,11 +119,16 @@ bool Filter::ReadSetting(const QString& text, ParameterMap& map, QString& errors
     ParameterMap defaults;
     GetDefaultParameters(defaults);
     map = defaults;
-    QXmlStreamReader reader(text);
+    BoundedXmlReader reader(text, SettingXml::MaximumDocumentBytes);
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
         const QStringRef element = reader.name();
+        if ((element == QLatin1String("setting") || element == QLatin1String("lang"))
+            && !SettingXml::HasTypeableTexts(reader.attributes())) {
+            errors += QStringLiteral("The setting holds a name, category or description longer than a user types\n");
+            return false;
+        }
         if (element == QLatin1String("setting"))
             ReadSettingElement(reader.attributes(), map);
         else if (element == QLatin1String("lang"))

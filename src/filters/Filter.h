@@ -52,8 +52,9 @@ public:
     virtual RenderPipeline<unsigned char>* PipelineUChar() = 0;
     virtual RenderPipeline<unsigned short>* PipelineUShort() = 0;
     // Reads a setting document into map, starting from the defaults, and appends one line
-    // to errors for each problem. A stop (a broken document, a code that is not a number, a
-    // value that does not convert) answers false; values read before it stay in map.
+    // to errors for each problem. A stop (a broken or refused document, see SettingXml, a
+    // name longer than a user types, a code that is not a number, a value that does not
+    // convert) answers false; values read before it stay in map.
     // Numbers are held to their declared ranges. Never throws for bad input.
     virtual bool ReadSetting(const QString& text, ParameterMap& map, QString& errors);
     virtual QString SettingsFolder() const = 0;

@@ -11,6 +11,7 @@
 #include "filters/ProductTexts.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
+#include "platform/BoundedXmlReader.h"
 #include "platform/WriteFileAtomically.h"
 
 namespace {
@@ -35,19 +36,23 @@ bool HasCurrentVersion(const QXmlStreamReader& reader)
     return ok && version == 1.0;
 }
 
-// A `lang` element without a locale or a name carries nothing a reader can use.
-void ReadLanguage(const QXmlStreamReader& reader, ParameterMap& map)
+// A `lang` element without a locale or a name carries nothing a reader can use. False
+// when its texts are longer than a user could have typed: the document is refused.
+bool ReadLanguage(const QXmlStreamReader& reader, ParameterMap& map)
 {
     const QXmlStreamAttributes attributes = reader.attributes();
+    if (!SettingXml::HasTypeableTexts(attributes))
+        return false;
     const QString locale = attributes.value(QLatin1String("locale")).toString();
     const QString name = attributes.value(QLatin1String("name")).toString();
     if (locale.isEmpty() || name.isEmpty())
-        return;
+        return true;
     SetLanguageText(map, ParameterCodes::SettingNames, locale, name);
     SetLanguageText(map, ParameterCodes::SettingCategories, locale,
                     attributes.value(QLatin1String("category")).toString());
     SetLanguageText(map, ParameterCodes::SettingDescriptions, locale,
                     attributes.value(QLatin1String("desc")).toString());
+    return true;
 }
 
 // Converts by the code's declared type. A number that is not finite or does not fit
@@ -161,6 +166,13 @@ bool SettingXml::Write(QXmlStreamWriter& writer, const ParameterMap& map, const 
     return true;
 }
 
+bool SettingXml::HasTypeableTexts(const QXmlStreamAttributes& attributes)
+{
+    return attributes.value(QLatin1String("name")).size() <= MaximumNameLength
+           && attributes.value(QLatin1String("category")).size() <= MaximumNameLength
+           && attributes.value(QLatin1String("desc")).size() <= MaximumDescriptionLength;
+}
+
 // Opened without text mode: that would drop every 0x0D byte, which in UTF-16 belongs to
 // characters such as U+010D and breaks the document.
 bool SettingXml::ReadFile(const QString& path, ParameterMap& map)
@@ -168,13 +180,13 @@ bool SettingXml::ReadFile(const QString& path, ParameterMap& map)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QXmlStreamReader reader(&file);
+    BoundedXmlReader reader(file, MaximumDocumentBytes);
     return Parse(reader, map);
 }
 
 bool SettingXml::ReadString(const QString& document, ParameterMap& map)
 {
-    QXmlStreamReader reader(document);
+    BoundedXmlReader reader(document, MaximumDocumentBytes);
     return Parse(reader, map);
 }
 
@@ -195,7 +207,8 @@ bool SettingXml::Parse(QXmlStreamReader& reader, ParameterMap& map)
             // Values outside a setting document carry no version to check.
             return false;
         } else if (element == QLatin1String("lang")) {
-            ReadLanguage(reader, values);
+            if (!ReadLanguage(reader, values))
+                return false;
         } else if (element == QLatin1String("param")) {
             bool isNumber = false;
             const int code = static_cast<int>(reader.attributes().value(QLatin1String("keyid")).toUInt(&isNumber));
@@ -217,7 +230,7 @@ bool SettingXml::ReadFileHeader(const QString& path, const QString& filterName, 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QXmlStreamReader reader(&file);
+    BoundedXmlReader reader(file, MaximumDocumentBytes);
     return ParseHeader(reader, filterName, name, category, description);
 }
 
@@ -238,8 +251,8 @@ bool SettingXml::ParseHeader(QXmlStreamReader& reader, const QString& filterName
                 category = QString();
                 return false;
             }
-        } else if (reader.name() == QLatin1String("lang")) {
-            ReadLanguage(reader, languages);
+        } else if (reader.name() == QLatin1String("lang") && !ReadLanguage(reader, languages)) {
+            reader.raiseError();
         }
     }
     name = QString();

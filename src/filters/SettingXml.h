@@ -4,6 +4,7 @@
 
 #include "parameters/ParameterMap.h"
 
+class QXmlStreamAttributes;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -13,6 +14,22 @@ class QXmlStreamWriter;
 class SettingXml
 {
 public:
+    // Every file of a settings folder is read when a film window opens, whoever put it
+    // there, so the readers refuse a document above this size before parsing it. A setting
+    // of every parameter is about 14 KB in UTF-16; long layer lists and descriptions in
+    // dozens of languages stay below 200 KB. A mebibyte leaves real settings far below the
+    // limit and still reads in milliseconds in a few megabytes.
+    static constexpr qint64 MaximumDocumentBytes = 1 << 20;
+    // Names and categories make up the file name a setting is saved under, and no file
+    // name is longer than 255 bytes. A description is typed into the setting editor: 16384
+    // characters are some eight pages of it. A setting holding a longer text was not made
+    // by a user and is refused whole rather than shown.
+    static constexpr int MaximumNameLength = 255;
+    static constexpr int MaximumDescriptionLength = 16384;
+    // Whether the `name`, `category` and `desc` attributes of a `lang` element (or of an
+    // earlier form's `setting` element) are no longer than a user could have typed.
+    static bool HasTypeableTexts(const QXmlStreamAttributes& attributes);
+
     // Writes the file without the user flags ("Is a User Setting", "Setting has been
     // modified"). The file is replaced only once the whole document is on disk, so a full
     // disk leaves the previous file as it was. False when it cannot be written.
@@ -23,11 +40,13 @@ public:
     static bool Write(QXmlStreamWriter& writer, const ParameterMap& map, const QString& filterName,
                       bool leaveOutUserFlags);
 
-    // Overlays a file's values on map; see Parse. False when the file cannot be opened.
+    // Overlays a file's values on map; see Parse. False when the file cannot be opened or
+    // is larger than MaximumDocumentBytes.
     static bool ReadFile(const QString& path, ParameterMap& map);
     static bool ReadString(const QString& document, ParameterMap& map);
-    // Overlays the document's values on map. A document of another version, a broken
-    // document or a code that is not a number answers false and leaves map as it was.
+    // Overlays the document's values on map. A document of another version, a broken or
+    // refused document (see BoundedXmlReader), a text longer than a user could type or a
+    // code that is not a number answers false and leaves map as it was.
     // Values that do not convert, unknown codes and empty values are skipped. Otherwise
     // the answer is whether a name could be picked for the user's language.
     static bool Parse(QXmlStreamReader& reader, ParameterMap& map);

@@ -3,6 +3,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QSignalSpy>
+#include <chrono>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "controls/curves/ToneCurveControl.h"
 #include "controls/curves/ToneCurveDocument.h"
@@ -10,8 +14,12 @@
 #include "render/curves/ToneCurveData.h"
 #include "render/curves/ToneCurveSet.h"
 #include "parameters/ParameterCodes.h"
+#include "support/AddressSpaceLimit.h"
+#include "support/CaseName.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/QtPrinters.h"
+#include "support/RepeatedDocument.h"
+#include "support/RunawayTimeLimit.h"
 
 namespace {
 
@@ -98,6 +106,19 @@ TEST(ToneCurveDocument, OnlyWholeDocumentsOfOneRootAndFourDistinctChannelsAreAcc
         {"index out of range counts for nothing", Document("tone_curve", four.mid(0, 3) + QStringList{ChannelElement("4", Channels[3])}), false},
         {"no root", four.join(QString()).toUtf8(), false},
         {"malformed", Document("tone_curve", four).replace("</tone_curve>", "</tone>"), false},
+        {"a channel text as long as read",
+         Document("tone_curve", {four[0], ChannelElement("1", QString(Channels[1]).leftJustified(ToneCurveData::MaxTextLength)),
+                                 four[2], four[3]}), true},
+        {"a channel text longer than read",
+         Document("tone_curve", {four[0], ChannelElement("1", QString(Channels[1]).leftJustified(ToneCurveData::MaxTextLength + 1)),
+                                 four[2], four[3]}), false},
+        {"an entity, even one that expands to a whole text",
+         Document("tone_curve", four).replace("<tone_curve>", "<!DOCTYPE tone_curve [<!ENTITY e \"0 0 1 1\">]><tone_curve>"),
+         false},
+        {"a file as large as read",
+         Document("tone_curve", four).leftJustified(int(MaximumToneCurveDocumentBytes), ' '), true},
+        {"a file larger than read",
+         Document("tone_curve", four).leftJustified(int(MaximumToneCurveDocumentBytes) + 1, ' '), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +206,61 @@ TEST_F(ToneCurveFileTest, AFileThatCannotBeUsedIsNamedAndChangesNothing)
     EXPECT_EQ(data.ChannelToString(0), Channels[0]);
     EXPECT_EQ(data.ChannelToString(1), Channels[1]);
 }
+
+namespace {
+
+// Curve files a user may be handed: each is refused with the parse error in a small
+// address space and without running away, and the editor keeps its curves.
+struct HostileCurveFile
+{
+    std::string name;
+    RepeatedDocument document;
+};
+
+std::vector<HostileCurveFile> HostileCurveFiles()
+{
+    const QByteArray channel0 = "<?xml version=\"1.0\"?>\n<tone_curve>\n<channel index=\"0\">RGBCurve: 2 0 0 0 0 0 0 1 1";
+    QStringList others = AllFour().mid(1);
+    const QByteArray rest = "</channel>\n" + others.join('\n').toUtf8() + "\n</tone_curve>\n";
+    const QByteArray entity = "<!DOCTYPE tone_curve [<!ENTITY a \"" + QByteArray(" 1").repeated(2000) + "\">]>\n";
+    return {
+        // 200 million characters once expanded, from 154 KB: Qt's own limit stops only a
+        // single entity longer than 4096 characters.
+        {"QuadraticEntities", {QByteArray(channel0).insert(channel0.indexOf('\n') + 1, entity), "&a;", 50'000, rest}},
+        // 60 million characters from 49 KB, small enough that only the declaration refuses it.
+        {"QuadraticEntitiesWithinTheSizeLimit",
+         {QByteArray(channel0).insert(channel0.indexOf('\n') + 1, entity), "&a;", 15'000, rest}},
+        // Fifty million numbers to split, which a channel never holds.
+        {"CurveFileOf200MB", {channel0, " 0.5", 50'000'000, rest}},
+    };
+}
+
+class HostileCurveFileTest : public ToneCurveFileTest, public ::testing::WithParamInterface<HostileCurveFile>
+{
+};
+
+} // namespace
+
+TEST_P(HostileCurveFileTest, IsRefusedInLittleMemoryAndTime)
+{
+    const QString path = sandbox.folders.filePath("hostile.f1c");
+    ASSERT_TRUE(GetParam().document.WriteFile(path));
+    {
+        // A curve file is read in microseconds and a few kilobytes; these only stop a runaway.
+        const RunawayTimeLimit time("opening " + GetParam().name, std::chrono::seconds(60));
+        const AddressSpaceLimit memory(64 << 20);
+        try {
+            Load(path);
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << "the file took more memory than a curve file ever needs";
+        }
+    }
+    EXPECT_EQ(sandbox.dialogs.criticals, QStringList{"Error while parsing XML"});
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(undoSteps.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ToneCurveFile, HostileCurveFileTest, ::testing::ValuesIn(HostileCurveFiles()), CaseName());
 
 TEST_F(ToneCurveFileTest, SavingAddsTheSuffixUnlessTheNameEndsWithItExactly)
 {

@@ -170,6 +170,41 @@ TEST(ReadSetting, NamesComeFromLanguagesOrFromAnEarlierFormSetting)
     EXPECT_EQ(stopped.map.value(SettingNames).toMap().value("en_US"), QVariant("Dusk"));
 }
 
+// The filter's own reader holds documents to the same limits as the setting reader.
+TEST(ReadSetting, RefusesWhatTheSettingReaderRefuses)
+{
+    const QString tooLongName = QString(SettingXml::MaximumNameLength + 1, 'n');
+    const struct
+    {
+        const char* what;
+        QString text;
+        bool read;
+        const char* lastError;
+    } cases[] = {
+        {"a name as long as typed", Document(QString()).replace("Dusk", QString(SettingXml::MaximumNameLength, 'n')),
+         true, nullptr},
+        {"a longer name", Document(QString()).replace("Dusk", tooLongName), false,
+         "The setting holds a name, category or description longer than a user types"},
+        {"a longer name in the earlier form",
+         QStringLiteral("<setting name=\"%1\" category=\"Films\"></setting>").arg(tooLongName), false,
+         "The setting holds a name, category or description longer than a user types"},
+        {"a longer description", Document(QString()).replace("Soft", QString(SettingXml::MaximumDescriptionLength + 1, 'd')),
+         false, "The setting holds a name, category or description longer than a user types"},
+        {"an entity", Document(Param(GrainRoughness, "&e;")).replace("<setting ", "<!DOCTYPE setting [<!ENTITY e \"55\">]><setting "),
+         false, "Error found while trying to read setting"},
+        {"a document larger than read", Document(QString()).leftJustified(int(SettingXml::MaximumDocumentBytes / 2) + 1),
+         false, "Error found while trying to read setting"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = Read(c.text);
+        EXPECT_EQ(outcome.read, c.read);
+        EXPECT_EQ(outcome.errors, c.lastError ? QString(c.lastError) + '\n' : QString());
+        const QString name = outcome.map.value(SettingNames).toMap().value("en_US").toString();
+        EXPECT_EQ(name.isEmpty(), !c.read);
+    }
+}
+
 TEST(ReadSetting, EarlierFilmFormatsAndColorSystemsBecomeValueCodes)
 {
     struct Case {

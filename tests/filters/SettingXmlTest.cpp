@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QVariantMap>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -339,6 +340,67 @@ TEST_F(SettingXmlTest, ADocumentWithoutAUsableLanguageIsReadButAnswersFalse)
     EXPECT_FALSE(SettingXml::ReadString(QString::fromUtf8(document), map));
     EXPECT_EQ(map.value(VignetteSize), QVariant(7));
     EXPECT_TRUE(map.value(SettingNames).toMap().isEmpty());
+}
+
+// Texts as long as a user could have typed are read by every reader; one character more
+// and the whole setting is refused, the map as it was.
+TEST_F(SettingXmlTest, TextsLongerThanAUserTypesRefuseTheWholeSetting)
+{
+    const struct
+    {
+        const char* attribute;
+        const char* before;
+        int longest;
+        // Where the header read gives it: name, category, description.
+        int header;
+    } texts[] = {{"name", "Start", SettingXml::MaximumNameLength, 0},
+                 {"category", "", SettingXml::MaximumNameLength, 1},
+                 {"desc", "", SettingXml::MaximumDescriptionLength, 2}};
+    const QString systemLocale = QLocale::system().name();
+    for (const auto& text : texts) {
+        for (const int length : {text.longest, text.longest + 1}) {
+            SCOPED_TRACE(std::string(text.attribute) + " of " + std::to_string(length));
+            QByteArray document = Setting(Param(VignetteSize, "7"));
+            document.replace(QByteArray(text.attribute) + "=\"" + text.before + '"',
+                             QByteArray(text.attribute) + "=\"" + QByteArray(length, 'y') + '"');
+            document.replace("en_US", systemLocale.toLatin1());
+            const bool typeable = length == text.longest;
+            const QString path = folder.writeFile(QStringLiteral("long.f1s"), document);
+
+            ParameterMap map = ColorFilmDefaults();
+            EXPECT_EQ(SettingXml::ReadFile(path, map), typeable);
+            EXPECT_EQ(map.value(VignetteSize) == QVariant(7), typeable);
+            ParameterMap fromText = ColorFilmDefaults();
+            EXPECT_EQ(SettingXml::ReadString(QString::fromUtf8(document), fromText), typeable);
+            QString header[3];
+            EXPECT_EQ(SettingXml::ReadFileHeader(path, ColorFilm, header[0], header[1], header[2]), typeable);
+            EXPECT_EQ(header[text.header].size(), typeable ? length : 0);
+        }
+    }
+}
+
+// The last-used setting comes back from the preferences as a text: the same limits hold.
+TEST_F(SettingXmlTest, TextsKeptInThePreferencesAreBoundedLikeFiles)
+{
+    const QByteArray valid = Setting(Param(VignetteSize, "7"));
+    const struct
+    {
+        const char* what;
+        QString document;
+        bool read;
+    } cases[] = {
+        {"as large as read", QString::fromUtf8(valid).leftJustified(int(SettingXml::MaximumDocumentBytes / 2)), true},
+        {"larger than read", QString::fromUtf8(valid).leftJustified(int(SettingXml::MaximumDocumentBytes / 2) + 1),
+         false},
+        {"declaring an entity",
+         QString::fromUtf8(valid).replace("<setting ", "<!DOCTYPE setting [<!ENTITY e \"7\">]><setting "), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParameterMap map = ColorFilmDefaults();
+        EXPECT_EQ(SettingXml::ReadString(c.document, map), c.read);
+        EXPECT_EQ(map.value(VignetteSize) == QVariant(7), c.read);
+    }
 }
 
 } // namespace

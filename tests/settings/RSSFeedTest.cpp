@@ -6,12 +6,19 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "support/AddressSpaceLimit.h"
+#include "support/CaseName.h"
 #include "support/FakeHttpServer.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingUrlHandler.h"
+#include "support/RepeatedDocument.h"
+#include "support/RunawayTimeLimit.h"
 #include "support/SettingsSandbox.h"
 
 namespace {
@@ -206,7 +213,10 @@ TEST_F(RSSFeedTest, ABrowserThatDoesNotStartChangesNothing)
 
 TEST_F(RSSFeedTest, AFeedThatIsNotXmlCountsAsReadAndEmpty)
 {
-    const QByteArray bodies[] = {QByteArray(), "this is no feed <<<", "<html><body>Sorry</body></html>"};
+    // A feed that declares entities is refused before its first item.
+    const QByteArray declaring = Feed({"&d;"}).replace(
+        "<rss", "<!DOCTYPE rss [<!ENTITY d \"" + PubDate(12) + "\">]>\n<rss");
+    const QByteArray bodies[] = {QByteArray(), "this is no feed <<<", "<html><body>Sorry</body></html>", declaring};
     for (const QByteArray& body : bodies) {
         SCOPED_TRACE(body.constData());
         ServeFeed(body);
@@ -227,6 +237,74 @@ TEST_F(RSSFeedTest, ABrokenFeedKeepsTheItemsBeforeTheBreak)
     EXPECT_EQ(ready->count(), 1);
     EXPECT_TRUE(feed->HasNewMessages());
     EXPECT_EQ(feed->GetMessageText(), "1 new message available. Click to view.");
+}
+
+// A reply larger than any feed: the transfer is broken off soon after the limit, whether
+// or not the service announced the length, and the feed stays unread. Each ends within a
+// small address space and long before the whole reply could have been sent.
+struct OversizedReply
+{
+    std::string name;
+    RepeatedDocument body;
+    bool announced;
+};
+
+std::vector<OversizedReply> OversizedReplies()
+{
+    constexpr qint64 Megabytes500 = 500'000'000;
+    const QByteArray feedStart = Feed({}).replace("</channel></rss>\n", "");
+    const QByteArray item = Item(PubDate(12));
+    const RepeatedDocument oneElement{feedStart + "<description>", QByteArray(64 * 1024, 'x'),
+                                      Megabytes500 / (64 * 1024), "</description>" + item + "</channel></rss>\n"};
+    const RepeatedDocument smallItems{feedStart, item, Megabytes500 / item.size(), "</channel></rss>\n"};
+    const QByteArray whole = Feed({PubDate(12)});
+    return {
+        {"OneElementOf500MB", oneElement, true},
+        {"OneElementOf500MBOfUnannouncedLength", oneElement, false},
+        {"SmallItemsOf500MB", smallItems, true},
+        {"SmallItemsOf500MBOfUnannouncedLength", smallItems, false},
+        {"AWholeFeedOneByteTooLong", {whole, " ", RSSFeedContents::MaximumDocumentBytes + 1 - whole.size(), {}}, false},
+    };
+}
+
+class RSSFeedOversizedTest : public RSSFeedTest, public ::testing::WithParamInterface<OversizedReply>
+{
+};
+
+TEST_P(RSSFeedOversizedTest, IsBrokenOffAndLeftUnread)
+{
+    server.RouteStreamed(FeedPath, GetParam().body, GetParam().announced);
+    {
+        const RunawayTimeLimit time("fetching " + GetParam().name, std::chrono::seconds(120));
+        const AddressSpaceLimit memory(256 << 20);
+        const auto feed = StartFeed();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.streamedBytes.isEmpty(); }, 60'000));
+        // A reader that took the whole reply would say so now.
+        ready->wait(500);
+        EXPECT_TRUE(ready->isEmpty());
+        EXPECT_FALSE(feed->HasNewMessages());
+        EXPECT_EQ(feed->GetMessageText(), QString::fromLatin1(NoNewsText));
+    }
+    EXPECT_LT(server.streamedBytes.first(), 64 << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(RSSFeed, RSSFeedOversizedTest, ::testing::ValuesIn(OversizedReplies()), CaseName());
+
+// Many items are read, away from the window, however long their dates take.
+TEST_F(RSSFeedTest, AFeedOfManySmallItemsIsReadWhole)
+{
+    const QByteArray item = Item(PubDate(12));
+    const int count = int((RSSFeedContents::MaximumDocumentBytes - 1000) / item.size());
+    QList<QByteArray> dates;
+    for (int i = 0; i < count; ++i)
+        dates << PubDate(12);
+    ServeFeed(Feed(dates));
+    const auto feed = StartFeed();
+    if (ready->isEmpty())
+        ready->wait(30'000);
+    ASSERT_EQ(ready->count(), 1);
+    EXPECT_TRUE(feed->HasNewMessages());
+    EXPECT_EQ(feed->GetMessageText(), QString("%1 new messages available. Click to view.").arg(count));
 }
 
 TEST_F(RSSFeedTest, AFailedRequestLeavesTheFeedUnread)

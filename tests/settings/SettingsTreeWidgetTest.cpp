@@ -253,6 +253,38 @@ TEST_F(SettingsTreeWidgetTest, AFileThatCannotBeReadLoadsNothingButStillAsksForA
     EXPECT_EQ(undoSteps.count(), 1);
 }
 
+// Files no user made, dropped among the settings, are left out of the list; the rest of
+// the folder lists and loads as before.
+TEST_F(SettingsTreeWidgetTest, FilesNoUserMadeAreLeftOutAndTheRestOfTheFolderLists)
+{
+    Factory("Warm.f1s", "Warm", "", "", 42);
+    const QByteArray dusk = [&] {
+        QFile file(Factory("Dusk.f1s", "Dusk", "Mood", "", 7));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    Factory("Long.f1s", QString(SettingXml::MaximumNameLength + 1, 'L'));
+    Factory("Described.f1s", "Described", "", QString(SettingXml::MaximumDescriptionLength + 1, 'd'));
+    const auto write = [this](const QString& file, const QByteArray& bytes) {
+        QFile out(FactoryFolder() + "/" + file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    // A large entity used many times, declared in the document itself.
+    QByteArray entities = QByteArray("<?xml version=\"1.0\"?><!DOCTYPE setting [<!ENTITY a \"") + QByteArray(1000, 'a')
+                          + "\">]><setting set=\"Ombrel\" filter=\"ColorFilm\" bvxml_version=\"1\"><languages>"
+                            "<lang locale=\"en_US\" name=\"Entities\" category=\"\" desc=\"" + QByteArray("&a;").repeated(1000)
+                          + "\"/></languages></setting>";
+    write("Entities.f1s", entities);
+    // Harmless, but larger than any setting.
+    write("Huge.f1s", dusk + QByteArray("\n\0", 2).repeated(int(SettingXml::MaximumDocumentBytes / 2)));
+
+    SettingsTreeWidget tree(false);
+
+    EXPECT_EQ(Rows(tree), QStringList({"Warm", "[Mood]", "  Dusk"}));
+    tree.setCurrentItem(FindSettingItem(&tree, "Dusk", "Mood"));
+    EXPECT_EQ(Current(ParameterCodes::GrainStrength), QVariant(7.0));
+}
+
 TEST_F(SettingsTreeWidgetTest, AScheduledSelectionLoadsOrOnlyNamesTheSetting)
 {
     Factory("Warm.f1s", "Warm", "", "", 42);

@@ -69,6 +69,11 @@ TEST(FlickrReplyTest, OnlyAReplyThatSaysOkIsASuccess)
         {"empty body", "", QtfError::XmlFailure, ""},
         {"truncated", "<rsp stat=\"ok\"><photoid>12", QtfError::XmlFailure, ""},
         {"not XML", "rsp stat=ok", QtfError::XmlFailure, ""},
+        {"entity declared", "<!DOCTYPE rsp [<!ENTITY i \"1\">]><rsp stat=\"ok\"><photoid>&i;</photoid></rsp>",
+         QtfError::XmlFailure, "The document declares entities or defaults of its own, which are not read."},
+        {"larger than any reply",
+         "<rsp stat=\"ok\"><photoid>1</photoid></rsp>" + QByteArray(int(QtFlickrPrivate::MaximumReplyBytes), ' '),
+         QtfError::XmlFailure, "The document is larger than 8388608 bytes."},
     };
     for (const Case& c : cases) {
         const ReadReply reply(c.body, {{"photoid", ""}});

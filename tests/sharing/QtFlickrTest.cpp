@@ -189,6 +189,28 @@ TEST_F(QtFlickrTest, NetworkAndHttpFailuresAreCode1001WithoutReadingTheBody)
     EXPECT_FALSE(finished.at(1).error.message.isEmpty());
 }
 
+// A reply larger than any the service sends is broken off soon after the limit, announced
+// or not, and fails as unreadable.
+TEST_F(QtFlickrTest, AReplyLargerThanAnyListIsBrokenOffAndFailsAsUnreadable)
+{
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "length announced" : "length unannounced");
+        service.server.RouteStreamed(FlickrService::RestUrl().path(),
+                                     {"<rsp stat=\"ok\"><photosets>", "<photoset id=\"1\"><title>A</title></photoset>",
+                                      10'000'000, "</photosets></rsp>"},
+                                     announced);
+        service.server.streamedBytes.clear();
+        finished.clear();
+        client.Get(Call("flickr.photosets.getList"), {{"photoset", "id"}}, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !finished.isEmpty(); }, 60'000));
+        EXPECT_EQ(finished.at(0).error.code, QtfError::XmlFailure);
+        EXPECT_EQ(finished.at(0).error.message, "The document is larger than 8388608 bytes.");
+        EXPECT_TRUE(finished.at(0).response.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !service.server.streamedBytes.isEmpty(); }, 60'000));
+        EXPECT_LT(service.server.streamedBytes.first(), 64 << 20);
+    }
+}
+
 TEST_F(QtFlickrTest, RequestThatGetsNoAnswerFailsAfterItsTimeout)
 {
     FakeHttpServer::Reply silent;

@@ -4,10 +4,13 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTest>
+#include <memory>
 
 namespace {
 
 const QByteArray HeaderEnd("\r\n\r\n");
+// How much of a streamed body waits in the socket at a time.
+constexpr qint64 StreamSliceBytes = 256 * 1024;
 
 QByteArray ReasonPhrase(int status)
 {
@@ -77,6 +80,11 @@ void FakeHttpServer::Route(const QString& path, std::function<Reply(const Reques
     routes.insert(path, std::move(answer));
 }
 
+void FakeHttpServer::RouteStreamed(const QString& path, const RepeatedDocument& body, bool announceLength)
+{
+    streamedRoutes.insert(path, {body, announceLength});
+}
+
 QString FakeHttpServer::Address(const QString& pathAndQuery) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(pathAndQuery);
@@ -120,6 +128,11 @@ void FakeHttpServer::Read(QTcpSocket* socket)
 void FakeHttpServer::Answer(QTcpSocket* socket, const Request& request)
 {
     const QString path = request.Url().path();
+    const auto streamed = streamedRoutes.constFind(path);
+    if (streamed != streamedRoutes.constEnd()) {
+        Stream(socket, streamed->first, streamed->second);
+        return;
+    }
     const auto route = routes.constFind(path);
     Reply reply;
     if (route != routes.constEnd())
@@ -136,4 +149,29 @@ void FakeHttpServer::Answer(QTcpSocket* socket, const Request& request)
     response += reply.body;
     socket->write(response);
     socket->disconnectFromHost();
+}
+
+void FakeHttpServer::Stream(QTcpSocket* socket, const RepeatedDocument& document, bool announceLength)
+{
+    QByteArray head = "HTTP/1.1 200 OK\r\n";
+    if (announceLength)
+        head += "Content-Length: " + QByteArray::number(document.Size()) + "\r\n";
+    socket->write(head + "Connection: close\r\n\r\n");
+    // Topped up each time the client has taken some; a client that goes away ends it.
+    const auto body = std::make_shared<const RepeatedDocument>(document);
+    auto sent = std::make_shared<qint64>(0);
+    auto topUp = [socket, body, sent] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < StreamSliceBytes) {
+            const QByteArray slice = body->Slice(*sent, StreamSliceBytes);
+            if (slice.isEmpty()) {
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(slice);
+            *sent += slice.size();
+        }
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, sent] { streamedBytes.append(*sent); });
+    topUp();
 }

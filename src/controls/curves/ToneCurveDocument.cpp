@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cmath>
 
+#include "platform/BoundedXmlReader.h"
 #include "render/curves/ToneCurveData.h"
 
 namespace {
@@ -33,6 +34,8 @@ bool IsFiniteNumber(const QStringRef& token)
 // record keeps.
 bool IsCurveText(int channel, const QString& text)
 {
+    if (text.size() > ToneCurveData::MaxTextLength)
+        return false;
     const QVector<QStringRef> tokens = text.splitRef(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (tokens.size() < HeaderTokens || tokens[0] != ToneCurveData::ChannelLabel(channel))
         return false;
@@ -78,7 +81,7 @@ QString WriteToneCurveDocument(const ToneCurveData& data)
 
 bool ReadToneCurveDocument(QIODevice& device, ToneCurveData& data)
 {
-    QXmlStreamReader reader(&device);
+    BoundedXmlReader reader(device, MaximumToneCurveDocumentBytes);
     int elements = 0;
     std::bitset<ToneCurveData::ChannelCount> seen;
     bool everyTextWhole = true;

@@ -66,6 +66,8 @@ QString ToneCurveData::ChannelToString(int channel) const
 
 void ToneCurveData::ChannelFromString(int channel, const QString& text)
 {
+    if (text.size() > MaxTextLength)
+        return;
     const QVector<QStringRef> tokens = text.splitRef(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (tokens.size() < HeaderTokens || tokens[0] != ChannelLabel(channel))
         return;

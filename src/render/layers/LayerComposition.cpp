@@ -63,6 +63,10 @@ QString LayerComposition::ToString() const
 
 void LayerComposition::FromString(const QString& text)
 {
+    if (text.size() > MaxTextLength) {
+        Clear();
+        return;
+    }
     QStringList fields = text.split(Separator(), Qt::KeepEmptyParts);
     const int count = TakeIntField(fields, 0);
     if (count < 1) {

@@ -38,8 +38,15 @@ public:
 
     // Parses a composition text in place. Layer objects are reused by position, so a layer
     // whose file name did not change keeps its loaded texture from one render to the next.
-    // Never fails: whatever the text, the composition ends valid.
+    // Never fails: whatever the text, the composition ends valid; a text longer than
+    // MaxTextLength empties it.
     void FromString(const QString& text);
+
+    // The longest composition text read. A layer takes about 40 characters besides its
+    // texture's name, which is at most a path of 4096; the factory settings' compositions
+    // are under 200 characters. 65536 leaves room for dozens of layers named by long
+    // paths, while a text of hundreds of megabytes is never split into fields.
+    static constexpr int MaxTextLength = 65536;
 
     // Empties the composition unless it is empty with no current layer, or the current
     // layer lies inside the list.

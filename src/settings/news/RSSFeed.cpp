@@ -1,10 +1,9 @@
 #include "settings/news/RSSFeed.h"
 
-#include <QLocale>
 #include <QNetworkReply>
 #include <QSettings>
 #include <QUrl>
-#include <QXmlStreamReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/Clock.h"
@@ -21,15 +20,9 @@ QDateTime UnixEpochUtc()
     return QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
-// Feeds date their items in the RFC 822 form with English names. Only the UTC form is
-// understood; anything else gives a null date, and such an item never counts as new.
-QDateTime ParsePublicationDate(const QString& text)
-{
-    QDateTime date = QLocale::c().toDateTime(text, QStringLiteral("ddd, d MMM yyyy hh:mm:ss +0000"));
-    if (date.isValid())
-        date.setTimeSpec(Qt::UTC);
-    return date;
-}
+// Qt would otherwise take in the reply as fast as the service sends it, however long the
+// GUI thread takes to come and read it.
+constexpr qint64 ReplyBufferBytes = 64 * 1024;
 
 } // namespace
 
@@ -42,8 +35,15 @@ RSSFeed::RSSFeed(int timeoutMilliseconds)
     if (!networkAllowed)
         return;
 
-    xml = std::make_unique<QXmlStreamReader>();
+    connect(&reading, &QFutureWatcher<RSSFeedContents>::finished, this, [this] {
+        const RSSFeedContents contents = reading.result();
+        itemDates = contents.itemDates;
+        channelLink = contents.channelLink;
+        loaded = true;
+        emit ReadyForInteraction();
+    });
     reply = network.get(NetworkRequestWithTimeout(QUrl(BaseGraphicsApplication::NewsFeedUrl()), timeoutMilliseconds));
+    reply->setReadBufferSize(ReplyBufferBytes);
     connect(reply, &QNetworkReply::readyRead, this, &RSSFeed::NetworkRead);
     connect(reply, &QNetworkReply::finished, this, &RSSFeed::NetworkFinished);
 }
@@ -51,66 +51,42 @@ RSSFeed::RSSFeed(int timeoutMilliseconds)
 RSSFeed::~RSSFeed()
 {
     // The manager aborts its replies when it goes, after the reader is gone: the reply
-    // must not call back into a half-destroyed feed.
+    // must not call back into a half-destroyed feed. A reading still under way finishes
+    // on its own and is dropped with the watcher.
     if (reply)
         reply->disconnect(this);
 }
 
+bool RSSFeed::ReplyFits() const
+{
+    return received.size() <= RSSFeedContents::MaximumDocumentBytes
+           && reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()
+                  <= RSSFeedContents::MaximumDocumentBytes;
+}
+
 void RSSFeed::NetworkRead()
 {
-    if (reply && xml)
-        xml->addData(reply->readAll());
+    if (!reply)
+        return;
+    received += reply->readAll();
+    // Ends the transfer; the reply then finishes as cancelled, like any failed one.
+    if (!ReplyFits())
+        reply->abort();
 }
 
 void RSSFeed::NetworkFinished()
 {
-    if (reply && xml && reply->error() == QNetworkReply::NoError) {
-        NetworkRead();
-        Parse();
-        loaded = true;
-        emit ReadyForInteraction();
+    if (!reply)
+        return;
+    // A reply broken off is closed: there is nothing left to read.
+    if (reply->error() == QNetworkReply::NoError) {
+        received += reply->readAll();
+        if (ReplyFits())
+            reading.setFuture(QtConcurrent::run(&RSSFeedContents::Read, received));
     }
     // The reply stays a child of the manager, which frees it.
     reply = nullptr;
-    xml.reset();
-}
-
-void RSSFeed::Parse()
-{
-    // Character data belongs to the element that started last. The channel's own link is
-    // kept, not the items'; a date belongs to the item being collected, so a channel date
-    // before the first item becomes that item's date unless it has its own.
-    QString element;
-    bool inChannel = true;
-    QDateTime itemDate;
-    while (!xml->atEnd()) {
-        switch (xml->readNext()) {
-        case QXmlStreamReader::StartElement:
-            element = xml->name().toString();
-            if (element == QLatin1String("channel"))
-                inChannel = true;
-            else if (element == QLatin1String("item"))
-                inChannel = false;
-            break;
-        case QXmlStreamReader::EndElement:
-            if (xml->name() == QLatin1String("item")) {
-                itemDates.append(itemDate);
-                itemDate = QDateTime();
-            }
-            break;
-        case QXmlStreamReader::Characters:
-            if (xml->isWhitespace())
-                break;
-            if (element == QLatin1String("link") && inChannel)
-                channelLink = xml->text().toString().trimmed();
-            else if (element == QLatin1String("pubDate"))
-                itemDate = ParsePublicationDate(xml->text().toString().trimmed());
-            break;
-        default:
-            break;
-        }
-    }
-    // A broken or truncated document keeps what was read before the error.
+    received = QByteArray();
 }
 
 bool RSSFeed::HasNewMessages() const

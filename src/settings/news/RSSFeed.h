@@ -1,21 +1,24 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
-#include <memory>
 
 #include "application/NetworkRequestWithTimeout.h"
+#include "settings/news/RSSFeedContents.h"
 
 class QNetworkReply;
-class QXmlStreamReader;
 
 // Tells whether the publisher's news feed holds items published since the user last
 // opened the news, for the product dialog's news button. The feed is fetched once, when
 // the object is made; while it loads, and when it cannot be had, the feed simply counts as
-// unread: nothing is shown and nothing is logged.
+// unread: nothing is shown and nothing is logged. A reply larger than a feed can be
+// (RSSFeedContents::MaximumDocumentBytes) is broken off as it arrives and counts as one
+// that could not be had. The reply is read on a worker thread, never the GUI thread.
 //
 // Settings, group "RSSFeed": "Last Message View Time" (UTC; 1 January 1970 when missing)
 // and "Allow Network" (true when missing; false means no request is ever sent).
@@ -51,14 +54,16 @@ private slots:
     void NetworkFinished();
 
 private:
-    void Parse();
+    // Whether what has arrived, and what the service announces, fits a feed.
+    bool ReplyFits() const;
     // Items dated after the last view.
     int CountNewItems() const;
 
     QNetworkReply* reply = nullptr;
     QNetworkAccessManager network;
-    // Collects the reply while it arrives; released when the reply ends.
-    std::unique_ptr<QXmlStreamReader> xml;
+    // Collects the reply while it arrives; handed to the reading when the reply ends.
+    QByteArray received;
+    QFutureWatcher<RSSFeedContents> reading;
     bool loaded = false;
     bool networkAllowed = true;
     // One per item, in document order; null for an item without a readable date.

@@ -111,6 +111,14 @@ int QtFlickrPrivate::Track(QNetworkReply* reply, const QtfTagRequest& tags, void
     entry.tags = tags;
     entry.requestId = requestCounter;
     pending.insert(reply, entry);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+        const auto tracked = pending.find(reply);
+        if (tracked == pending.end() || (received <= MaximumReplyBytes && total <= MaximumReplyBytes))
+            return;
+        // Ends the transfer; the reply then finishes as cancelled.
+        tracked->tooLarge = true;
+        reply->abort();
+    });
     return requestCounter;
 }
 
@@ -183,7 +191,10 @@ void QtFlickrPrivate::replyFinished(QNetworkReply* reply)
     response.clear();
     error = QtfError();
     const PendingRequest entry = pending.take(reply);
-    if (reply->error() != QNetworkReply::NoError) {
+    if (entry.tooLarge) {
+        error.code = QtfError::XmlFailure;
+        error.message = BoundedXmlReader::TooLargeText(MaximumReplyBytes);
+    } else if (reply->error() != QNetworkReply::NoError) {
         error.code = QtfError::NetworkFailure;
         error.message = reply->errorString();
     } else {

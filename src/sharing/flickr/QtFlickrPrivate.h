@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QXmlStreamReader>
 
+#include "platform/BoundedXmlReader.h"
 #include "sharing/flickr/QtfCall.h"
 #include "sharing/flickr/QtfError.h"
 #include "sharing/flickr/QtfResponse.h"
@@ -47,6 +47,11 @@ public:
     const QtfResponse& CurrentResponse() const { return response; }
     const QtfError& CurrentError() const { return error; }
 
+    // The longest replies list an account's photosets or groups at a few hundred bytes
+    // each: 8 MiB holds tens of thousands of them. A longer reply is broken off as it
+    // arrives and fails as unreadable.
+    static constexpr qint64 MaximumReplyBytes = 8 << 20;
+
     QString token;
     int timeoutMilliseconds;
 
@@ -60,6 +65,7 @@ private:
         void* userData = nullptr;
         QtfTagRequest tags;
         int requestId = 0;
+        bool tooLarge = false;
     };
 
     // The parameters every request carries besides its own: the key and, when set, the token.
@@ -75,7 +81,7 @@ private:
     QString apiKey;
     QString apiSecret;
     QNetworkAccessManager* manager;
-    QXmlStreamReader reader;
+    BoundedXmlReader reader{MaximumReplyBytes};
     QtfResponse response;
     QMap<QNetworkReply*, PendingRequest> pending;
     QtfError error;

@@ -15,8 +15,7 @@ QString Text(const char* text)
 
 void QtFlickrPrivate::ParseResponse(const QByteArray& body, const QString& rootName, const QtfTagRequest& tags)
 {
-    reader.clear();
-    reader.addData(body);
+    reader.Restart(body);
     bool rootSeen = false;
     bool succeeded = false;
     while (!reader.atEnd()) {

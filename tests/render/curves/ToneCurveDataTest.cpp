@@ -158,6 +158,19 @@ TEST(ToneCurveDataTest, MalformedTextsLeaveTheChannelAsItWas)
     }
 }
 
+// No curve editor writes a text anywhere near the limit; a longer one is not even split.
+TEST(ToneCurveDataTest, TextsLongerThanAnyWrittenOneLeaveTheChannelAsItWas)
+{
+    const QString text = QStringLiteral("RGBCurve: 2 0 0 0 0 0 0.5 1 1");
+    ToneCurveData atTheLimit;
+    atTheLimit.ChannelFromString(0, text.leftJustified(ToneCurveData::MaxTextLength));
+    EXPECT_EQ(atTheLimit.ChannelToString(0), text);
+
+    ToneCurveData beyond;
+    beyond.ChannelFromString(0, text.leftJustified(ToneCurveData::MaxTextLength + 1));
+    ExpectIdentityChannel(beyond, 0);
+}
+
 TEST(ToneCurveDataTest, UnreadableNumbersReadAsZero)
 {
     struct Case

@@ -73,6 +73,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "1*^*0*^*0*^*a.png*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*b.png*^*0*^*0*^*1*^*1*^*0*^*0",
                   "1*^*0*^*0*^*a.png*^*0*^*0*^*1*^*1*^*0*^*0"}));
 
+// Fields past the last layer are ignored, so padding makes a text of any length.
+TEST(LayerCompositionTest, TextsLongerThanReadLeaveTheCompositionEmpty)
+{
+    const QString text = QStringLiteral("1*^*0*^*0*^*x.png*^*0*^*0*^*1*^*1*^*0*^*0");
+    LayerComposition atTheLimit;
+    atTheLimit.FromString((text + "*^*").leftJustified(LayerComposition::MaxTextLength, 'p'));
+    EXPECT_EQ(atTheLimit.ToString(), text);
+
+    LayerComposition beyond;
+    beyond.AddLayer();
+    beyond.FromString((text + "*^*").leftJustified(LayerComposition::MaxTextLength + 1, 'p'));
+    EXPECT_EQ(beyond.ToString(), "0");
+    EXPECT_EQ(beyond.currentLayer, -1);
+}
+
 TEST(LayerCompositionTest, NewCompositionIsEmptyAndAddLayerMakesTheDefaultLayerCurrent)
 {
     LayerComposition composition;
