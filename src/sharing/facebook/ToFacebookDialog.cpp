@@ -63,7 +63,7 @@ ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> selectedImages)
             });
     connect(graph, &GraphClient::AlbumCreated, this, &ToFacebookDialog::OnAlbumCreated);
     transfers = new PhotoTransfers(this);
-    connect(transfers, &PhotoTransfers::Ended, this, &ToFacebookDialog::OnTransferEnded);
+    connect(transfers, &PhotoTransfers::Ended, this, &ToFacebookDialog::uploadFinished);
 
     BuildWindow();
     ReadSettings();
