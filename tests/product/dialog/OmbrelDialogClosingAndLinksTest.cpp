@@ -13,6 +13,18 @@
 
 namespace {
 
+// A feed of one item, dated 14 January 2026.
+void ServeOneNewsItem(FakeHttpServer& news)
+{
+    news.Route("/feeds/caskel/Ombrel",
+               {200,
+                "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Caskel</title>"
+                "<link>https://caskel.example/news</link><item><title>New</title>"
+                "<pubDate>Wed, 14 Jan 2026 10:00:00 +0000</pubDate></item></channel></rss>",
+                {},
+                false});
+}
+
 const char* const UnsavedQuestion = "Some changes have not been saved and will be discarded.";
 
 // A save or upload dialog that records how it was opened and answers as set.
@@ -208,13 +220,7 @@ TEST_F(ProductDialogTest, TheNewsLampOpensTheNewsPage)
 // With news the lamp is lit; once the news page has been opened it stays unlit.
 TEST_F(ProductDialogTest, TheNewsLampLightsForNewsUntilItIsOpened)
 {
-    news.Route("/feeds/caskel/Ombrel",
-               {200,
-                "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Caskel</title>"
-                "<link>https://caskel.example/news</link><item><title>New</title>"
-                "<pubDate>Wed, 14 Jan 2026 10:00:00 +0000</pubDate></item></channel></rss>",
-                {},
-                false});
+    ServeOneNewsItem(news);
     sandbox.settings.Set("RSSFeed/Last Message View Time", QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC));
     Open();
     myPushButton* lamp = Button(CameraButtons::News);
@@ -249,13 +255,7 @@ private:
 // method available"). Only then is the failure known, and the news stays unseen.
 TEST_F(ProductDialogTest, TheNewsCountsAsSeenOnlyOnceTheDesktopHasOpenedItsPage)
 {
-    news.Route("/feeds/caskel/Ombrel",
-               {200,
-                "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Caskel</title>"
-                "<link>https://caskel.example/news</link><item><title>New</title>"
-                "<pubDate>Wed, 14 Jan 2026 10:00:00 +0000</pubDate></item></channel></rss>",
-                {},
-                false});
+    ServeOneNewsItem(news);
     Open();
     myPushButton* lamp = Button(CameraButtons::News);
     ASSERT_TRUE(QTest::qWaitFor([lamp] { return lamp->isChecked(); }, 5000));
