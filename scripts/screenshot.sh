@@ -13,12 +13,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "$1")
 shift
 
+program=$(realpath -m "${OMBREL_PROGRAM:-$root/build/src/host/ombrel}")
+# A program of this build folder (the program itself or another build of it, such as
+# build/tests/ombrel_with_film_window) is brought up to date first.
+target=ombrel
+case "$program" in
+  "$root/build/"*) target=$(basename "$program") ;;
+esac
 if [[ -f "$root/build/build.ninja" ]]; then
-  cmake --build "$root/build" --target ombrel >/dev/null
+  cmake --build "$root/build" --target "$target" >/dev/null
 else
   "$root/scripts/build.sh"
 fi
-program=${OMBREL_PROGRAM:-$root/build/src/host/ombrel}
 
 private=$(mktemp -d)
 trap 'rm -rf "$private"' EXIT

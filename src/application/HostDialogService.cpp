@@ -14,6 +14,11 @@ void HostDialogService::ShowWarning(QWidget* parent, const QString& title, const
     QMessageBox::warning(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
+void HostDialogService::ShowWarningToClose(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::warning(parent, title, text, QMessageBox::Close, QMessageBox::NoButton);
+}
+
 void HostDialogService::ShowCritical(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox::critical(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);

@@ -18,6 +18,8 @@ public:
 
     // A modal warning with one OK button and no default button; returns once it is closed.
     virtual void ShowWarning(QWidget* parent, const QString& title, const QString& text);
+    // The same warning with one Close button, for news that needs no answer.
+    virtual void ShowWarningToClose(QWidget* parent, const QString& title, const QString& text);
     // A modal critical-error box with one OK button.
     virtual void ShowCritical(QWidget* parent, const QString& title, const QString& text);
     // A modal information box with one OK button.

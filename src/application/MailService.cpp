@@ -39,7 +39,12 @@ void MailService::ComposeWithAttachment(const QString& filePath, const QString& 
     // An argument list, never a shell line: the path and subject reach the helper as they are.
     auto* process = new QProcess;
     process->setProgram(helper);
-    process->setArguments({QStringLiteral("--attach"), filePath, QStringLiteral("--subject"), subject});
+    QStringList arguments{QStringLiteral("--attach"), filePath};
+    // xdg-email refuses an option without its text, and stops before any mail program
+    // opens: no subject means no option.
+    if (!subject.isEmpty())
+        arguments << QStringLiteral("--subject") << subject;
+    process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), receiver,
                      [done](int exitCode, QProcess::ExitStatus status) { done(ResultOfExit(exitCode, status)); });

@@ -38,8 +38,9 @@ public:
 
     virtual ~MailService() = default;
 
-    // Opens a new message with the file at filePath attached and the given subject, then
-    // calls done with the outcome. done is dropped when receiver is destroyed first.
+    // Opens a new message with the file at filePath attached and the given subject (none
+    // when it is empty), then calls done with the outcome. done is dropped when receiver is
+    // destroyed first.
     virtual void ComposeWithAttachment(const QString& filePath, const QString& subject, QObject* receiver,
                                        Done done);
 

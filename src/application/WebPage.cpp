@@ -1,6 +1,6 @@
 #include "application/WebPage.h"
 
-#include <QDesktopServices>
+#include <QObject>
 
 bool IsWebPage(const QUrl& url)
 {
@@ -17,7 +17,18 @@ QUrl WebPageUrl(const QString& address)
     return QUrl(QStringLiteral("https://") + trimmed, QUrl::StrictMode);
 }
 
-bool OpenWebPage(const QUrl& url)
+void OpenWebPage(const QUrl& url, QObject* receiver, DesktopOpener::Done done)
 {
-    return IsWebPage(url) && QDesktopServices::openUrl(url);
+    if (!IsWebPage(url)) {
+        done(false);
+        return;
+    }
+    DesktopOpener::Current().Open(url, receiver, std::move(done));
+}
+
+void OpenWebPage(const QUrl& url)
+{
+    // The desktop's opener outlives every page it opens; nobody listens for the answer.
+    static QObject* const nobody = new QObject;
+    OpenWebPage(url, nobody, [](bool) {});
 }

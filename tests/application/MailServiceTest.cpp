@@ -6,7 +6,7 @@
 #include <QTest>
 #include <optional>
 
-#include "support/FakeProgramOnPath.h"
+#include "support/DesktopHelperStandIns.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
 
@@ -26,7 +26,7 @@ MailService::Result Compose(const QString& path, const QString& subject)
 TEST(MailService, HandsPathAndSubjectOverAsSeparateArgumentsWithoutAShell)
 {
     TempFolder folder;
-    FakeProgramOnPath mailer(MailService::HelperProgram);
+    FakeXdgEmail mailer;
     const QString path = folder.writeFile("it's a \"$(touch pwned)\" `touch pwned`; name.f1s", "x");
     const QString subject = "--body $(touch pwned) ü";
 
@@ -36,6 +36,20 @@ TEST(MailService, HandsPathAndSubjectOverAsSeparateArgumentsWithoutAShell)
     EXPECT_EQ(mailer.Arguments(), QStringList({"--attach", path, "--subject", subject}));
     EXPECT_FALSE(QFile::exists(folder.filePath("pwned")));
     EXPECT_FALSE(QFile::exists("pwned"));
+}
+
+// xdg-email ends with 1 on an option without its text, before any mail program opens.
+TEST(MailService, AnEmptySubjectIsLeftOutAndTheMailProgramOpens)
+{
+    TempFolder folder;
+    FakeXdgEmail mailer;
+    const QString path = folder.writeFile("a.f1s", "x");
+    for (const QString& subject : {QString(), QStringLiteral("")}) {
+        const MailService::Result result = Compose(path, subject);
+        EXPECT_EQ(result.outcome, MailService::Outcome::Handed);
+        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(mailer.Arguments(), QStringList({"--attach", path}));
+    }
 }
 
 TEST(MailService, ExitCodesBecomeOutcomes)
@@ -54,7 +68,7 @@ TEST(MailService, ExitCodesBecomeOutcomes)
     };
     TempFolder folder;
     const QString path = folder.writeFile("a.f1s", "x");
-    FakeProgramOnPath mailer(MailService::HelperProgram);
+    FakeXdgEmail mailer;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exitCode);
         mailer.SetExitCode(c.exitCode);
@@ -72,7 +86,7 @@ TEST(MailService, AMissingHelperIsReportedAndAGoneReceiverHearsNothing)
     EXPECT_EQ(Compose(folder.writeFile("a.f1s", "x"), QString()).outcome, MailService::Outcome::ProgramMissing);
     qputenv("PATH", path);
 
-    FakeProgramOnPath mailer(MailService::HelperProgram);
+    FakeXdgEmail mailer;
     bool called = false;
     {
         QObject receiver;

@@ -1,10 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QObject>
+
 #include "application/WebPage.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingUrlHandler.h"
 
 namespace {
+
+// The answer OpenWebPage gives; the recording browser answers at once.
+bool Opens(const QUrl& url)
+{
+    QObject receiver;
+    bool opened = false;
+    bool answered = false;
+    OpenWebPage(url, &receiver, [&](bool answer) {
+        answered = true;
+        opened = answer;
+    });
+    EXPECT_TRUE(answered) << url.toString().toStdString();
+    return opened;
+}
 
 TEST(WebPage, OnlyWebPagesWithAHostOpenAndAnAddressWithoutSchemeIsTakenAsHttps)
 {
@@ -28,7 +44,7 @@ TEST(WebPage, OnlyWebPagesWithAHostOpenAndAnAddressWithoutSchemeIsTakenAsHttps)
         RecordingUrlHandler browser;
         const QUrl url = WebPageUrl(c.address);
         EXPECT_EQ(url.toString(), c.url) << c.address;
-        EXPECT_EQ(OpenWebPage(url), c.opens) << c.address;
+        EXPECT_EQ(Opens(url), c.opens) << c.address;
         EXPECT_EQ(browser.opened.size(), c.opens ? 1 : 0) << c.address;
     }
 }
@@ -36,7 +52,7 @@ TEST(WebPage, OnlyWebPagesWithAHostOpenAndAnAddressWithoutSchemeIsTakenAsHttps)
 TEST(WebPage, ABrowserThatDoesNotStartIsAFailure)
 {
     RecordingUrlHandler noBrowser(false);
-    EXPECT_FALSE(OpenWebPage(QUrl("https://www.caskel.example")));
+    EXPECT_FALSE(Opens(QUrl("https://www.caskel.example")));
 }
 
 } // namespace

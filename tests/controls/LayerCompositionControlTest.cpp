@@ -237,6 +237,8 @@ TEST_F(LayerControlTest, ChoosingATextureThatWentMissingSwitchesTheLayerOffWithA
     QFile::remove(sandbox.folders.filePath(Textures() + "leak.JPEG"));
     fileBox->setCurrentIndex(1);
     EXPECT_EQ(sandbox.dialogs.warnings, QStringList{"Layer file [leak.JPEG] does not exist. Disabling this layer."});
+    // Nothing to answer: the box only closes.
+    EXPECT_EQ(sandbox.dialogs.warningButtons, QList<QMessageBox::StandardButton>{QMessageBox::Close});
     EXPECT_FALSE(VisibleBox()->isChecked());
     // One choice, one report and one step, though the layer went off as well.
     EXPECT_EQ(changes->count(), 1);

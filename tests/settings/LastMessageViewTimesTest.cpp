@@ -12,6 +12,7 @@
 #include "settings/news/RSSFeed.h"
 #include "support/FakeHttpServer.h"
 #include "support/ManualClock.h"
+#include "support/OpenNewsLink.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingUrlHandler.h"
 #include "support/SettingsSandbox.h"
@@ -61,7 +62,7 @@ TEST_F(LastMessageViewTimesTest, TheFeedIgnoresTheMessageChecksViewTime)
     const auto feed = LoadedFeed();
     EXPECT_TRUE(feed->HasNewMessages());
 
-    ASSERT_TRUE(feed->OpenLink(QString()));
+    ASSERT_TRUE(OpenNewsLink(*feed, QString()));
     EXPECT_EQ(QSettings().value("Tidewell/Last Message View Time").toDateTime(), ItemDate.addDays(2));
 }
 

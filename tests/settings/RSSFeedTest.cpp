@@ -13,8 +13,10 @@
 
 #include "support/AddressSpaceLimit.h"
 #include "support/CaseName.h"
+#include "support/DesktopHelperStandIns.h"
 #include "support/FakeHttpServer.h"
 #include "support/ManualClock.h"
+#include "support/OpenNewsLink.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingUrlHandler.h"
 #include "support/RepeatedDocument.h"
@@ -155,7 +157,7 @@ TEST_F(RSSFeedTest, OpeningTheNewsRecordsTheViewInItsOwnGroup)
     ASSERT_TRUE(feed->HasNewMessages());
 
     // An empty link stands for the feed's own page.
-    EXPECT_TRUE(feed->OpenLink(QString()));
+    EXPECT_TRUE(OpenNewsLink(*feed, QString()));
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_EQ(browser.opened.first(), QUrl("https://caskel.example/news"));
     EXPECT_FALSE(feed->HasNewMessages());
@@ -165,7 +167,7 @@ TEST_F(RSSFeedTest, OpeningTheNewsRecordsTheViewInItsOwnGroup)
     EXPECT_EQ(settings.value("RSSFeed/Last Message View Time").toDateTime(), clock.CurrentDateTime());
     EXPECT_EQ(settings.value("RSSFeed/Allow Network"), QVariant(true));
 
-    EXPECT_TRUE(feed->OpenLink(QStringLiteral("https://www.caskel.example/ombrel/news")));
+    EXPECT_TRUE(OpenNewsLink(*feed, QStringLiteral("https://www.caskel.example/ombrel/news")));
     EXPECT_EQ(browser.opened.last(), QUrl("https://www.caskel.example/ombrel/news"));
 }
 
@@ -194,7 +196,7 @@ TEST_F(RSSFeedTest, OnlyWebPagesAreOpened)
         ServeFeed(feedText);
         const auto feed = LoadedFeed();
 
-        EXPECT_FALSE(feed->OpenLink(QString::fromLatin1(c.argument)));
+        EXPECT_FALSE(OpenNewsLink(*feed, QString::fromLatin1(c.argument)));
         EXPECT_TRUE(browser.opened.isEmpty());
         EXPECT_TRUE(feed->HasNewMessages());
         EXPECT_FALSE(QSettings().contains("RSSFeed/Last Message View Time"));
@@ -206,9 +208,29 @@ TEST_F(RSSFeedTest, ABrowserThatDoesNotStartChangesNothing)
     RecordingUrlHandler noBrowser(false);
     ServeFeed(Feed({PubDate(12)}));
     const auto feed = LoadedFeed();
-    EXPECT_FALSE(feed->OpenLink(QString()));
+    EXPECT_FALSE(OpenNewsLink(*feed, QString()));
     EXPECT_TRUE(feed->HasNewMessages());
     EXPECT_TRUE(QSettings().allKeys().filter("RSSFeed").isEmpty());
+}
+
+// xdg-open starts even where no browser is installed; its end says whether the page opened.
+TEST_F(RSSFeedTest, TheViewIsRecordedOnlyWhenTheDesktopsOpenerSucceeds)
+{
+    ServeFeed(Feed({PubDate(12)}));
+    const auto feed = LoadedFeed();
+    FakeXdgOpen opener;
+    for (const int failure : {3, 4, FakeProgramOnPath::ExitBySignal}) {
+        SCOPED_TRACE(failure);
+        opener.SetExitCode(failure);
+        EXPECT_FALSE(OpenNewsLink(*feed, QString()));
+        EXPECT_EQ(opener.Arguments(), QStringList{"https://caskel.example/news"});
+        EXPECT_TRUE(feed->HasNewMessages());
+        EXPECT_TRUE(QSettings().allKeys().filter("RSSFeed").isEmpty());
+    }
+    opener.SetExitCode(0);
+    EXPECT_TRUE(OpenNewsLink(*feed, QString()));
+    EXPECT_FALSE(feed->HasNewMessages());
+    EXPECT_EQ(QSettings().value("RSSFeed/Last Message View Time").toDateTime(), clock.CurrentDateTime());
 }
 
 TEST_F(RSSFeedTest, AFeedThatIsNotXmlCountsAsReadAndEmpty)

@@ -7,7 +7,7 @@
 
 #include "application/MailService.h"
 #include "settings/SettingsTreeFixture.h"
-#include "support/FakeProgramOnPath.h"
+#include "support/DesktopHelperStandIns.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderEntries.h"
 #include "support/TempFolder.h"
@@ -209,7 +209,8 @@ TEST_F(SettingCommandsTest, MailHandsTheFileToTheMailProgramAndReportsItsFailure
         {FakeProgramOnPath::ExitBySignal, {}},
     };
     SettingsTreeWidget user(true);
-    FakeProgramOnPath mailer("xdg-email");
+    // Refuses what the installed xdg-email refuses, such as an empty subject.
+    FakeXdgEmail mailer;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exitCode);
         RecordingMailService mail;
@@ -219,7 +220,7 @@ TEST_F(SettingCommandsTest, MailHandsTheFileToTheMailProgramAndReportsItsFailure
         RightClick(user, FindSettingItem(&user, "Kodak", "Film"), "Send By E-Mail");
 
         ASSERT_TRUE(QTest::qWaitFor([&] { return mail.answered; }, 10000));
-        EXPECT_EQ(mailer.Arguments(), QStringList({"--attach", kodak, "--subject", ""}));
+        EXPECT_EQ(mailer.Arguments(), QStringList({"--attach", kodak}));
         EXPECT_EQ(dialogs.criticals, c.criticals);
     }
 }

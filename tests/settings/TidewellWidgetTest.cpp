@@ -291,9 +291,12 @@ TEST_F(TidewellWidgetTest, APageThatDoesNotOpenLeavesTheMessagesUnseen)
     const QDateTime lastView = StoreUnseenAnswer();
     {
         TidewellWidget widget;
+        QSignalSpy notOpened(&widget, &TidewellWidget::MessagesPageNotOpened);
         widget.CheckForMessages();
         widget.OpenTidewellWebPage(QString());
         EXPECT_FALSE(widget.isHidden());
+        ASSERT_EQ(notOpened.size(), 1);
+        EXPECT_EQ(notOpened.first().first().toString(), widget.GetMessagesPageUrl());
     }
     EXPECT_EQ(Stored("Last Message View Time").toDateTime(), lastView);
 }

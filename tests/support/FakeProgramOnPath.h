@@ -8,20 +8,25 @@
 
 // Stands in for an outside program while it lives: a script of that name, first on PATH,
 // that records the arguments it was given and exits with a chosen code (or is killed by a
-// signal, with ExitBySignal, or never ends by itself, with HangForever).
+// signal, with ExitBySignal, or never ends by itself, with HangForever). argumentChecks,
+// shell lines run on the arguments after they are recorded, may end it first with the
+// code the real program gives for arguments it refuses.
 class FakeProgramOnPath
 {
 public:
     static constexpr int ExitBySignal = -1;
     static constexpr int HangForever = -2;
 
-    explicit FakeProgramOnPath(const QString& name) : previousPath_(qgetenv("PATH"))
+    explicit FakeProgramOnPath(const QString& name, const QByteArray& argumentChecks = QByteArray())
+        : previousPath_(qgetenv("PATH"))
     {
         // Each argument followed by a NUL byte, so that any text survives the record.
         const QByteArray script = "#!/bin/sh\n"
                                   "for argument in \"$@\"; do printf '%s\\0' \"$argument\"; done > '"
                                   + ArgumentsPath().toUtf8()
                                   + "'\n"
+                                  + argumentChecks
+                                  + "\n"
                                     "code=$(cat '"
                                   + ExitCodePath().toUtf8()
                                   + "' 2>/dev/null || echo 0)\n"
@@ -47,6 +52,8 @@ public:
     }
 
     bool WasRun() const { return QFile::exists(ArgumentsPath()); }
+    // Forgets the runs so far: WasRun is false until the next one.
+    void ForgetRuns() { QFile::remove(ArgumentsPath()); }
 
     // The arguments of the last run.
     QStringList Arguments() const

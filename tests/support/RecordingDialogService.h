@@ -18,6 +18,13 @@ public:
     {
         titles.append(title);
         warnings.append(text);
+        warningButtons.append(QMessageBox::Ok);
+    }
+    void ShowWarningToClose(QWidget*, const QString& title, const QString& text) override
+    {
+        titles.append(title);
+        warnings.append(text);
+        warningButtons.append(QMessageBox::Close);
     }
     void ShowCritical(QWidget*, const QString& title, const QString& text) override
     {
@@ -84,6 +91,8 @@ public:
 
     QStringList titles;
     QStringList warnings;
+    // The one button of each warning, in order.
+    QList<QMessageBox::StandardButton> warningButtons;
     QStringList criticals;
     QStringList informations;
     QStringList questions;

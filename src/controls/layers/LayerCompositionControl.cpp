@@ -192,7 +192,7 @@ void LayerCompositionControl::FilenameSelectionChanged(int index)
     } else if (!MayRead(file)) {
         layer->visible = false;
         ShowVisible(false);
-        HostDialogService::Current().ShowWarning(
+        HostDialogService::Current().ShowWarningToClose(
             this, BaseGraphicsApplication::ProductName(),
             tr("Layer file [%1] does not exist. Disabling this layer.").arg(file));
     }

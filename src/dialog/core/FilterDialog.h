@@ -256,8 +256,10 @@ protected:
     // Enables and disables the controls that depend on code as the rules say, then makes
     // sure some widget has the keyboard focus, so that the window's shortcuts keep working.
     void UpdateDependentControlsFrom(const std::vector<DependentRule>& rules, int code, const QVariant& value);
-    // Opens a web page of the help menu, or says that it cannot.
+    // Opens a web page of the help menu, or says that it cannot once the browser has failed.
     void OpenHelpPage(const QString& address);
+    // "Unable to open '<address>'."
+    void WarnUnableToOpen(const QString& address);
 
     // The window; every member stays null until the building block that makes it ran.
     // The settings column belongs to no widget until a layout takes it, which the product

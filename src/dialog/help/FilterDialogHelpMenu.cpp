@@ -2,12 +2,12 @@
 // maker's messages, the preferences and the about box; and saving the current setting.
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
 #include <QToolButton>
 
 #include "application/BaseGraphicsApplication.h"
+#include "application/DesktopOpener.h"
 #include "application/HostDialogService.h"
 #include "application/WebPage.h"
 #include "controls/choice/CheckboxControl.h"
@@ -62,9 +62,17 @@ QToolButton* FilterDialog::CreateHelpButton()
 void FilterDialog::OpenHelpPage(const QString& address)
 {
     const QUrl url = WebPageUrl(address);
-    if (!OpenWebPage(url))
-        HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName(),
-                                                 tr("Unable to open '%1'.").arg(url.isValid() ? url.toString() : address));
+    const QString shown = url.isValid() ? url.toString() : address;
+    OpenWebPage(url, this, [this, shown](bool opened) {
+        if (!opened)
+            WarnUnableToOpen(shown);
+    });
+}
+
+void FilterDialog::WarnUnableToOpen(const QString& address)
+{
+    HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName(),
+                                             tr("Unable to open '%1'.").arg(address));
 }
 
 void FilterDialog::OnHelpMenuBrevaneHomePage()
@@ -96,10 +104,9 @@ void FilterDialog::OnHelpMenuOpenTidewellMessages()
 {
     if (!tidewellWidget)
         return;
-    const QString address = tidewellWidget->GetMessagesPageUrl();
-    if (!tidewellWidget->OpenTidewellWebPage(address))
-        HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName(),
-                                                 tr("Unable to open '%1'.").arg(address));
+    // A page that does not open is reported through MessagesPageNotOpened, as for the
+    // strip's own link.
+    tidewellWidget->OpenTidewellWebPage(tidewellWidget->GetMessagesPageUrl());
 }
 
 void FilterDialog::OnHelpMenuAbout()
@@ -112,9 +119,14 @@ void FilterDialog::Help()
 {
     const QString path = ProductManualPath();
     // Without the file the viewer would start only to report it missing, if at all.
-    if (!QFileInfo(path).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName(),
-                                                 tr("Unable to open '%1'.").arg(path));
+    if (!QFileInfo(path).isFile()) {
+        WarnUnableToOpen(path);
+        return;
+    }
+    DesktopOpener::Current().Open(QUrl::fromLocalFile(path), this, [this, path](bool opened) {
+        if (!opened)
+            WarnUnableToOpen(path);
+    });
 }
 
 void FilterDialog::ShowPreferences()

@@ -95,6 +95,7 @@ void OmbrelDialog::CreateLayout()
     newsFeed = new RSSFeed;
     newsFeed->setParent(this);
     connect(newsFeed, &RSSFeed::ReadyForInteraction, this, &OmbrelDialog::RSSStateChanged);
+    connect(newsFeed, &RSSFeed::LinkOpened, this, &OmbrelDialog::NewsPageOpened);
     buttons[CameraButtons::News]->setToolTip(newsFeed->GetMessageText());
     CreateHelpMenu();
 

@@ -41,7 +41,14 @@ void OmbrelDialog::OnSaveToFacebookClicked(bool)
 
 void OmbrelDialog::OnRSSFeedClicked(bool)
 {
-    if (!newsFeed->OpenLink(BaseGraphicsApplication::NewsPageUrl()))
+    newsFeed->OpenLink(BaseGraphicsApplication::NewsPageUrl());
+    // The click toggled the button; until the browser answers it shows what it showed.
+    RSSStateChanged();
+}
+
+void OmbrelDialog::NewsPageOpened(bool opened)
+{
+    if (!opened)
         HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName(),
                                                  tr("Unable to open web browser to show messages."));
     RSSStateChanged();

@@ -194,12 +194,16 @@ QString TidewellWidget::GetMessagesPageUrl() const
     return PageUrl(QStringLiteral("ShowMessages.aspx"));
 }
 
-bool TidewellWidget::OpenTidewellWebPage(const QString&)
+void TidewellWidget::OpenTidewellWebPage(const QString&)
 {
+    const QString address = GetMessagesPageUrl();
     // Messages count as seen only when the page really opened.
-    if (!OpenWebPage(QUrl(GetMessagesPageUrl(), QUrl::StrictMode)))
-        return false;
-    lastViewTime = Now();
-    hide();
-    return true;
+    OpenWebPage(QUrl(address, QUrl::StrictMode), this, [this, address](bool opened) {
+        if (!opened) {
+            emit MessagesPageNotOpened(address);
+            return;
+        }
+        lastViewTime = Now();
+        hide();
+    });
 }

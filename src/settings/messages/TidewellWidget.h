@@ -40,11 +40,15 @@ public:
     static const QLatin1String LastMessageCheckTimeKey;
     static const QLatin1String LastNewMessageCountKey;
 
+signals:
+    // The message page at address could not be opened; nothing changed.
+    void MessagesPageNotOpened(const QString& address);
+
 public slots:
     // Opens the message page in the browser (link is not used: the page is always the one
-    // for the current view time), then counts the messages as seen and hides the strip.
-    // False, changing nothing, when the page did not open.
-    bool OpenTidewellWebPage(const QString& link);
+    // for the current view time); once it is open, counts the messages as seen and hides
+    // the strip. When it does not open, says so with MessagesPageNotOpened.
+    void OpenTidewellWebPage(const QString& link);
     void MessageCheckFinished(QNetworkReply* reply);
 
 private:

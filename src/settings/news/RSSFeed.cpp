@@ -115,16 +115,21 @@ QString RSSFeed::GetMessageText() const
         .arg(count < 2 ? tr("message") : tr("messages"));
 }
 
-bool RSSFeed::OpenLink(const QString& link)
+void RSSFeed::OpenLink(const QString& link)
 {
     // The feed's link is outside input: only a web page may reach the browser.
-    if (!OpenWebPage(QUrl(link.isEmpty() ? channelLink : link.trimmed(), QUrl::StrictMode)))
-        return false;
+    OpenWebPage(QUrl(link.isEmpty() ? channelLink : link.trimmed(), QUrl::StrictMode), this, [this](bool opened) {
+        if (opened)
+            RecordView();
+        emit LinkOpened(opened);
+    });
+}
 
+void RSSFeed::RecordView()
+{
     lastViewTime = Clock::Current().CurrentDateTime().toUTC();
     QSettings settings;
     settings.beginGroup(PreferenceKeys::RssFeedGroup);
     settings.setValue(LastMessageViewTimeKey, lastViewTime);
     settings.setValue(AllowNetworkKey, networkAllowed);
-    return true;
 }

@@ -37,10 +37,11 @@ public:
     bool HasNewMessages() const;
     // The news button's tool tip: how many items are new, or an invitation to look.
     QString GetMessageText() const;
-    // Opens link, or the feed's own link when link is empty, in the user's browser and
-    // records the view. Only http and https addresses are opened: the feed's link comes
-    // from outside. False, changing nothing, when the address is refused or no browser starts.
-    bool OpenLink(const QString& link);
+    // Opens link, or the feed's own link when link is empty, in the user's browser; once it
+    // is open, records the view. Only http and https addresses are opened: the feed's link
+    // comes from outside. The outcome comes with LinkOpened: false, changing nothing, when
+    // the address is refused or no browser could show it.
+    void OpenLink(const QString& link);
 
     static const QLatin1String LastMessageViewTimeKey;
     static const QLatin1String AllowNetworkKey;
@@ -48,6 +49,8 @@ public:
 signals:
     // Once, when the feed has been read.
     void ReadyForInteraction();
+    // Once for each OpenLink, when it is known whether the page opened.
+    void LinkOpened(bool opened);
 
 private slots:
     void NetworkRead();
@@ -56,6 +59,8 @@ private slots:
 private:
     // Whether what has arrived, and what the service announces, fits a feed.
     bool ReplyFits() const;
+    // The news counts as seen now, from one run to the next.
+    void RecordView();
     // Items dated after the last view.
     int CountNewItems() const;
 

@@ -16,7 +16,11 @@ constexpr int KillWaitMilliseconds = 3000;
 
 } // namespace
 
-PhotoTransfers::PhotoTransfers(QObject* parent) : QObject(parent) {}
+PhotoTransfers::PhotoTransfers(QObject* parent) : QObject(parent)
+{
+    // So that Ended can be queued and recorded by name, like QProcess's own finished.
+    qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
+}
 
 PhotoTransfers::~PhotoTransfers()
 {
@@ -53,13 +57,14 @@ bool PhotoTransfers::StartNext(const QUrl& target)
     process->setWorkingDirectory(QFileInfo(photo.file).absolutePath());
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this, process](int exitCode, QProcess::ExitStatus status) {
-                Finish(process, FailureLine(process, exitCode, status));
+                Finish(process, exitCode, status, FailureLine(process, exitCode, status));
             });
     // A program that never starts sends no finished signal; the run must still end.
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            Finish(process, Text("Failed to upload photo %1. The uploader could not be started.\n")
-                                .arg(running.value(process).shownName));
+            Finish(process, NotStarted, QProcess::NormalExit,
+                   Text("Failed to upload photo %1. The uploader could not be started.\n")
+                       .arg(running.value(process).shownName));
     });
     process->start(QStringLiteral("curl"), Arguments(QFileInfo(photo.file).fileName(), photo.caption, target),
                    QIODevice::ReadWrite);
@@ -82,14 +87,15 @@ QString PhotoTransfers::FailureLine(QProcess* process, int exitCode, QProcess::E
     return Text("Failed to upload photo %1.\n%2\n").arg(name, output);
 }
 
-void PhotoTransfers::Finish(QProcess* process, const QString& failureLine)
+void PhotoTransfers::Finish(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus,
+                            const QString& failureLine)
 {
     if (!running.contains(process))
         return;
     QFile::remove(running.take(process).file);
     process->disconnect(this);
     process->deleteLater();
-    emit Ended(failureLine);
+    emit Ended(exitCode, exitStatus, failureLine);
 }
 
 void PhotoTransfers::Cancel()

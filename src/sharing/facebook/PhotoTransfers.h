@@ -43,9 +43,13 @@ public:
     // the photo by its name relative to curl's folder, the caption as literal text.
     static QStringList Arguments(const QString& fileName, const QString& caption, const QUrl& target);
 
+    // The exit code Ended gives for curl that could not be started.
+    static constexpr int NotStarted = -1;
+
 signals:
-    // One transfer has ended; failureLine is empty when the photo arrived.
-    void Ended(const QString& failureLine);
+    // One transfer has ended with curl's exit code and status; failureLine is empty when
+    // the photo arrived, else it names the photo and says what went wrong.
+    void Ended(int exitCode, QProcess::ExitStatus exitStatus, const QString& failureLine);
 
 private:
     struct Photo
@@ -55,7 +59,7 @@ private:
         QString caption;
     };
 
-    void Finish(QProcess* process, const QString& failureLine);
+    void Finish(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus, const QString& failureLine);
     QString FailureLine(QProcess* process, int exitCode, QProcess::ExitStatus status) const;
 
     QString token;

@@ -23,6 +23,7 @@
 #include "sharing/facebook/FacebookService.h"
 #include "sharing/facebook/GraphClient.h"
 #include "sharing/facebook/PhotoTransfers.h"
+#include "sharing/facebook/SignInPage.h"
 #include "sharing/facebook/myProgressBar.h"
 
 namespace {
@@ -63,7 +64,7 @@ ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> selectedImages)
             });
     connect(graph, &GraphClient::AlbumCreated, this, &ToFacebookDialog::OnAlbumCreated);
     transfers = new PhotoTransfers(this);
-    connect(transfers, &PhotoTransfers::Ended, this, &ToFacebookDialog::OnTransferEnded);
+    connect(transfers, &PhotoTransfers::Ended, this, &ToFacebookDialog::uploadFinished);
 
     BuildWindow();
     ReadSettings();
@@ -81,6 +82,7 @@ ToFacebookDialog::~ToFacebookDialog()
 void ToFacebookDialog::BuildWindow()
 {
     webView = new QWebView;
+    webView->setPage(new SignInPage(webView));
     webView->setMaximumSize(600, 500);
     pageLoadBar = new myProgressBar;
     connect(webView, &QWebView::loadProgress, pageLoadBar, &QProgressBar::setValue);

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -67,6 +68,9 @@ public slots:
     void ProcessAndUpload();
     void cancelUpload();
     void UploadAPhoto();
+    // One transfer has ended: curl's exit code and status, and the line that reports a
+    // failed one.
+    void uploadFinished(int exitCode, QProcess::ExitStatus exitStatus, const QString& failureLine);
     void linkClicked(const QString& link);
 
 private:
@@ -86,7 +90,6 @@ private:
     void HandleUserReply(const QString& body);
     void HandleAlbumListReply(const QString& body);
     void OnAlbumCreated(QNetworkReply::NetworkError error, const QString& body);
-    void OnTransferEnded(const QString& failureLine);
     QString SelectedAlbumId() const;
     QUrl TransferTarget() const;
     void FinishRun();

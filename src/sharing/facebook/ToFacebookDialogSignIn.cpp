@@ -64,7 +64,7 @@ void ToFacebookDialog::Authorize()
     uploadButton->setEnabled(false);
     userNameLabel->clear();
     webView->setHtml(tr("Please authorize Ombrel to upload photos to your Facebook account."));
-    pageLoadBar->caption = FacebookService::AuthorizationEndpoint();
+    pageLoadBar->SetCaption(FacebookService::AuthorizationEndpoint());
     webView->clearFocus();
     webView->load(authorizationUrl);
 }

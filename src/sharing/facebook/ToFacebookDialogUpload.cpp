@@ -186,10 +186,12 @@ void ToFacebookDialog::UploadAPhoto()
     transfers->StartNext(TransferTarget());
 }
 
-void ToFacebookDialog::OnTransferEnded(const QString& failureLine)
+void ToFacebookDialog::uploadFinished(int exitCode, QProcess::ExitStatus exitStatus, const QString& failureLine)
 {
     QTimer::singleShot(0, this, &ToFacebookDialog::UploadAPhoto);
-    messages += failureLine;
+    // Only curl's end decides; the service's answer is in the line.
+    if (exitCode != 0 || exitStatus != QProcess::NormalExit)
+        messages += failureLine;
     ++uploadsFinished;
     SetProgress(0);
     if (renderingDone && transfers->RunningCount() == 0 && transfers->WaitingCount() == 0)

@@ -7,11 +7,13 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include "controls/choice/CheckboxControl.h"
 #include "dialog/film/FilmWindowTestSupport.h"
+#include "support/DesktopHelperStandIns.h"
 #include "support/RecordingUrlHandler.h"
 
 namespace {
@@ -146,6 +148,49 @@ TEST_F(HelpMenuTest, APageThatCannotOpenIsReported)
     ASSERT_EQ(Warnings().size(), 1);
     EXPECT_TRUE(Warnings().first().startsWith("Unable to open 'http://127.0.0.1:9/brevanemessaging/ShowMessages.aspx?"))
         << Warnings().first().toStdString();
+}
+
+// With no browser installed, xdg-open starts, looks for one and ends with 3 ("no method
+// available"): only its end tells whether the page opened.
+TEST_F(HelpMenuTest, PagesAndTheManualGoToTheDesktopsOpenerWhoseFailureIsReported)
+{
+    const QString manual = QDir::fromNativeSeparators(qEnvironmentVariable("XDG_DATA_DIRS"))
+                           + "/Brevane/Ombrel/Product Manual.pdf";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(manual).path()));
+    QFile file(manual);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct
+    {
+        const char* entry;
+        QString address;
+    } cases[] = {
+        {"Caskel Home Page...", "https://www.caskel.test"},
+        {"Support...", "https://www.caskel.test/support"},
+        {"Filter Help...", QUrl::fromLocalFile(manual).toString(QUrl::FullyEncoded)},
+    };
+    const QString shownManual = manual;
+    FakeXdgOpen opener;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        for (const int exitCode : {3, 4, 0}) {
+            SCOPED_TRACE(exitCode);
+            opener.SetExitCode(exitCode);
+            opener.ForgetRuns();
+            Warnings().clear();
+            Entry(c.entry)->trigger();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return opener.WasRun(); }, 10000));
+            EXPECT_EQ(opener.Arguments(), QStringList{c.address});
+            const QString shown = QString(c.entry) == "Filter Help..." ? shownManual : c.address;
+            if (exitCode == 0) {
+                QTest::qWait(300);
+                EXPECT_TRUE(Warnings().isEmpty());
+            } else {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !Warnings().isEmpty(); }, 10000));
+                EXPECT_EQ(Warnings(), QStringList{QString("Unable to open '%1'.").arg(shown)});
+            }
+        }
+    }
 }
 
 TEST_F(HelpMenuTest, TheMessagesEntryOpensTheMakersMessagePage)

@@ -9,8 +9,21 @@
 #include "application/BaseGraphicsApplication.h"
 #include "filters/SettingXml.h"
 #include "product/dialog/OutputDialogs.h"
+#include "support/DesktopHelperStandIns.h"
 
 namespace {
+
+// A feed of one item, dated 14 January 2026.
+void ServeOneNewsItem(FakeHttpServer& news)
+{
+    news.Route("/feeds/caskel/Ombrel",
+               {200,
+                "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Caskel</title>"
+                "<link>https://caskel.example/news</link><item><title>New</title>"
+                "<pubDate>Wed, 14 Jan 2026 10:00:00 +0000</pubDate></item></channel></rss>",
+                {},
+                false});
+}
 
 const char* const UnsavedQuestion = "Some changes have not been saved and will be discarded.";
 
@@ -207,13 +220,7 @@ TEST_F(ProductDialogTest, TheNewsLampOpensTheNewsPage)
 // With news the lamp is lit; once the news page has been opened it stays unlit.
 TEST_F(ProductDialogTest, TheNewsLampLightsForNewsUntilItIsOpened)
 {
-    news.Route("/feeds/caskel/Ombrel",
-               {200,
-                "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Caskel</title>"
-                "<link>https://caskel.example/news</link><item><title>New</title>"
-                "<pubDate>Wed, 14 Jan 2026 10:00:00 +0000</pubDate></item></channel></rss>",
-                {},
-                false});
+    ServeOneNewsItem(news);
     sandbox.settings.Set("RSSFeed/Last Message View Time", QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC));
     Open();
     myPushButton* lamp = Button(CameraButtons::News);
@@ -231,6 +238,57 @@ TEST_F(ProductDialogTest, ANewsPageThatCannotOpenIsReported)
     RecordingUrlHandler noBrowser(false);
     Button(CameraButtons::News)->click();
     EXPECT_EQ(sandbox.dialogs.warnings, QStringList({"Unable to open web browser to show messages."}));
+}
+
+// The desktop's own opener in place of the recording browser, while it lives.
+class DesktopsOwnOpener
+{
+public:
+    DesktopsOwnOpener() : recording(DesktopOpener::Install(nullptr)) {}
+    ~DesktopsOwnOpener() { DesktopOpener::Install(recording); }
+
+private:
+    DesktopOpener* recording;
+};
+
+// xdg-open starts whether or not a browser is installed; without one it ends with 3 ("no
+// method available"). Only then is the failure known, and the news stays unseen.
+TEST_F(ProductDialogTest, TheNewsCountsAsSeenOnlyOnceTheDesktopHasOpenedItsPage)
+{
+    ServeOneNewsItem(news);
+    Open();
+    myPushButton* lamp = Button(CameraButtons::News);
+    ASSERT_TRUE(QTest::qWaitFor([lamp] { return lamp->isChecked(); }, 5000));
+    DesktopsOwnOpener desktop;
+    FakeXdgOpen opener;
+
+    opener.SetExitCode(3);
+    lamp->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sandbox.dialogs.warnings.isEmpty(); }, 10000));
+    EXPECT_EQ(sandbox.dialogs.warnings, QStringList({"Unable to open web browser to show messages."}));
+    EXPECT_EQ(opener.Arguments(), QStringList{QUrl(BaseGraphicsApplication::NewsPageUrl()).toString(QUrl::FullyEncoded)});
+    EXPECT_TRUE(lamp->isChecked());
+    EXPECT_FALSE(QSettings().contains("RSSFeed/Last Message View Time"));
+
+    sandbox.dialogs.warnings.clear();
+    opener.SetExitCode(0);
+    lamp->click();
+    ASSERT_TRUE(QTest::qWaitFor([lamp] { return !lamp->isChecked(); }, 10000));
+    EXPECT_FALSE(lamp->isCheckable());
+    EXPECT_EQ(QSettings().value("RSSFeed/Last Message View Time").toDateTime(), clock.CurrentDateTime());
+    EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
+}
+
+TEST_F(ProductDialogTest, AHelpPageTheDesktopCannotOpenIsReported)
+{
+    Open();
+    DesktopsOwnOpener desktop;
+    FakeXdgOpen opener;
+    opener.SetExitCode(3);
+    Button(CameraButtons::Help)->menu()->actions()[0]->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sandbox.dialogs.warnings.isEmpty(); }, 10000));
+    EXPECT_EQ(sandbox.dialogs.warnings,
+              QStringList({QString("Unable to open '%1'.").arg(BaseGraphicsApplication::ProductWebSiteUrl())}));
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(PhotoTransfersTest, SendsEachPhotoWithTokenAndCaptionThroughCurl)
     RunAll(Target("album17"), 3);
 
     for (const QList<QVariant>& end : ended)
-        EXPECT_EQ(end.at(0).toString(), QString());
+        EXPECT_EQ(end.at(2).toString(), QString());
     ASSERT_EQ(service.requests.size(), 3);
     QList<QByteArray> bodies;
     for (const FakeHttpServer::Request& request : service.requests) {
@@ -92,7 +92,7 @@ TEST_F(PhotoTransfersTest, RefusedPhotoIsReportedAndOthersArrive)
 
     QStringList lines;
     for (const QList<QVariant>& end : ended)
-        lines << end.at(0).toString();
+        lines << end.at(2).toString();
     lines.sort();
     EXPECT_EQ(lines.at(0), QString());
     EXPECT_TRUE(lines.at(1).startsWith("Failed to upload photo bad.jpg.\n")) << lines.at(1).toStdString();
@@ -117,7 +117,12 @@ TEST_F(PhotoTransfersTest, CrashingOrFailingUploaderIsReported)
         transfers.Enqueue(file, "a.jpg", QString());
         ASSERT_TRUE(transfers.StartNext(Target("album17")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 1; }, 10000));
-        EXPECT_TRUE(ended.at(0).at(0).toString().startsWith(c.line)) << ended.at(0).at(0).toString().toStdString();
+        EXPECT_TRUE(ended.at(0).at(2).toString().startsWith(c.line)) << ended.at(0).at(2).toString().toStdString();
+        const bool crashed = c.exitCode == FakeProgramOnPath::ExitBySignal;
+        EXPECT_EQ(ended.at(0).at(1).value<QProcess::ExitStatus>(), crashed ? QProcess::CrashExit : QProcess::NormalExit);
+        if (!crashed) {
+            EXPECT_EQ(ended.at(0).at(0).toInt(), c.exitCode);
+        }
         EXPECT_FALSE(QFile::exists(file));
         // The token never appears among the arguments; the file goes by its name alone.
         const QStringList arguments = curl.Arguments();
@@ -162,7 +167,8 @@ TEST_F(PhotoTransfersTest, MissingUploaderStillEndsTheTransfer)
     const bool endedInTime = QTest::qWaitFor([&] { return ended.size() == 1; }, 5000);
     qputenv("PATH", path);
     ASSERT_TRUE(endedInTime);
-    EXPECT_TRUE(ended.at(0).at(0).toString().startsWith("Failed to upload photo a.jpg.")) << ended.at(0).at(0).toString().toStdString();
+    EXPECT_TRUE(ended.at(0).at(2).toString().startsWith("Failed to upload photo a.jpg.")) << ended.at(0).at(2).toString().toStdString();
+    EXPECT_EQ(ended.at(0).at(0).toInt(), PhotoTransfers::NotStarted);
     EXPECT_FALSE(QFile::exists(file));
 }
 

@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QUrlQuery>
+#include <QTcpServer>
 #include <QWebFrame>
 #include <QWebView>
 
@@ -20,6 +21,7 @@
 #include "filters/CreateFilter.h"
 #include "sharing/facebook/FacebookService.h"
 #include "sharing/facebook/ToFacebookDialog.h"
+#include "sharing/facebook/myProgressBar.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeProgramOnPath.h"
 #include "support/FilterBridgeSandbox.h"
@@ -189,6 +191,35 @@ TEST_F(ToFacebookDialogTest, RefusedSignInShowsTheReason)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->page()->mainFrame()->toPlainText().contains("Error : user_denied"); },
                                 10000));
     EXPECT_TRUE(secrets.secrets.isEmpty());
+}
+
+// Offline, or with the service's port closed, the view says so in a few words that fit it:
+// no error number, no sign-in address, nothing to scroll sideways.
+TEST_F(ToFacebookDialogTest, AServiceOutOfReachGetsAPlainPageThatSaysWhatToDo)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+    sandbox.settings.Set(FacebookService::GraphAddressKey, address);
+    sandbox.settings.Set(FacebookService::WebAddressKey, address);
+
+    auto dialog = Open({});
+    QWebView* view = dialog->findChild<QWebView*>();
+    QWebFrame* frame = view->page()->mainFrame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->toPlainText().contains("could not be reached"); }, 10000))
+        << frame->toPlainText().toStdString();
+    const QString text = frame->toPlainText();
+    EXPECT_TRUE(text.contains("Facebook could not be reached.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("connected to the Internet")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Error")) << text.toStdString();
+    EXPECT_FALSE(text.contains("127.0.0.1")) << text.toStdString();
+    EXPECT_EQ(frame->scrollBarMaximum(Qt::Horizontal), 0);
+
+    auto* bar = dialog->findChild<myProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Caption(), address + "oauth/authorize");
+    EXPECT_FALSE(bar->isTextVisible());
 }
 
 TEST_F(ToFacebookDialogTest, StopAuthorizationDoesNotCountAsUpload)
