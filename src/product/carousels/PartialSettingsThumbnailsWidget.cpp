@@ -237,6 +237,30 @@ ParameterMap PartialSettingsThumbnailsWidget::GetRandomParameters()
     return result;
 }
 
+bool PartialSettingsThumbnailsWidget::LoadPresetsForUnknownNames(ParameterMap& parameters)
+{
+    bool loaded = false;
+    for (const CarouselEntry& entry : carousels) {
+        if (!entry.category || entry.presetOrder.isEmpty() ||
+            PresetNamed(entry, parameters.value(entry.nameCode).toString()) >= 0)
+            continue;
+        LoadFactorySettingInto(PresetPath(entry, randomGenerator.NextIntInRange(0, entry.presetOrder.size())),
+                               parameters);
+        loaded = true;
+    }
+    return loaded;
+}
+
+// Only presets the strip shows count: of two listed presets of one name it shows the later.
+int PartialSettingsThumbnailsWidget::PresetNamed(const CarouselEntry& entry, const QString& name)
+{
+    for (const int child : entry.presetOrder) {
+        if (entry.category->child(child)->text(0) == name)
+            return child;
+    }
+    return -1;
+}
+
 void PartialSettingsThumbnailsWidget::SetValueWithKey(int code, QVariant value)
 {
     for (CarouselEntry& entry : carousels) {
@@ -298,11 +322,7 @@ void PartialSettingsThumbnailsWidget::SelectPresetByName(CarouselEntry& entry, c
 {
     if (!entry.category || entry.category->childCount() == 0)
         return;
-    int chosen = -1;
-    for (int i = 0; i < entry.category->childCount() && chosen < 0; ++i) {
-        if (entry.category->child(i)->text(0) == name)
-            chosen = i;
-    }
+    int chosen = PresetNamed(entry, name);
     if (chosen < 0) {
         // A name the carousel does not offer (a preset removed since, or another filter's):
         // the carousel shows one of its own instead, and that is what gets loaded.

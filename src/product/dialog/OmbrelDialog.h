@@ -110,6 +110,8 @@ protected:
     // Runs a save or upload dialog for the selected photos; one that processed every
     // photo clears the unsaved-changes flag.
     void RunOutputDialog(OutputDialogs::Kind kind, QWidget* parent);
+    // The photo shown keeps the current parameters in its record; its thumbnail is redrawn.
+    void StoreParametersOfShownPhoto();
     // The available area of the screen under the cursor.
     QRect AvailableScreenArea() const;
     bool OnGrip(const QPoint& position) const;
