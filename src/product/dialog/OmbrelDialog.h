@@ -52,6 +52,8 @@ public:
     // shows them as the user's own rather than as a factory setting.
     void SaveDialogState(bool accepted) override;
     void UpdateDependentControls(int, QVariant) override {}
+    // The saved window state, without what the camera cannot show or undo.
+    void RestoreDialogState(QString lastMode) override;
     // The carousels' preset previews first; the strip's photos when none is pending.
     void RenderNextThumbnail() override;
     // New photos start with the current parameters, or a random combination when the user
