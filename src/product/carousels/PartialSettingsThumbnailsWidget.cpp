@@ -36,13 +36,15 @@ struct CarouselButtons
     int arrowsY;
     int switchY;
 };
+// The arrows are 48 pixels of the picture, so that they stay large enough to hit where the
+// smallest camera draws the panel at 0.38, and they share the switch's centre line.
 constexpr CarouselButtons Buttons[] = {
-    {"Previous film type", "Next film type", "Enable/disable film effects", 32, 12},
-    {"Previous mood", "Next mood", "Enable/disable mood effects", 375, 355},
-    {"Previous frame", "Next frame", "Enable/disable frame effects", 718, 698},
+    {"Previous film type", "Next film type", "Enable/disable film effects", 18, 12},
+    {"Previous mood", "Next mood", "Enable/disable mood effects", 361, 355},
+    {"Previous frame", "Next frame", "Enable/disable frame effects", 704, 698},
 };
-constexpr int PreviousX = 24;
-constexpr int NextX = 57;
+constexpr int PreviousX = 14;
+constexpr int NextX = 68;
 constexpr int SwitchX = 299;
 
 QStringList Translated(const char* const* names, int count)
