@@ -8,6 +8,7 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "filters/Filter.h"
 #include "parameters/ParameterCodes.h"
+#include "product/carousels/CarouselItemDelegate.h"
 #include "product/carousels/LoadFactorySettingInto.h"
 #include "product/carousels/PresetOrder.h"
 #include "product/carousels/ScalingBackgroundWidget.h"
@@ -22,8 +23,9 @@ constexpr int RedrawsOfTheChosenPreset = 5;
 // The factory tree keeps a leaf's file path as its user data.
 constexpr int PathRole = Qt::UserRole;
 
-// The strips show one row of presets, a little taller than wide for their captions.
-constexpr float ItemSpacing = 0.2f;
+// The strips show one row of presets, a little taller than wide for their captions; the
+// cells touch, as the chosen name may reach across its neighbours' cells.
+constexpr float ItemSpacing = 0.0f;
 constexpr float HeightForWidth = 1.2f;
 
 // Each carousel's buttons: their pictures' tool tips and their places on the panel's
@@ -172,6 +174,7 @@ void PartialSettingsThumbnailsWidget::CreateStrip(CarouselEntry& entry, int item
         SetListItemStyleSheet(entry.list, listStyle);
     entry.list->SetItemBackgroundImages(normalBackground, selectedBackground);
     entry.list->setFocusPolicy(Qt::NoFocus);
+    entry.list->setItemDelegate(new CarouselItemDelegate(entry.list));
 }
 
 void PartialSettingsThumbnailsWidget::CreateButtons(CarouselEntry& entry, int carousel)
