@@ -96,6 +96,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -117,6 +118,9 @@ protected:
     // The available area of the screen under the cursor.
     QRect AvailableScreenArea() const;
     bool OnGrip(const QPoint& position) const;
+    // The grip shows itself pressed, and the cursor the diagonal arrows, while the pointer
+    // is over it.
+    void ShowGripUnderPointer(bool under);
     // The grip's tool tip, shown by the window (the grip lets events through); hidden
     // elsewhere on the camera.
     void ShowGripToolTip(QHelpEvent* event);

@@ -145,6 +145,19 @@ TEST_F(CameraWindowTest, TheGripShowsItselfPressedUnderTheCursor)
     EXPECT_EQ(dialog->cursor().shape(), Qt::OpenHandCursor);
 }
 
+// The grip sits in the window's corner: leaving the window straight from it releases it.
+TEST_F(CameraWindowTest, LeavingTheWindowOverTheGripReleasesIt)
+{
+    Open();
+    myPushButton* grip = Button(CameraButtons::ResizeGrip);
+    Mouse(QEvent::MouseMove, OnTheGrip(), Qt::NoButton);
+    ASSERT_TRUE(grip->isDown());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(dialog.get(), &leave);
+    EXPECT_FALSE(grip->isDown());
+    EXPECT_EQ(dialog->cursor().shape(), Qt::OpenHandCursor);
+}
+
 // Resized by hand, a maximised camera is no longer maximised, but the setting stays for
 // the next start.
 TEST_F(CameraWindowTest, ResizingAMaximisedCameraByTheGripKeepsTheSetting)
