@@ -227,6 +227,7 @@ const Road Roads[] = {
     {"TheNextArrow", [](CarouselAgreement& t) { t.Arrow(0, true); }},
     {"ThePreviousArrow", [](CarouselAgreement& t) { t.Arrow(1, false); }},
     {"TheRandomKeyForSelectedPhotos", [](CarouselAgreement& t) { t.RandomForAll(); }},
+    {"AnotherPhoto", [](CarouselAgreement& t) { t.NextPhoto(); }},
     {"ThenAnotherPhoto",
      [](CarouselAgreement& t) {
          t.RandomForAll();
