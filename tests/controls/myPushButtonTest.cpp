@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QEvent>
 #include <QMap>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "controls/buttons/myPushButton.h"
@@ -149,6 +153,35 @@ TEST(myPushButton, LeavingEndsTheHover)
     button.Hover(true);
     button.Hover(false);
     EXPECT_EQ(button.Shown(), "normal");
+}
+
+// A button that pops up a menu hears no leave while the menu is open: once the menu has
+// closed it shows its hover picture only when the pointer is still over it.
+TEST(myPushButton, AfterItsMenuClosesTheHoverFollowsThePointer)
+{
+    QWidget window;
+    window.resize(300, 200);
+    StatePictures button(false, &window);
+    button.setGeometry(10, 10, 40, 20);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    button.setMenu(&menu);
+    button.setPopupMode(QToolButton::InstantPopup);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const bool stays : {false, true}) {
+        SCOPED_TRACE(stays ? "the pointer stays" : "the pointer leaves");
+        QCursor::setPos(button.mapToGlobal(QPoint(5, 5)));
+        button.Hover(true);
+        ASSERT_EQ(button.Shown(), "hover");
+        QTimer::singleShot(50, &menu, [&] {
+            QCursor::setPos(stays ? button.mapToGlobal(QPoint(6, 6)) : window.mapToGlobal(QPoint(250, 150)));
+            menu.close();
+        });
+        QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_EQ(button.Shown(), stays ? "hover" : "normal");
+    }
 }
 
 // Placing scales every picture (edges truncated), takes the normal picture's size and

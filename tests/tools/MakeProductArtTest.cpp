@@ -40,7 +40,7 @@ const ButtonCase Buttons[] = {
     {"plus", false, {}},            {"minus", false, {}},       {"left arrow", false, {}},
     {"right arrow", false, {}},     {"help", false, {}},        {"select_all", false, {}},
     {"rss", true, {}},              {"size_toggle", true, {}},  {"resize", false, {}},
-    {"settings_left", false, {37, 37}}, {"settings_right", false, {37, 37}}, {"setting_switch", true, {61, 61}},
+    {"settings_left", false, {48, 48}}, {"settings_right", false, {48, 48}}, {"setting_switch", true, {61, 61}},
 };
 
 QStringList ButtonFiles(const ButtonCase& button)

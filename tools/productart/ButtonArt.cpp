@@ -252,16 +252,16 @@ QImage SmallRound(const Button& b, ButtonState s)
 {
     Canvas canvas(b.size.width(), b.size.height());
     QPainter& p = canvas.Painter();
-    // Keeps inside a 33-pixel circle: the previous and next arrows overlap by four pixels.
+    // The disc fills the picture but for room for its shadow, so the whole click target shows.
     const QPointF centre(b.size.width() / 2.0, b.size.height() / 2.0);
-    const double radius = 15.5;
+    const double radius = b.size.width() / 2.0 - 3;
     const QPainterPath ring = Disc(centre, radius);
     DropShadow(p, ring, QPointF(0, 1.5), 1.5, 140);
     p.fillPath(ring, Chrome(ring.boundingRect()));
-    const QPainterPath cap = Disc(centre + QPointF(0, IsPressed(s) ? 1 : 0), radius - 2.5);
+    const QPainterPath cap = Disc(centre + QPointF(0, IsPressed(s) ? 1 : 0), radius - 3);
     p.fillPath(cap, Vertical(cap.boundingRect(), {{0.0, Shade(QColor(80, 82, 88), s, 0.2, 0.35)}, {1.0, Shade(QColor(34, 35, 39), s, 0.2, 0.35)}}));
     const QColor ink = IsHover(s) ? Palette::Amber : Palette::InkLight;
-    Engrave(p, GlyphPath(b.glyph, Square(centre, 8), false), ink, QColor(0, 0, 0, 120));
+    Engrave(p, GlyphPath(b.glyph, Square(centre, radius * 0.55), false), ink, QColor(0, 0, 0, 120));
     return canvas.Finish();
 }
 

@@ -201,21 +201,20 @@ void PaintNewsLamp(QPainter& p)
     p.fillPath(housing, Chrome(housing.boundingRect()));
     Bevel(p, housing, 2, 130, 100);
     p.fillPath(Circle(centre, 34), QColor(30, 30, 32));
-    Engrave(p, TextPath(QStringLiteral("NEWS"), SansFont(17), QPointF(FoldX(1165), FoldY(268)), 2.5),
-            QColor(84, 84, 86), QColor(255, 255, 255, 150));
 }
 
-// Words moulded under the keys of the top shell, like the lamp's.
+// Words moulded under the keys of the top shell. They must still read on the smallest
+// camera, drawn at less than two fifths of this size: tall letters in the keys' own dark ink.
 void PaintShellLabels(QPainter& p)
 {
     const struct
     {
         const char* text;
         double x, y;
-    } labels[] = {{"HELP", 1740, 414}, {"SIZE", 1840, 414}, {"EXIT", 1975, 438}};
+    } labels[] = {{"NEWS", 1165, 272}, {"HELP", 1740, 420}, {"SIZE", 1840, 420}, {"EXIT", 1975, 442}};
     for (const auto& label : labels)
-        Engrave(p, TextPath(QString::fromLatin1(label.text), SansFont(17), QPointF(FoldX(label.x), FoldY(label.y)), 2.5),
-                QColor(84, 84, 86), QColor(255, 255, 255, 150));
+        Engrave(p, TextPath(QString::fromLatin1(label.text), SansFont(28), QPointF(FoldX(label.x), FoldY(label.y)), 1.5),
+                Palette::Ink, QColor(255, 255, 255, 170));
 }
 
 void PaintNamePlate(QPainter& p)

@@ -21,12 +21,13 @@ QImage DrawCarouselPanel()
         lip.addRoundedRect(strip.adjusted(-4, -4, 4, 4), 5, 5);
         p.fillPath(lip, Vertical(lip.boundingRect(), {{0.0, QColor(8, 8, 10)}, {1.0, QColor(78, 80, 86)}}));
         // The title sits between the arrows and the switch, on the arrows' centre line.
-        const double centreY = PanelRowTops[i] + 18.5;
-        const QPainterPath title = TextPath(PanelTitles[i], SansFont(21), QPointF(196, centreY), 5.0);
+        const double centreY = PanelRowTops[i] + PanelArrowSize / 2.0;
+        const double centreX = (PanelNextX + PanelArrowSize + PanelSwitchX) / 2.0;
+        const QPainterPath title = TextPath(PanelTitles[i], SansFont(26), QPointF(centreX, centreY), 4.0);
         p.fillPath(title.translated(0, 1.2), QColor(0, 0, 0, 200));
         p.fillPath(title, QColor(222, 223, 226));
         // A thin amber rule under the title ties it to its strip.
-        p.fillRect(QRectF(150, centreY + 16, 92, 2), WithAlpha(Palette::Amber, 170));
+        p.fillRect(QRectF(centreX - 46, centreY + 18, 92, 2), WithAlpha(Palette::Amber, 170));
     }
     p.setCompositionMode(QPainter::CompositionMode_Clear);
     for (const QRect& strip : PanelStrips)

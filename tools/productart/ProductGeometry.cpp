@@ -25,8 +25,8 @@ const std::vector<Button>& Buttons()
         {QStringLiteral("rss"), {64, 64}, K::Lamp, G::Broadcast, QString(), true, {1133, 179}, {0, 0}, false},
         {QStringLiteral("size_toggle"), {80, 80}, K::RoundDark, G::Maximise, QString(), true, {1800, 313}, {0, 0}, false},
         {QStringLiteral("resize"), {52, 52}, K::Grip, G::None, QString(), false, {2009, 1364}, {0, 0}, false},
-        {QStringLiteral("settings_left"), {37, 37}, K::SmallRound, G::Left, QString(), false, {PanelPreviousX, 32}, {0, 0}, true},
-        {QStringLiteral("settings_right"), {37, 37}, K::SmallRound, G::Right, QString(), false, {PanelNextX, 32}, {0, 0}, true},
+        {QStringLiteral("settings_left"), {PanelArrowSize, PanelArrowSize}, K::SmallRound, G::Left, QString(), false, {PanelPreviousX, PanelRowTops[0]}, {0, 0}, true},
+        {QStringLiteral("settings_right"), {PanelArrowSize, PanelArrowSize}, K::SmallRound, G::Right, QString(), false, {PanelNextX, PanelRowTops[0]}, {0, 0}, true},
         {QStringLiteral("setting_switch"), {61, 61}, K::Switch, G::Power, QString(), true, {PanelSwitchX, 12}, {0, 0}, true},
     };
     return buttons;

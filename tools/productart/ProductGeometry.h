@@ -28,10 +28,13 @@ constexpr int PlainRowsFrom = 800, PlainRowsTo = 1060;       // inclusive
 const QSize PanelSize(389, 1059);
 const QRect PanelStrips[3] = {QRect(14, 69, 370, 282), QRect(14, 412, 370, 282), QRect(14, 754, 370, 282)};
 const QString PanelTitles[3] = {QStringLiteral("FILM"), QStringLiteral("MOOD"), QStringLiteral("FRAME")};
-// Design positions of each carousel's previous arrow, next arrow and switch.
-const int PanelRowTops[3] = {32, 375, 718};
+// Design positions of each carousel's previous arrow, next arrow and switch. The arrows
+// are large enough to hit on the smallest camera, where the panel is drawn at 0.38; their
+// centre line is the switch's.
+const int PanelRowTops[3] = {18, 361, 704};
 const int PanelSwitchTops[3] = {12, 355, 698};
-constexpr int PanelPreviousX = 24, PanelNextX = 57, PanelSwitchX = 299;
+constexpr int PanelPreviousX = 14, PanelNextX = 68, PanelSwitchX = 299;
+constexpr int PanelArrowSize = 48;
 
 enum class ButtonKind {
     Key,         // large moulded key with a pictogram and a word

@@ -1,6 +1,8 @@
 #include "controls/buttons/myPushButton.h"
 
+#include <QCursor>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
@@ -110,6 +112,31 @@ void myPushButton::leaveEvent(QEvent* event)
     QToolButton::leaveEvent(event);
     hovered = false;
     update();
+}
+
+void myPushButton::mousePressEvent(QMouseEvent* event)
+{
+    const QPointer<myPushButton> alive(this);
+    QToolButton::mousePressEvent(event);
+    // A button that pops up a menu returns here only when the menu has closed; the pointer
+    // has usually moved off meanwhile, and the menu took the leave the button would have heard.
+    if (alive)
+        FollowPointer();
+}
+
+void myPushButton::hideEvent(QHideEvent* event)
+{
+    QToolButton::hideEvent(event);
+    hovered = false;
+}
+
+void myPushButton::FollowPointer()
+{
+    const bool over = isVisible() && rect().contains(mapFromGlobal(QCursor::pos()));
+    if (over != hovered) {
+        hovered = over;
+        update();
+    }
 }
 
 void myPushButton::paintEvent(QPaintEvent*)

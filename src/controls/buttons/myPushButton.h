@@ -47,6 +47,8 @@ public slots:
 protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
     QImage normalImage;
@@ -69,6 +71,8 @@ protected:
     QTimer flashTimer;
 
 private:
+    // Shows the hover picture exactly while the pointer is over the button.
+    void FollowPointer();
     // The design picture or, once placed, the scaled one.
     const QImage& Shown(const QImage& design, const QImage& scaled) const;
 };

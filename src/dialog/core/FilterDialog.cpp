@@ -389,10 +389,15 @@ void FilterDialog::LoadNeutralSettings()
 {
     const QString category = BaseGraphicsApplication::NeutralSettingCategory();
     const QString name = BaseGraphicsApplication::NeutralSettingName();
-    if (factorySettingsTree && factorySettingsTree->ContainsSetting(category, name))
+    if (factorySettingsTree && factorySettingsTree->ContainsSetting(category, name)) {
+        // Only a change of selection loads: the neutral setting may be selected still while
+        // the parameters moved on without touching the tree (the product window's random key).
+        factorySettingsTree->setCurrentItem(nullptr);
         factorySettingsTree->ScheduleSelectSetting(category, name, true, false);
-    else
+    }
+    else {
         CopyCurrentParametersToControls();
+    }
 }
 
 // ---- Tools and keys ----

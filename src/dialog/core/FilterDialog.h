@@ -150,6 +150,8 @@ public:
     virtual void GetThumbnailParameters(QMap<int, QVariant>& parameters);
 
     void SaveWindowGeometry();
+    // Whether area is placed in this window; only such areas save and restore their layout.
+    bool PartOfWindow(const QWidget* area) const;
     // 800 x 600 at (100, 100), or where the window was when its screens are all still there.
     void RestoreWindowGeometry();
 

@@ -42,12 +42,12 @@ void FilterDialog::SaveDialogState(bool accepted)
     QSettings settings;
     settings.beginGroup(PreferenceKeys::FilterDialogGroup);
     SaveWindowGeometry();
-    if (settingsSplitter)
+    if (PartOfWindow(settingsSplitter))
         settings.setValue(SettingsSplitterKey, settingsSplitter->saveState());
-    if (mainSplitter)
+    if (PartOfWindow(mainSplitter))
         settings.setValue(MainSplitterKey, mainSplitter->saveState());
     settings.beginGroup(FilterClassName());
-    if (settingsTabs)
+    if (PartOfWindow(settingsTabs))
         settings.setValue(LastTabKey, settingsTabs->currentIndex());
     if (splitModeCombo)
         settings.setValue(SplitModeKey, splitModeCombo->currentIndex());
@@ -56,6 +56,14 @@ void FilterDialog::SaveDialogState(bool accepted)
         CurrentGeneralFilter->WriteSettingString(lastUsed);
         settings.setValue(LastUsedKey, lastUsed);
     }
+}
+
+// The windows share their saved layout (the product window runs the colour-film filter too):
+// an area a window keeps without placing it (the product window's settings column) neither
+// takes the state another window left for it nor overwrites that state.
+bool FilterDialog::PartOfWindow(const QWidget* area) const
+{
+    return area && area->window() == this;
 }
 
 void FilterDialog::SaveWindowGeometry()
@@ -85,12 +93,12 @@ void FilterDialog::RestoreDialogState(QString lastMode)
     QSettings settings;
     settings.beginGroup(PreferenceKeys::FilterDialogGroup);
     RestoreWindowGeometry();
-    if (settingsSplitter)
+    if (PartOfWindow(settingsSplitter))
         settingsSplitter->restoreState(settings.value(SettingsSplitterKey).toByteArray());
-    if (mainSplitter)
+    if (PartOfWindow(mainSplitter))
         mainSplitter->restoreState(settings.value(MainSplitterKey).toByteArray());
     settings.beginGroup(FilterClassName());
-    if (settingsTabs)
+    if (PartOfWindow(settingsTabs))
         settingsTabs->setCurrentIndex(settings.value(LastTabKey, 0).toInt());
     if (splitModeCombo) {
         splitModeCombo->setCurrentIndex(settings.value(SplitModeKey, 0).toInt());

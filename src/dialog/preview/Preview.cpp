@@ -1,11 +1,14 @@
 #include "dialog/preview/Preview.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QGraphicsSceneHelpEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QSettings>
+#include <QToolTip>
 #include <algorithm>
 #include <new>
 
@@ -29,6 +32,8 @@ constexpr int ProgressRepaintMilliseconds = 100;
 // The bar's least fill, so that a render that has just begun still shows.
 constexpr double LeastProgress = 0.05;
 constexpr int CaptionPointSize = 10;
+// Room kept free at either end of the caption's line.
+constexpr int CaptionMargin = 4;
 // The photo is never shown smaller than this many pixels on a side.
 constexpr double SmallestShownSide = 3.0;
 
@@ -99,8 +104,10 @@ void Preview::UpdateSceneRect()
     ViewHasChanged();
     renderFailed = false;
     captionFont = QFont(font().family(), CaptionPointSize);
-    caption = CurrentGeneralFilter && CurrentGeneralFilter->host ? CurrentGeneralFilter->host->GetCurrentFileName()
-                                                                 : QString();
+    captionPath = CurrentGeneralFilter && CurrentGeneralFilter->host ? CurrentGeneralFilter->host->GetCurrentFileName()
+                                                                     : QString();
+    // The name tells the photos apart; the folder, often long, is in the caption's tool tip.
+    caption = QFileInfo(captionPath).fileName();
     captionSize = caption.isEmpty() ? QSize(0, 0) : QFontMetrics(captionFont).size(Qt::TextSingleLine, caption);
     update();
 }
@@ -417,11 +424,28 @@ void Preview::DrawProgressBar(QPainter& painter, const QSize& viewport)
 
 void Preview::DrawCaption(QPainter& painter, const QSize& viewport, int imageBottom)
 {
+    captionRect = QRect();
     const int height = viewport.height();
-    if (imageBottom > height - 1 - captionSize.height())
+    if (caption.isEmpty() || imageBottom > height - 1 - captionSize.height())
         return;
+    const QFontMetrics metrics(captionFont);
+    const QString shown = metrics.elidedText(caption, Qt::ElideMiddle, viewport.width() - 2 * CaptionMargin);
+    const int width = metrics.horizontalAdvance(shown);
+    captionRect = QRect((viewport.width() - width) / 2, height - 1 - captionSize.height(), width, captionSize.height());
     painter.setFont(captionFont);
     painter.setPen(Qt::black);
     painter.drawText(QRect(QPoint(0, height - 1 - captionSize.height()), QPoint(viewport.width() - 1, height - 1)),
-                     Qt::AlignHCenter | Qt::AlignTop, caption);
+                     Qt::AlignHCenter | Qt::AlignTop, shown);
+}
+
+void Preview::helpEvent(QGraphicsSceneHelpEvent* event)
+{
+    // The caption is painted in the view's pixels, not placed in the scene.
+    const QWidget* view = event->widget();
+    if (view && captionRect.contains(view->mapFromGlobal(event->screenPos()))) {
+        QToolTip::showText(event->screenPos(), captionPath, event->widget());
+        event->accept();
+        return;
+    }
+    QGraphicsScene::helpEvent(event);
 }

@@ -4,6 +4,7 @@
 #include <QGraphicsScene>
 #include <QMap>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -20,7 +21,8 @@ class QPainter;
 // The scene that shows the filtered photo in the filter window. It holds no items: its
 // background paints everything in device pixels (the grey surround, a matte behind
 // transparent photos, the picture its tile renderer has ready, the drop shadow, the split
-// view, a progress bar while rendering runs and the photo's path as a caption). It answers
+// view, a progress bar while rendering runs and the photo's file name as a caption, its
+// path in the caption's tool tip). It answers
 // the dialog's redraw steps by starting the renderer, reports the visible part of the photo
 // and the zoom, and turns rendering failures into one message box at a time.
 //
@@ -52,6 +54,9 @@ public:
 
     double Zoom() const { return zoom; }
     QSize CaptionSize() const { return captionSize; }
+    // Where the caption was last painted, in the painted device's pixels; empty when it
+    // was not (no photo, or the photo reaches down into its line).
+    QRect CaptionRect() const { return captionRect; }
     bool ShowsOriginal() const { return showOriginal; }
     SPLITMODE SplitMode() const { return splitMode; }
     TileRenderer& Renderer() { return renderer; }
@@ -77,6 +82,8 @@ signals:
 
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;
+    // Over the caption: the photo's whole path.
+    void helpEvent(QGraphicsSceneHelpEvent* event) override;
 
 private:
     bool HasImage() const;
@@ -112,7 +119,11 @@ private:
     double progress = 0.0;
     QFont captionFont;
     QSize captionSize{-1, -1};
+    // The photo's file name, and its path.
     QString caption;
+    QString captionPath;
+    // Where the caption was last painted, in the view's pixels; empty when it was not.
+    QRect captionRect;
     bool painting = false;
     bool step1AfterPaint = false;
     DropShadow dropShadow;

@@ -74,6 +74,8 @@ public:
     void AssemblePixmap(const boost::shared_ptr<Image<unsigned char>>& image, QPixmap& pixmap, const QRectF& rect);
 
     const IntRect& RenderRect() const { return renderRect; }
+    // The parameters of the render last started.
+    const ParameterMap& Parameters() const { return parameters; }
     const IntRect& DisplayRect() const { return displayRect; }
 
 public slots:

@@ -8,6 +8,7 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "filters/Filter.h"
 #include "parameters/ParameterCodes.h"
+#include "product/carousels/CarouselItemDelegate.h"
 #include "product/carousels/LoadFactorySettingInto.h"
 #include "product/carousels/PresetOrder.h"
 #include "product/carousels/ScalingBackgroundWidget.h"
@@ -22,8 +23,9 @@ constexpr int RedrawsOfTheChosenPreset = 5;
 // The factory tree keeps a leaf's file path as its user data.
 constexpr int PathRole = Qt::UserRole;
 
-// The strips show one row of presets, a little taller than wide for their captions.
-constexpr float ItemSpacing = 0.2f;
+// The strips show one row of presets, a little taller than wide for their captions; the
+// cells touch, as the chosen name may reach across its neighbours' cells.
+constexpr float ItemSpacing = 0.0f;
 constexpr float HeightForWidth = 1.2f;
 
 // Each carousel's buttons: their pictures' tool tips and their places on the panel's
@@ -36,13 +38,15 @@ struct CarouselButtons
     int arrowsY;
     int switchY;
 };
+// The arrows are 48 pixels of the picture, so that they stay large enough to hit where the
+// smallest camera draws the panel at 0.38, and they share the switch's centre line.
 constexpr CarouselButtons Buttons[] = {
-    {"Previous film type", "Next film type", "Enable/disable film effects", 32, 12},
-    {"Previous mood", "Next mood", "Enable/disable mood effects", 375, 355},
-    {"Previous frame", "Next frame", "Enable/disable frame effects", 718, 698},
+    {"Previous film type", "Next film type", "Enable/disable film effects", 18, 12},
+    {"Previous mood", "Next mood", "Enable/disable mood effects", 361, 355},
+    {"Previous frame", "Next frame", "Enable/disable frame effects", 704, 698},
 };
-constexpr int PreviousX = 24;
-constexpr int NextX = 57;
+constexpr int PreviousX = 14;
+constexpr int NextX = 68;
 constexpr int SwitchX = 299;
 
 QStringList Translated(const char* const* names, int count)
@@ -170,6 +174,7 @@ void PartialSettingsThumbnailsWidget::CreateStrip(CarouselEntry& entry, int item
         SetListItemStyleSheet(entry.list, listStyle);
     entry.list->SetItemBackgroundImages(normalBackground, selectedBackground);
     entry.list->setFocusPolicy(Qt::NoFocus);
+    entry.list->setItemDelegate(new CarouselItemDelegate(entry.list));
 }
 
 void PartialSettingsThumbnailsWidget::CreateButtons(CarouselEntry& entry, int carousel)
@@ -237,6 +242,30 @@ ParameterMap PartialSettingsThumbnailsWidget::GetRandomParameters()
     return result;
 }
 
+bool PartialSettingsThumbnailsWidget::LoadPresetsForUnknownNames(ParameterMap& parameters)
+{
+    bool loaded = false;
+    for (const CarouselEntry& entry : carousels) {
+        if (!entry.category || entry.presetOrder.isEmpty() ||
+            PresetNamed(entry, parameters.value(entry.nameCode).toString()) >= 0)
+            continue;
+        LoadFactorySettingInto(PresetPath(entry, randomGenerator.NextIntInRange(0, entry.presetOrder.size())),
+                               parameters);
+        loaded = true;
+    }
+    return loaded;
+}
+
+// Only presets the strip shows count: of two listed presets of one name it shows the later.
+int PartialSettingsThumbnailsWidget::PresetNamed(const CarouselEntry& entry, const QString& name)
+{
+    for (const int child : entry.presetOrder) {
+        if (entry.category->child(child)->text(0) == name)
+            return child;
+    }
+    return -1;
+}
+
 void PartialSettingsThumbnailsWidget::SetValueWithKey(int code, QVariant value)
 {
     for (CarouselEntry& entry : carousels) {
@@ -298,11 +327,7 @@ void PartialSettingsThumbnailsWidget::SelectPresetByName(CarouselEntry& entry, c
 {
     if (!entry.category || entry.category->childCount() == 0)
         return;
-    int chosen = -1;
-    for (int i = 0; i < entry.category->childCount() && chosen < 0; ++i) {
-        if (entry.category->child(i)->text(0) == name)
-            chosen = i;
-    }
+    int chosen = PresetNamed(entry, name);
     if (chosen < 0) {
         // A name the carousel does not offer (a preset removed since, or another filter's):
         // the carousel shows one of its own instead, and that is what gets loaded.

@@ -50,6 +50,11 @@ public:
     // carousel's on/off parameter set to its switch. A draw that hits the carousel's chosen
     // preset is repeated, at most five more times. Carousels without presets are left out.
     ParameterMap GetRandomParameters();
+    // A carousel can only show a preset it offers. For every carousel whose name parameter
+    // in parameters names none of its presets (the neutral setting's "Neutral", a preset
+    // removed since), a random preset of its own is loaded into parameters, so that what
+    // it will show is what the parameters hold. True when any was loaded.
+    bool LoadPresetsForUnknownNames(ParameterMap& parameters);
     // The presets' previews are drawn again from the current photo; without photos every
     // preset shows the placeholder.
     void RefreshThumbnails();
@@ -118,6 +123,8 @@ private:
     // Loads the preset the carousel's strip moved to.
     void OnSettingChanged(const CarouselEntry& entry, int previous, int current);
     static QString PresetPath(const CarouselEntry& entry, int row);
+    // The child index of the preset the strip shows under name; -1 when it shows none.
+    static int PresetNamed(const CarouselEntry& entry, const QString& name);
 
     // The previews: every preset with the placeholder (FillCarousel rebuilds the items),
     // and the one preview rendered from the prepared photo.

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -85,6 +86,10 @@ void OmbrelDialog::CreateLayout()
     QToolBar* toolBar = CreateToolBar();
     toolBar->setParent(this);
     toolBar->hide();
+    // The camera has no split view: without the box it neither takes the split mode a film
+    // window left in the shared settings nor stores one over it.
+    delete splitModeCombo;
+    splitModeCombo = nullptr;
     CreatePreview();
     CreateSettingsTabs();
     CreateThumbnailsWidget();
@@ -260,6 +265,15 @@ void OmbrelDialog::SaveDialogState(bool accepted)
     if (accepted)
         CurrentParameters().insert(ParameterCodes::SettingModified, true);
     ColorFilmDialog::SaveDialogState(accepted);
+}
+
+void OmbrelDialog::RestoreDialogState(QString lastMode)
+{
+    ColorFilmDialog::RestoreDialogState(lastMode);
+    // The geometry is shared with the film windows, which the window manager may have left
+    // maximised or full screen: the camera maximises with its own key and has no way out
+    // of those states, so it takes only their place and size.
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
 void OmbrelDialog::RenderNextThumbnail()

@@ -52,6 +52,8 @@ public:
     // shows them as the user's own rather than as a factory setting.
     void SaveDialogState(bool accepted) override;
     void UpdateDependentControls(int, QVariant) override {}
+    // The saved window state, without what the camera cannot show or undo.
+    void RestoreDialogState(QString lastMode) override;
     // The carousels' preset previews first; the strip's photos when none is pending.
     void RenderNextThumbnail() override;
     // New photos start with the current parameters, or a random combination when the user
@@ -94,6 +96,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -112,9 +115,14 @@ protected:
     void RunOutputDialog(OutputDialogs::Kind kind, QWidget* parent);
     // The browser's answer to a click on the news button.
     void NewsPageOpened(bool opened);
+    // The photo shown keeps the current parameters in its record; its thumbnail is redrawn.
+    void StoreParametersOfShownPhoto();
     // The available area of the screen under the cursor.
     QRect AvailableScreenArea() const;
     bool OnGrip(const QPoint& position) const;
+    // The grip shows itself pressed, and the cursor the diagonal arrows, while the pointer
+    // is over it.
+    void ShowGripUnderPointer(bool under);
     // The grip's tool tip, shown by the window (the grip lets events through); hidden
     // elsewhere on the camera.
     void ShowGripToolTip(QHelpEvent* event);

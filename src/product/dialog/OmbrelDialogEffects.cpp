@@ -79,10 +79,28 @@ void OmbrelDialog::OnDoubleExposureClicked(bool)
 
 void OmbrelDialog::CopyCurrentParametersToControls()
 {
+    // Parameters that name a preset a carousel does not offer (the neutral setting names
+    // none) get one of its presets before they go out: the carousel shows it, so it must be
+    // what the preview and the photo's saved copy show. Loaded here, as part of the change
+    // that brought the name, it is no load of its own started while the values go out.
+    if (carousels && carousels->LoadPresetsForUnknownNames(CurrentParameters()))
+        StoreParametersOfShownPhoto();
     ColorFilmDialog::CopyCurrentParametersToControls();
     const QString layers = CurrentParameters().value(ParameterCodes::MultipleExposureLayers).toString();
     if (myPushButton* button = buttons[CameraButtons::DoubleExposure])
         button->setChecked(ShowsDoubleExposure(layers));
+}
+
+void OmbrelDialog::StoreParametersOfShownPhoto()
+{
+    const int shown = Host()->GetCurrentImageIndex();
+    if (shown < 0)
+        return;
+    Host()->SetImageParameters(shown, CurrentParameters());
+    if (QListWidgetItem* item = thumbnailStrip ? thumbnailStrip->FindItem(shown) : nullptr) {
+        if (!thumbnailStrip->pendingItems.contains(item))
+            thumbnailStrip->pendingItems.append(item);
+    }
 }
 
 void OmbrelDialog::GetThumbnailParameters(QMap<int, QVariant>& parameters)

@@ -66,17 +66,28 @@ void OmbrelDialog::mousePressEvent(QMouseEvent* event)
     pressWindow = pos();
 }
 
+void OmbrelDialog::ShowGripUnderPointer(bool under)
+{
+    myPushButton* grip = buttons[CameraButtons::ResizeGrip];
+    if (under == grip->isDown())
+        return;
+    grip->setDown(under);
+    setCursor(under ? Qt::SizeFDiagCursor : Qt::OpenHandCursor);
+}
+
+void OmbrelDialog::leaveEvent(QEvent* event)
+{
+    ColorFilmDialog::leaveEvent(event);
+    // The grip lies in the window's corner: the pointer often leaves the window straight
+    // from it, and no move inside the window follows to release it.
+    if (!resizing)
+        ShowGripUnderPointer(false);
+}
+
 void OmbrelDialog::mouseMoveEvent(QMouseEvent* event)
 {
     ColorFilmDialog::mouseMoveEvent(event);
-    myPushButton* grip = buttons[CameraButtons::ResizeGrip];
-    if (OnGrip(event->pos()) && !grip->isDown()) {
-        grip->setDown(true);
-        setCursor(Qt::SizeFDiagCursor);
-    } else if (!OnGrip(event->pos()) && grip->isDown()) {
-        grip->setDown(false);
-        setCursor(Qt::OpenHandCursor);
-    }
+    ShowGripUnderPointer(OnGrip(event->pos()));
 
     if (moving) {
         const QPoint moved = event->globalPos() - pressCursor;

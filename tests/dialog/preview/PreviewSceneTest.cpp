@@ -1,7 +1,12 @@
 #include "dialog/preview/Preview.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsSceneHelpEvent>
 #include <QPainter>
 #include <QSettings>
+#include <QToolTip>
+#include <QWidget>
 #include <QSignalSpy>
 #include <cmath>
 #include <vector>
@@ -104,7 +109,7 @@ TEST_F(PreviewSceneTest, PaintsSurroundPhotoShadowAndCaption)
     EXPECT_LT(qRed(frame.pixel(11 + 978, 32 + 735)), 191);
     EXPECT_TRUE(Near(RgbAt(frame, 11 + 977, 32 + 734), 128, 128, 128));
 
-    // The caption (the photo's path) sits in the strip under the photo.
+    // The caption (the photo's file name) sits in the strip under the photo.
     ASSERT_GT(preview.CaptionSize().height(), 0);
     bool captionInk = false;
     for (int y = 800 - preview.CaptionSize().height(); y < 800; ++y)
@@ -129,6 +134,58 @@ TEST_F(PreviewSceneTest, CaptionGivesWayToAPhotoThatReachesTheBottom)
         for (int x = 0; x < 200; ++x)
             captionInk = captionInk || qGray(frame.pixel(x, y)) < 30;
     EXPECT_FALSE(captionInk);
+}
+
+// The caption names the photo's file, elided in its middle when the view is too narrow
+// for it; the whole path is the caption's tool tip.
+TEST_F(PreviewSceneTest, TheCaptionNamesTheFileAndItsToolTipThePath)
+{
+    const QString deep = folder.filePath(QString(120, 'f') + "/another level of folders");
+    QDir().mkpath(deep);
+    const struct
+    {
+        const char* name;
+        QString file;
+        int viewWidth;
+        bool elided;
+    } cases[] = {
+        {"a short name in a wide view", "holiday.jpg", 400, false},
+        {"a long name in a narrow view", QString("the lake at dawn with all of our friends and the dog ") +
+                                             QString(40, 'x') + ".jpg",
+         300, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = deep + '/' + c.file;
+        WriteTestJpeg(path, TestJpegOptions{});
+        UseOwnPhoto(path);
+        Preview preview(nullptr, host);
+        preview.SetZoom(1.0);
+        RenderScene(preview, QSize(c.viewWidth, 300), 1.0);
+        const QFontMetrics metrics(QFont(preview.font().family(), 10));
+        const QRect caption = preview.CaptionRect();
+        ASSERT_FALSE(caption.isEmpty());
+        if (c.elided) {
+            EXPECT_LE(caption.width(), c.viewWidth - 8);
+            EXPECT_GT(caption.width(), c.viewWidth / 2);
+        } else {
+            EXPECT_EQ(caption.width(), metrics.horizontalAdvance(c.file));
+        }
+        EXPECT_NEAR(caption.center().x(), c.viewWidth / 2, 1);
+
+        QWidget view;
+        view.resize(c.viewWidth, 300);
+        for (const bool onCaption : {false, true}) {
+            QGraphicsSceneHelpEvent help(QEvent::GraphicsSceneHelp);
+            help.setWidget(&view);
+            help.setScreenPos(view.mapToGlobal(onCaption ? caption.center() : QPoint(5, 5)));
+            QApplication::sendEvent(&preview, &help);
+            EXPECT_EQ(help.isAccepted(), onCaption);
+            if (onCaption) {
+                EXPECT_EQ(QToolTip::text(), path);
+            }
+        }
+    }
 }
 
 // 140 x 140 photo at 2.15: 301 x 301 pixels at (49, 49) in a 400 x 400 view; the filter

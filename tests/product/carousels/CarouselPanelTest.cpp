@@ -6,6 +6,7 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "product/carousels/Carousels.h"
 #include "product/carousels/ScalingBackgroundWidget.h"
+#include "productart/ProductGeometry.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -99,6 +100,26 @@ TEST_F(Carousels, ASwitchedOffCarouselCannotBeMovedButKeepsItsChoice)
     EXPECT_TRUE(panel->List(2)->isEnabled());
 }
 
+// The panel's picture is drawn by a program of its own; each carousel's arrows and switch
+// sit where it left room for them, in the size it drew them.
+TEST_F(Carousels, TheKeysSitWhereThePanelsPictureHasThem)
+{
+    using namespace ProductGeometry;
+    auto panel = MakePanel();
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(panel->PreviousButton(c)->Anchor(), QPoint(PanelPreviousX, PanelRowTops[c]));
+        EXPECT_EQ(panel->NextButton(c)->Anchor(), QPoint(PanelNextX, PanelRowTops[c]));
+        EXPECT_EQ(panel->EnableSwitch(c)->Anchor(), QPoint(PanelSwitchX, PanelSwitchTops[c]));
+    }
+    for (const Button& art : Buttons()) {
+        if (art.onPanel) {
+            EXPECT_EQ(QImage(QStringLiteral(":/buttons/%1.png").arg(art.name)).size(), art.size) << art.name.toStdString();
+        }
+    }
+    EXPECT_EQ(QImage(":/frames/settings.png").size(), PanelSize);
+}
+
 struct LayoutCase
 {
     QSize panel;
@@ -125,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, CarouselLayout,
     ::testing::Values(
         // The camera's carousel area at scale 1.
-        LayoutCase{{390, 882}, {0, 1, 323, 882}, {11, 58, 307, 234}, {20, 28, 30, 30}, {248, 11, 50, 50}},
-        LayoutCase{{389, 1059}, {0, 1, 389, 1059}, {14, 70, 370, 282}, {24, 33, 37, 37}, {299, 13, 61, 61}},
-        LayoutCase{{389, 1159}, {0, 51, 389, 1059}, {14, 120, 370, 282}, {24, 83, 37, 37}, {299, 63, 61, 61}},
-        LayoutCase{{200, 1200}, {0, 329, 200, 544}, {7, 364, 190, 144}, {12, 345, 19, 19}, {154, 335, 31, 31}}));
+        LayoutCase{{390, 882}, {0, 1, 323, 882}, {11, 58, 307, 234}, {12, 16, 39, 39}, {248, 11, 50, 50}},
+        LayoutCase{{389, 1059}, {0, 1, 389, 1059}, {14, 70, 370, 282}, {14, 19, 48, 48}, {299, 13, 61, 61}},
+        LayoutCase{{389, 1159}, {0, 51, 389, 1059}, {14, 120, 370, 282}, {14, 69, 48, 48}, {299, 63, 61, 61}},
+        LayoutCase{{200, 1200}, {0, 329, 200, 544}, {7, 364, 190, 144}, {7, 338, 24, 24}, {154, 335, 31, 31}}));
 
 } // namespace

@@ -110,3 +110,41 @@ TEST_F(Carousels, AnUnknownNameChoosesAndLoadsARandomPreset)
 }
 
 } // namespace
+
+// Parameters naming a preset a carousel does not offer get one of that carousel's presets
+// loaded; names the carousels offer are left alone, and so is every other part.
+TEST_F(Carousels, NamesNoCarouselOffersGetOneOfItsPresets)
+{
+    const struct
+    {
+        const char* name;
+        QStringList names;
+        QList<bool> replaced;
+    } cases[] = {
+        {"all offered", {"Teal", "Gritty", "Coffee"}, {false, false, false}},
+        {"the neutral setting's", {"Neutral", "Neutral", "Neutral"}, {true, true, true}},
+        {"one mood gone", {"Teal", "Gone", "Coffee"}, {false, true, false}},
+        {"a frame never named", {"Velvet", "Crisp", ""}, {false, false, true}},
+    };
+    const int codes[] = {FilmName, MoodName, FrameName};
+    const QStringList offered[] = {{"Bypass", "Faded", "Teal", "Velvet"}, {"Crisp", "Gritty", "Dreamy"}, {"Coffee"}};
+    auto panel = MakePanel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParameterMap parameters;
+        for (int i = 0; i < 3; ++i) {
+            if (!c.names[i].isEmpty())
+                parameters.insert(codes[i], c.names[i]);
+        }
+        parameters.insert(ParameterCodes::GrainStrength, 42);
+        EXPECT_EQ(panel->LoadPresetsForUnknownNames(parameters), c.replaced.contains(true));
+        for (int i = 0; i < 3; ++i) {
+            const QString name = parameters.value(codes[i]).toString();
+            if (c.replaced[i])
+                EXPECT_TRUE(offered[i].contains(name)) << name.toStdString();
+            else
+                EXPECT_EQ(name, c.names[i]);
+        }
+        EXPECT_EQ(parameters.value(ParameterCodes::GrainStrength), QVariant(42));
+    }
+}

@@ -3,6 +3,8 @@
 #include <QScreen>
 #include <QSettings>
 
+#include "dialog/core/SavedScreens.h"
+#include "dialog/preview/Preview.h"
 #include "product/dialog/CameraWindowGeometry.h"
 
 namespace {
@@ -143,6 +145,19 @@ TEST_F(CameraWindowTest, TheGripShowsItselfPressedUnderTheCursor)
     EXPECT_EQ(dialog->cursor().shape(), Qt::OpenHandCursor);
 }
 
+// The grip sits in the window's corner: leaving the window straight from it releases it.
+TEST_F(CameraWindowTest, LeavingTheWindowOverTheGripReleasesIt)
+{
+    Open();
+    myPushButton* grip = Button(CameraButtons::ResizeGrip);
+    Mouse(QEvent::MouseMove, OnTheGrip(), Qt::NoButton);
+    ASSERT_TRUE(grip->isDown());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(dialog.get(), &leave);
+    EXPECT_FALSE(grip->isDown());
+    EXPECT_EQ(dialog->cursor().shape(), Qt::OpenHandCursor);
+}
+
 // Resized by hand, a maximised camera is no longer maximised, but the setting stays for
 // the next start.
 TEST_F(CameraWindowTest, ResizingAMaximisedCameraByTheGripKeepsTheSetting)
@@ -156,6 +171,42 @@ TEST_F(CameraWindowTest, ResizingAMaximisedCameraByTheGripKeepsTheSetting)
     EXPECT_FALSE(Button(CameraButtons::SizeToggle)->isChecked());
     EXPECT_EQ(WindowsState(), QVariant(true));
     Mouse(QEvent::MouseButtonRelease, OnTheGrip() - QPoint(10, 10));
+}
+
+// The film windows keep their layout under the keys the camera's state uses too. What the
+// camera has no control for (the split view, the settings column's tab and splitter) it
+// neither takes from them nor writes over.
+TEST_F(CameraWindowTest, TheFilmWindowsLayoutNeitherReachesTheCameraNorIsOverwrittenByIt)
+{
+    const QByteArray splitter = QByteArray::fromHex("000000ff00000001");
+    sandbox.settings.Set("FilterDialog/ColorFilm/split mode", 3);
+    sandbox.settings.Set("FilterDialog/ColorFilm/last tab", 2);
+    sandbox.settings.Set("FilterDialog/SettingsTabSplitter", splitter);
+    Open(1);
+    EXPECT_EQ(dialog->preview->SplitMode(), SplitNone);
+    dialog->unsavedChanges = false;
+    dialog->OnDone();
+    QSettings settings;
+    EXPECT_EQ(settings.value("FilterDialog/ColorFilm/split mode"), QVariant(3));
+    EXPECT_EQ(settings.value("FilterDialog/ColorFilm/last tab"), QVariant(2));
+    EXPECT_EQ(settings.value("FilterDialog/SettingsTabSplitter"), QVariant(splitter));
+    // Its own place it does keep.
+    EXPECT_TRUE(settings.contains("FilterDialog/geometry"));
+}
+
+// A film window left maximised by the window manager: the camera takes the place it had
+// before, not the maximised state its own size key cannot undo.
+TEST_F(CameraWindowTest, AMaximisedFilmWindowOpensTheCameraUnmaximised)
+{
+    QWidget film;
+    film.setGeometry(120, 90, 900, 700);
+    film.setWindowState(Qt::WindowMaximized);
+    sandbox.settings.Set("FilterDialog/screens", WriteSavedScreens(CurrentAvailableScreenAreas()));
+    sandbox.settings.Set("FilterDialog/geometry", film.saveGeometry());
+    Open();
+    EXPECT_FALSE(dialog->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    EXPECT_FALSE(dialog->IsMaximised());
+    EXPECT_EQ(dialog->size(), QSize(900, 700));
 }
 
 } // namespace

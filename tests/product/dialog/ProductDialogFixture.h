@@ -28,9 +28,12 @@ public:
 
     using OmbrelDialog::carousels;
     using OmbrelDialog::frame;
+    using OmbrelDialog::preview;
     using OmbrelDialog::previewView;
+    using OmbrelDialog::redraw;
     using OmbrelDialog::randomizeAction;
     using OmbrelDialog::thumbnailStrip;
+    using OmbrelDialog::factorySettingsTree;
     using OmbrelDialog::undo;
     using OmbrelDialog::unsavedChanges;
 };
