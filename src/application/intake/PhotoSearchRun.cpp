@@ -92,9 +92,12 @@ void PhotoSearchRun::UpdateProgress()
     const QLocale locale;
     const QString folder = QFontMetrics(progress->font())
                                .elidedText(walk->CurrentFolder(), Qt::ElideMiddle, ProgressTextWidth);
-    progress->setLabelText(tr("Looking for photos in\n%1\n\n%2 photos found in %3 folders")
-                               .arg(folder, locale.toString(walk->PhotosTaken()),
-                                    locale.toString(walk->FoldersWalked())));
+    const int photos = walk->PhotosTaken();
+    const int folders = walk->FoldersWalked();
+    const QString found = (photos == 1 ? tr("1 photo found") : tr("%1 photos found").arg(locale.toString(photos)))
+                          + QLatin1Char(' ')
+                          + (folders == 1 ? tr("in 1 folder") : tr("in %1 folders").arg(locale.toString(folders)));
+    progress->setLabelText(tr("Looking for photos in\n%1\n\n%2").arg(folder, found));
 }
 
 void PhotoSearchRun::OnSearchFinished()
