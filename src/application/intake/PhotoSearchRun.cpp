@@ -1,6 +1,5 @@
 #include "application/intake/PhotoSearchRun.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QProgressDialog>
@@ -64,11 +63,7 @@ void PhotoSearchRun::ShowProgress()
 {
     if (!walk)
         return;
-    // Over whatever the user looks at: a modal window blocks every other one.
-    QWidget* over = QApplication::activeModalWidget();
-    if (!over)
-        over = QApplication::activeWindow();
-    progress = new QProgressDialog(over);
+    progress = new QProgressDialog(ProgressParent());
     progress->setObjectName(QStringLiteral("photoSearchProgress"));
     progress->setWindowTitle(BaseGraphicsApplication::ProductName());
     progress->setRange(0, 0);
@@ -85,10 +80,21 @@ void PhotoSearchRun::ShowProgress()
     progressTick.start();
 }
 
+QWidget* PhotoSearchRun::ProgressParent() const
+{
+    return progressParent ? progressParent() : nullptr;
+}
+
 void PhotoSearchRun::UpdateProgress()
 {
     if (!progress || !walk)
         return;
+    // A modal window blocks every window but its own: the progress moves over it.
+    QWidget* over = ProgressParent();
+    if (over && progress->parentWidget() != over) {
+        progress->setParent(over, progress->windowFlags());
+        progress->show();
+    }
     const QLocale locale;
     const QString folder = QFontMetrics(progress->font())
                                .elidedText(walk->CurrentFolder(), Qt::ElideMiddle, ProgressTextWidth);

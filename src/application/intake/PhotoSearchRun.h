@@ -17,7 +17,7 @@
 
 // Searches paths named from outside for photos (SearchForPhotos) on a thread of its own, so
 // that the window never waits for a walk through folders. A search that lasts shows its
-// progress, with a Cancel button, in a small window over the active one. Searches asked for
+// progress, with a Cancel button, in a small window over the one the user works in. Searches asked for
 // while one runs wait their turn; each ends with Finished, on the GUI thread, in order.
 class PhotoSearchRun : public QObject
 {
@@ -32,6 +32,11 @@ public:
     // Cancels the running search and waits for it; searches still waiting are dropped.
     ~PhotoSearchRun() override;
 
+    // The window the progress shows over (the one the user works in), asked again while it
+    // shows: a search started before that window is up moves over it once it is. None:
+    // the progress is a window of its own.
+    void SetProgressParent(std::function<QWidget*()> window) { progressParent = std::move(window); }
+
     void Start(const QStringList& paths);
     bool IsBusy() const { return walk != nullptr; }
     // The progress window while it shows, else null.
@@ -41,6 +46,7 @@ signals:
     void Finished(const PhotoSearchResult& result);
 
 private:
+    QWidget* ProgressParent() const;
     void StartNext();
     void ShowProgress();
     void UpdateProgress();
@@ -48,6 +54,7 @@ private:
 
     FolderWalk::Limits limits;
     Search search;
+    std::function<QWidget*()> progressParent;
     QThreadPool thread;
     QFutureWatcher<PhotoSearchResult> watcher;
     std::unique_ptr<FolderWalk> walk;

@@ -46,6 +46,10 @@ MainWindow::MainWindow(StandaloneHostAdapter* adapter) : hostAdapter(adapter)
     handOverRetryTimer.setInterval(HandOverRetryMilliseconds);
     connect(&handOverRetryTimer, &QTimer::timeout, this, &MainWindow::sendFilesToHostAdapter);
     photoSearch = new PhotoSearchRun(this);
+    // The dialog the user works in, once it is up (this window stays off the screen).
+    photoSearch->SetProgressParent([this] {
+        return hostAdapter ? qobject_cast<QWidget*>(hostAdapter->PyramidReceiver()) : nullptr;
+    });
     connect(photoSearch, &PhotoSearchRun::Finished, this, &MainWindow::OnPhotosFound);
     BuildStateMachine();
 }

@@ -33,6 +33,7 @@ void OmbrelDialog::processAddedUrls(QList<QUrl> urls)
         return;
     if (!droppedPhotoSearch) {
         droppedPhotoSearch = new PhotoSearchRun(this);
+        droppedPhotoSearch->SetProgressParent([this] { return this; });
         connect(droppedPhotoSearch, &PhotoSearchRun::Finished, this, &OmbrelDialog::OnDroppedPhotosFound);
     }
     droppedPhotoSearch->Start(paths);

@@ -47,14 +47,22 @@ TEST(PhotoSearchRun, SearchesOffTheGuiThreadInTheOrderAskedFor)
     EXPECT_FALSE(run.IsBusy());
 }
 
-// A search that lasts shows its progress; Cancel stops it, and it brings nothing.
+// A search that lasts shows its progress, over the user's window once that is up (a modal
+// window would block it elsewhere); Cancel stops it, and it brings nothing.
 TEST(PhotoSearchRun, ALongSearchShowsItsProgressAndCancelStopsIt)
 {
     PhotoSearchRun run(nullptr, FolderWalk::DefaultLimits, EndlessSearch);
+    QWidget camera;
+    QWidget* cameraUp = nullptr;
+    run.SetProgressParent([&cameraUp] { return cameraUp; });
     QSignalSpy finished(&run, &PhotoSearchRun::Finished);
     run.Start({"/"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.ProgressWindow() && run.ProgressWindow()->isVisible(); }, 10000));
     QProgressDialog* progress = run.ProgressWindow();
+    EXPECT_EQ(progress->parentWidget(), nullptr);
+    camera.show();
+    cameraUp = &camera;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->parentWidget() == &camera && progress->isVisible(); }, 10000));
     EXPECT_EQ(progress->windowTitle(), "Ombrel");
     EXPECT_TRUE(progress->labelText().startsWith("Looking for photos in")) << progress->labelText().toStdString();
     QPushButton* cancel = progress->findChild<QPushButton*>();
