@@ -7,11 +7,11 @@
 #include <QTimer>
 #include <memory>
 
-#include "application/intake/PhotoSearchResult.h"
 #include "output/ProgressAbortDelegate.h"
 
 class QLabel;
 class PhotoSearchRun;
+struct PhotoSearchResult;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
