@@ -16,6 +16,9 @@
 #include <system_error>
 
 #include "imaging/BVImageBuffer.h"
+#include "imaging/ColorModel.h"
+#include "imaging/ConvertTo8Bit.h"
+#include "imaging/Image.h"
 #include "imaging/ImageIOException.h"
 #include "imaging/ProgramEnvironment.h"
 #include "imaging/TurnUpright.h"
@@ -24,6 +27,7 @@
 #include "platform/ImageCodecError.h"
 #include "platform/ImageDecoder.h"
 #include "platform/JpegEncoder.h"
+#include "platform/OpenRegularFile.h"
 #include "platform/TiffEncoder.h"
 #include "platform/XmpFile.h"
 #include "platform/XmpToolkit.h"
@@ -159,6 +163,18 @@ EncoderRows PrepareEncoderRows(const BVImageBuffer& image)
     return rows;
 }
 
+// A JPEG holds 8 bits a sample. Photos named as JPEGs are JPEGs of 8 bits but for a TIFF
+// given a JPEG's name, which is read as what it is: its 16-bit picture is brought down.
+boost::shared_ptr<BVImageBuffer> EightBitCopy(const BVImageBuffer& image)
+{
+    const PixelLayout layout{RgbModel, 3, image.channels == 4, 1, 1, image.channels};
+    auto copy = boost::make_shared<BVImageBuffer>(image.bounds.left, image.bounds.top, image.bounds.right,
+                                                   image.bounds.bottom, 1, image.channels);
+    Image<unsigned char> target(layout, *copy);
+    ConvertRectTo8Bit(Image<unsigned short>(layout, image), target, image.bounds);
+    return copy;
+}
+
 // The source's compression where the encoder has it, else LZW (also for JPEG sources).
 TiffEncoder::Compression TiffCompressionFor(int sourceTag)
 {
@@ -178,8 +194,23 @@ std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath
 {
     auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QLatin1String("/brevane_tmp_image_XXXXXX.")
                                                  + suffix);
-    QFile source(sourcePath);
-    bool copied = copy->open() && source.open(QIODevice::ReadOnly);
+    const auto failure = [&](const QString& reason) {
+        return ImageIOException(7, QStringLiteral("Unable to copy original image %1 to tmp directory: %2. %3.")
+                                       .arg(sourcePath, copy->fileName(), reason));
+    };
+    QFile source;
+    bool copied = copy->open();
+    try {
+        // Never a read that waits: the source may have been replaced by a pipe meanwhile.
+        copied = copied && source.open(OpenRegularFile(sourcePath), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    } catch (const ImageCodecError& error) {
+        // The system's reason alone, as for any other failure to read the source.
+        QString reason = QString::fromLocal8Bit(error.kind() == ImageCodecError::Kind::CannotOpen
+                                                    ? std::strerror(error.code())
+                                                    : error.what());
+        reason[0] = reason[0].toUpper();
+        throw failure(reason);
+    }
     while (copied && !source.atEnd()) {
         const QByteArray chunk = source.read(1 << 20);
         copied = !chunk.isEmpty() && copy->write(chunk) == chunk.size();
@@ -187,9 +218,7 @@ std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath
     copied = copied && copy->flush();
     if (!copied) {
         // Whichever side failed says why (the source is gone, the temporary folder is full).
-        const QString reason = source.error() != QFileDevice::NoError ? source.errorString() : copy->errorString();
-        throw ImageIOException(7, QStringLiteral("Unable to copy original image %1 to tmp directory: %2. %3.")
-                                      .arg(sourcePath, copy->fileName(), reason));
+        throw failure(source.error() != QFileDevice::NoError ? source.errorString() : copy->errorString());
     }
     copy->close();
     return copy;
@@ -392,7 +421,10 @@ void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sou
                 [&] { pixelFormat = encoder->SetPixelFormat(pixelFormat); });
     encoder->SetColourProfile(profileBytes);
 
-    const EncoderRows rows = PrepareEncoderRows(*image);
+    // The rows may be the written picture's own: it lives as long as they do.
+    const boost::shared_ptr<BVImageBuffer> written =
+        pixelFormat.bitsPerSample == 8 && image->bytesPerChannel == 2 ? EightBitCopy(*image) : image;
+    const EncoderRows rows = PrepareEncoderRows(*written);
     EncoderStep(QStringLiteral("Cannot write pixels. Error code: %1."),
                 [&] { encoder->WritePixels(height, rows.stride, rows.size, rows.first); });
     EncoderStep(QStringLiteral("Cannot commit frame. Error code: %1."), [&] { encoder->CommitFrame(); });
@@ -402,6 +434,9 @@ void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sou
 bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation)
 {
     orientation = 1;
+    // The toolkit opens the path itself and would wait on a pipe forever.
+    if (!IsRegularFile(path))
+        return false;
     XmpLock lock(XmpToolkit::Mutex());
     if (!XmpToolkit::Initialize())
         return false;

@@ -29,16 +29,21 @@ public:
     ImageIO(const ImageIO&) = delete;
     ImageIO& operator=(const ImageIO&) = delete;
 
-    // Reads the photo, replacing everything a previous photo left. Throws ImageIOException
-    // or std::bad_alloc; after a failure the object's contents are not to be used.
+    // Reads the photo, replacing everything a previous photo left. The name must end as a
+    // JPEG's or a TIFF's; the contents decide which of the two is read, as the system's
+    // decoders do (a TIFF named as a JPEG is read as the TIFF it is). Only regular files
+    // are read, never waiting on a pipe or device, and at most ImageDecoder::MostPixels.
+    // Throws ImageIOException or std::bad_alloc; after a failure the object's contents are
+    // not to be used.
     void Load(const QString& path);
 
     // Writes pixels (or outputPixels when none are given) to targetPath in the container its
     // suffix names, with this photo's resolution, pixel format, compression, colour
-    // profile and metadata; a JPEG also gets the photo's Exif block, maker notes and all,
-    // with what describes the pixels (sizes, orientation, thumbnail) brought up to date. The target is replaced only once the new file is complete, so a
-    // failure leaves an existing target, the source photo among them, as it was. Throws
-    // ImageIOException or std::bad_alloc; metadata failures never throw.
+    // profile and metadata (a JPEG takes 16-bit pixels brought to 8 bits); a JPEG also gets
+    // the photo's Exif block, maker notes and all, with what describes the pixels (sizes,
+    // orientation, thumbnail) brought up to date. The target is replaced only once the new
+    // file is complete, so a failure leaves an existing target, the source photo among them,
+    // as it was. Throws ImageIOException or std::bad_alloc; metadata failures never throw.
     void Save(const QString& sourcePath, const QString& targetPath, boost::shared_ptr<BVImageBuffer> pixels,
               float quality);
 

@@ -107,6 +107,9 @@ ImageIOException ImageIOException::FromReadError(const ImageCodecError& error)
         return ImageIOException(UnsupportedFormatCode, Sentence(error.what()));
     case ImageCodecError::Kind::Corrupt:
         return ImageIOException(CorruptCode, Sentence(error.what()));
+    case ImageCodecError::Kind::TooLarge:
+        // The decoder's words say all: a size, not a format or damage.
+        return ImageIOException(Sentence(error.what()));
     case ImageCodecError::Kind::Failed:
         break;
     }

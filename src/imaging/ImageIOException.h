@@ -20,7 +20,7 @@ public:
 
     // A codec's failure to read a file: each cause with its own code (the file could not
     // be opened, is no JPEG or TIFF, is damaged, holds what is not read) and the codec's
-    // or the system's reason as the detail.
+    // or the system's reason as the detail; a picture too large is said in the codec's words.
     static ImageIOException FromReadError(const ImageCodecError& error);
     // A failed step of writing: detail names the step and its error code. A cause that
     // lies with the file system (no permission, a read-only or full disk, a missing

@@ -14,6 +14,7 @@ public:
         Unrecognised, // no decoder knows the file's contents
         Corrupt,      // a decoder took the file but its data is broken or truncated
         Unsupported,  // valid data the codec cannot handle (a compression or layout)
+        TooLarge,     // a picture of more pixels than any photo the program is given
         Failed        // any other failure, mostly of writing
     };
 

@@ -3,11 +3,12 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #include "platform/ImageCodecError.h"
 #include "platform/JpegDecoder.h"
+#include "platform/OpenRegularFile.h"
 #include "platform/TiffDecoder.h"
 
 namespace {
@@ -30,24 +31,30 @@ Signature SignatureOf(const unsigned char* head, ssize_t length)
 
 ImageDecoder::~ImageDecoder() = default;
 
+void ImageDecoder::RefuseTooManyPixels() const
+{
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(height_);
+    if (pixels <= MostPixels)
+        return;
+    const auto megapixels = [](std::uint64_t count) { return std::to_string((count + 500'000) / 1'000'000); };
+    throw ImageCodecError(ImageCodecError::Kind::TooLarge, EFBIG,
+                          "the photo is " + std::to_string(width_) + " x " + std::to_string(height_) + " pixels ("
+                              + megapixels(pixels) + " megapixels); photos of up to " + megapixels(MostPixels)
+                              + " megapixels are opened");
+}
+
 std::unique_ptr<ImageDecoder> ImageDecoder::Open(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        const int error = errno;
-        throw ImageCodecError(ImageCodecError::Kind::CannotOpen, error,
-                              "cannot open " + name.toStdString() + ": " + std::strerror(error));
-    }
+    const int descriptor = OpenRegularFile(path);
     unsigned char head[4] = {};
     const ssize_t length = ::pread(descriptor, head, sizeof head, 0);
     if (length <= 0) {
-        // A folder opens like a file and fails only here (EISDIR).
         const int error = length < 0 ? errno : 0;
         ::close(descriptor);
         if (error != 0)
             throw ImageCodecError(ImageCodecError::Kind::CannotOpen, error,
-                                  "cannot read " + name.toStdString() + ": " + std::strerror(error));
+                                  "cannot read " + QFile::encodeName(path).toStdString() + ": "
+                                      + std::strerror(error));
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the file is empty");
     }
     switch (SignatureOf(head, length)) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,12 +15,19 @@
 class ImageDecoder
 {
 public:
+    // The most pixels a photo may have. The largest photographs made today, multi-shot
+    // camera pictures of 400 megapixels and scans of large-format film, stay below it, and
+    // it still costs 1.5 GB at 8 bits (3 GB at 16) before any copy; while a file of a few
+    // megabytes can declare gigapixels. Opening refuses more (TooLarge), from the header.
+    static constexpr std::uint64_t MostPixels = 500'000'000;
+
     // Receives one decoded row: samples interleaved in the file's channel order (red,
     // green, blue for RGB), one byte per sample up to 8 bits, one native unsigned 16-bit
     // value per sample above that. The row is only valid during the call.
     using RowSink = std::function<void(int y, const unsigned char* row)>;
 
-    // Chooses the decoder by the file's first bytes, whatever its name says.
+    // Chooses the decoder by the file's first bytes, whatever its name says. Only a regular
+    // file is opened, and never in a way that waits (OpenRegularFile).
     static std::unique_ptr<ImageDecoder> Open(const QString& path);
 
     virtual ~ImageDecoder();
@@ -46,6 +54,9 @@ public:
 
 protected:
     ImageDecoder() = default;
+
+    // The last of a decoder's header checks: throws TooLarge for more than MostPixels.
+    void RefuseTooManyPixels() const;
 
     int width_ = 0;
     int height_ = 0;

@@ -105,6 +105,8 @@ JpegDecoder::JpegDecoder(int descriptor) : state_(std::make_unique<State>())
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
                               "the file holds too little data for the " + std::to_string(width_) + " x "
                                   + std::to_string(height_) + " pixels it declares");
+    // Last of the checks on the size: a file too short for its picture is called damaged.
+    RefuseTooManyPixels();
     switch (decompress.jpeg_color_space) {
     case JCS_GRAYSCALE:
         format_ = {PixelFormat::Model::Gray, 1, 8};

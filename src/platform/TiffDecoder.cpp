@@ -116,6 +116,7 @@ TiffDecoder::TiffDecoder(int descriptor, const QString& path)
     // the pixels the file declares.
     RefuseLayoutsNotRead();
     CheckStripsAgainstFile();
+    RefuseTooManyPixels();
 }
 
 TiffDecoder::~TiffDecoder() = default;

@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QAbstractItemDelegate>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -188,6 +190,18 @@ TEST_F(ToneCurveControlTest, APointTakesTheTwoDecimalsOfPercentTheBoxesShow)
     const QList<QPair<int, QString>> reports = editor.Reported();
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_EQ(reports.last().second.split(' ').at(8), "0.1235");
+}
+
+// Every film window builds an editor: whatever it made for its channel list goes with it.
+TEST_F(ToneCurveControlTest, TheChannelListsPainterGoesWithTheEditor)
+{
+    QPointer<QAbstractItemDelegate> painter;
+    {
+        Editor editor;
+        painter = editor.Channels()->itemDelegate();
+        ASSERT_TRUE(painter);
+    }
+    EXPECT_TRUE(painter.isNull());
 }
 
 TEST(ToneCurveControlGray, TheGreyEditorOffersOneChannelAndNoGreyPointButStillReportsAllFour)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+#include "support/AddressSpaceLimit.h"
 #include "support/RecordingDialogService.h"
 #include "support/SettingsSandbox.h"
 #include "TestJpeg.h"
@@ -126,6 +127,30 @@ TEST_F(HostImageTest, BrokenPhotosAreDroppedWithTheirMessageAndThePreviousPhotoS
     dialogs.warnings.clear();
     EXPECT_FALSE(host.SetCurrentImage(BrokenPhoto, true));
     EXPECT_TRUE(dialogs.warnings.isEmpty());
+}
+
+// Pixel bombs of a few megabytes declaring 1600 megapixels, one a TIFF under a JPEG's name:
+// refused from their header with a message that gives the size and the limit, without the
+// memory they declare, and the photo shown before stays.
+TEST_F(HostImageTest, PhotosAboveTheLimitAreRefusedBeforeTheirMemoryIsAskedFor)
+{
+    WritePixelBombJpeg(Path("bomb.jpg"), 40000, 40000);
+    WritePixelBombTiff(Path("tiff-bomb.jpg"), 40000, 40000);
+    host.AddFiles({Path("bomb.jpg"), Path("tiff-bomb.jpg")});
+    const QList<int> bombs = host.GetImageIds().mid(host.GetImageIds().size() - 2);
+    ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));
+    const AddressSpaceLimit limit(256u << 20);
+    for (const int id : bombs) {
+        const QString path = host.GetImageRecord(id).fileName;
+        SCOPED_TRACE(path.toStdString());
+        dialogs.warnings.clear();
+        EXPECT_FALSE(host.SetCurrentImage(id, true));
+        EXPECT_EQ(dialogs.warnings, QStringList(QString("Unable to load '%1': The photo is 40000 x 40000 pixels "
+                                                        "(1600 megapixels); photos of up to 500 megapixels are "
+                                                        "opened.")
+                                                    .arg(path)));
+        EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 640, 480));
+    }
 }
 
 TEST_F(HostImageTest, ScaledPixelsWhileThePyramidBuildsAndAfterItCompleted)

@@ -217,9 +217,20 @@ TEST(ImageIOLoad, FilesDeclaringFarMoreThanTheyHoldAreRefusedBeforeTheMemoryIsAs
     // Tiled files are not read at all: refused from their header, before the buffer too.
     const QString tiled = folder.filePath("tiled.tif");
     WriteTiledTiffBomb(tiled);
+    // Files that hold data enough for what they declare: refused by their pixel count. The
+    // TIFF is named as a JPEG, which changes nothing.
+    const QString largeJpeg = folder.filePath("large.jpg");
+    WritePixelBombJpeg(largeJpeg, 40000, 40000);
+    const QString largeTiff = folder.filePath("large-tiff.jpg");
+    WritePixelBombTiff(largeTiff, 40000, 40000);
+    const QString tooLarge =
+        "The photo is 40000 x 40000 pixels (1600 megapixels); photos of up to 500 megapixels are opened.";
     const AddressSpaceLimit limit(256 << 20);
-    const std::pair<QString, QString> cases[] = {
-        {jpeg, CorruptText}, {tiff, CorruptText}, {tiled, UnsupportedText + " Tiled TIFF images are not read."}};
+    const std::pair<QString, QString> cases[] = {{jpeg, CorruptText},
+                                                 {tiff, CorruptText},
+                                                 {tiled, UnsupportedText + " Tiled TIFF images are not read."},
+                                                 {largeJpeg, tooLarge},
+                                                 {largeTiff, tooLarge}};
     for (const auto& [path, message] : cases) {
         try {
             const QString failure = LoadFailure(path);

@@ -145,6 +145,33 @@ TEST(ImageIOSave, SixteenBitRenderRangeFillsTheFileRange)
               (std::vector<std::uint16_t>{0, 2, 32768, 65533, 65535, 65535}));
 }
 
+// A TIFF named as a JPEG is read as the TIFF it is; its rendered copy, named .jpg like it,
+// is a JPEG, 16-bit pictures brought to the 8 bits a JPEG holds.
+TEST(ImageIOSave, ATiffNamedAsAJpegLoadsAsWhatItIsAndSavesAsAJpeg)
+{
+    for (const int bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        TempFolder folder;
+        const QString source = folder.filePath("scan.jpg");
+        TestTiffOptions options;
+        options.width = 4;
+        options.height = 2;
+        options.bitsPerSample = bits;
+        options.samples.assign(4 * 2 * 3, bits == 8 ? 200u : 200u * 257u);
+        WriteTestTiff(source, options);
+        ImageIO io;
+        io.Load(source);
+        EXPECT_EQ(io.pixels->bytesPerChannel, bits / 8);
+        const QString target = folder.filePath("scan_copy.jpg");
+        io.Save(source, target, io.pixels, 0.9f);
+        EXPECT_TRUE(ReadFileBytes(target).startsWith("\xFF\xD8\xFF"));
+        ImageIO saved;
+        saved.Load(target);
+        EXPECT_EQ(saved.pixels->bytesPerChannel, 1);
+        EXPECT_NEAR(saved.pixels->PixelAddress(3, 1)[2], 200, 2);
+    }
+}
+
 struct OrientationSaved
 {
     int stored;
@@ -375,8 +402,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unsupported image format. The file is neither a JPEG nor a TIFF."},
         SaveFailure{"missing_folder", [](SaveScene& s) { s.target = s.folder.filePath("gone/out.jpg"); },
                     "Image IO Error. Cannot initialize filestream. Error code: 2. No such file or directory."},
-        SaveFailure{"sixteen_bits_into_jpeg", [](SaveScene& s) { s.pixels = Noise(8, 8, 2); },
-                    WritePrefix + "Cannot write pixels. Error code: 22."},
         SaveFailure{"beyond_jpeg_size", [](SaveScene& s) { s.pixels = Noise(70000, 1, 1); },
                     WritePrefix + "Cannot set size:70000 x 1. Error code: 22."},
         SaveFailure{"nothing_to_save",

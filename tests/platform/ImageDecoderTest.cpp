@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <tiffio.h>
 #include <vector>
 
@@ -288,6 +294,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"jpeg_declaring_65500_pixels_a_side",
                     [](const TempFolder& f) { return WithDeclaredJpegSize(ValidJpeg(f), 65500, 65500); },
                     ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"jpeg_declaring_1600_megapixels_with_the_data_for_them",
+                    [](const TempFolder& f) {
+                        WritePixelBombJpeg(f.filePath("bomb.jpg"), 40000, 40000);
+                        return ReadFileBytes(f.filePath("bomb.jpg"));
+                    },
+                    ImageCodecError::Kind::TooLarge, true},
+        BadFileCase{"tiff_declaring_1600_megapixels_with_the_data_for_them",
+                    [](const TempFolder& f) {
+                        WritePixelBombTiff(f.filePath("bomb.tif"), 40000, 40000);
+                        return ReadFileBytes(f.filePath("bomb.tif"));
+                    },
+                    ImageCodecError::Kind::TooLarge, true},
         BadFileCase{"tiff_header_only", [](const TempFolder& f) { return ValidTiff(f).left(8); },
                     ImageCodecError::Kind::Corrupt},
         BadFileCase{"tiff_strips_at_offset_0", [](const TempFolder& f) { return TiffWithStripsAt(f, 0); },
@@ -328,6 +346,74 @@ TEST(ImageDecoderOpening, AMissingFileCannotBeOpenedWithItsSystemError)
     } catch (const ImageCodecError& error) {
         EXPECT_EQ(error.kind(), ImageCodecError::Kind::CannotOpen);
         EXPECT_EQ(error.code(), ENOENT);
+    }
+}
+
+// The limit lies on the pixel count, from the header, for both formats alike; the message
+// gives the size and the limit.
+TEST(ImageDecoderOpening, PicturesOfUpTo500MegapixelsOpenAndLargerOnesAreRefused)
+{
+    ASSERT_EQ(ImageDecoder::MostPixels, 25000u * 20000u);
+    const struct
+    {
+        const char* name;
+        void (*write)(const QString&, int, int);
+        int width;
+        int height;
+        const char* refusal;
+    } cases[] = {
+        {"jpeg at the limit", WritePixelBombJpeg, 25000, 20000, nullptr},
+        {"jpeg a row above it", WritePixelBombJpeg, 25000, 20001,
+         "the photo is 25000 x 20001 pixels (500 megapixels); photos of up to 500 megapixels are opened"},
+        {"tiff at the limit", WritePixelBombTiff, 20000, 25000, nullptr},
+        {"tiff far above it", WritePixelBombTiff, 40000, 40000,
+         "the photo is 40000 x 40000 pixels (1600 megapixels); photos of up to 500 megapixels are opened"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath("photo");
+        c.write(path, c.width, c.height);
+        try {
+            const auto decoder = ImageDecoder::Open(path);
+            EXPECT_EQ(c.refusal, nullptr) << "opened";
+            EXPECT_EQ(decoder->Width(), c.width);
+        } catch (const ImageCodecError& error) {
+            ASSERT_NE(c.refusal, nullptr) << error.what();
+            EXPECT_EQ(error.kind(), ImageCodecError::Kind::TooLarge);
+            EXPECT_STREQ(error.what(), c.refusal);
+        }
+    }
+}
+
+// A named pipe opened for reading waits for a writer, forever: the open must not wait.
+// Should it wait all the same, the pipe is opened from the other side after a few
+// seconds, so that the test ends and fails.
+TEST(ImageDecoderOpening, WhatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    TempFolder folder;
+    const QString pipe = folder.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct
+    {
+        QString path;
+        const char* refusal;
+    } cases[] = {{pipe, "the path names a named pipe, not a file"},
+                 {QStringLiteral("/dev/zero"), "the path names a device, not a file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        auto opening = std::async(std::launch::async, [&c] { ImageDecoder::Open(c.path); });
+        if (opening.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            ::close(::open(QFile::encodeName(c.path).constData(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << "waited";
+        }
+        try {
+            opening.get();
+            ADD_FAILURE() << "opened";
+        } catch (const ImageCodecError& error) {
+            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Unrecognised);
+            EXPECT_STREQ(error.what(), c.refusal);
+        }
     }
 }
 

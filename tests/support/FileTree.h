@@ -4,12 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <sys/stat.h>
 
 #include "support/TempFolder.h"
 
 // A tree of files and folders below a private folder, made from a list of entries: "a/b.jpg"
-// is a file (with sub-folders made), "empty/" a folder, "name->target" a link to another
-// entry. Header-only.
+// is a file (with sub-folders made), "empty/" a folder, "pipe.jpg|" a named pipe,
+// "name->target" a link to another entry (or to an absolute path). Header-only.
 class FileTree
 {
 public:
@@ -18,10 +19,13 @@ public:
         for (const QString& entry : entries) {
             const QString path = root.filePath(entry.section("->", 0, 0));
             QDir().mkpath(QFileInfo(path).absolutePath());
+            const QString target = entry.section("->", 1);
             if (entry.contains("->"))
-                QFile::link(root.filePath(entry.section("->", 1)), path);
+                QFile::link(QDir::isAbsolutePath(target) ? target : root.filePath(target), path);
             else if (entry.endsWith('/'))
                 QDir().mkpath(path);
+            else if (entry.endsWith('|'))
+                ::mkfifo(QFile::encodeName(path.chopped(1)).constData(), 0600);
             else
                 root.writeFile(entry, "x");
         }

@@ -211,6 +211,39 @@ void WriteNotAPhoto(const QString& path)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+void WritePixelBombJpeg(const QString& path, int width, int height)
+{
+    WriteTestJpeg(path, TestJpegOptions{});
+    // Four luminance and two chroma blocks per 16 x 16 pixels, a bit each at the least.
+    const qint64 blocks = 6 * qint64((width + 15) / 16) * ((height + 15) / 16);
+    QByteArray bytes = WithDeclaredJpegSize(ReadFileBytes(path), width, height);
+    bytes.append(QByteArray(int(blocks / 8 + 1), '\0'));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+void WritePixelBombTiff(const QString& path, int width, int height)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        throw std::runtime_error("cannot write " + path.toStdString());
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height));
+    std::vector<unsigned char> strip(static_cast<size_t>(qint64(width) * height * 3 / 1024), 0);
+    const bool written = TIFFWriteRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()))
+                         == static_cast<tmsize_t>(strip.size());
+    TIFFClose(tiff);
+    if (!written)
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
 void WriteTestOrientation(const QString& path, int orientation)
 {
     XmpFile file;

@@ -76,3 +76,10 @@ QByteArray WithTiffTagValues(const QByteArray& tiff, int tag, const std::vector<
 std::vector<int> JpegScanOffsets(const QByteArray& jpeg);
 // A file with a photo's name that holds no photo, as a broken download leaves one.
 void WriteNotAPhoto(const QString& path);
+// Pixel bombs: files of a few megabytes declaring width x height pixels, with as many bytes
+// as the most a decoder could make that many pixels from (a bit per 8 x 8 block of
+// 4:2:0 JPEG; 1024 pixel bytes per stored byte of LZW TIFF), so that only their size gives
+// them away. The bytes are no valid picture: nothing reads that far. Whatever the name
+// says, the TIFF is a TIFF.
+void WritePixelBombJpeg(const QString& path, int width, int height);
+void WritePixelBombTiff(const QString& path, int width, int height);

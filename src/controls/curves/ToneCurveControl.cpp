@@ -76,7 +76,8 @@ void ToneCurveControl::BuildLayout()
         channelCombo->addItem(tr("Gray"));
     } else {
         channelCombo->addItems({tr("RGB"), tr("Red"), tr("Green"), tr("Blue")});
-        channelCombo->setItemDelegate(new ChannelItemDelegate);
+        // The combo box never deletes a delegate it is given: as its child it goes with it.
+        channelCombo->setItemDelegate(new ChannelItemDelegate(channelCombo));
         // The list opens at least as wide as its names and shortcuts need.
         channelCombo->view()->setMinimumWidth(channelCombo->view()->sizeHintForColumn(0));
     }

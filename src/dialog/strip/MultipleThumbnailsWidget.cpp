@@ -13,13 +13,14 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/Clock.h"
 #include "application/HostDialogService.h"
 #include "dialog/preview/PreviewErrorException.h"
-#include "dialog/strip/StretchedIconEngine.h"
+#include "dialog/strip/FramedPictureEngine.h"
 #include "dialog/strip/StripGeometry.h"
 #include "imaging/Image.h"
 
@@ -36,9 +37,6 @@ constexpr int CentreWhenNearerThan = 50;
 
 const QString StyleSheet = QStringLiteral(
     "QListView::item {border: 0px none #000000;selection-color: black;selection-background-color: black;}");
-
-// The item's picture as it was made, before any stretching.
-constexpr int PictureRole = Qt::UserRole + 1;
 
 // Set while an out-of-memory box is waiting or open: one is enough.
 bool memoryBoxPending = false;
@@ -90,6 +88,7 @@ MultipleThumbnailsWidget::MultipleThumbnailsWidget(QWidget* parent, int baseSize
         extent = width();
     }
     thumbnailSize = std::max(extent, 2 * baseSize);
+    framedPictures = std::make_shared<FramedPictureEngine::FramedPictures>(thumbnailSize);
 
     listMode = BatchMode;
     connect(scrollBar, &QScrollBar::rangeChanged, this, &MultipleThumbnailsWidget::OnRangeChanged);
@@ -145,31 +144,34 @@ QListWidgetItem* MultipleThumbnailsWidget::FindItem(int imageId) const
 
 // ---- Pictures ----
 
-QPixmap MultipleThumbnailsWidget::MakeFramedPixmap(const QImage& picture, const QImage* frame) const
+QImage MultipleThumbnailsWidget::KeptPicture(const Image<unsigned char>& picture)
 {
-    QPixmap pixmap(thumbnailSize, thumbnailSize);
-    if (pixmap.isNull())
-        throw std::bad_alloc();
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    if (frame)
-        painter.drawImage(QRect(0, 0, thumbnailSize, thumbnailSize), *frame);
-    painter.drawImage(StripGeometry::PictureOffset(thumbnailSize, picture.size()), picture);
-    return pixmap;
-}
-
-QIcon MultipleThumbnailsWidget::MakeIcon(const Image<unsigned char>& picture) const
-{
-    // A view of the picture's pixels, not a copy: it lives only while the pixmaps are drawn.
     const IntRect bounds = picture.Bounds();
     const QImage view(picture.Data(), bounds.Width(), bounds.Height(), picture.buffer.rowBytes,
                       picture.layout.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
-    QIcon icon(MakeFramedPixmap(view, normalBackground.get()));
-    icon.addPixmap(MakeFramedPixmap(view, selectedBackground.get()), QIcon::Selected, QIcon::Off);
-    return icon;
+    // Pictures that come in by the thousand alike (placeholders) are kept once.
+    if (lastPicture.size() == view.size() && lastPicture.format() == view.format()) {
+        const int rowBytes = view.width() * (view.depth() / 8);
+        bool same = true;
+        for (int y = 0; same && y < view.height(); ++y)
+            same = std::memcmp(lastPicture.constScanLine(y), view.constScanLine(y), size_t(rowBytes)) == 0;
+        if (same)
+            return lastPicture;
+    }
+    QImage kept = view.copy();
+    if (kept.isNull())
+        throw std::bad_alloc();
+    lastPicture = kept;
+    return kept;
 }
 
-bool MultipleThumbnailsWidget::TryMakeIcon(const Image<unsigned char>& picture, QIcon& icon) const
+QIcon MultipleThumbnailsWidget::MakeIcon(const Image<unsigned char>& picture)
+{
+    return QIcon(new FramedPictureEngine(framedPictures, KeptPicture(picture), thumbnailSize, normalBackground,
+                                         selectedBackground));
+}
+
+bool MultipleThumbnailsWidget::TryMakeIcon(const Image<unsigned char>& picture, QIcon& icon)
 {
     try {
         icon = MakeIcon(picture);
@@ -221,22 +223,15 @@ void MultipleThumbnailsWidget::SetItemBackgroundImages(boost::shared_ptr<QImage>
 void MultipleThumbnailsWidget::SetPicture(QListWidgetItem* item, const QIcon& icon)
 {
     item->setIcon(icon);
-    item->setData(PictureRole, icon);
 }
 
 void MultipleThumbnailsWidget::StretchIcons()
 {
-    for (int row = 0; row < count(); ++row) {
-        QListWidgetItem* stretched = item(row);
-        // Always from the picture as it was made: growing twice stretches once.
-        const QIcon made = stretched->data(PictureRole).value<QIcon>();
-        if (made.isNull())
-            continue;
-        const QSize size = made.availableSizes().value(0);
-        stretched->setIcon(QIcon(new StretchedIconEngine(made.pixmap(size, QIcon::Normal, QIcon::Off),
-                                                         made.pixmap(size, QIcon::Selected, QIcon::Off),
-                                                         thumbnailSize)));
-    }
+    // Every picture is drawn at the new edge from the picture as it was made: growing twice
+    // stretches once, and nothing is done per item until it is painted.
+    framedPictures->edge = thumbnailSize;
+    framedPictures->painted.clear();
+    viewport()->update();
 }
 
 // ---- Sizes ----

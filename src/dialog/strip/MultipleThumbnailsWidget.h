@@ -8,8 +8,10 @@
 #include <QPoint>
 #include <QString>
 #include <boost/shared_ptr.hpp>
+#include <memory>
 #include <vector>
 
+#include "dialog/strip/FramedPictureEngine.h"
 #include "dialog/strip/StripGestures.h"
 
 class QPropertyAnimation;
@@ -120,13 +122,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The picture in its normal and its selected frame, thumbnailSize square. Throws
-    // std::bad_alloc when there is no memory for it.
-    QIcon MakeIcon(const Image<unsigned char>& picture) const;
-    QPixmap MakeFramedPixmap(const QImage& picture, const QImage* frame) const;
+    // The picture, drawn in its normal or its selected frame when it is painted
+    // (FramedPictureEngine). Throws std::bad_alloc when there is no memory for it.
+    QIcon MakeIcon(const Image<unsigned char>& picture);
+    // A copy of the picture's pixels to keep; the same as the last one kept when its pixels are.
+    QImage KeptPicture(const Image<unsigned char>& picture);
     // MakeIcon, with a failure reported as the strip reports it: false, and a message box
     // when memory ran out.
-    bool TryMakeIcon(const Image<unsigned char>& picture, QIcon& icon) const;
+    bool TryMakeIcon(const Image<unsigned char>& picture, QIcon& icon);
     static void SetPicture(QListWidgetItem* item, const QIcon& icon);
     // Shows every item's picture stretched to the new thumbnailSize until it is rendered again.
     void StretchIcons();
@@ -145,6 +148,9 @@ private:
     float aspectRatio = 0.0f;
     boost::shared_ptr<QImage> normalBackground;
     boost::shared_ptr<QImage> selectedBackground;
+    // What the items' pictures share: the edge they are painted at and those lately painted.
+    std::shared_ptr<FramedPictureEngine::FramedPictures> framedPictures;
+    QImage lastPicture;
     int listMode = BatchMode;
     bool wrapAround = false;
     bool dragging = false;

@@ -1,28 +1,12 @@
 #include "host/startup/PhotoIntake.h"
 
-#include <QFileInfo>
 #include <QFileOpenEvent>
-#include <QTimer>
 
-#include "application/AddImageFilesFromFolder.h"
 #include "host/window/MainWindow.h"
-
-void TakePhotoPath(const QString& path, MainWindow& window)
-{
-    if (QFileInfo(path).isDir()) {
-        QStringList found;
-        AddImageFilesFromFolder(found, path);
-        for (const QString& photo : found)
-            window.fileAdded(photo);
-    } else if (HasPhotoSuffix(path)) {
-        window.fileAdded(path);
-    }
-}
 
 void TakeCommandLine(const QStringList& arguments, MainWindow& window)
 {
-    for (const QString& argument : arguments)
-        TakePhotoPath(argument, window);
+    window.SetCommandLinePaths(arguments);
     if (!arguments.isEmpty())
         window.AddedFilesFromCommandLine();
 }
@@ -31,8 +15,7 @@ bool TakeFileOpenEvent(const QFileOpenEvent& event, MainWindow* window)
 {
     if (!window)
         return true;
-    TakePhotoPath(event.file(), *window);
+    window->TakeNamedPaths({event.file()});
     window->AddedFilesFromCommandLine();
-    QTimer::singleShot(0, window, &MainWindow::sendFilesToHostAdapter);
     return true;
 }

@@ -19,6 +19,8 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
+#include "application/intake/PhotoSearchReport.h"
+#include "application/intake/PhotoSearchRun.h"
 #include "bridge/CreateGeneralFilter.h"
 #include "bridge/GeneralFilter.h"
 #include "host/StandaloneHostAdapter.h"
@@ -43,6 +45,12 @@ MainWindow::MainWindow(StandaloneHostAdapter* adapter) : hostAdapter(adapter)
     handOverRetryTimer.setSingleShot(true);
     handOverRetryTimer.setInterval(HandOverRetryMilliseconds);
     connect(&handOverRetryTimer, &QTimer::timeout, this, &MainWindow::sendFilesToHostAdapter);
+    photoSearch = new PhotoSearchRun(this);
+    // The dialog the user works in, once it is up (this window stays off the screen).
+    photoSearch->SetProgressParent([this] {
+        return hostAdapter ? qobject_cast<QWidget*>(hostAdapter->PyramidReceiver()) : nullptr;
+    });
+    connect(photoSearch, &PhotoSearchRun::Finished, this, &MainWindow::OnPhotosFound);
     BuildStateMachine();
 }
 
@@ -174,17 +182,24 @@ void MainWindow::ShowRunFailure(const QString& text)
 
 bool MainWindow::IsAnotherInstanceRunning()
 {
+    // The running instance has a working folder of its own: relative names would not reach
+    // the same files there. Its search looks through the folders, where the user sees it.
+    QStringList handedOver;
+    for (const QString& path : commandLinePaths)
+        handedOver << QFileInfo(path).absoluteFilePath();
     singleInstance = std::make_unique<SingleInstance>(SingleInstance::Key());
-    switch (singleInstance->Claim(pendingFiles)) {
+    switch (singleInstance->Claim(handedOver)) {
     case SingleInstance::Role::First:
         clientCheckTimer.start();
-        return false;
+        break;
     case SingleInstance::Role::HandedOver:
         return true;
     case SingleInstance::Role::Independent:
+        singleInstance.reset();
         break;
     }
-    singleInstance.reset();
+    TakeNamedPaths(commandLinePaths);
+    commandLinePaths.clear();
     return false;
 }
 
@@ -193,22 +208,44 @@ void MainWindow::CheckForClients()
     if (!singleInstance)
         return;
     const QStringList paths = singleInstance->TakeHandedOverPaths();
-    if (paths.isEmpty())
-        return;
-    pendingFiles += paths;
-    handOverRetryTimer.start();
+    if (!paths.isEmpty())
+        TakeNamedPaths(paths);
+}
+
+void MainWindow::TakeNamedPaths(const QStringList& paths)
+{
+    if (!paths.isEmpty())
+        photoSearch->Start(paths);
+}
+
+void MainWindow::OnPhotosFound(const PhotoSearchResult& result)
+{
+    for (const QString& photo : result.photos)
+        fileAdded(photo);
+    const QString report = PhotoSearchReport(result);
+    if (!report.isEmpty())
+        pendingSearchReport += (pendingSearchReport.isEmpty() ? QString() : QStringLiteral("\n\n")) + report;
+    sendFilesToHostAdapter();
 }
 
 void MainWindow::sendFilesToHostAdapter()
 {
-    if (hostAdapter && hostAdapter->PyramidReceiver() && !pendingFiles.isEmpty()) {
+    QObject* receiver = hostAdapter ? hostAdapter->PyramidReceiver() : nullptr;
+    if (receiver && !pendingFiles.isEmpty()) {
         const QStringList paths = pendingFiles;
         pendingFiles.clear();
         hostAdapter->AddFiles(paths);
         if (QWidget* active = QApplication::activeWindow())
             active->activateWindow();
     }
-    if (!pendingFiles.isEmpty() && !handOverRetryTimer.isActive())
+    if (receiver && !pendingSearchReport.isEmpty()) {
+        // Taken first: the box runs events, among them this slot again.
+        const QString report = pendingSearchReport;
+        pendingSearchReport.clear();
+        HostDialogService::Current().ShowWarning(qobject_cast<QWidget*>(receiver),
+                                                 BaseGraphicsApplication::ProductName(), report);
+    }
+    if ((!pendingFiles.isEmpty() || !pendingSearchReport.isEmpty()) && !handOverRetryTimer.isActive())
         handOverRetryTimer.start();
 }
 

@@ -10,6 +10,8 @@
 #include "output/ProgressAbortDelegate.h"
 
 class QLabel;
+class PhotoSearchRun;
+struct PhotoSearchResult;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -39,9 +41,18 @@ public:
     // shown before the machine moves on.
     void RunFilter(int filterType);
 
-    // Called once at start-up, after the command line's photos are in the pending list:
-    // true when they were handed to an instance that runs already, and this one should end.
+    // The paths the command line named, kept as they were given until IsAnotherInstanceRunning.
+    void SetCommandLinePaths(const QStringList& paths) { commandLinePaths = paths; }
+    // Called once at start-up, after SetCommandLinePaths: true when the command line's
+    // paths were handed (made absolute, folders unsearched) to an instance that runs
+    // already, and this one should end; otherwise this instance searches them itself.
     bool IsAnotherInstanceRunning();
+    // Paths named from outside (the command line, a file-open event, a later start) are
+    // searched for photos off the GUI thread (PhotoSearchRun): the photos found join the
+    // pending list, and what was left out is told in one message once a dialog shows.
+    void TakeNamedPaths(const QStringList& paths);
+    // The search of named paths, for a look at its progress.
+    PhotoSearchRun& PhotoSearch() { return *photoSearch; }
 
     // The batch's displays: how many photos it holds (the file counter shows only for
     // more than one), how many are done, which one renders and how far it has come.
@@ -79,8 +90,8 @@ public slots:
     // The Cancel button: sets the cancel request, after asking when the batch holds two
     // or more photos. Closing the window while the batch renders asks the same.
     void cancelRender();
-    // Hands the pending paths to the host once a filter dialog listens for them, and
-    // tries again every 250 ms until then.
+    // Hands the pending paths to the host once a filter dialog listens for them, then
+    // tells over that dialog what a search left out; tries again every 250 ms until then.
     void sendFilesToHostAdapter();
 
 protected:
@@ -98,6 +109,10 @@ protected:
     bool automated = true;
     QListWidget* fileList = nullptr;
     QStringList pendingFiles;
+    QStringList commandLinePaths;
+    PhotoSearchRun* photoSearch = nullptr;
+    // What searches left out, waiting for a dialog to be told over.
+    QString pendingSearchReport;
     std::unique_ptr<SingleInstance> singleInstance;
     QTimer clientCheckTimer;
     // One pending retry of the hand-over at a time, however many asked for it.
@@ -113,6 +128,7 @@ protected:
     QPushButton* cancelButton = nullptr;
 
 private:
+    void OnPhotosFound(const PhotoSearchResult& result);
     void CreateWidgets();
     void BuildStateMachine();
 };

@@ -15,6 +15,8 @@
 
 class Filter;
 class PartialSettingsThumbnailsWidget;
+class PhotoSearchRun;
+struct PhotoSearchResult;
 class QAction;
 class QHelpEvent;
 class QTreeWidgetItem;
@@ -80,6 +82,8 @@ public slots:
     void RemoveSelectedFiles();
     void OnBatchSelectDeselectToggled(bool);
     void AddFiles();
+    // Dropped files and folders are searched for photos off the GUI thread; the photos
+    // found are added, and what was left out is told in one message.
     void processAddedUrls(QList<QUrl> urls);
     void OnHelp();
     void OnHelpMenuOpenFacebookPage();
@@ -156,4 +160,9 @@ protected:
     // the press.
     qint64 lastGripMove = -1;
     QAction* randomizeAction = nullptr;
+    // The search of dropped paths, made with the first drop.
+    PhotoSearchRun* droppedPhotoSearch = nullptr;
+
+private:
+    void OnDroppedPhotosFound(const PhotoSearchResult& result);
 };

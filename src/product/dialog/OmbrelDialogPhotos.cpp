@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
+#include "application/intake/PhotoSearchReport.h"
+#include "application/intake/PhotoSearchRun.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "output/IHostAdapter.h"
 #include "product/dialog/OmbrelDialog.h"
 #include "product/dialog/ProductWindowSettings.h"
-#include "product/intake/CollectDroppedPhotos.h"
+#include "product/intake/DroppedPaths.h"
 
 void OmbrelDialog::AddFiles()
 {
@@ -25,9 +28,24 @@ void OmbrelDialog::AddFiles()
 
 void OmbrelDialog::processAddedUrls(QList<QUrl> urls)
 {
-    const QStringList photos = CollectDroppedPhotos(urls);
-    if (!photos.isEmpty())
-        Host()->AddFiles(photos);
+    const QStringList paths = DroppedPaths(urls);
+    if (paths.isEmpty())
+        return;
+    if (!droppedPhotoSearch) {
+        droppedPhotoSearch = new PhotoSearchRun(this);
+        droppedPhotoSearch->SetProgressParent([this] { return this; });
+        connect(droppedPhotoSearch, &PhotoSearchRun::Finished, this, &OmbrelDialog::OnDroppedPhotosFound);
+    }
+    droppedPhotoSearch->Start(paths);
+}
+
+void OmbrelDialog::OnDroppedPhotosFound(const PhotoSearchResult& result)
+{
+    if (!result.photos.isEmpty())
+        Host()->AddFiles(result.photos);
+    const QString report = PhotoSearchReport(result);
+    if (!report.isEmpty())
+        HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName(), report);
 }
 
 void OmbrelDialog::RemoveSelectedFiles()

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 #include "bridge/FilterWindowResources.h"
@@ -233,6 +235,46 @@ TEST_F(StripTest, PicturesGrowOnceWhenTheStripOutgrowsThem)
     EXPECT_EQ(red.pixel(90, 49), 0xffff0000);
     // Painted at the strip's icon size, the picture fills the icon.
     EXPECT_EQ(strip->item(2)->icon().actualSize(QSize(150, 150)), QSize(150, 150));
+}
+
+// The heap in use, mapped blocks included.
+std::size_t HeapBytes()
+{
+    const struct mallinfo2 now = mallinfo2();
+    return now.uordblks + now.hblkhd;
+}
+
+// A strip of thousands of photos keeps little for each photo it does not show: those
+// waiting for their picture share the one they show, and a rendered picture is kept
+// without its frames, which are drawn for the photos in view alone.
+TEST_F(StripTest, PhotosNotShownCostLittleMemory)
+{
+    constexpr int Photos = 2000;
+    strip = new MultipleThumbnailsWidget(&window, 50, 0.0f, Qt::Horizontal, false, 0.0f, false);
+    strip->setGeometry(0, 0, 1000, 100);
+    window.resize(1000, 100);
+    window.show();
+    Image<unsigned char> placeholder(PixelLayout{RgbModel, 3, true, 1, 1, 4}, IntRect(0, 0, 100, 100));
+    std::fill(placeholder.Data(), placeholder.Data() + placeholder.buffer.rowBytes * 100, 0x80);
+    QCoreApplication::processEvents();
+
+    const std::size_t empty = HeapBytes();
+    for (int id = 0; id < Photos; ++id)
+        strip->AddThumbnail(id, placeholder, QStringLiteral("photo%1.jpg").arg(id), QString());
+    QCoreApplication::processEvents();
+    const double waitingBytes = double(HeapBytes() - empty) / Photos;
+    for (int id = 0; id < Photos; ++id) // each photo its own picture
+        strip->SetThumbnail(id, Picture(100, 75, qRgb(id % 256, id / 256, 7)), false);
+    strip->repaint();
+    for (int step = 0; step < 20; ++step) { // scrolled along half the strip, painted all the way
+        strip->ScrollBar()->setValue(step * 100 * Photos / 40);
+        strip->repaint();
+    }
+    const double renderedBytes = double(HeapBytes() - empty) / Photos;
+    std::printf("bytes a photo: %.0f waiting, %.0f rendered\n", waitingBytes, renderedBytes);
+    // A 100 x 75 picture is 22.5 KB; framed twice at 100 x 100 it took 80 KB.
+    EXPECT_LT(waitingBytes, 4000);
+    EXPECT_LT(renderedBytes, 30000);
 }
 
 TEST_F(StripTest, RemovingFilesMovesTheCurrentPhotoOnlyWhenItWent)

@@ -4,12 +4,20 @@
 #include <QSharedMemory>
 #include <QTest>
 #include <QUuid>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "host/RunTestSupport.h"
 #include "host/StandaloneHostAdapter.h"
 #include "host/instance/SingleInstance.h"
 #include "host/window/MainWindow.h"
+#include "support/RecordingDialogService.h"
 #include "support/TestImageFiles.h"
 
 namespace {
@@ -20,17 +28,60 @@ QString PrivateKey()
     return QStringLiteral("ombrel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// The program itself, started in the test's private session.
-QProcess* StartProgram(const QStringList& arguments, QObject* parent)
+// The program itself, started in the test's private session (in folder, when given, with
+// more in its environment).
+QProcess* StartProgram(const QStringList& arguments, QObject* parent, const QString& folder = QString(),
+                       const QList<QPair<QString, QString>>& more = {})
 {
     auto* program = new QProcess(parent);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& variable : more)
+        environment.insert(variable.first, variable.second);
     program->setProcessEnvironment(environment);
+    if (!folder.isEmpty())
+        program->setWorkingDirectory(folder);
     program->setProcessChannelMode(QProcess::ForwardedChannels);
     program->start(QStringLiteral(OMBREL_PROGRAM), arguments);
     return program;
 }
+
+// Opens a named pipe for writing after a while, unless it is gone first: a reader waiting
+// in open() for a writer then goes on, and a test that should never have waited ends.
+class PipeWatchdog
+{
+public:
+    explicit PipeWatchdog(const QString& pipe, int seconds = 20)
+        : thread([this, pipe, seconds] {
+              std::unique_lock<std::mutex> lock(mutex);
+              if (woken.wait_for(lock, std::chrono::seconds(seconds), [this] { return done; }))
+                  return;
+              const int descriptor = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+              if (descriptor >= 0) {
+                  fired = true;
+                  ::close(descriptor);
+              }
+          })
+    {
+    }
+    ~PipeWatchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        woken.notify_all();
+        thread.join();
+    }
+    bool Fired() const { return fired; }
+
+private:
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool done = false;
+    std::atomic<bool> fired{false};
+    std::thread thread;
+};
 
 TEST(SingleInstance, LaterStartsAppendToTheListInOrderAndTheFirstTakesItOnce)
 {
@@ -91,11 +142,14 @@ TEST(SingleInstance, TheKeyBelongsToTheUserAndTheSession)
     EXPECT_NE(SingleInstance::Key(), key);
 }
 
-// Two processes: the program started again hands its photos to this one (the first
-// instance), ends at once, and the photos reach the host once a dialog listens.
+// Two processes: the program started again hands what it was given to this one (the first
+// instance), made absolute (the two work in different folders), and ends at once. This one
+// searches the paths, where the user sees it, and the photos reach the host once a dialog
+// listens; what was left out is told.
 TEST(SingleInstanceProcesses, ASecondStartHandsItsPhotosToTheFirst)
 {
     PrivateSession session;
+    RecordingDialogService dialogs;
     const QString photo = session.folders.filePath("photos/one.jpg");
     QDir().mkpath(session.folders.filePath("photos/more"));
     WriteTestJpeg(photo, TestJpegOptions{});
@@ -106,7 +160,8 @@ TEST(SingleInstanceProcesses, ASecondStartHandsItsPhotosToTheFirst)
     ScriptedDialog listening(nullptr);
     host.ConnectPyramidCompleted(&listening);
 
-    QProcess* second = StartProgram({photo, session.folders.filePath("photos/more"), "notes.txt"}, &window);
+    QProcess* second = StartProgram({"photos/one.jpg", session.folders.filePath("photos/more"), "notes.txt"}, &window,
+                                    session.folders.path());
     ASSERT_TRUE(second->waitForFinished(20000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
@@ -116,6 +171,75 @@ TEST(SingleInstanceProcesses, ASecondStartHandsItsPhotosToTheFirst)
     for (int id : host.GetImageIds())
         received << host.GetImageRecord(id).fileName;
     EXPECT_EQ(received, QStringList({photo, session.folders.filePath("photos/more/two.jpg")}));
+    EXPECT_TRUE(QTest::qWaitFor([&dialogs] { return dialogs.warnings.size() == 1; }, 5000));
+    EXPECT_TRUE(dialogs.warnings.value(0).endsWith(session.folders.filePath("notes.txt")
+                                                   + ": there is no such file or folder"))
+        << dialogs.warnings.value(0).toStdString();
+}
+
+// A pipe named like a photo, handed over by a later start, would hold the running instance
+// in open() for ever, with its unsaved work. It is refused and said; the photo beside it
+// loads. Should the instance wait all the same, the pipe is opened from the other side
+// after a while, so that the test ends and fails.
+TEST(SingleInstanceProcesses, APipeHandedOverIsRefusedAndTheFirstInstanceGoesOn)
+{
+    PrivateSession session;
+    RecordingDialogService dialogs;
+    const QString photo = session.folders.filePath("one.jpg");
+    WriteTestJpeg(photo, TestJpegOptions{});
+    const QString pipe = session.folders.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const PipeWatchdog watchdog(pipe);
+    StandaloneHostAdapter host;
+    MainWindow window(&host);
+    ASSERT_FALSE(window.IsAnotherInstanceRunning());
+    ScriptedDialog listening(nullptr);
+    host.ConnectPyramidCompleted(&listening);
+    // As the camera does: every photo that arrives is loaded.
+    QObject::connect(&host, &StandaloneHostAdapter::FilesAdded, [&host](QList<int> ids) {
+        for (int id : ids)
+            host.SetCurrentImage(id, true);
+    });
+
+    QProcess* second = StartProgram({pipe, photo}, &window);
+    ASSERT_TRUE(second->waitForFinished(20000));
+    ASSERT_TRUE(QTest::qWaitFor([&dialogs] { return dialogs.warnings.size() == 1; }, 10000));
+    EXPECT_TRUE(dialogs.warnings.value(0).endsWith(pipe + ": not a file that can be read (a pipe, a device or a "
+                                                          "broken link)"))
+        << dialogs.warnings.value(0).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.GetImageCount() == 1; }, 5000));
+    EXPECT_EQ(host.GetCurrentFileName(), photo);
+    EXPECT_FALSE(watchdog.Fired());
+}
+
+// Started with a pipe named like a photo, the program goes on answering instead of waiting
+// in open() for ever: it still takes what a later start hands it (its GUI thread empties
+// the list once a second).
+TEST(SingleInstanceProcesses, AStartWithAPipeKeepsTheProgramAnswering)
+{
+    PrivateSession session;
+    const QString pipe = session.folders.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QObject owner;
+    QProcess* program = StartProgram({pipe}, &owner);
+    ASSERT_TRUE(program->waitForStarted(10000));
+    QSharedMemory segment(SingleInstance::Key());
+    ASSERT_TRUE(QTest::qWaitFor([&segment] { return segment.attach(QSharedMemory::ReadOnly); }, 20000));
+    // Once the window is up: the camera has taken what it was given by then.
+    QTest::qWait(3000);
+    SingleInstance later(SingleInstance::Key());
+    ASSERT_EQ(later.Claim({session.folders.filePath("later.jpg")}), SingleInstance::Role::HandedOver);
+    const auto listEmptied = [&segment] {
+        segment.lock();
+        const bool empty =
+            SingleInstance::Deserialize(static_cast<const char*>(segment.constData()), segment.size()).isEmpty();
+        segment.unlock();
+        return empty;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(listEmptied, 20000)) << "the program no longer answers";
+    segment.detach();
+    program->kill();
+    program->waitForFinished(10000);
 }
 
 // System V segments stay after their owner is killed. The next start must not take such a

@@ -6,16 +6,35 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "application/intake/PhotoSearchRun.h"
 #include "host/RunTestSupport.h"
 #include "host/StandaloneHostAdapter.h"
 #include "host/startup/PhotoIntake.h"
 #include "host/window/MainWindow.h"
 #include "support/FileTree.h"
+#include "support/QtPrinters.h"
+#include "support/RecordingDialogService.h"
 
 namespace {
 
+// The file names of the host's photos, in the order of their ids.
+QStringList HostPhotos(StandaloneHostAdapter& host)
+{
+    QStringList names;
+    for (int id : host.GetImageIds())
+        names << host.GetImageRecord(id).fileName;
+    return names;
+}
+
+void WaitForTheSearch(MainWindow& window)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.PhotoSearch().IsBusy(); }, 10000));
+    QTest::qWait(0);
+}
+
 // Arguments: folders are searched, photo names are taken as given (existing or not), the
-// rest is left out; any argument at all means the command line brought the photos.
+// rest is left out; any argument at all means the command line brought the photos. The
+// search starts once the window knows it stays (it runs alone here).
 TEST(PhotoIntake, TheCommandLineTakesFoldersAndPhotoNames)
 {
     const FileTree tree({"folder/in.jpg", "folder/in.tif", "Photo.JPG", "photo.Jpeg", "photo.tif", "photo.jpe"});
@@ -36,12 +55,45 @@ TEST(PhotoIntake, TheCommandLineTakesFoldersAndPhotoNames)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        PrivateSession session;
         StandaloneHostAdapter host;
         MainWindow window(&host);
         TakeCommandLine(c.arguments, window);
+        ASSERT_FALSE(window.IsAnotherInstanceRunning());
+        WaitForTheSearch(window);
         EXPECT_EQ(window.GetFileNames(), c.pending);
         EXPECT_EQ(window.findChild<QPushButton*>("addFilesButton")->isHidden(), c.fromCommandLine);
     }
+}
+
+// Started with a picture of another kind, a folder without photos and a pipe named like a
+// photo: the camera opens without a photo, and one message over it says what was left out
+// and why; nothing is loaded, and the pipe is never opened (it would wait for ever).
+TEST(PhotoIntake, WhatTheCommandLineLeftOutIsToldOnceTheDialogShows)
+{
+    const FileTree tree({"flower.png", "empty/", "pipe.jpg|"});
+    PrivateSession session;
+    RecordingDialogService dialogs;
+    StandaloneHostAdapter host;
+    MainWindow window(&host);
+    TakeCommandLine({tree.Path("flower.png"), tree.Path("empty"), tree.Path("pipe.jpg")}, window);
+    ASSERT_FALSE(window.IsAnotherInstanceRunning());
+    WaitForTheSearch(window);
+    QTest::qWait(300);
+    EXPECT_TRUE(dialogs.warnings.isEmpty()) << "told before a dialog shows";
+
+    ScriptedDialog listening(nullptr);
+    host.ConnectPyramidCompleted(&listening);
+    ASSERT_TRUE(QTest::qWaitFor([&dialogs] { return !dialogs.warnings.isEmpty(); }, 5000));
+    EXPECT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_EQ(dialogs.titles.value(0), "Ombrel");
+    EXPECT_EQ(dialogs.warnings.value(0).split('\n').mid(2),
+              QStringList({tree.Path("flower.png") + ": not a JPEG photo",
+                           tree.Path("empty") + ": no JPEG photo in this folder or its sub-folders",
+                           tree.Path("pipe.jpg") + ": not a file that can be read (a pipe, a device or a broken link)"}));
+    EXPECT_EQ(host.GetImageCount(), 0);
+    QTest::qWait(300);
+    EXPECT_EQ(dialogs.warnings.size(), 1) << "told once";
 }
 
 // A file-open event can come while the dialog runs: its photos reach the host as soon as
@@ -49,6 +101,7 @@ TEST(PhotoIntake, TheCommandLineTakesFoldersAndPhotoNames)
 TEST(PhotoIntake, AFileOpenEventHandsItsPhotosToTheRunningDialog)
 {
     const FileTree tree({"folder/a.jpg", "folder/b.jpeg", "single.jpg"});
+    RecordingDialogService dialogs;
     StandaloneHostAdapter host;
     MainWindow window(&host);
     ScriptedDialog listening(nullptr);
@@ -62,11 +115,11 @@ TEST(PhotoIntake, AFileOpenEventHandsItsPhotosToTheRunningDialog)
     EXPECT_TRUE(TakeFileOpenEvent(otherEvent, &window));
     EXPECT_TRUE(window.findChild<QPushButton*>("addFilesButton")->isHidden());
 
-    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.GetImageCount() == 3; }, 1000));
-    QStringList added;
-    for (int id : host.GetImageIds())
-        added << host.GetImageRecord(id).fileName;
-    EXPECT_EQ(added, QStringList({tree.Path("folder/a.jpg"), tree.Path("folder/b.jpeg"), tree.Path("single.jpg")}));
+    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.GetImageCount() == 3; }, 5000));
+    EXPECT_EQ(HostPhotos(host),
+              QStringList({tree.Path("folder/a.jpg"), tree.Path("folder/b.jpeg"), tree.Path("single.jpg")}));
+    EXPECT_TRUE(QTest::qWaitFor([&dialogs] { return dialogs.warnings.size() == 1; }, 5000));
+    EXPECT_TRUE(dialogs.warnings.value(0).endsWith(tree.Path("notes.txt") + ": there is no such file or folder"));
 
     // Without a window the event is consumed and its photo dropped.
     EXPECT_TRUE(TakeFileOpenEvent(photoEvent, nullptr));

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSettings>
+#include <QTest>
 
 #include "support/TestImageFiles.h"
 
@@ -17,8 +18,15 @@ QStringList Names(IHostAdapter& host)
     return names;
 }
 
+// A drop is searched off the GUI thread: what it brings arrives a moment later.
+bool WaitForPhotos(IHostAdapter& host, int count)
+{
+    return QTest::qWaitFor([&host, count] { return host.GetImageCount() == count; }, 10000);
+}
+
 // A drop of a folder with photos, a picture of another kind and a nested folder, together
-// with a photo dropped by itself: only the photos come in, the single photo first.
+// with a photo dropped by itself: only the photos come in, the single photo first; what
+// the folder held besides goes unsaid (the folder brought photos).
 TEST_F(ProductDialogTest, ADropTakesOnlyThePhotosOfFilesAndFolders)
 {
     Open();
@@ -38,7 +46,9 @@ TEST_F(ProductDialogTest, ADropTakesOnlyThePhotosOfFilesAndFolders)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(dialog.get(), &drop);
 
+    ASSERT_TRUE(WaitForPhotos(*sandbox.host, 4));
     EXPECT_EQ(Names(*sandbox.host), QStringList({"single.jpg", "one.jpg", "TWO.JPEG", "three.jpg"}));
+    EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
     EXPECT_EQ(StripIds(), sandbox.host->GetImageIds());
     // The first new photo is the one shown.
     EXPECT_EQ(sandbox.host->GetCurrentImageIndex(), sandbox.host->GetImageIds().first());
@@ -50,11 +60,26 @@ TEST_F(ProductDialogTest, DropsOnThePreviewComeInLikeDropsOnTheCamera)
     const QString photo = sandbox.folders.filePath("p.jpg");
     WriteTestJpeg(photo, TestJpegOptions{});
     emit dialog->previewView->droppedData({QUrl::fromLocalFile(photo)});
+    ASSERT_TRUE(WaitForPhotos(*sandbox.host, 1));
     EXPECT_EQ(Names(*sandbox.host), QStringList({"p.jpg"}));
-    // A drop that brings no photo changes nothing and says nothing.
-    emit dialog->previewView->droppedData({QUrl::fromLocalFile(sandbox.folders.filePath("missing"))});
-    EXPECT_EQ(sandbox.host->GetImageCount(), 1);
     EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
+}
+
+// A drop that brings no photo changes nothing, and one message over the camera says why
+// for everything dropped.
+TEST_F(ProductDialogTest, ADropThatBringsNoPhotoSaysWhy)
+{
+    Open();
+    QDir().mkpath(sandbox.folders.filePath("empty"));
+    sandbox.folders.writeFile("flower.png", "not a photo");
+    emit dialog->previewView->droppedData({QUrl::fromLocalFile(sandbox.folders.filePath("flower.png")),
+                                           QUrl::fromLocalFile(sandbox.folders.filePath("empty"))});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sandbox.dialogs.warnings.isEmpty(); }, 10000));
+    EXPECT_EQ(sandbox.dialogs.warnings,
+              QStringList("No photo was added. Ombrel opens JPEG photos (.jpg, .jpeg) and folders that hold them.\n\n"
+                          + sandbox.folders.filePath("flower.png") + ": not a JPEG photo\n"
+                          + sandbox.folders.filePath("empty") + ": no JPEG photo in this folder or its sub-folders"));
+    EXPECT_EQ(sandbox.host->GetImageCount(), 0);
 }
 
 TEST_F(ProductDialogTest, TheAddKeyTakesThePhotosChosenAndRemembersTheirFolder)
