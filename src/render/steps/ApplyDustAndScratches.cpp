@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "imaging/ProgressRange.h"
@@ -63,6 +64,21 @@ struct DirtSettings
     float longerSide;
     float scale;
 };
+
+// Whether dust of these strengths leaves an 8-bit pixel as it was: it gains 0 and loses 0.
+// (A 16-bit sample is still held to full scale by the darkening, a float one to 0..1.)
+template <typename T>
+bool DustLeavesAlone(float lightness, float darkness)
+{
+    return std::is_same_v<T, unsigned char> && lightness == 0.0f && darkness == 0.0f;
+}
+
+// Whether a scratch of this strength leaves an integer pixel as it was: it gains 0.
+template <typename T>
+bool ScratchLeavesAlone(float light)
+{
+    return std::is_integral_v<T> && light == 0.0f;
+}
 
 // Applies rule to every colour sample of a pixel.
 template <typename T, typename Rule>
@@ -138,6 +154,9 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
     ForEachPixelGroup(tile, abortTester, progress, speckAt, [&](T* pixel, const Speck& speck, int lane) {
         const float lightness = speck.lightness[lane];
         const float darkness = speck.darkness[lane];
+        // Most pixels carry no speck.
+        if (DustLeavesAlone<T>(lightness, darkness))
+            return;
         ForEachColourSample(pixel, colourChannels, [lightness](T v) { return DustSampleRule<T>::Lighten(v, lightness); });
         ForEachColourSample(pixel, colourChannels, [darkness](T v) { return DustSampleRule<T>::Darken(v, darkness); });
     });
@@ -369,6 +388,9 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
     };
     ForEachPixelGroup(tile, abortTester, progress, strength, [&](T* pixel, const FloatLanes& lightness, int lane) {
         const float light = lightness[lane];
+        // Most pixels lie on no scratch.
+        if (ScratchLeavesAlone<T>(light))
+            return;
         ForEachColourSample(pixel, colourChannels, [light](T v) { return DustSampleRule<T>::Lighten(v, light); });
     });
 }
