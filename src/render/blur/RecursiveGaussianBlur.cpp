@@ -225,17 +225,26 @@ BandFilter BandFilterIn(RecursionVectors vectors)
     }
 }
 
-// Filters every line, groups of lines on bands that idle pool threads share with the
-// calling thread: lines never mix, so any split gives the same samples. Abort is polled per
-// group; progress hears to once every line is done.
-void FilterLines(BandFilter filterBand, const Lines& lines, const RecursiveGaussianParameters& coefficients,
+// Filters every line of every set, groups of lines on bands that idle pool threads share
+// with the calling thread: lines never mix, so any split gives the same samples. The sets
+// take turns group by group, so a band works on the same stretch of the image in each
+// (the rows of every channel of an interleaved image), and one wait ends the whole pass.
+// Abort is polled per group; progress hears to once every line is done.
+void FilterLines(BandFilter filterBand, const std::vector<Lines>& sets, const RecursiveGaussianParameters& coefficients,
                  int longestLine, int pad, bool extendEdges, AbortTester* abort, ProgressUpdateSink* progress, double to)
 {
-    const int groups = (lines.count + Lanes - 1) / Lanes;
-    RunOnRowBands(IntRect(0, 0, 1, groups), TileTaskBands(), [&](const IntRect& band) {
-        const int firstLine = band.top * Lanes;
-        const int endLine = std::min(lines.count, band.bottom * Lanes);
-        filterBand(GroupBand{&lines, &coefficients, longestLine, pad, extendEdges, abort, firstLine, endLine});
+    const int setCount = static_cast<int>(sets.size());
+    int groupsPerSet = 0;
+    for (const Lines& lines : sets)
+        groupsPerSet = std::max(groupsPerSet, (lines.count + Lanes - 1) / Lanes);
+    RunOnRowBands(IntRect(0, 0, 1, groupsPerSet * setCount), TileTaskBands(), [&](const IntRect& band) {
+        for (int group = band.top; group < band.bottom; ++group) {
+            const Lines& lines = sets[static_cast<std::size_t>(group % setCount)];
+            const int firstLine = group / setCount * Lanes;
+            const int endLine = std::min(lines.count, firstLine + Lanes);
+            if (firstLine < endLine)
+                filterBand(GroupBand{&lines, &coefficients, longestLine, pad, extendEdges, abort, firstLine, endLine});
+        }
     });
     if (progress)
         progress->Update(to);
@@ -297,14 +306,14 @@ BVResult RecursiveGaussianBlurWith(RecursionVectors vectors, Image<float>& image
     // columns of every channel, each column reading its own channel's filtered rows: the
     // same samples as channel after channel. The columns of one row's samples lie side by
     // side whatever their channel, so the column pass reads each cache line once.
-    const double middle = (progressStart + progressEnd) / 2;
-    const double rowShare = (middle - progressStart) / channels;
     const BandFilter filterBand = BandFilterIn(vectors);
+    std::vector<Lines> rows;
     for (int c = 0; c < channels; ++c)
-        FilterLines(filterBand, Lines{image.Data() + c, image.rowStride, image.pixelStride, height, width}, coefficients, longest,
-                    pad, extendEdges, abort, progress, progressStart + rowShare * (c + 1));
+        rows.push_back(Lines{image.Data() + c, image.rowStride, image.pixelStride, height, width});
+    FilterLines(filterBand, rows, coefficients, longest, pad, extendEdges, abort, progress,
+                (progressStart + progressEnd) / 2);
     // A pixel's samples are contiguous (the stride of a pixel is its channel count).
-    FilterLines(filterBand, Lines{image.Data(), 1, image.rowStride, width * channels, height}, coefficients, longest, pad,
-                extendEdges, abort, progress, progressEnd);
+    FilterLines(filterBand, {Lines{image.Data(), 1, image.rowStride, width * channels, height}}, coefficients, longest,
+                pad, extendEdges, abort, progress, progressEnd);
     return BVResult::Success;
 }
