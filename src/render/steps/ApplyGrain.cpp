@@ -36,6 +36,17 @@ float GreyPixelHue(int seed, int x, int y)
     return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
 }
 
+// fmod(value, 1): value less its whole part. Below 2^23 both are floats and so is their
+// difference, exactly as fmod gives it (but for the sign of a zero, which the hue's next
+// steps never tell apart); beyond, and for values that are not numbers, fmod itself.
+float FractionOf(float value)
+{
+    constexpr float LargestFraction = 8388608.0f;
+    if (std::fabs(value) < LargestFraction)
+        return value - static_cast<float>(static_cast<int>(value));
+    return std::fmod(value, 1.0f);
+}
+
 // What the colour grain reads of the parameters, once per call: the tones both films'
 // grains share and how far the grain moves hue and saturation.
 struct GrainSettings
@@ -88,7 +99,7 @@ void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, I
         // A grey pixel has no hue of its own; give it one so colour grain can act on it.
         if (hsv[1] == 0.0f)
             hsv[0] = GreyPixelHue(seed + GreyHueSeedOffset, x, y);
-        float hue = std::fmod(hsv[0] + hueShift, 1.0f);
+        float hue = FractionOf(hsv[0] + hueShift);
         if (hue < 0.0f)
             hue += 1.0f;
         hsv[0] = hue;
