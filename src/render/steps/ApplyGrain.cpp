@@ -87,12 +87,18 @@ void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, I
     BuildGrainPermutation(spectrum, seed + LatticeSeedOffset);
     BuildGrainSpectrum(spectrum, grainSize, grainSize, 1.0f, seed + LatticeSeedOffset, 0.5f, 1.0f, 0);
 
+    GrainRowAxis row{};
+    int rowY = work.Bounds().top - 1;
     ForEachPixel(work, context.abortTester, progress, [&](float* rgb, int x, int y) {
+        if (y != rowY) {
+            row = GrainRow(spectrum, static_cast<float>(y));
+            rowY = y;
+        }
         float hsv[3];
         RgbToHsv<float>(rgb, hsv);
         const float weight = GrainToneWeight(shadows, midtones, highlights, hsv[2]);
         float noise[3];
-        EvaluateGrainNoise(spectrum, static_cast<float>(x), static_cast<float>(y), noise);
+        EvaluateGrainNoise(spectrum, static_cast<float>(x), row, noise);
         const float hueShift = hueScale * weight * noise[0];
         const float saturationShift = weight * saturationScale * noise[1];
         const float valueShift = weight * brightnessScale * roughen(noise[2]);
