@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "render/blur/RecursiveGaussianBlur.h"
+#include "render/blur/RecursiveGaussianBlurInternal.h"
 #include "render/framework/AbortTester.h"
 #include "render/noise/DustSpectrum.h"
 #include "render/noise/EvaluateDustNoise.h"
@@ -49,6 +50,25 @@ void BM_RecursiveGaussianBlur(benchmark::State& state)
     CountMegapixels(state, double(Edge) * Edge);
 }
 BENCHMARK(BM_RecursiveGaussianBlur)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The blur of sigma 10 with its recursions in vectors of 2, 4 and 8 doubles (0, 1, 2):
+// what the wider vectors of the processor bring.
+void BM_RecursiveGaussianBlurVectors(benchmark::State& state)
+{
+    const auto vectors = static_cast<RecursionVectors>(state.range(0));
+    if (!ProcessorHas(vectors)) {
+        state.SkipWithError("the processor lacks these vectors");
+        return;
+    }
+    Image<float> tile = WorkingTile();
+    NeverAborted abort;
+    for (auto _ : state) {
+        RecursiveGaussianBlurWith(vectors, tile, 10.0, &abort, true, nullptr, 0.0, 1.0);
+        benchmark::DoNotOptimize(tile.Data());
+    }
+    CountMegapixels(state, double(Edge) * Edge);
+}
+BENCHMARK(BM_RecursiveGaussianBlurVectors)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ApplyEdgeFalloff(benchmark::State& state)
 {

@@ -21,6 +21,8 @@ struct PoolState
     int sessions = 0;
     std::size_t cachedBytes = 0;
     std::vector<Block> cached;
+    // The largest buffers the live sessions named, one entry per session that named one.
+    std::vector<std::size_t> largestBuffers;
 };
 
 PoolState& State()
@@ -56,11 +58,23 @@ bool TakeFitting(PoolState& state, std::size_t bytes, Block& taken)
     return true;
 }
 
+// The size of a fresh block for a request of bytes (page-rounded): the largest buffer a
+// live session named when the request is at least half of it, so the block serves every
+// buffer of that work (see TakeFitting); the request itself otherwise.
+std::size_t FreshBlockBytes(const PoolState& state, std::size_t bytes)
+{
+    std::size_t largest = 0;
+    for (const std::size_t named : state.largestBuffers)
+        if (PageRounded(named) >= bytes && named / 2 <= bytes)
+            largest = std::max(largest, named);
+    return largest > 0 ? PageRounded(largest) : bytes;
+}
+
 } // namespace
 
 void* PixelMemoryPool::Acquire(std::size_t bytes, std::size_t& blockBytes)
 {
-    const std::size_t rounded = PageRounded(std::max<std::size_t>(bytes, 1));
+    std::size_t rounded = PageRounded(std::max<std::size_t>(bytes, 1));
     PoolState& state = State();
     {
         const std::lock_guard<std::mutex> guard(state.lock);
@@ -69,6 +83,7 @@ void* PixelMemoryPool::Acquire(std::size_t bytes, std::size_t& blockBytes)
             blockBytes = block.bytes;
             return block.address;
         }
+        rounded = FreshBlockBytes(state, rounded);
     }
     void* mapped = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
@@ -113,11 +128,13 @@ std::size_t PixelMemoryPool::CachedBytes()
     return state.cachedBytes;
 }
 
-PixelMemoryPool::Session::Session()
+PixelMemoryPool::Session::Session(std::size_t largestBuffer) : largestBuffer(largestBuffer)
 {
     PoolState& state = State();
     const std::lock_guard<std::mutex> guard(state.lock);
     ++state.sessions;
+    if (largestBuffer > 0)
+        state.largestBuffers.push_back(largestBuffer);
 }
 
 PixelMemoryPool::Session::~Session()
@@ -126,6 +143,9 @@ PixelMemoryPool::Session::~Session()
     std::vector<Block> dropped;
     {
         const std::lock_guard<std::mutex> guard(state.lock);
+        if (largestBuffer > 0)
+            state.largestBuffers.erase(
+                std::find(state.largestBuffers.begin(), state.largestBuffers.end(), largestBuffer));
         if (--state.sessions == 0) {
             dropped.swap(state.cached);
             state.cachedBytes = 0;

@@ -28,12 +28,21 @@ public:
 
     // Keeps freed blocks for reuse while it lives; sessions nest and may overlap across
     // threads. The last one to end gives every kept block back to the system.
+    //
+    // A session may name the largest buffer its work will ask for. While it lives, a
+    // buffer of at least half that size that no kept block holds gets a block of the full
+    // size: the render's first tiles, smaller than the ones after them where the picture's
+    // edge cuts their margins, then leave blocks every later tile fits in, instead of
+    // blocks too small that the later tiles map afresh beside them.
     class Session
     {
     public:
-        Session();
+        explicit Session(std::size_t largestBuffer = 0);
         ~Session();
         Session(const Session&) = delete;
         Session& operator=(const Session&) = delete;
+
+    private:
+        std::size_t largestBuffer;
     };
 };

@@ -7,6 +7,7 @@
 #include "imaging/IntPoint.h"
 #include "imaging/ResampleFiltered.h"
 #include "output/IHostAdapter.h"
+#include "render/framework/RunOnStrips.h"
 
 namespace {
 
@@ -89,7 +90,9 @@ BVResult FullSizeRenderRequest::WriteOutputTile(const BVImageBuffer& tile) const
         return host->WriteOutputPixels(tile);
     if (!destinationBuffer)
         return BVResult::Failed;
-    destinationBuffer->CopyRegion(tile.bounds, tile);
+    // The next tile waits for the copy: idle pool threads share it.
+    RunOnRowBands(tile.bounds, TileTaskBands(),
+                  [&](const IntRect& band) { destinationBuffer->CopyRegion(band, tile); });
     return BVResult::Success;
 }
 

@@ -22,6 +22,7 @@
 #include "render/framework/RenderPipeline.h"
 #include "render/framework/RenderStage.h"
 #include "render/framework/RenderStageRun.h"
+#include "render/framework/RunOnStrips.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ public:
         context.randomSeed = request.randomSeed;
         context.fullIntensity = request.fullIntensity;
 
+        const PixelMemoryPool::Session workingMemory(LargestWorkingImageBytes(tiles));
         for (std::size_t i = 0; i < tiles.size(); ++i) {
             const BVResult result = RenderTile(tiles[i]);
             if (result != BVResult::Success)
@@ -81,6 +83,28 @@ public:
     }
 
 private:
+    // The largest float image a stage's task works in: the largest region any stage reads
+    // around any tile, in float samples of the photo's layout. The film tasks work in
+    // such images and in copies of parts of them; the tiles at the picture's edge read
+    // less, and they come first.
+    std::size_t LargestWorkingImageBytes(const std::vector<IntRect>& tiles)
+    {
+        const int width = context.scaledFilterRect.Width();
+        const int height = context.scaledFilterRect.Height();
+        const std::size_t pixelBytes = static_cast<std::size_t>(layout.totalChannels) * sizeof(float);
+        std::size_t largest = 0;
+        for (const auto& stage : pipeline.GetStages())
+            for (const IntRect& tile : tiles) {
+                IntRect inputRect;
+                stage->GetInputRect(tile, context.scaledInputBoundsRect, &context, IntPoint(width, height), inputRect);
+                inputRect = inputRect.Intersected(IntRect(0, 0, width, height));
+                if (!inputRect.IsEmpty())
+                    largest = std::max(largest, static_cast<std::size_t>(inputRect.Width())
+                                                    * static_cast<std::size_t>(inputRect.Height()) * pixelBytes);
+            }
+        return largest;
+    }
+
     BVResult ReadSelectionMasks()
     {
         if (!request.HasSelection())
@@ -165,7 +189,8 @@ private:
                 return read;
         }
         context.inputImage = input;
-        output.CopyFrom(*input, input->Bounds());
+        // The stage's tasks wait for the copy: idle pool threads share it.
+        CopyOnBands(output, *input, input->Bounds());
         return BVResult::Success;
     }
 

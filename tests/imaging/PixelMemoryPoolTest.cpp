@@ -67,6 +67,35 @@ TEST(PixelMemoryPoolTest, AKeptBlockServesTheNextBufferThatFitsIt)
         Release(held);
 }
 
+TEST(PixelMemoryPoolTest, ASessionsLargestBufferSizesTheBlocksOfItsFirstSmallerBuffers)
+{
+    const PixelMemoryPool::Session session(10 * MiB);
+    // A first tile cut by the picture's edge, then a full one: one block serves both.
+    const Held edgeTile = Acquire(6 * MiB);
+    EXPECT_EQ(edgeTile.bytes, 10 * MiB);
+    Release(edgeTile);
+    const Held fullTile = Acquire(10 * MiB);
+    EXPECT_EQ(fullTile.block, edgeTile.block);
+    Release(fullTile);
+
+    // Buffers under half the named size, or above it, keep their own size.
+    const Held small = Acquire(4 * MiB);
+    const Held large = Acquire(12 * MiB);
+    EXPECT_EQ(small.bytes, 4 * MiB);
+    EXPECT_EQ(large.bytes, 12 * MiB);
+    Release(small);
+    Release(large);
+}
+
+TEST(PixelMemoryPoolTest, AnEndedSessionsLargestBufferNoLongerSizesBlocks)
+{
+    const PixelMemoryPool::Session batch;
+    { const PixelMemoryPool::Session render(10 * MiB); }
+    const Held held = Acquire(6 * MiB);
+    EXPECT_EQ(held.bytes, 6 * MiB);
+    Release(held);
+}
+
 TEST(PixelMemoryPoolTest, KeptMemoryNeverExceedsTheLimit)
 {
     const PixelMemoryPool::Session session;

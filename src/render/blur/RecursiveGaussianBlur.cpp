@@ -7,6 +7,7 @@
 
 #include "render/blur/ApplyGaussianKernel.h"
 #include "render/blur/GaussianKernel.h"
+#include "render/blur/RecursiveGaussianBlurInternal.h"
 #include "render/blur/RecursiveGaussianParameters.h"
 #include "render/framework/RunOnStrips.h"
 
@@ -16,17 +17,14 @@ namespace {
 constexpr double SmallestRecursiveSigma = 0.5;
 constexpr double SmallestSigma = 0.01;
 constexpr int DirectKernelSize = 5;
-// Lines filtered together, one per lane of a vector of doubles. Each lane's arithmetic is
-// exactly that of one line filtered alone (element-wise IEEE operations, no contraction),
-// but the recursions run side by side and columns are read a cache line at a time
-// instead of a sample at a time.
-constexpr int Lanes = 16;
-// Pairs of lanes fill the vector registers every x86-64 processor has; eight of them per
-// sample position keep eight independent recursions in flight, enough to hide the
-// latency of each step's division (fewer leave the divider idle, more spill out of the
-// fast caches).
-typedef double LanePair __attribute__((vector_size(2 * sizeof(double))));
-constexpr int Pairs = Lanes / 2;
+// Lines are filtered side by side, one per lane of a vector of doubles. Each lane's
+// arithmetic is exactly that of one line filtered alone (element-wise IEEE operations, no
+// contraction), so the samples never depend on how many lines run together or how wide
+// the processor's vectors are; the lines run side by side only so that the recursions
+// overlap and columns are read a cache line at a time instead of a sample at a time.
+typedef double Doubles2 __attribute__((vector_size(2 * sizeof(double))));
+typedef double Doubles4 __attribute__((vector_size(4 * sizeof(double))));
+typedef double Doubles8 __attribute__((vector_size(8 * sizeof(double))));
 
 // A set of parallel lines of one channel: line l starts at first + l * lineStep and its
 // samples are sampleStep apart.
@@ -39,31 +37,45 @@ struct Lines
     int length;
 };
 
+// Lines filtered together: sixteen recursions side by side are enough to keep the
+// processor's dividers busy, and the group's two working lines stay in its fast caches.
+constexpr int Lanes = 16;
+
+// The lanes of one sample position, aligned for the widest vectors.
+struct alignas(64) Position
+{
+    double lane[Lanes];
+};
+
 // The two passes' working lines of one thread, kept from call to call: every position a
 // pass reads it has written first, so the memory is never cleared, and a thread asks for
 // it once instead of once per blur.
-std::vector<LanePair>& ThreadScratch(std::size_t size)
+Position* ThreadScratch(std::size_t positions)
 {
-    thread_local std::vector<LanePair> scratch;
-    if (scratch.size() < size)
-        scratch.resize(size);
-    return scratch;
+    thread_local std::vector<Position> scratch;
+    if (scratch.size() < positions)
+        scratch.resize(positions);
+    return scratch.data();
 }
 
+// Filters groups of Lanes lines, Vector holding a few of a position's lanes. Every step
+// is inlined into the processor-specific functions below, so that each compiles with the
+// vector instructions it was chosen for.
+template <typename Vector>
 class LineFilter
 {
 public:
-    LineFilter(const RecursiveGaussianParameters& coefficients, int longestLine, int pad, bool extendEdges)
+    __attribute__((always_inline)) LineFilter(const RecursiveGaussianParameters& coefficients, int longestLine,
+                                              int pad, bool extendEdges)
         : c(coefficients), pad(pad), extendEdges(extendEdges)
     {
-        const std::size_t positions = static_cast<std::size_t>(longestLine + 2 * pad) * Pairs;
-        LanePair* scratch = ThreadScratch(2 * positions).data();
-        forward = scratch;
-        backward = scratch + positions;
+        const std::size_t positions = static_cast<std::size_t>(longestLine + 2 * pad);
+        forward = ThreadScratch(2 * positions);
+        backward = forward + positions;
     }
 
     // Filters the lines first .. first + count - 1 (count at most Lanes).
-    void FilterGroup(const Lines& lines, int first, int count)
+    __attribute__((always_inline)) void FilterGroup(const Lines& lines, int first, int count)
     {
         Load(lines, first, count);
         Recurse(lines.length);
@@ -71,38 +83,46 @@ public:
     }
 
 private:
+    static constexpr int Width = sizeof(Vector) / sizeof(double);
+    static constexpr int VectorsPerPosition = Lanes / Width;
+    static_assert(VectorsPerPosition * Width == Lanes, "whole vectors per position");
+
+    Vector* VectorsAt(Position* line, int position) const
+    {
+        return reinterpret_cast<Vector*>(line[position].lane);
+    }
+
     // Lanes without a line carry zeros, which stay zeros. The samples are gathered
     // position by position across the lines, so a group of columns is read a few cache
     // lines at a time.
-    void Load(const Lines& lines, int first, int count)
+    __attribute__((always_inline)) void Load(const Lines& lines, int first, int count)
     {
         const int n = lines.length;
-        double* f = reinterpret_cast<double*>(forward);
         const float* start = lines.first + first * lines.lineStep;
-        double head[Lanes] = {};
-        double tail[Lanes] = {};
+        Position head = {};
+        Position tail = {};
         for (int k = 0; extendEdges && k < count; ++k) {
-            head[k] = start[k * lines.lineStep];
-            tail[k] = start[k * lines.lineStep + (n - 1) * lines.sampleStep];
+            head.lane[k] = start[k * lines.lineStep];
+            tail.lane[k] = start[k * lines.lineStep + (n - 1) * lines.sampleStep];
         }
         for (int j = 0; j < pad; ++j)
-            std::copy(head, head + Lanes, f + j * Lanes);
+            forward[j] = head;
         for (int i = 0; i < n; ++i) {
             const float* sample = start + i * lines.sampleStep;
-            double* position = f + (pad + i) * Lanes;
+            double* position = forward[pad + i].lane;
             for (int k = 0; k < count; ++k)
                 position[k] = sample[k * lines.lineStep];
             for (int k = count; k < Lanes; ++k)
                 position[k] = 0.0;
         }
         for (int j = pad + n; j < n + 2 * pad; ++j)
-            std::copy(tail, tail + Lanes, f + j * Lanes);
+            forward[j] = tail;
     }
 
     // The causal pass runs in place from the first sample to the end of the trailing pad;
     // the untouched leading pad is its initial state. The anti-causal pass starts from the
     // causal result in the trailing pad.
-    void Recurse(int n)
+    __attribute__((always_inline)) void Recurse(int n)
     {
         const double B = c.B;
         const double b0 = c.b0;
@@ -110,30 +130,33 @@ private:
         const double b2 = c.b2;
         const double b3 = c.b3;
         const int end = n + 2 * pad;
-        LanePair* const f = forward;
-        LanePair* const g = backward;
         for (int j = pad; j < end; ++j) {
-            LanePair* x = f + j * Pairs;
-            for (int p = 0; p < Pairs; ++p)
-                x[p] = B * x[p] + (b1 * x[p - Pairs] + b2 * x[p - 2 * Pairs] + b3 * x[p - 3 * Pairs]) / b0;
+            Vector* x = VectorsAt(forward, j);
+            const Vector* x1 = VectorsAt(forward, j - 1);
+            const Vector* x2 = VectorsAt(forward, j - 2);
+            const Vector* x3 = VectorsAt(forward, j - 3);
+            for (int p = 0; p < VectorsPerPosition; ++p)
+                x[p] = B * x[p] + (b1 * x1[p] + b2 * x2[p] + b3 * x3[p]) / b0;
         }
-        for (int j = (pad + n) * Pairs; j < end * Pairs; ++j)
-            g[j] = f[j];
+        for (int j = pad + n; j < end; ++j)
+            backward[j] = forward[j];
         for (int j = end - 4; j >= pad; --j) {
-            LanePair* y = g + j * Pairs;
-            const LanePair* x = f + j * Pairs;
-            for (int p = 0; p < Pairs; ++p)
-                y[p] = B * x[p] + (b1 * y[p + Pairs] + b2 * y[p + 2 * Pairs] + b3 * y[p + 3 * Pairs]) / b0;
+            Vector* y = VectorsAt(backward, j);
+            const Vector* y1 = VectorsAt(backward, j + 1);
+            const Vector* y2 = VectorsAt(backward, j + 2);
+            const Vector* y3 = VectorsAt(backward, j + 3);
+            const Vector* x = VectorsAt(forward, j);
+            for (int p = 0; p < VectorsPerPosition; ++p)
+                y[p] = B * x[p] + (b1 * y1[p] + b2 * y2[p] + b3 * y3[p]) / b0;
         }
     }
 
-    void Store(const Lines& lines, int first, int count) const
+    __attribute__((always_inline)) void Store(const Lines& lines, int first, int count) const
     {
-        const double* g = reinterpret_cast<const double*>(backward) + pad * Lanes;
         float* start = lines.first + first * lines.lineStep;
         for (int i = 0; i < lines.length; ++i) {
             float* sample = start + i * lines.sampleStep;
-            const double* position = g + i * Lanes;
+            const double* position = backward[pad + i].lane;
             for (int k = 0; k < count; ++k)
                 sample[k * lines.lineStep] = static_cast<float>(position[k]);
         }
@@ -142,23 +165,85 @@ private:
     RecursiveGaussianParameters c;
     int pad;
     bool extendEdges;
-    LanePair* forward;
-    LanePair* backward;
+    Position* forward;
+    Position* backward;
 };
 
-// Filters every line, groups of Lanes lines on bands that idle pool threads share with the
-// calling thread: lines never mix, so any split gives the same samples. Abort is polled per
-// group; progress hears to once every line is done.
-void FilterLines(const Lines& lines, const RecursiveGaussianParameters& coefficients, int longestLine, int pad,
-                 bool extendEdges, AbortTester* abort, ProgressUpdateSink* progress, double to)
+// What one band of groups needs to know.
+struct GroupBand
 {
-    const int groups = (lines.count + Lanes - 1) / Lanes;
-    RunOnRowBands(IntRect(0, 0, 1, groups), TileTaskBands(), [&](const IntRect& band) {
-        LineFilter filter(coefficients, longestLine, pad, extendEdges);
+    const Lines* lines;
+    const RecursiveGaussianParameters* coefficients;
+    int longestLine;
+    int pad;
+    bool extendEdges;
+    AbortTester* abort;
+    int firstLine;
+    int endLine;
+};
+
+template <typename Filter>
+__attribute__((always_inline)) inline void FilterBandOf(const GroupBand& band)
+{
+    Filter filter(*band.coefficients, band.longestLine, band.pad, band.extendEdges);
+    for (int first = band.firstLine; first < band.endLine; first += Lanes) {
+        band.abort->ThrowIfAborted();
+        filter.FilterGroup(*band.lines, first, std::min(Lanes, band.endLine - first));
+    }
+}
+
+// The filter for each kind of processor; all give the same samples. Wider vectors do
+// as many divisions per instruction as pairs do, so they take the recursions' divisions
+// two or four times as fast.
+__attribute__((target("avx512f"))) void FilterBandWithAvx512(const GroupBand& band)
+{
+    FilterBandOf<LineFilter<Doubles8>>(band);
+}
+
+__attribute__((target("avx2"))) void FilterBandWithAvx2(const GroupBand& band)
+{
+    FilterBandOf<LineFilter<Doubles4>>(band);
+}
+
+// Pairs of lanes fill the vector registers every x86-64 processor has.
+void FilterBandWithSse2(const GroupBand& band)
+{
+    FilterBandOf<LineFilter<Doubles2>>(band);
+}
+
+using BandFilter = void (*)(const GroupBand&);
+
+BandFilter BandFilterIn(RecursionVectors vectors)
+{
+    switch (vectors) {
+    case RecursionVectors::Eights:
+        return FilterBandWithAvx512;
+    case RecursionVectors::Fours:
+        return FilterBandWithAvx2;
+    default:
+        return FilterBandWithSse2;
+    }
+}
+
+// Filters every line of every set, groups of lines on bands that idle pool threads share
+// with the calling thread: lines never mix, so any split gives the same samples. The sets
+// take turns group by group, so a band works on the same stretch of the image in each
+// (the rows of every channel of an interleaved image), and one wait ends the whole pass.
+// Abort is polled per group; progress hears to once every line is done.
+void FilterLines(BandFilter filterBand, const std::vector<Lines>& sets, const RecursiveGaussianParameters& coefficients,
+                 int longestLine, int pad, bool extendEdges, AbortTester* abort, ProgressUpdateSink* progress, double to)
+{
+    const int setCount = static_cast<int>(sets.size());
+    int groupsPerSet = 0;
+    for (const Lines& lines : sets)
+        groupsPerSet = std::max(groupsPerSet, (lines.count + Lanes - 1) / Lanes);
+    RunOnRowBands(IntRect(0, 0, 1, groupsPerSet * setCount), TileTaskBands(), [&](const IntRect& band) {
         for (int group = band.top; group < band.bottom; ++group) {
-            abort->ThrowIfAborted();
-            const int first = group * Lanes;
-            filter.FilterGroup(lines, first, std::min(Lanes, lines.count - first));
+            const Lines& lines = sets[static_cast<std::size_t>(group % setCount)];
+            const int firstLine = group / setCount * Lanes;
+            const int endLine = std::min(lines.count, firstLine + Lanes);
+            if (firstLine < endLine)
+                filterBand(GroupBand{&lines, &coefficients, longestLine, pad, extendEdges, abort, firstLine, endLine});
         }
     });
     if (progress)
@@ -167,8 +252,37 @@ void FilterLines(const Lines& lines, const RecursiveGaussianParameters& coeffici
 
 } // namespace
 
+bool ProcessorHas(RecursionVectors vectors)
+{
+    __builtin_cpu_init();
+    switch (vectors) {
+    case RecursionVectors::Eights:
+        return __builtin_cpu_supports("avx512f");
+    case RecursionVectors::Fours:
+        return __builtin_cpu_supports("avx2");
+    default:
+        return true;
+    }
+}
+
+RecursionVectors WidestRecursionVectors()
+{
+    static const RecursionVectors widest = ProcessorHas(RecursionVectors::Eights) ? RecursionVectors::Eights
+                                           : ProcessorHas(RecursionVectors::Fours) ? RecursionVectors::Fours
+                                                                                   : RecursionVectors::Pairs;
+    return widest;
+}
+
 BVResult RecursiveGaussianBlur(Image<float>& image, double sigma, AbortTester* abort, bool extendEdges,
                                ProgressUpdateSink* progress, double progressStart, double progressEnd)
+{
+    return RecursiveGaussianBlurWith(WidestRecursionVectors(), image, sigma, abort, extendEdges, progress,
+                                     progressStart, progressEnd);
+}
+
+BVResult RecursiveGaussianBlurWith(RecursionVectors vectors, Image<float>& image, double sigma, AbortTester* abort,
+                                   bool extendEdges, ProgressUpdateSink* progress, double progressStart,
+                                   double progressEnd)
 {
     if (sigma < SmallestSigma)
         return BVResult::Success;
@@ -192,13 +306,14 @@ BVResult RecursiveGaussianBlur(Image<float>& image, double sigma, AbortTester* a
     // columns of every channel, each column reading its own channel's filtered rows: the
     // same samples as channel after channel. The columns of one row's samples lie side by
     // side whatever their channel, so the column pass reads each cache line once.
-    const double middle = (progressStart + progressEnd) / 2;
-    const double rowShare = (middle - progressStart) / channels;
+    const BandFilter filterBand = BandFilterIn(vectors);
+    std::vector<Lines> rows;
     for (int c = 0; c < channels; ++c)
-        FilterLines(Lines{image.Data() + c, image.rowStride, image.pixelStride, height, width}, coefficients, longest,
-                    pad, extendEdges, abort, progress, progressStart + rowShare * (c + 1));
+        rows.push_back(Lines{image.Data() + c, image.rowStride, image.pixelStride, height, width});
+    FilterLines(filterBand, rows, coefficients, longest, pad, extendEdges, abort, progress,
+                (progressStart + progressEnd) / 2);
     // A pixel's samples are contiguous (the stride of a pixel is its channel count).
-    FilterLines(Lines{image.Data(), 1, image.rowStride, width * channels, height}, coefficients, longest, pad,
-                extendEdges, abort, progress, progressEnd);
+    FilterLines(filterBand, {Lines{image.Data(), 1, image.rowStride, width * channels, height}}, coefficients, longest,
+                pad, extendEdges, abort, progress, progressEnd);
     return BVResult::Success;
 }

@@ -67,7 +67,8 @@ Image<float> ColorFilmMainRenderStageTask<T>::StartWorkingImage() const
     const IntRect workingRect = this->StartTile(
         ColorFilmRenderMargin(*context.parameters, context.imageRect, context.scaledFilterRect, context.inverseScale));
     Image<float> working(this->tile->layout, workingRect);
-    ConvertToFloat(*context.inputImage, working);
+    // Every later step waits for the conversion: all the pool's threads share it.
+    RunOnStrips(working, TileTaskBands(), [&](Image<float>& band) { ConvertToFloat(*context.inputImage, band); });
     return working;
 }
 

@@ -5,6 +5,7 @@
 
 #include "imaging/Image.h"
 #include "render/framework/RenderStageTask.h"
+#include "render/framework/RunOnStrips.h"
 
 // A task that renders one tile: a view of the part of the context's output image it owns.
 // Tasks of one stage hold disjoint tiles, so they write without locks.
@@ -23,11 +24,12 @@ public:
 protected:
     // Copies the photo (the context's input image) into the tile, where a film's last blend
     // starts from it, and returns the region the film's steps work on: the tile grown by
-    // margin, kept inside the photo and the selection mask.
+    // margin, kept inside the photo and the selection mask. The copy runs on bands that
+    // idle pool threads share: nothing else of the tile can start before it is done.
     IntRect StartTile(int margin) const
     {
         const Image<T>& input = *this->context->inputImage;
-        tile->CopyFrom(input, input.Bounds());
+        CopyOnBands(*tile, input, input.Bounds());
         IntRect region = tile->Bounds().Inflated(margin);
         if (this->context->selectionMask)
             region.Intersect(this->context->selectionMask->Bounds());

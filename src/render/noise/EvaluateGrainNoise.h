@@ -15,38 +15,75 @@ inline FloatLanes GrainChannels(const std::vector<float>& table, int index)
     return channels;
 }
 
-// The grain noise at pixel (x, y) of the whole picture: three independent values (hue,
-// saturation and brightness grain), each within [-amplitude, amplitude]. Only reads the
-// spectrum; inline because the grain step calls it for every pixel. The three channels
-// run side by side in the lanes of one vector, each lane with exactly the operations of
-// its channel alone.
-inline void EvaluateGrainNoise(const GrainSpectrum& spectrum, float x, float y, float noise[3])
+// What the grain noise works out from a pixel's row alone, per octave: the lattice rows
+// around it, the offsets from them and their fade. A row's pixels share it, so a caller
+// walking a row works it out once (GrainRow) instead of once per pixel.
+struct GrainRowAxis
+{
+    int j0[MaximumOctaves];
+    int j1[MaximumOctaves];
+    float dy[MaximumOctaves];
+    float dy1[MaximumOctaves];
+    float fy[MaximumOctaves];
+    float oneMinusFy[MaximumOctaves];
+};
+
+inline GrainRowAxis GrainRow(const GrainSpectrum& spectrum, float y)
+{
+    constexpr int Mask = GrainSpectrum::PermutationSize - 1;
+    GrainRowAxis row{};
+    const float scaledY = y * spectrum.inverseCellHeight;
+    float octaveFactor = 1.0f;
+    for (int o = 0; o < spectrum.octaveCount; ++o) {
+        // LatticeCell's arithmetic along y.
+        const float position = scaledY * octaveFactor + spectrum.octaveOffsets[o][1];
+        octaveFactor *= 2.0f;
+        const int j = FloorToInt(position);
+        const float dy = position - ToFloat(j);
+        row.j0[o] = j & Mask;
+        row.j1[o] = (j + 1) & Mask;
+        row.dy[o] = dy;
+        row.dy1[o] = dy - 1.0f;
+        row.fy[o] = dy * dy * (3.0f - 2.0f * dy);
+        row.oneMinusFy[o] = 1.0f - row.fy[o];
+    }
+    return row;
+}
+
+// The grain noise at pixel (x, y) of the whole picture, y's part given as its row's axis:
+// three independent values (hue, saturation and brightness grain), each within
+// [-amplitude, amplitude]. Only reads the spectrum; inline because the grain step calls it
+// for every pixel. The three channels run side by side in the lanes of one vector, each
+// lane with exactly the operations of its channel alone.
+inline void EvaluateGrainNoise(const GrainSpectrum& spectrum, float x, const GrainRowAxis& row, float noise[3])
 {
     constexpr int Mask = GrainSpectrum::PermutationSize - 1;
     const int* permutation = spectrum.permutation.data();
     const int* cornerIndex = spectrum.cornerIndex.data();
     const float scaledX = x * spectrum.inverseCellWidth;
-    const float scaledY = y * spectrum.inverseCellHeight;
     FloatLanes sums = Splat<FloatLanes>(0.0f);
     float octaveFactor = 1.0f;
     for (int o = 0; o < spectrum.octaveCount; ++o) {
-        const LatticeCell<float> cell = LatticeCell<float>::At(scaledX * octaveFactor + spectrum.octaveOffsets[o][0],
-                                                               scaledY * octaveFactor + spectrum.octaveOffsets[o][1]);
+        // LatticeCell's arithmetic along x.
+        const float position = scaledX * octaveFactor + spectrum.octaveOffsets[o][0];
         octaveFactor *= 2.0f;
-        const int a = permutation[cell.i & Mask];
-        const int b = permutation[(cell.i + 1) & Mask];
-        const int j0 = cell.j & Mask;
-        const int j1 = (cell.j + 1) & Mask;
+        const int i = FloorToInt(position);
+        const float dx = position - ToFloat(i);
+        const float fx = dx * dx * (3.0f - 2.0f * dx);
+        const int a = permutation[i & Mask];
+        const int b = permutation[(i + 1) & Mask];
+        const int j0 = row.j0[o];
+        const int j1 = row.j1[o];
         const int h[4] = {cornerIndex[a ^ j0], cornerIndex[b ^ j0], cornerIndex[a ^ j1], cornerIndex[b ^ j1]};
-        const float dx = cell.dx;
-        const float dy = cell.dy;
         const float dx1 = dx - 1.0f;
-        const float dy1 = dy - 1.0f;
+        const float dy = row.dy[o];
+        const float dy1 = row.dy1[o];
         // The corners' offsets from the pixel, in the order of h.
         const float ex[4] = {dx, dx1, dx, dx1};
         const float ey[4] = {dy, dy, dy1, dy1};
-        const float weights[4] = {(1.0f - cell.fx) * (1.0f - cell.fy), cell.fx * (1.0f - cell.fy),
-                                  (1.0f - cell.fx) * cell.fy, cell.fx * cell.fy};
+        const float fy = row.fy[o];
+        const float oneMinusFy = row.oneMinusFy[o];
+        const float weights[4] = {(1.0f - fx) * oneMinusFy, fx * oneMinusFy, (1.0f - fx) * fy, fx * fy};
         FloatLanes value;
         for (int k = 0; k < 4; ++k) {
             const FloatLanes corner = GrainChannels(spectrum.gradientX, h[k]) * ex[k]
@@ -60,4 +97,10 @@ inline void EvaluateGrainNoise(const GrainSpectrum& spectrum, float x, float y, 
     const FloatLanes clamped = Clamp(sums, -a, a);
     for (int m = 0; m < 3; ++m)
         noise[m] = clamped[m];
+}
+
+// The grain noise at pixel (x, y) of the whole picture.
+inline void EvaluateGrainNoise(const GrainSpectrum& spectrum, float x, float y, float noise[3])
+{
+    EvaluateGrainNoise(spectrum, x, GrainRow(spectrum, y), noise);
 }

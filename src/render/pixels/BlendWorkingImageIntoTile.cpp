@@ -13,14 +13,32 @@ void BlendWorkingImageIntoTile(const Image<float>& working, float strength, Imag
         return;
     const int first = tile.layout.FirstColourIndex();
     const int end = first + tile.layout.colourChannels;
+    const auto blend = [strength](float sample, T& out) {
+        const float original = ToWorkingValue<T>(out);
+        out = FromFloat<T>(original + (sample - original) * strength);
+    };
+    // The samples of a run, several at a time: the two rows never overlap.
+    const auto blendRun = [strength](const float* __restrict in, T* __restrict out, int count) {
+        for (int i = 0; i < count; ++i) {
+            const float original = ToWorkingValue<T>(out[i]);
+            out[i] = FromFloat<T>(original + (in[i] - original) * strength);
+        }
+    };
+    // Pixels of colour samples alone, side by side in both images, make each row one run
+    // of samples, which the compiler blends several at a time.
+    const bool packed = first == 0 && end == tile.layout.totalChannels && tile.pixelStride == end
+                        && working.pixelStride == end;
+    const int run = overlap.Width() * end;
     for (int y = overlap.top; y < overlap.bottom; ++y) {
         const float* in = working.PixelAddress(overlap.left, y);
         T* out = tile.PixelAddress(overlap.left, y);
+        if (packed) {
+            blendRun(in, out, run);
+            continue;
+        }
         for (int x = overlap.left; x < overlap.right; ++x, in += working.pixelStride, out += tile.pixelStride)
-            for (int c = first; c < end; ++c) {
-                const float original = ToWorkingValue<T>(out[c]);
-                out[c] = FromFloat<T>(original + (in[c] - original) * strength);
-            }
+            for (int c = first; c < end; ++c)
+                blend(in[c], out[c]);
     }
 }
 

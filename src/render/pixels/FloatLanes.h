@@ -49,10 +49,9 @@ inline float Splat<float>(float v)
 template <>
 inline FloatLanes Splat<FloatLanes>(float v)
 {
-    FloatLanes lanes;
-    for (int k = 0; k < LaneCount; ++k)
-        lanes[k] = v;
-    return lanes;
+    static_assert(LaneCount == 4, "one value per lane");
+    // Written as a whole vector, so that it compiles to one broadcast.
+    return FloatLanes{v, v, v, v};
 }
 
 // std::clamp's choice, lane by lane: lo below lo, hi above hi, else the value itself (so a

@@ -1,12 +1,18 @@
 #include "render/steps/ApplyDustAndScratches.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "imaging/ProgressRange.h"
 #include "imaging/RandomNumberGenerator.h"
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
+#include "render/noise/DustNoiseBounds.h"
 #include "render/noise/DustSpectrum.h"
+#include "render/noise/DustSumGrid.h"
 #include "render/noise/EvaluateDustNoise.h"
 #include "render/pixels/ForEachPixel.h"
 #include "render/steps/ApplyDustAndScratchesInternal.h"
@@ -58,6 +64,21 @@ struct DirtSettings
     float longerSide;
     float scale;
 };
+
+// Whether dust of these strengths leaves an 8-bit pixel as it was: it gains 0 and loses 0.
+// (A 16-bit sample is still held to full scale by the darkening, a float one to 0..1.)
+template <typename T>
+bool DustLeavesAlone(float lightness, float darkness)
+{
+    return std::is_same_v<T, unsigned char> && lightness == 0.0f && darkness == 0.0f;
+}
+
+// Whether a scratch of this strength leaves an integer pixel as it was: it gains 0.
+template <typename T>
+bool ScratchLeavesAlone(float light)
+{
+    return std::is_integral_v<T> && light == 0.0f;
+}
 
 // Applies rule to every colour sample of a pixel.
 template <typename T, typename Rule>
@@ -133,6 +154,9 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
     ForEachPixelGroup(tile, abortTester, progress, speckAt, [&](T* pixel, const Speck& speck, int lane) {
         const float lightness = speck.lightness[lane];
         const float darkness = speck.darkness[lane];
+        // Most pixels carry no speck.
+        if (DustLeavesAlone<T>(lightness, darkness))
+            return;
         ForEachColourSample(pixel, colourChannels, [lightness](T v) { return DustSampleRule<T>::Lighten(v, lightness); });
         ForEachColourSample(pixel, colourChannels, [darkness](T v) { return DustSampleRule<T>::Darken(v, darkness); });
     });
@@ -152,6 +176,11 @@ ScratchShapes DrawScratchShapes(RandomNumberGenerator& generator, float width, f
     return shape;
 }
 
+// Pixels apart of the grid on which the scratches' warps are evaluated exactly, to
+// estimate them at the pixels between: the warp's cells span thousands of pixels, so the
+// estimates miss by far less than a pixel.
+constexpr int WarpGridStep = 8;
+
 // One of the three scratches: a long, thin noise streak along a rotated axis, wobbled
 // sideways by a broad warp noise.
 struct Scratch
@@ -164,8 +193,21 @@ struct Scratch
     // Where the streak's sum after o octaves lies at or below giveUp[o], the octaves left
     // cannot lift it past the threshold: see SetThreshold.
     float giveUp[MaximumOctaves] = {};
+    // The same limits for a sum at a point whose warp was estimated, after o octaves
+    // (o = octaveCount for the whole sum): see SetEstimateLimits.
+    float clearBelow[MaximumOctaves + 1] = {};
 
     static constexpr float Threshold = 0.3f;
+    // The rounding of the limits and the reach's own roundings (see SetThreshold).
+    static constexpr double Margin = 1e-4;
+
+    // Whether the scratch can be skipped where its sum stays low: see SetThreshold.
+    bool Usable() const
+    {
+        return gain > 0.0f && -static_cast<double>(streak.amplitude) <= FinalLimit();
+    }
+
+    double FinalLimit() const { return static_cast<double>(Threshold) - static_cast<double>(offset) - Margin; }
 
     // The strength is 0 wherever n = clamp(sum) + offset <= Threshold, because (n -
     // Threshold) x gain is then 0 or below and the clamp gives +0, the same +0 a full sum
@@ -177,20 +219,60 @@ struct Scratch
     // gain set first.
     void SetThreshold()
     {
-        constexpr double Margin = 1e-4;
-        const double finalLimit = static_cast<double>(Threshold) - static_cast<double>(offset) - Margin;
-        const bool usable = gain > 0.0f && -static_cast<double>(streak.amplitude) <= finalLimit;
+        const bool usable = Usable();
         for (int o = 0; o < MaximumOctaves; ++o)
-            giveUp[o] = usable ? static_cast<float>(finalLimit - DustOctavesReach(streak, o)) : -HUGE_VALF;
+            giveUp[o] = usable ? static_cast<float>(FinalLimit() - DustOctavesReach(streak, o)) : -HUGE_VALF;
+    }
+
+    // The exact point's streak is read at (p, q + w x warpScale), w the warp there; an
+    // estimated point's at (p, q + e x warpScale), e an estimate of w. With the two within
+    // shift pixels of each other along y, and coordinates within largestX and largestY, the
+    // two single-precision sums after o octaves lie at most the sum's change over shift plus
+    // each sum's own error apart: an estimated sum that far below giveUp[o], or below the
+    // final limit once complete, tells that the exact one is 0 too. Needs SetThreshold first.
+    void SetEstimateLimits(double shift, double largestX, double largestY)
+    {
+        const bool usable = Usable();
+        for (int o = 1; o <= streak.octaveCount; ++o) {
+            const double limit = o < streak.octaveCount ? static_cast<double>(giveUp[o]) : FinalLimit();
+            const double apart = DustSumSlopeY(streak, o) * shift + 2.0 * DustSumError(streak, o, largestX, largestY, 0.0);
+            const double clear = limit - apart;
+            float rounded = static_cast<float>(clear);
+            if (static_cast<double>(rounded) > clear)
+                rounded = std::nextafter(rounded, -HUGE_VALF);
+            clearBelow[o] = usable ? rounded : -HUGE_VALF;
+        }
+    }
+
+    // Whether the strength is surely 0 at every lane of the group, told from the streak at
+    // the turned point shifted by the estimated warp.
+    bool SurelyClear(const FloatLanes point[2], FloatLanes warpEstimate, float warpScale,
+                     DustCornerCache& streakCorners) const
+    {
+        const FloatLanes shifted = point[1] + Clamp(warpEstimate, -warp.amplitude, warp.amplitude) * warpScale;
+        bool clear = false;
+        FloatLanes sum;
+        const bool complete = SumDustOctaves(
+            streak, point[0], shifted, sum,
+            [this, &clear](int done, const FloatLanes& partial) {
+                clear = AllLanes(partial <= clearBelow[done]);
+                return clear;
+            },
+            streakCorners);
+        return clear || (complete && AllLanes(sum <= clearBelow[streak.octaveCount]));
     }
 
     // The warp's cells are far wider than a group of pixels, and the streak's coarse
-    // ones too, so their corners mostly come from the caches (one per spectrum).
-    FloatLanes Strength(FloatLanes x, FloatLanes y, float warpScale, DustCornerCache& warpCorners,
-                        DustCornerCache& streakCorners) const
+    // ones too, so their corners mostly come from the caches (one per spectrum). Where
+    // the streak at the estimated warp already tells that the strength is 0, the warp
+    // itself is not evaluated.
+    FloatLanes Strength(FloatLanes x, FloatLanes y, float warpScale, FloatLanes warpEstimate,
+                        DustCornerCache& warpCorners, DustCornerCache& streakCorners) const
     {
         FloatLanes point[2] = {x, y};
         RotatePoint(point, rotation);
+        if (SurelyClear(point, warpEstimate, warpScale, streakCorners))
+            return Splat<FloatLanes>(0.0f);
         point[1] += EvaluateDustNoise(warp, point[0], point[1], warpCorners) * warpScale;
         FloatLanes sum;
         const bool complete = SumDustOctaves(
@@ -203,6 +285,14 @@ struct Scratch
         return Clamp((n - Threshold) * gain, 0.0f, 1.0f);
     }
 };
+
+// The largest distance from the origin, x and y summed, of the pixels of tile and the warp
+// grid's points around them: a bound of every turned coordinate.
+double LargestTurnedCoordinate(const IntRect& tile)
+{
+    const auto farthest = [](int a, int b) { return std::max(std::abs(static_cast<double>(a)), std::abs(static_cast<double>(b))); };
+    return farthest(tile.left, tile.right) + farthest(tile.top, tile.bottom) + 2.0 * (WarpGridStep + LaneCount);
+}
 
 template <typename T>
 void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, ProgressUpdateSink* progress, Image<T>& tile)
@@ -248,22 +338,59 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
     BuildDustSpectrum(scratches[1].warp, 0.9f * warpSize, 0.9f * warpSize, 0.4f, seed + 4, 1.0f, 1.0f, AutomaticOctaves);
     BuildDustSpectrum(scratches[2].warp, 0.8f * warpSize, 0.8f * warpSize, 0.35f, seed + 5, 1.0f, 1.0f, AutomaticOctaves);
 
+    // The warps are estimated from a coarse grid; how far an estimate can miss decides how
+    // far below its limits the streak at the estimated point must stay. Rounding when the
+    // point is turned and shifted adds a few units in the last place of its coordinates.
+    const IntRect bounds = tile.Bounds();
+    const double largest = LargestTurnedCoordinate(bounds);
+    constexpr double Rounding = 1.0 / (1 << 24);
+    std::vector<DustSumGrid> warpGrids;
+    warpGrids.reserve(3);
+    for (Scratch& scratch : scratches) {
+        warpGrids.emplace_back(scratch.warp, scratch.rotation.cosine, scratch.rotation.sine, bounds.left, bounds.right,
+                               WarpGridStep);
+        const double reach = std::fabs(static_cast<double>(scratch.warp.amplitude) * warpScale);
+        const double warpError =
+            warpGrids.back().Error()
+            + DustSumError(scratch.warp, scratch.warp.octaveCount, largest, largest, 4.0 * Rounding * largest);
+        const double shift = std::fabs(static_cast<double>(warpScale)) * warpError + 8.0 * Rounding * (largest + reach);
+        scratch.SetEstimateLimits(shift, largest, largest + reach);
+    }
+
     const int colourChannels = tile.layout.colourChannels;
     DustCornerCache streakCorners[3] = {DustCornerCache(scratches[0].streak), DustCornerCache(scratches[1].streak),
                                         DustCornerCache(scratches[2].streak)};
     DustCornerCache warpCorners[3] = {DustCornerCache(scratches[0].warp), DustCornerCache(scratches[1].warp),
                                       DustCornerCache(scratches[2].warp)};
+    const float* warpEstimates[3] = {};
+    int estimatedRow = bounds.top - 1;
     const auto strength = [&](int x, int y) {
+        if (y != estimatedRow) {
+            for (int i = 0; i < 3; ++i)
+                warpEstimates[i] = warpGrids[static_cast<std::size_t>(i)].Row(y);
+            estimatedRow = y;
+        }
         const FloatLanes columns = GroupColumns(x);
         const FloatLanes row = Splat<FloatLanes>(static_cast<float>(y));
+        FloatLanes estimates[3];
+        for (int i = 0; i < 3; ++i)
+            std::memcpy(&estimates[i], warpEstimates[i] + (x - bounds.left), sizeof(FloatLanes));
         // Where scratches cross, each adds to what the ones before left uncovered.
-        FloatLanes covered = scratches[0].Strength(columns, row, warpScale, warpCorners[0], streakCorners[0]);
-        covered = covered + (1.0f - covered) * scratches[1].Strength(columns, row, warpScale, warpCorners[1], streakCorners[1]);
-        covered = covered + (1.0f - covered) * scratches[2].Strength(columns, row, warpScale, warpCorners[2], streakCorners[2]);
+        FloatLanes covered =
+            scratches[0].Strength(columns, row, warpScale, estimates[0], warpCorners[0], streakCorners[0]);
+        covered = covered
+                  + (1.0f - covered)
+                        * scratches[1].Strength(columns, row, warpScale, estimates[1], warpCorners[1], streakCorners[1]);
+        covered = covered
+                  + (1.0f - covered)
+                        * scratches[2].Strength(columns, row, warpScale, estimates[2], warpCorners[2], streakCorners[2]);
         return Clamp(covered, 0.0f, 1.0f) * strengthScale;
     };
     ForEachPixelGroup(tile, abortTester, progress, strength, [&](T* pixel, const FloatLanes& lightness, int lane) {
         const float light = lightness[lane];
+        // Most pixels lie on no scratch.
+        if (ScratchLeavesAlone<T>(light))
+            return;
         ForEachColourSample(pixel, colourChannels, [light](T v) { return DustSampleRule<T>::Lighten(v, light); });
     });
 }

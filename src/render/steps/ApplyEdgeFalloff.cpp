@@ -116,12 +116,54 @@ float MaskAt(const Falloff& falloff, float u, float v)
 
 // The strength is taken off in gamma-2.2 space, clamped before going back. A sample pushed
 // below 0 by an earlier step counts as black: its root would be not-a-number and poison
-// the written pixel.
-float Darken(float sample, float w)
+// the written pixel. root is the sample's own root, pow(max(sample, 0), 1 / 2.2).
+float DarkenFromRoot(float root, float w)
 {
-    const float lifted = std::clamp(std::pow(std::max(sample, 0.0f), InverseGamma) + w - 1.0f, 0.0f, 1.0f);
+    const float lifted = std::clamp(root + w - 1.0f, 0.0f, 1.0f);
     return std::pow(lifted, Gamma);
 }
+
+float Root(float sample)
+{
+    return std::pow(std::max(sample, 0.0f), InverseGamma);
+}
+
+// An 8-bit photo reaches the falloff as exact levels k / 255, unless a layer blended into
+// it first: their roots, and their whole darkening where the mask is 1 (beyond the edge
+// band every pixel darkens by the same weight), come from tables of the 256 levels,
+// computed with the same powers, so every sample keeps its bits. Any other sample takes
+// the powers.
+class LevelDarkening
+{
+public:
+    explicit LevelDarkening(float outerWeight) : outerWeight(outerWeight)
+    {
+        for (int k = 0; k < Levels; ++k) {
+            levels[k] = static_cast<float>(k) / 255.0f;
+            roots[k] = Root(levels[k]);
+            outer[k] = DarkenFromRoot(roots[k], outerWeight);
+        }
+    }
+
+    float operator()(float sample, float w) const
+    {
+        // Written so that a NaN fails the test and takes the powers.
+        if (sample >= 0.0f && sample <= 1.0f) {
+            const int k = static_cast<int>(sample * 255.0f + 0.5f);
+            // -0 equals level 0, whose root and darkening it shares.
+            if (levels[k] == sample)
+                return w == outerWeight ? outer[k] : DarkenFromRoot(roots[k], w);
+        }
+        return DarkenFromRoot(Root(sample), w);
+    }
+
+private:
+    static constexpr int Levels = 256;
+    float outerWeight;
+    float levels[Levels];
+    float roots[Levels];
+    float outer[Levels];
+};
 
 // A distortion field's values over the tile, row by row. A field of exactly the noise
 // class is evaluated from its column and row parts, each worked out once per tile column
@@ -164,6 +206,69 @@ private:
     int y = 0;
 };
 
+// Where the pixels of a row surely lie inside the outline's clear centre, however far the
+// distortion fields move them: there the mask is 0 and the pixel stays as it was, so the
+// fields need not be evaluated. A plain noise field never moves a pixel by more than its
+// amplitude; the stand-in distance is bounded in double precision, widened far beyond
+// the roundings of the per-pixel arithmetic, and held against the same inner limit.
+class ClearCentre
+{
+public:
+    ClearCentre(const Falloff& falloff, const EdgeFalloffParams& params, const IntRect& bounds, double reachX,
+                double reachY)
+        : falloff(falloff), cosine(std::fabs(params.rotationCos)), sine(std::fabs(params.rotationSin)),
+          centerX(params.centerX), centerY(params.centerY)
+    {
+        const double coordinates = std::max({std::abs(bounds.left), std::abs(bounds.right), std::abs(bounds.top),
+                                             std::abs(bounds.bottom), std::abs(centerX), std::abs(centerY)});
+        const double slack = Slack + RelativeSlack * (2.0 * coordinates + reachX + reachY);
+        this->reachX = reachX + slack;
+        this->reachY = reachY + slack;
+    }
+
+    // The largest distance |x - centerX| up to which every pixel of row y is surely clear;
+    // -1 when none is. widest: the farthest any pixel of the row lies.
+    int HalfWidth(int y, int widest) const
+    {
+        const double dy = std::fabs(static_cast<double>(y) - centerY) + reachY;
+        if (!Clear(reachX, dy))
+            return -1;
+        int clear = 0;
+        int beyond = widest + 1;
+        while (beyond - clear > 1) {
+            const int middle = clear + (beyond - clear) / 2;
+            (Clear(middle + reachX, dy) ? clear : beyond) = middle;
+        }
+        return clear;
+    }
+
+private:
+    // Absolute, and per unit of coordinate, room for the roundings of the distorted
+    // position and its offset from the centre.
+    static constexpr double Slack = 0.01;
+    static constexpr double RelativeSlack = 1e-5;
+    // Room for the roundings of the outline offsets and the stand-in, a few units in the
+    // last place of single precision.
+    static constexpr double StandInSlack = 1e-5;
+
+    // Whether every offset within (dx, dy) of the centre surely has a mask of 0.
+    bool Clear(double dx, double dy) const
+    {
+        const double u = (cosine * dy + sine * dx) * std::fabs(static_cast<double>(falloff.ky));
+        const double v = (cosine * dx + sine * dy) * std::fabs(static_cast<double>(falloff.kx));
+        const double standIn = falloff.shortcut.squared ? u * u + v * v : std::max(u, v);
+        return standIn * (1.0 + StandInSlack) < static_cast<double>(falloff.shortcut.inside);
+    }
+
+    const Falloff& falloff;
+    double cosine;
+    double sine;
+    int centerX;
+    int centerY;
+    double reachX;
+    double reachY;
+};
+
 } // namespace
 
 void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<float>& distortX,
@@ -182,14 +287,26 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
     const bool distortedY = distortY.Amplitude() != 0.0f;
     FieldRows shiftX(distortX, distortedX ? bounds : IntRect());
     FieldRows shiftY(distortY, distortedY ? bounds : IntRect());
+    // Only plain fields promise to stay within their amplitude, and only a finite strength
+    // leaves a mask of 0 without effect.
+    const bool plainFields = (!distortedX || typeid(distortX) == typeid(NoiseField<float>))
+                             && (!distortedY || typeid(distortY) == typeid(NoiseField<float>));
+    const bool clearCentre = plainFields && std::isfinite(falloff.strength);
+    const ClearCentre centre(falloff, params, bounds, distortedX ? std::fabs(distortX.Amplitude()) : 0.0,
+                             distortedY ? std::fabs(distortY.Amplitude()) : 0.0);
+    const int widest = std::max(std::abs(bounds.left - params.centerX), std::abs(bounds.right - 1 - params.centerX));
+    const LevelDarkening darken(1.0f - falloff.strength);
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         abort->ThrowIfAborted();
         if (progress)
             progress->Update(static_cast<double>(y - bounds.top) / bounds.Height());
         shiftX.StartRow(y);
         shiftY.StartRow(y);
+        const int clear = clearCentre ? centre.HalfWidth(y, widest) : -1;
         float* samples = tile.PixelAddress(bounds.left, y) + first;
         for (int x = bounds.left; x < bounds.right; ++x, samples += tile.pixelStride) {
+            if (std::abs(x - params.centerX) <= clear)
+                continue;
             const float px = distortedX ? static_cast<float>(x) + shiftX.At(x) : static_cast<float>(x);
             const float py = distortedY ? static_cast<float>(y) + shiftY.At(x) : static_cast<float>(y);
             const float dx = px - centerX;
@@ -203,7 +320,7 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
             if (w == 1.0f)
                 continue;
             for (int c = 0; c < colours; ++c)
-                samples[c] = falloff.lighten ? (samples[c] - 1.0f) * w + 1.0f : Darken(samples[c], w);
+                samples[c] = falloff.lighten ? (samples[c] - 1.0f) * w + 1.0f : darken(samples[c], w);
         }
     }
 }

@@ -36,6 +36,17 @@ float GreyPixelHue(int seed, int x, int y)
     return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
 }
 
+// fmod(value, 1): value less its whole part. Below 2^23 both are floats and so is their
+// difference, exactly as fmod gives it (but for the sign of a zero, which the hue's next
+// steps never tell apart); beyond, and for values that are not numbers, fmod itself.
+float FractionOf(float value)
+{
+    constexpr float LargestFraction = 8388608.0f;
+    if (std::fabs(value) < LargestFraction)
+        return value - static_cast<float>(static_cast<int>(value));
+    return std::fmod(value, 1.0f);
+}
+
 // What the colour grain reads of the parameters, once per call: the tones both films'
 // grains share and how far the grain moves hue and saturation.
 struct GrainSettings
@@ -76,19 +87,25 @@ void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, I
     BuildGrainPermutation(spectrum, seed + LatticeSeedOffset);
     BuildGrainSpectrum(spectrum, grainSize, grainSize, 1.0f, seed + LatticeSeedOffset, 0.5f, 1.0f, 0);
 
+    GrainRowAxis row{};
+    int rowY = work.Bounds().top - 1;
     ForEachPixel(work, context.abortTester, progress, [&](float* rgb, int x, int y) {
+        if (y != rowY) {
+            row = GrainRow(spectrum, static_cast<float>(y));
+            rowY = y;
+        }
         float hsv[3];
         RgbToHsv<float>(rgb, hsv);
         const float weight = GrainToneWeight(shadows, midtones, highlights, hsv[2]);
         float noise[3];
-        EvaluateGrainNoise(spectrum, static_cast<float>(x), static_cast<float>(y), noise);
+        EvaluateGrainNoise(spectrum, static_cast<float>(x), row, noise);
         const float hueShift = hueScale * weight * noise[0];
         const float saturationShift = weight * saturationScale * noise[1];
         const float valueShift = weight * brightnessScale * roughen(noise[2]);
         // A grey pixel has no hue of its own; give it one so colour grain can act on it.
         if (hsv[1] == 0.0f)
             hsv[0] = GreyPixelHue(seed + GreyHueSeedOffset, x, y);
-        float hue = std::fmod(hsv[0] + hueShift, 1.0f);
+        float hue = FractionOf(hsv[0] + hueShift);
         if (hue < 0.0f)
             hue += 1.0f;
         hsv[0] = hue;

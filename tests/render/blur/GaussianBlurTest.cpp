@@ -8,6 +8,7 @@
 #include "render/blur/ApplyGaussianKernel.h"
 #include "render/blur/GaussianKernel.h"
 #include "render/blur/RecursiveGaussianBlur.h"
+#include "render/blur/RecursiveGaussianBlurInternal.h"
 #include "render/blur/RecursiveGaussianParameters.h"
 #include "render/blur/UnsharpMask.h"
 #include "render/FixedAbortTester.h"
@@ -151,18 +152,25 @@ TEST(RecursiveGaussianBlurTest, MatchesTheLineByLineFilterExactly)
         {IntRect(0, 0, 40, 33), &RgbAlpha, 12.0, true},
         {IntRect(3, -2, 603, 551), &Rgb, 6.0, true},
     };
-    for (const auto& c : cases) {
-        Image<float> image = MakeImage(*c.layout, c.rect, Pattern);
-        Image<float> expected = MakeImage(*c.layout, c.rect, Pattern);
-        FixedAbortTester abort;
-        EXPECT_EQ(RecursiveGaussianBlur(image, c.sigma, &abort, c.extendEdges, nullptr, 0, 1), BVResult::Success);
-        ReferenceBlur(expected, c.sigma, c.extendEdges);
-        int differences = 0;
-        for (int y = c.rect.top; y < c.rect.bottom; ++y)
-            for (int x = c.rect.left; x < c.rect.right; ++x)
-                for (int ch = 0; ch < c.layout->totalChannels; ++ch)
-                    differences += At(image, x, y, ch) != At(expected, x, y, ch);
-        EXPECT_EQ(differences, 0) << "sigma " << c.sigma;
+    // Every width of vector the processor has gives the same samples, so a photo renders
+    // alike on every machine.
+    for (const RecursionVectors vectors : {RecursionVectors::Pairs, RecursionVectors::Fours, RecursionVectors::Eights}) {
+        if (!ProcessorHas(vectors))
+            continue;
+        for (const auto& c : cases) {
+            Image<float> image = MakeImage(*c.layout, c.rect, Pattern);
+            Image<float> expected = MakeImage(*c.layout, c.rect, Pattern);
+            FixedAbortTester abort;
+            EXPECT_EQ(RecursiveGaussianBlurWith(vectors, image, c.sigma, &abort, c.extendEdges, nullptr, 0, 1),
+                      BVResult::Success);
+            ReferenceBlur(expected, c.sigma, c.extendEdges);
+            int differences = 0;
+            for (int y = c.rect.top; y < c.rect.bottom; ++y)
+                for (int x = c.rect.left; x < c.rect.right; ++x)
+                    for (int ch = 0; ch < c.layout->totalChannels; ++ch)
+                        differences += At(image, x, y, ch) != At(expected, x, y, ch);
+            EXPECT_EQ(differences, 0) << "sigma " << c.sigma << ", vectors " << static_cast<int>(vectors);
+        }
     }
 }
 

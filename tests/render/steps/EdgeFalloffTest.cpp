@@ -201,8 +201,10 @@ TEST(EdgeFalloffTest, AlphaStaysAndAbortStopsAtARow)
 
 } // namespace
 
-// The falloff skips the distance powers where the mask is surely 0 or 1; every pixel, also
-// those right at the band's edges, must still get exactly the full formula's value.
+// The falloff skips the distance powers where the mask is surely 0 or 1, the distortion
+// fields where a pixel surely stays in the clear centre, and takes exact 8-bit levels'
+// powers from tables; every pixel, also those right at the band's edges and at the clear
+// centre's, must still get exactly the full formula's value.
 TEST(EdgeFalloffTest, EveryPixelGetsTheFullFormulasValue)
 {
     struct Shape
@@ -210,9 +212,12 @@ TEST(EdgeFalloffTest, EveryPixelGetsTheFullFormulasValue)
         float squareness;
         float feather;
         float amount;
+        // Of both distortion fields, in pixels.
+        float distortion;
     };
     // Squareness 0 or below leaves the outline's scales as given; exponents 2, 5 and 8.
-    const Shape shapes[] = {{0.0f, 0.0f, -1.0f}, {0.0f, 0.4f, 0.7f}, {-0.5f, 0.0f, 0.3f}, {-1.0f, 0.1f, -0.6f}};
+    const Shape shapes[] = {{0.0f, 0.0f, -1.0f, 0.0f},  {0.0f, 0.4f, 0.7f, 0.0f},  {-0.5f, 0.0f, 0.3f, 0.0f},
+                            {-1.0f, 0.1f, -0.6f, 0.0f}, {0.0f, 0.1f, 0.45f, 9.0f}, {-0.3f, 0.3f, 0.8f, 25.0f}};
     const IntRect image(-3, 5, 397, 305);
     // A photo's few hundred levels, and a few samples an earlier step pushed out of range.
     const auto sample = [](int x, int y) {
@@ -224,8 +229,8 @@ TEST(EdgeFalloffTest, EveryPixelGetsTheFullFormulasValue)
             for (int x = image.left; x < image.right; ++x)
                 for (int c = 0; c < 3; ++c)
                     tile.PixelAddress(x, y)[c] = sample(x + c, y);
-        NoiseField<float> distortX = Field(1, 0.0f);
-        NoiseField<float> distortY = Field(2, 0.0f);
+        NoiseField<float> distortX = Field(1, shape.distortion, 40.0f);
+        NoiseField<float> distortY = Field(2, shape.distortion, 40.0f);
         FixedAbortTester abort;
         const EdgeFalloffParams params = Outline(image, shape.amount, shape.squareness, shape.feather);
         ApplyEdgeFalloff(tile, image, distortX, distortY, params, nullptr, &abort);
@@ -236,8 +241,10 @@ TEST(EdgeFalloffTest, EveryPixelGetsTheFullFormulasValue)
         int mismatches = 0;
         for (int y = image.top; y < image.bottom; ++y)
             for (int x = image.left; x < image.right; ++x) {
-                const float u = std::fabs(static_cast<float>(y - params.centerY) * params.scaleY);
-                const float v = std::fabs(static_cast<float>(x - params.centerX) * params.scaleX);
+                const float px = static_cast<float>(x) + distortX.Clamped(static_cast<float>(x), static_cast<float>(y));
+                const float py = static_cast<float>(y) + distortY.Clamped(static_cast<float>(x), static_cast<float>(y));
+                const float u = std::fabs((py - static_cast<float>(params.centerY)) * params.scaleY);
+                const float v = std::fabs((px - static_cast<float>(params.centerX)) * params.scaleX);
                 const float r = std::pow(std::pow(u, n) + std::pow(v, n), 1.0f / n);
                 float mask = 1.0f;
                 if (r < 1.0f - f) {
@@ -260,7 +267,8 @@ TEST(EdgeFalloffTest, EveryPixelGetsTheFullFormulasValue)
                                       << c << ": " << actual << " instead of " << expected;
                 }
             }
-        EXPECT_EQ(mismatches, 0) << "squareness " << shape.squareness << " feather " << shape.feather;
+        EXPECT_EQ(mismatches, 0) << "squareness " << shape.squareness << " feather " << shape.feather
+                                 << " distortion " << shape.distortion;
     }
 }
 

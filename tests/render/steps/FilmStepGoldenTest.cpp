@@ -167,6 +167,17 @@ TEST(FilmStepGolden, DustAndScratchesBytesStayPut)
             Settings({{DustAmount, 75}, {DustSize, 10}, {ScratchAmount, 80},
                 {ScratchLength, 30}, {RandomSeed, 4}}),
             {0x7db95a762af2ef99ull, 0xd30b9d8cc6b665dcull, 0x8ef4cbe7ca5f2d90ull}},
+        // Scratches are sparse: tiles large enough to cross several, where most pixels are
+        // decided from the warp's estimate and the few near a scratch exactly.
+        {"scratches across a large tile", Large, IntRect(2400, 1500, 3040, 1900), 1.0, RgbLayout,
+            Settings({{ScratchAmount, 60}, {DustSize, 33}, {ScratchLength, 59}, {RandomSeed, 1234}}),
+            {0x1a2661f722e38ed4ull, 0x90aad4989be20cd4ull, 0x4697936500b23295ull}},
+        {"long broad scratches", Large, IntRect(-3, 2990, 637, 3390), 1.0, RgbLayout,
+            Settings({{ScratchAmount, 100}, {DustSize, 90}, {ScratchLength, 100}, {RandomSeed, 3}}),
+            {0xa1f7f1dc9237c7cbull, 0x2308cbe38b7a2bebull, 0x282fd78849832b38ull}},
+        {"scratches in a reduced render", Large, IntRect(0, 0, 600, 400), 4.0, RgbLayout,
+            Settings({{ScratchAmount, 45}, {DustSize, 60}, {ScratchLength, 20}, {RandomSeed, 12}}),
+            {0xa3461ea5db08011full, 0x6a65b36b4a13a598ull, 0x6b0a90a8d58e21a3ull}},
     };
     for (const StepCase& c : cases) {
         const std::uint64_t hashes[3] = {
