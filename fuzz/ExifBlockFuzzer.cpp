@@ -1,6 +1,7 @@
 // Exif blocks as photos carry them, made to describe a saved copy's pixels: every turn and
 // a resize, so that each directory, value and thumbnail layout a block can claim reaches
-// the editing. The result is never longer than the block and still starts as one.
+// the editing, and the check that a copy kept the maker notes. The result is never longer
+// than the block and still starts as one; a block always keeps its own maker notes.
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QByteArray edited = ExifForNewPixels(block, ExifPixelChange{4000, 3000, turn, 320, 240, 1});
         Require(edited.size() <= block.size());
         Require(edited.isEmpty() || edited.startsWith(QByteArray("Exif\0\0", 6)));
+        // The check of a saved copy's maker notes reads both blocks.
+        MakerNotesKept(edited, block);
     }
+    Require(MakerNotesKept(block, block));
     return 0;
 }

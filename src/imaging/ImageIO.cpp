@@ -27,6 +27,7 @@
 #include "platform/ImageCodecError.h"
 #include "platform/ImageDecoder.h"
 #include "platform/JpegEncoder.h"
+#include "platform/JpegExifSegment.h"
 #include "platform/OpenRegularFile.h"
 #include "platform/TiffEncoder.h"
 #include "platform/XmpFile.h"
@@ -266,6 +267,16 @@ void DescribePixelsInXmp(XmpPacket& packet, int width, int height, bool pixelsCh
         packet.Remove(XmpPacket::ExifNamespace, name);
 }
 
+// The toolkit that writes the XMP also copies some of it (the creator tool) into the file's
+// Exif block, and makes room for that in a block that has none left by dropping the maker
+// notes. The block as the pixels were written with then goes back: the notes are the
+// photographer's, while what the toolkit copied stays in the XMP.
+void KeepMakerNotes(const QString& path, const QByteArray& exifWritten)
+{
+    if (!exifWritten.isEmpty() && !MakerNotesKept(ReadJpegExifBlock(path), exifWritten))
+        ReplaceJpegExifBlock(path, exifWritten);
+}
+
 } // namespace
 
 ImageIO::ImageIO() = default;
@@ -373,11 +384,12 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
     } catch (const std::system_error& error) {
         throw WriteFailure(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value());
     }
-    Encode(image, sourcePath, output->TemporaryPath(), quality);
+    const QByteArray exifWritten = Encode(image, sourcePath, output->TemporaryPath(), quality);
     // The photo's own packet stays as it was read: another save may write other pixels.
     XmpPacket packet = metadata;
     DescribePixelsInXmp(packet, image->bounds.Width(), image->bounds.Height(), PixelsChanged(*image));
     WriteMetadata(output->TemporaryPath(), packet);
+    KeepMakerNotes(output->TemporaryPath(), exifWritten);
     try {
         output->Commit();
     } catch (const std::system_error& error) {
@@ -385,8 +397,8 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
     }
 }
 
-void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
-                     float quality)
+QByteArray ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath,
+                           const QString& targetPath, float quality)
 {
     const ImageFileFormat format = FormatOf(targetPath);
     {
@@ -399,13 +411,15 @@ void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sou
     const int height = image->bounds.Height();
 
     std::unique_ptr<ImageEncoder> encoder;
+    QByteArray exifWritten;
     if (format == ImageFileFormatJpeg) {
         auto jpeg = std::make_unique<JpegEncoder>();
         const ExifPixelChange change{storedWidth, storedHeight, turnedFrom, width, height,
                                      KnownOrientationOrUpright(orientation)};
+        exifWritten = ExifForNewPixels(exifBlock, change);
         EncoderStep(QStringLiteral("Cannot write property bag for JPEG. Error code: %1."), [&] {
             jpeg->SetQuality(quality);
-            jpeg->SetExifBlock(ExifForNewPixels(exifBlock, change));
+            jpeg->SetExifBlock(exifWritten);
         });
         encoder = std::move(jpeg);
     } else {
@@ -429,6 +443,7 @@ void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sou
                 [&] { encoder->WritePixels(height, rows.stride, rows.size, rows.first); });
     EncoderStep(QStringLiteral("Cannot commit frame. Error code: %1."), [&] { encoder->CommitFrame(); });
     EncoderStep(QStringLiteral("Cannot commit encoder. Error code: %1."), [&] { encoder->Commit(); });
+    return exifWritten;
 }
 
 bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation)

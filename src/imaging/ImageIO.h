@@ -95,6 +95,7 @@ private:
     bool PixelsChanged(const BVImageBuffer& image) const;
     static std::unique_ptr<ImageDecoder> OpenDecoder(const QString& path);
     void Decode(const QString& path);
-    void Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
-                float quality);
+    // Returns the Exif block written with the pixels (empty for a TIFF or a photo without one).
+    QByteArray Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
+                      float quality);
 };

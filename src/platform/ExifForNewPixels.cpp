@@ -24,6 +24,7 @@ enum Tag : std::uint16_t {
     RelatedImageWidth = 0x1001,
     RelatedImageLength = 0x1002,
     ExifDirectory = 0x8769,
+    MakerNote = 0x927C,
     GpsDirectory = 0x8825,
     SubjectArea = 0x9214,
     PixelXDimension = 0xA002,
@@ -36,6 +37,35 @@ enum Tag : std::uint16_t {
 
 // Bytes of the block, from first up to last.
 using Range = std::pair<std::size_t, std::size_t>;
+
+bool StartsAsExifBlock(const QByteArray& block)
+{
+    return block.size() > static_cast<int>(ExifHeaderLength)
+           && std::memcmp(block.constData(), "Exif\0\0", ExifHeaderLength) == 0;
+}
+
+// Where the block's maker notes lie in its TIFF structure; an empty range when it has none
+// that fits in it.
+Range MakerNotesOf(const QByteArray& block)
+{
+    if (!StartsAsExifBlock(block))
+        return {};
+    // A private copy: the reader also serves for changing a block in place.
+    std::vector<unsigned char> body(block.begin() + ExifHeaderLength, block.end());
+    TiffBlock tiff(body.data(), body.size());
+    if (!tiff.ReadByteOrder())
+        return {};
+    std::uint32_t exif = 0;
+    for (const std::size_t entry : tiff.Entries(tiff.Long(4)))
+        if (tiff.Tag(entry) == ExifDirectory && !tiff.UnsignedValue(entry, exif))
+            return {};
+    for (const std::size_t entry : exif != 0 ? tiff.Entries(exif) : std::vector<std::size_t>()) {
+        const std::size_t at = tiff.ValueOffset(entry);
+        if (tiff.Tag(entry) == MakerNote && at != tiff.Length())
+            return {at, at + tiff.ValueSize(entry)};
+    }
+    return {};
+}
 
 // Where a point or a length of the stored pixels lands in the saved ones.
 class PixelMapping
@@ -329,8 +359,7 @@ private:
 
 QByteArray ExifForNewPixels(const QByteArray& block, const ExifPixelChange& change)
 {
-    if (block.size() <= static_cast<int>(ExifHeaderLength)
-        || std::memcmp(block.constData(), "Exif\0\0", ExifHeaderLength) != 0)
+    if (!StartsAsExifBlock(block))
         return QByteArray();
     QByteArray edited = block;
     TiffBlock tiff(reinterpret_cast<unsigned char*>(edited.data()) + ExifHeaderLength,
@@ -340,4 +369,14 @@ QByteArray ExifForNewPixels(const QByteArray& block, const ExifPixelChange& chan
         return QByteArray();
     edited.truncate(static_cast<int>(ExifHeaderLength + editor.DropThumbnail()));
     return edited;
+}
+
+bool MakerNotesKept(const QByteArray& written, const QByteArray& original)
+{
+    const Range notes = MakerNotesOf(original);
+    if (notes.first == notes.second)
+        return true;
+    const int at = static_cast<int>(ExifHeaderLength + notes.first);
+    const int length = static_cast<int>(notes.second - notes.first);
+    return MakerNotesOf(written) == notes && written.mid(at, length) == original.mid(at, length);
 }

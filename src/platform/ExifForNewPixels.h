@@ -24,3 +24,8 @@ struct ExifPixelChange
 // offsets into the block that moving anything would break. Empty when the block is not one
 // this can read.
 QByteArray ExifForNewPixels(const QByteArray& block, const ExifPixelChange& change);
+
+// Whether written, a block made from original, still holds original's maker notes byte for
+// byte where they were: the notes point at their own values by offsets into the block, so
+// notes moved elsewhere read wrong. True when original has none.
+bool MakerNotesKept(const QByteArray& written, const QByteArray& original);

@@ -43,11 +43,23 @@ QMap<QString, QString> Tags(const QString& path)
     return tags;
 }
 
+// The largest Exif block a JPEG segment holds.
+constexpr int FullExifBlock = 65533;
+
+// The size of the photo's Exif block as its file holds it.
+int ExifBlockSize(const QString& photo)
+{
+    ImageIO io;
+    io.Load(photo);
+    return io.exifBlock.size();
+}
+
 // A camera photo of 32 x 16 pixels stored turned a quarter (orientation 6), with the
 // maker's own notes (values inside and outside their entries, at offsets counted from the
 // block's start), the tags around the picture, an interoperability directory, a thumbnail
-// and the user's XMP.
-QString WriteCameraPhoto(const TempFolder& folder)
+// and the user's XMP. A photo that fills its Exif segment has no thumbnail, whose going
+// would leave room, and an owner's name in its maker notes long enough to fill it.
+QString WriteCameraPhoto(const TempFolder& folder, bool fillsSegment = false)
 {
     const QString photo = folder.filePath("camera.jpg");
     WriteTestJpeg(photo, TestJpegOptions{});
@@ -72,7 +84,18 @@ QString WriteCameraPhoto(const TempFolder& folder)
           "set Xmp.dc.title lang=x-default Beach", "set Xmp.dc.creator A. Photographer"})
         arguments << "-M" << command;
     RunTool("exiv2", arguments << photo);
-    RunTool("exiv2", {"-it", photo});
+    if (!fillsSegment) {
+        RunTool("exiv2", {"-it", photo});
+        return photo;
+    }
+    // The maker notes grow with the name, byte for byte.
+    const auto setOwnerName = [&photo](int length) {
+        RunTool("exiv2", {"-M", "set Exif.Canon.OwnerName Ascii " + QString(length, 'N'), photo});
+    };
+    setOwnerName(1000);
+    setOwnerName(1000 + FullExifBlock - ExifBlockSize(photo));
+    // Values keep to even offsets: the block may end a byte short.
+    EXPECT_GE(ExifBlockSize(photo), FullExifBlock - 1);
     return photo;
 }
 
@@ -84,6 +107,7 @@ struct ExifCase
     int height;
     // What now describes the saved pixels, "" for tags that must be gone.
     QMap<QString, QString> changed;
+    bool fillsSegment = false;
 };
 
 class ExifSaving : public ::testing::TestWithParam<ExifCase>
@@ -106,10 +130,10 @@ TEST_P(ExifSaving, KeepsEveryTagButThoseThatDescribeTheOldPixels)
 {
     const ExifCase& c = GetParam();
     TempFolder folder;
-    const QString source = WriteCameraPhoto(folder);
+    const QString source = WriteCameraPhoto(folder, c.fillsSegment);
     const QMap<QString, QString> before = Tags(source);
     ASSERT_GE(before.keys().filter("[Canon]").size(), 10);
-    ASSERT_TRUE(before.contains("[IFD1] ThumbnailLength"));
+    ASSERT_NE(before.contains("[IFD1] ThumbnailLength"), c.fillsSegment);
     const QByteArray sourceBytes = ReadFileBytes(source);
 
     ImageIO io;
@@ -158,6 +182,12 @@ const QMap<QString, QString> Turned = {
     {"[ExifIFD] FocalPlaneYResolution", "4000"},
 };
 
+QMap<QString, QString> Without(QMap<QString, QString> tags, const QString& key)
+{
+    tags.remove(key);
+    return tags;
+}
+
 QMap<QString, QString> With(QMap<QString, QString> tags, const QMap<QString, QString>& changes)
 {
     for (auto change = changes.begin(); change != changes.end(); ++change)
@@ -177,7 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
                                              {"[InteropIFD] RelatedImageHeight", "16"},
                                              {"[ExifIFD] SubjectArea", "6 5 1 3"},
                                              {"[ExifIFD] FocalPlaneXResolution", "1500"},
-                                             {"[ExifIFD] FocalPlaneYResolution", "2000"}})}),
+                                             {"[ExifIFD] FocalPlaneYResolution", "2000"}})},
+                      // A block with no room left: the toolkit, which would add the creator
+                      // tool to it, must not make room by dropping the maker notes.
+                      ExifCase{"filling_its_segment", 0, 0, Without(Turned, "[IFD0] Software"), true}),
     CaseName());
 
 // A TIFF copy gets its tags from the photo's XMP, which holds the photo's Exif sizes too.

@@ -163,4 +163,32 @@ TEST(ExifForNewPixels, ABlockCutAnywhereNeitherCrashesNorGrows)
     EXPECT_TRUE(ExifForNewPixels(QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 40), Halved).isEmpty());
 }
 
+// A block as a metadata writer left it keeps the maker notes only where they were, byte for
+// byte: their own offsets point into the block.
+TEST(MakerNotesKept, OnlyWhereTheyWereByteForByte)
+{
+    const QByteArray original = Block({80, 100, 132, 40, 172});
+    QByteArray changed = original;
+    changed[Header + 80 + 3] = 0x22;
+    QByteArray withoutNotes = original;
+    withoutNotes[Header + 64] = char(0x86); // the entry's tag becomes a user comment
+    const struct
+    {
+        const char* name;
+        QByteArray written;
+        QByteArray original;
+        bool kept;
+    } cases[] = {
+        {"the same block", original, original, true},
+        {"the copy describing new pixels", ExifForNewPixels(original, Halved), original, true},
+        {"a byte of the notes changed", changed, original, false},
+        {"the notes moved", Block({150, 100, 132, 16, 172}), original, false},
+        {"the notes dropped", withoutNotes, original, false},
+        {"no block written", QByteArray(), original, false},
+        {"an original without notes", QByteArray(), withoutNotes, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakerNotesKept(c.written, c.original), c.kept) << c.name;
+}
+
 } // namespace
