@@ -37,9 +37,10 @@ QTextCodec* CodecFromFirstBytes(const QByteArray& document)
 }
 
 // The encoding named by the XML declaration at the start of text; empty without one.
+// Documents are read on several threads at once, so each reading has its own expression.
 QString DeclaredEncoding(const QString& text)
 {
-    static const QRegularExpression declaration(QStringLiteral(
+    const QRegularExpression declaration(QStringLiteral(
         "^\\x{FEFF}?<\\?xml\\s[^>]*?\\sencoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._-]*)\\1"));
     return declaration.match(text).captured(2);
 }
