@@ -10,6 +10,6 @@ class QUrl;
 constexpr int DefaultNetworkTimeoutMilliseconds = 30000;
 
 // A request that gives up after timeoutMilliseconds without data (the reply then ends with
-// QNetworkReply::OperationCanceledError) and follows redirects only when they do not leave
-// https for http.
+// QNetworkReply::OperationCanceledError), follows redirects only when they do not leave
+// https for http, and asks for the reply uncompressed, which Qt then never expands.
 QNetworkRequest NetworkRequestWithTimeout(const QUrl& url, int timeoutMilliseconds);

@@ -2,26 +2,103 @@
 
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QRegularExpression>
+#include <QStringView>
+#include <QTextCodec>
+#include <algorithm>
 
 namespace {
 
-// Whether the document type declaration brings declarations of its own (entities,
-// attribute defaults, notations, element types) rather than only naming an outside one,
-// which Qt never fetches. Only the prolog is read: a declaration can stand nowhere else,
-// and Qt expands nothing before the declaration ends.
-template <typename Document>
-bool DeclaresAnything(const Document& document)
+// The byte order mark, which Qt's reader drops from the start of a document.
+constexpr char16_t ByteOrderMark = 0xFEFF;
+
+// The codec Qt's reader picks from a document's first four bytes: a byte order mark, or
+// the bytes of a '<' in UTF-32 or UTF-16; UTF-8 otherwise.
+QTextCodec* CodecFromFirstBytes(const QByteArray& document)
 {
-    QXmlStreamReader prolog(document);
-    while (!prolog.atEnd()) {
-        switch (prolog.readNext()) {
-        case QXmlStreamReader::DTD:
-            return !prolog.entityDeclarations().isEmpty() || prolog.text().indexOf(QLatin1String("<!"), 1) >= 0;
-        case QXmlStreamReader::StartElement:
+    int mib = 106; // UTF-8
+    if (document.size() >= 4) {
+        const auto byte = [&document](int i) { return static_cast<uchar>(document.at(i)); };
+        if ((byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF)
+            || (byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0 && byte(3) == 0))
+            mib = 1017; // UTF-32 with a byte order mark
+        else if (byte(0) == 0x3C && byte(1) == 0 && byte(2) == 0 && byte(3) == 0)
+            mib = 1019; // UTF-32LE
+        else if (byte(0) == 0 && byte(1) == 0 && byte(2) == 0 && byte(3) == 0x3C)
+            mib = 1018; // UTF-32BE
+        else if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE))
+            mib = 1015; // UTF-16 with a byte order mark
+        else if (byte(0) == 0x3C && byte(1) == 0)
+            mib = 1014; // UTF-16LE
+        else if (byte(0) == 0 && byte(1) == 0x3C)
+            mib = 1013; // UTF-16BE
+    }
+    return QTextCodec::codecForMib(mib);
+}
+
+// The encoding named by the XML declaration at the start of text; empty without one.
+// Documents are read on several threads at once, so each reading has its own expression.
+QString DeclaredEncoding(const QString& text)
+{
+    const QRegularExpression declaration(QStringLiteral(
+        "^\\x{FEFF}?<\\?xml\\s[^>]*?\\sencoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._-]*)\\1"));
+    return declaration.match(text).captured(2);
+}
+
+// The document as text, decoded as Qt's reader decodes it: by its first bytes, then by the
+// encoding its declaration names.
+QString DecodedText(const QByteArray& document)
+{
+    QTextCodec* codec = CodecFromFirstBytes(document);
+    QString text = codec->toUnicode(document);
+    QTextCodec* declared = QTextCodec::codecForName(DeclaredEncoding(text).toLatin1());
+    if (declared && declared != codec)
+        text = declared->toUnicode(document);
+    return text;
+}
+
+bool IsBlank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    });
+}
+
+// Whether the document type declaration starting at start brings declarations of its own:
+// an internal subset ('[' outside the quoted identifiers) holding more than white space.
+// One that only names an outside subset is harmless: Qt never fetches it.
+bool HasInternalSubset(const QString& text, int start)
+{
+    QChar quote;
+    for (int i = start; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('>')) {
             return false;
-        default:
-            break;
+        } else if (c == QLatin1Char('[')) {
+            const int end = text.indexOf(QLatin1Char(']'), i + 1);
+            return end < 0 || !IsBlank(QStringView(text).mid(i + 1, end - i - 1));
         }
+    }
+    return false;
+}
+
+// Whether any document type declaration in text declares anything. Qt reads a declaration
+// wherever it stands, before, inside or after the root element, and expands the parameter
+// entities of its subset while it reads it, before it can tell that the declaration stands
+// where none may; the entities and attribute defaults the subset declares are expanded
+// wherever they are used afterwards. So the whole text is searched, and with it the
+// comments and character data, where a declaration is only refused in vain.
+bool DeclaresAnything(const QString& text)
+{
+    static const QString keyword = QStringLiteral("<!DOCTYPE");
+    for (int start = text.indexOf(keyword); start >= 0; start = text.indexOf(keyword, start + keyword.size())) {
+        if (HasInternalSubset(text, start + keyword.size()))
+            return true;
     }
     return false;
 }
@@ -38,7 +115,7 @@ BoundedXmlReader::BoundedXmlReader(QIODevice& device, qint64 maximumBytes)
 {
     const std::optional<QByteArray> document = ReadAtMost(device, maximumBytes);
     if (document)
-        Start(*document, document->size());
+        Start(*document);
     else
         raiseError(TooLargeText(maximumBytes));
 }
@@ -46,19 +123,22 @@ BoundedXmlReader::BoundedXmlReader(QIODevice& device, qint64 maximumBytes)
 BoundedXmlReader::BoundedXmlReader(const QByteArray& document, qint64 maximumBytes)
     : maximumBytes(maximumBytes)
 {
-    Start(document, document.size());
+    Start(document);
 }
 
 BoundedXmlReader::BoundedXmlReader(const QString& document, qint64 maximumBytes)
     : maximumBytes(maximumBytes)
 {
-    Start(document, qint64(document.size()) * qint64(sizeof(QChar)));
+    if (qint64(document.size()) * qint64(sizeof(QChar)) > maximumBytes)
+        raiseError(TooLargeText(maximumBytes));
+    else
+        StartText(document);
 }
 
 void BoundedXmlReader::Restart(const QByteArray& document)
 {
     clear();
-    Start(document, document.size());
+    Start(document);
 }
 
 std::optional<QByteArray> BoundedXmlReader::ReadAtMost(QIODevice& device, qint64 maximumBytes)
@@ -76,14 +156,24 @@ QString BoundedXmlReader::TooLargeText(qint64 maximumBytes)
     return QCoreApplication::translate("BoundedXmlReader", "The document is larger than %1 bytes.").arg(maximumBytes);
 }
 
-template <typename Document>
-void BoundedXmlReader::Start(const Document& document, qint64 bytes)
+void BoundedXmlReader::Start(const QByteArray& document)
 {
-    if (bytes > maximumBytes)
+    if (document.size() > maximumBytes)
         raiseError(TooLargeText(maximumBytes));
-    else if (DeclaresAnything(document))
+    else
+        StartText(DecodedText(document));
+}
+
+void BoundedXmlReader::StartText(const QString& text)
+{
+    if (DeclaresAnything(text)) {
         raiseError(QCoreApplication::translate(
             "BoundedXmlReader", "The document declares entities or defaults of its own, which are not read."));
-    else
-        addData(document);
+        return;
+    }
+    // Qt reads exactly the text searched, never decoding the bytes again in another way:
+    // handed a text, it keeps to UTF-8 whatever the declaration says, and the byte order
+    // mark makes it take the text's first bytes for UTF-8 too, where a text starting with
+    // a zero character would otherwise read as UTF-16.
+    addData(text.startsWith(QChar(ByteOrderMark)) ? text : QChar(ByteOrderMark) + text);
 }

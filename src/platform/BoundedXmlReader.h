@@ -13,9 +13,10 @@ class QIODevice;
 // the caller's limit, and a document type declaration that declares anything. Qt's reader
 // expands declared entities and attribute defaults wherever they are used, so a document
 // of a few kilobytes can make gigabytes of text; none of the documents the program reads
-// has reason to declare either. A refused document reads as an XML error before its first
-// token, so every caller's existing failure path handles it. Past the checks it is Qt's
-// reader, used as one.
+// has reason to declare either. A document in bytes is decoded here, as Qt would decode
+// it, and the reader is handed the text that was checked. A refused document reads as an
+// XML error before its first token, so every caller's existing failure path handles it.
+// Past the checks it is Qt's reader, used as one.
 class BoundedXmlReader : public QXmlStreamReader
 {
 public:
@@ -39,8 +40,9 @@ public:
     static QString TooLargeText(qint64 maximumBytes);
 
 private:
-    template <typename Document>
-    void Start(const Document& document, qint64 bytes);
+    void Start(const QByteArray& document);
+    // Refuses a text that declares anything, or hands it to Qt's reader.
+    void StartText(const QString& text);
 
     qint64 maximumBytes;
 };

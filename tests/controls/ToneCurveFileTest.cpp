@@ -223,6 +223,7 @@ std::vector<HostileCurveFile> HostileCurveFiles()
     QStringList others = AllFour().mid(1);
     const QByteArray rest = "</channel>\n" + others.join('\n').toUtf8() + "\n</tone_curve>\n";
     const QByteArray entity = "<!DOCTYPE tone_curve [<!ENTITY a \"" + QByteArray(" 1").repeated(2000) + "\">]>\n";
+    const QByteArray parameterEntity = "<!DOCTYPE tone_curve [<!ENTITY % p \"<!-- " + QByteArray(4000, 'p') + " -->\">";
     return {
         // 200 million characters once expanded, from 154 KB: Qt's own limit stops only a
         // single entity longer than 4096 characters.
@@ -230,6 +231,11 @@ std::vector<HostileCurveFile> HostileCurveFiles()
         // 60 million characters from 49 KB, small enough that only the declaration refuses it.
         {"QuadraticEntitiesWithinTheSizeLimit",
          {QByteArray(channel0).insert(channel0.indexOf('\n') + 1, entity), "&a;", 15'000, rest}},
+        // 50 million characters from 64 KB, made while a subset is read, wherever it stands.
+        {"ParameterEntitiesInTheSubset",
+         {channel0.left(channel0.indexOf('\n') + 1) + parameterEntity, "%p;", 12'000,
+          "]>\n" + channel0.mid(channel0.indexOf('\n') + 1) + rest}},
+        {"DeclarationAfterTheCurves", {channel0 + rest + parameterEntity, "%p;", 12'000, "]>\n"}},
         // Fifty million numbers to split, which a channel never holds.
         {"CurveFileOf200MB", {channel0, " 0.5", 50'000'000, rest}},
     };

@@ -52,6 +52,14 @@ RepeatedDocument QuadraticEntities(const QByteArray& head, int entityBytes, qint
     return {Prolog + declaration + SettingStart + head, "&a;", uses, tail};
 }
 
+// A subset that repeats one parameter entity of a 4000-character comment `uses` times,
+// about 5 bytes a use.
+RepeatedDocument RepeatedParameterEntity(const QByteArray& head, qint64 uses, const QByteArray& tail)
+{
+    return {head + "<!DOCTYPE setting [<!ENTITY % p \"<!-- " + QByteArray(4000, 'p') + " -->\">", "%p;", uses,
+            "]>\n" + tail};
+}
+
 // A text of `characters` x's where the head ends.
 RepeatedDocument LongText(const QByteArray& head, qint64 characters, const QByteArray& tail)
 {
@@ -92,6 +100,14 @@ std::vector<HostileSetting> HostileSettings()
          LongText(Language("Dusk").replace("</languages>\n", "") + "<lang locale=\"xx_XX\" name=\"\" desc=\"",
                   SettingXml::MaximumDescriptionLength + 1, "\"/></languages>\n" + parameters)},
         {"ParameterValueOf200MB", LongText(valueStart, Megabytes200, valueEnd)},
+        // 800 million characters from 1 MB, made while the subset is read: Qt does so even
+        // where no declaration may stand, and refuses it only afterwards.
+        {"ParameterEntitiesInTheSubset",
+         RepeatedParameterEntity(Prolog, 200'000, SettingStart + Language("Dusk") + parameters)},
+        {"DeclarationAfterTheSetting",
+         RepeatedParameterEntity(Prolog + SettingStart + Language("Dusk") + parameters, 200'000, "")},
+        {"DeclarationInsideTheSetting",
+         RepeatedParameterEntity(Prolog + SettingStart + Language("Dusk"), 200'000, parameters)},
         {"HarmlessButOneByteTooLarge", {harmless, " ", SettingXml::MaximumDocumentBytes + 1 - harmless.size(), ""}},
     };
 }

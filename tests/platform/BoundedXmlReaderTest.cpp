@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTextCodec>
+#include <string>
 
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
@@ -64,7 +65,18 @@ TEST(BoundedXmlReader, RefusesLargeDocumentsAndDeclarationsBeforeTheFirstToken)
          "<?xml version=\"1.0\"?><!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
          "\"http://my.netscape.com/publish/formats/rss-0.91.dtd\"><rss/>",
          1000, "rss"},
-        {"an empty declaration", "<!DOCTYPE s []><s>&amp;&#65;</s>", 1000, "s =&A"},
+        {"a declaration after comments and instructions",
+         "<?xml version=\"1.0\"?><!-- c --><?p x?><!DOCTYPE s [<!ENTITY e \"x\">]><s>&e;</s>", 1000, "!" + Declares},
+        // Qt reads a declaration wherever it stands, repeating its parameter entities, and
+        // only then finds it out of place.
+        {"a declaration after the root element", "<s/><!DOCTYPE s [<!ENTITY % p \"<!-- x -->\"> %p;%p;]>", 1000,
+         "!" + Declares},
+        {"a declaration inside the root element", "<s>text<!DOCTYPE s [<!ENTITY % p \"<!-- x -->\"> %p;]></s>",
+         1000, "!" + Declares},
+        {"a subset behind an identifier holding '>' and '['",
+         "<!DOCTYPE s SYSTEM \"a>[b\" [<!ENTITY e \"x\">]><s>&e;</s>", 1000, "!" + Declares},
+        {"a subset of a parameter entity reference alone", "<!DOCTYPE s [ %p; ]><s/>", 1000, "!" + Declares},
+        {"an empty declaration", "<!DOCTYPE s [ \n ]><s>&amp;&#65;</s>", 1000, "s =&A"},
         {"a broken document stays broken", "<s>text", 1000, "s !Premature end of document."},
     };
     TempFolder folder;
@@ -85,12 +97,46 @@ TEST(BoundedXmlReader, RefusesLargeDocumentsAndDeclarationsBeforeTheFirstToken)
     }
 }
 
-TEST(BoundedXmlReader, DeclarationsAreFoundInAnyEncoding)
+// Every encoding Qt's reader takes a document in, told by a byte order mark, by the bytes
+// of the first '<' or by the declaration: the same document reads the same, and the same
+// declaration is refused.
+TEST(BoundedXmlReader, DocumentsReadAlikeAndDeclarationsAreFoundInEveryEncoding)
 {
-    const QString document = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
-                                            "<!DOCTYPE s [<!ENTITY e \"x\">]><s>&e;</s>");
-    BoundedXmlReader reader(QTextCodec::codecForName("UTF-16")->fromUnicode(document), 1000);
-    EXPECT_EQ(Tokens(reader), "!" + Declares);
+    const struct
+    {
+        const char* codec;
+        bool byteOrderMark;
+    } encodings[] = {{"UTF-8", false}, {"UTF-8", true},     {"UTF-16LE", false}, {"UTF-16BE", false},
+                     {"UTF-16", true}, {"UTF-32LE", false}, {"UTF-32BE", true},  {"ISO-8859-1", false}};
+    for (const auto& encoding : encodings) {
+        SCOPED_TRACE(std::string(encoding.codec) + (encoding.byteOrderMark ? " with a byte order mark" : ""));
+        QTextCodec* codec = QTextCodec::codecForName(encoding.codec);
+        ASSERT_TRUE(codec);
+        QTextCodec::ConverterState state(encoding.byteOrderMark ? QTextCodec::DefaultConversion
+                                                                : QTextCodec::IgnoreHeader);
+        const auto encoded = [&](const QString& body) {
+            const QString document = "<?xml version=\"1.0\" encoding=\"" + QString(encoding.codec) + "\"?>" + body;
+            QTextCodec::ConverterState fresh(state.flags);
+            return codec->fromUnicode(document.constData(), document.size(), &fresh);
+        };
+        BoundedXmlReader plain(encoded(QStringLiteral("<s a=\"\u00e9t\u00e9\">caf\u00e9</s>")), 1000);
+        EXPECT_EQ(Tokens(plain), QStringLiteral("s @\u00e9t\u00e9 =caf\u00e9"));
+        BoundedXmlReader declaring(encoded(QStringLiteral("<!DOCTYPE s [<!ENTITY e \"x\">]><s>&e;</s>")), 1000);
+        EXPECT_EQ(Tokens(declaring), "!" + Declares);
+    }
+}
+
+// A text is read as the text it is. Made into bytes, a text that starts with a zero
+// character looked like UTF-16 to Qt's reader, which then read a document the check had
+// never seen.
+TEST(BoundedXmlReader, ATextIsReadAsItsOwnCharacters)
+{
+    const QByteArray utf16 = QTextCodec::codecForName("UTF-16LE")->fromUnicode(
+        QStringLiteral("<!DOCTYPE s [<!ENTITY e \"x\">]><s>&e;</s>"));
+    BoundedXmlReader reader(QString::fromLatin1(utf16), 1000);
+    const QString tokens = Tokens(reader);
+    EXPECT_TRUE(tokens.startsWith(QLatin1Char('!'))) << tokens.toStdString();
+    EXPECT_NE(tokens, "s =x");
 }
 
 TEST(BoundedXmlReader, AFileAboveTheLimitIsNeverRead)

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "filters/SettingXml.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingDialogService.h"
 
@@ -95,6 +96,35 @@ TEST(EditSettingsDlg, AnEmptyNameKeepsTheEditorOpen)
     QTest::mouseClick(Find<QPushButton>(editor, "okButton"), Qt::LeftButton);
     EXPECT_EQ(editor.result(), QDialog::Accepted);
     EXPECT_FALSE(editor.isVisible());
+}
+
+// A setting whose description is longer than any reader takes would be saved and then never
+// listed again: the editor stays open and says so instead. Spaces around it do not count.
+TEST(EditSettingsDlg, ADescriptionLongerThanASettingHoldsKeepsTheEditorOpen)
+{
+    const int longest = SettingXml::MaximumDescriptionLength;
+    const struct
+    {
+        QString description;
+        bool accepted;
+    } cases[] = {
+        {QString(longest, 'd'), true},
+        {"  \n" + QString(longest, 'd') + "\n ", true},
+        {QString(longest + 1, 'd'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description.size());
+        RecordingDialogService dialogs;
+        EditSettingsDlg editor(nullptr, "Warm", "", {}, "", true);
+        editor.show();
+        Find<QPlainTextEdit>(editor, "descriptionEdit")->setPlainText(c.description);
+        QTest::mouseClick(Find<QPushButton>(editor, "okButton"), Qt::LeftButton);
+        EXPECT_EQ(editor.isVisible(), !c.accepted);
+        EXPECT_EQ(dialogs.criticals,
+                  c.accepted ? QStringList()
+                             : QStringList(QString("The description cannot be longer than %1 characters").arg(longest)));
+        EXPECT_EQ(Find<QPlainTextEdit>(editor, "descriptionEdit")->toPlainText(), c.description);
+    }
 }
 
 TEST(EditSettingsDlg, TheCategoryGroupCanBeHidden)

@@ -329,6 +329,21 @@ TEST_F(RSSFeedTest, AFeedOfManySmallItemsIsReadWhole)
     EXPECT_EQ(feed->GetMessageText(), QString("%1 new messages available. Click to view.").arg(count));
 }
 
+// Qt expands a compressed reply as it arrives, before the feed can count it: a megabyte
+// could become a gigabyte. The feed asks for the reply as it is, and one compressed anyway
+// is never expanded.
+TEST_F(RSSFeedTest, ACompressedReplyIsNeverExpanded)
+{
+    const QByteArray feed = Feed({PubDate(12)});
+    // qCompress puts the length before the zlib stream that "deflate" names.
+    Serve({200, qCompress(feed).mid(4), {{"Content-Encoding", "deflate"}}, false});
+    const auto loaded = LoadedFeed();
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_TRUE(server.requests.first().headers.contains({"accept-encoding", "identity"}));
+    EXPECT_FALSE(loaded->HasNewMessages());
+    EXPECT_EQ(loaded->GetMessageText(), QString::fromLatin1(NoNewsText));
+}
+
 TEST_F(RSSFeedTest, AFailedRequestLeavesTheFeedUnread)
 {
     struct FailureCase

@@ -8,15 +8,18 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 
+#include "support/AddressSpaceLimit.h"
 #include "support/FakeHttpServer.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingDialogService.h"
 #include "support/RecordingUrlHandler.h"
+#include "support/RunawayTimeLimit.h"
 #include "support/SettingsSandbox.h"
 
 namespace {
@@ -193,6 +196,35 @@ TEST_F(TidewellWidgetTest, ASilentServiceChangesNothingAndNeverHoldsUpTheWindow)
         EXPECT_TRUE(widget->isHidden());
     }
     EXPECT_EQ(Stored("Last Message Check Time").toDateTime(), lastCheck);
+}
+
+// The answer is one short element: a reply larger than any answer is broken off soon
+// after the limit, whether or not the service announced its length, and counts as no answer.
+TEST_F(TidewellWidgetTest, AReplyLargerThanAnyAnswerIsBrokenOffAndChangesNothing)
+{
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "length announced" : "length unannounced");
+        server.RouteStreamed(CheckPath, {"<MessageCount>3</MessageCount>", QByteArray(64 * 1024, ' '), 8'000, {}},
+                             announced);
+        server.streamedBytes.clear();
+        const QDateTime lastCheck = DaysFromNow(-10);
+        Store("Last Message Check Time", lastCheck);
+        Store("Last New Message Count", 0);
+        {
+            const RunawayTimeLimit time("checking with a reply of 500 MB", std::chrono::seconds(120));
+            const AddressSpaceLimit memory(256 << 20);
+            auto widget = MakeWidget();
+            widget->CheckForMessages();
+            ASSERT_TRUE(answered->wait(60'000));
+            EXPECT_EQ(answered->first().first().value<QNetworkReply*>()->error(),
+                      QNetworkReply::OperationCanceledError);
+            EXPECT_TRUE(widget->isHidden());
+        }
+        EXPECT_EQ(Stored("Last New Message Count"), QVariant(0));
+        EXPECT_EQ(Stored("Last Message Check Time").toDateTime(), lastCheck);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !server.streamedBytes.isEmpty(); }, 60'000));
+        EXPECT_LT(server.streamedBytes.first(), 64 << 20);
+    }
 }
 
 TEST_F(TidewellWidgetTest, NeverAsksButStillShowsAnUnseenAnswer)

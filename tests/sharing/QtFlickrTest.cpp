@@ -4,6 +4,8 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "sharing/FakeFlickrService.h"
 #include "sharing/flickr/FlickrService.h"
 #include "sharing/flickr/QtFlickr.h"
@@ -125,37 +127,45 @@ TEST_F(QtFlickrTest, ValuesInAnyScriptAndWithFormCharactersPassTheSignatureCheck
     EXPECT_EQ(service.CallsOf("flickr.photosets.create").value(0).parameters.value("auth_token"), service.token);
 }
 
+// The two transfers run at once and may reach the service in either order: each is found
+// by what it is, never by when it arrived.
 TEST_F(QtFlickrTest, UploadSendsSignedFieldsThenOnlyTheFileNameAndEveryByte)
 {
     const QByteArray bytes("\xff\xd8 some jpeg bytes\r\n--not a boundary\xff\xd9", 37);
     const QString path = folder.writeFile(QStringLiteral("Été à la plage.jpg"), bytes);
     client.SetAuthToken(service.token);
-    client.Upload(QtfUploadPhoto{path, {}, {{"tags", QStringLiteral("Ombrel \"Kodak Ü Film\"")}, {"is_public", "1"}}},
-                  {{"photoid", ""}}, nullptr);
+    const int uploadId =
+        client.Upload(QtfUploadPhoto{path, {}, {{"tags", QStringLiteral("Ombrel \"Kodak Ü Film\"")}, {"is_public", "1"}}},
+                      {{"photoid", ""}}, nullptr);
     client.Upload(QtfUploadPhoto{path, QStringLiteral("42"), {}}, {}, nullptr);
     ASSERT_TRUE(WaitForReplies(2));
 
-    const FakeFlickrService::Call upload = service.calls.at(0);
-    EXPECT_EQ(upload.method, "upload");
+    ASSERT_EQ(service.CallsOf("upload").size(), 1);
+    const FakeFlickrService::Call upload = service.CallsOf("upload").first();
     EXPECT_TRUE(upload.signatureValid);
     EXPECT_EQ(upload.fileName, QStringLiteral("Été à la plage.jpg"));
     EXPECT_EQ(upload.fileBytes, bytes);
     EXPECT_EQ(upload.parameters.value("tags"), QStringLiteral("Ombrel \"Kodak Ü Film\""));
-    EXPECT_EQ(finished.at(0).error.code, 0);
-    EXPECT_EQ(finished.at(0).response.value("photoid").text, QStringLiteral("1001"));
+    const auto uploaded = std::find_if(finished.begin(), finished.end(),
+                                       [uploadId](const Finished& reply) { return reply.id == uploadId; });
+    ASSERT_NE(uploaded, finished.end());
+    EXPECT_EQ(uploaded->error.code, 0);
+    EXPECT_EQ(uploaded->response.value("photoid").text, QStringLiteral("1001"));
 
     const QByteArray type = [&] {
-        for (const auto& header : service.server.requests.at(0).headers)
-            if (header.first == "content-type")
-                return header.second;
+        for (const FakeHttpServer::Request& request : service.server.requests)
+            if (request.body == upload.rawBody)
+                for (const auto& header : request.headers)
+                    if (header.first == "content-type")
+                        return header.second;
         return QByteArray();
     }();
     const QByteArray boundary = type.mid(type.indexOf("boundary=") + 9);
     EXPECT_EQ(boundary.size(), 15);
     EXPECT_TRUE(upload.rawBody.endsWith(bytes + "\r\n--" + boundary + "--\r\n\r\n"));
 
-    const FakeFlickrService::Call replace = service.calls.at(1);
-    EXPECT_EQ(replace.method, "replace");
+    ASSERT_EQ(service.CallsOf("replace").size(), 1);
+    const FakeFlickrService::Call replace = service.CallsOf("replace").first();
     EXPECT_EQ(replace.parameters.value("photo_id"), "42");
     EXPECT_TRUE(replace.signatureValid);
 }

@@ -11,6 +11,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
+#include "filters/SettingXml.h"
 
 namespace {
 
@@ -155,6 +156,13 @@ void EditSettingsDlg::accept()
     if (nameEdit->text().isEmpty()) {
         HostDialogService::Current().ShowCritical(this, BaseGraphicsApplication::ProductName(),
                                                   tr("The Name cannot be empty"));
+        return;
+    }
+    // Every reader refuses a setting with a longer description, so saved it would be lost.
+    if (Description().size() > SettingXml::MaximumDescriptionLength) {
+        HostDialogService::Current().ShowCritical(
+            this, BaseGraphicsApplication::ProductName(),
+            tr("The description cannot be longer than %1 characters").arg(SettingXml::MaximumDescriptionLength));
         return;
     }
     QDialog::accept();

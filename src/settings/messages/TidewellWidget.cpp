@@ -14,6 +14,7 @@
 #include "application/Clock.h"
 #include "application/WebPage.h"
 #include "application/HostDialogService.h"
+#include "application/ReplySizeLimit.h"
 #include "parameters/PreferenceKeys.h"
 
 const QLatin1String TidewellWidget::LastMessageViewTimeKey{"Last Message View Time"};
@@ -23,6 +24,8 @@ const QLatin1String TidewellWidget::LastNewMessageCountKey{"Last New Message Cou
 namespace {
 
 constexpr qint64 SecondsPerDay = 86400;
+// The service answers with one short element; a reply larger than this is none of its.
+constexpr qint64 MaximumReplyBytes = 64 * 1024;
 
 // The default of both times, and what a time in the future is reset to.
 QDateTime LocalEpoch()
@@ -156,8 +159,9 @@ void TidewellWidget::CheckForMessages()
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                    == QMessageBox::Yes;
         if (allowed) {
-            network->get(NetworkRequestWithTimeout(
-                QUrl(PageUrl(QStringLiteral("CheckMessages.aspx"))), timeoutMilliseconds));
+            LimitReplySize(network->get(NetworkRequestWithTimeout(
+                               QUrl(PageUrl(QStringLiteral("CheckMessages.aspx"))), timeoutMilliseconds)),
+                           MaximumReplyBytes);
             return;
         }
         // Declined: ask again only after the next interval.

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "application/NetworkRequestWithTimeout.h"
+#include "application/ReplySizeLimit.h"
 #include "sharing/facebook/FacebookService.h"
 
 GraphClient::GraphClient(QObject* parent) : QObject(parent), network(new QNetworkAccessManager(this)) {}
@@ -46,8 +47,10 @@ QNetworkReply* GraphClient::Send(const QString& path, const QString& query, bool
 
 void GraphClient::Answer(QNetworkReply* reply, Handler signal)
 {
+    LimitReplySize(reply, MaximumReplyBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, signal] {
         reply->deleteLater();
-        (this->*signal)(reply->error(), BodyText(reply->readAll()));
+        // A reply broken off is closed: there is nothing left to read.
+        (this->*signal)(reply->error(), BodyText(reply->isOpen() ? reply->readAll() : QByteArray()));
     });
 }

@@ -26,6 +26,10 @@ public:
     // Posts a new album named name.
     void CreateAlbum(const QString& name);
 
+    // A user's data or a page of albums is some kilobytes; a reply larger than this is
+    // broken off and fails like any other.
+    static constexpr qint64 MaximumReplyBytes = 8 << 20;
+
     // The body as text; empty for a request that failed before any reply.
     static QString BodyText(const QByteArray& body);
 

@@ -3,11 +3,14 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+#include <chrono>
 
 #include "sharing/facebook/FacebookService.h"
 #include "sharing/facebook/GraphClient.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/FakeHttpServer.h"
 #include "support/QtPrinters.h"
+#include "support/RunawayTimeLimit.h"
 #include "support/SettingsSandbox.h"
 
 namespace {
@@ -35,6 +38,33 @@ TEST(GraphClient, OverlappingRequestsEachGetTheirOwnReply)
     ASSERT_TRUE(QTest::qWaitFor([&] { return listed.size() == 1 && created.size() == 1; }, 5000));
     EXPECT_EQ(users.size(), 0);
     EXPECT_EQ(listed.at(0).at(1).toString(), R"({"data":[]})");
+}
+
+// A reply larger than any the service sends is broken off soon after the limit, announced
+// or not, and fails like any other.
+TEST(GraphClient, AReplyLargerThanAnyIsBrokenOffAndFails)
+{
+    SettingsSandbox settings;
+    FakeHttpServer graph;
+    settings.Set(FacebookService::GraphAddressKey, graph.Address("/"));
+    GraphClient client;
+    QSignalSpy listed(&client, &GraphClient::AlbumsReplied);
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "length announced" : "length unannounced");
+        graph.RouteStreamed("/me/albums", {R"({"data":[)", R"({"id":"1","name":"Album"},)", 20'000'000, "]}"},
+                            announced);
+        graph.streamedBytes.clear();
+        listed.clear();
+        {
+            const RunawayTimeLimit time("listing 500 MB of albums", std::chrono::seconds(120));
+            const AddressSpaceLimit memory(256 << 20);
+            client.RequestAlbums();
+            ASSERT_TRUE(listed.wait(60'000));
+        }
+        EXPECT_EQ(listed.at(0).at(0).value<QNetworkReply::NetworkError>(), QNetworkReply::OperationCanceledError);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !graph.streamedBytes.isEmpty(); }, 60'000));
+        EXPECT_LT(graph.streamedBytes.first(), 64 << 20);
+    }
 }
 
 TEST(GraphClient, BodyIsUtf8UpToTheFirstNul)

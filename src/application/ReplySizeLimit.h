@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QNetworkReply;
+
+// Breaks off reply as soon as the service announces or has sent more than maximumBytes; the
+// reply then finishes with QNetworkReply::OperationCanceledError, the way every failed
+// request of the program ends. For a reply that is read whole once it has finished, which
+// Qt otherwise collects however large it grows.
+void LimitReplySize(QNetworkReply* reply, qint64 maximumBytes);
