@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <boost/shared_ptr.hpp>
 
@@ -113,9 +114,9 @@ public:
     boost::shared_ptr<ImageIO> CurrentImageIO() const { return currentImageIO; }
     // The preview pyramid of the current photo.
     ImagePyramid& Pyramid() { return pyramid; }
-    // The dialog registered by ConnectPyramidCompleted, or null: photos are handed over
-    // only once a dialog listens for them.
-    QObject* PyramidReceiver() const { return pyramidReceiver; }
+    // The dialog registered by ConnectPyramidCompleted while it lives, or null: photos are
+    // handed over only once a dialog listens for them.
+    QObject* PyramidReceiver() const { return pyramidReceiver.data(); }
 
 signals:
     void FilesAdded(QList<int> ids);
@@ -145,6 +146,8 @@ private:
     QMap<int, ImageRecord> images;
     int currentImageId = -1;
     int nextImageId = 0;
-    QObject* pyramidReceiver = nullptr;
+    // The dialog goes at the end of its run, before the batch and before the program ends,
+    // while searches and later starts may still bring photos.
+    QPointer<QObject> pyramidReceiver;
     DisplayColorManagement displayColorManagement;
 };
