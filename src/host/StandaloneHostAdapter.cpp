@@ -28,6 +28,9 @@ PixelLayout RgbLayout(int channels)
     return PixelLayout{RgbModel, 3, alpha, 1, 1, alpha ? 4 : 3};
 }
 
+// How long after a load failure others are awaited to be told with it.
+constexpr int LoadFailureQuietMilliseconds = 300;
+
 // The program's 16-bit full scale.
 constexpr unsigned short FullySelected16 = 32768;
 
@@ -46,6 +49,9 @@ void FillRows(BVImageBuffer& mask, T value)
 StandaloneHostAdapter::StandaloneHostAdapter(DisplayColorManagement::ProfileSource displayProfile)
     : displayColorManagement(std::move(displayProfile))
 {
+    loadFailureReport.setSingleShot(true);
+    loadFailureReport.setInterval(LoadFailureQuietMilliseconds);
+    connect(&loadFailureReport, &QTimer::timeout, this, &StandaloneHostAdapter::ShowLoadFailures);
 }
 
 StandaloneHostAdapter::~StandaloneHostAdapter()
@@ -256,10 +262,27 @@ bool StandaloneHostAdapter::LoadNextImage(bool interactive)
 
 void StandaloneHostAdapter::ReportLoadFailure(const QString& text, bool interactive)
 {
-    if (interactive)
-        HostDialogService::Current().ShowWarning(nullptr, QString(), text);
-    else
+    if (!interactive) {
         errorLog += text + QLatin1Char('\n');
+        return;
+    }
+    loadFailures << text;
+    // While a message is open, what fails meanwhile waits for the next one.
+    if (!showingLoadFailures)
+        loadFailureReport.start();
+}
+
+void StandaloneHostAdapter::ShowLoadFailures()
+{
+    if (loadFailures.isEmpty())
+        return;
+    const QString text = loadFailures.join(QLatin1Char('\n'));
+    loadFailures.clear();
+    showingLoadFailures = true;
+    HostDialogService::Current().ShowWarning(nullptr, QString(), text);
+    showingLoadFailures = false;
+    if (!loadFailures.isEmpty())
+        loadFailureReport.start();
 }
 
 bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <boost/shared_ptr.hpp>
 
 #include "host/DisplayColorManagement.h"
@@ -113,9 +116,9 @@ public:
     boost::shared_ptr<ImageIO> CurrentImageIO() const { return currentImageIO; }
     // The preview pyramid of the current photo.
     ImagePyramid& Pyramid() { return pyramid; }
-    // The dialog registered by ConnectPyramidCompleted, or null: photos are handed over
-    // only once a dialog listens for them.
-    QObject* PyramidReceiver() const { return pyramidReceiver; }
+    // The dialog registered by ConnectPyramidCompleted while it lives, or null: photos are
+    // handed over only once a dialog listens for them.
+    QObject* PyramidReceiver() const { return pyramidReceiver.data(); }
 
 signals:
     void FilesAdded(QList<int> ids);
@@ -127,6 +130,8 @@ public slots:
 
 private:
     void ReportLoadFailure(const QString& text, bool interactive);
+    // One message for the load failures gathered since the last one.
+    void ShowLoadFailures();
     // The 8-bit image the pyramid is built from: a view of 8-bit pixels, a copy of 16-bit ones.
     boost::shared_ptr<Image<unsigned char>> MakePyramidSource(const boost::shared_ptr<BVImageBuffer>& pixels);
     // The current photo as an 8-bit image while the pyramid has no levels, or null.
@@ -145,6 +150,14 @@ private:
     QMap<int, ImageRecord> images;
     int currentImageId = -1;
     int nextImageId = 0;
-    QObject* pyramidReceiver = nullptr;
+    // The dialog goes at the end of its run, before the batch and before the program ends,
+    // while searches and later starts may still bring photos.
+    QPointer<QObject> pyramidReceiver;
     DisplayColorManagement displayColorManagement;
+    // Load failures the user is to be told about. Photos of one intake that cannot be read
+    // fail moments apart (the one shown, then the strip's pictures): they are told in one
+    // message once no other failure followed for a moment, not in one box each.
+    QStringList loadFailures;
+    QTimer loadFailureReport;
+    bool showingLoadFailures = false;
 };

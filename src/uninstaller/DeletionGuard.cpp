@@ -192,7 +192,9 @@ DeletionGuard::Verdict DeletionGuard::CheckFile(const QString& path) const
     return Judged(path, [&](const Components& components, const Verdict& verdict) {
         if (verdict.kind == Kind::Folder)
             return QStringLiteral("it is a folder, not a file");
-        if (!IsInOwnFolder(components) && !IsListed(components))
+        // Files are named by a store the user can write: lying in one of the product's
+        // own folders is not enough, as those keep what the uninstall leaves on purpose.
+        if (!IsListed(components))
             return QStringLiteral("the installation did not write it");
         return QString();
     });

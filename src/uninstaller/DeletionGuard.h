@@ -19,9 +19,8 @@ class InstallationRecord;
 // - a folder goes whole only when it is one of the product's own folders,
 //   <prefix>/{lib,share}/{Caskel,Brevane}/<product>, or when it is named after its owner
 //   and holds nothing but files the record's manifest lists;
-// - a file goes only when it lies in one of the product's own folders or the manifest
-//   lists it; a shortcut only when it is a link into the product's own folders (and is in
-//   the manifest, when the record has one).
+// - a file goes only when the manifest lists it; a shortcut only when it is a link into
+//   the product's own folders (and is in the manifest, when the record has one).
 //
 // Whatever is found is judged as it is, never through a link: a link is an entry to
 // remove, never a way to somewhere else.

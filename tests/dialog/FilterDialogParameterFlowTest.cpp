@@ -158,6 +158,7 @@ TEST_F(ParameterFlowTest, APhotoThatIsUnknownOrCannotBeLoadedChangesNothingButTh
         EXPECT_EQ(run.Current().value(GrainStrength), QVariant(11.0));
         EXPECT_TRUE(dialog.area->calls.contains("ScheduleZoomFit"));
     }
+    ASSERT_TRUE(run.dialogs.WaitForWarnings(1));
     EXPECT_EQ(run.dialogs.warnings.size(), 1);
 }
 

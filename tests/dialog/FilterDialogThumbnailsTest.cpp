@@ -255,6 +255,7 @@ TEST_F(FilterDialogThumbnailsTest, VanishedPhotoIsDroppedAndTheOthersGoOn)
     ASSERT_TRUE(QFile::remove(Host().GetImageRecord(ids[1]).fileName));
     dialog->RenderAll();
 
+    ASSERT_TRUE(sandbox.dialogs.WaitForWarnings(1));
     ASSERT_EQ(sandbox.dialogs.warnings.size(), 1);
     EXPECT_TRUE(sandbox.dialogs.warnings.first().startsWith("Unable to load")) << sandbox.dialogs.warnings.first().toStdString();
     EXPECT_FALSE(Host().GetImageIds().contains(ids[1]));
@@ -304,6 +305,7 @@ TEST_F(FilterDialogThumbnailsTest, FailedLoadGoesBackToThePhotoShown)
     dialog->newImageCalls.clear();
     Host().AddFiles({broken});
 
+    ASSERT_TRUE(sandbox.dialogs.WaitForWarnings(1));
     ASSERT_EQ(sandbox.dialogs.warnings.size(), 1);
     EXPECT_EQ(dialog->newImageCalls.first().first, ids[1]);
     EXPECT_EQ(Host().GetCurrentImageIndex(), ids[1]);

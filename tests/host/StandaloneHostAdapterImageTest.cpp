@@ -9,6 +9,7 @@
 #include <QRunnable>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdlib>
@@ -62,6 +63,14 @@ protected:
 
     QString Path(const char* name) const { return folder.filePath(QString::fromUtf8(name)); }
 
+    // The messages shown, once the load failures gathered for one have been told.
+    QStringList ToldWarnings()
+    {
+        // None after a while is a result too: the caller compares what it got.
+        static_cast<void>(dialogs.WaitForWarnings(1));
+        return dialogs.warnings;
+    }
+
     // Waits until the current pyramid has signalled completion at least `count` times.
     bool WaitForPyramid(QSignalSpy& spy, int count)
     {
@@ -106,7 +115,7 @@ TEST_F(HostImageTest, BrokenPhotosAreDroppedWithTheirMessageAndThePreviousPhotoS
         EXPECT_EQ(removed.at(0).at(0).value<QList<int>>(), QList<int>({c.id}));
         EXPECT_FALSE(host.GetImageIds().contains(c.id));
         const QString expected = QString::fromUtf8(c.expectedMessageStart).arg(path);
-        const QString shown = c.interactive ? dialogs.warnings.value(0) : host.errorLog;
+        const QString shown = c.interactive ? ToldWarnings().value(0) : host.errorLog;
         EXPECT_TRUE(shown.startsWith(expected)) << shown.toStdString();
         if (expected.endsWith(": ")) {
             EXPECT_GT(shown.size(), expected.size() + 1) << "the reason is given";
@@ -129,6 +138,32 @@ TEST_F(HostImageTest, BrokenPhotosAreDroppedWithTheirMessageAndThePreviousPhotoS
     EXPECT_TRUE(dialogs.warnings.isEmpty());
 }
 
+// A folder of files named like photos that are none: the photo the window opens with and
+// the strip's pictures all fail to load, each moments after the other. The user is told
+// once, in one message that names each of them, not in one box after another.
+TEST_F(HostImageTest, PhotosThatFailToLoadTogetherAreToldInOneMessage)
+{
+    PixelLayout layout;
+    EXPECT_FALSE(host.SetCurrentImage(BrokenPhoto, true));
+    EXPECT_FALSE(host.LoadFullImage(Path("photo.png"), layout, PngPhoto));
+    EXPECT_FALSE(host.LoadFullImage(Path("missing.jpg"), layout, MissingPhoto));
+
+    ASSERT_TRUE(dialogs.WaitForWarnings(1));
+    QTest::qWait(500);
+    ASSERT_EQ(dialogs.warnings.size(), 1) << dialogs.warnings.join("\n---\n").toStdString();
+    const QStringList lines = dialogs.warnings.first().split('\n');
+    ASSERT_EQ(lines.size(), 3) << dialogs.warnings.first().toStdString();
+    const char* const names[] = {"broken.jpg", "photo.png", "missing.jpg"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(lines[i].startsWith(QString("Unable to load '%1': ").arg(Path(names[i])))) << lines[i].toStdString();
+
+    // Told, the list starts again: a later failure has a message of its own.
+    EXPECT_FALSE(host.SetCurrentImage(TruncatedPhoto, true));
+    ASSERT_TRUE(dialogs.WaitForWarnings(2));
+    EXPECT_TRUE(dialogs.warnings[1].startsWith(QString("Unable to load '%1': ").arg(Path("truncated.jpg"))));
+    EXPECT_FALSE(dialogs.warnings[1].contains('\n'));
+}
+
 // Pixel bombs of a few megabytes declaring 1600 megapixels, one a TIFF under a JPEG's name:
 // refused from their header with a message that gives the size and the limit, without the
 // memory they declare, and the photo shown before stays.
@@ -145,10 +180,10 @@ TEST_F(HostImageTest, PhotosAboveTheLimitAreRefusedBeforeTheirMemoryIsAskedFor)
         SCOPED_TRACE(path.toStdString());
         dialogs.warnings.clear();
         EXPECT_FALSE(host.SetCurrentImage(id, true));
-        EXPECT_EQ(dialogs.warnings, QStringList(QString("Unable to load '%1': The photo is 40000 x 40000 pixels "
-                                                        "(1600 megapixels); photos of up to 500 megapixels are "
-                                                        "opened.")
-                                                    .arg(path)));
+        EXPECT_EQ(ToldWarnings(), QStringList(QString("Unable to load '%1': The photo is 40000 x 40000 pixels "
+                                                      "(1600 megapixels); photos of up to 500 megapixels are "
+                                                      "opened.")
+                                                  .arg(path)));
         EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 640, 480));
     }
 }
@@ -405,7 +440,7 @@ TEST_F(HostImageTest, FullImagesLoadWithoutChangingTheCurrentOne)
     EXPECT_FALSE(host.LoadFullImage(Path("missing.jpg"), layout, MissingPhoto));
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed.at(0).at(0).value<QList<int>>(), QList<int>({int(MissingPhoto)}));
-    ASSERT_EQ(dialogs.warnings.size(), 1);
+    ASSERT_EQ(ToldWarnings().size(), 1);
     EXPECT_TRUE(dialogs.warnings[0].startsWith(QString("Unable to load '%1'").arg(Path("missing.jpg"))));
 }
 

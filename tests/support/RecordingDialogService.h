@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QTest>
 
 #include "application/HostDialogService.h"
 
@@ -87,6 +88,13 @@ public:
         const QString answer = textAnswers.isEmpty() ? QString() : textAnswers.takeFirst();
         *ok = !answer.isNull();
         return answer;
+    }
+
+    // Photos that fail to load are told a moment later, together in one message: true once
+    // at least `count` warnings were shown.
+    bool WaitForWarnings(int count)
+    {
+        return QTest::qWaitFor([this, count] { return warnings.size() >= count; }, 10000);
     }
 
     QStringList titles;

@@ -18,6 +18,7 @@ protected:
     void SetUp() override
     {
         sandbox.MakeFile("prefix/lib/Caskel/Ombrel/ombrel");
+        sandbox.MakeFile("prefix/lib/Caskel/Ombrel/unrecorded.txt");
         sandbox.MakeLink("prefix/bin/ombrel", "../lib/Caskel/Ombrel/ombrel");
         sandbox.MakeLink("prefix/bin/unrecorded", "../lib/Caskel/Ombrel/ombrel");
         sandbox.MakeLink("prefix/bin/absolute", sandbox.Path("prefix/lib/Caskel/Ombrel/ombrel"));
@@ -101,6 +102,8 @@ TEST_F(DeletionGuardTest, OnlyWhatTheInstallationProvablyMadeIsAllowed)
         {"a folder through a link", Check::FolderTree, "prefix/lib/in/Deeper", "Deeper", Outcome::Refused},
 
         {"a file in the program folder", Check::File, "prefix/lib/Caskel/Ombrel/ombrel", "", Outcome::Allowed},
+        {"an unrecorded file in the program folder", Check::File, "prefix/lib/Caskel/Ombrel/unrecorded.txt", "",
+         Outcome::Refused},
         {"a recorded file", Check::File, "prefix/lib/Editor/Plug-ins/Mixed/plugin.so", "", Outcome::Allowed},
         {"another program's command", Check::File, "prefix/bin/other-tool", "", Outcome::Refused},
         {"another's file beside a recorded one", Check::File, "prefix/lib/Editor/Plug-ins/Mixed/theirs.txt", "",

@@ -202,6 +202,11 @@ TEST(UninstallNeighbours, TheUsersStoreNamesNothingThatGoes)
         {"the user's store names another program's file",
          [](UninstallSandbox& s, SettingsRegistry& r) { return InUserStore(s, r, s.Path("prefix/lib/OtherApp/run")); },
          true, true},
+        {"the user's store names a file the uninstall keeps in the shared data",
+         [](UninstallSandbox& s, SettingsRegistry& r) {
+             return InUserStore(s, r, s.Path("prefix/share/Caskel/Ombrel/Styles.txt"));
+         },
+         true, true},
         {"the user's store names a photo",
          [](UninstallSandbox& s, SettingsRegistry& r) {
              return InUserStore(s, r, s.Path("home/.local/share/Photos/beach.jpg"));

@@ -49,7 +49,8 @@ void PhotoSearchRun::Start(const QStringList& paths)
 
 void PhotoSearchRun::StartNext()
 {
-    if (waiting.isEmpty())
+    // Finished may have started the next search already (its handlers run events).
+    if (waiting.isEmpty() || IsBusy())
         return;
     const QStringList paths = waiting.takeFirst();
     walk = std::make_unique<FolderWalk>(limits);

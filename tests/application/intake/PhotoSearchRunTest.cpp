@@ -47,6 +47,40 @@ TEST(PhotoSearchRun, SearchesOffTheGuiThreadInTheOrderAskedFor)
     EXPECT_FALSE(run.IsBusy());
 }
 
+// What a search's end leads to may start more searches before it returns: the message
+// about it runs events, in which later starts hand over their paths. The first of them
+// runs; the others wait for it, and none is dropped or started over it.
+TEST(PhotoSearchRun, SearchesAskedForAsOneEndsWaitForEachOther)
+{
+    std::atomic<bool> released{false};
+    PhotoSearchRun run(nullptr, FolderWalk::DefaultLimits, [&](const QStringList& paths, FolderWalk&) {
+        if (paths == QStringList({"slow"})) {
+            while (!released)
+                QThread::msleep(5);
+        }
+        PhotoSearchResult result;
+        result.photos << paths.first() + ".jpg";
+        return result;
+    });
+    QStringList finished;
+    QObject::connect(&run, &PhotoSearchRun::Finished, [&](const PhotoSearchResult& result) {
+        finished << result.photos;
+        if (result.photos == QStringList({"first.jpg"})) {
+            run.Start({"slow"});
+            run.Start({"last"});
+        }
+    });
+    run.Start({"first"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(finished, QStringList({"first.jpg"}));
+    EXPECT_TRUE(run.IsBusy());
+    released = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.size() == 3; }, 10000));
+    EXPECT_EQ(finished, QStringList({"first.jpg", "slow.jpg", "last.jpg"}));
+    EXPECT_FALSE(run.IsBusy());
+}
+
 // A search that lasts shows its progress, over the user's window once that is up (a modal
 // window would block it elsewhere); Cancel stops it, and it brings nothing.
 TEST(PhotoSearchRun, ALongSearchShowsItsProgressAndCancelStopsIt)

@@ -184,6 +184,24 @@ TEST(MainWindowRun, PendingPhotosWaitForTheDialogInQuarterSecondSteps)
     EXPECT_EQ(window.findChild<QListWidget*>("fileList")->count(), 2);
 }
 
+// Once the dialog that listened is gone (the run goes on to its batch or its end), photos
+// that a late search or start brings wait: nothing reaches the window that was.
+TEST(MainWindowRun, PhotosFoundAfterTheDialogClosedWaitForTheNext)
+{
+    StandaloneHostAdapter host;
+    MainWindow window(&host);
+    {
+        ScriptedDialog listening(nullptr);
+        host.ConnectPyramidCompleted(&listening);
+    }
+
+    EXPECT_EQ(host.PyramidReceiver(), nullptr);
+    window.fileAdded("late.jpg");
+    window.sendFilesToHostAdapter();
+    EXPECT_TRUE(host.GetImageIds().isEmpty());
+    EXPECT_EQ(window.GetFileNames(), QStringList({"late.jpg"}));
+}
+
 TEST(MainWindowProgress, ShowsTheHostsRenderProgressAndTheFileCount)
 {
     StandaloneHostAdapter host;
