@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Usage: scripts/soak-tests.sh RUNS [BUSY [JOBS]]
-# Runs the whole CTest suite of an existing build/ RUNS times in a row, never retrying a
-# failed test, with BUSY busy-looping processes beside it (default 0) and JOBS tests at
-# once (default: one per core). Prints for each run whether it passed, the tests that
-# failed and its wall time, then a summary; keeps the log of every failed run in
-# build/soak/. Exits with 1 when any run failed.
+# Usage: [BUILD_DIR=build] scripts/soak-tests.sh RUNS [BUSY [JOBS]]
+# Runs the whole CTest suite of an existing build folder RUNS times in a row, never
+# retrying a failed test, with BUSY busy-looping processes beside it (default 0) and JOBS
+# tests at once (default: one per core). Prints for each run whether it passed, the tests
+# that failed and its wall time, then a summary; keeps the logs of every failed run in
+# BUILD_DIR/soak/. Exits with 1 when any run failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if (($# < 1)) || ! [[ "$1" =~ ^[1-9][0-9]*$ ]] || ! [[ "${2:-0}" =~ ^[0-9]+$ ]] ||
@@ -15,13 +15,14 @@ fi
 runs=$1
 busy=${2:-0}
 jobs=${3:-$(nproc)}
-if [[ ! -f build/CTestTestfile.cmake ]]; then
-  echo "No build/ with tests: run scripts/build.sh first." >&2
+ctest_build=${BUILD_DIR:-build}
+if [[ ! -f "$ctest_build/CTestTestfile.cmake" ]]; then
+  echo "No tests in $ctest_build/: run scripts/build.sh first." >&2
   exit 2
 fi
 source scripts/ctest-lib.sh
 ctest_environment
-logs=build/soak
+logs=$ctest_build/soak
 mkdir -p "$logs"
 
 # Each a process of its own, ended by its id when the soak ends.
@@ -52,7 +53,7 @@ for ((run = 1; run <= runs; ++run)); do
     printf 'run %d: passed in %d s\n' "$run" "$seconds"
     rm -f "$logs/run-$run.out"
   else
-    cp build/Testing/Temporary/LastTest.log "$logs/run-$run-LastTest.log" 2>/dev/null || true
+    cp "$ctest_build/Testing/Temporary/LastTest.log" "$logs/run-$run-LastTest.log" 2>/dev/null || true
     failed=$(last_failed_ctests | paste -sd ' ' -)
     printf 'run %d: FAILED in %d s: %s (logs: %s/run-%d*)\n' "$run" "$seconds" "${failed:-CTest status $status}" \
       "$logs" "$run"
