@@ -15,27 +15,32 @@ ctest_environment
 # end of the output, so that a flaky test is seen and mended instead of hidden.
 first_try=0
 run_ctest --output-on-failure -j"$(nproc)" --timeout 600 || first_try=$?
-second_try=()
+retried=()
+failed_twice=()
 if ((first_try != 0)); then
-  mapfile -t second_try < <(last_failed_ctests)
-  if ((${#second_try[@]} == 0)); then
+  mapfile -t retried < <(last_failed_ctests)
+  if ((${#retried[@]} == 0)); then
     echo "CTest failed (status $first_try) without naming a failed test." >&2
     exit "$first_try"
   fi
-  echo "Trying once more: ${second_try[*]}"
-  if ! rerun_failed_ctests --output-on-failure --timeout 600; then
-    echo "Failed twice:" >&2
-    last_failed_ctests | sed 's/^/  /' >&2
-    exit 1
-  fi
+  echo "Trying once more: ${retried[*]}"
+  rerun_failed_ctests --output-on-failure --timeout 600 || mapfile -t failed_twice < <(last_failed_ctests)
 fi
 report_second_tries() {
-  if ((${#second_try[@]} > 0)); then
-    echo "Passed only at the second try (flaky: find the cause):"
-    printf '  %s\n' "${second_try[@]}"
-  fi
+  local name
+  for name in "${retried[@]}"; do
+    if [[ " ${failed_twice[*]} " != *" $name "* ]]; then
+      echo "Passed only at its second try (flaky: find the cause): $name"
+    fi
+  done
+  for name in "${failed_twice[@]}"; do
+    echo "Failed both tries: $name" >&2
+  done
 }
 trap report_second_tries EXIT
+if ((${#failed_twice[@]} > 0)); then
+  exit 1
+fi
 
 # Each fuzz target once over its committed corpus (when clang is here): seconds, not a campaign.
 scripts/fuzz.sh --regression
