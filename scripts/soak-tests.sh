@@ -34,6 +34,8 @@ end_busy_processes() {
   rm -rf "$XDG_RUNTIME_DIR"
 }
 trap end_busy_processes EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 for ((i = 0; i < busy; ++i)); do
   bash -c 'while :; do :; done' &
   busy_processes+=($!)
