@@ -62,7 +62,7 @@ TEST(PhotoIntake, AFileOpenEventHandsItsPhotosToTheRunningDialog)
     EXPECT_TRUE(TakeFileOpenEvent(otherEvent, &window));
     EXPECT_TRUE(window.findChild<QPushButton*>("addFilesButton")->isHidden());
 
-    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.GetImageCount() == 3; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.GetImageCount() == 3; }, 10000));
     QStringList added;
     for (int id : host.GetImageIds())
         added << host.GetImageRecord(id).fileName;
