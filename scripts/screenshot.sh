@@ -32,7 +32,7 @@ mkdir -m 700 "$private/runtime"
 rm -f "$out"
 XDG_RUNTIME_DIR="$private/runtime" XDG_CONFIG_HOME="$private/config" XDG_DATA_HOME="$private/data" \
   OMBREL_SCREENSHOT="$out" \
-  xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$program" "$@"
+  "$root/scripts/with-xvfb.sh" -s "-screen 0 1280x800x24" "$program" "$@"
 if [[ ! -s "$out" ]]; then
   echo "No screenshot was saved to $out" >&2
   exit 1

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
+#include <memory>
 
 #include "filters/BlackAndWhite.h"
 #include "filters/CreateFilter.h"
 #include "filters/OmbrelFilter.h"
+#include "filters/ParameterDeclarations.h"
 #include "imaging/ProgramEnvironment.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
@@ -15,6 +18,31 @@
 namespace {
 
 using namespace ParameterCodes;
+
+// The registry is process-wide: other tests of this program fill it too, so what making a
+// filter declares is judged against a registry of the test's own that starts as a copy.
+std::unique_ptr<ParameterRegistry> CopyOfTheRegistry()
+{
+    auto copy = std::make_unique<ParameterRegistry>();
+    const QMap<int, ParameterDefinition> definitions = ParameterRegistry::Instance().Definitions();
+    for (auto it = definitions.cbegin(); it != definitions.cend(); ++it)
+        copy->Register(it.key(), it.value());
+    return copy;
+}
+
+// What a filter of a kind declares: its own set, then the common set, then the setting set
+// with "Create New Layer" and "Output Intensity".
+void DeclareKind(ParameterRegistry& registry, const ParameterDeclarationTable& own)
+{
+    registry.Declare(own);
+    registry.Declare(CommonParameterDeclarations());
+    registry.Declare(SettingParameterDeclarations(4, true));
+}
+
+QList<int> DeclaredCodes(const ParameterRegistry& registry)
+{
+    return registry.Definitions().keys();
+}
 
 TEST(CreateFilter, MakesTheFilterOfEachType)
 {
@@ -46,16 +74,18 @@ TEST(CreateFilter, MakesTheFilterOfEachType)
     }
 }
 
-// Each test runs in a process of its own, so the registry starts empty.
 TEST(CreateFilter, FiltersDeclareTheirParametersAndKindsAccumulate)
 {
     const ParameterRegistry& registry = ParameterRegistry::Instance();
+    const std::unique_ptr<ParameterRegistry> expected = CopyOfTheRegistry();
     const boost::shared_ptr<Filter> blackAndWhite = CreateFilter(BlackAndWhiteFilterType);
-    EXPECT_EQ(registry.Definitions().size(), 51);
+    DeclareKind(*expected, BlackAndWhiteParameterDeclarations());
+    EXPECT_EQ(DeclaredCodes(registry), DeclaredCodes(*expected));
     const boost::shared_ptr<Filter> product = CreateFilter(OmbrelFilterType);
-    EXPECT_EQ(registry.Definitions().size(), 97);
+    DeclareKind(*expected, ColorFilmParameterDeclarations());
+    EXPECT_EQ(DeclaredCodes(registry), DeclaredCodes(*expected));
     CreateFilter(ColorFilmFilterType);
-    EXPECT_EQ(registry.Definitions().size(), 97);
+    EXPECT_EQ(DeclaredCodes(registry), DeclaredCodes(*expected));
     EXPECT_EQ(registry.Type(FilmFormat), QMetaType::Int);
 }
 
@@ -86,9 +116,10 @@ TEST(CreateFilter, BlackAndWhiteHasOneStage)
 
 TEST(CreateFilter, UnknownTypesMakeNothingAndDeclareNothing)
 {
+    const QList<int> before = DeclaredCodes(ParameterRegistry::Instance());
     for (int type : {3, -1}) {
         EXPECT_EQ(CreateFilter(type), nullptr);
-        EXPECT_TRUE(ParameterRegistry::Instance().Definitions().isEmpty());
+        EXPECT_EQ(DeclaredCodes(ParameterRegistry::Instance()), before);
     }
 }
 
@@ -102,7 +133,12 @@ TEST(CreateFilter, DefaultsReplaceRegisteredEntriesAndKeepOthers)
     EXPECT_EQ(map.value(12345), QVariant(QStringLiteral("kept")));
     EXPECT_EQ(map.value(OutputIntensity), QVariant(100));
     EXPECT_EQ(map.value(FilmFormat), QVariant(FilmFormat35mm));
-    EXPECT_EQ(map.size(), 89 + 1);
+    // Every code declared so far, and the other one.
+    QList<int> codes = DeclaredCodes(ParameterRegistry::Instance());
+    EXPECT_GE(codes.size(), 89);
+    codes.append(12345);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(map.keys(), codes);
 }
 
 TEST(CreateFilter, NeedsExactlyTheOutputRectangleAndNamesItsFolder)

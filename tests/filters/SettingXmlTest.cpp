@@ -26,19 +26,24 @@ const QString ColorFilm = QStringLiteral("ColorFilm");
 class SettingXmlTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { DeclareColorFilm(ParameterRegistry::Instance()); }
+
+    // The colour film's defaults alone: the process-wide registry may also hold what other
+    // tests of this program declared.
+    static ParameterMap ColorFilmDefaults()
     {
-        ParameterRegistry& registry = ParameterRegistry::Instance();
+        ParameterRegistry colorFilm;
+        DeclareColorFilm(colorFilm);
+        ParameterMap map;
+        colorFilm.InsertDefaults(map);
+        return map;
+    }
+
+    static void DeclareColorFilm(ParameterRegistry& registry)
+    {
         registry.Declare(ColorFilmParameterDeclarations());
         registry.Declare(CommonParameterDeclarations());
         registry.Declare(SettingParameterDeclarations(4, true));
-    }
-
-    static ParameterMap ColorFilmDefaults()
-    {
-        ParameterMap map;
-        ParameterRegistry::Instance().InsertDefaults(map);
-        return map;
     }
 
     static QByteArray ReadBytes(const QString& path)

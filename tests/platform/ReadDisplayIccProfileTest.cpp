@@ -1,10 +1,10 @@
 #include "platform/ReadDisplayIccProfile.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 #include <xcb/xcb.h>
 
 #include "support/TestIccProfiles.h"
+#include "support/XcbTestConnection.h"
 
 namespace {
 
@@ -17,37 +17,26 @@ TEST(ReadDisplayIccProfileTest, WithoutAnXDisplayThereIsNoProfile)
         qputenv("DISPLAY", saved);
 }
 
-// Needs an X server (run under xvfb-run); sets the root window's property as a colour
+// Needs an X server (platform_display_profile_under_xvfb); sets the root window's property as a colour
 // manager of the desktop would, reads it back, then removes it again.
 TEST(ReadDisplayIccProfileTest, ReadsTheRootWindowProperty)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(xcb_connect(nullptr, &screenNumber),
-                                                                                &xcb_disconnect);
-    if (xcb_connection_has_error(connection.get()))
-        GTEST_SKIP() << "X display not reachable";
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&screens);
-    const xcb_window_t root = screens.data->root;
-    xcb_intern_atom_reply_t* atomReply =
-        xcb_intern_atom_reply(connection.get(), xcb_intern_atom(connection.get(), 0, 12, "_ICC_PROFILE"), nullptr);
-    ASSERT_NE(atomReply, nullptr);
-    const xcb_atom_t atom = atomReply->atom;
-    free(atomReply);
+    XcbTestConnection x;
+    if (!x.Ok())
+        GTEST_SKIP() << "X display not reachable: " << x.Error();
+    const xcb_atom_t atom = x.Atom("_ICC_PROFILE");
+    ASSERT_TRUE(x.Ok()) << x.Error();
 
     const QByteArray profile = WideGamutIccProfile();
-    xcb_change_property(connection.get(), XCB_PROP_MODE_REPLACE, root, atom, XCB_ATOM_CARDINAL, 8,
-                        uint32_t(profile.size()), profile.constData());
-    xcb_flush(connection.get());
-    free(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr));
+    xcb_change_property(x.Get(), XCB_PROP_MODE_REPLACE, x.Root(), atom, XCB_ATOM_CARDINAL, 8, uint32_t(profile.size()),
+                        profile.constData());
+    ASSERT_TRUE(x.Sync()) << x.Error();
     EXPECT_EQ(ReadDisplayIccProfile(), profile);
 
-    xcb_delete_property(connection.get(), root, atom);
-    xcb_flush(connection.get());
-    free(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr));
+    xcb_delete_property(x.Get(), x.Root(), atom);
+    ASSERT_TRUE(x.Sync()) << x.Error();
     EXPECT_TRUE(ReadDisplayIccProfile().isEmpty());
 }
 

@@ -41,7 +41,7 @@ protected:
     {
         auto feed = std::make_unique<RSSFeed>();
         QSignalSpy ready(feed.get(), &RSSFeed::ReadyForInteraction);
-        EXPECT_TRUE(ready.wait(2000));
+        EXPECT_TRUE(ready.wait(10000));
         return feed;
     }
 

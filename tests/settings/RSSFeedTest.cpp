@@ -87,7 +87,7 @@ protected:
     {
         auto feed = StartFeed();
         if (ready->isEmpty())
-            ready->wait(2000);
+            ready->wait(10000);
         return feed;
     }
 

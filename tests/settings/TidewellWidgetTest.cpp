@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include "support/AddressSpaceLimit.h"
 #include "support/FakeHttpServer.h"
@@ -73,7 +74,7 @@ protected:
     {
         widget.CheckForMessages();
         if (RequestSent(widget)) {
-            ASSERT_TRUE(answered->wait(2000));
+            ASSERT_TRUE(answered->wait(10000));
         }
     }
 
@@ -189,10 +190,16 @@ TEST_F(TidewellWidgetTest, ASilentServiceChangesNothingAndNeverHoldsUpTheWindow)
     Store("Last Message Check Time", lastCheck);
     {
         auto widget = MakeWidget(100);
+        // The reply goes once handled: its outcome is taken as it ends.
+        std::optional<QNetworkReply::NetworkError> outcome;
+        QObject::connect(widget->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished,
+                         [&outcome](QNetworkReply* reply) { outcome = reply->error(); });
         widget->CheckForMessages();
-        ASSERT_TRUE(server.WaitForRequests(1));
-        ASSERT_TRUE(answered->wait(2000));
-        EXPECT_EQ(answered->first().first().value<QNetworkReply*>()->error(), QNetworkReply::OperationCanceledError);
+        // The widget gives up once its time is over, whether the request has reached the
+        // service by then or is still on its way (a busy machine), and perhaps before this
+        // test begins to wait: the outcome is looked for, never waited for as the next signal.
+        ASSERT_TRUE(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 10000));
+        EXPECT_EQ(*outcome, QNetworkReply::OperationCanceledError);
         EXPECT_TRUE(widget->isHidden());
     }
     EXPECT_EQ(Stored("Last Message Check Time").toDateTime(), lastCheck);

@@ -30,14 +30,6 @@ QMap<QString, QString> FormFields(const QByteArray& encoded)
     return fields;
 }
 
-QByteArray Header(const FakeHttpServer::Request& request, const QByteArray& name)
-{
-    for (const auto& header : request.headers)
-        if (header.first == name)
-            return header.second;
-    return QByteArray();
-}
-
 QByteArray Quoted(const QByteArray& headers, const QByteArray& key)
 {
     const int start = headers.indexOf(key + "=\"");
@@ -49,7 +41,7 @@ QByteArray Quoted(const QByteArray& headers, const QByteArray& key)
 
 void ReadMultipart(const FakeHttpServer::Request& request, FakeFlickrService::Call& call)
 {
-    const QByteArray type = Header(request, "content-type");
+    const QByteArray type = request.Header("content-type");
     const QByteArray boundary = "--" + type.mid(type.indexOf("boundary=") + 9);
     int at = request.body.indexOf(boundary);
     while (at >= 0) {

@@ -18,6 +18,7 @@
 #include "filters/CreateFilter.h"
 #include "sharing/FakeFlickrService.h"
 #include "sharing/flickr/FlickrService.h"
+#include "sharing/flickr/QtFlickr.h"
 #include "sharing/flickr/ToFlickrDialog.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/MemorySecretStore.h"
@@ -71,18 +72,21 @@ protected:
         return dialog;
     }
 
-    // Opens the dialog of a remembered user and waits until it may upload.
+    // Opens the dialog of a remembered user and waits until it has handled the answers to
+    // its token check and to the set and group lists it asks for after it, together.
     std::unique_ptr<ToFlickrDialog> OpenSignedIn(const QList<int>& selected = {})
     {
         RememberSignIn();
         auto dialog = Open(selected);
-        EXPECT_TRUE(WaitUntil([&] { return Child<QPushButton>(*dialog, "uploadButton")->isEnabled(); }));
-        // The lists arrive after the check.
-        EXPECT_TRUE(WaitUntil([&] {
-            return service.Methods().contains("flickr.photosets.getList")
-                   && service.Methods().contains("flickr.groups.pools.getGroups");
-        }));
-        QTest::qWait(50);
+        // Connected after the dialog's own handler, so a reply counts once it is handled.
+        int handled = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            dialog->findChild<QtFlickr*>(), &QtFlickr::requestFinished, [&handled] { ++handled; });
+        EXPECT_TRUE(WaitUntil([&] { return handled >= 3; }));
+        QObject::disconnect(counting);
+        EXPECT_TRUE(Child<QPushButton>(*dialog, "uploadButton")->isEnabled());
+        EXPECT_TRUE(service.Methods().contains("flickr.photosets.getList"));
+        EXPECT_TRUE(service.Methods().contains("flickr.groups.pools.getGroups"));
         return dialog;
     }
 

@@ -4,8 +4,6 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "sharing/FakeFlickrService.h"
 #include "sharing/flickr/FlickrService.h"
 #include "sharing/flickr/QtFlickr.h"
@@ -41,6 +39,17 @@ protected:
         for (int i = 0; i < 1000 && finished.size() < count; ++i)
             QTest::qWait(5);
         return finished.size() >= count;
+    }
+
+    // The reply to the request of that id. Each request has a connection of its own, so
+    // replies come in whatever order the service answers them.
+    Finished ReplyTo(int id) const
+    {
+        for (const Finished& reply : finished)
+            if (reply.id == id)
+                return reply;
+        ADD_FAILURE() << "no reply to request " << id;
+        return Finished();
     }
 
     SettingsSandbox settings;
@@ -101,8 +110,12 @@ TEST_F(QtFlickrTest, GetQueryAndPostBodyAreTheSameSignedItemsEndingWithTheSignat
     client.Post(call, {}, nullptr);
     ASSERT_TRUE(service.WaitForCalls(2));
 
-    const FakeHttpServer::Request get = service.server.requests.at(0);
-    const FakeHttpServer::Request post = service.server.requests.at(1);
+    // The two may arrive in either order.
+    const QList<FakeHttpServer::Request> requests = service.server.RequestsTo(QStringLiteral("/services/rest/"));
+    ASSERT_EQ(requests.size(), 2);
+    const bool getFirst = requests.at(0).method == "GET";
+    const FakeHttpServer::Request get = requests.at(getFirst ? 0 : 1);
+    const FakeHttpServer::Request post = requests.at(getFirst ? 1 : 0);
     const QByteArray query = get.target.mid(get.target.indexOf('?') + 1);
     EXPECT_EQ(get.method, "GET");
     EXPECT_EQ(post.method, "POST");
@@ -110,8 +123,8 @@ TEST_F(QtFlickrTest, GetQueryAndPostBodyAreTheSameSignedItemsEndingWithTheSignat
     EXPECT_TRUE(query.startsWith("a=1&api_key=" + FakeFlickrService::ApiKey.toLatin1() + "&b=2&method=flickr.test.echo&api_sig="))
         << query.constData();
     EXPECT_FALSE(query.contains("auth_token"));
-    EXPECT_TRUE(service.calls.at(0).signatureValid);
-    EXPECT_TRUE(service.calls.at(1).signatureValid);
+    for (const FakeFlickrService::Call& received : service.calls)
+        EXPECT_TRUE(received.signatureValid) << received.httpMethod.constData();
 }
 
 TEST_F(QtFlickrTest, ValuesInAnyScriptAndWithFormCharactersPassTheSignatureCheck)
@@ -127,45 +140,37 @@ TEST_F(QtFlickrTest, ValuesInAnyScriptAndWithFormCharactersPassTheSignatureCheck
     EXPECT_EQ(service.CallsOf("flickr.photosets.create").value(0).parameters.value("auth_token"), service.token);
 }
 
-// The two transfers run at once and may reach the service in either order: each is found
-// by what it is, never by when it arrived.
 TEST_F(QtFlickrTest, UploadSendsSignedFieldsThenOnlyTheFileNameAndEveryByte)
 {
     const QByteArray bytes("\xff\xd8 some jpeg bytes\r\n--not a boundary\xff\xd9", 37);
     const QString path = folder.writeFile(QStringLiteral("Été à la plage.jpg"), bytes);
     client.SetAuthToken(service.token);
-    const int uploadId =
-        client.Upload(QtfUploadPhoto{path, {}, {{"tags", QStringLiteral("Ombrel \"Kodak Ü Film\"")}, {"is_public", "1"}}},
-                      {{"photoid", ""}}, nullptr);
+    const int uploadId = client.Upload(
+        QtfUploadPhoto{path, {}, {{"tags", QStringLiteral("Ombrel \"Kodak Ü Film\"")}, {"is_public", "1"}}},
+        {{"photoid", ""}}, nullptr);
     client.Upload(QtfUploadPhoto{path, QStringLiteral("42"), {}}, {}, nullptr);
     ASSERT_TRUE(WaitForReplies(2));
 
+    // The two may arrive, and be answered, in either order.
     ASSERT_EQ(service.CallsOf("upload").size(), 1);
-    const FakeFlickrService::Call upload = service.CallsOf("upload").first();
+    const FakeFlickrService::Call upload = service.CallsOf("upload").at(0);
     EXPECT_TRUE(upload.signatureValid);
     EXPECT_EQ(upload.fileName, QStringLiteral("Été à la plage.jpg"));
     EXPECT_EQ(upload.fileBytes, bytes);
     EXPECT_EQ(upload.parameters.value("tags"), QStringLiteral("Ombrel \"Kodak Ü Film\""));
-    const auto uploaded = std::find_if(finished.begin(), finished.end(),
-                                       [uploadId](const Finished& reply) { return reply.id == uploadId; });
-    ASSERT_NE(uploaded, finished.end());
-    EXPECT_EQ(uploaded->error.code, 0);
-    EXPECT_EQ(uploaded->response.value("photoid").text, QStringLiteral("1001"));
+    const Finished uploaded = ReplyTo(uploadId);
+    EXPECT_EQ(uploaded.error.code, 0);
+    EXPECT_EQ(uploaded.response.value("photoid").text, QStringLiteral("1001"));
 
-    const QByteArray type = [&] {
-        for (const FakeHttpServer::Request& request : service.server.requests)
-            if (request.body == upload.rawBody)
-                for (const auto& header : request.headers)
-                    if (header.first == "content-type")
-                        return header.second;
-        return QByteArray();
-    }();
+    const QList<FakeHttpServer::Request> uploadRequests = service.server.RequestsTo(QStringLiteral("/services/upload/"));
+    ASSERT_EQ(uploadRequests.size(), 1);
+    const QByteArray type = uploadRequests.at(0).Header("content-type");
     const QByteArray boundary = type.mid(type.indexOf("boundary=") + 9);
     EXPECT_EQ(boundary.size(), 15);
     EXPECT_TRUE(upload.rawBody.endsWith(bytes + "\r\n--" + boundary + "--\r\n\r\n"));
 
     ASSERT_EQ(service.CallsOf("replace").size(), 1);
-    const FakeFlickrService::Call replace = service.CallsOf("replace").first();
+    const FakeFlickrService::Call replace = service.CallsOf("replace").at(0);
     EXPECT_EQ(replace.parameters.value("photo_id"), "42");
     EXPECT_TRUE(replace.signatureValid);
 }
@@ -199,28 +204,6 @@ TEST_F(QtFlickrTest, NetworkAndHttpFailuresAreCode1001WithoutReadingTheBody)
     EXPECT_FALSE(finished.at(1).error.message.isEmpty());
 }
 
-// A reply larger than any the service sends is broken off soon after the limit, announced
-// or not, and fails as unreadable.
-TEST_F(QtFlickrTest, AReplyLargerThanAnyListIsBrokenOffAndFailsAsUnreadable)
-{
-    for (const bool announced : {true, false}) {
-        SCOPED_TRACE(announced ? "length announced" : "length unannounced");
-        service.server.RouteStreamed(FlickrService::RestUrl().path(),
-                                     {"<rsp stat=\"ok\"><photosets>", "<photoset id=\"1\"><title>A</title></photoset>",
-                                      10'000'000, "</photosets></rsp>"},
-                                     announced);
-        service.server.streamedBytes.clear();
-        finished.clear();
-        client.Get(Call("flickr.photosets.getList"), {{"photoset", "id"}}, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !finished.isEmpty(); }, 60'000));
-        EXPECT_EQ(finished.at(0).error.code, QtfError::XmlFailure);
-        EXPECT_EQ(finished.at(0).error.message, "The document is larger than 8388608 bytes.");
-        EXPECT_TRUE(finished.at(0).response.isEmpty());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !service.server.streamedBytes.isEmpty(); }, 60'000));
-        EXPECT_LT(service.server.streamedBytes.first(), 64 << 20);
-    }
-}
-
 TEST_F(QtFlickrTest, RequestThatGetsNoAnswerFailsAfterItsTimeout)
 {
     FakeHttpServer::Reply silent;
@@ -241,6 +224,28 @@ TEST_F(QtFlickrTest, AQuoteInAFileNameCannotAddFormFields)
     EXPECT_FALSE(upload.parameters.contains("is_public"));
     EXPECT_EQ(upload.fileName, "x%22; name=%22is_public.jpg");
     EXPECT_EQ(upload.fileBytes, "jpeg");
+}
+
+// A reply larger than any the service sends is broken off soon after the limit, announced
+// or not, and fails as unreadable.
+TEST_F(QtFlickrTest, AReplyLargerThanAnyListIsBrokenOffAndFailsAsUnreadable)
+{
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "length announced" : "length unannounced");
+        service.server.RouteStreamed(FlickrService::RestUrl().path(),
+                                     {"<rsp stat=\"ok\"><photosets>", "<photoset id=\"1\"><title>A</title></photoset>",
+                                      10'000'000, "</photosets></rsp>"},
+                                     announced);
+        service.server.streamedBytes.clear();
+        finished.clear();
+        client.Get(Call("flickr.photosets.getList"), {{"photoset", "id"}}, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !finished.isEmpty(); }, 60'000));
+        EXPECT_EQ(finished.at(0).error.code, QtfError::XmlFailure);
+        EXPECT_EQ(finished.at(0).error.message, "The document is larger than 8388608 bytes.");
+        EXPECT_TRUE(finished.at(0).response.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !service.server.streamedBytes.isEmpty(); }, 60'000));
+        EXPECT_LT(service.server.streamedBytes.first(), 64 << 20);
+    }
 }
 
 } // namespace

@@ -47,15 +47,15 @@ FakeHttpServer::Request ParseHead(const QByteArray& head)
     return request;
 }
 
-int ContentLength(const FakeHttpServer::Request& request)
-{
-    for (const auto& header : request.headers)
-        if (header.first == "content-length")
-            return header.second.toInt();
-    return 0;
-}
-
 } // namespace
+
+QByteArray FakeHttpServer::Request::Header(const QByteArray& name) const
+{
+    for (const auto& header : headers)
+        if (header.first == name)
+            return header.second;
+    return QByteArray();
+}
 
 FakeHttpServer::FakeHttpServer()
 {
@@ -98,6 +98,15 @@ bool FakeHttpServer::WaitForRequests(int count, int timeoutMilliseconds) const
     return requests.size() >= count;
 }
 
+QList<FakeHttpServer::Request> FakeHttpServer::RequestsTo(const QString& path) const
+{
+    QList<Request> found;
+    for (const Request& request : requests)
+        if (request.Url().path() == path)
+            found << request;
+    return found;
+}
+
 void FakeHttpServer::Accept()
 {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
@@ -117,9 +126,10 @@ void FakeHttpServer::Read(QTcpSocket* socket)
         return;
     Request request = ParseHead(received.left(headEnd));
     const int bodyStart = headEnd + HeaderEnd.size();
-    if (received.size() - bodyStart < ContentLength(request))
+    const int bodyLength = request.Header("content-length").toInt();
+    if (received.size() - bodyStart < bodyLength)
         return;
-    request.body = received.mid(bodyStart, ContentLength(request));
+    request.body = received.mid(bodyStart, bodyLength);
     received.clear();
     requests.append(request);
     Answer(socket, request);

@@ -38,6 +38,8 @@ public:
         QByteArray body;
 
         QUrl Url() const { return QUrl(QString::fromLatin1(target)); }
+        // The value of the first header of that name (lower case); empty when none came.
+        QByteArray Header(const QByteArray& name) const;
     };
 
     FakeHttpServer();
@@ -57,7 +59,12 @@ public:
     QString Address(const QString& pathAndQuery = QString()) const;
     // Spins the event loop until count requests have arrived or the time is up.
     bool WaitForRequests(int count, int timeoutMilliseconds = 5000) const;
+    // The requests for path (the query is not matched) in the order they arrived. Requests
+    // on connections of their own may arrive in any order: find a request by what it
+    // carries, never by its place in requests.
+    QList<Request> RequestsTo(const QString& path) const;
 
+    // Every request in the order it arrived.
     QList<Request> requests;
     // For each streamed body that has ended, how many of its bytes went out: all of them,
     // or fewer when the client went away first.

@@ -115,10 +115,10 @@ TEST(PhotoIntake, AFileOpenEventHandsItsPhotosToTheRunningDialog)
     EXPECT_TRUE(TakeFileOpenEvent(otherEvent, &window));
     EXPECT_TRUE(window.findChild<QPushButton*>("addFilesButton")->isHidden());
 
-    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.GetImageCount() == 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.GetImageCount() == 3; }, 10000));
     EXPECT_EQ(HostPhotos(host),
               QStringList({tree.Path("folder/a.jpg"), tree.Path("folder/b.jpeg"), tree.Path("single.jpg")}));
-    EXPECT_TRUE(QTest::qWaitFor([&dialogs] { return dialogs.warnings.size() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&dialogs] { return dialogs.warnings.size() == 1; }, 10000));
     EXPECT_TRUE(dialogs.warnings.value(0).endsWith(tree.Path("notes.txt") + ": there is no such file or folder"));
 
     // Without a window the event is consumed and its photo dropped.

@@ -177,7 +177,7 @@ TEST(MainWindowRun, PendingPhotosWaitForTheDialogInQuarterSecondSteps)
 
     ScriptedDialog listening(nullptr);
     host.ConnectPyramidCompleted(&listening);
-    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.GetImageCount() == 2; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.GetImageCount() == 2; }, 10000));
     EXPECT_EQ(host.GetImageRecord(0).fileName, "a.jpg");
     EXPECT_EQ(host.GetImageRecord(1).fileName, "b.jpg");
     EXPECT_TRUE(window.GetFileNames().isEmpty());

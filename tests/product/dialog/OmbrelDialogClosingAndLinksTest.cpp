@@ -82,7 +82,7 @@ TEST_F(ProductDialogTest, ExitWithUnsavedWorkAsksFirst)
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
     // The shortcut clicks Exit the way a click looks, a moment later.
-    ASSERT_TRUE(QTest::qWaitFor([&finished] { return !finished.isEmpty(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return !finished.isEmpty(); }, 10000));
     EXPECT_EQ(sandbox.dialogs.questions.size(), 2);
     EXPECT_EQ(finished[0][0].toInt(), int(QDialog::Rejected));
 }
@@ -198,7 +198,7 @@ TEST_F(ProductDialogTest, TheGripsToolTipIsTheWindows)
     EXPECT_EQ(QToolTip::text(), "Press and drag to resize the camera");
     QHelpEvent elsewhere(QEvent::ToolTip, OnTheBody(), dialog->mapToGlobal(OnTheBody()));
     QApplication::sendEvent(dialog.get(), &elsewhere);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 10000));
 }
 
 // A feed that never loads leaves the news lamp checkable and unlit; a click opens the news

@@ -42,9 +42,8 @@ TEST_F(ProductDialogTest, ACarouselChoiceLoadsItsPresetOnceAndMarksTheWorkUnsave
 TEST_F(ProductDialogTest, TheRandomKeyGivesEverySelectedPhotoItsOwnCombination)
 {
     Open();
-    // The window selects its starting setting in the factory tree a moment after it is
-    // built; that done, the draws below come out the same on every run.
-    QTest::qWait(200);
+    // Once the starting setting is in, the draws below come out the same on every run.
+    WaitForTheStartingSetting();
     ids = sandbox.AddPhotos(3);
     ParameterMap withLayers = sandbox.host->GetImageParameters(ids[2]);
     withLayers.insert(Layers, DoubleExposureLayers({"/photos/over.jpg"}));

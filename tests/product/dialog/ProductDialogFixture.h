@@ -14,6 +14,7 @@
 #include "product/camera/SingleImageFramer.h"
 #include "product/carousels/PartialSettingsThumbnailsWidget.h"
 #include "product/dialog/OmbrelDialog.h"
+#include "settings/trees/SettingsTreeWidget.h"
 #include "support/FakeHttpServer.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/ManualClock.h"
@@ -27,6 +28,7 @@ public:
     TestOmbrelDialog() : OmbrelDialog(nullptr) {}
 
     using OmbrelDialog::carousels;
+    using OmbrelDialog::factorySettingsTree;
     using OmbrelDialog::frame;
     using OmbrelDialog::preview;
     using OmbrelDialog::previewView;
@@ -82,6 +84,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         if (photos > 0)
             ids = sandbox.AddPhotos(photos);
+    }
+
+    // The window selects its starting setting in the factory tree a moment after it is built.
+    void WaitForTheStartingSetting() const
+    {
+        SettingsTreeWidget* tree = dialog->factorySettingsTree;
+        ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->SelectionScheduled(); }, 20000));
     }
 
     myPushButton* Button(CameraButtons::Button which) const { return dialog->Button(which); }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -146,7 +148,13 @@ TEST_F(PhotoTransfersTest, AtMostFourRunAndCancelEndsHangingOnes)
     }
     EXPECT_EQ(transfers.RunningCount(), PhotoTransfers::MaxRunning);
     EXPECT_EQ(transfers.WaitingCount(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return curl.WasRun(); }, 5000));
+    // Each uploader started with a photo of its own, in whatever order they started.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return curl.Runs().size() == PhotoTransfers::MaxRunning; }, 10000));
+    QSet<QString> sent;
+    for (const QStringList& run : curl.Runs())
+        for (const QString& argument : run.filter(QRegularExpression("^source=@")))
+            sent << argument;
+    EXPECT_EQ(sent.size(), PhotoTransfers::MaxRunning);
 
     transfers.Cancel();
     EXPECT_EQ(transfers.RunningCount(), 0);
