@@ -35,7 +35,6 @@ public:
     using OmbrelDialog::redraw;
     using OmbrelDialog::randomizeAction;
     using OmbrelDialog::thumbnailStrip;
-    using OmbrelDialog::factorySettingsTree;
     using OmbrelDialog::undo;
     using OmbrelDialog::unsavedChanges;
 };
