@@ -4,21 +4,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <cstdint>
-#include <cstdlib>
 
 #include "FuzzInput.h"
 #include "controls/curves/ToneCurveDocument.h"
 #include "render/curves/ToneCurveData.h"
-
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -29,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     QFile file(WriteFuzzFile(data, size, QStringLiteral(".f1c")));
-    Require(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    RequireFuzz(file.open(QIODevice::ReadOnly | QIODevice::Text));
     ToneCurveData opened;
     if (!ReadToneCurveDocument(file, opened))
         return 0;
@@ -37,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray saved = WriteToneCurveDocument(opened).toUtf8();
     QBuffer buffer;
     buffer.setData(saved);
-    Require(buffer.open(QIODevice::ReadOnly));
+    RequireFuzz(buffer.open(QIODevice::ReadOnly));
     ToneCurveData reopened;
-    Require(ReadToneCurveDocument(buffer, reopened));
-    Require(WriteToneCurveDocument(reopened).toUtf8() == saved);
+    RequireFuzz(ReadToneCurveDocument(buffer, reopened));
+    RequireFuzz(WriteToneCurveDocument(reopened).toUtf8() == saved);
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include <QStringList>
 #include <cstdint>
-#include <cstdlib>
 
 #include "FuzzInput.h"
 #include "parameters/ParameterMap.h"
@@ -17,22 +16,16 @@ namespace {
 
 constexpr int EvaluatedSteps = 64;
 
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void RequireExportedRecord(const ToneCurveData& record)
 {
     for (int channel = 0; channel < ToneCurveData::ChannelCount; ++channel) {
         const int count = record.count[channel];
-        Require(count >= 2 && count <= ToneCurveData::MaxPoints);
+        RequireFuzz(count >= 2 && count <= ToneCurveData::MaxPoints);
         for (int i = 0; i < count; ++i) {
             for (const float value : record.points[channel][i])
-                Require(value >= 0.0f && value <= 1.0f);
+                RequireFuzz(value >= 0.0f && value <= 1.0f);
             if (i > 0)
-                Require(record.points[channel][i - 1][0] <= record.points[channel][i][0]);
+                RequireFuzz(record.points[channel][i - 1][0] <= record.points[channel][i][0]);
         }
     }
 }
@@ -68,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int channel = 0; channel < ToneCurveData::ChannelCount; ++channel)
         reread.ChannelFromString(channel, exported.ChannelToString(channel));
     for (int channel = 0; channel < ToneCurveData::ChannelCount; ++channel)
-        Require(reread.ChannelToString(channel) == exported.ChannelToString(channel));
+        RequireFuzz(reread.ChannelToString(channel) == exported.ChannelToString(channel));
     return 0;
 }

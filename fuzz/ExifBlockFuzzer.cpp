@@ -4,20 +4,9 @@
 // than the block and still starts as one; a block always keeps its own maker notes.
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "FuzzInput.h"
 #include "platform/ExifForNewPixels.h"
-
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -30,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray block = FuzzBytes(data, size);
     for (const int turn : {1, 3, 6, 8}) {
         const QByteArray edited = ExifForNewPixels(block, ExifPixelChange{4000, 3000, turn, 320, 240, 1});
-        Require(edited.size() <= block.size());
-        Require(edited.isEmpty() || edited.startsWith(QByteArray("Exif\0\0", 6)));
+        RequireFuzz(edited.size() <= block.size());
+        RequireFuzz(edited.isEmpty() || edited.startsWith(QByteArray("Exif\0\0", 6)));
         // The check of a saved copy's maker notes reads both blocks.
         MakerNotesKept(edited, block);
     }
-    Require(MakerNotesKept(block, block));
+    RequireFuzz(MakerNotesKept(block, block));
     return 0;
 }

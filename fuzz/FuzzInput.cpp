@@ -36,6 +36,12 @@ void StartFuzzTarget()
     (void)application;
 }
 
+void RequireFuzz(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
 QByteArray FuzzBytes(const std::uint8_t* data, std::size_t size)
 {
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size));

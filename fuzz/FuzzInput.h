@@ -9,6 +9,9 @@
 // plug-ins and the thread pool expect one) and the C locale, as the program's tests pin it.
 void StartFuzzTarget();
 
+// Ends the run as a crash the fuzzer reports when a property every input must keep fails.
+void RequireFuzz(bool condition);
+
 // The input as bytes, copied once.
 QByteArray FuzzBytes(const std::uint8_t* data, std::size_t size);
 

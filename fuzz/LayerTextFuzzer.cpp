@@ -5,7 +5,6 @@
 
 #include <boost/make_shared.hpp>
 #include <cstdint>
-#include <cstdlib>
 
 #include "FuzzInput.h"
 #include "imaging/ColorModel.h"
@@ -17,12 +16,6 @@ namespace {
 const IntRect Picture(0, 0, 24, 17);
 // A tile that does not start at the picture's corner, as most render tiles do not.
 const IntRect Tile(5, 3, 19, 17);
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool IsValid(const LayerComposition& composition)
 {
@@ -78,18 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     LayerComposition fresh;
     fresh.FromString(text);
-    Require(IsValid(fresh));
+    RequireFuzz(IsValid(fresh));
     LayerComposition reused;
     for (int i = 0; i < 3; ++i)
         reused.AddLayer();
     reused.FromString(text);
-    Require(IsValid(reused));
+    RequireFuzz(IsValid(reused));
 
     // What was written reads back as the same composition.
     const QString written = fresh.ToString();
     LayerComposition reread;
     reread.FromString(written);
-    Require(reread.ToString() == written);
+    RequireFuzz(reread.ToString() == written);
 
     // Textures are the texture loader's business; here each layer gets a stand-in.
     for (std::size_t i = 0; i < fresh.layers.size(); ++i) {
