@@ -13,6 +13,7 @@
 
 #include "controls/choice/CheckboxControl.h"
 #include "dialog/film/FilmWindowTestSupport.h"
+#include "support/AnswerCountingOpener.h"
 #include "support/DesktopHelperStandIns.h"
 #include "support/RecordingUrlHandler.h"
 
@@ -171,6 +172,7 @@ TEST_F(HelpMenuTest, PagesAndTheManualGoToTheDesktopsOpenerWhoseFailureIsReporte
     };
     const QString shownManual = manual;
     FakeXdgOpen opener;
+    AnswerCountingOpener answered;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         for (const int exitCode : {3, 4, 0}) {
@@ -178,15 +180,15 @@ TEST_F(HelpMenuTest, PagesAndTheManualGoToTheDesktopsOpenerWhoseFailureIsReporte
             opener.SetExitCode(exitCode);
             opener.ForgetRuns();
             Warnings().clear();
+            const int answersBefore = answered.answers;
             Entry(c.entry)->trigger();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return opener.WasRun(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return answered.answers > answersBefore; }, 20000));
+            ASSERT_TRUE(opener.WasRun());
             EXPECT_EQ(opener.Arguments(), QStringList{c.address});
             const QString shown = QString(c.entry) == "Filter Help..." ? shownManual : c.address;
             if (exitCode == 0) {
-                QTest::qWait(300);
                 EXPECT_TRUE(Warnings().isEmpty());
             } else {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !Warnings().isEmpty(); }, 10000));
                 EXPECT_EQ(Warnings(), QStringList{QString("Unable to open '%1'.").arg(shown)});
             }
         }
