@@ -217,6 +217,8 @@ int main(int argc, char** argv)
     int slices = 0;
     int lonelySlices = 0;
     bool open = true;
+    // The command's exit status: the slices end when they see it end, which reaps it.
+    int status = 0;
     if (csv)
         std::printf("ms,busy,queued,faults,machine\n");
     while (true) {
@@ -236,9 +238,7 @@ int main(int argc, char** argv)
         const std::map<int, ThreadTimes> now = ReadThreadTimes(child);
         const MachineTimes machineNow = ReadMachineTimes();
         const unsigned long long faultsNow = ReadPageFaults(child);
-        int status = 0;
-        const bool ended = waitpid(child, &status, WNOHANG) == child;
-        if (ended)
+        if (waitpid(child, &status, WNOHANG) == child)
             break;
         const double elapsedNs = std::chrono::duration<double, std::nano>(Clock::now() - sliceStart).count();
         const ThreadTimes gained = Gained(threads, now);
@@ -273,7 +273,5 @@ int main(int argc, char** argv)
     std::printf("%s%.2f s, %d slices of %d ms: mean busy %.2f CPUs, mean queued %.2f, %d slices at one CPU or less\n",
                 csv ? "# " : "", wall, slices, sliceMs, slices ? runningSum / slices : 0.0,
                 slices ? queuedSum / slices : 0.0, lonelySlices);
-    int status = 0;
-    waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

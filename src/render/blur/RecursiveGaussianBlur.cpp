@@ -194,7 +194,10 @@ __attribute__((always_inline)) inline void FilterBandOf(const GroupBand& band)
 
 // The filter for each kind of processor; all give the same samples. Wider vectors do
 // as many divisions per instruction as pairs do, so they take the recursions' divisions
-// two or four times as fast.
+// two or four times as fast. Only x86 processors have the wider ones; elsewhere the
+// functions that use them are not even compiled, as their instructions do not exist.
+#if defined(__x86_64__) || defined(__i386__)
+#define OMBREL_WIDE_RECURSION_VECTORS 1
 __attribute__((target("avx512f"))) void FilterBandWithAvx512(const GroupBand& band)
 {
     FilterBandOf<LineFilter<Doubles8>>(band);
@@ -204,9 +207,10 @@ __attribute__((target("avx2"))) void FilterBandWithAvx2(const GroupBand& band)
 {
     FilterBandOf<LineFilter<Doubles4>>(band);
 }
+#endif
 
-// Pairs of lanes fill the vector registers every x86-64 processor has.
-void FilterBandWithSse2(const GroupBand& band)
+// Pairs of lanes fill the vector registers every 64-bit processor has.
+void FilterBandWithPairs(const GroupBand& band)
 {
     FilterBandOf<LineFilter<Doubles2>>(band);
 }
@@ -216,12 +220,14 @@ using BandFilter = void (*)(const GroupBand&);
 BandFilter BandFilterIn(RecursionVectors vectors)
 {
     switch (vectors) {
+#ifdef OMBREL_WIDE_RECURSION_VECTORS
     case RecursionVectors::Eights:
         return FilterBandWithAvx512;
     case RecursionVectors::Fours:
         return FilterBandWithAvx2;
+#endif
     default:
-        return FilterBandWithSse2;
+        return FilterBandWithPairs;
     }
 }
 
@@ -254,6 +260,7 @@ void FilterLines(BandFilter filterBand, const std::vector<Lines>& sets, const Re
 
 bool ProcessorHas(RecursionVectors vectors)
 {
+#ifdef OMBREL_WIDE_RECURSION_VECTORS
     __builtin_cpu_init();
     switch (vectors) {
     case RecursionVectors::Eights:
@@ -263,6 +270,9 @@ bool ProcessorHas(RecursionVectors vectors)
     default:
         return true;
     }
+#else
+    return vectors == RecursionVectors::Pairs;
+#endif
 }
 
 RecursionVectors WidestRecursionVectors()

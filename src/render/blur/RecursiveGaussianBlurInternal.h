@@ -8,8 +8,8 @@
 // The recursive blur's choice of vector instructions, apart from the blur so that tests
 // can check that every choice gives the same samples.
 
-// How many lines' recursions one vector instruction advances: two on every x86-64
-// processor, four or eight where the processor has the wider vectors.
+// How many lines' recursions one vector instruction advances: two on every 64-bit
+// processor, four or eight where an x86 processor has the wider vectors.
 enum class RecursionVectors
 {
     Pairs,

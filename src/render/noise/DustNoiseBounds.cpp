@@ -14,8 +14,6 @@ constexpr double LargestCurvature = 31.5;
 constexpr double Rounding = 1.0 / (1 << 24);
 // The blend's own roundings: about twenty operations on values within 3.
 constexpr double BlendRounding = 64.0 * Rounding;
-// The largest blend, with its roundings (see DustOctavesReach).
-constexpr double LargestBlend = 1.61;
 
 // The weight of octave o as the evaluation multiplies it in.
 double Weight(const DustSpectrum& spectrum, int o)
@@ -80,7 +78,7 @@ double DustSumError(const DustSpectrum& spectrum, int octaves, double largestX, 
         octaveFactor *= 2.0;
     }
     // Each octave's product with its weight and its addition to the sum round once more.
-    return error + 2.0 * Rounding * LargestBlend * weights * (octaves + 1);
+    return error + 2.0 * Rounding * LargestDustBlend * weights * (octaves + 1);
 }
 
 double DustSumSlopeY(const DustSpectrum& spectrum, int octaves)

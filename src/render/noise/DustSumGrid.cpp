@@ -28,9 +28,7 @@ DustSumGrid::DustSumGrid(const DustSpectrum& spectrum, float cosine, float sine,
 {
     // The interpolation's own miss, the double-precision sums' (far below a part in a
     // billion), and the rounding of each estimate to single precision.
-    double largestSum = 0.0;
-    for (int o = 0; o < spectrum.octaveCount; ++o)
-        largestSum += std::fabs(static_cast<double>(spectrum.weights[o] * spectrum.octaveScale)) * 1.61;
+    const double largestSum = DustOctavesReach(spectrum, 0);
     error = DustSumInterpolationError(spectrum, step, std::fabs(this->cosine), std::fabs(this->sine)) + 1e-9
             + largestSum / (1 << 23);
 }

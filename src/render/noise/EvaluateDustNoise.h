@@ -207,11 +207,12 @@ inline float EvaluateDustNoise(const DustSpectrum& spectrum, const float* point)
 // 0.5 + (dx - 0.5)(1 - 2f) <= 0.5 (f = 3dx^2 - 2dx^3 lies on dx's side of 0.5), likewise
 // along y: an octave's blend stays within 0.6 + 0.5 + 0.5 = 1.6 before its weight. The
 // bound uses 1.61, which also covers the rounding of the corner and blend arithmetic.
+constexpr double LargestDustBlend = 1.61;
+
 inline double DustOctavesReach(const DustSpectrum& spectrum, int firstOctave)
 {
-    constexpr double LargestBlend = 1.61;
     double reach = 0.0;
     for (int o = firstOctave; o < spectrum.octaveCount; ++o)
-        reach += std::fabs(static_cast<double>(spectrum.weights[o] * spectrum.octaveScale)) * LargestBlend;
+        reach += std::fabs(static_cast<double>(spectrum.weights[o] * spectrum.octaveScale)) * LargestDustBlend;
     return reach;
 }

@@ -35,17 +35,14 @@ inline GrainRowAxis GrainRow(const GrainSpectrum& spectrum, float y)
     const float scaledY = y * spectrum.inverseCellHeight;
     float octaveFactor = 1.0f;
     for (int o = 0; o < spectrum.octaveCount; ++o) {
-        // LatticeCell's arithmetic along y.
-        const float position = scaledY * octaveFactor + spectrum.octaveOffsets[o][1];
+        const LatticeAxis<float> down = LatticeAxis<float>::At(scaledY * octaveFactor + spectrum.octaveOffsets[o][1]);
         octaveFactor *= 2.0f;
-        const int j = FloorToInt(position);
-        const float dy = position - ToFloat(j);
-        row.j0[o] = j & Mask;
-        row.j1[o] = (j + 1) & Mask;
-        row.dy[o] = dy;
-        row.dy1[o] = dy - 1.0f;
-        row.fy[o] = dy * dy * (3.0f - 2.0f * dy);
-        row.oneMinusFy[o] = 1.0f - row.fy[o];
+        row.j0[o] = down.cell & Mask;
+        row.j1[o] = (down.cell + 1) & Mask;
+        row.dy[o] = down.offset;
+        row.dy1[o] = down.offset - 1.0f;
+        row.fy[o] = down.fade;
+        row.oneMinusFy[o] = 1.0f - down.fade;
     }
     return row;
 }
@@ -64,12 +61,11 @@ inline void EvaluateGrainNoise(const GrainSpectrum& spectrum, float x, const Gra
     FloatLanes sums = Splat<FloatLanes>(0.0f);
     float octaveFactor = 1.0f;
     for (int o = 0; o < spectrum.octaveCount; ++o) {
-        // LatticeCell's arithmetic along x.
-        const float position = scaledX * octaveFactor + spectrum.octaveOffsets[o][0];
+        const LatticeAxis<float> across = LatticeAxis<float>::At(scaledX * octaveFactor + spectrum.octaveOffsets[o][0]);
         octaveFactor *= 2.0f;
-        const int i = FloorToInt(position);
-        const float dx = position - ToFloat(i);
-        const float fx = dx * dx * (3.0f - 2.0f * dx);
+        const int i = across.cell;
+        const float dx = across.offset;
+        const float fx = across.fade;
         const int a = permutation[i & Mask];
         const int b = permutation[(i + 1) & Mask];
         const int j0 = row.j0[o];

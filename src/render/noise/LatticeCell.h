@@ -2,6 +2,28 @@
 
 #include "render/pixels/FloatLanes.h"
 
+// Where a coordinate lies along one axis of a unit lattice: the cell's lower edge, the
+// offset from it and its cubic fade 3t^2 - 2t^3. A noise that shares one axis among many
+// points (a row's pixels) works it out once.
+template <typename Floats>
+struct LatticeAxis
+{
+    using Ints = decltype(FloorToInt(Floats{}));
+
+    Ints cell;
+    Floats offset;
+    Floats fade;
+
+    static LatticeAxis At(Floats position)
+    {
+        LatticeAxis axis;
+        axis.cell = FloorToInt(position);
+        axis.offset = position - ToFloat(axis.cell);
+        axis.fade = axis.offset * axis.offset * (3.0f - 2.0f * axis.offset);
+        return axis;
+    }
+};
+
 // Where a point lies in a unit lattice: the cell's lower corner (i, j), the offsets from
 // it and their cubic fades 3t^2 - 2t^3, which the multi-octave noises blend corners with.
 // Floats is float for one point or FloatLanes for a group of points.
@@ -19,13 +41,8 @@ struct LatticeCell
 
     static LatticeCell At(Floats x, Floats y)
     {
-        LatticeCell cell;
-        cell.i = FloorToInt(x);
-        cell.j = FloorToInt(y);
-        cell.dx = x - ToFloat(cell.i);
-        cell.dy = y - ToFloat(cell.j);
-        cell.fx = cell.dx * cell.dx * (3.0f - 2.0f * cell.dx);
-        cell.fy = cell.dy * cell.dy * (3.0f - 2.0f * cell.dy);
-        return cell;
+        const LatticeAxis<Floats> across = LatticeAxis<Floats>::At(x);
+        const LatticeAxis<Floats> down = LatticeAxis<Floats>::At(y);
+        return LatticeCell{across.cell, down.cell, across.offset, down.offset, across.fade, down.fade};
     }
 };

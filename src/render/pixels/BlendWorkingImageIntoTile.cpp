@@ -18,11 +18,9 @@ void BlendWorkingImageIntoTile(const Image<float>& working, float strength, Imag
         out = FromFloat<T>(original + (sample - original) * strength);
     };
     // The samples of a run, several at a time: the two rows never overlap.
-    const auto blendRun = [strength](const float* __restrict in, T* __restrict out, int count) {
-        for (int i = 0; i < count; ++i) {
-            const float original = ToWorkingValue<T>(out[i]);
-            out[i] = FromFloat<T>(original + (in[i] - original) * strength);
-        }
+    const auto blendRun = [&blend](const float* __restrict in, T* __restrict out, int count) {
+        for (int i = 0; i < count; ++i)
+            blend(in[i], out[i]);
     };
     // Pixels of colour samples alone, side by side in both images, make each row one run
     // of samples, which the compiler blends several at a time.

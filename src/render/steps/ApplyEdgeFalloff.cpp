@@ -6,6 +6,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "render/pixels/ConvertToFloat.h"
+
 namespace {
 
 constexpr float Gamma = 2.2f;
@@ -139,7 +141,7 @@ public:
     explicit LevelDarkening(float outerWeight) : outerWeight(outerWeight)
     {
         for (int k = 0; k < Levels; ++k) {
-            levels[k] = static_cast<float>(k) / 255.0f;
+            levels[k] = ToWorkingValue<unsigned char>(static_cast<unsigned char>(k));
             roots[k] = Root(levels[k]);
             outer[k] = DarkenFromRoot(roots[k], outerWeight);
         }
