@@ -156,11 +156,8 @@ void UninstallFileOperations::DeleteShortcut(const QString& path)
 
 void UninstallFileOperations::DeleteFileBelow(const QString& folder, const QString& relativePath)
 {
-    DeletionGuard::Components components;
-    for (const QString& part : relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        components.push_back(QFile::encodeName(part).toStdString());
     const QString path = folder + QLatin1Char('/') + relativePath;
-    const DeletionGuard::Verdict verdict = DeletionGuard::Locate(QFile::encodeName(folder).toStdString(), components);
+    const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(folder, relativePath);
     if (!Approved(verdict, path))
         return;
     if (verdict.kind == Kind::Folder)

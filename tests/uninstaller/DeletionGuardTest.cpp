@@ -3,6 +3,8 @@
 #include "UninstallSandbox.h"
 #include "uninstaller/DeletionGuard.h"
 #include "uninstaller/InstallationRecord.h"
+#include "uninstaller/UninstallFileOperations.h"
+#include "uninstaller/UninstallReport.h"
 
 namespace {
 
@@ -157,6 +159,26 @@ TEST_F(DeletionGuardTest, WithoutAPrefixEverythingIsRefused)
         EXPECT_EQ(guard.CheckShortcut(sandbox.Path("prefix/bin/ombrel")).outcome, Outcome::Refused);
         EXPECT_TRUE(guard.SharedDataFolder().isEmpty());
     }
+}
+
+// A file at a fixed place below the user's own folder is found there or nowhere: a path
+// that climbs out with ".." is refused, whatever it would reach.
+TEST_F(DeletionGuardTest, AFileBelowAFolderStaysBelowIt)
+{
+    sandbox.MakeFile("home/.local/share/Presets/Ombrel.preset");
+    const DeletionGuard guard(record);
+    UninstallReport report;
+    UninstallFileOperations files(guard, report);
+
+    for (const char* climbing : {"../../../outside/keep.txt", "Presets/../../../../outside/keep.txt"})
+        files.DeleteFileBelow(sandbox.Path("home/.local/share"), climbing);
+    files.DeleteFileBelow(sandbox.Path("home/.local/share"), "Presets/Ombrel.preset");
+
+    EXPECT_TRUE(sandbox.Exists("outside/keep.txt"));
+    EXPECT_FALSE(sandbox.Exists("home/.local/share/Presets/Ombrel.preset"));
+    ASSERT_EQ(report.Lines().size(), 2) << report.Lines().join('\n').toStdString();
+    for (const QString& line : report.Lines())
+        EXPECT_TRUE(line.contains("refused to delete")) << line.toStdString();
 }
 
 } // namespace
