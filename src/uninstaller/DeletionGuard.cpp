@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 
 #include "uninstaller/InstallationRecord.h"
 
@@ -74,6 +75,22 @@ DeletionGuard::Verdict Refusal(const QString& reason)
     return verdict;
 }
 
+// The verdict on what lies below a folder that could not be opened on the way to it.
+DeletionGuard::Verdict Unreachable(const FolderHandle& folder)
+{
+    switch (folder.Error()) {
+    case ENOENT:
+    case ENOTDIR:
+        return DeletionGuard::Verdict(); // nothing there
+    case ELOOP:
+        return Refusal(QStringLiteral("it is reached through a link")); // one swapped in after the look
+    default:
+        // Never taken for "nothing there": the uninstall would claim to have removed it.
+        return Refusal(QStringLiteral("the folder that holds it cannot be opened: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(folder.Error()))));
+    }
+}
+
 } // namespace
 
 DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(record.product))
@@ -114,7 +131,9 @@ DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Comp
             return verdict; // nothing can lie below a file or what is not there
         folder = folder.Subfolder(components[i]);
     }
-    if (!folder.IsOpen() || components.empty())
+    if (!folder.IsOpen())
+        return Unreachable(folder);
+    if (components.empty())
         return verdict;
     verdict.kind = folder.KindOf(components.back());
     if (verdict.kind == Kind::Missing)

@@ -1,4 +1,8 @@
+#include <QFile>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "UninstallSandbox.h"
 #include "uninstaller/DeletionGuard.h"
@@ -179,6 +183,35 @@ TEST_F(DeletionGuardTest, AFileBelowAFolderStaysBelowIt)
     ASSERT_EQ(report.Lines().size(), 2) << report.Lines().join('\n').toStdString();
     for (const QString& line : report.Lines())
         EXPECT_TRUE(line.contains("refused to delete")) << line.toStdString();
+}
+
+// A folder on the way that cannot be opened hides what it holds: that is a failure to
+// report, never "nothing there".
+TEST_F(DeletionGuardTest, AFolderThatCannotBeOpenedIsReportedNotPassedOver)
+{
+    const QString preset = sandbox.MakeFile("home/.local/share/Presets/Ombrel.preset");
+    ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("home/.local/share/Presets")).constData(), 0), 0);
+    const auto attempt = [&] {
+        const DeletionGuard guard(record);
+        UninstallReport report;
+        UninstallFileOperations(guard, report).DeleteFileBelow(sandbox.Path("home/.local/share"),
+                                                               "Presets/Ombrel.preset");
+        return report.Lines().size() == 1 && report.Lines().first().contains("cannot be opened");
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(attempt());
+    } else {
+        // Root opens any folder: the attempt runs as a user who may not.
+        EXPECT_EXIT(
+            {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    std::_Exit(2);
+                std::_Exit(attempt() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    ::chmod(QFile::encodeName(sandbox.Path("home/.local/share/Presets")).constData(), 0700);
+    EXPECT_TRUE(QFile::exists(preset));
 }
 
 } // namespace
