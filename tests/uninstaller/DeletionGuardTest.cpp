@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "UninstallSandbox.h"
@@ -185,6 +186,17 @@ TEST_F(DeletionGuardTest, AFileBelowAFolderStaysBelowIt)
         EXPECT_TRUE(line.contains("refused to delete")) << line.toStdString();
 }
 
+// Whether a child of this process can give up root's rights for nobody's (a container may
+// not map that user).
+bool MayBecomeNobody()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        std::_Exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A folder on the way that cannot be opened hides what it holds: that is a failure to
 // report, never "nothing there".
 TEST_F(DeletionGuardTest, AFolderThatCannotBeOpenedIsReportedNotPassedOver)
@@ -200,6 +212,8 @@ TEST_F(DeletionGuardTest, AFolderThatCannotBeOpenedIsReportedNotPassedOver)
     };
     if (::geteuid() != 0) {
         EXPECT_TRUE(attempt());
+    } else if (!MayBecomeNobody()) {
+        GTEST_SKIP() << "root here cannot take another user's rights";
     } else {
         // Root opens any folder: the attempt runs as a user who may not.
         EXPECT_EXIT(
