@@ -24,7 +24,15 @@ if ((first_try != 0)); then
     exit "$first_try"
   fi
   echo "Trying once more: ${retried[*]}"
-  rerun_failed_ctests --output-on-failure --timeout 600 || mapfile -t failed_twice < <(last_failed_ctests)
+  second_try=0
+  rerun_failed_ctests --output-on-failure --timeout 600 || second_try=$?
+  if ((second_try != 0)); then
+    mapfile -t failed_twice < <(last_failed_ctests)
+    if ((${#failed_twice[@]} == 0)); then
+      echo "CTest failed (status $second_try) at the second try without naming a failed test." >&2
+      exit "$second_try"
+    fi
+  fi
 fi
 report_second_tries() {
   local name

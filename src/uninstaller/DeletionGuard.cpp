@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 
 #include "uninstaller/InstallationRecord.h"
 
@@ -25,22 +26,32 @@ bool IsOneOf(const std::string& name, const char* const (&names)[2])
     return std::any_of(std::begin(names), std::end(names), [&](const char* candidate) { return name == candidate; });
 }
 
-// The parts of an absolute path, without empty and "." parts; nothing when a part is
-// "..", which the caller refuses.
-bool SplitAbsolute(const std::string& path, Components& parts)
+// Walks the "/"-separated parts of a path onto parts, passing over empty and "." parts.
+// A ".." part climbs back one part when mayClimb allows it and there is one to climb
+// back; otherwise it ends the walk, which fails.
+bool Walk(const std::string& path, Components& parts, bool mayClimb)
 {
-    parts.clear();
-    size_t start = 1;
+    size_t start = 0;
     while (start <= path.size()) {
         const size_t end = std::min(path.find('/', start), path.size());
         const std::string part = path.substr(start, end - start);
-        if (part == "..")
-            return false;
-        if (!part.empty() && part != ".")
+        if (part == "..") {
+            if (!mayClimb || parts.empty())
+                return false;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
             parts.push_back(part);
+        }
         start = end + 1;
     }
     return true;
+}
+
+// The parts of a path; nothing when a part is "..", which the caller refuses.
+bool SplitWithoutClimbing(const std::string& path, Components& parts)
+{
+    parts.clear();
+    return Walk(path, parts, false);
 }
 
 std::string Joined(const Components& components)
@@ -64,6 +75,22 @@ DeletionGuard::Verdict Refusal(const QString& reason)
     return verdict;
 }
 
+// The verdict on what lies below a folder that could not be opened on the way to it.
+DeletionGuard::Verdict Unreachable(const FolderHandle& folder)
+{
+    switch (folder.Error()) {
+    case ENOENT:
+    case ENOTDIR:
+        return DeletionGuard::Verdict(); // nothing there
+    case ELOOP:
+        return Refusal(QStringLiteral("it is reached through a link")); // one swapped in after the look
+    default:
+        // Never taken for "nothing there": the uninstall would claim to have removed it.
+        return Refusal(QStringLiteral("the folder that holds it cannot be opened: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(folder.Error()))));
+    }
+}
+
 } // namespace
 
 DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(record.product))
@@ -71,7 +98,8 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
     Components prefix;
     const std::string prefixText = Bytes(record.prefix);
     // A prefix of "/" would make every file of the system one "below the prefix".
-    if (prefixText.rfind('/', 0) != 0 || !SplitAbsolute(prefixText, prefix) || prefix.empty() || product_.empty())
+    if (prefixText.rfind('/', 0) != 0 || !SplitWithoutClimbing(prefixText, prefix) || prefix.empty()
+        || product_.empty())
         return;
     prefixComponents_ = prefix;
     prefix_ = "/" + Joined(prefix);
@@ -103,7 +131,9 @@ DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Comp
             return verdict; // nothing can lie below a file or what is not there
         folder = folder.Subfolder(components[i]);
     }
-    if (!folder.IsOpen() || components.empty())
+    if (!folder.IsOpen())
+        return Unreachable(folder);
+    if (components.empty())
         return verdict;
     verdict.kind = folder.KindOf(components.back());
     if (verdict.kind == Kind::Missing)
@@ -114,6 +144,14 @@ DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Comp
     return verdict;
 }
 
+DeletionGuard::Verdict DeletionGuard::CheckBelow(const QString& folder, const QString& relativePath)
+{
+    Components components;
+    if (relativePath.contains(QChar(0)) || !SplitWithoutClimbing(Bytes(relativePath), components))
+        return Refusal(QStringLiteral("it does not lie below %1").arg(folder));
+    return Locate(Bytes(folder), components);
+}
+
 Components DeletionGuard::BelowPrefix(const QString& path, QString& refusal) const
 {
     Components components;
@@ -121,7 +159,7 @@ Components DeletionGuard::BelowPrefix(const QString& path, QString& refusal) con
         refusal = QStringLiteral("it is not a valid path");
     else if (!path.startsWith(QLatin1Char('/')))
         refusal = QStringLiteral("it is not an absolute path");
-    else if (!SplitAbsolute(Bytes(path), components))
+    else if (!SplitWithoutClimbing(Bytes(path), components))
         refusal = QStringLiteral("it contains \"..\"");
     else if (prefix_.empty())
         refusal = QStringLiteral("the installation record names no installation prefix");
@@ -271,19 +309,9 @@ bool DeletionGuard::LeadsIntoOwnFolder(const Components& components, const std::
         destination = BelowPrefix(QFile::decodeName(QByteArray::fromStdString(target)), refusal);
     } else {
         destination.assign(components.begin(), components.end() - 1);
-        size_t start = 0;
-        while (start <= target.size()) {
-            const size_t end = std::min(target.find('/', start), target.size());
-            const std::string part = target.substr(start, end - start);
-            if (part == "..") {
-                if (destination.empty())
-                    return false; // it climbs out of the prefix
-                destination.pop_back();
-            } else if (!part.empty() && part != ".") {
-                destination.push_back(part);
-            }
-            start = end + 1;
-        }
+        // Climbing above the prefix leaves the installation.
+        if (!Walk(target, destination, true))
+            return false;
     }
     return IsOwnFolder(destination) || IsInOwnFolder(destination);
 }

@@ -66,12 +66,14 @@ public:
     // A shortcut the install made: a link to delete, never what it leads to.
     Verdict CheckShortcut(const QString& path) const;
 
-    // The entry at components below a folder the caller trusts, reached without passing
-    // a link (refused) and found (Missing otherwise); the verdict is Allowed for anything
-    // found there.
-    static Verdict Locate(const std::string& root, const Components& components);
+    // The entry at a relative path below a folder the caller trusts, reached without
+    // passing a link (refused) or climbing out with ".." (refused) and found (Missing
+    // otherwise); the verdict is Allowed for anything found there.
+    static Verdict CheckBelow(const QString& folder, const QString& relativePath);
 
 private:
+    // The entry at components below root, reached without passing a link.
+    static Verdict Locate(const std::string& root, const Components& components);
     // The components of a path below the prefix; empty with a refusal when the path does
     // not plainly lie below it.
     Components BelowPrefix(const QString& path, QString& refusal) const;

@@ -51,17 +51,6 @@ FolderHandle FolderHandle::Subfolder(const std::string& name) const
     return fd >= 0 ? FolderHandle(fd, 0) : FolderHandle(-1, errno);
 }
 
-FolderHandle FolderHandle::Descend(const std::vector<std::string>& names) const
-{
-    FolderHandle folder = Subfolder(".");
-    for (const std::string& name : names) {
-        if (!folder.IsOpen())
-            break;
-        folder = folder.Subfolder(name);
-    }
-    return folder;
-}
-
 FolderHandle::Kind FolderHandle::KindOf(const std::string& name) const
 {
     struct stat status = {};

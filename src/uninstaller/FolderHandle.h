@@ -39,8 +39,6 @@ public:
 
     // A folder among the entries, never a link to one.
     FolderHandle Subfolder(const std::string& name) const;
-    // Several levels down, each a real folder.
-    FolderHandle Descend(const std::vector<std::string>& names) const;
 
     // What the entry itself is (a link is a link, whatever it leads to).
     Kind KindOf(const std::string& name) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 
 #include "uninstaller/SettingsRegistry.h"
@@ -23,6 +24,17 @@ inline QString Path(const QString& product)
 inline QString ProgramFolderBelowPrefix(const QString& product)
 {
     return QStringLiteral("lib/Caskel/") + product;
+}
+
+// The prefix that holds a product's program folder where an install puts it; empty for
+// any other folder (and for the folder right below "/", whose prefix would be all of it).
+inline QString PrefixOfProgramFolder(const QString& programFolder, const QString& product)
+{
+    const QString below = QLatin1Char('/') + ProgramFolderBelowPrefix(product);
+    const QString folder = QDir::cleanPath(programFolder);
+    if (!folder.endsWith(below) || folder.size() == below.size())
+        return QString();
+    return folder.left(folder.size() - below.size());
 }
 
 // The program folder.

@@ -10,17 +10,6 @@ QString SubkeyOf(const QString& key, const QString& subkey)
     return key + QLatin1Char('/') + subkey;
 }
 
-// The prefix an older record's program folder lies in; empty when the folder is not where
-// an install puts it.
-QString PrefixOfProgramFolder(const QString& programFolder, const QString& product)
-{
-    const QString below = QLatin1Char('/') + InstallationKey::ProgramFolderBelowPrefix(product);
-    if (!programFolder.endsWith(below))
-        return QString();
-    const QString prefix = programFolder.left(programFolder.size() - below.size());
-    return prefix.isEmpty() ? QStringLiteral("/") : prefix;
-}
-
 } // namespace
 
 InstallationRecord InstallationRecord::Read(const SettingsRegistry& registry, const QString& product)
@@ -32,7 +21,7 @@ InstallationRecord InstallationRecord::Read(const SettingsRegistry& registry, co
     record.programFolder = registry.ReadRegistryText(root, key, InstallationKey::ProgramFolderValue());
     record.prefix = registry.ReadRegistryText(root, key, InstallationKey::PrefixValue());
     if (record.prefix.isEmpty())
-        record.prefix = PrefixOfProgramFolder(record.programFolder, product);
+        record.prefix = InstallationKey::PrefixOfProgramFolder(record.programFolder, product);
     const QString shortcutsKey = SubkeyOf(key, InstallationKey::ShortcutsSubkey());
     for (const QString& name : registry.ListValueNames(root, shortcutsKey))
         record.shortcuts.append({name, registry.ReadRegistryText(root, shortcutsKey, name)});

@@ -85,8 +85,7 @@ void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
         // A link standing for a subfolder may lead anywhere, the user's own files
         // included: it is removed, never entered.
         if (kind == Kind::Link && data.LeadsToFolder(name)) {
-            if ((error = data.RemoveEntry(name)) != 0)
-                ReportFailure(EntryPath(folder, name), error);
+            Gone(data.RemoveEntry(name), EntryPath(folder, name));
             continue;
         }
         if (kind != Kind::Folder)
@@ -116,28 +115,14 @@ bool UninstallFileOperations::RemoveTree(const FolderHandle& parent, const std::
         const FolderHandle folder = parent.Subfolder(name);
         int error = 0;
         const std::vector<std::string> names = folder.EntryNames(error);
-        if (error != 0) {
-            ReportFailure(path, error);
-            return false;
-        }
+        if (error != 0)
+            return Gone(error, path);
         bool removedAll = true;
         for (const std::string& entry : names)
             removedAll = RemoveTree(folder, entry, EntryPath(path, entry)) && removedAll;
-        if (!removedAll)
-            return false;
-        error = parent.RemoveEmptyFolder(name);
-        if (error != 0 && error != ENOENT) {
-            ReportFailure(path, error);
-            return false;
-        }
-        return true;
+        return removedAll && Gone(parent.RemoveEmptyFolder(name), path);
     }
-    const int error = parent.RemoveEntry(name);
-    if (error != 0 && error != ENOENT) {
-        ReportFailure(path, error);
-        return false;
-    }
-    return true;
+    return Gone(parent.RemoveEntry(name), path);
 }
 
 void UninstallFileOperations::DeleteFile(const QString& path)
@@ -156,11 +141,8 @@ void UninstallFileOperations::DeleteShortcut(const QString& path)
 
 void UninstallFileOperations::DeleteFileBelow(const QString& folder, const QString& relativePath)
 {
-    DeletionGuard::Components components;
-    for (const QString& part : relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        components.push_back(QFile::encodeName(part).toStdString());
     const QString path = folder + QLatin1Char('/') + relativePath;
-    const DeletionGuard::Verdict verdict = DeletionGuard::Locate(QFile::encodeName(folder).toStdString(), components);
+    const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(folder, relativePath);
     if (!Approved(verdict, path))
         return;
     if (verdict.kind == Kind::Folder)
@@ -171,9 +153,15 @@ void UninstallFileOperations::DeleteFileBelow(const QString& folder, const QStri
 
 void UninstallFileOperations::RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path)
 {
-    const int error = verdict.folder.RemoveEntry(verdict.name);
-    if (error != 0 && error != ENOENT)
-        ReportFailure(path, error);
+    Gone(verdict.folder.RemoveEntry(verdict.name), path);
+}
+
+bool UninstallFileOperations::Gone(int error, const QString& path)
+{
+    if (error == 0 || error == ENOENT)
+        return true;
+    ReportFailure(path, error);
+    return false;
 }
 
 void UninstallFileOperations::ReportFailure(const QString& path, int error)

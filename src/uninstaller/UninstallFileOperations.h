@@ -39,6 +39,9 @@ private:
     int DeleteMatchingEntries(const QString& pattern, const FolderHandle& folder, const QString& folderPath);
     bool RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path);
     void RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path);
+    // Whether a removal that returned error left the entry gone (already gone counts); a
+    // failure is reported.
+    bool Gone(int error, const QString& path);
     void ReportFailure(const QString& path, int error);
     // Whether the guard allows the path; a refusal is reported.
     bool Approved(const DeletionGuard::Verdict& verdict, const QString& path);

@@ -20,11 +20,8 @@ UninstallFolders UninstallFolders::ForThisProgram()
 QString UninstallFolders::PrefixOf(const QString& programFolder, const QString& configuredPrefix)
 {
     // This uninstaller is installed into Ombrel's program folder.
-    const QString below = QLatin1Char('/') + InstallationKey::ProgramFolderBelowPrefix(QStringLiteral("Ombrel"));
-    const QString folder = QDir::cleanPath(programFolder);
-    if (!folder.endsWith(below) || folder.size() == below.size())
-        return QDir::cleanPath(configuredPrefix);
-    return folder.left(folder.size() - below.size());
+    const QString prefix = InstallationKey::PrefixOfProgramFolder(programFolder, QStringLiteral("Ombrel"));
+    return prefix.isEmpty() ? QDir::cleanPath(configuredPrefix) : prefix;
 }
 
 QString UninstallFolders::SystemSettingsOf(const QString& prefix, const QString& sysconfdir)

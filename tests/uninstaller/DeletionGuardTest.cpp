@@ -1,8 +1,15 @@
+#include <QFile>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "UninstallSandbox.h"
 #include "uninstaller/DeletionGuard.h"
 #include "uninstaller/InstallationRecord.h"
+#include "uninstaller/UninstallFileOperations.h"
+#include "uninstaller/UninstallReport.h"
 
 namespace {
 
@@ -157,6 +164,68 @@ TEST_F(DeletionGuardTest, WithoutAPrefixEverythingIsRefused)
         EXPECT_EQ(guard.CheckShortcut(sandbox.Path("prefix/bin/ombrel")).outcome, Outcome::Refused);
         EXPECT_TRUE(guard.SharedDataFolder().isEmpty());
     }
+}
+
+// A file at a fixed place below the user's own folder is found there or nowhere: a path
+// that climbs out with ".." is refused, whatever it would reach.
+TEST_F(DeletionGuardTest, AFileBelowAFolderStaysBelowIt)
+{
+    sandbox.MakeFile("home/.local/share/Presets/Ombrel.preset");
+    const DeletionGuard guard(record);
+    UninstallReport report;
+    UninstallFileOperations files(guard, report);
+
+    for (const char* climbing : {"../../../outside/keep.txt", "Presets/../../../../outside/keep.txt"})
+        files.DeleteFileBelow(sandbox.Path("home/.local/share"), climbing);
+    files.DeleteFileBelow(sandbox.Path("home/.local/share"), "Presets/Ombrel.preset");
+
+    EXPECT_TRUE(sandbox.Exists("outside/keep.txt"));
+    EXPECT_FALSE(sandbox.Exists("home/.local/share/Presets/Ombrel.preset"));
+    ASSERT_EQ(report.Lines().size(), 2) << report.Lines().join('\n').toStdString();
+    for (const QString& line : report.Lines())
+        EXPECT_TRUE(line.contains("refused to delete")) << line.toStdString();
+}
+
+// Whether a child of this process can give up root's rights for nobody's (a container may
+// not map that user).
+bool MayBecomeNobody()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        std::_Exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A folder on the way that cannot be opened hides what it holds: that is a failure to
+// report, never "nothing there".
+TEST_F(DeletionGuardTest, AFolderThatCannotBeOpenedIsReportedNotPassedOver)
+{
+    const QString preset = sandbox.MakeFile("home/.local/share/Presets/Ombrel.preset");
+    ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("home/.local/share/Presets")).constData(), 0), 0);
+    const auto attempt = [&] {
+        const DeletionGuard guard(record);
+        UninstallReport report;
+        UninstallFileOperations(guard, report).DeleteFileBelow(sandbox.Path("home/.local/share"),
+                                                               "Presets/Ombrel.preset");
+        return report.Lines().size() == 1 && report.Lines().first().contains("cannot be opened");
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(attempt());
+    } else if (!MayBecomeNobody()) {
+        GTEST_SKIP() << "root here cannot take another user's rights";
+    } else {
+        // Root opens any folder: the attempt runs as a user who may not.
+        EXPECT_EXIT(
+            {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    std::_Exit(2);
+                std::_Exit(attempt() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    ::chmod(QFile::encodeName(sandbox.Path("home/.local/share/Presets")).constData(), 0700);
+    EXPECT_TRUE(QFile::exists(preset));
 }
 
 } // namespace

@@ -259,6 +259,23 @@ TEST(ProductUninstaller, AnInstallationRecordedWithoutItsManifestIsStillRemoved)
                                                .arg(sandbox.Path("prefix/bin/other-tool"))}));
 }
 
+// An older record's prefix is the folder its program folder lies in, however the record
+// spells that folder.
+TEST(ProductUninstaller, AnOlderRecordsProgramFolderIsFoundHoweverItIsSpelled)
+{
+    for (const char* spelling : {"/lib/Caskel/Ombrel/", "//lib/./Caskel/Ombrel"}) {
+        UninstallSandbox sandbox;
+        sandbox.MakeFile("prefix/lib/Caskel/Ombrel/ombrel");
+        sandbox.Registry().WriteRegistryText(RegistryRoot::LocalMachine, Installation, "StandalonePath32",
+                                             sandbox.Path("prefix") + QString::fromLatin1(spelling));
+
+        const UninstallReport report = ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+
+        EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel")) << spelling;
+        EXPECT_FALSE(report.HasFailures()) << spelling << ": " << report.Lines().join('\n').toStdString();
+    }
+}
+
 TEST(ProductUninstaller, ProductNamesThatAreNotPlainNames)
 {
     struct Case
