@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "application/NetworkRequestWithTimeout.h"
+#include "application/ReplySizeLimit.h"
 #include "sharing/flickr/FlickrService.h"
 #include "sharing/flickr/QtFlickr.h"
 
@@ -111,14 +112,7 @@ int QtFlickrPrivate::Track(QNetworkReply* reply, const QtfTagRequest& tags, void
     entry.tags = tags;
     entry.requestId = requestCounter;
     pending.insert(reply, entry);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
-        const auto tracked = pending.find(reply);
-        if (tracked == pending.end() || (received <= MaximumReplyBytes && total <= MaximumReplyBytes))
-            return;
-        // Ends the transfer; the reply then finishes as cancelled.
-        tracked->tooLarge = true;
-        reply->abort();
-    });
+    LimitReplySize(reply, MaximumReplyBytes);
     return requestCounter;
 }
 
@@ -191,7 +185,7 @@ void QtFlickrPrivate::replyFinished(QNetworkReply* reply)
     response.clear();
     error = QtfError();
     const PendingRequest entry = pending.take(reply);
-    if (entry.tooLarge) {
+    if (ReplyWasTooLarge(reply)) {
         error.code = QtfError::XmlFailure;
         error.message = BoundedXmlReader::TooLargeText(MaximumReplyBytes);
     } else if (reply->error() != QNetworkReply::NoError) {

@@ -65,7 +65,6 @@ private:
         void* userData = nullptr;
         QtfTagRequest tags;
         int requestId = 0;
-        bool tooLarge = false;
     };
 
     // The parameters every request carries besides its own: the key and, when set, the token.
