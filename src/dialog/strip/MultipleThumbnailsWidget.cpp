@@ -285,10 +285,21 @@ void MultipleThumbnailsWidget::InvalidateSelectedThumbnails(std::vector<int>& im
 {
     imageIds.clear();
     for (QListWidgetItem* selected : selectedItems()) {
-        if (!pendingItems.contains(selected))
-            pendingItems.append(selected);
+        Queue(selected);
         imageIds.push_back(ImageId(selected));
     }
+}
+
+void MultipleThumbnailsWidget::InvalidateThumbnail(int imageId)
+{
+    if (QListWidgetItem* shown = FindItem(imageId))
+        Queue(shown);
+}
+
+void MultipleThumbnailsWidget::Queue(QListWidgetItem* item)
+{
+    if (!pendingItems.contains(item))
+        pendingItems.append(item);
 }
 
 int MultipleThumbnailsWidget::TakeNextThumbnailToUpdate()

@@ -66,6 +66,8 @@ public:
     void InvalidateAllThumbnails();
     // Queues the selected items (once each) and lists their image ids, in selection order.
     void InvalidateSelectedThumbnails(std::vector<int>& imageIds);
+    // Queues the picture of the photo imageId to be rendered again, if the strip shows it.
+    void InvalidateThumbnail(int imageId);
     // Takes the queued item nearest the current row (of two as near, the one queued
     // first) and answers its image id; -1 when nothing is queued.
     int TakeNextThumbnailToUpdate();
@@ -131,6 +133,8 @@ private:
     // when memory ran out.
     bool TryMakeIcon(const Image<unsigned char>& picture, QIcon& icon);
     static void SetPicture(QListWidgetItem* item, const QIcon& icon);
+    // Queues item once.
+    void Queue(QListWidgetItem* item);
     // Shows every item's picture stretched to the new thumbnailSize until it is rendered again.
     void StretchIcons();
     // Selects rows first to last (inclusive) and nothing else, announcing it once.

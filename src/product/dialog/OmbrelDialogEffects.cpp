@@ -97,10 +97,8 @@ void OmbrelDialog::StoreParametersOfShownPhoto()
     if (shown < 0)
         return;
     Host()->SetImageParameters(shown, CurrentParameters());
-    if (QListWidgetItem* item = thumbnailStrip ? thumbnailStrip->FindItem(shown) : nullptr) {
-        if (!thumbnailStrip->pendingItems.contains(item))
-            thumbnailStrip->pendingItems.append(item);
-    }
+    if (thumbnailStrip)
+        thumbnailStrip->InvalidateThumbnail(shown);
 }
 
 void OmbrelDialog::GetThumbnailParameters(QMap<int, QVariant>& parameters)

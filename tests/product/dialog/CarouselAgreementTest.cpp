@@ -72,7 +72,7 @@ protected:
     // The scheduled setting selections, the carousels' glides and one redraw of the preview.
     void Settle()
     {
-        QTest::qWait(150);
+        WaitForTheStartingSetting();
         for (int c = 0; c < 3; ++c) {
             const MultipleThumbnailsWidget* list = dialog->carousels->List(c);
             EXPECT_TRUE(QTest::qWaitFor(

@@ -52,7 +52,7 @@ TEST_F(SmallestCamera, OnlyTheChosenPresetsNameIsPaintedAcrossItsNeighbours)
 {
     WritePreset("Film", FilmName, "Ultra Contrast");
     OpenSmallest();
-    QTest::qWait(200);
+    WaitForTheStartingSetting();
     MultipleThumbnailsWidget* films = dialog->carousels->List(0);
     dialog->carousels->SetValueWithKey(FilmName, QStringLiteral("Ultra Contrast"));
     ASSERT_TRUE(QTest::qWaitFor([films] { return films->ScrollAnimation().state() == QAbstractAnimation::Stopped; }));
