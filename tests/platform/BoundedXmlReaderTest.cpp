@@ -139,6 +139,33 @@ TEST(BoundedXmlReader, ATextIsReadAsItsOwnCharacters)
     EXPECT_NE(tokens, "s =x");
 }
 
+// A declaration left open runs to the end of the document, and a document may hold one
+// after another. Each was once looked through to the end on its own: a mebibyte of them
+// kept a reader busy for a minute, these four for a quarter of an hour. Whichever way such
+// a document ends, it is judged as a single declaration would be.
+TEST(BoundedXmlReader, ManyUnclosedDeclarationsAreJudgedInOnePass)
+{
+    constexpr qint64 limit = 4 << 20;
+    const QByteArray open = "<!DOCTYPE s \"";
+    const QByteArray many = open.repeated(int(limit / open.size()) - 4);
+    const struct
+    {
+        const char* name;
+        QByteArray end;
+        bool declares;
+    } cases[] = {
+        {"never closed", "", false},
+        {"closed by the last quote", "\">", false},
+        {"a subset after the last quote", "\" [<!ENTITY e \"x\">]>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoundedXmlReader reader(many + c.end, limit);
+        const QString tokens = Tokens(reader);
+        EXPECT_EQ(tokens == "!" + Declares, c.declares) << tokens.left(200).toStdString();
+    }
+}
+
 TEST(BoundedXmlReader, AFileAboveTheLimitIsNeverRead)
 {
     TempFolder folder;
