@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QStringList>
 #include <QTextCodec>
+#include <chrono>
 #include <string>
 
 #include "support/QtPrinters.h"
+#include "support/RunawayTimeLimit.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -160,6 +162,8 @@ TEST(BoundedXmlReader, ManyUnclosedDeclarationsAreJudgedInOnePass)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Half a second here; only a runaway is stopped.
+        const RunawayTimeLimit time(std::string("judging declarations ") + c.name, std::chrono::seconds(60));
         BoundedXmlReader reader(many + c.end, limit);
         const QString tokens = Tokens(reader);
         EXPECT_EQ(tokens == "!" + Declares, c.declares) << tokens.left(200).toStdString();
