@@ -3,9 +3,8 @@
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QRegularExpression>
-#include <QStringView>
 #include <QTextCodec>
-#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -57,34 +56,48 @@ QString DecodedText(const QByteArray& document)
     return text;
 }
 
-bool IsBlank(QStringView text)
+bool IsBlank(QChar c)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
-    });
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
-// Whether the document type declaration starting at start brings declarations of its own:
-// an internal subset ('[' outside the quoted identifiers) holding more than white space.
-// One that only names an outside subset is harmless: Qt never fetches it.
-bool HasInternalSubset(const QString& text, int start)
+// For every place in text: whether a document type declaration read on from there,
+// outside a quoted identifier, brings declarations of its own, an internal subset ('['
+// before the closing '>') holding more than white space. One that only names an outside
+// subset is harmless: Qt never fetches it. Each place's answer follows from one further on,
+// so all are worked out in one pass from the end: looking through to the end from every
+// declaration of a text holding thousands, none of them closed, took minutes.
+std::vector<bool> SubsetsAhead(const QString& text)
 {
-    QChar quote;
-    for (int i = start; i < text.size(); ++i) {
+    const int size = text.size();
+    std::vector<bool> subset(static_cast<std::size_t>(size) + 1, false);
+    // The next of each character after the place at hand; -1 where none follows.
+    int nextDoubleQuote = -1;
+    int nextSingleQuote = -1;
+    int nextClosingBracket = -1;
+    int nextNonBlank = -1;
+    for (int i = size - 1; i >= 0; --i) {
         const QChar c = text.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
+        if (c == QLatin1Char('[')) {
+            // The closing bracket is no blank itself: the first one after '[' is the first
+            // character that is none only when the subset is empty.
+            subset[i] = nextClosingBracket < 0 || nextNonBlank < nextClosingBracket;
         } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-        } else if (c == QLatin1Char('>')) {
-            return false;
-        } else if (c == QLatin1Char('[')) {
-            const int end = text.indexOf(QLatin1Char(']'), i + 1);
-            return end < 0 || !IsBlank(QStringView(text).mid(i + 1, end - i - 1));
+            const int closingQuote = c == QLatin1Char('"') ? nextDoubleQuote : nextSingleQuote;
+            subset[i] = closingQuote >= 0 && subset[closingQuote + 1];
+        } else if (c != QLatin1Char('>')) {
+            subset[i] = subset[i + 1];
         }
+        if (c == QLatin1Char('"'))
+            nextDoubleQuote = i;
+        else if (c == QLatin1Char('\''))
+            nextSingleQuote = i;
+        else if (c == QLatin1Char(']'))
+            nextClosingBracket = i;
+        if (!IsBlank(c))
+            nextNonBlank = i;
     }
-    return false;
+    return subset;
 }
 
 // Whether any document type declaration in text declares anything. Qt reads a declaration
@@ -96,8 +109,12 @@ bool HasInternalSubset(const QString& text, int start)
 bool DeclaresAnything(const QString& text)
 {
     static const QString keyword = QStringLiteral("<!DOCTYPE");
-    for (int start = text.indexOf(keyword); start >= 0; start = text.indexOf(keyword, start + keyword.size())) {
-        if (HasInternalSubset(text, start + keyword.size()))
+    int start = text.indexOf(keyword);
+    if (start < 0)
+        return false;
+    const std::vector<bool> subsets = SubsetsAhead(text);
+    for (; start >= 0; start = text.indexOf(keyword, start + keyword.size())) {
+        if (subsets[start + keyword.size()])
             return true;
     }
     return false;

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "platform/TiffBlock.h"
 
 namespace {
-
-constexpr std::size_t ExifHeaderLength = 6; // "Exif\0\0"
 
 enum Tag : std::uint16_t {
     ImageWidth = 0x0100,
@@ -40,8 +37,7 @@ using Range = std::pair<std::size_t, std::size_t>;
 
 bool StartsAsExifBlock(const QByteArray& block)
 {
-    return block.size() > static_cast<int>(ExifHeaderLength)
-           && std::memcmp(block.constData(), "Exif\0\0", ExifHeaderLength) == 0;
+    return ::StartsAsExifBlock(block.constData(), static_cast<std::size_t>(block.size()));
 }
 
 // Where the block's maker notes lie in its TIFF structure; an empty range when it has none

@@ -1,7 +1,6 @@
 #include "platform/ExifResolution.h"
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "platform/TiffBlock.h"
@@ -12,13 +11,12 @@ constexpr std::uint16_t XResolutionTag = 0x011A;
 constexpr std::uint16_t YResolutionTag = 0x011B;
 constexpr std::uint16_t ResolutionUnitTag = 0x0128;
 constexpr std::uint16_t CentimetreUnit = 3;
-constexpr std::size_t ExifHeaderLength = 6; // "Exif\0\0"
 
 } // namespace
 
 bool ReadExifResolution(const unsigned char* block, std::size_t length, double& x, double& y)
 {
-    if (length < ExifHeaderLength || std::memcmp(block, "Exif\0\0", ExifHeaderLength) != 0)
+    if (!StartsAsExifBlock(block, length))
         return false;
     // A private copy: the reader also serves for changing a block in place.
     std::vector<unsigned char> body(block + ExifHeaderLength, block + length);

@@ -12,6 +12,7 @@
 #include "platform/ExifResolution.h"
 #include "platform/ImageCodecError.h"
 #include "platform/JpegErrorManager.h"
+#include "platform/TiffBlock.h"
 
 namespace {
 
@@ -159,8 +160,7 @@ void JpegDecoder::ReadResolution()
 void JpegDecoder::KeepExifBlock()
 {
     for (jpeg_saved_marker_ptr marker = state_->decompress.marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6
-            && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+        if (marker->marker == JPEG_APP0 + 1 && StartsAsExifBlock(marker->data, marker->data_length)) {
             exifBlock_ = QByteArray(reinterpret_cast<const char*>(marker->data), static_cast<int>(marker->data_length));
             return;
         }

@@ -1,13 +1,12 @@
 #include "platform/JpegExifSegment.h"
 
 #include <QFile>
-#include <cstring>
 
+#include "platform/TiffBlock.h"
 #include "platform/WriteFileAtomically.h"
 
 namespace {
 
-constexpr int ExifHeaderLength = 6; // "Exif\0\0"
 constexpr unsigned char MarkerStart = 0xFF;
 constexpr unsigned char StartOfImage = 0xD8;
 constexpr unsigned char EndOfImage = 0xD9;
@@ -66,11 +65,13 @@ bool FindExifSegment(QFile& file, Segments& found)
             return false;
         if (marker == App0 && at == 2)
             found.insertAt = at + 2 + length;
-        if (marker == App1 && length >= 2 + ExifHeaderLength
-            && file.read(ExifHeaderLength) == QByteArray("Exif\0\0", ExifHeaderLength)) {
-            found.exifAt = at;
-            found.exifLength = 2 + length;
-            return true;
+        if (marker == App1 && length - 2 >= qint64(ExifHeaderLength)) {
+            const QByteArray header = file.read(ExifHeaderLength);
+            if (StartsAsExifBlock(header.constData(), std::size_t(header.size()))) {
+                found.exifAt = at;
+                found.exifLength = 2 + length;
+                return true;
+            }
         }
         at += 2 + length;
     }

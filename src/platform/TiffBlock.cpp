@@ -1,6 +1,12 @@
 #include "platform/TiffBlock.h"
 
+#include <cstring>
 #include <limits>
+
+bool StartsAsExifBlock(const void* data, std::size_t length)
+{
+    return length >= ExifHeaderLength && std::memcmp(data, "Exif\0\0", ExifHeaderLength) == 0;
+}
 
 bool TiffBlock::ReadByteOrder()
 {

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+// An Exif block (an APP1 payload of a JPEG) is "Exif\0\0" and then a TIFF structure.
+constexpr std::size_t ExifHeaderLength = 6;
+// Whether length bytes at data begin with that header.
+bool StartsAsExifBlock(const void* data, std::size_t length);
+
 // A TIFF structure held in memory (the body of an Exif block), read and changed in place
 // with its own byte order. Every access is checked against the end by the caller through
 // Fits; the directory helpers check for themselves and answer nothing for what does not fit.

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QStringList>
 #include <QTextCodec>
+#include <chrono>
 #include <string>
 
 #include "support/QtPrinters.h"
+#include "support/RunawayTimeLimit.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -137,6 +139,35 @@ TEST(BoundedXmlReader, ATextIsReadAsItsOwnCharacters)
     const QString tokens = Tokens(reader);
     EXPECT_TRUE(tokens.startsWith(QLatin1Char('!'))) << tokens.toStdString();
     EXPECT_NE(tokens, "s =x");
+}
+
+// A declaration left open runs to the end of the document, and a document may hold one
+// after another. Each was once looked through to the end on its own: a mebibyte of them
+// kept a reader busy for a minute, these four for a quarter of an hour. Whichever way such
+// a document ends, it is judged as a single declaration would be.
+TEST(BoundedXmlReader, ManyUnclosedDeclarationsAreJudgedInOnePass)
+{
+    constexpr qint64 limit = 4 << 20;
+    const QByteArray open = "<!DOCTYPE s \"";
+    const QByteArray many = open.repeated(int(limit / open.size()) - 4);
+    const struct
+    {
+        const char* name;
+        QByteArray end;
+        bool declares;
+    } cases[] = {
+        {"never closed", "", false},
+        {"closed by the last quote", "\">", false},
+        {"a subset after the last quote", "\" [<!ENTITY e \"x\">]>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Half a second here; only a runaway is stopped.
+        const RunawayTimeLimit time(std::string("judging declarations ") + c.name, std::chrono::seconds(60));
+        BoundedXmlReader reader(many + c.end, limit);
+        const QString tokens = Tokens(reader);
+        EXPECT_EQ(tokens == "!" + Declares, c.declares) << tokens.left(200).toStdString();
+    }
 }
 
 TEST(BoundedXmlReader, AFileAboveTheLimitIsNeverRead)
