@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include "bridge/RunnableFilterDialog.h"
 #include "dialog/film/FilmWindowTestSupport.h"
@@ -36,6 +37,13 @@ TEST(FilmWindowProgram, FindsTheSharedDataBesideIt)
     const QDir data(QCoreApplication::applicationDirPath() + "/share/Caskel/Ombrel");
     EXPECT_TRUE(data.exists("ColorFilm")) << data.path().toStdString();
     EXPECT_TRUE(data.exists("Textures")) << data.path().toStdString();
+}
+
+// Its F1 opens the manual the build makes, from the same place the installed program does.
+TEST(FilmWindowProgram, FindsTheManualBesideIt)
+{
+    const QString manual = QCoreApplication::applicationDirPath() + "/share/Brevane/Ombrel/Product Manual.pdf";
+    EXPECT_TRUE(QFile::exists(manual)) << manual.toStdString();
 }
 
 } // namespace
