@@ -465,7 +465,7 @@ bool FilterDialog::eventFilter(QObject* watched, QEvent* event)
     stroke.key = key->key();
     stroke.modifiers = key->modifiers();
     stroke.autoRepeat = key->isAutoRepeat();
-    stroke.receiver = ClassifyKeyReceiver(watched, previewArea ? previewArea->View() : nullptr);
+    stroke.receiver = ClassifyKeyReceiver(watched, previewArea ? previewArea->View() : nullptr, this);
     const PreviewKeyCommand command = PreviewKeyCommandFor(stroke);
     RunKeyCommand(command, key);
     return ConsumesKey(command);
