@@ -246,4 +246,29 @@ TEST_F(KeysTest, KeysTypedIntoAnotherWindowAreThatWindowsOwn)
     }
 }
 
+// Undo and redo typed into another window of the program, which the window system hands
+// to that window's shortcuts first, leave the filter window's parameters alone.
+TEST_F(KeysTest, UndoAndRedoInAnotherWindowLeaveTheParametersAlone)
+{
+    run.Current().insert(GrainShadow, 10);
+    dialog.AddStepToUndoStack();
+    run.Current().insert(GrainShadow, 20);
+    dialog.AddStepToUndoStack();
+    dialog.Undo();
+    ASSERT_EQ(run.Current().value(GrainShadow), QVariant(10));
+    QDialog other;
+    auto* files = new Recording<QListView>;
+    (new QVBoxLayout(&other))->addWidget(files);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    files->setFocus();
+    for (Qt::Key key : {Qt::Key_Y, Qt::Key_Z, Qt::Key_Z}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(other.windowHandle(), key, Qt::ControlModifier);
+        EXPECT_EQ(run.Current().value(GrainShadow), QVariant(10));
+        EXPECT_TRUE(files->pressed.contains({int(key), false}));
+    }
+}
+
 } // namespace
