@@ -5,8 +5,8 @@
 #include "parameters/ParameterMap.h"
 
 // An undo history: whole copies of the parameter map, oldest first (the copies share their
-// data until one side changes). The filter dialog keeps one per photo. index counts the steps undone from the
-// newest; -1 while nothing is stored. It has no depth limit.
+// data until one side changes); the filter dialog keeps one per photo. index counts the
+// steps undone from the newest; -1 while nothing is stored. It has no depth limit.
 class ParameterUndoStack
 {
 public:

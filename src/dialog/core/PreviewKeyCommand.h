@@ -8,8 +8,9 @@ class QKeyEvent;
 // The filter window's keys work wherever the keyboard focus is in that window while it is
 // the active one, except where the user types; never in another window of the program (a
 // file dialog, a message box, a completion list over a field): Space shows the unfiltered
-// photo while it is held, H, Z and A pick the Move, Zoom and adjustment tools, period and comma step through
-// the built-in settings, Ctrl+A and Ctrl+D select all photos or only the current one.
+// photo while it is held, H, Z and A pick the Move, Zoom and adjustment tools, period and
+// comma step through the built-in settings, Ctrl+A and Ctrl+D select all photos or only
+// the current one.
 
 // Who receives a key event.
 enum class KeyReceiver {

@@ -306,8 +306,8 @@ bool OmbrelDialog::MayDiscardChanges()
 void OmbrelDialog::closeEvent(QCloseEvent* event)
 {
     // The window manager's close (its title bar, Alt+F4) ends the run as Exit does, so it
-    // asks the same question first.
-    if (!MayDiscardChanges()) {
+    // asks the same question first; a window already hidden has nothing left to ask about.
+    if (isVisible() && !MayDiscardChanges()) {
         event->ignore();
         return;
     }

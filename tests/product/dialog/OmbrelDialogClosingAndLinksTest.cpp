@@ -128,6 +128,9 @@ TEST_F(ProductDialogTest, EveryWayOfClosingAsksAboutUnsavedWork)
         EXPECT_EQ(sandbox.dialogs.questions.size(), 2);
         EXPECT_EQ(finished[0][0].toInt(), int(QDialog::Rejected));
         EXPECT_FALSE(dialog->isVisible());
+        // Closed, it has nothing left to ask about.
+        dialog->close();
+        EXPECT_EQ(sandbox.dialogs.questions.size(), 2);
     }
 }
 
