@@ -170,6 +170,7 @@ void FilterDialog::UpdateForNewImage(int previousImage, int newImage)
             CurrentParameters().insert(ParameterCodes::SettingModified, false);
             CopyCurrentParametersToControls();
             UpdateWindowTitle();
+            TakeUpUndoHistoryOf(previousImage, newImage);
         } else {
             host->SetCurrentImage(previousImage, true);
         }
@@ -315,6 +316,20 @@ void FilterDialog::AddStepToUndoStack()
     if (undoRedoInProgress || copyingToControls)
         return;
     undo.Add(CurrentParameters());
+}
+
+void FilterDialog::TakeUpUndoHistoryOf(int previousImage, int newImage)
+{
+    // The same photo loaded again keeps its history as it is.
+    if (previousImage == newImage)
+        return;
+    // Undo gives a photo back its own earlier values, never those of the photo shown
+    // before it.
+    undoOfOtherPhotos.insert(previousImage, undo);
+    undo = undoOfOtherPhotos.take(newImage);
+    // Where the photo stands now, which may have changed while it was not shown (a change
+    // made with it among the selected photos, say).
+    undo.Resume(CurrentParameters());
 }
 
 void FilterDialog::Undo()
@@ -465,7 +480,7 @@ bool FilterDialog::eventFilter(QObject* watched, QEvent* event)
     stroke.key = key->key();
     stroke.modifiers = key->modifiers();
     stroke.autoRepeat = key->isAutoRepeat();
-    stroke.receiver = ClassifyKeyReceiver(watched, previewArea ? previewArea->View() : nullptr);
+    stroke.receiver = ClassifyKeyReceiver(watched, previewArea ? previewArea->View() : nullptr, this);
     const PreviewKeyCommand command = PreviewKeyCommandFor(stroke);
     RunKeyCommand(command, key);
     return ConsumesKey(command);

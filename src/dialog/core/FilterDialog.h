@@ -247,6 +247,9 @@ protected:
     void RenderThumbnail();
 
     void SelectTool(ToolMode tool);
+    // Makes newImage's undo history the one in use, keeping previousImage's, and records
+    // where newImage stands as its newest step.
+    void TakeUpUndoHistoryOf(int previousImage, int newImage);
     // Loads an undo step and restores the modified flag it was recorded with.
     void LoadUndoStep(const ParameterMap& step);
     // Points the settings tree of the current setting at it, 100 ms from now: an unmodified
@@ -312,6 +315,8 @@ protected:
     QTimer redrawTimer;
     RedrawSchedule redraw;
     bool copyingToControls = false;
+    // The history of the photo shown; the other photos' histories by photo id.
     ParameterUndoStack undo;
+    QMap<int, ParameterUndoStack> undoOfOtherPhotos;
     bool undoRedoInProgress = false;
 };

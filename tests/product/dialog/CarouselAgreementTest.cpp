@@ -149,8 +149,9 @@ public:
     void RandomForAll()
     {
         SelectPhotos(ids);
-        Button(CameraButtons::Random)->click();
+        Random();
     }
+    void Random() { Button(CameraButtons::Random)->click(); }
     void NextPhoto() { Button(CameraButtons::NextPhoto)->click(); }
     // The last setting the window stored names these presets.
     void StoreLastUsed(const QStringList& names)
@@ -291,6 +292,50 @@ TEST_F(CarouselAgreement, UndoAndRedoReturnToThePresetsChosen)
     EXPECT_EQ(Names(), afterFrame);
     EXPECT_TRUE(Agree());
 }
+
+// Undo on a photo gives it back its own values before the change, whichever road the
+// change took, even right after another photo was changed and left.
+class UndoOnTheSecondPhoto : public CarouselAgreement, public ::testing::WithParamInterface<Road>
+{
+};
+
+TEST_P(UndoOnTheSecondPhoto, RestoresThatPhotosOwnPresets)
+{
+    OpenSettled(2);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    Arrow(0, true);
+    Settle();
+    const QStringList firstPhoto = Names();
+    NextPhoto();
+    Settle();
+    ASSERT_EQ(sandbox.host->GetCurrentImageIndex(), ids[1]);
+    const QStringList before = Names();
+    ASSERT_NE(before, firstPhoto) << "the photos must differ for the test to tell them apart";
+    SelectPhotos({ids[1]});
+    GetParam().take(*this);
+    Settle();
+    ASSERT_NE(Names(), before) << "the road changed nothing";
+
+    Key(QKeySequence("Ctrl+Z"));
+    Settle();
+    EXPECT_EQ(Names(), before);
+    EXPECT_TRUE(Agree());
+    const ParameterMap firstStored = sandbox.host->GetImageParameters(ids[0]);
+    EXPECT_EQ(firstStored.value(Parts[0].nameCode).toString(), firstPhoto[0]);
+}
+
+const Road ChangesOfOnePhoto[] = {
+    {"TheNextArrow", [](CarouselAgreement& t) { t.Arrow(0, true); }},
+    {"ThePreviousArrow", [](CarouselAgreement& t) { t.Arrow(0, false); }},
+    {"ThePeriodKey", [](CarouselAgreement& t) { t.Key(QKeySequence(".")); }},
+    {"TheCommaKey", [](CarouselAgreement& t) { t.Key(QKeySequence(",")); }},
+    {"AClickOnAPreset", [](CarouselAgreement& t) { t.ClickNeighbour(0); }},
+    {"TheRandomKey", [](CarouselAgreement& t) { t.Random(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, UndoOnTheSecondPhoto, ::testing::ValuesIn(ChangesOfOnePhoto),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 // Each photo keeps the combination the random key gave it: showing it again shows that
 // combination, and its record holds what the carousels show.
