@@ -36,6 +36,8 @@ public:
     // Why it is not open (an errno value): ENOENT when missing, ELOOP or ENOTDIR when a
     // link or something other than a folder stands in the way.
     int Error() const { return error_; }
+    // The open folder's descriptor, for the *at() calls of its owner's work; -1 when not open.
+    int Descriptor() const { return fd_; }
 
     // A folder among the entries, never a link to one.
     FolderHandle Subfolder(const std::string& name) const;

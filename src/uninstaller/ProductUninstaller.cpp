@@ -2,6 +2,7 @@
 
 #include "uninstaller/InstallationKey.h"
 #include "uninstaller/LightroomHost.h"
+#include "uninstaller/UserStoreCopy.h"
 
 namespace {
 
@@ -114,13 +115,27 @@ void ProductUninstaller::RemoveSharedComponentFiles(const QString& product)
     report_.BeginStep(QStringLiteral("Shared component files"));
     const RegistryRoot root = RegistryRoot::CurrentUser;
     const QString key = Key(SharedComponentFilesKey);
-    MoveOlderLayoutEntries(key);
+    // The list is in the user's own store: it is read and changed as a private copy
+    // and written back once, with the user's rights.
+    UserStoreCopy store(folders_.userSettings, SettingsRegistry::FileBelowRoot(key));
+    switch (store.Load()) {
+    case UserStoreCopy::Loaded::Missing:
+        return;
+    case UserStoreCopy::Loaded::Refused:
+        report_.Fail(QStringLiteral("left the settings file '%1' alone: %2").arg(store.FilePath(), store.Refusal()));
+        return;
+    case UserStoreCopy::Loaded::Copied:
+        break;
+    }
+    SettingsRegistry copy(store.CopyFolder(), QString());
+    if (!copy.MoveValuesIntoSubkey(root, key, Key(OlderLayoutOwner)))
+        report_.Fail(QStringLiteral("could not change the settings file '%1'").arg(store.FilePath()));
 
-    const QStringList ownFiles = ValuesOf(root, SubkeyOf(key, product));
+    const QStringList ownFiles = copy.ReadAllTexts(root, SubkeyOf(key, product));
     QStringList otherProductsFiles;
-    for (const QString& otherProduct : registry_.ListSubkeyNames(root, key)) {
+    for (const QString& otherProduct : copy.ListSubkeyNames(root, key)) {
         if (otherProduct != product)
-            otherProductsFiles += ValuesOf(root, SubkeyOf(key, otherProduct));
+            otherProductsFiles += copy.ReadAllTexts(root, SubkeyOf(key, otherProduct));
     }
     // A file that another product lists is still in use (paths compare with case). The
     // list is in the user's own store, so a file it names goes only when the guard finds
@@ -129,21 +144,8 @@ void ProductUninstaller::RemoveSharedComponentFiles(const QString& product)
         if (!file.isEmpty() && !otherProductsFiles.contains(file))
             files_.DeleteFile(file);
     }
-    DeleteTree(root, key, product);
-}
-
-void ProductUninstaller::MoveOlderLayoutEntries(const QString& fileListKey)
-{
-    const RegistryRoot root = RegistryRoot::CurrentUser;
-    const QString ownerKey = SubkeyOf(fileListKey, Key(OlderLayoutOwner));
-    for (const QString& name : registry_.ListValueNames(root, fileListKey)) {
-        // The entry leaves its old place only once it is safe in the new one.
-        if (!registry_.WriteRegistryText(root, ownerKey, name, registry_.ReadRegistryText(root, fileListKey, name))) {
-            ReportUnchangedSettings(root, ownerKey);
-            continue;
-        }
-        DeleteValue(root, fileListKey, name);
-    }
+    if (!copy.DeleteRegistryTree(root, key, product) || !store.Save())
+        report_.Fail(QStringLiteral("could not change the settings file '%1': %2").arg(store.FilePath(), store.Refusal()));
 }
 
 void ProductUninstaller::RemoveShortcuts()
@@ -167,20 +169,6 @@ void ProductUninstaller::RemovePluginFolders(const QString& product)
             files_.DeleteFolderTree(folder, product);
         DeleteTree(root, hostsKey, host);
     }
-}
-
-QStringList ProductUninstaller::ValuesOf(RegistryRoot root, const QString& key) const
-{
-    QStringList values;
-    for (const QString& name : registry_.ListValueNames(root, key))
-        values.append(registry_.ReadRegistryText(root, key, name));
-    return values;
-}
-
-void ProductUninstaller::DeleteValue(RegistryRoot root, const QString& key, const QString& valueName)
-{
-    if (!registry_.DeleteRegistryValue(root, key, valueName))
-        ReportUnchangedSettings(root, key);
 }
 
 void ProductUninstaller::DeleteTree(RegistryRoot root, const QString& key, const QString& subkey)

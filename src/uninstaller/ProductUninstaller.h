@@ -35,13 +35,9 @@ private:
     void RemoveSharedComponentFolder(const QString& product);
     void RemoveEditorPreset(const QString& product);
     void RemoveSharedComponentFiles(const QString& product);
-    void MoveOlderLayoutEntries(const QString& fileListKey);
     void RemoveShortcuts();
     void RemovePluginFolders(const QString& product);
 
-    // The data of every value of a key.
-    QStringList ValuesOf(RegistryRoot root, const QString& key) const;
-    void DeleteValue(RegistryRoot root, const QString& key, const QString& valueName);
     void DeleteTree(RegistryRoot root, const QString& key, const QString& subkey);
     void ReportUnchangedSettings(RegistryRoot root, const QString& key);
 
