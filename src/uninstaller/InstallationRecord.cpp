@@ -1,5 +1,8 @@
 #include "uninstaller/InstallationRecord.h"
 
+#include <QFile>
+#include <sys/stat.h>
+
 #include "uninstaller/InstallationKey.h"
 #include "uninstaller/SettingsRegistry.h"
 
@@ -29,6 +32,15 @@ InstallationRecord InstallationRecord::Read(const SettingsRegistry& registry, co
     for (const QString& name : registry.ListValueNames(root, filesKey))
         record.files.append(registry.ReadRegistryText(root, filesKey, name));
     return record;
+}
+
+bool InstallationRecord::HasPrefix(const QString& folder) const
+{
+    struct stat recorded = {};
+    struct stat given = {};
+    return !prefix.isEmpty() && !folder.isEmpty() && ::stat(QFile::encodeName(prefix).constData(), &recorded) == 0
+           && ::stat(QFile::encodeName(folder).constData(), &given) == 0 && recorded.st_dev == given.st_dev
+           && recorded.st_ino == given.st_ino;
 }
 
 bool InstallationRecord::Write(const QString& systemSettingsFolder) const

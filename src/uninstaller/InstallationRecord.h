@@ -25,6 +25,12 @@ public:
     // (<prefix>/lib/Caskel/<product>) lies in, and its files are unknown.
     static InstallationRecord Read(const SettingsRegistry& registry, const QString& product);
 
+    // Whether the store holds a record of the product at all.
+    bool Exists() const { return !prefix.isEmpty() || !programFolder.isEmpty(); }
+    // Whether the record's prefix is the given folder itself (the same folder on the same
+    // device, however either path is spelled); false when either is not there.
+    bool HasPrefix(const QString& folder) const;
+
     // Whether the record lists the files the install wrote.
     bool HasManifest() const { return !files.isEmpty(); }
 

@@ -45,6 +45,24 @@ bool ProductUninstaller::IsPlainProductName(const QString& product)
     return true;
 }
 
+QString ProductUninstaller::NotInstalledHere(const QString& product, const UninstallFolders& folders)
+{
+    if (folders.prefix.isEmpty())
+        return QStringLiteral("%1 is not installed here: this uninstaller lies in no installed program folder, so it "
+                              "knows no installation record. Nothing was removed.")
+            .arg(product);
+    const InstallationRecord record =
+        InstallationRecord::Read(SettingsRegistry(QString(), folders.systemSettings), product);
+    if (!record.Exists())
+        return QStringLiteral("%1 is not installed here: %2 holds no installation record of it. Nothing was removed.")
+            .arg(product, folders.systemSettings);
+    if (!record.HasPrefix(folders.prefix))
+        return QStringLiteral("%1 is not installed here: its installation record names the prefix '%2', but this "
+                              "uninstaller lies in '%3'. Nothing was removed.")
+            .arg(product, record.prefix, folders.prefix);
+    return QString();
+}
+
 UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
 {
     report_ = UninstallReport();
@@ -55,6 +73,12 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
     // The record is in the system-wide store, which only the installer can write; the
     // guard takes the prefix and the manifest from it.
     record_ = InstallationRecord::Read(registry_, product);
+    // A record that names another prefix than this uninstaller's own is not this
+    // installation's: a moved or copied record, or one edited by hand.
+    if (!record_.prefix.isEmpty() && !record_.HasPrefix(folders_.prefix)) {
+        report_.Fail(NotInstalledHere(product, folders_));
+        return report_;
+    }
     guard_ = DeletionGuard(record_);
     RemoveSharedDataFiles();
     RemoveProgramFolder(product);

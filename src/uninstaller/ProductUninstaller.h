@@ -27,6 +27,11 @@ public:
     // not empty, not ".", no path separators, no "..", no control characters.
     static bool IsPlainProductName(const QString& product);
 
+    // Why the product counts as not installed where these folders are: no installed
+    // program folder, no record of it, or a record of another prefix; empty when it is
+    // installed here.
+    static QString NotInstalledHere(const QString& product, const UninstallFolders& folders);
+
     UninstallReport UninstallProduct(const QString& product);
 
 private:

@@ -57,6 +57,11 @@ int UninstallerProgram::Run(const QStringList& arguments)
                                                 "Please log on as an Administrator and try again"));
         return MissingRights;
     }
+    const QString notInstalled = ProductUninstaller::NotInstalledHere(product, folders_);
+    if (!notInstalled.isEmpty()) {
+        dialogs.ShowError(Title, notInstalled);
+        return NotInstalled;
+    }
     const QString question = QStringLiteral("Are you sure you want to uninstall %1?").arg(product);
     if (dialogs.AskYesNo(Title, question.left(LongestQuestion))) {
         ProductUninstaller uninstaller(folders_);

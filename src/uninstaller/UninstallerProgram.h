@@ -17,6 +17,8 @@ public:
     // The system's "not an administrator" code, kept so scripts can tell it apart.
     static constexpr int MissingRights = 1244;
     static constexpr int Finished = 0;
+    // The product is not installed where this uninstaller lies.
+    static constexpr int NotInstalled = 3;
 
     explicit UninstallerProgram(const UninstallFolders& folders);
 

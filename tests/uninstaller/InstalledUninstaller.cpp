@@ -69,7 +69,8 @@ FinishedProcess RunLockedAway(const UninstallSandbox& sandbox, const QStringList
     QStringList wrapped = {"--die-with-parent", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
                            "--tmpfs", "/tmp", "--bind", sandbox.Path(""), sandbox.Path("")};
     for (const auto& mount : mounts)
-        wrapped += {"--bind", sandbox.Path(mount.first), sandbox.Path(mount.second)};
+        wrapped += {"--bind", sandbox.Path(mount.first),
+                    mount.second.startsWith('/') ? mount.second : sandbox.Path(mount.second)};
     wrapped += {"--", sandbox.Path("prefix/bin/brevane-uninstall")};
     return RunProcess(QStandardPaths::findExecutable("bwrap"), wrapped + arguments, environment);
 }

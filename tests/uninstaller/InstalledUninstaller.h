@@ -39,7 +39,7 @@ bool CanLockAway();
 // /tmp, and only the sandbox writable, so whatever it changes outside the sandbox fails
 // instead of happening; mounts (pairs of a source and a place, both relative to the
 // sandbox) bind more folders into the sandbox, as an administrator's or a user's mounts
-// would. Requires CanLockAway().
+// would; a place given as an absolute path lies outside the sandbox. Requires CanLockAway().
 FinishedProcess RunLockedAway(const UninstallSandbox& sandbox, const QStringList& arguments,
                               const QProcessEnvironment& environment,
                               const QList<QPair<QString, QString>>& mounts = {});

@@ -116,16 +116,25 @@ TEST(UninstallerProgram, FinalMessageListsTheStepsThatFailed)
     EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall"));
 }
 
-TEST(UninstallerProgram, ALongQuestionIsCutToItsBuffer)
+// A name with no record beside this uninstaller is no product installed here, however
+// long: nobody is asked to remove it.
+TEST(UninstallerProgram, AProductWithoutARecordIsNotInstalledHere)
 {
     UninstallSandbox sandbox;
-    RecordingUninstallerDialogs dialogs(false);
+    InstallOmbrel(sandbox);
+    const QStringList before = sandbox.Snapshot();
+    for (const QString& product : {QStringLiteral("NoSuchProduct"), QString(2000, 'x')}) {
+        RecordingUninstallerDialogs dialogs;
 
-    RunUninstaller(sandbox, {Program, QString(2000, 'x')});
+        EXPECT_EQ(RunUninstaller(sandbox, {Program, product}), UninstallerProgram::NotInstalled);
 
-    ASSERT_EQ(dialogs.boxes.size(), 1);
-    EXPECT_EQ(dialogs.boxes[0].text.size(), 1023);
-    EXPECT_TRUE(dialogs.boxes[0].text.startsWith("Are you sure you want to uninstall xxx"));
+        ASSERT_EQ(dialogs.boxes.size(), 1);
+        EXPECT_EQ(dialogs.boxes[0].kind, "error");
+        EXPECT_TRUE(dialogs.boxes[0].text.startsWith(product + " is not installed here: "))
+            << dialogs.boxes[0].text.left(100).toStdString();
+        EXPECT_TRUE(dialogs.boxes[0].text.endsWith("Nothing was removed."));
+    }
+    EXPECT_EQ(sandbox.Snapshot(), before);
 }
 
 } // namespace
