@@ -88,7 +88,8 @@ void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
             Gone(data.RemoveEntry(name), EntryPath(folder, name));
             continue;
         }
-        if (kind != Kind::Folder)
+        if (kind != Kind::Folder || !OnFileSystem(data.FileSystemOf(name), data.FileSystemOf(std::string()),
+                                                  EntryPath(folder, name)))
             continue;
         const FolderHandle subfolder = data.Subfolder(name);
         int deleted = 0;
@@ -105,24 +106,39 @@ void UninstallFileOperations::DeleteFolderTree(const QString& path, const QStrin
 {
     const DeletionGuard::Verdict verdict = guard_.CheckFolderTree(path, ownerName);
     if (Approved(verdict, path))
-        RemoveTree(verdict.folder, verdict.name, path);
+        RemoveTree(verdict.folder, verdict.name, path, verdict.folder.FileSystemOf(verdict.name));
 }
 
-bool UninstallFileOperations::RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path)
+bool UninstallFileOperations::RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path,
+                                         const FolderHandle::FileSystem& fileSystem)
 {
-    if (parent.KindOf(name) == Kind::Folder) {
-        parent.GrantOwnerAccess(name);
-        const FolderHandle folder = parent.Subfolder(name);
-        int error = 0;
-        const std::vector<std::string> names = folder.EntryNames(error);
-        if (error != 0)
-            return Gone(error, path);
-        bool removedAll = true;
-        for (const std::string& entry : names)
-            removedAll = RemoveTree(folder, entry, EntryPath(path, entry)) && removedAll;
-        return removedAll && Gone(parent.RemoveEmptyFolder(name), path);
-    }
-    return Gone(parent.RemoveEntry(name), path);
+    if (parent.KindOf(name) != Kind::Folder)
+        return Gone(parent.RemoveEntry(name), path);
+    // Like rm --one-file-system: what is mounted inside the tree (a user's photos bound
+    // into it, a disk) is someone else's and stays whole, mount point included.
+    if (!OnFileSystem(parent.FileSystemOf(name), fileSystem, path))
+        return false;
+    parent.GrantOwnerAccess(name);
+    const FolderHandle folder = parent.Subfolder(name);
+    if (folder.IsOpen() && !OnFileSystem(folder.FileSystemOf(std::string()), fileSystem, path))
+        return false;
+    int error = 0;
+    const std::vector<std::string> names = folder.EntryNames(error);
+    if (error != 0)
+        return Gone(error, path);
+    bool removedAll = true;
+    for (const std::string& entry : names)
+        removedAll = RemoveTree(folder, entry, EntryPath(path, entry), fileSystem) && removedAll;
+    return removedAll && Gone(parent.RemoveEmptyFolder(name), path);
+}
+
+bool UninstallFileOperations::OnFileSystem(const FolderHandle::FileSystem& found,
+                                           const FolderHandle::FileSystem& expected, const QString& path)
+{
+    if (found == expected)
+        return true;
+    report_.Fail(QStringLiteral("left '%1': another file system is mounted there").arg(path));
+    return false;
 }
 
 void UninstallFileOperations::DeleteFile(const QString& path)

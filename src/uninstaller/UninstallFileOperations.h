@@ -37,7 +37,12 @@ public:
 
 private:
     int DeleteMatchingEntries(const QString& pattern, const FolderHandle& folder, const QString& folderPath);
-    bool RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path);
+    // Removes the entry, and a folder with everything in it that lies on fileSystem.
+    bool RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path,
+                    const FolderHandle::FileSystem& fileSystem);
+    // Whether found is the expected file system; a place on another is reported as left.
+    bool OnFileSystem(const FolderHandle::FileSystem& found, const FolderHandle::FileSystem& expected,
+                      const QString& path);
     void RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path);
     // Whether a removal that returned error left the entry gone (already gone counts); a
     // failure is reported.
