@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -19,6 +20,9 @@ public:
     QString programFolder;
     QList<QPair<QString, QString>> shortcuts;
     QStringList files;
+    // What each file of the manifest was when the install wrote it (FileIdentity), by its
+    // path; empty for a record written before this was kept.
+    QHash<QString, QString> identities;
 
     // The record of a product as the store holds it. A record written before the prefix
     // and the manifest were kept has neither: its prefix is the one its program folder

@@ -106,7 +106,7 @@ void ProductUninstaller::RemoveProgramFolder(const QString& product)
 {
     report_.BeginStep(QStringLiteral("Program folder"));
     if (!record_.programFolder.isEmpty())
-        files_.DeleteFolderTree(record_.programFolder, product);
+        files_.DeleteFolderTree(record_.programFolder, product, false);
 }
 
 void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
@@ -119,7 +119,7 @@ void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
     if (users.size() == 1 && users.first() == product) {
         const QString folder = registry_.ReadRegistryText(root, key, product);
         if (!folder.isEmpty())
-            files_.DeleteFolderTree(folder, Key(SharedComponentName));
+            files_.DeleteFolderTree(folder, Key(SharedComponentName), true);
         DeleteTree(root, key, QString());
     }
     DeleteTree(root, key, product);
@@ -190,7 +190,7 @@ void ProductUninstaller::RemovePluginFolders(const QString& product)
         const QString folder =
             registry_.ReadRegistryText(root, SubkeyOf(hostsKey, host), InstallationKey::PluginPathValue());
         if (!folder.isEmpty())
-            files_.DeleteFolderTree(folder, product);
+            files_.DeleteFolderTree(folder, product, true);
         DeleteTree(root, hostsKey, host);
     }
 }

@@ -102,18 +102,22 @@ void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
     }
 }
 
-void UninstallFileOperations::DeleteFolderTree(const QString& path, const QString& ownerName)
+void UninstallFileOperations::DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile)
 {
     const DeletionGuard::Verdict verdict = guard_.CheckFolderTree(path, ownerName);
     if (Approved(verdict, path))
-        RemoveTree(verdict.folder, verdict.name, path, verdict.folder.FileSystemOf(verdict.name));
+        RemoveTree(verdict.folder, verdict.name, path, verdict.folder.FileSystemOf(verdict.name), nameEachFile);
 }
 
 bool UninstallFileOperations::RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path,
-                                         const FolderHandle::FileSystem& fileSystem)
+                                         const FolderHandle::FileSystem& fileSystem, bool nameEachFile)
 {
-    if (parent.KindOf(name) != Kind::Folder)
-        return Gone(parent.RemoveEntry(name), path);
+    if (parent.KindOf(name) != Kind::Folder) {
+        const int error = parent.RemoveEntry(name);
+        if (error == 0 && nameEachFile)
+            report_.Removed(path);
+        return Gone(error, path);
+    }
     // Like rm --one-file-system: what is mounted inside the tree (a user's photos bound
     // into it, a disk) is someone else's and stays whole, mount point included.
     if (!OnFileSystem(parent.FileSystemOf(name), fileSystem, path))
@@ -128,7 +132,7 @@ bool UninstallFileOperations::RemoveTree(const FolderHandle& parent, const std::
         return Gone(error, path);
     bool removedAll = true;
     for (const std::string& entry : names)
-        removedAll = RemoveTree(folder, entry, EntryPath(path, entry), fileSystem) && removedAll;
+        removedAll = RemoveTree(folder, entry, EntryPath(path, entry), fileSystem, nameEachFile) && removedAll;
     return removedAll && Gone(parent.RemoveEmptyFolder(name), path);
 }
 
@@ -169,7 +173,10 @@ void UninstallFileOperations::DeleteFileBelow(const QString& folder, const QStri
 
 void UninstallFileOperations::RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path)
 {
-    Gone(verdict.folder.RemoveEntry(verdict.name), path);
+    const int error = verdict.folder.RemoveEntry(verdict.name);
+    if (error == 0)
+        report_.Removed(path);
+    Gone(error, path);
 }
 
 bool UninstallFileOperations::Gone(int error, const QString& path)

@@ -11,14 +11,14 @@ const QString Title = QStringLiteral("Uninstall");
 // The question's text was formatted into a buffer of 1024 wide characters.
 constexpr int LongestQuestion = 1023;
 // A final message longer than a screen helps nobody; the rest is counted.
-constexpr int LongestFailureList = 20;
+constexpr int LongestBulletList = 20;
 
-// One bullet per failure: a long path wraps, and the bullets keep the lines apart.
-QString FailureList(const QStringList& lines)
+// One bullet per line: a long path wraps, and the bullets keep the lines apart.
+QString BulletList(const QStringList& lines)
 {
-    QStringList shown = lines.mid(0, LongestFailureList);
-    if (lines.size() > LongestFailureList)
-        shown.append(QStringLiteral("... and %1 more").arg(lines.size() - LongestFailureList));
+    QStringList shown = lines.mid(0, LongestBulletList);
+    if (lines.size() > LongestBulletList)
+        shown.append(QStringLiteral("... and %1 more").arg(lines.size() - LongestBulletList));
     return QStringLiteral("\u2022 ") + shown.join(QStringLiteral("\n\u2022 "));
 }
 
@@ -73,10 +73,15 @@ int UninstallerProgram::Run(const QStringList& arguments)
 void UninstallerProgram::ShowOutcome(const UninstallReport& report) const
 {
     UninstallerDialogs& dialogs = UninstallerDialogs::Current();
+    // Files deleted from elsewhere than the program folder are named, so none goes unseen.
+    const QString removed = report.RemovedFiles().isEmpty()
+                                ? QString()
+                                : QStringLiteral("\n\nDeleted outside the program folder:\n")
+                                      + BulletList(report.RemovedFiles());
     if (!report.HasFailures()) {
-        dialogs.ShowInformation(Title, QStringLiteral("Uninstall Complete"));
+        dialogs.ShowInformation(Title, QStringLiteral("Uninstall Complete") + removed);
         return;
     }
     dialogs.ShowWarning(Title, QStringLiteral("Uninstall could not remove everything. These steps failed:\n\n")
-                                   + FailureList(report.Lines()));
+                                   + BulletList(report.Lines()) + removed);
 }

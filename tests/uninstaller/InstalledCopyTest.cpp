@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "InstalledLayout.h"
@@ -100,8 +101,12 @@ TEST(InstalledCopy, TheRecordListsEverythingTheInstallWrote)
                                           "share/Caskel/Ombrel", "share/applications/ombrel.desktop",
                                           "share/icons/hicolor/128x128/apps/ombrel.png"}));
         QStringList files;
-        for (const QString& file : record.files)
+        for (const QString& file : record.files) {
             files.append(QDir(prefix).relativeFilePath(file));
+            // What each one is, for the uninstaller to tell it from what replaces it later.
+            EXPECT_TRUE(record.identities.value(file).contains(QRegularExpression("^(file|link) [0-9]+ [0-9a-f]{64}$")))
+                << file.toStdString();
+        }
         files.sort();
         QStringList installed = FilesBelow(target);
         installed.removeAll("etc/xdg/Caskel/Ombrel.conf");
