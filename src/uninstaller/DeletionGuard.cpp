@@ -257,6 +257,15 @@ DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
     });
 }
 
+bool DeletionGuard::MayDeleteByPattern(const QString& path) const
+{
+    if (!hasManifest_)
+        return true;
+    QString refusal;
+    const Components components = BelowPrefix(path, refusal);
+    return !components.empty() && IsListed(components);
+}
+
 bool DeletionGuard::IsOwnFolder(const Components& components) const
 {
     return components.size() == 3 && IsOneOf(components[0], OwnFolderKinds)

@@ -68,6 +68,9 @@ public:
     Verdict CheckFile(const QString& path) const;
     // A shortcut the install made: a link to delete, never what it leads to.
     Verdict CheckShortcut(const QString& path) const;
+    // Whether a file found by its name's pattern in one of the product's own folders may
+    // go: with a manifest only when it lists the file; an older record cannot tell.
+    bool MayDeleteByPattern(const QString& path) const;
 
     // The entry at a relative path below a folder the caller trusts, reached without
     // passing a link (refused) or climbing out with ".." (refused) and found (Missing

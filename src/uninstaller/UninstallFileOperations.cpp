@@ -57,13 +57,19 @@ int UninstallFileOperations::DeleteMatchingEntries(const QString& pattern, const
     }
     int deleted = 0;
     for (const std::string& name : names) {
-        if (IsHidden(name) || !matcher.match(ToText(name)).hasMatch() || folder.KindOf(name) == Kind::Folder)
+        // A site keeps its own looks, photos and documents in a shared data folder too:
+        // only what the installation wrote goes, and each file is named.
+        const QString path = EntryPath(folderPath, name);
+        if (IsHidden(name) || !matcher.match(ToText(name)).hasMatch() || folder.KindOf(name) == Kind::Folder
+            || !guard_.MayDeleteByPattern(path))
             continue;
         error = folder.RemoveEntry(name);
-        if (error == 0)
+        if (error == 0) {
             ++deleted;
-        else if (error != ENOENT)
-            ReportFailure(EntryPath(folderPath, name), error);
+            report_.Removed(path);
+        } else if (error != ENOENT) {
+            ReportFailure(path, error);
+        }
     }
     return deleted;
 }
