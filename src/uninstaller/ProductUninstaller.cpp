@@ -127,7 +127,7 @@ void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
 
 void ProductUninstaller::RemoveEditorPreset(const QString& product)
 {
-    report_.BeginStep(QStringLiteral("Lightroom preset"));
+    report_.BeginStep(QStringLiteral("Lightroom preset"), UninstallReport::Source::User);
     const LightroomHost host(folders_.userData);
     const QString preset = product + QStringLiteral(".lrtemplate");
     if (host.IsInstalled())
@@ -136,7 +136,7 @@ void ProductUninstaller::RemoveEditorPreset(const QString& product)
 
 void ProductUninstaller::RemoveSharedComponentFiles(const QString& product)
 {
-    report_.BeginStep(QStringLiteral("Shared component files"));
+    report_.BeginStep(QStringLiteral("Shared component files"), UninstallReport::Source::User);
     const RegistryRoot root = RegistryRoot::CurrentUser;
     const QString key = Key(SharedComponentFilesKey);
     // The list is in the user's own store: it is read and changed as a private copy

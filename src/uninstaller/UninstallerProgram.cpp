@@ -1,5 +1,7 @@
 #include "uninstaller/UninstallerProgram.h"
 
+#include <cstdio>
+
 #include "uninstaller/IsAdministrator.h"
 #include "uninstaller/ProductUninstaller.h"
 #include "uninstaller/UninstallReport.h"
@@ -11,15 +13,26 @@ const QString Title = QStringLiteral("Uninstall");
 // The question's text was formatted into a buffer of 1024 wide characters.
 constexpr int LongestQuestion = 1023;
 // A final message longer than a screen helps nobody; the rest is counted.
-constexpr int LongestBulletList = 20;
+constexpr int LongestList = 20;
 
 // One bullet per line: a long path wraps, and the bullets keep the lines apart.
 QString BulletList(const QStringList& lines)
 {
-    QStringList shown = lines.mid(0, LongestBulletList);
-    if (lines.size() > LongestBulletList)
-        shown.append(QStringLiteral("... and %1 more").arg(lines.size() - LongestBulletList));
+    QStringList shown = lines.mid(0, LongestList);
+    if (lines.size() > LongestList)
+        shown.append(QStringLiteral("... and %1 more (all are listed on standard error)")
+                         .arg(lines.size() - LongestList));
     return QStringLiteral("\u2022 ") + shown.join(QStringLiteral("\n\u2022 "));
+}
+
+// Every line, however many, where a script or an administrator can read them all.
+void PrintWholeList(const QString& heading, const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    std::fprintf(stderr, "%s\n", heading.toLocal8Bit().constData());
+    for (const QString& line : lines)
+        std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
 }
 
 } // namespace
@@ -72,6 +85,8 @@ int UninstallerProgram::Run(const QStringList& arguments)
 
 void UninstallerProgram::ShowOutcome(const UninstallReport& report) const
 {
+    PrintWholeList(QStringLiteral("Uninstall could not remove everything. These steps failed:"), report.Lines());
+    PrintWholeList(QStringLiteral("Deleted outside the program folder:"), report.RemovedFiles());
     UninstallerDialogs& dialogs = UninstallerDialogs::Current();
     // Files deleted from elsewhere than the program folder are named, so none goes unseen.
     const QString removed = report.RemovedFiles().isEmpty()
