@@ -25,6 +25,37 @@ QString BulletList(const QStringList& lines)
     return QStringLiteral("\u2022 ") + shown.join(QStringLiteral("\n\u2022 "));
 }
 
+const char* const Usage = "usage: brevane-uninstall PRODUCT\n"
+                          "       brevane-uninstall --help | --version\n";
+
+} // namespace
+
+int UninstallerProgram::RunOption(const QStringList& arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (!argument.startsWith(QLatin1Char('-')))
+            continue;
+        if (argument == QLatin1String("--help")) {
+            std::printf("%sRemoves the installed product PRODUCT (such as Ombrel) of the installation this "
+                        "uninstaller belongs to, after asking.\nWith BREVANE_UNINSTALL_UNATTENDED=1 nobody is asked "
+                        "and the messages go to standard error.\n",
+                        Usage);
+            return UninstallerProgram::Finished;
+        }
+        if (argument == QLatin1String("--version")) {
+            std::printf("brevane-uninstall %s\n", OMBREL_VERSION);
+            return UninstallerProgram::Finished;
+        }
+        std::fprintf(stderr, "brevane-uninstall: unknown option %s\n%s",
+                     UninstallReport::Escaped(argument).toLocal8Bit().constData(), Usage);
+        return UninstallerProgram::UnknownOption;
+    }
+    return -1;
+}
+
+namespace {
+
 // Every line, however many, where a script or an administrator can read them all.
 void PrintWholeList(const QString& heading, const QStringList& lines)
 {
@@ -49,6 +80,9 @@ void UninstallerProgram::SetRightsCheck(std::function<bool()> hasRights)
 
 int UninstallerProgram::Run(const QStringList& arguments)
 {
+    const int optionExitCode = RunOption(arguments);
+    if (optionExitCode >= 0)
+        return optionExitCode;
     UninstallerDialogs& dialogs = UninstallerDialogs::Current();
     if (arguments.size() < 2) {
         dialogs.ShowInformation(QStringLiteral("Coming Soon!"),
