@@ -68,13 +68,17 @@ function(ombrel_install_record)
     endif()
     set(shortcuts "@shortcuts@")
     set(record_arguments "")
+    if(NOT "$ENV{DESTDIR}" STREQUAL "")
+      list(APPEND record_arguments --destdir "$ENV{DESTDIR}")
+    endif()
     foreach(shortcut IN LISTS shortcuts)
       string(REGEX REPLACE "=.*$" "" name "${shortcut}")
       string(REGEX REPLACE "^[^=]*=" "" link "${shortcut}")
       list(APPEND record_arguments --shortcut "${name}=${prefix}/${link}")
     endforeach()
     # The manifest: every file and link installed so far, as it lies on the target
-    # system (CMake keeps a DESTDIR staging folder out of these names).
+    # system (CMake keeps a DESTDIR staging folder out of these names); the record says
+    # what each one is, so the uninstaller can tell it from what replaced it since.
     foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
       get_filename_component(file "${file}" ABSOLUTE)
       list(APPEND record_arguments --file "${file}")

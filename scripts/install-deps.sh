@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   curl xvfb xauth fonts-dejavu-core xdg-utils
   exiv2 libimage-exiftool-perl # the save tests make camera photos and read back their metadata
+  bubblewrap # the uninstaller's tests run it as root locked into a machine of its own
 )
 
 missing=()
