@@ -1,64 +1,33 @@
 #include "platform/JpegWorkingMemory.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <mutex>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <unordered_map>
-#include <vector>
 
 #include <jpeglib.h>
 
+#include "platform/MappedBlockCache.h"
+
 namespace {
 
-struct Block
+MappedBlockCache& Cache()
 {
-    void* address;
-    std::size_t bytes;
-};
+    static MappedBlockCache cache(JpegWorkingMemory::CachedBytesLimit);
+    return cache;
+}
 
-struct MemoryState
+// The size of every mapped block handed out: the library frees with the size it asked
+// for, and a reused block may be larger.
+struct HandedOut
 {
     std::mutex lock;
-    int sessions = 0;
-    std::size_t cachedBytes = 0;
-    std::vector<Block> cached;
-    // The size of every mapped block handed out: the library frees with the size it asked
-    // for, and a reused block may be larger.
-    std::unordered_map<void*, std::size_t> handedOut;
+    std::unordered_map<void*, std::size_t> sizes;
 };
 
-MemoryState& State()
+HandedOut& Blocks()
 {
-    static MemoryState state;
-    return state;
-}
-
-std::size_t PageRounded(std::size_t bytes)
-{
-    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return (bytes + page - 1) / page * page;
-}
-
-void Unmap(const Block& block)
-{
-    munmap(block.address, block.bytes);
-}
-
-// The smallest kept block that holds bytes without wasting more than its half.
-bool TakeFitting(MemoryState& state, std::size_t bytes, Block& taken)
-{
-    auto best = state.cached.end();
-    for (auto block = state.cached.begin(); block != state.cached.end(); ++block)
-        if (block->bytes >= bytes && block->bytes / 2 <= bytes && (best == state.cached.end() || block->bytes < best->bytes))
-            best = block;
-    if (best == state.cached.end())
-        return false;
-    taken = *best;
-    state.cachedBytes -= best->bytes;
-    state.cached.erase(best);
-    return true;
+    static HandedOut blocks;
+    return blocks;
 }
 
 } // namespace
@@ -67,27 +36,21 @@ void* JpegWorkingMemory::Get(std::size_t bytes)
 {
     if (bytes < SmallestKeptBlock)
         return std::malloc(bytes);
-    MemoryState& state = State();
-    const std::size_t rounded = PageRounded(bytes);
-    {
-        const std::lock_guard<std::mutex> guard(state.lock);
-        Block block{};
-        if (TakeFitting(state, rounded, block)) {
-            state.handedOut.emplace(block.address, block.bytes);
-            return block.address;
-        }
+    MappedBlockCache::Block block{nullptr, MappedBlockCache::PageRounded(bytes)};
+    if (!Cache().TakeFitting(block.bytes, block)) {
+        block.address = MappedBlockCache::Map(block.bytes);
+        if (block.address == nullptr)
+            return nullptr; // the library reports its own out-of-memory error
     }
-    void* mapped = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr; // the library reports its own out-of-memory error
-    const std::lock_guard<std::mutex> guard(state.lock);
+    HandedOut& blocks = Blocks();
+    const std::lock_guard<std::mutex> guard(blocks.lock);
     try {
-        state.handedOut.emplace(mapped, rounded);
+        blocks.sizes.emplace(block.address, block.bytes);
     } catch (...) {
-        munmap(mapped, rounded);
+        Cache().Keep(block);
         return nullptr;
     }
-    return mapped;
+    return block.address;
 }
 
 void JpegWorkingMemory::Free(void* address, std::size_t bytes)
@@ -98,55 +61,32 @@ void JpegWorkingMemory::Free(void* address, std::size_t bytes)
         std::free(address);
         return;
     }
-    MemoryState& state = State();
-    std::vector<Block> dropped;
+    MappedBlockCache::Block block{address, MappedBlockCache::PageRounded(bytes)};
     {
-        const std::lock_guard<std::mutex> guard(state.lock);
-        const auto found = state.handedOut.find(address);
-        const Block block{address, found != state.handedOut.end() ? found->second : PageRounded(bytes)};
-        if (found != state.handedOut.end())
-            state.handedOut.erase(found);
-        if (state.sessions > 0 && block.bytes <= CachedBytesLimit) {
-            while (state.cachedBytes + block.bytes > CachedBytesLimit) {
-                dropped.push_back(state.cached.front());
-                state.cachedBytes -= state.cached.front().bytes;
-                state.cached.erase(state.cached.begin());
-            }
-            state.cached.push_back(block);
-            state.cachedBytes += block.bytes;
-        } else {
-            dropped.push_back(block);
+        HandedOut& blocks = Blocks();
+        const std::lock_guard<std::mutex> guard(blocks.lock);
+        const auto found = blocks.sizes.find(address);
+        if (found != blocks.sizes.end()) {
+            block.bytes = found->second;
+            blocks.sizes.erase(found);
         }
     }
-    std::for_each(dropped.begin(), dropped.end(), Unmap);
+    Cache().Keep(block);
 }
 
 std::size_t JpegWorkingMemory::CachedBytes()
 {
-    MemoryState& state = State();
-    const std::lock_guard<std::mutex> guard(state.lock);
-    return state.cachedBytes;
+    return Cache().CachedBytes();
 }
 
 JpegWorkingMemory::Session::Session()
 {
-    MemoryState& state = State();
-    const std::lock_guard<std::mutex> guard(state.lock);
-    ++state.sessions;
+    Cache().BeginSession();
 }
 
 JpegWorkingMemory::Session::~Session()
 {
-    MemoryState& state = State();
-    std::vector<Block> dropped;
-    {
-        const std::lock_guard<std::mutex> guard(state.lock);
-        if (--state.sessions == 0) {
-            dropped.swap(state.cached);
-            state.cachedBytes = 0;
-        }
-    }
-    std::for_each(dropped.begin(), dropped.end(), Unmap);
+    Cache().EndSession();
 }
 
 // libjpeg takes its large blocks from these two functions of its system-dependent memory
