@@ -15,6 +15,7 @@
 #include "output/ImageRecord.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "output/RenderFullSize.h"
+#include "platform/JpegWorkingMemory.h"
 
 namespace {
 
@@ -100,8 +101,10 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
         return BVResult::OutOfMemory;
     }
     delegate->SetHost(host);
-    // Every photo asks for buffers of the same sizes as the one before it.
+    // Every photo asks for buffers of the same sizes as the one before it, and the decoder
+    // for the same working blocks.
     const PixelMemoryPool::Session memory;
+    const JpegWorkingMemory::Session decoderMemory;
 
     QStringList files;
     for (int id : imageIds)
@@ -124,6 +127,7 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
         if (result == BVResult::Aborted)
             break;
     }
+    delegate->FinishSaving(messages);
     delegate->EndRendering(messages);
     return result;
 }

@@ -58,6 +58,9 @@ SaveDialog::SaveDialog(QWidget* parent, const QList<int>& selectedIds)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
       RenderAndSaveToDiskDelegate(nullptr, QString(), QString()), selectedIds(selectedIds)
 {
+    // Nothing here reads a written file before the run ends: each is written while the
+    // next photo renders.
+    writeBehind = true;
     setWindowTitle(BaseGraphicsApplication::ProductName() + tr(": Save To Disk"));
     CreateControls();
     CreateLayout();

@@ -56,14 +56,13 @@ void SaveDialog::OnSaveClicked(bool)
     // The folder without its trailing "/": output names add their own.
     outputFolder = sameFolderRadio->isChecked() ? QString() : QDir::cleanPath(saveFolder);
     suffix = suffixEdit->text();
-    writtenCount = 0;
     SetRunning(true);
     const QList<int> ids = selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
     const BVResult result = RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
     SetRunning(false);
     // The last render's result alone would call a save good whose earlier photos failed:
     // the window closes as done only when every chosen photo was written.
-    if (result == BVResult::Success && writtenCount == ids.size())
+    if (result == BVResult::Success && WrittenCount() == ids.size())
         accept();
     else if (cancelRequested)
         QDialog::reject();
@@ -140,15 +139,6 @@ void SaveDialog::BeginFile(int index, const QString& path, const ParameterMap& p
 int SaveDialog::GetOutputSize()
 {
     return sizeCombo->currentData().toInt();
-}
-
-void SaveDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages)
-{
-    const int lengthBefore = messages.size();
-    RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
-    // Every way of not writing the photo leaves a line.
-    if (result == BVResult::Success && messages.size() == lengthBefore)
-        ++writtenCount;
 }
 
 void SaveDialog::EndRendering(QString& messages)
