@@ -52,6 +52,7 @@ end_server() {
   fi
 }
 
+# shellcheck disable=SC2317 # run by the EXIT trap
 end_all() {
   # Bounded as it is, the clean-up is not cut short by a second signal.
   trap '' TERM INT
@@ -102,7 +103,7 @@ for attempt in $(seq 1 "$attempts"); do
   if [[ -n "$display" ]]; then
     : >"$XAUTHORITY"
     xauth -q -f "$XAUTHORITY" add ":$display" . "$cookie"
-    if xdpyinfo -display ":$display" >/dev/null 2>&1; then
+    if timeout -k "$end_limit" "$start_limit" xdpyinfo -display ":$display" >/dev/null 2>&1; then
       break
     fi
     echo "$0: display :$display did not admit this script's cookie (attempt $attempt)" >&2
