@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <tiffio.h>
-#include <unistd.h>
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
@@ -21,6 +20,7 @@
 #include "support/CreatorToolSandbox.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderEntries.h"
+#include "support/PermissionsBinding.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -419,8 +419,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     const QFileDevice::Permissions writable = readOnly | QFileDevice::WriteOwner;
     const struct
@@ -439,12 +437,15 @@ TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
         io.Load(source);
         QFile::setPermissions(source, c.photo);
         QFile::setPermissions(folder.path(), c.folder);
-        try {
-            io.Save(source, source, Noise(8, 8, 1), 0.9f);
-            ADD_FAILURE() << "saved over a photo that may not be written";
-        } catch (const ImageIOException& error) {
-            EXPECT_EQ(error.Message(), "Image IO Error. Cannot initialize filestream. Error code: 13. Permission denied.");
-        }
+        EXPECT_TRUE(RunWithPermissionsBinding([&] {
+            try {
+                io.Save(source, source, Noise(8, 8, 1), 0.9f);
+                ADD_FAILURE() << c.name << ": saved over a photo that may not be written";
+            } catch (const ImageIOException& error) {
+                EXPECT_EQ(error.Message(), "Image IO Error. Cannot initialize filestream. Error code: 13. Permission denied.")
+                    << c.name;
+            }
+        }));
         QFile::setPermissions(folder.path(), writable);
         EXPECT_EQ(ReadFileBytes(source), before);
         EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.jpg"});
