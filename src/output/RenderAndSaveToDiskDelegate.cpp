@@ -86,6 +86,9 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
         layout = host->GetPixelLayout(imageFile->pixels);
         filterRect = imageRect = inputBoundsRect = imageFile->pixels->bounds;
         pixels = imageFile->pixels;
+        if (!imageFile->metadataRefused.isEmpty())
+            messages += Text("Some of the metadata of '%1' was left out: %2.\n")
+                            .arg(currentInputPath, imageFile->metadataRefused);
     } catch (const ImageIOException& e) {
         messages += Text("Unable to load '%1': %2\n").arg(currentInputPath, e.Message());
     } catch (const std::bad_alloc&) {
@@ -108,7 +111,7 @@ int RenderAndSaveToDiskDelegate::GetOutputSize()
     return 0;
 }
 
-void RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
+bool RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
                                             QString& messages)
 {
     switch (result.Code()) {
@@ -116,14 +119,14 @@ void RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
         break;
     case BVResult::Failed:
         messages += Text("Failed rendering '%1' due to unknown error.").arg(currentInputPath) + '\n';
-        return;
+        return false;
     case BVResult::OutOfMemory:
         messages += Text("Ran out of memory while rendering '%1'.").arg(currentInputPath) + '\n';
-        return;
+        return false;
     default:
         // Cancelled: no file and no line, and the batch goes no further.
         nextPhoto.Drop();
-        return;
+        return false;
     }
 
     currentOutputPath = GetOutputFileName(currentInputPath);
@@ -132,13 +135,14 @@ void RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
     if (!owner.isEmpty() && FileKey(owner) != FileKey(currentInputPath)) {
         messages += Text("Unable to save '%1': its output '%2' belongs to '%3' of this batch.\n")
                         .arg(currentInputPath, currentOutputPath, owner);
-        return;
+        return false;
     }
     // A failed save names the file it could not write: naming the photo would read as if
     // the photo itself had been written over.
     try {
         imageFile->Save(currentInputPath, currentOutputPath, rendered, OutputQuality);
         outputOwners.insert(outputKey, currentInputPath);
+        return true;
     } catch (const ImageIOException& e) {
         messages += Text("Unable to save '%1': %2\n").arg(currentOutputPath, e.Message());
     } catch (const std::bad_alloc&) {
@@ -147,6 +151,7 @@ void RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
         messages += Text("Unable to save '%1'. Please verify that it is a valid TIFF image.").arg(currentOutputPath)
                     + '\n';
     }
+    return false;
 }
 
 void RenderAndSaveToDiskDelegate::EndRendering(QString&) {}

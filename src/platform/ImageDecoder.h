@@ -52,6 +52,11 @@ public:
     // or is no JPEG.
     const QByteArray& ExifBlock() const { return exifBlock_; }
 
+    // The descriptor the decoder reads, open while it lives: what else is read of the file
+    // (its metadata) comes from the same file, read with pread so the decoder's place in it
+    // stays where it was.
+    int Descriptor() const { return descriptor_; }
+
 protected:
     ImageDecoder() = default;
 
@@ -66,4 +71,7 @@ protected:
     int compressionTag_ = 0;
     QByteArray colourProfile_;
     QByteArray exifBlock_;
+
+private:
+    int descriptor_ = -1;
 };

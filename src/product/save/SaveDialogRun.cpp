@@ -142,13 +142,12 @@ int SaveDialog::GetOutputSize()
     return sizeCombo->currentData().toInt();
 }
 
-void SaveDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages)
+bool SaveDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages)
 {
-    const int lengthBefore = messages.size();
-    RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
-    // Every way of not writing the photo leaves a line.
-    if (result == BVResult::Success && messages.size() == lengthBefore)
+    const bool written = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
+    if (written)
         ++writtenCount;
+    return written;
 }
 
 void SaveDialog::EndRendering(QString& messages)
