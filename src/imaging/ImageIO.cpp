@@ -285,7 +285,7 @@ void DescribePixelsInXmp(XmpPacket& packet, int width, int height, bool pixelsCh
         packet.Remove(XmpPacket::ExifNamespace, name);
 }
 
-// The packet with what it was read with: the orientation (the Exif block's, which every
+// The packet with what it was read with: the orientation (the file's own tag, which every
 // viewer follows, before the packet's) and the creator tool stamped in. False when the
 // packet's orientation is no integer.
 bool TakeMetadata(const PhotoXmp& read, XmpPacket& metadata, int& orientation)
@@ -294,12 +294,15 @@ bool TakeMetadata(const PhotoXmp& read, XmpPacket& metadata, int& orientation)
     if (read.found)
         metadata = read.packet;
     int value = 1;
-    if (read.exifOrientation != 0)
-        orientation = KnownOrientationOrUpright(read.exifOrientation);
-    else if (metadata.GetInt(XmpPacket::TiffNamespace, "Orientation", value))
+    if (read.nativeOrientation != 0) {
+        // As the packet has always shown it: writers keep it in the file's own tags alone.
+        metadata.SetInt(XmpPacket::TiffNamespace, "Orientation", read.nativeOrientation);
+        orientation = KnownOrientationOrUpright(read.nativeOrientation);
+    } else if (metadata.GetInt(XmpPacket::TiffNamespace, "Orientation", value)) {
         orientation = KnownOrientationOrUpright(value);
-    else if (metadata.Has(XmpPacket::TiffNamespace, "Orientation"))
+    } else if (metadata.Has(XmpPacket::TiffNamespace, "Orientation")) {
         return false; // present but not an integer
+    }
     StampCreatorTool(metadata);
     return true;
 }
@@ -370,6 +373,8 @@ PhotoXmp ImageIO::Decode(const QString& path)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path);
     PhotoXmp read = PhotoXmp::Read(decoder->Descriptor());
+    if (read.nativeOrientation == 0)
+        read.nativeOrientation = decoder->OrientationTag();
     resolutionX = decoder->ResolutionX();
     resolutionY = decoder->ResolutionY();
     pixelFormat = decoder->Format();

@@ -46,6 +46,9 @@ public:
     PixelFormat Format() const { return format_; }
     // The TIFF compression tag of the first directory; 0 for files without one (JPEG).
     int CompressionTag() const { return compressionTag_; }
+    // The orientation tag of a TIFF's first directory; 0 when it has none or is no TIFF (a
+    // JPEG's lies in its Exif block).
+    int OrientationTag() const { return orientationTag_; }
     // The embedded ICC colour profile, empty when there is none.
     const QByteArray& ColourProfile() const { return colourProfile_; }
     // The file's Exif block (an APP1 payload starting "Exif\0\0"), empty when it has none
@@ -69,6 +72,7 @@ protected:
     double resolutionY_ = 72.0;
     PixelFormat format_;
     int compressionTag_ = 0;
+    int orientationTag_ = 0;
     QByteArray colourProfile_;
     QByteArray exifBlock_;
 

@@ -81,7 +81,7 @@ PhotoXmp PhotoXmp::Read(int descriptor)
         return read;
     }
     const JpegXmp jpeg = JpegXmp::Read(descriptor);
-    read.exifOrientation = ExifOrientation(jpeg.exifBlock);
+    read.nativeOrientation = ExifOrientation(jpeg.exifBlock);
     read.ParseStandard(jpeg.standard);
     QByteArray digest;
     if (!read.packet.GetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, digest))

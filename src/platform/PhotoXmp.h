@@ -29,8 +29,9 @@ public:
     // Why some or all of the file's XMP was left out, as a phrase ("its XMP metadata nests
     // more than 128 levels deep"); empty when nothing was.
     QString refused;
-    // The orientation a JPEG's Exif block gives; 0 when it gives none.
-    int exifOrientation = 0;
+    // The orientation the file's own tags give (a JPEG's Exif block; a TIFF's directory,
+    // which the decoder reads); 0 when they give none.
+    int nativeOrientation = 0;
 
 private:
     void ParseStandard(const QByteArray& text);
