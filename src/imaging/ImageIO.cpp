@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 
 #include "imaging/BVImageBuffer.h"
@@ -288,11 +289,11 @@ void DescribePixelsInXmp(XmpPacket& packet, int width, int height, bool pixelsCh
 // The packet with what it was read with: the orientation (the file's own tag, which every
 // viewer follows, before the packet's) and the creator tool stamped in. False when the
 // packet's orientation is no integer.
-bool TakeMetadata(const PhotoXmp& read, XmpPacket& metadata, int& orientation)
+bool TakeMetadata(PhotoXmp& read, XmpPacket& metadata, int& orientation)
 {
     orientation = 1;
     if (read.found)
-        metadata = read.packet;
+        metadata = std::move(read.packet);
     int value = 1;
     if (read.nativeOrientation != 0) {
         // As the packet has always shown it: writers keep it in the file's own tags alone.
@@ -340,7 +341,7 @@ void ImageIO::Load(const QString& path)
     metadataRefused.clear();
     profileBytes.clear();
     exifBlock.clear();
-    const PhotoXmp read = Decode(path);
+    PhotoXmp read = Decode(path);
     TakeMetadata(read, metadata, orientation);
     metadataRefused = read.refused;
     const int stored = orientation;
@@ -498,7 +499,7 @@ bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orient
     } catch (const ImageCodecError&) {
         return false;
     }
-    const PhotoXmp read = PhotoXmp::Read(descriptor);
+    PhotoXmp read = PhotoXmp::Read(descriptor);
     ::close(descriptor);
     return TakeMetadata(read, metadata, orientation);
 }
@@ -510,7 +511,7 @@ bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
     if (NamesJpeg(path)) {
         // Written by our own hand: the toolkit's file handler takes time that grows with the
         // square of the packet's items.
-        const QList<QByteArray> payloads = PhotoXmp::JpegPayloads(packet);
+        const QList<QByteArray> payloads = PhotoXmp::JpegPayloads(std::move(packet));
         metadataWriteError_ = payloads.isEmpty() ? EINVAL : JpegXmp::Replace(path, payloads);
         return metadataWriteError_ == 0;
     }

@@ -56,7 +56,8 @@ public:
     static bool ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation);
     // Writes metadata, with the creator tool and this object's orientation (1 for one Exif
     // does not know), into a file just written. False when the file could not be opened,
-    // updated or closed (the system's reason is then kept for Save).
+    // updated or closed (the system's reason is then kept for Save). A JPEG's packet is used
+    // up (a copy of a large packet costs a parse): it is not to be used afterwards.
     bool WriteMetadata(const QString& path, XmpPacket& packet);
 
     // Turns a buffer upright for orientation 3, 6 or 8 and sets the orientation to 1; any

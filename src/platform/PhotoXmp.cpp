@@ -94,8 +94,7 @@ PhotoXmp PhotoXmp::Read(int descriptor)
     read.refused = XmpBounds::Check(text);
     if (!read.refused.isEmpty())
         return read;
-    XmpPacket extended;
-    if (!extended.Parse(text) || !read.packet.Merge(extended))
+    if (!read.packet.Merge(text))
         read.refused = QStringLiteral("its extended XMP metadata is not valid XMP");
     return read;
 }
@@ -110,37 +109,41 @@ void PhotoXmp::ParseStandard(const QByteArray& text)
         refused = QStringLiteral("its XMP metadata is not valid XMP");
 }
 
-QList<QByteArray> PhotoXmp::JpegPayloads(const XmpPacket& packet)
+QList<QByteArray> PhotoXmp::JpegPayloads(XmpPacket packet)
 {
     const QByteArray whole = packet.SerialiseWrapped();
     if (whole.isEmpty())
         return {};
     if (whole.size() <= JpegXmp::MostStandardBytes)
         return JpegXmp::Payloads(whole, QByteArray());
+    // Structures and arrays are what grows; the simple values stay where every reader sees
+    // them, unless even they do not fit, when only the creator tool and the orientation do.
+    // The packet itself becomes the extended one: a copy of a large packet costs a parse.
     const std::vector<XmpPacket::Property> properties = packet.TopLevelProperties();
-    XmpPacket standard = packet;
-    XmpPacket extended = packet;
-    // Structures and arrays are what grows; the simple values stay where every reader sees them.
+    XmpPacket standard;
     for (const XmpPacket::Property& property : properties) {
-        XmpPacket& without = property.composite ? standard : extended;
-        without.Remove(property.namespaceUri.constData(), property.name.constData());
+        QByteArray value;
+        if (!property.composite && packet.GetText(property.namespaceUri.constData(), property.name.constData(), value))
+            standard.SetText(property.namespaceUri.constData(), property.name.constData(), value);
     }
     // The digest's place is held while measuring.
     standard.SetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, QByteArray(32, '0'));
-    if (standard.SerialiseWrapped().size() > JpegXmp::MostStandardBytes) {
+    const bool simpleValuesFit = standard.SerialiseWrapped().size() <= JpegXmp::MostStandardBytes;
+    if (!simpleValuesFit) {
         standard = XmpPacket();
-        extended = packet;
         const std::pair<const char*, const char*> kept[] = {{XmpPacket::BasicNamespace, "CreatorTool"},
                                                              {XmpPacket::TiffNamespace, "Orientation"}};
         for (const auto& [namespaceUri, name] : kept) {
             QByteArray value;
-            if (packet.GetText(namespaceUri, name, value)) {
+            if (packet.GetText(namespaceUri, name, value))
                 standard.SetText(namespaceUri, name, value);
-                extended.Remove(namespaceUri, name);
-            }
         }
     }
-    const QByteArray extendedText = extended.Serialise();
+    for (const XmpPacket::Property& property : properties) {
+        if (standard.Has(property.namespaceUri.constData(), property.name.constData()))
+            packet.Remove(property.namespaceUri.constData(), property.name.constData());
+    }
+    const QByteArray extendedText = packet.Serialise();
     standard.SetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, JpegXmp::Digest(extendedText));
     const QByteArray standardText = standard.SerialiseWrapped();
     if (extendedText.isEmpty() || standardText.isEmpty() || standardText.size() > JpegXmp::MostStandardBytes)

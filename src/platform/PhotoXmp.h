@@ -21,7 +21,7 @@ public:
     // segment, else the standard packet with the simple properties and extended chunks with
     // the rest (with the creator tool and the orientation kept in the standard packet
     // whatever happens). Empty when the toolkit cannot serialise the packet.
-    static QList<QByteArray> JpegPayloads(const XmpPacket& packet);
+    static QList<QByteArray> JpegPayloads(XmpPacket packet);
 
     // The file holds XMP, whether or not all of it was taken.
     bool found = false;

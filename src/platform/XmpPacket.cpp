@@ -67,10 +67,22 @@ XmpPacket& XmpPacket::operator=(const XmpPacket& other)
     return *this;
 }
 
+XmpPacket::XmpPacket(XmpPacket&& other) noexcept : handle_(other.handle_)
+{
+    other.handle_ = nullptr;
+}
+
+XmpPacket& XmpPacket::operator=(XmpPacket&& other) noexcept
+{
+    std::swap(handle_, other.handle_);
+    return *this;
+}
+
 XmpPacket::~XmpPacket()
 {
     XmpLock lock(XmpToolkit::Mutex());
-    xmp_free(static_cast<XmpPtr>(handle_));
+    if (handle_)
+        xmp_free(static_cast<XmpPtr>(handle_));
 }
 
 bool XmpPacket::IsEmpty() const
@@ -132,20 +144,36 @@ bool XmpPacket::Remove(const char* namespaceUri, const char* name)
     return xmp_delete_property(static_cast<XmpPtr>(handle_), namespaceUri, name);
 }
 
+namespace {
+
+// The descriptions of a serialised packet: from its first "rdf:Description" to the end of
+// its "rdf:RDF"; empty when there are none.
+QByteArray Descriptions(const QByteArray& text)
+{
+    const int from = text.indexOf("<rdf:Description");
+    const int to = text.lastIndexOf("</rdf:RDF>");
+    return from >= 0 && to > from ? text.mid(from, to - from) : QByteArray();
+}
+
+} // namespace
+
 // The toolkit has no call for it: the other packet's descriptions go into this one's
-// serialised tree, which the parser reads as one (the toolkit writes the namespaces on
-// each description, so each stands on its own).
-bool XmpPacket::Merge(const XmpPacket& other)
+// serialised tree, which the parser reads as one. The toolkit writes the namespaces on each
+// description, so its own serialisation of the other packet always stands on its own; the
+// text as given is tried first, saving a parse of what may be a large packet.
+bool XmpPacket::Merge(const QByteArray& other)
 {
     XmpLock lock(XmpToolkit::Mutex());
     const QByteArray mine = Serialise();
-    const QByteArray theirs = other.Serialise();
-    const int from = theirs.indexOf("<rdf:Description");
-    const int to = theirs.lastIndexOf("</rdf:RDF>");
     const int at = mine.lastIndexOf("</rdf:RDF>");
-    if (from < 0 || to < from || at < 0)
+    if (at < 0)
         return false;
-    if (Parse(mine.left(at) + theirs.mid(from, to - from) + mine.mid(at)))
+    const QByteArray given = Descriptions(other);
+    if (!given.isEmpty() && Parse(mine.left(at) + given + mine.mid(at)))
+        return true;
+    XmpPacket parsed;
+    const QByteArray serialised = parsed.Parse(other) ? Descriptions(parsed.Serialise()) : QByteArray();
+    if (!serialised.isEmpty() && Parse(mine.left(at) + serialised + mine.mid(at)))
         return true;
     Parse(mine);
     return false;

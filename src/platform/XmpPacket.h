@@ -21,6 +21,9 @@ public:
     bool Parse(const QByteArray& serialised);
     XmpPacket(const XmpPacket& other);
     XmpPacket& operator=(const XmpPacket& other);
+    // Moves hand the toolkit's tree over: a copy costs a serialisation and a parse.
+    XmpPacket(XmpPacket&& other) noexcept;
+    XmpPacket& operator=(XmpPacket&& other) noexcept;
     ~XmpPacket();
 
     bool IsEmpty() const;
@@ -33,9 +36,10 @@ public:
     bool SetText(const char* namespaceUri, const char* name, const QByteArray& value);
     // Removes the property wherever the packet has it.
     bool Remove(const char* namespaceUri, const char* name);
-    // Adds the other packet's properties (its own where both have one); false, leaving the
-    // packet as it was, when the toolkit cannot.
-    bool Merge(const XmpPacket& other);
+    // Adds the properties of another packet, given as its text (within XmpBounds), with
+    // its own where both have one; false, leaving the packet as it was, when that text is
+    // no XMP.
+    bool Merge(const QByteArray& other);
     // Without the packet wrapper; empty when the toolkit fails.
     QByteArray Serialise() const;
     // Inside the "<?xpacket" wrapper that lets a reader find the packet among other bytes.
