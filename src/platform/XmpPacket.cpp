@@ -87,17 +87,7 @@ XmpPacket::~XmpPacket()
 
 bool XmpPacket::IsEmpty() const
 {
-    XmpLock lock(XmpToolkit::Mutex());
-    XmpIteratorPtr iterator = xmp_iterator_new(static_cast<XmpPtr>(handle_), nullptr, nullptr, XMP_ITER_PROPERTIES);
-    if (!iterator)
-        return true;
-    XmpText schema;
-    XmpText name;
-    XmpText value;
-    uint32_t options = 0;
-    const bool any = xmp_iterator_next(iterator, schema.get(), name.get(), value.get(), &options);
-    xmp_iterator_free(iterator);
-    return !any;
+    return TopLevelProperties().empty();
 }
 
 bool XmpPacket::GetInt(const char* namespaceUri, const char* name, int& value) const
