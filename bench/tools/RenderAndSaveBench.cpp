@@ -125,12 +125,12 @@ public:
 
     int GetOutputSize() override { return size; }
 
-    void SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
+    bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
     {
         const qint64 renderMs = phase.elapsed();
         QElapsedTimer timer;
         timer.start();
-        RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
+        const bool written = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
         const qint64 saveMs = timer.elapsed();
         const QString renderedSize =
             rendered ? QString("%1x%2").arg(rendered->bounds.Width()).arg(rendered->bounds.Height()) : "-";
@@ -139,6 +139,7 @@ public:
                     qPrintable(renderedSize), static_cast<long long>(loadMs), static_cast<long long>(renderMs),
                     static_cast<long long>(saveMs), PeakMemoryMiB(), result.Code());
         std::fflush(stdout);
+        return written;
     }
 
     void EndRendering(QString& messages) override

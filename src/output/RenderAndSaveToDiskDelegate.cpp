@@ -103,6 +103,11 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
         layout = host->GetPixelLayout(imageFile->pixels);
         filterRect = imageRect = inputBoundsRect = imageFile->pixels->bounds;
         pixels = imageFile->pixels;
+        if (!imageFile->metadataRefused.isEmpty()) {
+            FinishSaving(messages);
+            messages += Text("Some of the metadata of '%1' was left out: %2.\n")
+                            .arg(currentInputPath, imageFile->metadataRefused);
+        }
     } else {
         // The lines stay in the order of the photos.
         FinishSaving(messages);
@@ -147,7 +152,7 @@ int RenderAndSaveToDiskDelegate::GetOutputSize()
     return 0;
 }
 
-void RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
+bool RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
                                             QString& messages)
 {
     // The photo before is accounted for first: its line comes before this one's.
@@ -157,14 +162,14 @@ void RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
         break;
     case BVResult::Failed:
         messages += Text("Failed rendering '%1' due to unknown error.").arg(currentInputPath) + '\n';
-        return;
+        return false;
     case BVResult::OutOfMemory:
         messages += Text("Ran out of memory while rendering '%1'.").arg(currentInputPath) + '\n';
-        return;
+        return false;
     default:
         // Cancelled: no file and no line, and the batch goes no further.
         nextPhoto.Drop();
-        return;
+        return false;
     }
 
     currentOutputPath = GetOutputFileName(currentInputPath);
@@ -172,20 +177,19 @@ void RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
     if (!owner.isEmpty() && FileKey(owner) != FileKey(currentInputPath)) {
         messages += Text("Unable to save '%1': its output '%2' belongs to '%3' of this batch.\n")
                         .arg(currentInputPath, currentOutputPath, owner);
-        return;
+        return false;
     }
     const QString inputPath = currentInputPath;
     const QString outputPath = currentOutputPath;
     auto write = [file = imageFile, inputPath, outputPath, rendered] {
         return WritePhoto(*file, inputPath, outputPath, rendered);
     };
-    if (!writeBehind) {
-        Account(write(), inputPath, outputPath, messages);
-        return;
-    }
+    if (!writeBehind)
+        return Account(write(), inputPath, outputPath, messages);
     pendingInputPath = inputPath;
     pendingOutputPath = outputPath;
     pendingSave.Start(write);
+    return false;
 }
 
 void RenderAndSaveToDiskDelegate::FinishSaving(QString& messages)
@@ -194,15 +198,16 @@ void RenderAndSaveToDiskDelegate::FinishSaving(QString& messages)
         Account(pendingSave.Finish(), pendingInputPath, pendingOutputPath, messages);
 }
 
-void RenderAndSaveToDiskDelegate::Account(const QString& failure, const QString& inputPath,
+bool RenderAndSaveToDiskDelegate::Account(const QString& failure, const QString& inputPath,
                                           const QString& outputPath, QString& messages)
 {
     if (!failure.isEmpty()) {
         messages += failure;
-        return;
+        return false;
     }
     outputOwners.insert(FileKey(outputPath), inputPath);
     ++writtenCount;
+    return true;
 }
 
 void RenderAndSaveToDiskDelegate::EndRendering(QString&) {}

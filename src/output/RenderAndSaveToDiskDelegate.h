@@ -39,16 +39,19 @@ public:
     virtual bool BeginRendering(const QStringList& files);
     // Called before each photo with its index, path and the parameters stored for it.
     virtual void BeginFile(int index, const QString& path, const ParameterMap& parameters);
-    // Loads the current photo. On failure pixels stay null and one line is appended. The
-    // batch's next photo is then read on a thread of its own while this one renders.
+    // Loads the current photo. On failure pixels stay null and one line is appended; a
+    // photo whose metadata was refused loads without it, and one line says so. The batch's
+    // next photo is then read on a thread of its own while this one renders.
     virtual void LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages, PixelLayout& layout,
                            IntRect& filterRect, IntRect& imageRect, IntRect& inputBoundsRect);
     // The wanted length of the output's longer side; 0 keeps the photo's size.
     virtual int GetOutputSize();
     // Called after each render with its result; a successful one is written to the
     // output file (with writeBehind, on a thread of its own while the batch goes on), a
-    // failed one becomes a line, a cancelled one leaves no trace.
-    virtual void SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages);
+    // failed one becomes a line, a cancelled one leaves no trace. True when the output file
+    // was written whole, with its metadata; with writeBehind the write ends later, the
+    // answer is false and WrittenCount counts the file once FinishSaving has run.
+    virtual bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages);
     // Called once after the batch with every collected line.
     virtual void EndRendering(QString& messages);
 
@@ -88,7 +91,7 @@ private:
     QString LoadCurrentPhoto();
     void ReadNextPhotoAhead();
     // Takes a write's answer: a written file now owns its output name, a failure is a line.
-    void Account(const QString& failure, const QString& inputPath, const QString& outputPath, QString& messages);
+    bool Account(const QString& failure, const QString& inputPath, const QString& outputPath, QString& messages);
 
     IHostAdapter* host = nullptr;
     // The batch's photos in order, as BeginRendering named them.

@@ -46,11 +46,19 @@ public:
     PixelFormat Format() const { return format_; }
     // The TIFF compression tag of the first directory; 0 for files without one (JPEG).
     int CompressionTag() const { return compressionTag_; }
+    // The orientation tag of a TIFF's first directory; 0 when it has none or is no TIFF (a
+    // JPEG's lies in its Exif block).
+    int OrientationTag() const { return orientationTag_; }
     // The embedded ICC colour profile, empty when there is none.
     const QByteArray& ColourProfile() const { return colourProfile_; }
     // The file's Exif block (an APP1 payload starting "Exif\0\0"), empty when it has none
     // or is no JPEG.
     const QByteArray& ExifBlock() const { return exifBlock_; }
+
+    // The descriptor the decoder reads, open while it lives: what else is read of the file
+    // (its metadata) comes from the same file, read with pread so the decoder's place in it
+    // stays where it was.
+    int Descriptor() const { return descriptor_; }
 
 protected:
     ImageDecoder() = default;
@@ -64,6 +72,10 @@ protected:
     double resolutionY_ = 72.0;
     PixelFormat format_;
     int compressionTag_ = 0;
+    int orientationTag_ = 0;
     QByteArray colourProfile_;
     QByteArray exifBlock_;
+
+private:
+    int descriptor_ = -1;
 };

@@ -50,10 +50,10 @@ public:
         RenderAndSaveToDiskDelegate::BeginFile(index, path, parameters);
     }
     int GetOutputSize() override { return outputSize; }
-    void SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
+    bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
     {
         calls << QString("save %1 %2").arg(currentIndex).arg(result.Code());
-        RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
+        return RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
     }
     void EndRendering(QString& messages) override
     {
