@@ -470,6 +470,19 @@ void FilterDialog::SetSpaceKeyDown(bool down)
         application->spaceKeyDown = down;
 }
 
+// Enter in a field (a number, a name, a check box) only takes what was typed there. A
+// dialog would press its default button with it: a value typed and entered would end the
+// window and render every photo. OK, or Enter while a button has the focus (the button
+// takes that key itself), ends it.
+void FilterDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    RunnableFilterDialog::keyPressEvent(event);
+}
+
 bool FilterDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)

@@ -125,6 +125,7 @@ public:
     void BuildParameterPanel(const std::vector<PanelPage>& pages, const char* context);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     // The window of the film dialogs; the product dialog replaces it.
     virtual void CreateLayout();
@@ -154,6 +155,10 @@ public:
     bool PartOfWindow(const QWidget* area) const;
     // 800 x 600 at (100, 100), or where the window was when its screens are all still there.
     void RestoreWindowGeometry();
+    // The group below "FilterDialog" that keeps this window's place and size: the film
+    // windows keep theirs per filter, so that a film window, wide for its panels, never
+    // hands its shape to the camera, nor one film window to the other.
+    virtual QString WindowGeometryGroup() const;
 
     // Set until the first heartbeat of any filter dialog of the process, which makes the
     // host's current photo the dialog's.

@@ -58,6 +58,8 @@ public:
     void UpdateDependentControls(int, QVariant) override {}
     // The saved window state, without what the camera cannot show or undo.
     void RestoreDialogState(QString lastMode) override;
+    // The camera keeps its place in the filter dialogs' own group, where it always has.
+    QString WindowGeometryGroup() const override { return QString(); }
     // The carousels' preset previews first; the strip's photos when none is pending.
     void RenderNextThumbnail() override;
     // New photos start with the current parameters, or a random combination when the user

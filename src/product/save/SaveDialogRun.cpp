@@ -17,6 +17,7 @@
 #include "dialog/selection/SelectingFiles.h"
 #include "output/IHostAdapter.h"
 #include "output/RenderAndSaveToDisk.h"
+#include "product/save/DefaultSaveFolder.h"
 #include "product/save/SaveDialog.h"
 #include "product/save/SaveSummaryWindow.h"
 
@@ -55,6 +56,8 @@ void SaveDialog::OnSaveClicked(bool)
     SaveSettings();
     // The folder without its trailing "/": output names add their own.
     outputFolder = sameFolderRadio->isChecked() ? QString() : QDir::cleanPath(saveFolder);
+    if (!outputFolder.isEmpty())
+        MakeDefaultSaveFolderIfMissing(outputFolder);
     suffix = suffixEdit->text();
     SetRunning(true);
     const QList<int> ids = selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
@@ -144,7 +147,8 @@ int SaveDialog::GetOutputSize()
 void SaveDialog::EndRendering(QString& messages)
 {
     RenderAndSaveToDiskDelegate::EndRendering(messages);
-    progressBar->setValue(progressBar->maximum());
+    // The bar ends at what was written: full only when every photo was, empty when none.
+    progressBar->setValue(ProgressPerPhoto * writtenCount);
     if (!messages.isEmpty())
         ShowSummary(messages);
 }

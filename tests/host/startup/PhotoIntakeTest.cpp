@@ -32,8 +32,8 @@ void WaitForTheSearch(MainWindow& window)
     QTest::qWait(0);
 }
 
-// Arguments: folders are searched, photo names are taken as given (existing or not), the
-// rest is left out; any argument at all means the command line brought the photos. The
+// Arguments: folders are searched, photo names are taken (existing or not) made absolute,
+// so a photo's record and its caption's tip name it whole, the rest is left out; any argument at all means the command line brought the photos. The
 // search starts once the window knows it stays (it runs alone here).
 TEST(PhotoIntake, TheCommandLineTakesFoldersAndPhotoNames)
 {
@@ -47,9 +47,11 @@ TEST(PhotoIntake, TheCommandLineTakesFoldersAndPhotoNames)
     } cases[] = {
         {"no arguments", {}, {}, false},
         {"nothing usable still counts as a command line", {tree.Path("photo.tif"), "--x"}, {}, true},
-        {"photo names in any case, as given", {"Photo.JPG", tree.Path("photo.Jpeg"), tree.Path("photo.jpe")},
-         {"Photo.JPG", tree.Path("photo.Jpeg")}, true},
-        {"a missing photo waits to fail when it loads", {"gone/missing.jpg"}, {"gone/missing.jpg"}, true},
+        {"photo names in any case, made whole from where the program started",
+         {"Photo.JPG", tree.Path("photo.Jpeg"), tree.Path("photo.jpe")},
+         {QDir::current().absoluteFilePath("Photo.JPG"), tree.Path("photo.Jpeg")}, true},
+        {"a missing photo waits to fail when it loads", {"gone/missing.jpg"},
+         {QDir::current().absoluteFilePath("gone/missing.jpg")}, true},
         {"a folder and a photo in it, both", {tree.Path("folder"), tree.Path("folder/in.jpg")},
          {tree.Path("folder/in.jpg"), tree.Path("folder/in.jpg")}, true},
     };
