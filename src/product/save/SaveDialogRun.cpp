@@ -148,7 +148,7 @@ void SaveDialog::EndRendering(QString& messages)
 {
     RenderAndSaveToDiskDelegate::EndRendering(messages);
     // The bar ends at what was written: full only when every photo was, empty when none.
-    progressBar->setValue(ProgressPerPhoto * writtenCount);
+    progressBar->setValue(ProgressPerPhoto * WrittenCount());
     if (!messages.isEmpty())
         ShowSummary(messages);
 }
