@@ -373,6 +373,7 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path)
 PhotoXmp ImageIO::Decode(const QString& path)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path);
+    decoder->SetCancelFlag(cancelFlag);
     PhotoXmp read = PhotoXmp::Read(decoder->Descriptor());
     if (read.nativeOrientation == 0)
         read.nativeOrientation = decoder->OrientationTag();

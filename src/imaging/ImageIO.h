@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <memory>
 
@@ -37,6 +38,9 @@ public:
     // Throws ImageIOException or std::bad_alloc; after a failure the object's contents are
     // not to be used.
     void Load(const QString& path);
+    // A flag another thread sets to stop a Load soon (it then throws); null for none. The
+    // flag must outlive the loads.
+    void SetCancelFlag(const std::atomic<bool>* flag) { cancelFlag = flag; }
 
     // Writes pixels (or outputPixels when none are given) to targetPath in the container its
     // suffix names, with this photo's resolution, pixel format, compression, colour
@@ -108,4 +112,5 @@ private:
 
     // The system's error code of the last failed WriteMetadata.
     int metadataWriteError_ = 0;
+    const std::atomic<bool>* cancelFlag = nullptr;
 };

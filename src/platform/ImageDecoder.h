@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,9 @@ public:
     ImageDecoder& operator=(const ImageDecoder&) = delete;
 
     virtual int FrameCount() const = 0;
+    // While decoding, a flag that another thread sets to stop the work soon (ReadRows then
+    // throws Cancelled); null for none. The flag must outlive ReadRows.
+    void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
     // Decodes frame 0 from top to bottom.
     virtual void ReadRows(const RowSink& sink) = 0;
 
@@ -75,6 +79,7 @@ protected:
     int orientationTag_ = 0;
     QByteArray colourProfile_;
     QByteArray exifBlock_;
+    const std::atomic<bool>* cancel_ = nullptr;
 
 private:
     int descriptor_ = -1;
