@@ -62,6 +62,14 @@ struct PreviewSetup
 
         preview = std::make_unique<Preview>(nullptr, &host);
         view = std::make_unique<PreviewView>(&host, preview.get());
+        // As the filter window does: a change of the view (a late layout of the scroll
+        // bars, the window system's resize) cancels the render under way at the next
+        // paint, and a tile that finds its view changed asks for a rerun; each is answered
+        // with a new step, or the picture a measurement waits for would never come.
+        QObject::connect(view.get(), &PreviewView::geometryChanged, preview.get(), [this] { preview->RunFilterStep1(); },
+                         Qt::QueuedConnection);
+        QObject::connect(preview.get(), &Preview::forcePipelineRerun, preview.get(), &Preview::RunFilterStep1,
+                         Qt::QueuedConnection);
         view->resize(1920, 1080);
         view->show();
         Pump([&] { return preview->Zoom() > 0.0; });
