@@ -137,9 +137,20 @@ void CancelLatency(benchmark::State& state)
     for (auto _ : state) {
         setup->WaitUntilIdle();
         setup->ChangeParameter();
+        bool finished = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(&renderer, &TileRenderer::FullResCompleted, [&] { finished = true; });
         setup->preview->RunFilterStep1();
-        // Into the full render's film stage.
-        PreviewSetup::Poll([&] { return renderer.FullResTile().IsBusy() && renderer.FullResTile().Progress() > 0.0; });
+        // Into the full render's film stage; a small photo's render may be done before
+        // it is seen there, and then there is nothing left to cancel.
+        PreviewSetup::Poll([&] {
+            return finished || (renderer.FullResTile().IsBusy() && renderer.FullResTile().Progress() > 0.0);
+        });
+        QObject::disconnect(connection);
+        if (finished) {
+            state.SkipWithError("the full picture was done before it could be cancelled: take a larger photo");
+            break;
+        }
         QElapsedTimer timer;
         timer.start();
         // What the next change's steps do first: stop what is being computed.
