@@ -17,11 +17,7 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 "$make_inputs" --photo photo.jpg --size 600x400 --setting busy.f1s --data data
 
-# In the background, so that a TERM (the test's time-out) ends the command at once and the
-# folder still goes.
-"$@" &
-command=$!
-trap 'kill "$command" 2>/dev/null || true; exit 143' TERM INT
+# CTest's time-out ends the command's whole process tree; the folder goes on every exit.
 status=0
-wait "$command" || status=$?
+"$@" || status=$?
 exit "$status"
