@@ -45,8 +45,11 @@ function(ombrel_install_shortcut name link target)
   set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_SHORTCUTS "${name}=${link}")
 endfunction()
 
-# The shared data: textures now; factory settings, styles and translations as they come.
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/" DESTINATION "${OMBREL_INSTALL_DATA_FOLDER}")
+# The shared data: the program's own files of data/ (InstallProgramData.cmake names them),
+# never whatever else lies there.
+install(CODE "set(OMBREL_DATA_SOURCE \"${PROJECT_SOURCE_DIR}/data\")
+set(OMBREL_DATA_DESTINATION \"${OMBREL_INSTALL_DATA_FOLDER}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/InstallProgramData.cmake\")")
 ombrel_install_shortcut("Shared data" "${CMAKE_INSTALL_DATAROOTDIR}/Caskel/Ombrel" "${OMBREL_INSTALL_DATA_FOLDER}")
 
 # The installation key goes into the system-wide settings store, <sysconfdir>/xdg: /etc/xdg

@@ -114,6 +114,36 @@ TEST(InstalledCopy, TheRecordListsEverythingTheInstallWrote)
     }
 }
 
+// The install takes the program's own files from the data folder and leaves whatever else
+// lies there: what the benchmarks write (a texture of their own, a photo, a setting, an
+// output folder) and a stray file beside the factory settings. Run on a data folder of the
+// sandbox's with the install's own step.
+TEST(InstalledCopy, TheInstallShipsTheProgramsDataAlone)
+{
+    UninstallSandbox sandbox;
+    const QStringList programData = {"AboutBox/Credits.txt",        "ColorFilm/Neutral.f1s",
+                                     "Textures/Frames/Grunge.png",  "Textures/LICENSE.txt",
+                                     "Textures/Light Leaks/Red Edge.jpg", "Textures/Papers/Fine Paper.jpg",
+                                     "Textures/Stains/Coffee Rings.jpg"};
+    for (const QString& file : programData)
+        sandbox.MakeFile("data/" + file);
+    for (const char* stray : {"Textures/bench/paper.jpg", "busy24.jpg", "busy.f1s", "out/busy24.jpg",
+                              "ColorFilm/notes.txt", "Textures/Frames/Grunge.png~"})
+        sandbox.MakeFile(QStringLiteral("data/") + stray);
+
+    const Finished install = RunProcess(
+        OMBREL_CMAKE_COMMAND,
+        {"-DOMBREL_DATA_SOURCE=" + sandbox.Path("data"), "-DOMBREL_DATA_DESTINATION=lib/Caskel/Ombrel/data",
+         "-DCMAKE_INSTALL_PREFIX=" + sandbox.Path("prefix"), "-P", OMBREL_INSTALL_DATA_SCRIPT},
+        QProcessEnvironment::systemEnvironment());
+
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    QStringList expected = programData;
+    expected.sort();
+    EXPECT_EQ(FilesBelow(sandbox.Path("prefix/lib/Caskel/Ombrel/data")).join('\n').toStdString(),
+              expected.join('\n').toStdString());
+}
+
 // The real uninstaller among neighbours and traps: another program beside the
 // installation, a link to the user's photos in the shared data, a user store naming
 // others' files, and the session's variables pointing at other data and at a crafted

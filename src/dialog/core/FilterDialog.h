@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bridge/RunnableFilterDialog.h"
-#include "dialog/RedrawReason.h"
+#include "dialog/preview/RedrawReason.h"
 #include "dialog/core/ParameterUndoStack.h"
 #include "dialog/core/PreviewArea.h"
 #include "dialog/core/RedrawSchedule.h"
