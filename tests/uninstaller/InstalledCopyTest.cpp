@@ -131,7 +131,7 @@ TEST(InstalledCopy, TheInstallShipsTheProgramsDataAlone)
                               "ColorFilm/notes.txt", "Textures/Frames/Grunge.png~"})
         sandbox.MakeFile(QStringLiteral("data/") + stray);
 
-    const Finished install = RunProcess(
+    const FinishedProcess install = RunProcess(
         OMBREL_CMAKE_COMMAND,
         {"-DOMBREL_DATA_SOURCE=" + sandbox.Path("data"), "-DOMBREL_DATA_DESTINATION=lib/Caskel/Ombrel/data",
          "-DCMAKE_INSTALL_PREFIX=" + sandbox.Path("prefix"), "-P", OMBREL_INSTALL_DATA_SCRIPT},
