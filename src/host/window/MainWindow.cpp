@@ -42,6 +42,9 @@ MainWindow::MainWindow(StandaloneHostAdapter* adapter) : hostAdapter(adapter)
     setWindowTitle(BaseGraphicsApplication::ProductName());
     clientCheckTimer.setInterval(ClientCheckMilliseconds);
     connect(&clientCheckTimer, &QTimer::timeout, this, &MainWindow::CheckForClients);
+    // A child by name, so that a test can see a retry that found no dialog come and go.
+    handOverRetryTimer.setParent(this);
+    handOverRetryTimer.setObjectName(QStringLiteral("handOverRetryTimer"));
     handOverRetryTimer.setSingleShot(true);
     handOverRetryTimer.setInterval(HandOverRetryMilliseconds);
     connect(&handOverRetryTimer, &QTimer::timeout, this, &MainWindow::sendFilesToHostAdapter);

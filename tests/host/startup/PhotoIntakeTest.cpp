@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "application/intake/PhotoSearchRun.h"
@@ -80,8 +81,12 @@ TEST(PhotoIntake, WhatTheCommandLineLeftOutIsToldOnceTheDialogShows)
     MainWindow window(&host);
     TakeCommandLine({tree.Path("flower.png"), tree.Path("empty"), tree.Path("pipe.jpg")}, window);
     ASSERT_FALSE(window.IsAnotherInstanceRunning());
+    QTimer* retry = HandOverRetry(window);
+    ASSERT_NE(retry, nullptr);
+    QSignalSpy retried(retry, &QTimer::timeout);
     WaitForTheSearch(window);
-    QTest::qWait(300);
+    // A retry has come and found no dialog.
+    ASSERT_TRUE(QTest::qWaitFor([&retried] { return !retried.isEmpty(); }, 10000));
     EXPECT_TRUE(dialogs.warnings.isEmpty()) << "told before a dialog shows";
 
     ScriptedDialog listening(nullptr);
@@ -94,7 +99,10 @@ TEST(PhotoIntake, WhatTheCommandLineLeftOutIsToldOnceTheDialogShows)
                            tree.Path("empty") + ": no JPEG photo in this folder or its sub-folders",
                            tree.Path("pipe.jpg") + ": not a file that can be read (a pipe, a device or a broken link)"}));
     EXPECT_EQ(host.GetImageCount(), 0);
-    QTest::qWait(300);
+    // Nothing is left to hand over, so no retry is to come; a hand-over asked for now
+    // tells nothing again.
+    EXPECT_FALSE(retry->isActive());
+    window.sendFilesToHostAdapter();
     EXPECT_EQ(dialogs.warnings.size(), 1) << "told once";
 }
 
