@@ -4,5 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# Only the program and what it needs to run, not the tests and benchmarks.
+"$root/scripts/build.sh" --target ombrel_runnable
 exec "$root/build/src/host/ombrel" "$@"

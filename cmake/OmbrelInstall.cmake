@@ -45,8 +45,11 @@ function(ombrel_install_shortcut name link target)
   set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_SHORTCUTS "${name}=${link}")
 endfunction()
 
-# The shared data: textures now; factory settings, styles and translations as they come.
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/" DESTINATION "${OMBREL_INSTALL_DATA_FOLDER}")
+# The shared data: the program's own files of data/ (InstallProgramData.cmake names them),
+# never whatever else lies there.
+install(CODE "set(OMBREL_DATA_SOURCE \"${PROJECT_SOURCE_DIR}/data\")
+set(OMBREL_DATA_DESTINATION \"${OMBREL_INSTALL_DATA_FOLDER}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/InstallProgramData.cmake\")")
 ombrel_install_shortcut("Shared data" "${CMAKE_INSTALL_DATAROOTDIR}/Caskel/Ombrel" "${OMBREL_INSTALL_DATA_FOLDER}")
 
 # The installation key goes into the system-wide settings store, <sysconfdir>/xdg: /etc/xdg
@@ -68,13 +71,17 @@ function(ombrel_install_record)
     endif()
     set(shortcuts "@shortcuts@")
     set(record_arguments "")
+    if(NOT "$ENV{DESTDIR}" STREQUAL "")
+      list(APPEND record_arguments --destdir "$ENV{DESTDIR}")
+    endif()
     foreach(shortcut IN LISTS shortcuts)
       string(REGEX REPLACE "=.*$" "" name "${shortcut}")
       string(REGEX REPLACE "^[^=]*=" "" link "${shortcut}")
       list(APPEND record_arguments --shortcut "${name}=${prefix}/${link}")
     endforeach()
     # The manifest: every file and link installed so far, as it lies on the target
-    # system (CMake keeps a DESTDIR staging folder out of these names).
+    # system (CMake keeps a DESTDIR staging folder out of these names); the record says
+    # what each one is, so the uninstaller can tell it from what replaced it since.
     foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
       get_filename_component(file "${file}" ABSOLUTE)
       list(APPEND record_arguments --file "${file}")

@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LayerComposition fresh;
     fresh.FromString(text);
     RequireFuzz(IsValid(fresh));
+    RequireFuzz(fresh.layers.size() <= std::size_t(LayerComposition::MaxLayerCount));
     LayerComposition reused;
     for (int i = 0; i < 3; ++i)
         reused.AddLayer();

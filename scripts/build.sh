@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds Ombrel into ./build with every core. Extra arguments go to CMake.
+# Usage: scripts/build.sh [--target NAME ...] [CMAKE ARGUMENTS ...]
+# Configures and builds Ombrel into ./build with every core: everything, or only the named
+# targets (and what they need). The other arguments go to CMake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+targets=()
+while [[ "${1:-}" == "--target" ]]; do
+  targets+=(--target "$2")
+  shift 2
+done
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" "${targets[@]}"

@@ -8,8 +8,9 @@ packages=(
   qtbase5-dev qttools5-dev qttools5-dev-tools libqt5webkit5-dev qtkeychain-qt5-dev
   libexempi-dev libjpeg62-turbo-dev libtiff-dev liblcms2-dev libboost-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  curl xvfb xauth fonts-dejavu-core xdg-utils
+  curl xvfb xauth x11-utils fonts-dejavu-core xdg-utils # x11-utils: xdpyinfo proves a server is the caller's own
   exiv2 libimage-exiftool-perl # the save tests make camera photos and read back their metadata
+  bubblewrap # the uninstaller's tests run it as root locked into a machine of its own
 )
 
 missing=()

@@ -62,6 +62,14 @@ struct PreviewSetup
 
         preview = std::make_unique<Preview>(nullptr, &host);
         view = std::make_unique<PreviewView>(&host, preview.get());
+        // As the filter window does: a change of the view (a late layout of the scroll
+        // bars, the window system's resize) cancels the render under way at the next
+        // paint, and a tile that finds its view changed asks for a rerun; each is answered
+        // with a new step, or the picture a measurement waits for would never come.
+        QObject::connect(view.get(), &PreviewView::geometryChanged, preview.get(), [this] { preview->RunFilterStep1(); },
+                         Qt::QueuedConnection);
+        QObject::connect(preview.get(), &Preview::forcePipelineRerun, preview.get(), &Preview::RunFilterStep1,
+                         Qt::QueuedConnection);
         view->resize(1920, 1080);
         view->show();
         Pump([&] { return preview->Zoom() > 0.0; });
@@ -129,9 +137,20 @@ void CancelLatency(benchmark::State& state)
     for (auto _ : state) {
         setup->WaitUntilIdle();
         setup->ChangeParameter();
+        bool finished = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(&renderer, &TileRenderer::FullResCompleted, [&] { finished = true; });
         setup->preview->RunFilterStep1();
-        // Into the full render's film stage.
-        PreviewSetup::Poll([&] { return renderer.FullResTile().IsBusy() && renderer.FullResTile().Progress() > 0.0; });
+        // Into the full render's film stage; a small photo's render may be done before
+        // it is seen there, and then there is nothing left to cancel.
+        PreviewSetup::Poll([&] {
+            return finished || (renderer.FullResTile().IsBusy() && renderer.FullResTile().Progress() > 0.0);
+        });
+        QObject::disconnect(connection);
+        if (finished) {
+            state.SkipWithError("the full picture was done before it could be cancelled: take a larger photo");
+            break;
+        }
         QElapsedTimer timer;
         timer.start();
         // What the next change's steps do first: stop what is being computed.

@@ -5,8 +5,13 @@
 // memory of the whole batch.
 //
 //   bench_RenderAndSaveBench [--threads N] [--size Original|1600|640|320] [--data folder]
-//                            [--repeat N] [--batch N] --setting file.f1s --output folder
-//                            photo-or-folder...
+//                            [--repeat N] [--batch N] [--write-behind on|off]
+//                            --setting file.f1s --output folder photo-or-folder...
+//
+// As the save dialog does, each photo is written on a thread of its own while the next one
+// renders (its "save" is then the wait for the photo before it and the start of its own
+// write); --write-behind off writes each photo before the next one loads, as the upload
+// dialogs do.
 //
 // --batch N renders the photos N times over in one batch (a batch of N photos from one
 // file); --repeat N runs the whole batch N times. Where vips is installed, each run is
@@ -100,8 +105,10 @@ double VipsCopySeconds(const QStringList& photos, const QString& folder)
 class TimingDelegate : public RenderAndSaveToDiskDelegate
 {
 public:
-    TimingDelegate(const QString& folder, int size) : RenderAndSaveToDiskDelegate(nullptr, folder, "_ombrel"), size(size)
+    TimingDelegate(const QString& folder, int size, bool writeBehind)
+        : RenderAndSaveToDiskDelegate(nullptr, folder, "_ombrel"), size(size)
     {
+        this->writeBehind = writeBehind;
     }
 
     void LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages, PixelLayout& layout,
@@ -118,12 +125,12 @@ public:
 
     int GetOutputSize() override { return size; }
 
-    void SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
+    bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
     {
         const qint64 renderMs = phase.elapsed();
         QElapsedTimer timer;
         timer.start();
-        RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
+        const bool written = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
         const qint64 saveMs = timer.elapsed();
         const QString renderedSize =
             rendered ? QString("%1x%2").arg(rendered->bounds.Width()).arg(rendered->bounds.Height()) : "-";
@@ -132,6 +139,7 @@ public:
                     qPrintable(renderedSize), static_cast<long long>(loadMs), static_cast<long long>(renderMs),
                     static_cast<long long>(saveMs), PeakMemoryMiB(), result.Code());
         std::fflush(stdout);
+        return written;
     }
 
     void EndRendering(QString& messages) override
@@ -193,6 +201,8 @@ int main(int argc, char** argv)
     parser.addOption({"data", "The shared data folder with the Textures folder.", "folder"});
     parser.addOption({"repeat", "Runs the whole batch this many times.", "N", "1"});
     parser.addOption({"batch", "Renders the photos this many times over in one batch.", "N", "1"});
+    parser.addOption({"write-behind", "on: write each photo while the next renders; off: before it loads.",
+                      "on|off", "on"});
     parser.addPositionalArgument("photos", "Photo files or folders.");
     parser.process(app);
     if (!parser.isSet("setting") || !parser.isSet("output") || parser.positionalArguments().isEmpty())
@@ -223,7 +233,7 @@ int main(int argc, char** argv)
         host.SetImageRecord(id, record);
     }
     QDir().mkpath(parser.value("output"));
-    TimingDelegate delegate(parser.value("output"), size);
+    TimingDelegate delegate(parser.value("output"), size, parser.value("write-behind") != "off");
 
     std::printf("%d photos, size %s, %d pool threads, %d tasks per stage\n", int(ids.size()),
                 qPrintable(parser.value("size")), QThreadPool::globalInstance()->maxThreadCount(),
@@ -238,8 +248,10 @@ int main(int argc, char** argv)
         wall.start();
         result = RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
         const double seconds = wall.elapsed() / 1000.0;
-        std::printf("batch %.3f s, %ld page faults, peak %.1f MiB, result %d", seconds, PageFaults() - faults,
-                    std::max(peakBeforeReset, PeakMemoryMiB()), result.Code());
+        const long batchFaults = PageFaults() - faults;
+        std::printf("batch %.3f s, %ld page faults (%ld a photo), peak %.1f MiB, result %d", seconds, batchFaults,
+                    batchFaults / std::max(1, int(ids.size())), std::max(peakBeforeReset, PeakMemoryMiB()),
+                    result.Code());
         if (vips > 0.0)
             std::printf("; vips copy %.3f s, ratio %.2f", vips, seconds / vips);
         std::printf("\n");

@@ -51,9 +51,7 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     setApplicationName(ProductName());
     setOrganizationDomain(PublisherDomain());
 
-    const QString besideProgram = applicationDirPath() + QStringLiteral("/share");
-    if (QDir(ProductFolderIn(besideProgram)).exists())
-        dataBesideProgram = besideProgram;
+    dataBesideProgram = SharedDataBesideProgram(applicationDirPath());
     AddSearchPaths();
     LoadStyleSheet();
     InstallTranslation();
@@ -72,8 +70,26 @@ QString BaseGraphicsApplication::CommonAppDataFolder()
     if (!dataBesideProgram.isEmpty())
         return dataBesideProgram;
     // The user's own folder comes first in the list, the system's after it.
-    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    return folders.size() > 1 ? QDir::fromNativeSeparators(folders.at(1)) : QString();
+    const QStringList systemFolders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation).mid(1);
+    for (const QString& folder : systemFolders) {
+        if (QDir(ProductFolderIn(folder)).exists())
+            return QDir::fromNativeSeparators(folder);
+    }
+    return systemFolders.isEmpty() ? QString() : QDir::fromNativeSeparators(systemFolders.first());
+}
+
+QString BaseGraphicsApplication::SharedDataBesideProgram(const QString& programFolder)
+{
+    const QString installedProgramFolder =
+        QStringLiteral("/lib/") + PublisherName() + QLatin1Char('/') + ProductName();
+    QStringList candidates{programFolder + QStringLiteral("/share")};
+    if (programFolder.endsWith(installedProgramFolder))
+        candidates << programFolder.left(programFolder.size() - installedProgramFolder.size()) + QStringLiteral("/share");
+    for (const QString& candidate : candidates) {
+        if (QDir(ProductFolderIn(candidate)).exists())
+            return candidate;
+    }
+    return QString();
 }
 
 QString BaseGraphicsApplication::ProductFolderIn(const QString& dataFolder)

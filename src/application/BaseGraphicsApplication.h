@@ -27,11 +27,17 @@ public:
     BaseGraphicsApplication(int& argc, char** argv);
 
     // The machine's shared application-data folder, below which "<publisher>/<product>"
-    // holds the shared data (factory settings, textures, style sheet, translations): the
-    // first system data folder of the XDG base directories, or, for a program run where it
-    // was built, the folder "share" the build puts beside it. Not created; empty when
-    // neither is known. Any thread may ask.
+    // holds the shared data (factory settings, textures, translations): the one beside the
+    // program when there is one (see SharedDataBesideProgram), else the first system data
+    // folder of the XDG base directories that holds the product's folder, else the first of
+    // them. Not created; empty when none is known. Any thread may ask.
     static QString CommonAppDataFolder();
+    // The shared data that belongs to the program in programFolder: the folder "share" the
+    // build puts beside the program it makes, or, for an installed program, whose program
+    // folder is "<prefix>/lib/<publisher>/<product>", the installation's own
+    // "<prefix>/share". Empty when neither holds the product's folder. An installation in
+    // any prefix so finds its own presets and manual, whatever the XDG folders name.
+    static QString SharedDataBesideProgram(const QString& programFolder);
     // The user's application-data folder (XDG_DATA_HOME), created when missing; empty when
     // it is unknown.
     static QString UserAppDataFolder();

@@ -79,7 +79,7 @@ bool StoreValue(ParameterMap& map, int code, const QString& text, QString& error
 }
 
 // One `param` element: false when reading has to stop.
-bool ReadParameterElement(QXmlStreamReader& reader, ParameterMap& map, QString& errors)
+bool ReadParameterElement(BoundedXmlReader& reader, ParameterMap& map, QString& errors)
 {
     const QString keyText = reader.attributes().value("keyid").toString();
     bool ok = false;

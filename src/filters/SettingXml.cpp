@@ -29,7 +29,7 @@ void SetLanguageText(ParameterMap& map, int code, const QString& locale, const Q
 }
 
 // A missing or unreadable version reads as 0, which is refused like any other but 1.
-bool HasCurrentVersion(const QXmlStreamReader& reader)
+bool HasCurrentVersion(const BoundedXmlReader& reader)
 {
     bool ok = false;
     const double version = reader.attributes().value(QLatin1String("bvxml_version")).toDouble(&ok);
@@ -38,7 +38,7 @@ bool HasCurrentVersion(const QXmlStreamReader& reader)
 
 // A `lang` element without a locale or a name carries nothing a reader can use. False
 // when its texts are longer than a user could have typed: the document is refused.
-bool ReadLanguage(const QXmlStreamReader& reader, ParameterMap& map)
+bool ReadLanguage(const BoundedXmlReader& reader, ParameterMap& map)
 {
     const QXmlStreamAttributes attributes = reader.attributes();
     if (!SettingXml::HasTypeableTexts(attributes))
@@ -191,7 +191,7 @@ bool SettingXml::ReadString(const QString& document, ParameterMap& map)
 }
 
 // Values are collected in a copy so that a broken file never wipes the current parameters.
-bool SettingXml::Parse(QXmlStreamReader& reader, ParameterMap& map)
+bool SettingXml::Parse(BoundedXmlReader& reader, ParameterMap& map)
 {
     ParameterMap values = map;
     bool insideSetting = false;
@@ -234,7 +234,7 @@ bool SettingXml::ReadFileHeader(const QString& path, const QString& filterName, 
     return ParseHeader(reader, filterName, name, category, description);
 }
 
-bool SettingXml::ParseHeader(QXmlStreamReader& reader, const QString& filterName, QString& name, QString& category,
+bool SettingXml::ParseHeader(BoundedXmlReader& reader, const QString& filterName, QString& name, QString& category,
                              QString& description)
 {
     ParameterMap languages;

@@ -5,7 +5,7 @@
 #include "parameters/ParameterMap.h"
 
 class QXmlStreamAttributes;
-class QXmlStreamReader;
+class BoundedXmlReader;
 class QXmlStreamWriter;
 
 // Setting files (".f1s"): one parameter map as a UTF-16 XML document, with the setting's
@@ -49,13 +49,13 @@ public:
     // code that is not a number answers false and leaves map as it was.
     // Values that do not convert, unknown codes and empty values are skipped. Otherwise
     // the answer is whether a name could be picked for the user's language.
-    static bool Parse(QXmlStreamReader& reader, ParameterMap& map);
+    static bool Parse(BoundedXmlReader& reader, ParameterMap& map);
 
     // Reads only the name, category and description of a setting of this product and
     // filter, for listing.
     static bool ReadFileHeader(const QString& path, const QString& filterName, QString& name, QString& category,
                                QString& description);
-    static bool ParseHeader(QXmlStreamReader& reader, const QString& filterName, QString& name, QString& category,
+    static bool ParseHeader(BoundedXmlReader& reader, const QString& filterName, QString& name, QString& category,
                             QString& description);
 
     // Sets "Setting Name" and "Setting Category" from the multi-language maps for the

@@ -7,7 +7,7 @@
 
 #include "imaging/IntRect.h"
 #include "parameters/PreferenceKeys.h"
-#include "platform/ReadDisplayIccProfile.h"
+#include "application/display/ReadDisplayIccProfile.h"
 #include "platform/SrgbIccProfile.h"
 #include "render/framework/RunOnStrips.h"
 

@@ -8,12 +8,15 @@
 #include <QThread>
 #include <algorithm>
 #include <boost/make_shared.hpp>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <system_error>
+#include <utility>
+#include <unistd.h>
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ColorModel.h"
@@ -27,8 +30,9 @@
 #include "platform/ImageCodecError.h"
 #include "platform/ImageDecoder.h"
 #include "platform/JpegEncoder.h"
-#include "platform/JpegExifSegment.h"
+#include "platform/JpegXmp.h"
 #include "platform/OpenRegularFile.h"
+#include "platform/PhotoXmp.h"
 #include "platform/TiffEncoder.h"
 #include "platform/XmpFile.h"
 #include "platform/XmpToolkit.h"
@@ -212,13 +216,28 @@ std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath
         reason[0] = reason[0].toUpper();
         throw failure(reason);
     }
+    // The system's reason for a failed write to the copy (a full temporary folder).
+    int copyError = 0;
     while (copied && !source.atEnd()) {
         const QByteArray chunk = source.read(1 << 20);
-        copied = !chunk.isEmpty() && copy->write(chunk) == chunk.size();
+        copied = !chunk.isEmpty();
+        if (copied && copy->write(chunk) != chunk.size()) {
+            copyError = errno;
+            copied = false;
+        }
     }
-    copied = copied && copy->flush();
+    if (copied && !copy->flush()) {
+        copyError = errno;
+        copied = false;
+    }
+    if (!copied && source.error() == QFileDevice::NoError && copyError != 0) {
+        // The file system's doing, not another program's: said as such, with its reason.
+        throw ImageIOException::FromWriteError(
+            QStringLiteral("Unable to copy original image %1 to tmp directory: %2.").arg(sourcePath, copy->fileName()),
+            copyError);
+    }
     if (!copied) {
-        // Whichever side failed says why (the source is gone, the temporary folder is full).
+        // Whichever side failed says why (the source is gone, the temporary folder is not writable).
         throw failure(source.error() != QFileDevice::NoError ? source.errorString() : copy->errorString());
     }
     copy->close();
@@ -267,14 +286,32 @@ void DescribePixelsInXmp(XmpPacket& packet, int width, int height, bool pixelsCh
         packet.Remove(XmpPacket::ExifNamespace, name);
 }
 
-// The toolkit that writes the XMP also copies some of it (the creator tool) into the file's
-// Exif block, and makes room for that in a block that has none left by dropping the maker
-// notes. The block as the pixels were written with then goes back: the notes are the
-// photographer's, while what the toolkit copied stays in the XMP.
-void KeepMakerNotes(const QString& path, const QByteArray& exifWritten)
+// The packet with what it was read with: the orientation (the file's own tag, which every
+// viewer follows, before the packet's) and the creator tool stamped in. False when the
+// packet's orientation is no integer.
+bool TakeMetadata(PhotoXmp& read, XmpPacket& metadata, int& orientation)
 {
-    if (!exifWritten.isEmpty() && !MakerNotesKept(ReadJpegExifBlock(path), exifWritten))
-        ReplaceJpegExifBlock(path, exifWritten);
+    orientation = 1;
+    if (read.found)
+        metadata = std::move(read.packet);
+    int value = 1;
+    if (read.nativeOrientation != 0) {
+        // As the packet has always shown it: writers keep it in the file's own tags alone.
+        metadata.SetInt(XmpPacket::TiffNamespace, "Orientation", read.nativeOrientation);
+        orientation = KnownOrientationOrUpright(read.nativeOrientation);
+    } else if (metadata.GetInt(XmpPacket::TiffNamespace, "Orientation", value)) {
+        orientation = KnownOrientationOrUpright(value);
+    } else if (metadata.Has(XmpPacket::TiffNamespace, "Orientation")) {
+        return false; // present but not an integer
+    }
+    StampCreatorTool(metadata);
+    return true;
+}
+
+bool NamesJpeg(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }
 
 } // namespace
@@ -301,10 +338,12 @@ void ImageIO::Load(const QString& path)
     FormatOf(path);
     fileName = QFileInfo(path).fileName();
     metadata = XmpPacket();
+    metadataRefused.clear();
     profileBytes.clear();
     exifBlock.clear();
-    Decode(path);
-    ReadMetadata(path, metadata, orientation);
+    PhotoXmp read = Decode(path);
+    TakeMetadata(read, metadata, orientation);
+    metadataRefused = read.refused;
     const int stored = orientation;
     ApplyOrientation(pixels, orientation);
     turnedFrom = orientation != stored ? stored : 1;
@@ -331,9 +370,13 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path)
     }
 }
 
-void ImageIO::Decode(const QString& path)
+PhotoXmp ImageIO::Decode(const QString& path)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path);
+    decoder->SetCancelFlag(cancelFlag);
+    PhotoXmp read = PhotoXmp::Read(decoder->Descriptor());
+    if (read.nativeOrientation == 0)
+        read.nativeOrientation = decoder->OrientationTag();
     resolutionX = decoder->ResolutionX();
     resolutionY = decoder->ResolutionY();
     pixelFormat = decoder->Format();
@@ -358,6 +401,7 @@ void ImageIO::Decode(const QString& path)
         throw ImageIOException::FromReadError(error);
     }
     pixels = decoded;
+    return read;
 }
 
 void ImageIO::ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& orientation)
@@ -384,12 +428,13 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
     } catch (const std::system_error& error) {
         throw WriteFailure(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value());
     }
-    const QByteArray exifWritten = Encode(image, sourcePath, output->TemporaryPath(), quality);
+    Encode(image, sourcePath, output->TemporaryPath(), quality);
     // The photo's own packet stays as it was read: another save may write other pixels.
     XmpPacket packet = metadata;
     DescribePixelsInXmp(packet, image->bounds.Width(), image->bounds.Height(), PixelsChanged(*image));
-    WriteMetadata(output->TemporaryPath(), packet);
-    KeepMakerNotes(output->TemporaryPath(), exifWritten);
+    // A photo saved without its metadata is not saved: the temporary file goes.
+    if (!WriteMetadata(output->TemporaryPath(), packet))
+        throw WriteFailure(QStringLiteral("Cannot write metadata. Error code: %1."), metadataWriteError_);
     try {
         output->Commit();
     } catch (const std::system_error& error) {
@@ -449,30 +494,29 @@ QByteArray ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QStrin
 bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation)
 {
     orientation = 1;
-    // The toolkit opens the path itself and would wait on a pipe forever.
-    if (!IsRegularFile(path))
+    int descriptor = -1;
+    try {
+        descriptor = OpenRegularFile(path);
+    } catch (const ImageCodecError&) {
         return false;
-    XmpLock lock(XmpToolkit::Mutex());
-    if (!XmpToolkit::Initialize())
-        return false;
-    // Reading never asks for write access: the second try scans for the packet read-only.
-    const std::unique_ptr<XmpFile> file =
-        OpenXmpFile(path, XmpFile::ForReading, XmpFile::ForReading | XmpFile::UsePacketScanning);
-    if (!file)
-        return false;
-    file->GetXmp(metadata);
-    int value = 1;
-    if (metadata.GetInt(XmpPacket::TiffNamespace, "Orientation", value))
-        orientation = KnownOrientationOrUpright(value);
-    else if (metadata.Has(XmpPacket::TiffNamespace, "Orientation"))
-        return false; // present but not an integer
-    StampCreatorTool(metadata);
-    file->Close();
-    return true;
+    }
+    PhotoXmp read = PhotoXmp::Read(descriptor);
+    ::close(descriptor);
+    return TakeMetadata(read, metadata, orientation);
 }
 
 bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
 {
+    StampCreatorTool(packet);
+    packet.SetInt(XmpPacket::TiffNamespace, "Orientation", KnownOrientationOrUpright(orientation));
+    if (NamesJpeg(path)) {
+        // Written by our own hand: the toolkit's file handler takes time that grows with the
+        // square of the packet's items.
+        const QList<QByteArray> payloads = PhotoXmp::JpegPayloads(std::move(packet));
+        metadataWriteError_ = payloads.isEmpty() ? EINVAL : JpegXmp::Replace(path, payloads);
+        return metadataWriteError_ == 0;
+    }
+    metadataWriteError_ = EIO;
     XmpLock lock(XmpToolkit::Mutex());
     if (!XmpToolkit::Initialize())
         return false;
@@ -481,9 +525,10 @@ bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
                     XmpFile::ForUpdate | XmpFile::UsePacketScanning);
     if (!file)
         return false;
-    StampCreatorTool(packet);
-    packet.SetInt(XmpPacket::TiffNamespace, "Orientation", KnownOrientationOrUpright(orientation));
     if (file->CanPutXmp(packet))
         file->PutXmp(packet);
-    return file->Close();
+    if (!file->Close())
+        return false;
+    metadataWriteError_ = 0;
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <memory>
 
@@ -10,6 +11,7 @@
 
 class BVImageBuffer;
 class ImageDecoder;
+class PhotoXmp;
 
 // The container of an image file, chosen from its suffix.
 enum ImageFileFormat {
@@ -36,25 +38,30 @@ public:
     // Throws ImageIOException or std::bad_alloc; after a failure the object's contents are
     // not to be used.
     void Load(const QString& path);
+    // A flag another thread sets to stop a Load soon (it then throws); null for none. The
+    // flag must outlive the loads.
+    void SetCancelFlag(const std::atomic<bool>* flag) { cancelFlag = flag; }
 
     // Writes pixels (or outputPixels when none are given) to targetPath in the container its
     // suffix names, with this photo's resolution, pixel format, compression, colour
     // profile and metadata (a JPEG takes 16-bit pixels brought to 8 bits); a JPEG also gets
     // the photo's Exif block, maker notes and all, with what describes the pixels (sizes,
     // orientation, thumbnail) brought up to date. The target is replaced only once the new
-    // file is complete, so a failure leaves an existing target, the source photo among them,
-    // as it was. Throws ImageIOException or std::bad_alloc; metadata failures never throw.
+    // file is complete with its metadata, so a failure leaves an existing target, the source
+    // photo among them, as it was, and no partial file. Throws ImageIOException (with the
+    // reason, such as a full disk) or std::bad_alloc.
     void Save(const QString& sourcePath, const QString& targetPath, boost::shared_ptr<BVImageBuffer> pixels,
               float quality);
 
     // Reads the file's XMP packet into metadata and its orientation (1 when it has none or
-    // one Exif does not know) and stamps the creator tool into the packet. Never opens the
-    // file for writing. False when the file could not be opened or its orientation is not
-    // an integer.
+    // one Exif does not know) and stamps the creator tool into the packet. Only a regular
+    // file is read, never for writing, and only XMP within XmpBounds is taken. False when
+    // the file could not be opened or its orientation is not an integer.
     static bool ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation);
     // Writes metadata, with the creator tool and this object's orientation (1 for one Exif
     // does not know), into a file just written. False when the file could not be opened,
-    // updated or closed.
+    // updated or closed (the system's reason is then kept for Save). A JPEG's packet is used
+    // up (a copy of a large packet costs a parse): it is not to be used afterwards.
     bool WriteMetadata(const QString& path, XmpPacket& packet);
 
     // Turns a buffer upright for orientation 3, 6 or 8 and sets the orientation to 1; any
@@ -73,6 +80,9 @@ public:
     // Exif/TIFF orientation code; 1 once the pixels have been turned upright.
     int orientation = 1;
     XmpPacket metadata;
+    // Why part or all of the photo's XMP was left out when it was loaded (a phrase such as
+    // "its XMP metadata nests more than 128 levels deep"); empty when nothing was.
+    QString metadataRefused;
     // The embedded colour profile, empty when there is none.
     QByteArray profileBytes;
     // TIFF compression tag of the first directory; 0 when the file has none (JPEG).
@@ -94,8 +104,13 @@ private:
     // Whether image differs in size or turn from the pixels the photo's file stores.
     bool PixelsChanged(const BVImageBuffer& image) const;
     static std::unique_ptr<ImageDecoder> OpenDecoder(const QString& path);
-    void Decode(const QString& path);
+    // Returns the file's XMP, read from the descriptor the pixels were read from.
+    PhotoXmp Decode(const QString& path);
     // Returns the Exif block written with the pixels (empty for a TIFF or a photo without one).
     QByteArray Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
                       float quality);
+
+    // The system's error code of the last failed WriteMetadata.
+    int metadataWriteError_ = 0;
+    const std::atomic<bool>* cancelFlag = nullptr;
 };

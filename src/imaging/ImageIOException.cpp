@@ -108,7 +108,9 @@ ImageIOException ImageIOException::FromReadError(const ImageCodecError& error)
     case ImageCodecError::Kind::Corrupt:
         return ImageIOException(CorruptCode, Sentence(error.what()));
     case ImageCodecError::Kind::TooLarge:
-        // The decoder's words say all: a size, not a format or damage.
+    case ImageCodecError::Kind::Cancelled:
+        // The decoder's words say all: a bound or the reader's own request, not a format
+        // or damage.
         return ImageIOException(Sentence(error.what()));
     case ImageCodecError::Kind::Failed:
         break;

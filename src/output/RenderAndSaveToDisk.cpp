@@ -15,32 +15,36 @@
 #include "output/ImageRecord.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "output/RenderFullSize.h"
+#include "platform/JpegWorkingMemory.h"
 
 namespace {
 
-// One loaded photo as the render gets it: its pixels (reduced when a size was chosen) and
-// its three rectangles at that size.
+// One loaded photo as the render gets it: its pixels (reduced when a size was chosen), its
+// three rectangles at full size and the scale of the pixels to them.
 struct LoadedPhoto {
     boost::shared_ptr<BVImageBuffer> pixels;
     PixelLayout layout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
     IntRect filterRect;
     IntRect imageRect;
     IntRect inputBoundsRect;
+    double scale = 1.0;
 };
 
-// Reduces the photo so that its longer side is size pixels; a photo that is no larger
-// keeps its pixels untouched: a one-to-one resample would cost a copy and, through its
-// tabled kernel, still shift 16-bit samples by a few steps.
+// Reduces the photo's pixels so that its longer side is size pixels; a photo that is no
+// larger keeps its pixels untouched: a one-to-one resample would cost a copy and, through
+// its tabled kernel, still shift 16-bit samples by a few steps. The rectangles stay at
+// full size and the reduction becomes the render's scale, as for the preview: effects
+// are sized on the whole photo, so a reduced copy shows the grain, dust and frames of the
+// full-size one instead of sizing them anew on a small picture (where the grain would not
+// shrink below its smallest size and would come out several times too coarse).
 void ReduceToOutputSize(LoadedPhoto& photo, int size)
 {
     const IntRect bounds = photo.pixels->bounds;
     const double scale = static_cast<double>(size) / std::max(bounds.Width(), bounds.Height());
     const IntRect reduced = bounds.Scaled(scale).Intersected(bounds);
-    photo.filterRect = photo.filterRect.Scaled(scale).Intersected(photo.filterRect);
-    photo.imageRect = photo.imageRect.Scaled(scale).Intersected(photo.imageRect);
-    photo.inputBoundsRect = photo.inputBoundsRect.Scaled(scale).Intersected(photo.inputBoundsRect);
     if (reduced == bounds)
         return;
+    photo.scale = scale;
     auto pixels = boost::make_shared<BVImageBuffer>(reduced.left, reduced.top, reduced.right, reduced.bottom,
                                                     photo.pixels->bytesPerChannel, photo.pixels->channels);
     ImageResize::ResizeImage(*pixels, photo.layout, *photo.pixels, photo.layout, bounds, reduced,
@@ -71,7 +75,7 @@ BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
     FullSizeRenderRequest request(record.parameters, photo.layout);
     request.delegate = delegate;
     request.filter = filter;
-    request.scale = 1.0;
+    request.scale = photo.scale;
     request.threaded = true;
     request.filterRect = photo.filterRect;
     request.inputBoundsRect = photo.inputBoundsRect;
@@ -97,8 +101,10 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
         return BVResult::OutOfMemory;
     }
     delegate->SetHost(host);
-    // Every photo asks for buffers of the same sizes as the one before it.
+    // Every photo asks for buffers of the same sizes as the one before it, and the decoder
+    // for the same working blocks.
     const PixelMemoryPool::Session memory;
+    const JpegWorkingMemory::Session decoderMemory;
 
     QStringList files;
     for (int id : imageIds)
@@ -121,6 +127,7 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
         if (result == BVResult::Aborted)
             break;
     }
+    delegate->FinishSaving(messages);
     delegate->EndRendering(messages);
     return result;
 }

@@ -28,6 +28,24 @@ QString FileKey(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// Writes rendered to outputPath as the result of inputPath; the line that says why it could
+// not, or an empty one. A failed save names the file it could not write: naming the photo
+// would read as if the photo itself had been written over.
+QString WritePhoto(ImageIO& file, const QString& inputPath, const QString& outputPath,
+                   const boost::shared_ptr<BVImageBuffer>& rendered)
+{
+    try {
+        file.Save(inputPath, outputPath, rendered, OutputQuality);
+        return QString();
+    } catch (const ImageIOException& e) {
+        return Text("Unable to save '%1': %2\n").arg(outputPath, e.Message());
+    } catch (const std::bad_alloc&) {
+        return Text("Unable to save '%1': Ran out of memory.\n").arg(outputPath);
+    } catch (...) {
+        return Text("Unable to save '%1'. Please verify that it is a valid TIFF image.").arg(outputPath) + '\n';
+    }
+}
+
 } // namespace
 
 RenderAndSaveToDiskDelegate::RenderAndSaveToDiskDelegate(ProgressAbortDelegate* forwardTo,
@@ -53,6 +71,7 @@ bool RenderAndSaveToDiskDelegate::BeginRendering(const QStringList& files)
 {
     fileCount = files.size();
     batchFiles = files;
+    writtenCount = 0;
     nextPhoto.Drop();
     // Each photo of the batch owns its own file: no other photo's result may replace it
     // before it has been read.
@@ -75,25 +94,50 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
     pixels.reset();
     layout = PixelLayout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
     filterRect = imageRect = inputBoundsRect = IntRect();
+    // A photo read while its own result is still being written over it would be read as
+    // it was before.
+    if (pendingSave.Pending() && FileKey(pendingOutputPath) == FileKey(currentInputPath))
+        FinishSaving(messages);
+    const QString failure = LoadCurrentPhoto();
+    if (failure.isEmpty()) {
+        layout = host->GetPixelLayout(imageFile->pixels);
+        filterRect = imageRect = inputBoundsRect = imageFile->pixels->bounds;
+        pixels = imageFile->pixels;
+        if (!imageFile->metadataRefused.isEmpty()) {
+            FinishSaving(messages);
+            messages += Text("Some of the metadata of '%1' was left out: %2.\n")
+                            .arg(currentInputPath, imageFile->metadataRefused);
+        }
+    } else {
+        // The lines stay in the order of the photos.
+        FinishSaving(messages);
+        messages += failure;
+    }
+    ReadNextPhotoAhead();
+}
+
+QString RenderAndSaveToDiskDelegate::LoadCurrentPhoto()
+{
     try {
         if (!host)
             throw std::logic_error("no host describes the photo's pixels");
         const boost::shared_ptr<ImageIO> readAhead = nextPhoto.Take(currentInputPath);
-        if (readAhead)
+        if (readAhead) {
             imageFile = readAhead;
-        else
+        } else {
+            // The photo written behind still needs the file object it was read with.
+            if (pendingSave.Pending())
+                imageFile = boost::make_shared<ImageIO>();
             imageFile->Load(currentInputPath);
-        layout = host->GetPixelLayout(imageFile->pixels);
-        filterRect = imageRect = inputBoundsRect = imageFile->pixels->bounds;
-        pixels = imageFile->pixels;
+        }
+        return QString();
     } catch (const ImageIOException& e) {
-        messages += Text("Unable to load '%1': %2\n").arg(currentInputPath, e.Message());
+        return Text("Unable to load '%1': %2\n").arg(currentInputPath, e.Message());
     } catch (const std::bad_alloc&) {
-        messages += Text("Unable to load '%1': Ran out of memory.\n").arg(currentInputPath);
+        return Text("Unable to load '%1': Ran out of memory.\n").arg(currentInputPath);
     } catch (...) {
-        messages += Text("Unable to load '%1'. Please verify that it is a valid TIFF image.\n").arg(currentInputPath);
+        return Text("Unable to load '%1'. Please verify that it is a valid TIFF image.\n").arg(currentInputPath);
     }
-    ReadNextPhotoAhead();
 }
 
 void RenderAndSaveToDiskDelegate::ReadNextPhotoAhead()
@@ -108,45 +152,62 @@ int RenderAndSaveToDiskDelegate::GetOutputSize()
     return 0;
 }
 
-void RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
+bool RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
                                             QString& messages)
 {
+    // The photo before is accounted for first: its line comes before this one's.
+    FinishSaving(messages);
     switch (result.Code()) {
     case BVResult::Success:
         break;
     case BVResult::Failed:
         messages += Text("Failed rendering '%1' due to unknown error.").arg(currentInputPath) + '\n';
-        return;
+        return false;
     case BVResult::OutOfMemory:
         messages += Text("Ran out of memory while rendering '%1'.").arg(currentInputPath) + '\n';
-        return;
+        return false;
     default:
         // Cancelled: no file and no line, and the batch goes no further.
         nextPhoto.Drop();
-        return;
+        return false;
     }
 
     currentOutputPath = GetOutputFileName(currentInputPath);
-    const QString outputKey = FileKey(currentOutputPath);
-    const QString owner = outputOwners.value(outputKey);
+    const QString owner = outputOwners.value(FileKey(currentOutputPath));
     if (!owner.isEmpty() && FileKey(owner) != FileKey(currentInputPath)) {
         messages += Text("Unable to save '%1': its output '%2' belongs to '%3' of this batch.\n")
                         .arg(currentInputPath, currentOutputPath, owner);
-        return;
+        return false;
     }
-    // A failed save names the file it could not write: naming the photo would read as if
-    // the photo itself had been written over.
-    try {
-        imageFile->Save(currentInputPath, currentOutputPath, rendered, OutputQuality);
-        outputOwners.insert(outputKey, currentInputPath);
-    } catch (const ImageIOException& e) {
-        messages += Text("Unable to save '%1': %2\n").arg(currentOutputPath, e.Message());
-    } catch (const std::bad_alloc&) {
-        messages += Text("Unable to save '%1': Ran out of memory.\n").arg(currentOutputPath);
-    } catch (...) {
-        messages += Text("Unable to save '%1'. Please verify that it is a valid TIFF image.").arg(currentOutputPath)
-                    + '\n';
+    const QString inputPath = currentInputPath;
+    const QString outputPath = currentOutputPath;
+    auto write = [file = imageFile, inputPath, outputPath, rendered] {
+        return WritePhoto(*file, inputPath, outputPath, rendered);
+    };
+    if (!writeBehind)
+        return Account(write(), inputPath, outputPath, messages);
+    pendingInputPath = inputPath;
+    pendingOutputPath = outputPath;
+    pendingSave.Start(write);
+    return false;
+}
+
+void RenderAndSaveToDiskDelegate::FinishSaving(QString& messages)
+{
+    if (pendingSave.Pending())
+        Account(pendingSave.Finish(), pendingInputPath, pendingOutputPath, messages);
+}
+
+bool RenderAndSaveToDiskDelegate::Account(const QString& failure, const QString& inputPath,
+                                          const QString& outputPath, QString& messages)
+{
+    if (!failure.isEmpty()) {
+        messages += failure;
+        return false;
     }
+    outputOwners.insert(FileKey(outputPath), inputPath);
+    ++writtenCount;
+    return true;
 }
 
 void RenderAndSaveToDiskDelegate::EndRendering(QString&) {}

@@ -10,6 +10,7 @@
 #include "imaging/IntRect.h"
 #include "imaging/PixelLayout.h"
 #include "output/PhotoReadAhead.h"
+#include "output/PhotoWriteBehind.h"
 #include "output/ProgressAbortDelegate.h"
 #include "output/RenderDelegate.h"
 #include "parameters/ParameterMap.h"
@@ -38,17 +39,28 @@ public:
     virtual bool BeginRendering(const QStringList& files);
     // Called before each photo with its index, path and the parameters stored for it.
     virtual void BeginFile(int index, const QString& path, const ParameterMap& parameters);
-    // Loads the current photo. On failure pixels stay null and one line is appended. The
-    // batch's next photo is then read on a thread of its own while this one renders.
+    // Loads the current photo. On failure pixels stay null and one line is appended; a
+    // photo whose metadata was refused loads without it, and one line says so. The batch's
+    // next photo is then read on a thread of its own while this one renders.
     virtual void LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages, PixelLayout& layout,
                            IntRect& filterRect, IntRect& imageRect, IntRect& inputBoundsRect);
     // The wanted length of the output's longer side; 0 keeps the photo's size.
     virtual int GetOutputSize();
     // Called after each render with its result; a successful one is written to the
-    // output file, a failed one becomes a line, a cancelled one leaves no trace.
-    virtual void SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages);
+    // output file (with writeBehind, on a thread of its own while the batch goes on), a
+    // failed one becomes a line, a cancelled one leaves no trace. True when the output file
+    // was written whole, with its metadata; with writeBehind the write ends later, the
+    // answer is false and WrittenCount counts the file once FinishSaving has run.
+    virtual bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages);
     // Called once after the batch with every collected line.
     virtual void EndRendering(QString& messages);
+
+    // Waits for a photo still being written and appends its line when it could not be.
+    // The batch loop calls it before EndRendering: the lines are then complete and every
+    // file is whole.
+    void FinishSaving(QString& messages);
+    // The files the last batch has written so far (all of them after FinishSaving).
+    int WrittenCount() const { return writtenCount; }
 
     // The host whose photos the batch renders: it tells the layout of their pixels. The
     // batch loop sets it before the batch begins.
@@ -69,9 +81,17 @@ protected:
     int currentIndex = 0;
     boost::shared_ptr<ImageIO> imageFile;
     QString currentOutputPath;
+    // Whether SaveImage may return before the file is complete, writing it while the next
+    // photo renders. Only for a delegate that does nothing with the written file before
+    // the batch ends: the upload dialogs send it at once.
+    bool writeBehind = false;
 
 private:
+    // Loads the current photo; the line that says why it could not be, or an empty one.
+    QString LoadCurrentPhoto();
     void ReadNextPhotoAhead();
+    // Takes a write's answer: a written file now owns its output name, a failure is a line.
+    bool Account(const QString& failure, const QString& inputPath, const QString& outputPath, QString& messages);
 
     IHostAdapter* host = nullptr;
     // The batch's photos in order, as BeginRendering named them.
@@ -80,4 +100,9 @@ private:
     // The photo each output file of the running batch was written from: two photos of the
     // same name from different folders would otherwise overwrite each other's result.
     QHash<QString, QString> outputOwners;
+    PhotoWriteBehind pendingSave;
+    // The photo being written behind and its output file.
+    QString pendingInputPath;
+    QString pendingOutputPath;
+    int writtenCount = 0;
 };

@@ -16,10 +16,31 @@ class QIODevice;
 // has reason to declare either. A document in bytes is decoded here, as Qt would decode
 // it, and the reader is handed the text that was checked. A refused document reads as an
 // XML error before its first token, so every caller's existing failure path handles it.
-// Past the checks it is Qt's reader, used as one.
-class BoundedXmlReader : public QXmlStreamReader
+// Past the checks it reads as Qt's reader does. Qt's reader is a private base: its ways to
+// take more text (addData, setDevice, clear) stay out of reach, and no caller can pass this
+// reader on as a plain QXmlStreamReader, so nothing can feed it a document the checks did
+// not see.
+class BoundedXmlReader : private QXmlStreamReader
 {
 public:
+    using QXmlStreamReader::TokenType;
+    using QXmlStreamReader::atEnd;
+    using QXmlStreamReader::attributes;
+    using QXmlStreamReader::errorString;
+    using QXmlStreamReader::hasError;
+    using QXmlStreamReader::isCharacters;
+    using QXmlStreamReader::isEndElement;
+    using QXmlStreamReader::isStartElement;
+    using QXmlStreamReader::isWhitespace;
+    using QXmlStreamReader::name;
+    using QXmlStreamReader::raiseError;
+    using QXmlStreamReader::readElementText;
+    using QXmlStreamReader::readNext;
+    using QXmlStreamReader::readNextStartElement;
+    using QXmlStreamReader::skipCurrentElement;
+    using QXmlStreamReader::text;
+    using QXmlStreamReader::tokenType;
+
     // No document yet: see Restart.
     explicit BoundedXmlReader(qint64 maximumBytes);
     // A document of at most maximumBytes bytes from device, which is read no further than

@@ -14,7 +14,8 @@ public:
         Unrecognised, // no decoder knows the file's contents
         Corrupt,      // a decoder took the file but its data is broken or truncated
         Unsupported,  // valid data the codec cannot handle (a compression or layout)
-        TooLarge,     // a picture of more pixels than any photo the program is given
+        TooLarge,     // a picture of more pixels or scans than any photo the program is given
+        Cancelled,    // the reader asked the decoder to stop (SetCancelFlag)
         Failed        // any other failure, mostly of writing
     };
 

@@ -57,14 +57,18 @@ std::unique_ptr<ImageDecoder> ImageDecoder::Open(const QString& path)
                                       + std::strerror(error));
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the file is empty");
     }
+    std::unique_ptr<ImageDecoder> decoder;
     switch (SignatureOf(head, length)) {
     case Signature::Jpeg:
-        return std::make_unique<JpegDecoder>(descriptor);
-    case Signature::Tiff:
-        return std::make_unique<TiffDecoder>(descriptor, path);
-    case Signature::Unknown:
+        decoder = std::make_unique<JpegDecoder>(descriptor);
         break;
+    case Signature::Tiff:
+        decoder = std::make_unique<TiffDecoder>(descriptor, path);
+        break;
+    case Signature::Unknown:
+        ::close(descriptor);
+        throw ImageCodecError(ImageCodecError::Kind::Unrecognised, EINVAL, "the file is neither a JPEG nor a TIFF");
     }
-    ::close(descriptor);
-    throw ImageCodecError(ImageCodecError::Kind::Unrecognised, EINVAL, "the file is neither a JPEG nor a TIFF");
+    decoder->descriptor_ = descriptor;
+    return decoder;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,9 @@ public:
     ImageDecoder& operator=(const ImageDecoder&) = delete;
 
     virtual int FrameCount() const = 0;
+    // While decoding, a flag that another thread sets to stop the work soon (ReadRows then
+    // throws Cancelled); null for none. The flag must outlive ReadRows.
+    void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
     // Decodes frame 0 from top to bottom.
     virtual void ReadRows(const RowSink& sink) = 0;
 
@@ -46,11 +50,19 @@ public:
     PixelFormat Format() const { return format_; }
     // The TIFF compression tag of the first directory; 0 for files without one (JPEG).
     int CompressionTag() const { return compressionTag_; }
+    // The orientation tag of a TIFF's first directory; 0 when it has none or is no TIFF (a
+    // JPEG's lies in its Exif block).
+    int OrientationTag() const { return orientationTag_; }
     // The embedded ICC colour profile, empty when there is none.
     const QByteArray& ColourProfile() const { return colourProfile_; }
     // The file's Exif block (an APP1 payload starting "Exif\0\0"), empty when it has none
     // or is no JPEG.
     const QByteArray& ExifBlock() const { return exifBlock_; }
+
+    // The descriptor the decoder reads, open while it lives: what else is read of the file
+    // (its metadata) comes from the same file, read with pread so the decoder's place in it
+    // stays where it was.
+    int Descriptor() const { return descriptor_; }
 
 protected:
     ImageDecoder() = default;
@@ -64,6 +76,11 @@ protected:
     double resolutionY_ = 72.0;
     PixelFormat format_;
     int compressionTag_ = 0;
+    int orientationTag_ = 0;
     QByteArray colourProfile_;
     QByteArray exifBlock_;
+    const std::atomic<bool>* cancel_ = nullptr;
+
+private:
+    int descriptor_ = -1;
 };

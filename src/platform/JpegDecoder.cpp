@@ -1,6 +1,8 @@
 #include "platform/JpegDecoder.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +20,45 @@ namespace {
 
 constexpr double CentimetresPerInch = 2.54;
 
+// Each scan of a progressive file passes over every block of the components it covers, so
+// a small file of thousands of tiny scans keeps a large picture's decoder busy for minutes.
+// Encoders write about ten scans (libjpeg's standard script: 10 for colour, 6 for grey), and
+// scripts tuned for size a few dozen; 100 lies far above all of them and bounds the work to
+// a hundred passes. A file with more is refused as its next scan starts, as libjpeg-turbo
+// advises for files from outside.
+constexpr int MostScans = 100;
+
+// Why a progress call stopped the decoder.
+enum class Stop { None, TooManyScans, Cancelled };
+
+// libjpeg calls its progress monitor before each piece of input it consumes and for each
+// row it returns; this one counts scans and looks at the cancel flag there.
+struct ProgressWatch
+{
+    jpeg_progress_mgr base; // first, so that libjpeg's pointer is also ours
+    const std::atomic<bool>* cancel = nullptr;
+    Stop stop = Stop::None;
+};
+
+void WatchProgress(j_common_ptr object)
+{
+    auto* watch = reinterpret_cast<ProgressWatch*>(object->progress);
+    if (reinterpret_cast<j_decompress_ptr>(object)->input_scan_number > MostScans)
+        watch->stop = Stop::TooManyScans;
+    else if (watch->cancel && watch->cancel->load(std::memory_order_relaxed))
+        watch->stop = Stop::Cancelled;
+    else
+        return;
+    // Back to JpegErrorManager::Run, as libjpeg's own errors go.
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(object->err)->jump, 1);
+}
+
 } // namespace
 
 struct JpegDecoder::State
 {
     JpegErrorManager errors;
+    ProgressWatch progress;
     jpeg_decompress_struct decompress;
     std::FILE* file = nullptr;
     bool created = false;
@@ -38,6 +74,22 @@ struct JpegDecoder::State
     [[noreturn]] void ThrowCorrupt() const
     {
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, errors.message);
+    }
+
+    // After a failed JpegErrorManager::Run while decoding.
+    [[noreturn]] void ThrowDecodeFailure() const
+    {
+        switch (progress.stop) {
+        case Stop::TooManyScans:
+            throw ImageCodecError(ImageCodecError::Kind::TooLarge, EFBIG,
+                                  "the JPEG file is stored in more than " + std::to_string(MostScans)
+                                      + " progressive scans, far more than cameras and editors write");
+        case Stop::Cancelled:
+            throw ImageCodecError(ImageCodecError::Kind::Cancelled, ECANCELED, "the decoding was cancelled");
+        case Stop::None:
+            break;
+        }
+        ThrowCorrupt();
     }
 };
 
@@ -172,8 +224,11 @@ void JpegDecoder::ReadRows(const RowSink& sink)
     jpeg_decompress_struct& decompress = state_->decompress;
     if (format_.model == PixelFormat::Model::Rgb)
         decompress.out_color_space = JCS_RGB;
+    state_->progress.base.progress_monitor = WatchProgress;
+    state_->progress.cancel = cancel_;
+    decompress.progress = &state_->progress.base;
     if (!state_->errors.Run([&decompress] { jpeg_start_decompress(&decompress); }))
-        state_->ThrowCorrupt();
+        state_->ThrowDecodeFailure();
     // A progressive photo has read all of its scans by now.
     if (decompress.progressive_mode && state_->errors.reachedEndOfFile && !HasEveryProgressiveScan(decompress))
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "premature end of the JPEG file");
@@ -182,7 +237,7 @@ void JpegDecoder::ReadRows(const RowSink& sink)
     JSAMPROW rowPointer = row.data();
     for (int y = 0; y < height_; ++y) {
         if (!state_->errors.Run([&decompress, &rowPointer] { jpeg_read_scanlines(&decompress, &rowPointer, 1); }))
-            state_->ThrowCorrupt();
+            state_->ThrowDecodeFailure();
         sink(y, row.data());
     }
     // No jpeg_finish_decompress: it would only look for the end marker, and a photo whose

@@ -92,6 +92,9 @@ TiffDecoder::TiffDecoder(int descriptor, const QString& path)
     photometric_ = photometric;
     planarConfiguration_ = planarConfiguration;
     compressionTag_ = compression;
+    uint16_t orientation = 0;
+    if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation))
+        orientationTag_ = orientation;
     format_ = {ModelOf(photometric), samplesPerPixel, bitsPerSample};
 
     float resolutionX = 0.0f;

@@ -37,14 +37,21 @@ XmpPacket::XmpPacket() : handle_(NewEmpty()) {}
 
 XmpPacket::XmpPacket(const QByteArray& serialised) : handle_(NewEmpty())
 {
+    Parse(serialised);
+}
+
+bool XmpPacket::Parse(const QByteArray& serialised)
+{
     XmpLock lock(XmpToolkit::Mutex());
     const auto length = static_cast<size_t>(serialised.size());
-    if (!serialised.isEmpty() && !xmp_parse(static_cast<XmpPtr>(handle_), serialised.constData(), length)) {
-        xmp_free(static_cast<XmpPtr>(handle_));
-        handle_ = xmp_new_empty();
-        if (!handle_)
-            throw std::bad_alloc();
-    }
+    if (serialised.isEmpty() || xmp_parse(static_cast<XmpPtr>(handle_), serialised.constData(), length))
+        return true;
+    // A failed parse may leave part of the text behind.
+    xmp_free(static_cast<XmpPtr>(handle_));
+    handle_ = xmp_new_empty();
+    if (!handle_)
+        throw std::bad_alloc();
+    return false;
 }
 
 // The toolkit's own copy shares one property tree between both objects, so a copy goes
@@ -60,25 +67,27 @@ XmpPacket& XmpPacket::operator=(const XmpPacket& other)
     return *this;
 }
 
+XmpPacket::XmpPacket(XmpPacket&& other) noexcept : handle_(other.handle_)
+{
+    other.handle_ = nullptr;
+}
+
+XmpPacket& XmpPacket::operator=(XmpPacket&& other) noexcept
+{
+    std::swap(handle_, other.handle_);
+    return *this;
+}
+
 XmpPacket::~XmpPacket()
 {
     XmpLock lock(XmpToolkit::Mutex());
-    xmp_free(static_cast<XmpPtr>(handle_));
+    if (handle_)
+        xmp_free(static_cast<XmpPtr>(handle_));
 }
 
 bool XmpPacket::IsEmpty() const
 {
-    XmpLock lock(XmpToolkit::Mutex());
-    XmpIteratorPtr iterator = xmp_iterator_new(static_cast<XmpPtr>(handle_), nullptr, nullptr, XMP_ITER_PROPERTIES);
-    if (!iterator)
-        return true;
-    XmpText schema;
-    XmpText name;
-    XmpText value;
-    uint32_t options = 0;
-    const bool any = xmp_iterator_next(iterator, schema.get(), name.get(), value.get(), &options);
-    xmp_iterator_free(iterator);
-    return !any;
+    return TopLevelProperties().empty();
 }
 
 bool XmpPacket::GetInt(const char* namespaceUri, const char* name, int& value) const
@@ -125,11 +134,79 @@ bool XmpPacket::Remove(const char* namespaceUri, const char* name)
     return xmp_delete_property(static_cast<XmpPtr>(handle_), namespaceUri, name);
 }
 
+namespace {
+
+// The descriptions of a serialised packet: from its first "rdf:Description" to the end of
+// its "rdf:RDF"; empty when there are none.
+QByteArray Descriptions(const QByteArray& text)
+{
+    const int from = text.indexOf("<rdf:Description");
+    const int to = text.lastIndexOf("</rdf:RDF>");
+    return from >= 0 && to > from ? text.mid(from, to - from) : QByteArray();
+}
+
+} // namespace
+
+// The toolkit has no call for it: the other packet's descriptions go into this one's
+// serialised tree, which the parser reads as one. The toolkit writes the namespaces on each
+// description, so its own serialisation of the other packet always stands on its own; the
+// text as given is tried first, saving a parse of what may be a large packet.
+bool XmpPacket::Merge(const QByteArray& other)
+{
+    XmpLock lock(XmpToolkit::Mutex());
+    const QByteArray mine = Serialise();
+    const int at = mine.lastIndexOf("</rdf:RDF>");
+    if (at < 0)
+        return false;
+    const QByteArray given = Descriptions(other);
+    if (!given.isEmpty() && Parse(mine.left(at) + given + mine.mid(at)))
+        return true;
+    XmpPacket parsed;
+    const QByteArray serialised = parsed.Parse(other) ? Descriptions(parsed.Serialise()) : QByteArray();
+    if (!serialised.isEmpty() && Parse(mine.left(at) + serialised + mine.mid(at)))
+        return true;
+    Parse(mine);
+    return false;
+}
+
 QByteArray XmpPacket::Serialise() const
+{
+    return SerialiseWith(XMP_SERIAL_OMITPACKETWRAPPER);
+}
+
+QByteArray XmpPacket::SerialiseWrapped() const
+{
+    return SerialiseWith(0);
+}
+
+QByteArray XmpPacket::SerialiseWith(unsigned options) const
 {
     XmpLock lock(XmpToolkit::Mutex());
     XmpText text;
-    if (!xmp_serialize(static_cast<XmpPtr>(handle_), text.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0))
+    if (!xmp_serialize(static_cast<XmpPtr>(handle_), text.get(), options, 0))
         return QByteArray();
     return text.bytes();
+}
+
+std::vector<XmpPacket::Property> XmpPacket::TopLevelProperties() const
+{
+    XmpLock lock(XmpToolkit::Mutex());
+    std::vector<Property> properties;
+    XmpIteratorPtr iterator = xmp_iterator_new(static_cast<XmpPtr>(handle_), nullptr, nullptr, XMP_ITER_PROPERTIES);
+    if (!iterator)
+        return properties;
+    XmpText schema;
+    XmpText name;
+    XmpText value;
+    uint32_t options = 0;
+    while (xmp_iterator_next(iterator, schema.get(), name.get(), value.get(), &options)) {
+        const QByteArray path = name.bytes();
+        // Schema nodes come with an empty path; what lies below a property is part of it.
+        if (path.isEmpty() || path.contains('/') || path.contains('['))
+            continue;
+        properties.push_back({schema.bytes(), path, (options & XMP_PROP_COMPOSITE_MASK) != 0});
+        xmp_iterator_skip(iterator, XMP_ITER_SKIPSUBTREE);
+    }
+    xmp_iterator_free(iterator);
+    return properties;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <vector>
 
 // One XMP packet: a tree of properties, owned and copied by value.
 class XmpPacket
@@ -15,8 +16,14 @@ public:
     XmpPacket();
     // Parses a serialised packet; an unparsable one leaves the packet empty.
     explicit XmpPacket(const QByteArray& serialised);
+    // Replaces the contents with the parsed text; false, leaving the packet empty, when the
+    // text is no XMP. The text must lie within XmpBounds.
+    bool Parse(const QByteArray& serialised);
     XmpPacket(const XmpPacket& other);
     XmpPacket& operator=(const XmpPacket& other);
+    // Moves hand the toolkit's tree over: a copy costs a serialisation and a parse.
+    XmpPacket(XmpPacket&& other) noexcept;
+    XmpPacket& operator=(XmpPacket&& other) noexcept;
     ~XmpPacket();
 
     bool IsEmpty() const;
@@ -29,11 +36,31 @@ public:
     bool SetText(const char* namespaceUri, const char* name, const QByteArray& value);
     // Removes the property wherever the packet has it.
     bool Remove(const char* namespaceUri, const char* name);
+    // Adds the properties of another packet, given as its text (within XmpBounds), with
+    // its own where both have one; false, leaving the packet as it was, when that text is
+    // no XMP.
+    bool Merge(const QByteArray& other);
+    // Without the packet wrapper; empty when the toolkit fails.
     QByteArray Serialise() const;
+    // Inside the "<?xpacket" wrapper that lets a reader find the packet among other bytes.
+    QByteArray SerialiseWrapped() const;
+
+    struct Property
+    {
+        QByteArray namespaceUri;
+        // The prefixed name ("tiff:Orientation").
+        QByteArray name;
+        // A structure or an array rather than a single value.
+        bool composite;
+    };
+    // The properties at the top of the tree, in the packet's order.
+    std::vector<Property> TopLevelProperties() const;
 
     // The toolkit's object, for XmpFile.
     void* Handle() const { return handle_; }
 
 private:
+    QByteArray SerialiseWith(unsigned options) const;
+
     void* handle_;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "uninstaller/FileIdentity.h"
 #include "uninstaller/InstallationRecord.h"
 
 namespace {
@@ -106,8 +107,11 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
     for (const QString& file : record.files) {
         QString refusal;
         const Components components = BelowPrefix(file, refusal);
-        if (!components.empty())
-            manifest_.insert(Joined(components));
+        if (components.empty())
+            continue;
+        manifest_.insert(Joined(components));
+        if (record.identities.contains(file))
+            identities_[Joined(components)] = record.identities.value(file);
     }
     hasManifest_ = record.HasManifest();
 }
@@ -234,6 +238,8 @@ DeletionGuard::Verdict DeletionGuard::CheckFile(const QString& path) const
         // own folders is not enough, as those keep what the uninstall leaves on purpose.
         if (!IsListed(components))
             return QStringLiteral("the installation did not write it");
+        if (!StillInstalled(verdict.folder, verdict.name, components))
+            return QStringLiteral("it is no longer what the installation wrote");
         return QString();
     });
 }
@@ -245,8 +251,19 @@ DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
             return QStringLiteral("it is not a link the installation made");
         if (hasManifest_ && !IsListed(components))
             return QStringLiteral("the installation did not write it");
+        if (!StillInstalled(verdict.folder, verdict.name, components))
+            return QStringLiteral("it is no longer what the installation wrote");
         return QString();
     });
+}
+
+bool DeletionGuard::MayDeleteByPattern(const QString& path) const
+{
+    if (!hasManifest_)
+        return true;
+    QString refusal;
+    const Components components = BelowPrefix(path, refusal);
+    return !components.empty() && IsListed(components);
 }
 
 bool DeletionGuard::IsOwnFolder(const Components& components) const
@@ -277,6 +294,15 @@ bool DeletionGuard::IsListed(const Components& components) const
     return manifest_.count(Joined(components)) > 0;
 }
 
+bool DeletionGuard::StillInstalled(const FolderHandle& folder, const std::string& name,
+                                   const Components& components) const
+{
+    if (identities_.empty() || IsInOwnFolder(components))
+        return true;
+    const auto recorded = identities_.find(Joined(components));
+    return recorded != identities_.end() && FileIdentity::Of(folder, name) == recorded->second;
+}
+
 bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Components& components,
                                          int& listed) const
 {
@@ -290,7 +316,7 @@ bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Compo
         if (folder.KindOf(name) == Kind::Folder) {
             if (!HoldsOnlyListedFiles(folder.Subfolder(name), entry, listed))
                 return false;
-        } else if (IsListed(entry)) {
+        } else if (IsListed(entry) && StillInstalled(folder, name, entry)) {
             ++listed;
         } else {
             return false;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@ class InstallationRecord;
 //   <prefix>/{lib,share}/{Caskel,Brevane}/<product>, or when it is named after its owner
 //   and holds nothing but files the record's manifest lists;
 // - a file goes only when the manifest lists it; a shortcut only when it is a link into
-//   the product's own folders (and is in the manifest, when the record has one).
+//   the product's own folders (and is in the manifest, when the record has one);
+// - outside the product's own folders, a file or link goes only while it is still what
+//   the install wrote (its recorded identity), when the record says what that was.
 //
 // Whatever is found is judged as it is, never through a link: a link is an entry to
 // remove, never a way to somewhere else.
@@ -65,6 +68,9 @@ public:
     Verdict CheckFile(const QString& path) const;
     // A shortcut the install made: a link to delete, never what it leads to.
     Verdict CheckShortcut(const QString& path) const;
+    // Whether a file found by its name's pattern in one of the product's own folders may
+    // go: with a manifest only when it lists the file; an older record cannot tell.
+    bool MayDeleteByPattern(const QString& path) const;
 
     // The entry at a relative path below a folder the caller trusts, reached without
     // passing a link (refused) or climbing out with ".." (refused) and found (Missing
@@ -88,6 +94,9 @@ private:
     bool IsInOwnFolder(const Components& components) const;
     bool IsOwnFolderOrAbove(const Components& components) const;
     bool IsListed(const Components& components) const;
+    // Whether a listed file outside the product's own folders is still what the install
+    // wrote there; always, for a record without identities.
+    bool StillInstalled(const FolderHandle& folder, const std::string& name, const Components& components) const;
     // Whether the folder holds at least one file and nothing but files the manifest lists.
     bool HoldsOnlyListedFiles(const FolderHandle& folder, const Components& components, int& listed) const;
     // Where a link at components leads, worked out from its text alone.
@@ -98,4 +107,7 @@ private:
     std::string product_;
     std::set<std::string> manifest_;
     bool hasManifest_ = false;
+    // What the install recorded of each listed file (FileIdentity), by its place below the
+    // prefix; empty for a record from before identities were kept.
+    std::map<std::string, QString> identities_;
 };

@@ -61,6 +61,18 @@ FolderHandle::Kind FolderHandle::KindOf(const std::string& name) const
     return S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
 }
 
+FolderHandle::FileSystem FolderHandle::FileSystemOf(const std::string& name) const
+{
+    // The device alone does not tell a folder bound onto another place of the same
+    // device; the mount's id does.
+    struct statx status = {};
+    const int flags = AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0);
+    if (fd_ < 0 || ::statx(fd_, name.c_str(), flags, STATX_MNT_ID, &status) != 0)
+        return {0, 0};
+    const uint64_t mount = (status.stx_mask & STATX_MNT_ID) != 0 ? status.stx_mnt_id : 0;
+    return {(uint64_t(status.stx_dev_major) << 32) | status.stx_dev_minor, mount};
+}
+
 bool FolderHandle::LeadsToFolder(const std::string& name) const
 {
     struct stat status = {};

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // An open folder whose entries are worked on by name (the *at() system calls), so that
@@ -36,12 +38,20 @@ public:
     // Why it is not open (an errno value): ENOENT when missing, ELOOP or ENOTDIR when a
     // link or something other than a folder stands in the way.
     int Error() const { return error_; }
+    // The open folder's descriptor, for the *at() calls of its owner's work; -1 when not open.
+    int Descriptor() const { return fd_; }
 
     // A folder among the entries, never a link to one.
     FolderHandle Subfolder(const std::string& name) const;
 
     // What the entry itself is (a link is a link, whatever it leads to).
     Kind KindOf(const std::string& name) const;
+    // Which mounted file system an entry lies on (a folder with another file system
+    // mounted on it: that one), or the open folder itself with an empty name; equal for
+    // two places only when they lie on the same mount. Nothing (zeros) when it cannot be told.
+    using FileSystem = std::pair<uint64_t, uint64_t>;
+    FileSystem FileSystemOf(const std::string& name) const;
+
     // Whether the entry leads to a folder, through a link if it is one.
     bool LeadsToFolder(const std::string& name) const;
     // The text a link holds, unresolved; empty when the entry is no link.

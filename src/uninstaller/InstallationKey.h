@@ -58,6 +58,13 @@ inline QString FilesSubkey()
 {
     return QStringLiteral("files");
 }
+// What each file of the manifest was when the install wrote it (FileIdentity), one value
+// per file, named as the file's value in the manifest. Records written before it was kept
+// have none.
+inline QString IdentitiesSubkey()
+{
+    return QStringLiteral("identities");
+}
 // One subkey per plug-in host, each with the plug-in's folder.
 inline QString HostsSubkey()
 {

@@ -1,5 +1,8 @@
 #include "uninstaller/InstallationRecord.h"
 
+#include <QFile>
+#include <sys/stat.h>
+
 #include "uninstaller/InstallationKey.h"
 #include "uninstaller/SettingsRegistry.h"
 
@@ -26,9 +29,27 @@ InstallationRecord InstallationRecord::Read(const SettingsRegistry& registry, co
     for (const QString& name : registry.ListValueNames(root, shortcutsKey))
         record.shortcuts.append({name, registry.ReadRegistryText(root, shortcutsKey, name)});
     const QString filesKey = SubkeyOf(key, InstallationKey::FilesSubkey());
-    for (const QString& name : registry.ListValueNames(root, filesKey))
-        record.files.append(registry.ReadRegistryText(root, filesKey, name));
+    const QString identitiesKey = SubkeyOf(key, InstallationKey::IdentitiesSubkey());
+    const QStringList names = registry.ListValueNames(root, filesKey);
+    const QStringList files = registry.ReadAllTexts(root, filesKey);
+    const QStringList identityNames = registry.ListValueNames(root, identitiesKey);
+    const QStringList identities = registry.ReadAllTexts(root, identitiesKey);
+    for (int i = 0; i < names.size() && i < files.size(); ++i) {
+        record.files.append(files.at(i));
+        const int identity = identityNames.indexOf(names.at(i));
+        if (identity >= 0 && identity < identities.size() && !identities.at(identity).isEmpty())
+            record.identities.insert(files.at(i), identities.at(identity));
+    }
     return record;
+}
+
+bool InstallationRecord::HasPrefix(const QString& folder) const
+{
+    struct stat recorded = {};
+    struct stat given = {};
+    return !prefix.isEmpty() && !folder.isEmpty() && ::stat(QFile::encodeName(prefix).constData(), &recorded) == 0
+           && ::stat(QFile::encodeName(folder).constData(), &given) == 0 && recorded.st_dev == given.st_dev
+           && recorded.st_ino == given.st_ino;
 }
 
 bool InstallationRecord::Write(const QString& systemSettingsFolder) const
@@ -38,11 +59,18 @@ bool InstallationRecord::Write(const QString& systemSettingsFolder) const
     const QString key = InstallationKey::Path(product);
     const QString shortcutsKey = SubkeyOf(key, InstallationKey::ShortcutsSubkey());
     const QString filesKey = SubkeyOf(key, InstallationKey::FilesSubkey());
+    const QString identitiesKey = SubkeyOf(key, InstallationKey::IdentitiesSubkey());
     QList<QPair<QString, QString>> numberedFiles;
-    for (int i = 0; i < files.size(); ++i)
+    QList<QPair<QString, QString>> numberedIdentities;
+    for (int i = 0; i < files.size(); ++i) {
         numberedFiles.append({QString::number(i + 1), files.at(i)});
+        if (identities.contains(files.at(i)))
+            numberedIdentities.append({QString::number(i + 1), identities.value(files.at(i))});
+    }
     bool written = registry.DeleteRegistryTree(root, key, InstallationKey::ShortcutsSubkey());
     written = registry.DeleteRegistryTree(root, key, InstallationKey::FilesSubkey()) && written;
+    written = registry.DeleteRegistryTree(root, key, InstallationKey::IdentitiesSubkey()) && written;
+    written = registry.WriteRegistryTexts(root, identitiesKey, numberedIdentities) && written;
     written = registry.WriteRegistryTexts(root, key,
                                           {{InstallationKey::PrefixValue(), prefix},
                                            {InstallationKey::ProgramFolderValue(), programFolder}})

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -19,11 +20,20 @@ public:
     QString programFolder;
     QList<QPair<QString, QString>> shortcuts;
     QStringList files;
+    // What each file of the manifest was when the install wrote it (FileIdentity), by its
+    // path; empty for a record written before this was kept.
+    QHash<QString, QString> identities;
 
     // The record of a product as the store holds it. A record written before the prefix
     // and the manifest were kept has neither: its prefix is the one its program folder
     // (<prefix>/lib/Caskel/<product>) lies in, and its files are unknown.
     static InstallationRecord Read(const SettingsRegistry& registry, const QString& product);
+
+    // Whether the store holds a record of the product at all.
+    bool Exists() const { return !prefix.isEmpty() || !programFolder.isEmpty(); }
+    // Whether the record's prefix is the given folder itself (the same folder on the same
+    // device, however either path is spelled); false when either is not there.
+    bool HasPrefix(const QString& folder) const;
 
     // Whether the record lists the files the install wrote.
     bool HasManifest() const { return !files.isEmpty(); }

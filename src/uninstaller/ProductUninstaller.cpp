@@ -2,6 +2,7 @@
 
 #include "uninstaller/InstallationKey.h"
 #include "uninstaller/LightroomHost.h"
+#include "uninstaller/UserStoreCopy.h"
 
 namespace {
 
@@ -44,6 +45,24 @@ bool ProductUninstaller::IsPlainProductName(const QString& product)
     return true;
 }
 
+QString ProductUninstaller::NotInstalledHere(const QString& product, const UninstallFolders& folders)
+{
+    if (folders.prefix.isEmpty())
+        return QStringLiteral("%1 is not installed here: this uninstaller lies in no installed program folder, so it "
+                              "knows no installation record. Nothing was removed.")
+            .arg(product);
+    const InstallationRecord record =
+        InstallationRecord::Read(SettingsRegistry(QString(), folders.systemSettings), product);
+    if (!record.Exists())
+        return QStringLiteral("%1 is not installed here: %2 holds no installation record of it. Nothing was removed.")
+            .arg(product, folders.systemSettings);
+    if (!record.HasPrefix(folders.prefix))
+        return QStringLiteral("%1 is not installed here: its installation record names the prefix '%2', but this "
+                              "uninstaller lies in '%3'. Nothing was removed.")
+            .arg(product, record.prefix, folders.prefix);
+    return QString();
+}
+
 UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
 {
     report_ = UninstallReport();
@@ -54,6 +73,12 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
     // The record is in the system-wide store, which only the installer can write; the
     // guard takes the prefix and the manifest from it.
     record_ = InstallationRecord::Read(registry_, product);
+    // A record that names another prefix than this uninstaller's own is not this
+    // installation's: a moved or copied record, or one edited by hand.
+    if (!record_.prefix.isEmpty() && !record_.HasPrefix(folders_.prefix)) {
+        report_.Fail(NotInstalledHere(product, folders_));
+        return report_;
+    }
     guard_ = DeletionGuard(record_);
     RemoveSharedDataFiles();
     RemoveProgramFolder(product);
@@ -81,7 +106,7 @@ void ProductUninstaller::RemoveProgramFolder(const QString& product)
 {
     report_.BeginStep(QStringLiteral("Program folder"));
     if (!record_.programFolder.isEmpty())
-        files_.DeleteFolderTree(record_.programFolder, product);
+        files_.DeleteFolderTree(record_.programFolder, product, false);
 }
 
 void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
@@ -94,7 +119,7 @@ void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
     if (users.size() == 1 && users.first() == product) {
         const QString folder = registry_.ReadRegistryText(root, key, product);
         if (!folder.isEmpty())
-            files_.DeleteFolderTree(folder, Key(SharedComponentName));
+            files_.DeleteFolderTree(folder, Key(SharedComponentName), true);
         DeleteTree(root, key, QString());
     }
     DeleteTree(root, key, product);
@@ -102,7 +127,7 @@ void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
 
 void ProductUninstaller::RemoveEditorPreset(const QString& product)
 {
-    report_.BeginStep(QStringLiteral("Lightroom preset"));
+    report_.BeginStep(QStringLiteral("Lightroom preset"), UninstallReport::Source::User);
     const LightroomHost host(folders_.userData);
     const QString preset = product + QStringLiteral(".lrtemplate");
     if (host.IsInstalled())
@@ -111,16 +136,30 @@ void ProductUninstaller::RemoveEditorPreset(const QString& product)
 
 void ProductUninstaller::RemoveSharedComponentFiles(const QString& product)
 {
-    report_.BeginStep(QStringLiteral("Shared component files"));
+    report_.BeginStep(QStringLiteral("Shared component files"), UninstallReport::Source::User);
     const RegistryRoot root = RegistryRoot::CurrentUser;
     const QString key = Key(SharedComponentFilesKey);
-    MoveOlderLayoutEntries(key);
+    // The list is in the user's own store: it is read and changed as a private copy
+    // and written back once, with the user's rights.
+    UserStoreCopy store(folders_.userSettings, SettingsRegistry::FileBelowRoot(key));
+    switch (store.Load()) {
+    case UserStoreCopy::Loaded::Missing:
+        return;
+    case UserStoreCopy::Loaded::Refused:
+        report_.Fail(QStringLiteral("left the settings file '%1' alone: %2").arg(store.FilePath(), store.Refusal()));
+        return;
+    case UserStoreCopy::Loaded::Copied:
+        break;
+    }
+    SettingsRegistry copy(store.CopyFolder(), QString());
+    if (!copy.MoveValuesIntoSubkey(root, key, Key(OlderLayoutOwner)))
+        report_.Fail(QStringLiteral("could not change the settings file '%1'").arg(store.FilePath()));
 
-    const QStringList ownFiles = ValuesOf(root, SubkeyOf(key, product));
+    const QStringList ownFiles = copy.ReadAllTexts(root, SubkeyOf(key, product));
     QStringList otherProductsFiles;
-    for (const QString& otherProduct : registry_.ListSubkeyNames(root, key)) {
+    for (const QString& otherProduct : copy.ListSubkeyNames(root, key)) {
         if (otherProduct != product)
-            otherProductsFiles += ValuesOf(root, SubkeyOf(key, otherProduct));
+            otherProductsFiles += copy.ReadAllTexts(root, SubkeyOf(key, otherProduct));
     }
     // A file that another product lists is still in use (paths compare with case). The
     // list is in the user's own store, so a file it names goes only when the guard finds
@@ -129,21 +168,8 @@ void ProductUninstaller::RemoveSharedComponentFiles(const QString& product)
         if (!file.isEmpty() && !otherProductsFiles.contains(file))
             files_.DeleteFile(file);
     }
-    DeleteTree(root, key, product);
-}
-
-void ProductUninstaller::MoveOlderLayoutEntries(const QString& fileListKey)
-{
-    const RegistryRoot root = RegistryRoot::CurrentUser;
-    const QString ownerKey = SubkeyOf(fileListKey, Key(OlderLayoutOwner));
-    for (const QString& name : registry_.ListValueNames(root, fileListKey)) {
-        // The entry leaves its old place only once it is safe in the new one.
-        if (!registry_.WriteRegistryText(root, ownerKey, name, registry_.ReadRegistryText(root, fileListKey, name))) {
-            ReportUnchangedSettings(root, ownerKey);
-            continue;
-        }
-        DeleteValue(root, fileListKey, name);
-    }
+    if (!copy.DeleteRegistryTree(root, key, product) || !store.Save())
+        report_.Fail(QStringLiteral("could not change the settings file '%1': %2").arg(store.FilePath(), store.Refusal()));
 }
 
 void ProductUninstaller::RemoveShortcuts()
@@ -164,23 +190,9 @@ void ProductUninstaller::RemovePluginFolders(const QString& product)
         const QString folder =
             registry_.ReadRegistryText(root, SubkeyOf(hostsKey, host), InstallationKey::PluginPathValue());
         if (!folder.isEmpty())
-            files_.DeleteFolderTree(folder, product);
+            files_.DeleteFolderTree(folder, product, true);
         DeleteTree(root, hostsKey, host);
     }
-}
-
-QStringList ProductUninstaller::ValuesOf(RegistryRoot root, const QString& key) const
-{
-    QStringList values;
-    for (const QString& name : registry_.ListValueNames(root, key))
-        values.append(registry_.ReadRegistryText(root, key, name));
-    return values;
-}
-
-void ProductUninstaller::DeleteValue(RegistryRoot root, const QString& key, const QString& valueName)
-{
-    if (!registry_.DeleteRegistryValue(root, key, valueName))
-        ReportUnchangedSettings(root, key);
 }
 
 void ProductUninstaller::DeleteTree(RegistryRoot root, const QString& key, const QString& subkey)

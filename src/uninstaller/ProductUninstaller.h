@@ -27,6 +27,11 @@ public:
     // not empty, not ".", no path separators, no "..", no control characters.
     static bool IsPlainProductName(const QString& product);
 
+    // Why the product counts as not installed where these folders are: no installed
+    // program folder, no record of it, or a record of another prefix; empty when it is
+    // installed here.
+    static QString NotInstalledHere(const QString& product, const UninstallFolders& folders);
+
     UninstallReport UninstallProduct(const QString& product);
 
 private:
@@ -35,13 +40,9 @@ private:
     void RemoveSharedComponentFolder(const QString& product);
     void RemoveEditorPreset(const QString& product);
     void RemoveSharedComponentFiles(const QString& product);
-    void MoveOlderLayoutEntries(const QString& fileListKey);
     void RemoveShortcuts();
     void RemovePluginFolders(const QString& product);
 
-    // The data of every value of a key.
-    QStringList ValuesOf(RegistryRoot root, const QString& key) const;
-    void DeleteValue(RegistryRoot root, const QString& key, const QString& valueName);
     void DeleteTree(RegistryRoot root, const QString& key, const QString& subkey);
     void ReportUnchangedSettings(RegistryRoot root, const QString& key);
 

@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "uninstaller/FileIdentity.h"
 #include "uninstaller/InstallationRecord.h"
 #include "uninstaller/ProductUninstaller.h"
 
@@ -10,7 +11,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: brevane-record-installation SETTINGS_FOLDER PRODUCT PREFIX PROGRAM_FOLDER "
-                         "[--shortcut NAME=PATH ...] [--file PATH ...]\n");
+                         "[--destdir FOLDER] [--shortcut NAME=PATH ...] [--file PATH ...]\n");
     return 2;
 }
 
@@ -18,7 +19,9 @@ int Usage()
 
 // Run by the install step (never installed itself): records the installation in the
 // system-wide settings store in SETTINGS_FOLDER, with every shortcut it made and every
-// file and link it wrote.
+// file and link it wrote, with what each one is (FileIdentity). An install staged into a
+// DESTDIR folder names it with --destdir: the files lie there now, and where the paths
+// say once the staging is copied into place.
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
@@ -26,6 +29,7 @@ int main(int argc, char** argv)
     if (arguments.size() < 5 || !ProductUninstaller::IsPlainProductName(arguments.at(2)))
         return Usage();
     InstallationRecord record;
+    QString destdir;
     record.product = arguments.at(2);
     record.prefix = arguments.at(3);
     record.programFolder = arguments.at(4);
@@ -35,6 +39,13 @@ int main(int argc, char** argv)
         const QString& value = arguments.at(i + 1);
         if (arguments.at(i) == QLatin1String("--file")) {
             record.files.append(value);
+            const QString identity = FileIdentity::OfPath(destdir + value);
+            if (!identity.isEmpty())
+                record.identities.insert(value, identity);
+            continue;
+        }
+        if (arguments.at(i) == QLatin1String("--destdir")) {
+            destdir = value;
             continue;
         }
         const int separator = value.indexOf(QLatin1Char('='));

@@ -35,13 +35,21 @@ SettingsRegistry::SettingsRegistry(const QString& userSettingsFolder, const QStr
 {
 }
 
+QString SettingsRegistry::FileBelowRoot(const QString& key)
+{
+    const QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 3 || parts.at(0) != QLatin1String("Software"))
+        return QString();
+    return parts.at(1) + QLatin1Char('/') + parts.at(2) + QStringLiteral(".conf");
+}
+
 QString SettingsRegistry::SettingsFile(RegistryRoot root, const QString& key) const
 {
     const QString folder = root == RegistryRoot::CurrentUser ? userSettingsFolder_ : systemSettingsFolder_;
-    const QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (folder.isEmpty() || parts.size() < 3 || parts.at(0) != QLatin1String("Software"))
+    const QString file = FileBelowRoot(key);
+    if (folder.isEmpty() || file.isEmpty())
         return QString();
-    return folder + QLatin1Char('/') + parts.at(1) + QLatin1Char('/') + parts.at(2) + QStringLiteral(".conf");
+    return folder + QLatin1Char('/') + file;
 }
 
 std::unique_ptr<QSettings> SettingsRegistry::OpenKey(RegistryRoot root, const QString& key) const
@@ -77,6 +85,17 @@ QString SettingsRegistry::ReadRegistryText(RegistryRoot root, const QString& key
     return TextOf(settings->value(valueName));
 }
 
+QStringList SettingsRegistry::ReadAllTexts(RegistryRoot root, const QString& key) const
+{
+    const std::unique_ptr<QSettings> settings = OpenKey(root, key);
+    QStringList texts;
+    if (settings) {
+        for (const QString& name : settings->childKeys())
+            texts.append(TextOf(settings->value(name)));
+    }
+    return texts;
+}
+
 bool SettingsRegistry::WriteRegistryText(RegistryRoot root, const QString& key, const QString& valueName,
                                          const QString& text)
 {
@@ -105,6 +124,36 @@ bool SettingsRegistry::DeleteRegistryValue(RegistryRoot root, const QString& key
     if (!settings->contains(valueName))
         return true;
     settings->remove(valueName);
+    return Saved(*settings);
+}
+
+bool SettingsRegistry::MoveValuesIntoSubkey(RegistryRoot root, const QString& key, const QString& subkey)
+{
+    const std::unique_ptr<QSettings> settings = OpenKey(root, key);
+    if (!settings || subkey.isEmpty())
+        return false;
+    const QStringList names = settings->childKeys();
+    if (names.isEmpty())
+        return true;
+    const QStringList subkeys = settings->childGroups();
+    QList<QPair<QString, QString>> moved;
+    for (const QString& name : names) {
+        moved.append({subkey + QLatin1Char('/') + name, TextOf(settings->value(name))});
+        // Removing a value also removes a subkey of the same name, which is not the
+        // value's to take: its entries are put back.
+        QList<QPair<QString, QVariant>> kept;
+        if (subkeys.contains(name)) {
+            settings->beginGroup(name);
+            for (const QString& entry : settings->allKeys())
+                kept.append({name + QLatin1Char('/') + entry, settings->value(entry)});
+            settings->endGroup();
+        }
+        settings->remove(name);
+        for (const auto& entry : kept)
+            settings->setValue(entry.first, entry.second);
+    }
+    for (const auto& value : moved)
+        settings->setValue(value.first, value.second);
     return Saved(*settings);
 }
 

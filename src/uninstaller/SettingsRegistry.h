@@ -36,15 +36,23 @@ public:
     // characters (as multi-string values read), numbers in decimal; empty for a missing
     // value or one of any other type.
     QString ReadRegistryText(RegistryRoot root, const QString& key, const QString& valueName) const;
+    // Every value of a key as text (as ReadRegistryText reads each), in the order of
+    // their names; the file is read once, however many values the key has.
+    QStringList ReadAllTexts(RegistryRoot root, const QString& key) const;
 
     bool WriteRegistryText(RegistryRoot root, const QString& key, const QString& valueName, const QString& text);
     // Several values (name, text) of one key, saved together: the file is written once.
     bool WriteRegistryTexts(RegistryRoot root, const QString& key, const QList<QPair<QString, QString>>& values);
     bool DeleteRegistryValue(RegistryRoot root, const QString& key, const QString& valueName);
+    // Moves every value directly under the key, as text, into its subkey (created when
+    // missing), in one write of the file; a subkey of a moved value's name stays.
+    bool MoveValuesIntoSubkey(RegistryRoot root, const QString& key, const QString& subkey);
     // Deletes the subkey with everything below it; an empty subkey name deletes
     // everything below the key itself. Nothing there counts as success.
     bool DeleteRegistryTree(RegistryRoot root, const QString& key, const QString& subkey);
 
+    // The file that holds a key, relative to its root's folder; empty when the key names no file.
+    static QString FileBelowRoot(const QString& key);
     // The file that holds a key, for messages; empty when the key names no file.
     QString SettingsFile(RegistryRoot root, const QString& key) const;
 

@@ -57,13 +57,19 @@ int UninstallFileOperations::DeleteMatchingEntries(const QString& pattern, const
     }
     int deleted = 0;
     for (const std::string& name : names) {
-        if (IsHidden(name) || !matcher.match(ToText(name)).hasMatch() || folder.KindOf(name) == Kind::Folder)
+        // A site keeps its own looks, photos and documents in a shared data folder too:
+        // only what the installation wrote goes, and each file is named.
+        const QString path = EntryPath(folderPath, name);
+        if (IsHidden(name) || !matcher.match(ToText(name)).hasMatch() || folder.KindOf(name) == Kind::Folder
+            || !guard_.MayDeleteByPattern(path))
             continue;
         error = folder.RemoveEntry(name);
-        if (error == 0)
+        if (error == 0) {
             ++deleted;
-        else if (error != ENOENT)
-            ReportFailure(EntryPath(folderPath, name), error);
+            report_.Removed(path);
+        } else if (error != ENOENT) {
+            ReportFailure(path, error);
+        }
     }
     return deleted;
 }
@@ -88,7 +94,8 @@ void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
             Gone(data.RemoveEntry(name), EntryPath(folder, name));
             continue;
         }
-        if (kind != Kind::Folder)
+        if (kind != Kind::Folder || !OnFileSystem(data.FileSystemOf(name), data.FileSystemOf(std::string()),
+                                                  EntryPath(folder, name)))
             continue;
         const FolderHandle subfolder = data.Subfolder(name);
         int deleted = 0;
@@ -101,28 +108,47 @@ void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
     }
 }
 
-void UninstallFileOperations::DeleteFolderTree(const QString& path, const QString& ownerName)
+void UninstallFileOperations::DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile)
 {
     const DeletionGuard::Verdict verdict = guard_.CheckFolderTree(path, ownerName);
     if (Approved(verdict, path))
-        RemoveTree(verdict.folder, verdict.name, path);
+        RemoveTree(verdict.folder, verdict.name, path, verdict.folder.FileSystemOf(verdict.name), nameEachFile);
 }
 
-bool UninstallFileOperations::RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path)
+bool UninstallFileOperations::RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path,
+                                         const FolderHandle::FileSystem& fileSystem, bool nameEachFile)
 {
-    if (parent.KindOf(name) == Kind::Folder) {
-        parent.GrantOwnerAccess(name);
-        const FolderHandle folder = parent.Subfolder(name);
-        int error = 0;
-        const std::vector<std::string> names = folder.EntryNames(error);
-        if (error != 0)
-            return Gone(error, path);
-        bool removedAll = true;
-        for (const std::string& entry : names)
-            removedAll = RemoveTree(folder, entry, EntryPath(path, entry)) && removedAll;
-        return removedAll && Gone(parent.RemoveEmptyFolder(name), path);
+    if (parent.KindOf(name) != Kind::Folder) {
+        const int error = parent.RemoveEntry(name);
+        if (error == 0 && nameEachFile)
+            report_.Removed(path);
+        return Gone(error, path);
     }
-    return Gone(parent.RemoveEntry(name), path);
+    // Like rm --one-file-system: what is mounted inside the tree (a user's photos bound
+    // into it, a disk) is someone else's and stays whole, mount point included.
+    if (!OnFileSystem(parent.FileSystemOf(name), fileSystem, path))
+        return false;
+    parent.GrantOwnerAccess(name);
+    const FolderHandle folder = parent.Subfolder(name);
+    if (folder.IsOpen() && !OnFileSystem(folder.FileSystemOf(std::string()), fileSystem, path))
+        return false;
+    int error = 0;
+    const std::vector<std::string> names = folder.EntryNames(error);
+    if (error != 0)
+        return Gone(error, path);
+    bool removedAll = true;
+    for (const std::string& entry : names)
+        removedAll = RemoveTree(folder, entry, EntryPath(path, entry), fileSystem, nameEachFile) && removedAll;
+    return removedAll && Gone(parent.RemoveEmptyFolder(name), path);
+}
+
+bool UninstallFileOperations::OnFileSystem(const FolderHandle::FileSystem& found,
+                                           const FolderHandle::FileSystem& expected, const QString& path)
+{
+    if (found == expected)
+        return true;
+    report_.Fail(QStringLiteral("left '%1': another file system is mounted there").arg(path));
+    return false;
 }
 
 void UninstallFileOperations::DeleteFile(const QString& path)
@@ -153,7 +179,10 @@ void UninstallFileOperations::DeleteFileBelow(const QString& folder, const QStri
 
 void UninstallFileOperations::RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path)
 {
-    Gone(verdict.folder.RemoveEntry(verdict.name), path);
+    const int error = verdict.folder.RemoveEntry(verdict.name);
+    if (error == 0)
+        report_.Removed(path);
+    Gone(error, path);
 }
 
 bool UninstallFileOperations::Gone(int error, const QString& path)

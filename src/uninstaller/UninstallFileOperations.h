@@ -25,8 +25,9 @@ public:
     // something and left it empty. Deeper levels stay; a link standing for a subfolder
     // is removed.
     void DeleteSettingSubfolders(const QString& folder);
-    // A folder with everything in it; ownerName is whose folder it should be.
-    void DeleteFolderTree(const QString& path, const QString& ownerName);
+    // A folder with everything in it; ownerName is whose folder it should be. With
+    // nameEachFile every file and link deleted is named in the report.
+    void DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile);
     // One file the installation wrote.
     void DeleteFile(const QString& path);
     // One shortcut: the link goes, never what it leads to.
@@ -37,7 +38,13 @@ public:
 
 private:
     int DeleteMatchingEntries(const QString& pattern, const FolderHandle& folder, const QString& folderPath);
-    bool RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path);
+    // Removes the entry, and a folder with everything in it that lies on fileSystem.
+    bool RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path,
+                    const FolderHandle::FileSystem& fileSystem, bool nameEachFile);
+    // Whether found is the expected file system; a place on another is reported as left.
+    bool OnFileSystem(const FolderHandle::FileSystem& found, const FolderHandle::FileSystem& expected,
+                      const QString& path);
+    // Removes the entry the guard allowed and names it in the report.
     void RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path);
     // Whether a removal that returned error left the entry gone (already gone counts); a
     // failure is reported.

@@ -11,17 +11,18 @@ UninstallFolders UninstallFolders::ForThisProgram()
     UninstallFolders folders;
     folders.userSettings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     folders.userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    folders.prefix =
-        PrefixOf(QCoreApplication::applicationDirPath(), QString::fromUtf8(OMBREL_CONFIGURED_INSTALL_PREFIX));
-    folders.systemSettings = SystemSettingsOf(folders.prefix, QString::fromUtf8(OMBREL_CONFIGURED_SYSCONFDIR));
+    folders.prefix = PrefixOf(QCoreApplication::applicationDirPath());
+    if (!folders.prefix.isEmpty())
+        folders.systemSettings = SystemSettingsOf(folders.prefix, QString::fromUtf8(OMBREL_CONFIGURED_SYSCONFDIR));
     return folders;
 }
 
-QString UninstallFolders::PrefixOf(const QString& programFolder, const QString& configuredPrefix)
+QString UninstallFolders::PrefixOf(const QString& programFolder)
 {
-    // This uninstaller is installed into Ombrel's program folder.
-    const QString prefix = InstallationKey::PrefixOfProgramFolder(programFolder, QStringLiteral("Ombrel"));
-    return prefix.isEmpty() ? QDir::cleanPath(configuredPrefix) : prefix;
+    // This uninstaller is installed into Ombrel's program folder. Anywhere else (moved
+    // away, or in the build folder) it knows no installation: guessing one, such as the
+    // prefix the build was configured with, would remove an installation it is not part of.
+    return InstallationKey::PrefixOfProgramFolder(programFolder, QStringLiteral("Ombrel"));
 }
 
 QString UninstallFolders::SystemSettingsOf(const QString& prefix, const QString& sysconfdir)

@@ -14,19 +14,20 @@ public:
     QString userSettings;
     // The current user's application data (XDG_DATA_HOME).
     QString userData;
-    // The prefix this uninstaller was installed into.
+    // The prefix this uninstaller was installed into; empty when it lies in no installed
+    // program folder.
     QString prefix;
     // The system-wide settings store that the install of that prefix wrote its record into.
     QString systemSettings;
 
-    // The folders of this very program: its prefix is the folder above its program
-    // folder (<prefix>/lib/Caskel/Ombrel); run from anywhere else, such as the build
-    // folder, it is the prefix the build installs into.
+    // The folders of this very program, as it lies on disk (links resolved): its prefix
+    // is the folder above its program folder (<prefix>/lib/Caskel/Ombrel); run from
+    // anywhere else, such as the build folder, it has none and no system-wide store.
     static UninstallFolders ForThisProgram();
 
-    // The prefix of an uninstaller in programFolder, or configuredPrefix when that is no
-    // installed program folder.
-    static QString PrefixOf(const QString& programFolder, const QString& configuredPrefix);
+    // The prefix of an uninstaller in programFolder; empty when that is no installed
+    // program folder.
+    static QString PrefixOf(const QString& programFolder);
     // Where the install into prefix keeps the system-wide store: below an absolute
     // sysconfdir, in /etc for the prefix /usr, else below <prefix>/<sysconfdir>; each
     // with the XDG folder "xdg".

@@ -1,5 +1,7 @@
 #include "uninstaller/UninstallerProgram.h"
 
+#include <cstdio>
+
 #include "uninstaller/IsAdministrator.h"
 #include "uninstaller/ProductUninstaller.h"
 #include "uninstaller/UninstallReport.h"
@@ -11,15 +13,57 @@ const QString Title = QStringLiteral("Uninstall");
 // The question's text was formatted into a buffer of 1024 wide characters.
 constexpr int LongestQuestion = 1023;
 // A final message longer than a screen helps nobody; the rest is counted.
-constexpr int LongestFailureList = 20;
+constexpr int LongestList = 20;
 
-// One bullet per failure: a long path wraps, and the bullets keep the lines apart.
-QString FailureList(const QStringList& lines)
+// One bullet per line: a long path wraps, and the bullets keep the lines apart.
+QString BulletList(const QStringList& lines)
 {
-    QStringList shown = lines.mid(0, LongestFailureList);
-    if (lines.size() > LongestFailureList)
-        shown.append(QStringLiteral("... and %1 more").arg(lines.size() - LongestFailureList));
+    QStringList shown = lines.mid(0, LongestList);
+    if (lines.size() > LongestList)
+        shown.append(QStringLiteral("... and %1 more (all are listed on standard error)")
+                         .arg(lines.size() - LongestList));
     return QStringLiteral("\u2022 ") + shown.join(QStringLiteral("\n\u2022 "));
+}
+
+const char* const Usage = "usage: brevane-uninstall PRODUCT\n"
+                          "       brevane-uninstall --help | --version\n";
+
+} // namespace
+
+int UninstallerProgram::RunOption(const QStringList& arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (!argument.startsWith(QLatin1Char('-')))
+            continue;
+        if (argument == QLatin1String("--help")) {
+            std::printf("%sRemoves the installed product PRODUCT (such as Ombrel) of the installation this "
+                        "uninstaller belongs to, after asking.\nWith BREVANE_UNINSTALL_UNATTENDED=1 nobody is asked "
+                        "and the messages go to standard error.\n",
+                        Usage);
+            return UninstallerProgram::Finished;
+        }
+        if (argument == QLatin1String("--version")) {
+            std::printf("brevane-uninstall %s\n", OMBREL_VERSION);
+            return UninstallerProgram::Finished;
+        }
+        std::fprintf(stderr, "brevane-uninstall: unknown option %s\n%s",
+                     UninstallReport::Escaped(argument).toLocal8Bit().constData(), Usage);
+        return UninstallerProgram::UnknownOption;
+    }
+    return -1;
+}
+
+namespace {
+
+// Every line, however many, where a script or an administrator can read them all.
+void PrintWholeList(const QString& heading, const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    std::fprintf(stderr, "%s\n", heading.toLocal8Bit().constData());
+    for (const QString& line : lines)
+        std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
 }
 
 } // namespace
@@ -36,6 +80,9 @@ void UninstallerProgram::SetRightsCheck(std::function<bool()> hasRights)
 
 int UninstallerProgram::Run(const QStringList& arguments)
 {
+    const int optionExitCode = RunOption(arguments);
+    if (optionExitCode >= 0)
+        return optionExitCode;
     UninstallerDialogs& dialogs = UninstallerDialogs::Current();
     if (arguments.size() < 2) {
         dialogs.ShowInformation(QStringLiteral("Coming Soon!"),
@@ -57,6 +104,11 @@ int UninstallerProgram::Run(const QStringList& arguments)
                                                 "Please log on as an Administrator and try again"));
         return MissingRights;
     }
+    const QString notInstalled = ProductUninstaller::NotInstalledHere(product, folders_);
+    if (!notInstalled.isEmpty()) {
+        dialogs.ShowError(Title, notInstalled);
+        return NotInstalled;
+    }
     const QString question = QStringLiteral("Are you sure you want to uninstall %1?").arg(product);
     if (dialogs.AskYesNo(Title, question.left(LongestQuestion))) {
         ProductUninstaller uninstaller(folders_);
@@ -67,11 +119,18 @@ int UninstallerProgram::Run(const QStringList& arguments)
 
 void UninstallerProgram::ShowOutcome(const UninstallReport& report) const
 {
+    PrintWholeList(QStringLiteral("Uninstall could not remove everything. These steps failed:"), report.Lines());
+    PrintWholeList(QStringLiteral("Deleted outside the program folder:"), report.RemovedFiles());
     UninstallerDialogs& dialogs = UninstallerDialogs::Current();
+    // Files deleted from elsewhere than the program folder are named, so none goes unseen.
+    const QString removed = report.RemovedFiles().isEmpty()
+                                ? QString()
+                                : QStringLiteral("\n\nDeleted outside the program folder:\n")
+                                      + BulletList(report.RemovedFiles());
     if (!report.HasFailures()) {
-        dialogs.ShowInformation(Title, QStringLiteral("Uninstall Complete"));
+        dialogs.ShowInformation(Title, QStringLiteral("Uninstall Complete") + removed);
         return;
     }
     dialogs.ShowWarning(Title, QStringLiteral("Uninstall could not remove everything. These steps failed:\n\n")
-                                   + FailureList(report.Lines()));
+                                   + BulletList(report.Lines()) + removed);
 }

@@ -17,13 +17,24 @@ public:
     // The system's "not an administrator" code, kept so scripts can tell it apart.
     static constexpr int MissingRights = 1244;
     static constexpr int Finished = 0;
+    // The product is not installed where this uninstaller lies.
+    static constexpr int NotInstalled = 3;
+    // An option other than --help and --version.
+    static constexpr int UnknownOption = 2;
 
     explicit UninstallerProgram(const UninstallFolders& folders);
 
     // Replaces the check of this process's rights (tests run as any user).
     void SetRightsCheck(std::function<bool()> hasRights);
 
-    // Returns the exit code; 0 also when the user answers No or a step failed.
+    // An argument that starts with "-" is an option, never a product name: --help and
+    // --version print to standard output, any other prints the usage to standard error.
+    // Answers the exit code, or -1 when there is no option and the run goes on. Needs no
+    // application object, so it runs before any display is opened.
+    static int RunOption(const QStringList& arguments);
+
+    // Returns the exit code; 0 also when the user answers No or a step failed, and after
+    // --help or --version.
     int Run(const QStringList& arguments);
 
 private:

@@ -17,6 +17,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
+    const int optionExitCode = UninstallerProgram::RunOption(arguments);
+    if (optionExitCode >= 0)
+        return optionExitCode;
     const bool unattended = qEnvironmentVariableIntValue("BREVANE_UNINSTALL_UNATTENDED") == 1;
     UnattendedDialogs unattendedDialogs;
     std::unique_ptr<QCoreApplication> application;

@@ -113,8 +113,40 @@ TEST(BaseGraphicsApplicationTest, DataFoldersComeFromTheXdgLocations)
     EXPECT_EQ(BaseGraphicsApplication::UserAppDataFolder(), folders.filePath("home/not yet"));
     EXPECT_TRUE(QDir(folders.filePath("home/not yet")).exists());
     EXPECT_EQ(BaseGraphicsApplication::ProductFolderIn(folders.filePath("first")), folders.filePath("first/Caskel/Ombrel"));
+    // A later system folder that holds the product's data is taken over an earlier one
+    // without it.
+    ASSERT_TRUE(QDir().mkpath(folders.filePath("second/Caskel/Ombrel")));
+    EXPECT_EQ(BaseGraphicsApplication::CommonAppDataFolder(), folders.filePath("second"));
     qputenv("XDG_DATA_HOME", oldHome);
     qputenv("XDG_DATA_DIRS", oldDirs);
+}
+
+// A program run where it was built, or installed in any prefix, takes the shared data
+// that belongs to it before any XDG folder.
+TEST(BaseGraphicsApplicationTest, SharedDataBesideTheProgramIsTheBuildsLinkOrTheInstallationsOwn)
+{
+    const struct
+    {
+        const char* name;
+        const char* programFolder;
+        const char* dataFolder; // holds Caskel/Ombrel; none when null
+        const char* expected;
+    } cases[] = {
+        {"run from the build", "build/src/host", "build/src/host/share", "build/src/host/share"},
+        {"installed in a prefix", "opt/photo/lib/Caskel/Ombrel", "opt/photo/share", "opt/photo/share"},
+        {"installed, its data gone", "opt/photo/lib/Caskel/Ombrel", nullptr, ""},
+        {"another program folder", "opt/photo/lib/Other/Ombrel", "opt/photo/share", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folders;
+        ASSERT_TRUE(QDir().mkpath(folders.filePath(c.programFolder)));
+        if (c.dataFolder) {
+            ASSERT_TRUE(QDir().mkpath(folders.filePath(c.dataFolder) + "/Caskel/Ombrel"));
+        }
+        const QString expected = *c.expected ? folders.filePath(c.expected) : QString();
+        EXPECT_EQ(BaseGraphicsApplication::SharedDataBesideProgram(folders.filePath(c.programFolder)), expected);
+    }
 }
 
 // The icon shows before any filter runs and after the last one ended.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "support/DesktopHelperStandIns.h"
+#include "support/HandledProcessEnds.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
 
@@ -91,14 +92,15 @@ TEST(DesktopOpener, AReceiverThatIsGoneHearsNothing)
     FakeXdgOpen helper;
     helper.SetExitCode(3);
     DesktopOpener opener;
+    HandledProcessEnds ends;
     bool called = false;
     {
         QObject receiver;
         opener.Open(QUrl("https://www.caskel.example"), &receiver, [&](bool) { called = true; });
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return helper.WasRun(); }, 10000));
-    // The helper has started; give it time to finish and report.
-    QTest::qWait(300);
+    // Once its end has been handled, an answer that has not come never will.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends.Count() == 1; }, 10000));
     EXPECT_FALSE(called);
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "support/DesktopHelperStandIns.h"
+#include "support/HandledProcessEnds.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
 
@@ -87,6 +88,7 @@ TEST(MailService, AMissingHelperIsReportedAndAGoneReceiverHearsNothing)
     qputenv("PATH", path);
 
     FakeXdgEmail mailer;
+    HandledProcessEnds ends;
     bool called = false;
     {
         QObject receiver;
@@ -94,8 +96,8 @@ TEST(MailService, AMissingHelperIsReportedAndAGoneReceiverHearsNothing)
                                                      [&](const MailService::Result&) { called = true; });
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return mailer.WasRun(); }, 10000));
-    // The helper has started; give it time to finish and report.
-    QTest::qWait(300);
+    // Once its end has been handled, an answer that has not come never will.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends.Count() == 1; }, 10000));
     EXPECT_FALSE(called);
 }
 

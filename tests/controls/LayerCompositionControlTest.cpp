@@ -197,6 +197,21 @@ TEST_F(LayerControlTest, EachChangeReportsTheWholeCompositionWithOneStep)
     EXPECT_EQ(LastReported().GetLayer(0)->textureFile, "Paper.png");
 }
 
+TEST_F(LayerControlTest, NoNewLayerIsOfferedAtTheLayerLimit)
+{
+    Build();
+    QList<LayerFields> full;
+    for (int i = 0; i < LayerComposition::MaxLayerCount; ++i)
+        full << LayerFields{"Paper.png"};
+    control->SetValueWithKey(ParameterCodes::TextureAndFrameLayers, CompositionText(full, 0));
+    EXPECT_EQ(Items(layerBox).size(), LayerComposition::MaxLayerCount);
+    EXPECT_FALSE(Items(layerBox).contains("New Layer"));
+
+    full.removeLast();
+    control->SetValueWithKey(ParameterCodes::TextureAndFrameLayers, CompositionText(full, 0));
+    EXPECT_EQ(Items(layerBox).last(), "New Layer");
+}
+
 TEST_F(LayerControlTest, ANewLayerIsAddedSilentlyAndJoinsTheNextReport)
 {
     Build();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -19,15 +22,17 @@ namespace {
 using namespace ParameterCodes;
 
 // A widget that takes the keyboard focus and records the keys that reach it.
-class KeyTarget : public QWidget
+template <class Widget>
+class Recording : public Widget
 {
 public:
-    KeyTarget() { setFocusPolicy(Qt::StrongFocus); }
+    Recording() { this->setFocusPolicy(Qt::StrongFocus); }
     QList<QPair<int, bool>> pressed; // (key, auto-repeated)
 
 protected:
     void keyPressEvent(QKeyEvent* event) override { pressed.append({event->key(), event->isAutoRepeat()}); }
 };
+using KeyTarget = Recording<QWidget>;
 
 // The colour-film window on screen with a few widgets to type into. Keys go through the
 // platform's window, as the user's keys do, so the application-wide filter sees them on
@@ -179,6 +184,91 @@ TEST_F(KeysTest, ControlZInANumberFieldUndoesTheParametersNotTheTyping)
     Key(*box, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(run.Current().value(GrainShadow), QVariant(20));
     EXPECT_EQ(box->value(), 20);
+}
+
+// A dialog over the window (a file dialog, say) is active: every key typed into it is its
+// own, whatever kind of widget has the focus there, and the window behind changes nothing.
+TEST_F(KeysTest, KeysTypedIntoAnotherWindowAreThatWindowsOwn)
+{
+    MultipleThumbnailsWidget* strip = dialog.AddStrip({0, 1, 2});
+    strip->setCurrentRow(1);
+    dialog.factorySettingsTree->setCurrentItem(FindSettingItem(dialog.factorySettingsTree, "A", "Film"));
+    QDialog other;
+    auto* files = new Recording<QListView>;
+    auto* button = new Recording<QPushButton>;
+    auto* column = new QVBoxLayout(&other);
+    column->addWidget(files);
+    column->addWidget(button);
+    // The list that pops up over a path field as it completes what is typed.
+    Recording<QListView> completions;
+    completions.setWindowFlags(Qt::Popup);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    PreviewCalls().clear();
+
+    const struct
+    {
+        const char* name;
+        QWidget* widget;
+        QList<QPair<int, bool>>& pressed;
+    } receivers[] = {
+        {"a list of files", files, files->pressed},
+        {"a button", button, button->pressed},
+        {"a completion list", &completions, completions.pressed},
+    };
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {Qt::Key_H, Qt::NoModifier},      {Qt::Key_Z, Qt::NoModifier},      {Qt::Key_A, Qt::NoModifier},
+        {Qt::Key_Period, Qt::NoModifier}, {Qt::Key_Comma, Qt::NoModifier},  {Qt::Key_Space, Qt::NoModifier},
+        {Qt::Key_A, Qt::ControlModifier}, {Qt::Key_D, Qt::ControlModifier},
+    };
+    for (const auto& receiver : receivers) {
+        if (receiver.widget == &completions) {
+            completions.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&completions));
+        }
+        for (const auto& key : keys) {
+            SCOPED_TRACE(testing::Message() << receiver.name << ", key " << std::hex << key.key << " modifiers "
+                                            << int(key.modifiers));
+            receiver.widget->setFocus();
+            receiver.pressed.clear();
+            QTest::keyClick(receiver.widget, key.key, key.modifiers);
+            EXPECT_TRUE(receiver.pressed.contains({int(key.key), false}));
+            EXPECT_EQ(dialog.toolMode, HandTool);
+            EXPECT_EQ(run.Current().value(SettingName), QVariant("A"));
+            EXPECT_EQ(strip->selectedItems(), QList<QListWidgetItem*>{strip->item(1)});
+            EXPECT_TRUE(PreviewCalls().isEmpty()) << PreviewCalls().join(", ").toStdString();
+        }
+    }
+}
+
+// Undo and redo typed into another window of the program, which the window system hands
+// to that window's shortcuts first, leave the filter window's parameters alone.
+TEST_F(KeysTest, UndoAndRedoInAnotherWindowLeaveTheParametersAlone)
+{
+    run.Current().insert(GrainShadow, 10);
+    dialog.AddStepToUndoStack();
+    run.Current().insert(GrainShadow, 20);
+    dialog.AddStepToUndoStack();
+    dialog.Undo();
+    ASSERT_EQ(run.Current().value(GrainShadow), QVariant(10));
+    QDialog other;
+    auto* files = new Recording<QListView>;
+    (new QVBoxLayout(&other))->addWidget(files);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    files->setFocus();
+    for (Qt::Key key : {Qt::Key_Y, Qt::Key_Z, Qt::Key_Z}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(other.windowHandle(), key, Qt::ControlModifier);
+        EXPECT_EQ(run.Current().value(GrainShadow), QVariant(10));
+        EXPECT_TRUE(files->pressed.contains({int(key), false}));
+    }
 }
 
 } // namespace

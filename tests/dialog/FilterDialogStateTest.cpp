@@ -81,7 +81,7 @@ TEST_F(StateTest, CancellingKeepsTheLayoutButNotTheParameters)
     EXPECT_EQ(accepted.value(GrainStrength), QVariant(42.0));
 
     QSettings().setValue("FilterDialog/Last Mode", "BlackAndWhite");
-    QSettings().remove("FilterDialog/geometry");
+    QSettings().remove("FilterDialog/ColorFilm/geometry");
     {
         TestFilterDialog dialog;
         dialog.InitializeDialog();
@@ -90,8 +90,8 @@ TEST_F(StateTest, CancellingKeepsTheLayoutButNotTheParameters)
     }
     EXPECT_EQ(Stored("Last Mode"), QVariant("BlackAndWhite"));
     EXPECT_EQ(Stored("ColorFilm/last used"), lastUsed);
-    EXPECT_TRUE(Stored("geometry").isValid());
-    EXPECT_TRUE(Stored("screens").isValid());
+    EXPECT_TRUE(Stored("ColorFilm/geometry").isValid());
+    EXPECT_TRUE(Stored("ColorFilm/screens").isValid());
     EXPECT_TRUE(Stored("SettingsTabSplitter").isValid());
     EXPECT_EQ(Stored("ColorFilm/last tab"), QVariant(0));
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <QWindow>
 
 #include "dialog/core/PreviewKeyCommand.h"
@@ -69,6 +72,11 @@ TEST(PreviewKeyCommand, KeysActOnlyWhereTheUserIsNotTyping)
         {Release, Qt::Key_H, none, Once, Receiver::OtherWidget, Command::Pass},
         // The platform's window sees the key before its widget does; only the widget counts.
         {Press, Qt::Key_Space, none, Once, Receiver::NotAWidget, Command::Pass},
+        // Another window's keys are its own, held ones included.
+        {Press, Qt::Key_Space, none, Once, Receiver::AnotherWindow, Command::Pass},
+        {Press, Qt::Key_Period, none, Repeat, Receiver::AnotherWindow, Command::Pass},
+        {Release, Qt::Key_Space, none, Once, Receiver::AnotherWindow, Command::Pass},
+        {Press, Qt::Key_Control, control, Once, Receiver::AnotherWindow, Command::Pass},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.press ? "press " : "release ") << std::hex << c.key << " modifiers "
@@ -84,21 +92,47 @@ TEST(PreviewKeyCommand, KeysActOnlyWhereTheUserIsNotTyping)
     }
 }
 
+// Classified inside the filter window while it is the active window.
 TEST(PreviewKeyCommand, EveryTypingWidgetIsATextEntry)
 {
-    QLineEdit line;
-    QPlainTextEdit text;
-    QSpinBox whole;
-    QDoubleSpinBox decimal;
-    QComboBox combo;
-    QSlider slider;
-    QWindow window;
-    for (const QObject* entry : std::initializer_list<const QObject*>{&line, &text, &whole, &decimal})
-        EXPECT_EQ(ClassifyKeyReceiver(entry, &slider), Receiver::TextEntry) << entry->metaObject()->className();
-    EXPECT_EQ(ClassifyKeyReceiver(&combo, nullptr), Receiver::ComboOrWebView);
-    EXPECT_EQ(ClassifyKeyReceiver(&slider, nullptr), Receiver::OtherWidget);
-    EXPECT_EQ(ClassifyKeyReceiver(&slider, &slider), Receiver::PreviewView);
-    EXPECT_EQ(ClassifyKeyReceiver(&window, nullptr), Receiver::NotAWidget);
+    QWidget window;
+    auto* line = new QLineEdit(&window);
+    auto* text = new QPlainTextEdit(&window);
+    auto* whole = new QSpinBox(&window);
+    auto* decimal = new QDoubleSpinBox(&window);
+    auto* combo = new QComboBox(&window);
+    auto* slider = new QSlider(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWindow platformWindow;
+    for (const QObject* entry : std::initializer_list<const QObject*>{line, text, whole, decimal})
+        EXPECT_EQ(ClassifyKeyReceiver(entry, slider, &window), Receiver::TextEntry) << entry->metaObject()->className();
+    EXPECT_EQ(ClassifyKeyReceiver(combo, nullptr, &window), Receiver::ComboOrWebView);
+    EXPECT_EQ(ClassifyKeyReceiver(slider, nullptr, &window), Receiver::OtherWidget);
+    EXPECT_EQ(ClassifyKeyReceiver(slider, slider, &window), Receiver::PreviewView);
+    EXPECT_EQ(ClassifyKeyReceiver(&platformWindow, nullptr, &window), Receiver::NotAWidget);
+}
+
+// A dialog over the filter window takes every key typed into it, into whatever widget: a
+// list of files is no place for the filter window's keys either. So does the filter
+// window's own widget while the dialog is the active window.
+TEST(PreviewKeyCommand, WidgetsOfAnyOtherWindowAreAnotherWindow)
+{
+    QWidget window;
+    auto* slider = new QSlider(&window);
+    window.show();
+    QDialog dialog;
+    auto* files = new QListView(&dialog);
+    auto* path = new QLineEdit(&dialog);
+    QListView popup;
+    popup.setWindowFlags(Qt::Popup);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const QObject* receiver : std::initializer_list<const QObject*>{files, path, &dialog, &popup, slider})
+        EXPECT_EQ(ClassifyKeyReceiver(receiver, slider, &window), Receiver::AnotherWindow)
+            << receiver->metaObject()->className();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QStringList>
 #include <boost/make_shared.hpp>
@@ -49,19 +50,27 @@ public:
         RenderAndSaveToDiskDelegate::BeginFile(index, path, parameters);
     }
     int GetOutputSize() override { return outputSize; }
-    void SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
+    bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
     {
         calls << QString("save %1 %2").arg(currentIndex).arg(result.Code());
-        RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
+        return RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
     }
     void EndRendering(QString& messages) override
     {
         calls << "end";
         endMessages = messages;
+        filesAtEnd = QDir(outputFolder).entryList(QDir::Files | QDir::Hidden);
+        writtenAtEnd = WrittenCount();
     }
+
+    // Each photo written while the next one renders, as the save dialog has it.
+    void WriteBehind(bool on) { writeBehind = on; }
 
     QStringList calls;
     QString endMessages;
+    // The output folder's files and the count of written ones when the batch ended.
+    QStringList filesAtEnd;
+    int writtenAtEnd = -1;
 
 private:
     int outputSize;
@@ -241,6 +250,105 @@ TEST_F(RenderAndSaveToDiskTest, TheBatchResultIsThatOfTheLastRender)
         RecordingDelegate delegate(outputs.path(), 0, -1, c.begin);
         EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, c.ids, OmbrelFilterType).Code(), c.expected) << c.name;
         EXPECT_EQ(delegate.calls, c.calls) << c.name;
+    }
+}
+
+// Writing each photo while the next one renders changes nothing the dialogs see: the same
+// calls in the same order, the lines in the order of the photos, and when the batch ends
+// every file written whole and counted.
+TEST_F(RenderAndSaveToDiskTest, WritingBehindKeepsTheCallsTheLinesAndWholeFiles)
+{
+    // Several render tiles per photo, so that a cancel is seen between two of them.
+    settings.Set("Favor Speed Factor", 0);
+    QStringList paths;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        TestJpegOptions options;
+        options.width = 1600;
+        options.height = 300;
+        WriteTestJpeg(InputPath(name), options);
+        paths << InputPath(name);
+    }
+    inputs.writeFile("bad.jpg", "no picture");
+    const QList<int> ids = AddPhotos(paths);
+    const QList<int> bad = AddPhotos({InputPath("bad.jpg")});
+    const QString missing = outputs.filePath("missing");
+    const QString unsaved = "Unable to save '" + missing + "/%1_film.jpg'";
+    const QString unloaded = "Unable to load '" + InputPath("bad.jpg") + "'";
+    const QStringList allCalls = {"begin 3", "file 0", "save 0 0", "file 1", "save 1 0", "file 2", "save 2 0", "end"};
+
+    const struct {
+        const char* name;
+        QList<int> ids;
+        bool begin;
+        int cancelFrom;
+        QString folder;
+        int result;
+        QStringList calls;
+        // The lines' beginnings, in order.
+        QStringList lines;
+        QStringList files;
+    } cases[] = {
+        {"all written", ids, true, -1, outputs.path(), BVResult::Success, allCalls, {},
+         {"a_film.jpg", "b_film.jpg", "c_film.jpg"}},
+        {"the overwrite question says no", ids, false, -1, outputs.path(), BVResult::Failed, {"begin 3"}, {}, {}},
+        {"cancelled in the second photo", ids, true, 1, outputs.path(), BVResult::Aborted,
+         {"begin 3", "file 0", "save 0 0", "file 1", "save 1 1", "end"}, {}, {"a_film.jpg"}},
+        {"a failed write before a failed load", {ids.at(0), bad.at(0), ids.at(1)}, true, -1, missing,
+         BVResult::Success, {"begin 3", "file 0", "save 0 0", "file 1", "file 2", "save 2 0", "end"},
+         {unsaved.arg("a"), unloaded, unsaved.arg("b")}, {}},
+    };
+    for (const auto& c : cases)
+        for (const bool writeBehind : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (writeBehind ? ", written behind" : ", written in turn"));
+            for (const QString& name : OutputNames())
+                QFile::remove(OutputPath(name));
+            RecordingDelegate delegate(c.folder, 0, c.cancelFrom, c.begin);
+            delegate.WriteBehind(writeBehind);
+
+            EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, c.ids, OmbrelFilterType).Code(), c.result);
+
+            EXPECT_EQ(delegate.calls, c.calls);
+            const QStringList lines = delegate.endMessages.split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), c.lines.size()) << delegate.endMessages.toStdString();
+            for (int i = 0; i < lines.size(); ++i)
+                EXPECT_TRUE(lines.at(i).startsWith(c.lines.at(i))) << lines.at(i).toStdString();
+            if (c.begin) {
+                EXPECT_EQ(delegate.filesAtEnd, c.files) << "every file whole when the batch ends";
+                EXPECT_EQ(delegate.writtenAtEnd, c.files.size());
+            }
+            for (const QString& name : c.files)
+                EXPECT_EQ(ReadImage(OutputPath(name)).width, 1600) << name.toStdString();
+        }
+}
+
+TEST_F(RenderAndSaveToDiskTest, WritingBehindWritesTheSameBytesAsWritingInTurn)
+{
+    QStringList paths;
+    const struct {
+        const char* name;
+        int width, height;
+    } photos[] = {{"wide.jpg", 300, 120}, {"tall.jpg", 90, 200}, {"small.jpg", 40, 30}};
+    for (const auto& photo : photos) {
+        TestJpegOptions options;
+        options.width = photo.width;
+        options.height = photo.height;
+        WriteTestJpeg(InputPath(photo.name), options);
+        paths << InputPath(photo.name);
+    }
+    const QList<int> ids = AddPhotos(paths);
+    QMap<QString, QByteArray> inTurn;
+    for (const bool writeBehind : {false, true}) {
+        RecordingDelegate delegate(outputs.path(), 0);
+        delegate.WriteBehind(writeBehind);
+        ASSERT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType), BVResult::Success);
+        ASSERT_EQ(OutputNames().size(), 3);
+        for (const QString& name : OutputNames()) {
+            if (!writeBehind)
+                inTurn[name] = Checksum(OutputPath(name));
+            else
+                EXPECT_EQ(Checksum(OutputPath(name)), inTurn.value(name)) << name.toStdString();
+            QFile::remove(OutputPath(name));
+        }
     }
 }
 

@@ -17,6 +17,13 @@
 #include "bridge/RunnableFilterDialog.h"
 #include "support/TempFolder.h"
 
+// The main window's retry of the hand-over to a dialog that does not listen yet. Its
+// timeout has run the retry: a test waits for it to know that a try has come and gone.
+inline QTimer* HandOverRetry(QObject& window)
+{
+    return window.findChild<QTimer*>(QStringLiteral("handOverRetryTimer"));
+}
+
 // Stands in for a filter's dialog in a run: it ends itself with a chosen dialog result
 // as soon as it runs, after calling onRun (which may look at the main window meanwhile).
 // Header-only, for the host's test program.

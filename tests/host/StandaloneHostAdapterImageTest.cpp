@@ -149,7 +149,6 @@ TEST_F(HostImageTest, PhotosThatFailToLoadTogetherAreToldInOneMessage)
     EXPECT_FALSE(host.LoadFullImage(Path("missing.jpg"), layout, MissingPhoto));
 
     ASSERT_TRUE(dialogs.WaitForWarnings(1));
-    QTest::qWait(500);
     ASSERT_EQ(dialogs.warnings.size(), 1) << dialogs.warnings.join("\n---\n").toStdString();
     const QStringList lines = dialogs.warnings.first().split('\n');
     ASSERT_EQ(lines.size(), 3) << dialogs.warnings.first().toStdString();
@@ -157,10 +156,13 @@ TEST_F(HostImageTest, PhotosThatFailToLoadTogetherAreToldInOneMessage)
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(lines[i].startsWith(QString("Unable to load '%1': ").arg(Path(names[i])))) << lines[i].toStdString();
 
-    // Told, the list starts again: a later failure has a message of its own.
+    // Told, the list starts again: a later failure has a message of its own. Its message
+    // comes after any other the first three could have led to, so it also shows that they
+    // were told only once.
     EXPECT_FALSE(host.SetCurrentImage(TruncatedPhoto, true));
     ASSERT_TRUE(dialogs.WaitForWarnings(2));
-    EXPECT_TRUE(dialogs.warnings[1].startsWith(QString("Unable to load '%1': ").arg(Path("truncated.jpg"))));
+    EXPECT_TRUE(dialogs.warnings[1].startsWith(QString("Unable to load '%1': ").arg(Path("truncated.jpg"))))
+        << dialogs.warnings.join("\n---\n").toStdString();
     EXPECT_FALSE(dialogs.warnings[1].contains('\n'));
 }
 

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <tiffio.h>
-#include <unistd.h>
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
@@ -21,6 +20,8 @@
 #include "support/CreatorToolSandbox.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderEntries.h"
+#include "support/PermissionsBinding.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -340,6 +341,23 @@ class ImageIOSaveFailures : public ::testing::TestWithParam<SaveFailure>
 {
 };
 
+// Metadata far larger than the pixels of a test photo.
+QByteArray LongLabel()
+{
+    return QByteArray(300 * 1024, 'x');
+}
+
+// Writes to the file until the disk holding it is full.
+void FillFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(4096, 'f');
+    while (file.write(block) == block.size()) {
+    }
+}
+
 boost::shared_ptr<BVImageBuffer> Noise(int width, int height, int bytesPerChannel)
 {
     auto buffer = boost::make_shared<BVImageBuffer>(0, 0, width, height, bytesPerChannel, 3);
@@ -415,12 +433,64 @@ INSTANTIATE_TEST_SUITE_P(
                         s.target = s.source;
                         s.pixels = Noise(600, 600, 1);
                     },
-                    "Image IO Error. Cannot @ANY@. Error code: 27. File too large.", 64 * 1024}), CaseName());
+                    "Image IO Error. Cannot @ANY@. Error code: 27. File too large.", 64 * 1024},
+        // The pixels fit, their metadata does not: no photo without it is reported as saved.
+        SaveFailure{"metadata_on_a_full_disk",
+                    [](SaveScene& s) { s.io.metadata.SetText(XmpPacket::BasicNamespace, "Label", LongLabel()); },
+                    "Image IO Error. Cannot write metadata. Error code: 27. File too large.", 64 * 1024},
+        SaveFailure{"temporary_folder_full", [](SaveScene&) {},
+                    "Image IO Error. Unable to copy original image @SOURCE@ to tmp directory: "
+                    "@TMP@/brevane_tmp_image_@ANY@.jpg. File too large.",
+                    100}), CaseName());
+
+// On a disk that is really full, through the system's own error: the save fails with the
+// cause and leaves no file behind, wherever the space ran out.
+TEST(ImageIOSave, OnAFullDiskFailsWithTheCauseAndLeavesNoFile)
+{
+    const struct
+    {
+        const char* name;
+        // The small disk holds the target's folder, else the system temporary folder.
+        bool targetOnSmallDisk;
+        const char* message;
+    } cases[] = {{"metadata does not fit beside the pixels", true,
+                  "Image IO Error. Cannot write metadata. Error code: 28. No space left on device."},
+                 {"temporary folder full", false, "Image IO Error. Unable to copy original image "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Made first: a folder made inside the temporary folder would lie under the small disk.
+        TempFolder folder;
+        PrivateSystemTemporaryFolder systemTemporary;
+        const QString source = folder.filePath("photo.jpg");
+        WriteTestJpeg(source, TestJpegOptions{});
+        const QString small = c.targetOnSmallDisk ? folder.filePath("small") : systemTemporary.Path();
+        QDir().mkpath(small);
+        const QString target = (c.targetOnSmallDisk ? small : folder.path()) + "/out.jpg";
+        ImageIO io;
+        io.Load(source);
+        io.metadata.SetText(XmpPacket::BasicNamespace, "Label", LongLabel());
+        QString message = "(saved)";
+        const bool ran = RunOnSmallTmpfs(small, 128 * 1024, [&] {
+            // The temporary folder is filled to the last byte.
+            if (!c.targetOnSmallDisk)
+                FillFile(small + "/filler");
+            try {
+                io.Save(source, target, io.pixels, 0.9f);
+            } catch (const ImageIOException& error) {
+                message = error.Message();
+            }
+            EXPECT_FALSE(QFile::exists(target));
+            EXPECT_EQ(FolderEntries(small), c.targetOnSmallDisk ? QStringList() : QStringList{"filler"});
+        });
+        if (!ran)
+            GTEST_SKIP() << "mounting a small disk needs the superuser and mount namespaces";
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QLatin1String("No space left on device."))) << message.toStdString();
+    }
+}
 
 TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     const QFileDevice::Permissions writable = readOnly | QFileDevice::WriteOwner;
     const struct
@@ -439,12 +509,15 @@ TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
         io.Load(source);
         QFile::setPermissions(source, c.photo);
         QFile::setPermissions(folder.path(), c.folder);
-        try {
-            io.Save(source, source, Noise(8, 8, 1), 0.9f);
-            ADD_FAILURE() << "saved over a photo that may not be written";
-        } catch (const ImageIOException& error) {
-            EXPECT_EQ(error.Message(), "Image IO Error. Cannot initialize filestream. Error code: 13. Permission denied.");
-        }
+        EXPECT_TRUE(RunWithPermissionsBinding([&] {
+            try {
+                io.Save(source, source, Noise(8, 8, 1), 0.9f);
+                ADD_FAILURE() << c.name << ": saved over a photo that may not be written";
+            } catch (const ImageIOException& error) {
+                EXPECT_EQ(error.Message(), "Image IO Error. Cannot initialize filestream. Error code: 13. Permission denied.")
+                    << c.name;
+            }
+        }));
         QFile::setPermissions(folder.path(), writable);
         EXPECT_EQ(ReadFileBytes(source), before);
         EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.jpg"});

@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <boost/make_shared.hpp>
 #include <chrono>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "output/ProgressAbortDelegate.h"
 #include "output/RenderFullSize.h"
 #include "output/ViewWorkPipeline.h"
+#include "render/framework/RenderException.h"
 #include "parameters/ParameterCodes.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/BusyFilmParameters.h"
@@ -55,6 +57,24 @@ bool Untouched(const BVImageBuffer& buffer)
 
 // Counts the delegate's polls, records the progress it is told and reports a cancel once
 // it has been asked abortOnPoll times (never when 0).
+// Polls done until it holds, for at most ten seconds: for work on a pool thread that must
+// wait for what another thread does. False when the time ran out.
+template <typename Condition>
+bool WaitUntilTrue(Condition done)
+{
+    for (int waited = 0; waited < 10000; ++waited) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+bool WaitForFlag(const std::atomic<bool>& flag)
+{
+    return WaitUntilTrue([&flag] { return flag.load(); });
+}
+
 class CountingDelegate : public ProgressAbortDelegate
 {
 public:
@@ -294,24 +314,34 @@ TEST(RenderFullSizeTest, ACancelHoldsWhenARenderStartedDuringItsEventsLowersTheA
     request.threaded = false;
     CountingDelegate cancelled(1);
     request.delegate = &cancelled;
-    ViewWorkPipeline<unsigned char> pipeline;
-    // Polls the abort only once, at its end, while the thumbnail below renders.
-    pipeline.AddStage(-1, [](RenderContext<unsigned char>& context, Image<unsigned char>&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        context.abortTester->ThrowIfAborted();
-    });
+    // The two renders hand over to each other through these, each on a pool thread: the
+    // save's stage waits until its cancel has raised the abort, starts the thumbnail through
+    // the save's events, and polls the abort once, while the thumbnail renders.
+    std::atomic<bool> thumbnailRunning{false};
+    std::atomic<bool> savePolled{false};
     bool thumbnailRendered = false;
-    QTimer::singleShot(20, [&thumbnailRendered] {
+    const auto renderThumbnail = [&thumbnailRunning, &savePolled, &thumbnailRendered] {
         const IntRect small(0, 0, 8, 8);
         FullSizeRenderRequest thumbnail =
             RequestFor<unsigned char>(small, PatternBuffer<unsigned char>(small), SentinelBuffer(small, 1));
         thumbnail.mode = FullSizeRenderRequest::ThumbnailMode;
         thumbnail.threaded = false;
         ViewWorkPipeline<unsigned char> slow;
-        slow.AddStage(-1, [](RenderContext<unsigned char>&, Image<unsigned char>&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        slow.AddStage(-1, [&thumbnailRunning, &savePolled](RenderContext<unsigned char>&, Image<unsigned char>&) {
+            thumbnailRunning = true;
+            EXPECT_TRUE(WaitForFlag(savePolled));
         });
         thumbnailRendered = RenderFullSize<unsigned char>(thumbnail, slow) == BVResult::Success;
+    };
+    ViewWorkPipeline<unsigned char> pipeline;
+    pipeline.AddStage(-1, [&](RenderContext<unsigned char>& context, Image<unsigned char>&) {
+        EXPECT_TRUE(WaitUntilTrue([&context] { return context.abortTester->IsAborted(); }));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), renderThumbnail, Qt::QueuedConnection);
+        EXPECT_TRUE(WaitForFlag(thumbnailRunning));
+        const bool aborted = context.abortTester->IsAborted();
+        savePolled = true;
+        if (aborted)
+            throw RenderAbortException();
     });
 
     EXPECT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Aborted);

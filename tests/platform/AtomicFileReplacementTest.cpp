@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <system_error>
-#include <unistd.h>
 
 #include "platform/AtomicFileReplacement.h"
 #include "support/FolderEntries.h"
+#include "support/PermissionsBinding.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -87,17 +87,17 @@ TEST(AtomicFileReplacement, AFolderThatCannotTakeFilesFailsWithItsSystemError)
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), ENOENT);
     }
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     const QString readOnly = folder.filePath("read-only");
     QDir().mkpath(readOnly);
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    try {
-        AtomicFileReplacement replacement(readOnly + "/photo.jpg");
-        ADD_FAILURE() << "created a file in a read-only folder";
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code().value(), EACCES);
-    }
+    EXPECT_TRUE(RunWithPermissionsBinding([&] {
+        try {
+            AtomicFileReplacement replacement(readOnly + "/photo.jpg");
+            ADD_FAILURE() << "created a file in a read-only folder";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), EACCES);
+        }
+    }));
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

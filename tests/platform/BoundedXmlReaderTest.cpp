@@ -7,6 +7,8 @@
 #include <QTextCodec>
 #include <chrono>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "support/QtPrinters.h"
 #include "support/RunawayTimeLimit.h"
@@ -20,7 +22,7 @@ const QString Declares = QStringLiteral("The document declares entities or defau
 // Every token the reader gives, as "Name" for elements, "=text" for character data and
 // "@value" for attribute values, then "!" and the error when one stopped it; joined by
 // blanks.
-QString Tokens(QXmlStreamReader& reader)
+QString Tokens(BoundedXmlReader& reader)
 {
     QStringList tokens;
     while (!reader.atEnd()) {
@@ -37,6 +39,42 @@ QString Tokens(QXmlStreamReader& reader)
         tokens << "!" + reader.errorString();
     return tokens.join(' ');
 }
+
+// Whether code outside the reader can hand it text of its own, or pass it where a plain
+// Qt reader is taken: either would read a document the checks never saw.
+template <typename Reader, typename = void>
+struct TakesAddedData : std::false_type
+{
+};
+template <typename Reader>
+struct TakesAddedData<Reader, std::void_t<decltype(std::declval<Reader&>().addData(QByteArray()))>> : std::true_type
+{
+};
+template <typename Reader, typename = void>
+struct TakesADevice : std::false_type
+{
+};
+template <typename Reader>
+struct TakesADevice<Reader, std::void_t<decltype(std::declval<Reader&>().setDevice(nullptr))>> : std::true_type
+{
+};
+template <typename Reader, typename = void>
+struct CanBeCleared : std::false_type
+{
+};
+template <typename Reader>
+struct CanBeCleared<Reader, std::void_t<decltype(std::declval<Reader&>().clear())>> : std::true_type
+{
+};
+
+// Qt's own reader takes all three, so the checks below would see them if they were reachable.
+static_assert(TakesAddedData<QXmlStreamReader>::value && TakesADevice<QXmlStreamReader>::value
+              && CanBeCleared<QXmlStreamReader>::value);
+static_assert(!TakesAddedData<BoundedXmlReader>::value, "unchecked text could be added to a checked document");
+static_assert(!TakesADevice<BoundedXmlReader>::value, "an unchecked device could replace the checked document");
+static_assert(!CanBeCleared<BoundedXmlReader>::value, "a cleared reader could be fed anything");
+static_assert(!std::is_convertible_v<BoundedXmlReader&, QXmlStreamReader&>,
+              "a reader handed on as Qt's could be fed anything");
 
 struct Case
 {

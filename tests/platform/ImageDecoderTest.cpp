@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -213,6 +214,17 @@ QByteArray ValidProgressiveJpeg(const TempFolder& folder)
     return ReadFileBytes(folder.filePath("progressive.jpg"));
 }
 
+// A 16 x 16 picture of that many components in exactly scans progressive scans.
+QByteArray JpegInScans(const TempFolder& folder, int scans, int components = 1)
+{
+    TestJpegOptions options;
+    options.width = 16;
+    options.components = components;
+    options.scanCount = scans;
+    WriteTestJpeg(folder.filePath("scans.jpg"), options);
+    return ReadFileBytes(folder.filePath("scans.jpg"));
+}
+
 // Two strips of two rows each, uncompressed, with every strip offset set to offset (or
 // to the file's end when offset is negative).
 QByteArray TiffWithStripsAt(const TempFolder& folder, int offset)
@@ -291,6 +303,11 @@ INSTANTIATE_TEST_SUITE_P(
                         return whole.left(JpegScanOffsets(whole).at(1) + 30);
                     },
                     ImageCodecError::Kind::Corrupt},
+        // Each scan is a pass over the whole picture: thousands keep a decoder busy for minutes.
+        BadFileCase{"progressive_jpeg_of_101_scans", [](const TempFolder& f) { return JpegInScans(f, 101); },
+                    ImageCodecError::Kind::TooLarge},
+        BadFileCase{"progressive_rgb_jpeg_of_2090_scans", [](const TempFolder& f) { return JpegInScans(f, 2090, 3); },
+                    ImageCodecError::Kind::TooLarge},
         BadFileCase{"jpeg_declaring_65500_pixels_a_side",
                     [](const TempFolder& f) { return WithDeclaredJpegSize(ValidJpeg(f), 65500, 65500); },
                     ImageCodecError::Kind::Corrupt, true},
@@ -334,6 +351,66 @@ TEST(JpegDecoding, AFileMissingOnlyItsEndMarkerDecodesEveryPixel)
         const QString complete = folder.writeFile("complete.jpg", whole);
         const QString unended = folder.writeFile("unended.jpg", whole.left(whole.size() - 2));
         EXPECT_EQ(DecodeSamples(*ImageDecoder::Open(unended)), DecodeSamples(*ImageDecoder::Open(complete)));
+    }
+}
+
+// A complete progressive file carries the same coefficients as a baseline one, however
+// many scans it takes to send them, up to the bound.
+TEST(JpegDecoding, ProgressiveFilesUpToTheScanBoundDecodeAsTheirBaselineDoes)
+{
+    TempFolder folder;
+    const struct
+    {
+        int components;
+        int scans;
+    } cases[] = {{1, 2}, {1, 10}, {1, 100}, {3, 4}, {3, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 components, %2 scans").arg(c.components).arg(c.scans).toStdString());
+        TestJpegOptions options;
+        options.width = 16;
+        options.components = c.components;
+        WriteTestJpeg(folder.filePath("baseline.jpg"), options);
+        const QString path = folder.writeFile("progressive.jpg", JpegInScans(folder, c.scans, c.components));
+        ASSERT_EQ(JpegScanOffsets(ReadFileBytes(path)).size(), size_t(c.scans));
+        EXPECT_EQ(DecodeSamples(*ImageDecoder::Open(path)),
+                  DecodeSamples(*ImageDecoder::Open(folder.filePath("baseline.jpg"))));
+    }
+}
+
+// A flag set before decoding or by another thread while it runs stops the decoder at its
+// next scan or row; here the row sink sets it, as another thread may at any moment.
+TEST(JpegDecoding, StopsWhenItsCancelFlagIsSet)
+{
+    TempFolder folder;
+    struct Case
+    {
+        const char* name;
+        QByteArray (*contents)(const TempFolder&);
+        int rowThatSetsTheFlag; // -1: set before decoding
+    };
+    const Case cases[] = {
+        {"baseline_before", ValidJpeg, -1},
+        {"baseline_while_rows_arrive", ValidJpeg, 3},
+        {"progressive_before", ValidProgressiveJpeg, -1},
+        {"progressive_while_rows_arrive", ValidProgressiveJpeg, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoder = ImageDecoder::Open(folder.writeFile("photo.jpg", c.contents(folder)));
+        std::atomic<bool> cancel{c.rowThatSetsTheFlag < 0};
+        decoder->SetCancelFlag(&cancel);
+        int rows = 0;
+        try {
+            decoder->ReadRows([&](int y, const unsigned char*) {
+                ++rows;
+                if (y == c.rowThatSetsTheFlag)
+                    cancel = true;
+            });
+            FAIL() << "decoded every row";
+        } catch (const ImageCodecError& error) {
+            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Cancelled) << error.what();
+        }
+        EXPECT_EQ(rows, c.rowThatSetsTheFlag + 1);
     }
 }
 

@@ -115,6 +115,19 @@ TEST_F(PreferencesDialogTest, BuildingTheDialogShowsNoWindow)
     EXPECT_EQ(windows.shown, QStringList());
 }
 
+// There is no earlier version to import from: pressing "Run" says so instead of doing
+// nothing visible, and the unseen run a film window starts shows nothing.
+TEST_F(PreferencesDialogTest, RunningTheImportSaysThereIsNothingToImport)
+{
+    PreferencesDialog dialog(nullptr);
+    dialog.doUpdate();
+    EXPECT_TRUE(dialogs.informations.isEmpty());
+    Find<QPushButton>(dialog, "runImportButton")->click();
+    ASSERT_EQ(dialogs.informations.size(), 1);
+    EXPECT_EQ(dialogs.informations.front(),
+              "There is no earlier version of Ombrel here whose user settings could be imported.");
+}
+
 TEST_F(PreferencesDialogTest, OkWritesEveryPreferenceAndANewDialogReadsItBack)
 {
     {

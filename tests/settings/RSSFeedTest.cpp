@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -55,6 +58,29 @@ QByteArray Feed(const QList<QByteArray>& pubDates, const QByteArray& channelExtr
     return "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel>\n<title>Caskel</title>\n"
            "<link>https://caskel.example/news</link>\n"
            + channelExtra + items + "</channel></rss>\n";
+}
+
+// Every request the feed has made: the manager keeps each reply as its child until it goes.
+QList<QNetworkReply*> Requests(const RSSFeed& feed)
+{
+    return feed.findChildren<QNetworkReply*>();
+}
+
+// Waits until each request the feed made has ended and been handled, and any reading of a
+// reply on the worker threads has been reported: what has not come by then never will.
+bool AllRepliesHandled(const RSSFeed& feed)
+{
+    const bool ended = QTest::qWaitFor(
+        [&feed] {
+            for (const QNetworkReply* reply : Requests(feed))
+                if (!reply->isFinished())
+                    return false;
+            return true;
+        },
+        10000);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    return ended;
 }
 
 class RSSFeedTest : public ::testing::Test
@@ -143,7 +169,7 @@ TEST_F(RSSFeedTest, AsksForTheProductsFeedOnce)
 {
     ServeFeed(Feed({PubDate(12)}));
     const auto feed = LoadedFeed();
-    QTest::qWait(50);
+    EXPECT_EQ(Requests(*feed).size(), 1);
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_EQ(server.requests.first().method, "GET");
     EXPECT_EQ(server.requests.first().target, "/feeds/caskel/Ombrel?format=xml");
@@ -361,7 +387,7 @@ TEST_F(RSSFeedTest, AFailedRequestLeavesTheFeedUnread)
         Serve(c.reply);
         const auto feed = StartFeed(100);
         // Past the timeout of a silent service.
-        QTest::qWait(250);
+        ASSERT_TRUE(AllRepliesHandled(*feed));
         EXPECT_EQ(ready->count(), 0);
         EXPECT_FALSE(feed->HasNewMessages());
         EXPECT_EQ(feed->GetMessageText(), QString::fromLatin1(NoNewsText));
@@ -387,7 +413,7 @@ TEST_F(RSSFeedTest, WithoutNetworkPermissionNoRequestIsSent)
     ServeFeed(Feed({PubDate(12)}));
     RSSFeed feed;
     QSignalSpy readySpy(&feed, &RSSFeed::ReadyForInteraction);
-    QTest::qWait(100);
+    EXPECT_TRUE(Requests(feed).isEmpty());
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_EQ(readySpy.count(), 0);
     EXPECT_FALSE(feed.HasNewMessages());

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QUrlQuery>
 
@@ -56,7 +57,9 @@ TEST_F(ToFlickrDialogSignInTest, CancelAtTheFirstQuestionClosesWithoutAskingTheS
     auto dialog = Open();
     ASSERT_TRUE(WaitUntil([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
-    QTest::qWait(50);
+    // A request the dialog had made would be in flight (a reply under the dialog until it
+    // has been read) or answered (a call the service saw).
+    EXPECT_TRUE(dialog->findChildren<QNetworkReply*>().isEmpty());
     EXPECT_TRUE(service.calls.isEmpty());
 }
 

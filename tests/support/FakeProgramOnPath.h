@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <signal.h>
 
 // Stands in for an outside program while it lives: a script of that name, first on PATH,
 // that records the arguments of each run and exits with a chosen code (or is killed by a
@@ -87,6 +89,18 @@ public:
 
     // The arguments of the latest run.
     QStringList Arguments() const { return Runs().value(0); }
+
+    // Whether every run so far has ended and been reaped by the program that started it:
+    // until then, the program may still hear of its end. Each run's record is named after
+    // its process id, which an exec keeps.
+    bool AllRunsReaped() const
+    {
+        const QDir records(RunsPath());
+        for (const QString& record : records.entryList(QDir::Files))
+            if (::kill(record.toInt(), 0) == 0 || errno != ESRCH)
+                return false;
+        return true;
+    }
 
 private:
     QString RunsPath() const { return folder_.filePath(QStringLiteral("runs")); }

@@ -1,6 +1,7 @@
 #include "support/TestImageFiles.h"
 
 #include <QFile>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
@@ -50,8 +51,66 @@ struct FailingJpegErrors
     std::longjmp(reinterpret_cast<FailingJpegErrors*>(object->err)->jump, 1);
 }
 
+// libjpeg refuses a successive approximation deeper than this for 8-bit samples.
+constexpr int DeepestApproximation = 10;
+
+void AddApproximationScans(std::vector<jpeg_scan_info>& scans, jpeg_scan_info first, int refinements)
+{
+    first.Ah = 0;
+    first.Al = refinements;
+    scans.push_back(first);
+    for (int bit = refinements; bit > 0; --bit) {
+        first.Ah = bit;
+        first.Al = bit - 1;
+        scans.push_back(first);
+    }
+}
+
+// A complete progressive script of exactly count scans: one DC scan of all components and
+// the AC coefficients of each component first split into bands of their own, then each
+// band and the DC sent bit by bit, as far as the count asks.
+std::vector<jpeg_scan_info> ScanScript(int count, int components)
+{
+    const int most = 1 + components * 63 * (1 + DeepestApproximation) + DeepestApproximation;
+    if (count < 1 + components || count > most)
+        throw std::invalid_argument("no progressive script has that many scans");
+    int extra = count - 1 - components;
+    std::vector<int> bands(static_cast<size_t>(components));
+    for (int& split : bands) {
+        split = 1 + std::min(62, extra);
+        extra -= split - 1;
+    }
+    std::vector<std::vector<int>> refinements;
+    for (const int split : bands)
+        refinements.emplace_back(static_cast<size_t>(split), 0);
+    for (std::vector<int>& component : refinements)
+        for (int& bits : component) {
+            bits = std::min(DeepestApproximation, extra);
+            extra -= bits;
+        }
+    std::vector<jpeg_scan_info> scans;
+    jpeg_scan_info scan{};
+    scan.comps_in_scan = components;
+    for (int c = 0; c < components; ++c)
+        scan.component_index[c] = c;
+    AddApproximationScans(scans, scan, extra);
+    scan.comps_in_scan = 1;
+    for (int c = 0; c < components; ++c) {
+        scan.component_index[0] = c;
+        const int split = bands[static_cast<size_t>(c)];
+        for (int band = 0; band < split; ++band) {
+            scan.Ss = band + 1;
+            scan.Se = band + 1 < split ? band + 1 : 63;
+            AddApproximationScans(scans, scan, refinements[static_cast<size_t>(c)][static_cast<size_t>(band)]);
+        }
+    }
+    return scans;
+}
+
 bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vector<unsigned char>& pixels)
 {
+    const std::vector<jpeg_scan_info> script =
+        options.scanCount > 0 ? ScanScript(options.scanCount, options.components) : std::vector<jpeg_scan_info>();
     FailingJpegErrors errors;
     jpeg_compress_struct compress;
     compress.err = jpeg_std_error(&errors.base);
@@ -71,6 +130,10 @@ bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vect
     compress.write_JFIF_header = options.jfifHeader ? TRUE : FALSE;
     if (options.progressive)
         jpeg_simple_progression(&compress);
+    if (!script.empty()) {
+        compress.scan_info = script.data();
+        compress.num_scans = static_cast<int>(script.size());
+    }
     jpeg_start_compress(&compress, TRUE);
     if (!options.exif.isEmpty())
         jpeg_write_marker(&compress, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(options.exif.constData()),

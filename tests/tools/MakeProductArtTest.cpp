@@ -11,9 +11,12 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "PictureDifference.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -93,6 +96,15 @@ std::string Describe(const QPoint& p)
 {
     return p.x() < 0 ? std::string("none") : "(" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ")";
 }
+
+// How far a committed picture may lie from what the generator draws on this CPU. Qt turns
+// premultiplied pixels into the file's straight colour with an approximate reciprocal on
+// CPUs with SSE4.1, which rounds partly transparent pixels one level apart from CPU to CPU
+// and from the plain path. Measured with every QT_NO_CPU_FEATURE setting that changes
+// Qt's paths, the committed pictures and the generator's never differed premultiplied;
+// one level more covers vector paths a CPU without them never takes. A picture edited by
+// hand or drawn by a changed generator lies tens of levels away somewhere.
+constexpr int QtRoundingLevels = 2;
 
 class MakeProductArtTest : public ::testing::Test
 {
@@ -268,11 +280,69 @@ TEST_F(MakeProductArtTest, CommittedPicturesAreWhatTheGeneratorDraws)
         SCOPED_TRACE(file.toStdString());
         const QImage mine(committed + QLatin1Char('/') + file);
         ASSERT_FALSE(mine.isNull());
-        EXPECT_TRUE(mine.convertToFormat(QImage::Format_ARGB32) == Generated(file).convertToFormat(QImage::Format_ARGB32));
+        const PictureDifference difference = PictureDifference::Between(mine, Generated(file));
+        EXPECT_LE(difference.largest, QtRoundingLevels) << "at " << Describe(difference.where);
     }
     QFile committedList(committed + QStringLiteral("/product.qrc")), generatedList(output->filePath(QStringLiteral("product.qrc")));
     ASSERT_TRUE(committedList.open(QIODevice::ReadOnly) && generatedList.open(QIODevice::ReadOnly));
     EXPECT_EQ(committedList.readAll(), generatedList.readAll());
+}
+
+// `edit` changes each pixel's straight colour in place.
+QImage Edited(const QImage& picture, const std::function<QRgb(const QImage&, int, int)>& edit)
+{
+    const QImage original = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage edited = original;
+    for (int y = 0; y < edited.height(); ++y)
+        for (int x = 0; x < edited.width(); ++x)
+            edited.setPixel(x, y, edit(original, x, y));
+    return edited;
+}
+
+int Lowered(int level)
+{
+    return level > 0 ? level - 1 : level;
+}
+
+TEST_F(MakeProductArtTest, ComparisonTakesAnotherCpusRoundingButCatchesSmallRealEdits)
+{
+    // Coloured, with soft edges and a flat inside: a recolouring and a move both show.
+    const QImage picture = Generated(QStringLiteral("icons/app_48.png"));
+    ASSERT_EQ(picture.size(), QSize(48, 48));
+    const struct
+    {
+        const char* name;
+        std::function<QRgb(const QImage&, int, int)> edit;
+        bool caught;
+    } cases[] = {
+        // What another CPU writes: #8080802A where this one writes #7F7F7F2A.
+        {"every partly transparent pixel a level darker",
+         [](const QImage& p, int x, int y) {
+             const QRgb c = p.pixel(x, y);
+             return qAlpha(c) == 0 || qAlpha(c) == 255 ? c
+                                                       : qRgba(Lowered(qRed(c)), Lowered(qGreen(c)), Lowered(qBlue(c)), qAlpha(c));
+         },
+         false},
+        {"three by three pixels touched up",
+         [](const QImage& p, int x, int y) {
+             const QRgb c = p.pixel(x, y);
+             const bool touched = std::abs(x - 24) <= 1 && std::abs(y - 24) <= 1;
+             return touched ? qRgba(qRed(c) ^ 0x20, qGreen(c), qBlue(c), qAlpha(c)) : c;
+         },
+         true},
+        {"moved a pixel right", [](const QImage& p, int x, int y) { return x == 0 ? 0u : p.pixel(x - 1, y); }, true},
+        {"recoloured, red for blue",
+         [](const QImage& p, int x, int y) {
+             const QRgb c = p.pixel(x, y);
+             return qRgba(qBlue(c), qGreen(c), qRed(c), qAlpha(c));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureDifference difference = PictureDifference::Between(Edited(picture, c.edit), picture);
+        EXPECT_EQ(difference.largest > QtRoundingLevels, c.caught) << difference.largest << " at " << Describe(difference.where);
+    }
 }
 
 } // namespace

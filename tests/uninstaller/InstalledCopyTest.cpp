@@ -1,37 +1,14 @@
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "InstalledLayout.h"
+#include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/InstallationRecord.h"
 
 namespace {
-
-// What a process printed and how it ended.
-struct Finished
-{
-    int exitCode = -2;
-    QString output;
-};
-
-Finished RunProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                    const QString& workingFolder = QString())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(workingFolder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
-            QString::fromLocal8Bit(process.readAll())};
-}
 
 // Every file and link below a folder, relative to it; folders only when empty ones are
 // not wanted.
@@ -49,30 +26,11 @@ QStringList FilesBelow(const QString& folder)
     return files;
 }
 
-// Installs this build into the sandbox's prefix; the prefix may be given relative to the
-// sandbox, and destdir (relative to the sandbox) stages the install as a package build does.
-Finished Install(const UninstallSandbox& sandbox, const QString& prefix = QStringLiteral("prefix"),
-                 const QString& destdir = QString())
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DESTDIR");
-    if (!destdir.isEmpty())
-        environment.insert("DESTDIR", sandbox.Path(destdir));
-    return RunProcess(OMBREL_CMAKE_COMMAND, {"--install", OMBREL_BUILD_DIR, "--prefix", prefix}, environment,
-                      sandbox.Path(""));
-}
-
 // The installed uninstaller, run without anyone to ask, in the sandbox's session with
 // the given variables changed.
-Finished Uninstall(const UninstallSandbox& sandbox, const QList<QPair<QString, QString>>& variables)
+FinishedProcess Uninstall(const UninstallSandbox& sandbox, const QList<QPair<QString, QString>>& variables)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"})
-        environment.insert(name, qEnvironmentVariable(name));
-    for (const auto& variable : variables)
-        environment.insert(variable.first, variable.second);
-    environment.insert("BREVANE_UNINSTALL_UNATTENDED", "1");
-    return RunProcess(sandbox.Path("prefix/bin/brevane-uninstall"), {"Ombrel"}, environment);
+    return RunInstalledUninstaller(sandbox, {"Ombrel"}, UnattendedEnvironment(variables));
 }
 
 // The real build installed into a fresh prefix, then the real uninstaller run against
@@ -82,7 +40,7 @@ TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
     UninstallSandbox sandbox;
     sandbox.MakeFile("outside/keep.txt");
 
-    const Finished install = Install(sandbox);
+    const FinishedProcess install = InstallBuild(sandbox);
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
     ASSERT_TRUE(sandbox.Exists("prefix/bin/brevane-uninstall"));
     // The program, and its launcher and icon where desktops look for them.
@@ -95,7 +53,7 @@ TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
     ASSERT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf"));
 
     // The uninstaller finds the record beside its own installation, whatever the session says.
-    const Finished uninstall = Uninstall(sandbox, {{"XDG_CONFIG_DIRS", sandbox.Path("outside")}});
+    const FinishedProcess uninstall = Uninstall(sandbox, {{"XDG_CONFIG_DIRS", sandbox.Path("outside")}});
 
     EXPECT_EQ(uninstall.exitCode, 0);
     EXPECT_TRUE(uninstall.output.contains("Uninstall: Uninstall Complete")) << uninstall.output.toStdString();
@@ -124,7 +82,7 @@ TEST(InstalledCopy, TheRecordListsEverythingTheInstallWrote)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UninstallSandbox sandbox;
-        const Finished install = Install(sandbox, c.prefixArgument, c.destdir);
+        const FinishedProcess install = InstallBuild(sandbox, c.prefixArgument, c.destdir);
         ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
         const QString prefix = c.prefix(sandbox);
         const QString staged = sandbox.Path(QString::fromLatin1(c.destdir)) + prefix;
@@ -143,13 +101,47 @@ TEST(InstalledCopy, TheRecordListsEverythingTheInstallWrote)
                                           "share/Caskel/Ombrel", "share/applications/ombrel.desktop",
                                           "share/icons/hicolor/128x128/apps/ombrel.png"}));
         QStringList files;
-        for (const QString& file : record.files)
+        for (const QString& file : record.files) {
             files.append(QDir(prefix).relativeFilePath(file));
+            // What each one is, for the uninstaller to tell it from what replaces it later.
+            EXPECT_TRUE(record.identities.value(file).contains(QRegularExpression("^(file|link) [0-9]+ [0-9a-f]{64}$")))
+                << file.toStdString();
+        }
         files.sort();
         QStringList installed = FilesBelow(target);
         installed.removeAll("etc/xdg/Caskel/Ombrel.conf");
         EXPECT_EQ(files, installed);
     }
+}
+
+// The install takes the program's own files from the data folder and leaves whatever else
+// lies there: what the benchmarks write (a texture of their own, a photo, a setting, an
+// output folder) and a stray file beside the factory settings. Run on a data folder of the
+// sandbox's with the install's own step.
+TEST(InstalledCopy, TheInstallShipsTheProgramsDataAlone)
+{
+    UninstallSandbox sandbox;
+    const QStringList programData = {"AboutBox/Credits.txt",        "ColorFilm/Neutral.f1s",
+                                     "Textures/Frames/Grunge.png",  "Textures/LICENSE.txt",
+                                     "Textures/Light Leaks/Red Edge.jpg", "Textures/Papers/Fine Paper.jpg",
+                                     "Textures/Stains/Coffee Rings.jpg"};
+    for (const QString& file : programData)
+        sandbox.MakeFile("data/" + file);
+    for (const char* stray : {"Textures/bench/paper.jpg", "busy24.jpg", "busy.f1s", "out/busy24.jpg",
+                              "ColorFilm/notes.txt", "Textures/Frames/Grunge.png~"})
+        sandbox.MakeFile(QStringLiteral("data/") + stray);
+
+    const FinishedProcess install = RunProcess(
+        OMBREL_CMAKE_COMMAND,
+        {"-DOMBREL_DATA_SOURCE=" + sandbox.Path("data"), "-DOMBREL_DATA_DESTINATION=lib/Caskel/Ombrel/data",
+         "-DCMAKE_INSTALL_PREFIX=" + sandbox.Path("prefix"), "-P", OMBREL_INSTALL_DATA_SCRIPT},
+        QProcessEnvironment::systemEnvironment());
+
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    QStringList expected = programData;
+    expected.sort();
+    EXPECT_EQ(FilesBelow(sandbox.Path("prefix/lib/Caskel/Ombrel/data")).join('\n').toStdString(),
+              expected.join('\n').toStdString());
 }
 
 // The real uninstaller among neighbours and traps: another program beside the
@@ -159,7 +151,7 @@ TEST(InstalledCopy, TheRecordListsEverythingTheInstallWrote)
 TEST(InstalledCopy, UninstallLeavesEverythingElseAlone)
 {
     UninstallSandbox sandbox;
-    const Finished install = Install(sandbox);
+    const FinishedProcess install = InstallBuild(sandbox);
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
     InstallNeighbours(sandbox);
     sandbox.MakeLink("prefix/lib/Caskel/Ombrel/data/Photos", sandbox.Path("home/.local/share/Photos"));
@@ -178,7 +170,7 @@ TEST(InstalledCopy, UninstallLeavesEverythingElseAlone)
     ASSERT_TRUE(crafted.Write(sandbox.Path("outside/xdg")));
     const QStringList before = sandbox.Snapshot();
 
-    const Finished uninstall = Uninstall(
+    const FinishedProcess uninstall = Uninstall(
         sandbox, {{"XDG_DATA_DIRS", sandbox.Path("outside/share")}, {"XDG_CONFIG_DIRS", sandbox.Path("outside/xdg")}});
 
     EXPECT_EQ(uninstall.exitCode, 0);

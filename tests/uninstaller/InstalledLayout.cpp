@@ -71,6 +71,14 @@ void InstallOmbrel(const UninstallSandbox& sandbox)
         installedFiles.append(shortcut.link);
     for (const char* file : OtherInstalledFiles)
         installedFiles.append(file);
+    // The shared data files the install wrote (those the uninstall removes); the rest
+    // there is the site's own.
+    for (const PlaceAfterUninstall& place : PlacesAfterUninstall()) {
+        const QString path = QString::fromLatin1(place.path);
+        if (path.startsWith(QLatin1String("prefix/share/Caskel/Ombrel/")) && !path.endsWith(QLatin1Char('/'))
+            && !place.stays)
+            installedFiles.append(path);
+    }
     InstallationRecord record = OmbrelRecord(sandbox, installedFiles);
     for (const Shortcut& shortcut : Shortcuts)
         record.shortcuts.append({shortcut.name, sandbox.Path(shortcut.link)});

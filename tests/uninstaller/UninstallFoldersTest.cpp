@@ -5,8 +5,7 @@
 namespace {
 
 // The uninstaller knows its installation by where it lies, not by the session's
-// variables: installed, its prefix is above its program folder; anywhere else it is the
-// prefix the build installs into.
+// variables: installed, its prefix is above its program folder; anywhere else it has none.
 TEST(UninstallFolders, ThePrefixIsWhereTheUninstallerIsInstalled)
 {
     struct Case
@@ -18,13 +17,13 @@ TEST(UninstallFolders, ThePrefixIsWhereTheUninstallerIsInstalled)
         {"/usr/local/lib/Caskel/Ombrel", "/usr/local"},
         {"/usr/lib/Caskel/Ombrel/", "/usr"},
         {"/home/ann/opt/lib/Caskel/Ombrel", "/home/ann/opt"},
-        {"/work/build/src/uninstaller", "/configured"},
-        {"/opt/lib/Caskel/Vellum", "/configured"},
-        {"/opt/xlib/Caskel/Ombrel", "/configured"},
-        {"/lib/Caskel/Ombrel", "/configured"},
+        {"/work/build/src/uninstaller", ""},
+        {"/opt/lib/Caskel/Vellum", ""},
+        {"/opt/xlib/Caskel/Ombrel", ""},
+        {"/lib/Caskel/Ombrel", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UninstallFolders::PrefixOf(c.programFolder, "/configured"), c.prefix) << c.programFolder;
+        EXPECT_EQ(UninstallFolders::PrefixOf(c.programFolder), c.prefix) << c.programFolder;
 }
 
 // Where the install of a prefix wrote its record, as the install decides it.

@@ -83,7 +83,13 @@ TEST(UninstallerProgram, AnsweringYesUninstallsTheFirstArgumentsProduct)
     ASSERT_EQ(dialogs.boxes.size(), 2);
     EXPECT_EQ(dialogs.boxes[1].kind, "information");
     EXPECT_EQ(dialogs.boxes[1].title, "Uninstall");
-    EXPECT_EQ(dialogs.boxes[1].text, "Uninstall Complete");
+    // Every file deleted outside the program folder is named.
+    const QString removed = dialogs.boxes[1].text.section("\n\nDeleted outside the program folder:\n", 1);
+    EXPECT_TRUE(dialogs.boxes[1].text.startsWith("Uninstall Complete\n\n")) << dialogs.boxes[1].text.toStdString();
+    for (const char* file : {"prefix/bin/brevane-uninstall", "prefix/lib/Brevane/Quindle 3/ombrel-only.so",
+                             "prefix/lib/Brevane/Trundel/trundel.so", "prefix/lib/Editor/Plug-ins/Ombrel/ombrel-plugin.so"})
+        EXPECT_TRUE(removed.contains(QStringLiteral("\u2022 ") + sandbox.Path(file))) << file;
+    EXPECT_FALSE(removed.contains("lib/Caskel/Ombrel/"));
     EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel"));
     EXPECT_TRUE(sandbox.Exists("prefix/lib/Brevane/Quindle 3/vellum-only.so"));
 }
@@ -110,22 +116,32 @@ TEST(UninstallerProgram, FinalMessageListsTheStepsThatFailed)
                        "prefix %3\n"
                        "\u2022 Shortcuts: refused to delete '%2': it contains \"..\"")
             .arg(sandbox.Path("home"), sandbox.Path("prefix/lib/../../outside/keep.txt"), sandbox.Path("prefix"));
-    EXPECT_EQ(dialogs.boxes[1].text, expected);
+    EXPECT_TRUE(dialogs.boxes[1].text.startsWith(expected + "\n\nDeleted outside the program folder:\n"))
+        << dialogs.boxes[1].text.toStdString();
     EXPECT_TRUE(sandbox.Exists("outside/keep.txt"));
     // The other steps went on.
     EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall"));
 }
 
-TEST(UninstallerProgram, ALongQuestionIsCutToItsBuffer)
+// A name with no record beside this uninstaller is no product installed here, however
+// long: nobody is asked to remove it.
+TEST(UninstallerProgram, AProductWithoutARecordIsNotInstalledHere)
 {
     UninstallSandbox sandbox;
-    RecordingUninstallerDialogs dialogs(false);
+    InstallOmbrel(sandbox);
+    const QStringList before = sandbox.Snapshot();
+    for (const QString& product : {QStringLiteral("NoSuchProduct"), QString(2000, 'x')}) {
+        RecordingUninstallerDialogs dialogs;
 
-    RunUninstaller(sandbox, {Program, QString(2000, 'x')});
+        EXPECT_EQ(RunUninstaller(sandbox, {Program, product}), UninstallerProgram::NotInstalled);
 
-    ASSERT_EQ(dialogs.boxes.size(), 1);
-    EXPECT_EQ(dialogs.boxes[0].text.size(), 1023);
-    EXPECT_TRUE(dialogs.boxes[0].text.startsWith("Are you sure you want to uninstall xxx"));
+        ASSERT_EQ(dialogs.boxes.size(), 1);
+        EXPECT_EQ(dialogs.boxes[0].kind, "error");
+        EXPECT_TRUE(dialogs.boxes[0].text.startsWith(product + " is not installed here: "))
+            << dialogs.boxes[0].text.left(100).toStdString();
+        EXPECT_TRUE(dialogs.boxes[0].text.endsWith("Nothing was removed."));
+    }
+    EXPECT_EQ(sandbox.Snapshot(), before);
 }
 
 } // namespace

@@ -138,7 +138,8 @@ void LayerCompositionControl::UpdateControls()
     layerIndexCombo->clear();
     for (int i = 0; i < int(composition.layers.size()); ++i)
         layerIndexCombo->addItem(tr("Layer %1").arg(i), i);
-    layerIndexCombo->addItem(tr("New Layer"), NewLayerData);
+    if (composition.HasRoomForLayer())
+        layerIndexCombo->addItem(tr("New Layer"), NewLayerData);
     const SingleLayer* layer = CurrentLayer();
     if (!layer)
         return;

@@ -170,6 +170,7 @@ void FilterDialog::UpdateForNewImage(int previousImage, int newImage)
             CurrentParameters().insert(ParameterCodes::SettingModified, false);
             CopyCurrentParametersToControls();
             UpdateWindowTitle();
+            TakeUpUndoHistoryOf(previousImage, newImage);
         } else {
             host->SetCurrentImage(previousImage, true);
         }
@@ -317,6 +318,20 @@ void FilterDialog::AddStepToUndoStack()
     undo.Add(CurrentParameters());
 }
 
+void FilterDialog::TakeUpUndoHistoryOf(int previousImage, int newImage)
+{
+    // The same photo loaded again keeps its history as it is.
+    if (previousImage == newImage)
+        return;
+    // Undo gives a photo back its own earlier values, never those of the photo shown
+    // before it.
+    undoOfOtherPhotos.insert(previousImage, undo);
+    undo = undoOfOtherPhotos.take(newImage);
+    // Where the photo stands now, which may have changed while it was not shown (a change
+    // made with it among the selected photos, say).
+    undo.Resume(CurrentParameters());
+}
+
 void FilterDialog::Undo()
 {
     if (const ParameterMap* step = undo.Undo())
@@ -455,6 +470,19 @@ void FilterDialog::SetSpaceKeyDown(bool down)
         application->spaceKeyDown = down;
 }
 
+// Enter in a field (a number, a name, a check box) only takes what was typed there. A
+// dialog would press its default button with it: a value typed and entered would end the
+// window and render every photo. OK, or Enter while a button has the focus (the button
+// takes that key itself), ends it.
+void FilterDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    RunnableFilterDialog::keyPressEvent(event);
+}
+
 bool FilterDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
@@ -465,7 +493,7 @@ bool FilterDialog::eventFilter(QObject* watched, QEvent* event)
     stroke.key = key->key();
     stroke.modifiers = key->modifiers();
     stroke.autoRepeat = key->isAutoRepeat();
-    stroke.receiver = ClassifyKeyReceiver(watched, previewArea ? previewArea->View() : nullptr);
+    stroke.receiver = ClassifyKeyReceiver(watched, previewArea ? previewArea->View() : nullptr, this);
     const PreviewKeyCommand command = PreviewKeyCommandFor(stroke);
     RunKeyCommand(command, key);
     return ConsumesKey(command);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bridge/RunnableFilterDialog.h"
-#include "dialog/RedrawReason.h"
+#include "dialog/preview/RedrawReason.h"
 #include "dialog/core/ParameterUndoStack.h"
 #include "dialog/core/PreviewArea.h"
 #include "dialog/core/RedrawSchedule.h"
@@ -125,6 +125,7 @@ public:
     void BuildParameterPanel(const std::vector<PanelPage>& pages, const char* context);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     // The window of the film dialogs; the product dialog replaces it.
     virtual void CreateLayout();
@@ -154,6 +155,10 @@ public:
     bool PartOfWindow(const QWidget* area) const;
     // 800 x 600 at (100, 100), or where the window was when its screens are all still there.
     void RestoreWindowGeometry();
+    // The group below "FilterDialog" that keeps this window's place and size: the film
+    // windows keep theirs per filter, so that a film window, wide for its panels, never
+    // hands its shape to the camera, nor one film window to the other.
+    virtual QString WindowGeometryGroup() const;
 
     // Set until the first heartbeat of any filter dialog of the process, which makes the
     // host's current photo the dialog's.
@@ -247,6 +252,9 @@ protected:
     void RenderThumbnail();
 
     void SelectTool(ToolMode tool);
+    // Makes newImage's undo history the one in use, keeping previousImage's, and records
+    // where newImage stands as its newest step.
+    void TakeUpUndoHistoryOf(int previousImage, int newImage);
     // Loads an undo step and restores the modified flag it was recorded with.
     void LoadUndoStep(const ParameterMap& step);
     // Points the settings tree of the current setting at it, 100 ms from now: an unmodified
@@ -312,6 +320,8 @@ protected:
     QTimer redrawTimer;
     RedrawSchedule redraw;
     bool copyingToControls = false;
+    // The history of the photo shown; the other photos' histories by photo id.
     ParameterUndoStack undo;
+    QMap<int, ParameterUndoStack> undoOfOtherPhotos;
     bool undoRedoInProgress = false;
 };

@@ -18,7 +18,7 @@
 #include "dialog/navigator/ThumbnailWidget.h"
 #include "dialog/preview/Preview.h"
 #include "dialog/preview/PreviewView.h"
-#include "dialog/preview/ScenePreviewArea.h"
+#include "dialog/core/ScenePreviewArea.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "dialog/toolbar/CustomButton.h"
 #include "dialog/toolbar/ZoomLineEdit.h"

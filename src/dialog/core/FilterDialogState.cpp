@@ -66,10 +66,17 @@ bool FilterDialog::PartOfWindow(const QWidget* area) const
     return area && area->window() == this;
 }
 
+QString FilterDialog::WindowGeometryGroup() const
+{
+    return FilterClassName();
+}
+
 void FilterDialog::SaveWindowGeometry()
 {
     QSettings settings;
     settings.beginGroup(PreferenceKeys::FilterDialogGroup);
+    if (!WindowGeometryGroup().isEmpty())
+        settings.beginGroup(WindowGeometryGroup());
     settings.setValue(ScreensKey, WriteSavedScreens(CurrentAvailableScreenAreas()));
     settings.setValue(GeometryKey, saveGeometry());
 }
@@ -80,6 +87,8 @@ void FilterDialog::RestoreWindowGeometry()
     move(DefaultWindowPosition);
     QSettings settings;
     settings.beginGroup(PreferenceKeys::FilterDialogGroup);
+    if (!WindowGeometryGroup().isEmpty())
+        settings.beginGroup(WindowGeometryGroup());
     // A screen unplugged or made smaller since: the saved place might be out of sight.
     if (!settings.contains(ScreensKey)
         || !SavedScreensStillFit(settings.value(ScreensKey).toByteArray(), CurrentAvailableScreenAreas()))

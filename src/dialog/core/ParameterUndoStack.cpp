@@ -1,5 +1,17 @@
 #include "dialog/core/ParameterUndoStack.h"
 
+#include "parameters/ParameterCodes.h"
+
+namespace {
+
+ParameterMap WithoutModifiedMark(ParameterMap state)
+{
+    state.remove(ParameterCodes::SettingModified);
+    return state;
+}
+
+} // namespace
+
 const ParameterMap* ParameterUndoStack::Current() const
 {
     if (index < 0 || index >= steps.size())
@@ -34,4 +46,13 @@ const ParameterMap* ParameterUndoStack::Redo()
         return nullptr;
     --index;
     return Current();
+}
+
+void ParameterUndoStack::Resume(const ParameterMap& state)
+{
+    if (const ParameterMap* current = Current()) {
+        if (WithoutModifiedMark(*current) == WithoutModifiedMark(state))
+            return;
+    }
+    Add(state);
 }

@@ -1,6 +1,7 @@
 #include "dialog/core/PreviewKeyCommand.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -76,10 +77,16 @@ PreviewKeyCommand ReleaseCommand(const KeyStroke& stroke)
 
 } // namespace
 
-KeyReceiver ClassifyKeyReceiver(const QObject* receiver, const QObject* previewView)
+KeyReceiver ClassifyKeyReceiver(const QObject* receiver, const QObject* previewView, const QWidget* window)
 {
     if (!receiver || !receiver->isWidgetType())
         return KeyReceiver::NotAWidget;
+    // The filter sees the keys of the whole program. A dialog over the window (its file
+    // list, the completion list that pops up over its path field) is no place for them,
+    // whatever kind of widget takes them there.
+    const QWidget* home = static_cast<const QWidget*>(receiver)->window();
+    if (!window || home != window || QApplication::activeWindow() != window)
+        return KeyReceiver::AnotherWindow;
     if (previewView && receiver == previewView)
         return KeyReceiver::PreviewView;
     // Every spin box is a place to type numbers, decimal points included.
@@ -94,7 +101,7 @@ KeyReceiver ClassifyKeyReceiver(const QObject* receiver, const QObject* previewV
 
 PreviewKeyCommand PreviewKeyCommandFor(const KeyStroke& stroke)
 {
-    if (stroke.receiver == KeyReceiver::NotAWidget)
+    if (stroke.receiver == KeyReceiver::NotAWidget || stroke.receiver == KeyReceiver::AnotherWindow)
         return PreviewKeyCommand::Pass;
     if (stroke.autoRepeat)
         return SwallowsRepeat(stroke) ? PreviewKeyCommand::Swallow : PreviewKeyCommand::Pass;

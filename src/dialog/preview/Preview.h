@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QVariant>
 
-#include "dialog/SplitMode.h"
+#include "dialog/preview/SplitMode.h"
 #include "dialog/preview/DropShadow.h"
 #include "dialog/preview/PreviewErrorException.h"
 #include "dialog/preview/TileRenderer.h"

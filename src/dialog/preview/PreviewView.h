@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "dialog/RedrawReason.h"
+#include "dialog/preview/RedrawReason.h"
 
 class IHostAdapter;
 class Preview;

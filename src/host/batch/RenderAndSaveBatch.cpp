@@ -8,8 +8,8 @@
 #include "application/assertions/ReportAssertionFailure.h"
 #include "bridge/IGeneralFilter.h"
 #include "host/StandaloneHostAdapter.h"
+#include "host/batch/BatchProgress.h"
 #include "host/batch/BatchReportDialog.h"
-#include "host/window/MainWindow.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "output/ImageRecord.h"
@@ -57,20 +57,20 @@ void ReportRenderFailure(StandaloneHostAdapter& host, BVResult result)
 
 } // namespace
 
-BVResult RenderAndSaveBatch(StandaloneHostAdapter& host, MainWindow& window, IGeneralFilter& filter)
+BVResult RenderAndSaveBatch(StandaloneHostAdapter& host, BatchProgress& progress, IGeneralFilter& filter)
 {
     host.errorLog.clear();
     BVResult result = BVResult::Success;
-    window.SetFileCount(host.GetImageCount());
+    progress.SetFileCount(host.GetImageCount());
     // The list as it stands now: a photo that fails to load leaves it on the way.
     const QList<int> ids = host.GetImageIds();
     for (int i = 0; i < ids.size(); ++i) {
-        window.SetFilesProcessed(i);
+        progress.SetFilesProcessed(i);
         // A photo that cannot be loaded has been dropped from the list with its line.
         if (!host.SetCurrentImage(ids.at(i), false))
             continue;
         const ImageRecord record = host.GetImageRecord(ids.at(i));
-        window.SetCurrentFileName(QFileInfo(record.fileName).fileName());
+        progress.SetCurrentFileName(QFileInfo(record.fileName).fileName());
         filter.LoadSetting(record.parameters);
         result = filter.RenderFullImage();
         if (result == BVResult::Aborted)
@@ -80,8 +80,8 @@ BVResult RenderAndSaveBatch(StandaloneHostAdapter& host, MainWindow& window, IGe
         else
             ReportRenderFailure(host, result);
     }
-    window.SetRenderProgress(1.0);
-    window.SetFilesProcessed(host.GetImageCount());
+    progress.SetRenderProgress(1.0);
+    progress.SetFilesProcessed(host.GetImageCount());
     if (!host.errorLog.isEmpty()) {
         BatchReportDialog report(QApplication::activeWindow(), host.errorLog);
         report.exec();

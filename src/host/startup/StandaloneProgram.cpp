@@ -1,16 +1,32 @@
 #include "host/startup/StandaloneProgram.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
 #include <cstdio>
 #include <memory>
 
 #include "application/HostDialogService.h"
 #include "host/StandaloneHostApplication.h"
+#include "host/startup/CommandLineOptions.h"
 #include "host/startup/PhotoIntake.h"
 #include "host/startup/ScreenshotWhenSettled.h"
 #include "host/window/ProductMainWindow.h"
 
 namespace {
+
+QString ProgramName(char** argv)
+{
+    return QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+}
+
+QStringList RawArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
 
 // The application object and its main window, taken down in that order: the window
 // first, while the application (and the host the window points to) still exists.
@@ -32,13 +48,17 @@ int RunProgram(Program& program, int& argc, char** argv)
 {
     program.application = std::make_unique<StandaloneHostApplication>(argc, argv);
     StandaloneHostApplication& application = *program.application;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QTextStream err(stderr);
+    if (const std::optional<int> refused = RefuseUnknownOptions(arguments, ProgramName(argv), err))
+        return *refused;
     program.window = std::make_unique<ProductMainWindow>(&application.hostAdapter);
     ProductMainWindow& window = *program.window;
     application.SetMainWindow(&window);
     // The end of the launch's one run ends the program.
     QObject::connect(&window.RunStates(), &QStateMachine::finished, &application, &QCoreApplication::quit);
 
-    TakeCommandLine(QCoreApplication::arguments().mid(1), window);
+    TakeCommandLine(arguments, window);
     if (window.IsAnotherInstanceRunning())
         return 0;
     ScreenshotWhenSettled::StartIfAsked(&application);
@@ -60,6 +80,9 @@ void ShowStartupFailure(const Program& program)
 
 int RunStandaloneProgram(int& argc, char** argv)
 {
+    QTextStream out(stdout);
+    if (const std::optional<int> answered = AnswerInformationOptions(RawArguments(argc, argv), ProgramName(argv), out))
+        return *answered;
     Program program;
     try {
         return RunProgram(program, argc, argv);

@@ -3,8 +3,9 @@
 // The stand-alone program from its application object to its end: the main window takes
 // the command line's photos, a second start hands them to the instance that runs already
 // and ends, and otherwise the event loop runs the one filter run of the launch. Returns
-// the exit code: 0 after a run or a hand-over, -1 after a failure at start-up (shown in a
-// box titled with the publisher's name while the application object exists).
+// the exit code: 0 after a run or a hand-over, and after --help or --version; 2 for an
+// unknown option (see CommandLineOptions); -1 after a failure at start-up (shown in a box
+// titled with the publisher's name while the application object exists).
 //
 // The dialogs each filter type runs in must be registered before.
 int RunStandaloneProgram(int& argc, char** argv);

@@ -42,6 +42,9 @@ MainWindow::MainWindow(StandaloneHostAdapter* adapter) : hostAdapter(adapter)
     setWindowTitle(BaseGraphicsApplication::ProductName());
     clientCheckTimer.setInterval(ClientCheckMilliseconds);
     connect(&clientCheckTimer, &QTimer::timeout, this, &MainWindow::CheckForClients);
+    // A child by name, so that a test can see a retry that found no dialog come and go.
+    handOverRetryTimer.setParent(this);
+    handOverRetryTimer.setObjectName(QStringLiteral("handOverRetryTimer"));
     handOverRetryTimer.setSingleShot(true);
     handOverRetryTimer.setInterval(HandOverRetryMilliseconds);
     connect(&handOverRetryTimer, &QTimer::timeout, this, &MainWindow::sendFilesToHostAdapter);
@@ -182,13 +185,14 @@ void MainWindow::ShowRunFailure(const QString& text)
 
 bool MainWindow::IsAnotherInstanceRunning()
 {
-    // The running instance has a working folder of its own: relative names would not reach
-    // the same files there. Its search looks through the folders, where the user sees it.
-    QStringList handedOver;
+    // Named from where the program was started: the running instance has a working folder
+    // of its own, and a photo's record, its caption's tip and the messages name it whole
+    // wherever they are read. The search looks through the folders where the user sees it.
+    QStringList absolutePaths;
     for (const QString& path : commandLinePaths)
-        handedOver << QFileInfo(path).absoluteFilePath();
+        absolutePaths << QFileInfo(path).absoluteFilePath();
     singleInstance = std::make_unique<SingleInstance>(SingleInstance::Key());
-    switch (singleInstance->Claim(handedOver)) {
+    switch (singleInstance->Claim(absolutePaths)) {
     case SingleInstance::Role::First:
         clientCheckTimer.start();
         break;
@@ -198,7 +202,7 @@ bool MainWindow::IsAnotherInstanceRunning()
         singleInstance.reset();
         break;
     }
-    TakeNamedPaths(commandLinePaths);
+    TakeNamedPaths(absolutePaths);
     commandLinePaths.clear();
     return false;
 }

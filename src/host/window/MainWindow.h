@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "host/batch/BatchProgress.h"
 #include "output/ProgressAbortDelegate.h"
 
 class QLabel;
@@ -27,7 +28,7 @@ class StandaloneHostAdapter;
 // holds this instance's place in the single-instance hand-over.
 //
 // Everything runs on the GUI thread.
-class MainWindow : public QMainWindow, public ProgressAbortDelegate
+class MainWindow : public QMainWindow, public ProgressAbortDelegate, public BatchProgress
 {
     Q_OBJECT
 
@@ -56,10 +57,10 @@ public:
 
     // The batch's displays: how many photos it holds (the file counter shows only for
     // more than one), how many are done, which one renders and how far it has come.
-    void SetFileCount(int count);
-    void SetFilesProcessed(int count);
-    void SetCurrentFileName(const QString& fileName);
-    void SetRenderProgress(double fraction);
+    void SetFileCount(int count) override;
+    void SetFilesProcessed(int count) override;
+    void SetCurrentFileName(const QString& fileName) override;
+    void SetRenderProgress(double fraction) override;
 
     // The host's abort and progress services of the batch's renders.
     bool IsAborted() override { return cancelRequested; }

@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "platform/CompositingManagerRunning.h"
+#include "application/display/CompositingManagerRunning.h"
 
 bool DesktopShowsThrough()
 {

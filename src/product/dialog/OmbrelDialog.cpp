@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -292,15 +293,31 @@ void OmbrelDialog::UpdateForNewImage(int previousImage, int newImage)
 
 // ---- Closing ----
 
+bool OmbrelDialog::MayDiscardChanges()
+{
+    if (!unsavedChanges || Host()->GetImageCount() == 0)
+        return true;
+    const QMessageBox::StandardButton answer = HostDialogService::Current().AskWarning(
+        this, BaseGraphicsApplication::ProductName(), tr("Some changes have not been saved and will be discarded."),
+        QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    return answer == QMessageBox::Discard;
+}
+
+void OmbrelDialog::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close (its title bar, Alt+F4) ends the run as Exit does, so it
+    // asks the same question first; a window already hidden has nothing left to ask about.
+    if (isVisible() && !MayDiscardChanges()) {
+        event->ignore();
+        return;
+    }
+    ColorFilmDialog::closeEvent(event);
+}
+
 void OmbrelDialog::OnDone()
 {
-    if (unsavedChanges && Host()->GetImageCount() != 0) {
-        const QMessageBox::StandardButton answer = HostDialogService::Current().AskWarning(
-            this, BaseGraphicsApplication::ProductName(), tr("Some changes have not been saved and will be discarded."),
-            QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (answer != QMessageBox::Discard)
-            return;
-    }
+    if (!MayDiscardChanges())
+        return;
     emit rerunFilterComingSoon();
     // Stored as on acceptance, but the run counts as cancelled: the program ends without
     // the batch a film window's OK starts.

@@ -18,6 +18,7 @@ class PartialSettingsThumbnailsWidget;
 class PhotoSearchRun;
 struct PhotoSearchResult;
 class QAction;
+class QCloseEvent;
 class QHelpEvent;
 class QTreeWidgetItem;
 class RSSFeed;
@@ -34,9 +35,10 @@ class myPushButton;
 //
 // The user moves the camera by dragging its picture, resizes it by dragging the grip in its
 // bottom-right corner and maximises it with the size key or a double click ("WindowsState"
-// remembers which). Closing it (Exit, Escape) ends the program's run, after a question when
-// changes were not saved. Where the desktop cannot show through a window (X11 without a
-// compositing manager, the offscreen platform) the camera stands on an opaque background.
+// remembers which). Closing it (Exit, Escape, the window manager's close) ends the program's
+// run, after a question when changes were not saved. Where the desktop cannot show through
+// a window (X11 without a compositing manager, the offscreen platform) the camera stands on
+// an opaque background.
 //
 // Everything runs on the GUI thread.
 class OmbrelDialog : public ColorFilmDialog
@@ -56,6 +58,8 @@ public:
     void UpdateDependentControls(int, QVariant) override {}
     // The saved window state, without what the camera cannot show or undo.
     void RestoreDialogState(QString lastMode) override;
+    // The camera keeps its place in the filter dialogs' own group, where it always has.
+    QString WindowGeometryGroup() const override { return QString(); }
     // The carousels' preset previews first; the strip's photos when none is pending.
     void RenderNextThumbnail() override;
     // New photos start with the current parameters, or a random combination when the user
@@ -96,6 +100,7 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -114,6 +119,9 @@ protected:
     // The strip, the preview and the carousels follow the camera frame's windows.
     void PlaceAreas();
 
+    // Whether closing may go on: true when nothing unsaved would be lost or the user chose
+    // to discard it.
+    bool MayDiscardChanges();
     // Runs a save or upload dialog for the selected photos; one that processed every
     // photo clears the unsaved-changes flag.
     void RunOutputDialog(OutputDialogs::Kind kind, QWidget* parent);

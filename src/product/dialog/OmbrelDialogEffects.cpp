@@ -50,6 +50,8 @@ void OmbrelDialog::OnRandomClicked(bool)
     CopyCurrentParametersToControls();
     UpdateWindowTitle();
     TriggerRedraw(RedrawViewChanged);
+    // A draw the user does not like is taken back with undo, as a chosen preset is.
+    AddStepToUndoStack();
     unsavedChanges = true;
 }
 

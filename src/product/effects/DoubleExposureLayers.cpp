@@ -16,6 +16,8 @@ QString DoubleExposureLayers(const QStringList& photoPaths)
     LayerComposition layers;
     layers.Clear();
     for (const QString& path : photoPaths) {
+        if (!layers.HasRoomForLayer())
+            break;
         layers.AddLayer();
         SingleLayer& layer = *layers.GetLayer(int(layers.layers.size()) - 1);
         layer.SetTextureFile(QDir::fromNativeSeparators(path));

@@ -7,7 +7,8 @@
 // ('MEly'), whose value is the text of a layer composition.
 
 // One visible layer per photo, in the order given, each at a quarter opacity and never
-// turned to the photo's orientation; paths are written with "/" separators.
+// turned to the photo's orientation; paths are written with "/" separators. Photos past
+// the composition's layer limit are left out.
 QString DoubleExposureLayers(const QStringList& photoPaths);
 
 // The text of an empty composition: no double exposure.

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
@@ -19,6 +18,7 @@
 #include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "parameters/PreferenceKeys.h"
+#include "product/save/DefaultSaveFolder.h"
 #include "product/save/SavePresetRule.h"
 
 namespace {
@@ -58,6 +58,9 @@ SaveDialog::SaveDialog(QWidget* parent, const QList<int>& selectedIds)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
       RenderAndSaveToDiskDelegate(nullptr, QString(), QString()), selectedIds(selectedIds)
 {
+    // Nothing here reads a written file before the run ends: each is written while the
+    // next photo renders.
+    writeBehind = true;
     setWindowTitle(BaseGraphicsApplication::ProductName() + tr(": Save To Disk"));
     CreateControls();
     CreateLayout();
@@ -186,8 +189,7 @@ void SaveDialog::ReadSettings()
     const bool sameFolder = settings.value(SaveToOriginalFolderKey, false).toBool();
     sameFolderRadio->setChecked(sameFolder);
     otherFolderRadio->setChecked(!sameFolder);
-    saveFolder = settings.value(SaveFolderKey, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + '/')
-                     .toString();
+    saveFolder = settings.value(SaveFolderKey, DefaultSaveFolder() + '/').toString();
     folderEdit->setText(QDir::toNativeSeparators(DisplayFolder(saveFolder)));
     suffixEdit->setText(settings.value(SaveFileSuffixKey, DefaultSuffix()).toString());
     sizeCombo->setCurrentIndex(settings.value(SaveSizeIndexKey, 0).toInt());

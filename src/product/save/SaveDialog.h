@@ -51,7 +51,6 @@ public:
     bool BeginRendering(const QStringList& files) override;
     void BeginFile(int index, const QString& path, const ParameterMap& parameters) override;
     int GetOutputSize() override;
-    void SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override;
     void EndRendering(QString& messages) override;
 
 public slots:
@@ -98,6 +97,4 @@ private:
     QLabel* progressLabel = nullptr;
     QProgressBar* progressBar = nullptr;
     bool cancelRequested = false;
-    // Photos of the running save written without a failure.
-    int writtenCount = 0;
 };

@@ -17,6 +17,7 @@
 #include "dialog/selection/SelectingFiles.h"
 #include "output/IHostAdapter.h"
 #include "output/RenderAndSaveToDisk.h"
+#include "product/save/DefaultSaveFolder.h"
 #include "product/save/SaveDialog.h"
 #include "product/save/SaveSummaryWindow.h"
 
@@ -55,15 +56,16 @@ void SaveDialog::OnSaveClicked(bool)
     SaveSettings();
     // The folder without its trailing "/": output names add their own.
     outputFolder = sameFolderRadio->isChecked() ? QString() : QDir::cleanPath(saveFolder);
+    if (!outputFolder.isEmpty())
+        MakeDefaultSaveFolderIfMissing(outputFolder);
     suffix = suffixEdit->text();
-    writtenCount = 0;
     SetRunning(true);
     const QList<int> ids = selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
     const BVResult result = RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
     SetRunning(false);
     // The last render's result alone would call a save good whose earlier photos failed:
     // the window closes as done only when every chosen photo was written.
-    if (result == BVResult::Success && writtenCount == ids.size())
+    if (result == BVResult::Success && WrittenCount() == ids.size())
         accept();
     else if (cancelRequested)
         QDialog::reject();
@@ -142,19 +144,11 @@ int SaveDialog::GetOutputSize()
     return sizeCombo->currentData().toInt();
 }
 
-void SaveDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages)
-{
-    const int lengthBefore = messages.size();
-    RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
-    // Every way of not writing the photo leaves a line.
-    if (result == BVResult::Success && messages.size() == lengthBefore)
-        ++writtenCount;
-}
-
 void SaveDialog::EndRendering(QString& messages)
 {
     RenderAndSaveToDiskDelegate::EndRendering(messages);
-    progressBar->setValue(progressBar->maximum());
+    // The bar ends at what was written: full only when every photo was, empty when none.
+    progressBar->setValue(ProgressPerPhoto * WrittenCount());
     if (!messages.isEmpty())
         ShowSummary(messages);
 }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <boost/make_shared.hpp>
+#include <map>
 
 #include "render/layers/TexturesFolder.h"
 
@@ -43,6 +44,11 @@ void LayerComposition::AddLayer()
     currentLayer = static_cast<int>(layers.size()) - 1;
 }
 
+bool LayerComposition::HasRoomForLayer() const
+{
+    return layers.size() < static_cast<std::size_t>(MaxLayerCount);
+}
+
 boost::shared_ptr<SingleLayer>& LayerComposition::GetLayer(int index)
 {
     return layers.at(static_cast<std::size_t>(index));
@@ -69,7 +75,7 @@ void LayerComposition::FromString(const QString& text)
     }
     QStringList fields = text.split(Separator(), Qt::KeepEmptyParts);
     const int count = TakeIntField(fields, 0);
-    if (count < 1) {
+    if (count < 1 || count > MaxLayerCount) {
         Clear();
     } else {
         if (layers.size() > static_cast<std::size_t>(count))
@@ -107,9 +113,24 @@ void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths)
 {
     // A copy keeps every layer alive while it loads, whatever happens to the list.
     const std::vector<boost::shared_ptr<SingleLayer>> visibleCandidates = layers;
+    // The texture each file gave in this load, or the layer that failed to read it, so
+    // that no file is decoded twice.
+    std::map<QString, boost::shared_ptr<SingleLayer>> readers;
     for (const boost::shared_ptr<SingleLayer>& layer : visibleCandidates) {
-        if (layer->visible)
-            layer->LoadTexture(ResolveLayerFilePath(texturesFolder, layer->textureFile, absolutePaths));
+        if (layer->visible && layer->textureLoaded)
+            readers.emplace(ResolveLayerFilePath(texturesFolder, layer->textureFile, absolutePaths), layer);
+    }
+    for (const boost::shared_ptr<SingleLayer>& layer : visibleCandidates) {
+        if (!layer->visible || layer->textureLoaded)
+            continue;
+        const QString path = ResolveLayerFilePath(texturesFolder, layer->textureFile, absolutePaths);
+        const auto read = readers.find(path);
+        if (read == readers.end()) {
+            layer->LoadTexture(path);
+            readers.emplace(path, layer);
+        } else {
+            layer->TakeTextureOf(*read->second);
+        }
     }
 }
 

@@ -39,7 +39,7 @@ public:
     // Parses a composition text in place. Layer objects are reused by position, so a layer
     // whose file name did not change keeps its loaded texture from one render to the next.
     // Never fails: whatever the text, the composition ends valid; a text longer than
-    // MaxTextLength empties it.
+    // MaxTextLength, or one that counts more than MaxLayerCount layers, empties it.
     void FromString(const QString& text);
 
     // The longest composition text read. A layer takes about 40 characters besides its
@@ -47,6 +47,17 @@ public:
     // are under 200 characters. 65536 leaves room for dozens of layers named by long
     // paths, while a text of hundreds of megabytes is never split into fields.
     static constexpr int MaxTextLength = 65536;
+
+    // The most layers a composition holds. Every layer is resampled over the whole picture
+    // in every tile, so the count sets the render's time: a setting of a few kilobytes
+    // could otherwise ask for thousands of layers and keep a render busy for minutes. The
+    // factory settings use one or two and a double exposure one a chosen photo; the layer
+    // control offers no new layer past this count, and a double exposure takes at most as
+    // many photos.
+    static constexpr int MaxLayerCount = 16;
+
+    // Whether another layer may be added.
+    bool HasRoomForLayer() const;
 
     // Empties the composition unless it is empty with no current layer, or the current
     // layer lies inside the list.
@@ -56,7 +67,8 @@ public:
     // resolve inside the textures folder; absolute paths are read only where allowed (the
     // multiple-exposure layers, which name the user's own photos). A name that may not be
     // read fails like a missing file: the layer gets a transparent substitute and is
-    // switched off for this render.
+    // switched off for this render. Each file is read once however many layers show it;
+    // those layers share its pixels.
     void LoadTextures(LayerAbsolutePaths absolutePaths = LayerAbsolutePaths::Refused);
 
     // Blends the visible layers into a float working tile, bottom layer first, each

@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
+#include <algorithm>
 #include <boost/make_shared.hpp>
+#include <cmath>
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
@@ -19,9 +21,30 @@ namespace {
 // no real texture reaches is refused before a single pixel is read.
 constexpr qint64 MaximumTexturePixels = qint64(64) * 1024 * 1024;
 
+// A texture is stretched over the whole photo, so it shows no detail past the photo's own;
+// pixels beyond the largest photos common cameras make (6000 x 4000) only cost memory, and
+// time in every layer of every tile, which resamples the whole texture width it covers. A
+// larger file, a double exposure of a high-resolution photo say, is read at the size that
+// fits (the JPEG reader then decodes it reduced in the first place).
+constexpr qint64 MaximumKeptTexturePixels = qint64(6000) * 4000;
+
+qint64 Pixels(const QSize& size)
+{
+    return qint64(size.width()) * qint64(size.height());
+}
+
 bool IsWithinTextureBound(const QSize& size)
 {
-    return qint64(size.width()) * qint64(size.height()) <= MaximumTexturePixels;
+    return Pixels(size) <= MaximumTexturePixels;
+}
+
+// The size at most MaximumKeptTexturePixels large with size's shape.
+QSize KeptSize(const QSize& size)
+{
+    if (Pixels(size) <= MaximumKeptTexturePixels)
+        return size;
+    const double factor = std::sqrt(double(MaximumKeptTexturePixels) / double(Pixels(size)));
+    return QSize(std::max(1, int(size.width() * factor)), std::max(1, int(size.height() * factor)));
 }
 
 // Textures are turned by the orientation in their metadata (half a turn or a quarter
@@ -49,11 +72,16 @@ BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, cons
     reader.setAutoTransform(false);
     // Reading the size reads only the header. A reader that cannot tell it beforehand is
     // checked on the decoded image instead, before the conversion doubles it.
-    if (!IsWithinTextureBound(reader.size()))
+    const QSize declared = reader.size();
+    if (!IsWithinTextureBound(declared))
         return BVResult::Failed;
+    if (declared.isValid() && KeptSize(declared) != declared)
+        reader.setScaledSize(KeptSize(declared));
     QImage image;
     if (!reader.read(&image) || image.sizeInBytes() == 0 || !IsWithinTextureBound(image.size()))
         return BVResult::Failed;
+    if (KeptSize(image.size()) != image.size())
+        image = image.scaled(KeptSize(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const BVResult converted = ConvertQImageToTexture(image, texture);
     if (converted != BVResult::Success)
         return converted;

@@ -8,7 +8,8 @@
 
 // Reads one texture file (any format Qt's image readers know, PNG and JPEG in practice)
 // into an 8-bit grey or RGB texture with optional alpha (see ConvertQImageToTexture),
-// turned upright by the orientation in its metadata. 0 on success; -1 when the file
+// turned upright by the orientation in its metadata, and reduced to at most 24 megapixels
+// (6000 x 4000) with its shape kept. 0 on success; -1 when the file
 // cannot be read, holds pixels we do not blend or declares more than 64 megapixels (no
 // texture is that large; the size is checked before decoding), in which case texture is
 // either left alone or holds an unfilled image. Throws std::bad_alloc.

@@ -89,6 +89,13 @@ void SingleLayer::LoadTexture(const QString& path)
     textureLoaded = false;
 }
 
+void SingleLayer::TakeTextureOf(const SingleLayer& reader)
+{
+    texture = reader.texture;
+    textureLoaded = reader.textureLoaded;
+    visible = reader.textureLoaded;
+}
+
 bool SingleLayer::IsTurnedFor(const IntRect& outputRect) const
 {
     if (resizeMode == NoRotate)

@@ -61,6 +61,10 @@ public:
     // the render goes on without it and the next render tries again.
     void LoadTexture(const QString& path);
 
+    // Takes the outcome of another layer's load of the same file: its texture when it
+    // read one, the same transparent substitute and switch-off when it did not.
+    void TakeTextureOf(const SingleLayer& reader);
+
     // Blends the texture into a float working tile. The texture is stretched over the
     // whole of outputRect (the image at render scale), turned a quarter turn when texture
     // and image have opposite orientations unless the resize mode forbids it, and only

@@ -65,7 +65,9 @@ private:
     int CountNewItems() const;
 
     QNetworkReply* reply = nullptr;
-    QNetworkAccessManager network;
+    // A child, so that the requests the feed made (each reply stays the manager's child)
+    // can be seen from outside.
+    QNetworkAccessManager network{this};
     // Collects the reply while it arrives; handed to the reading when the reply ends.
     QByteArray received;
     QFutureWatcher<RSSFeedContents> reading;

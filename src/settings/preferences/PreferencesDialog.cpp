@@ -15,6 +15,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "application/BaseGraphicsApplication.h"
+#include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
 #include "controls/color/ColorControl.h"
 #include "parameters/PreferenceKeys.h"
@@ -224,7 +226,8 @@ QGroupBox* PreferencesDialog::CreateMiscellaneousGroup()
     auto* run = new QPushButton(tr("Run"));
     run->setToolTip(tr("The user settings from the old version are imported automatically.\nUse this button if you "
                        "want to force the process to run again."));
-    connect(run, &QPushButton::clicked, this, &PreferencesDialog::doUpdate);
+    run->setObjectName(QStringLiteral("runImportButton"));
+    connect(run, &QPushButton::clicked, this, &PreferencesDialog::OnRunImportClicked);
     importStatusLabel = new QLabel;
     importStatusLabel->setObjectName(QStringLiteral("importStatusLabel"));
     auto* importRow = new QHBoxLayout;
@@ -335,6 +338,17 @@ void PreferencesDialog::SavePreferences()
 }
 
 void PreferencesDialog::doUpdate() {}
+
+// doUpdate also runs unseen when a film window opens; only the user's own press is
+// answered. Without an answer the press would seem to do nothing at all.
+void PreferencesDialog::OnRunImportClicked()
+{
+    doUpdate();
+    HostDialogService::Current().ShowInformation(
+        this, BaseGraphicsApplication::ProductName(),
+        tr("There is no earlier version of %1 here whose user settings could be imported.")
+            .arg(BaseGraphicsApplication::ProductName()));
+}
 
 void PreferencesDialog::OnOk()
 {

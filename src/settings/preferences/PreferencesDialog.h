@@ -46,6 +46,7 @@ public slots:
     // Imports user settings of an earlier version: there is none, so it does nothing.
     void doUpdate();
     void OnOk();
+    void OnRunImportClicked();
     // Redraws the style list's icons from the current colours.
     void FillBackgroundStyleImages();
     // Redraws the icons and shows the colour group the chosen style uses.

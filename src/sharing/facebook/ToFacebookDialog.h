@@ -53,7 +53,7 @@ public:
     bool BeginRendering(const QStringList& files) override;
     void BeginFile(int index, const QString& path, const ParameterMap& parameters) override;
     int GetOutputSize() override;
-    void SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override;
+    bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override;
     void EndRendering(QString& messages) override;
 
 public slots:

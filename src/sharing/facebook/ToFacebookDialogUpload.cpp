@@ -122,17 +122,16 @@ int ToFacebookDialog::GetOutputSize()
     return sizeBox->currentData().toInt();
 }
 
-void ToFacebookDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
+bool ToFacebookDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
                                  QString& loopMessages)
 {
-    const int linesBefore = loopMessages.size();
+    bool saved = false;
     // Without its own folder the photo is not written at all: an empty folder would mean
     // "beside the photo" to the save, and the rendered file would replace the source.
     if (!outputFolder.isEmpty())
-        RenderAndSaveToDiskDelegate::SaveImage(rendered, result, loopMessages);
+        saved = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, loopMessages);
     else if (result == BVResult::Success)
         loopMessages += tr("Could not make a temporary folder for '%1'.\n").arg(currentInputPath);
-    const bool saved = result == BVResult::Success && loopMessages.size() == linesBefore;
     const QString shownName = QFileInfo(currentOutputPath).fileName();
     const QString file = saved ? MoveToPlainName(currentOutputPath) : QString();
     if (!file.isEmpty()) {
@@ -146,6 +145,7 @@ void ToFacebookDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendere
     ++rendersFinished;
     SetProgress(0);
     QTimer::singleShot(0, this, &ToFacebookDialog::UploadAPhoto);
+    return !file.isEmpty();
 }
 
 void ToFacebookDialog::SetProgress(double fraction)

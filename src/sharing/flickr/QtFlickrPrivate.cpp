@@ -35,8 +35,11 @@ QByteArray HeaderValue(const QString& text)
 
 } // namespace
 
+// A child of its owner, so that the requests in flight (each reply is the manager's child
+// until it has been read) can be seen from the dialog that uses it.
 QtFlickrPrivate::QtFlickrPrivate(QtFlickr* owner, const QString& apiKey, const QString& apiSecret)
-    : timeoutMilliseconds(DefaultNetworkTimeoutMilliseconds),
+    : QObject(owner),
+      timeoutMilliseconds(DefaultNetworkTimeoutMilliseconds),
       apiKey(apiKey),
       apiSecret(apiSecret),
       manager(new QNetworkAccessManager(this)),

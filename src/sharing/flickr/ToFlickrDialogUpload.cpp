@@ -85,15 +85,13 @@ int ToFlickrDialog::GetOutputSize()
     return sizeCombo->currentData().toInt();
 }
 
-void ToFlickrDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages)
+bool ToFlickrDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages)
 {
-    const int messagesBefore = messages.size();
+    bool written = false;
     if (!outputFolder.isEmpty())
-        RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
+        written = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
     else if (result == BVResult::Success)
         messages += tr("Could not make a temporary folder for '%1'.\n").arg(currentInputPath);
-    const bool written = result == BVResult::Success && messages.size() == messagesBefore
-                         && QFile::exists(currentOutputPath);
     if (written && !cancelled) {
         uploadQueue.append(UploadOf(currentOutputPath));
         photoNames.insert(currentOutputPath, QFileInfo(currentInputPath).fileName());
@@ -101,6 +99,7 @@ void ToFlickrDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered,
     }
     ++renderedCount;
     SetProgress(0.0);
+    return written;
 }
 
 QtfUploadPhoto ToFlickrDialog::UploadOf(const QString& file) const

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <mutex>
 
 #include "application/intake/PhotoSearchRun.h"
 #include "application/intake/SearchForPhotos.h"
@@ -53,13 +54,24 @@ TEST(PhotoSearchRun, SearchesOffTheGuiThreadInTheOrderAskedFor)
 TEST(PhotoSearchRun, SearchesAskedForAsOneEndsWaitForEachOther)
 {
     std::atomic<bool> released{false};
+    std::atomic<bool> slowStarted{false};
+    // Each search's start (+) and end (-), as the searching thread saw them.
+    std::mutex loggedLock;
+    QStringList logged;
+    const auto log = [&](const QString& step) {
+        const std::lock_guard<std::mutex> hold(loggedLock);
+        logged << step;
+    };
     PhotoSearchRun run(nullptr, FolderWalk::DefaultLimits, [&](const QStringList& paths, FolderWalk&) {
+        log('+' + paths.first());
         if (paths == QStringList({"slow"})) {
+            slowStarted = true;
             while (!released)
                 QThread::msleep(5);
         }
         PhotoSearchResult result;
         result.photos << paths.first() + ".jpg";
+        log('-' + paths.first());
         return result;
     });
     QStringList finished;
@@ -72,13 +84,16 @@ TEST(PhotoSearchRun, SearchesAskedForAsOneEndsWaitForEachOther)
     });
     run.Start({"first"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 10000));
-    QTest::qWait(100);
+    // The slow search is under way and holds the last one back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slowStarted.load(); }, 10000));
     EXPECT_EQ(finished, QStringList({"first.jpg"}));
     EXPECT_TRUE(run.IsBusy());
     released = true;
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished.size() == 3; }, 10000));
     EXPECT_EQ(finished, QStringList({"first.jpg", "slow.jpg", "last.jpg"}));
     EXPECT_FALSE(run.IsBusy());
+    const std::lock_guard<std::mutex> hold(loggedLock);
+    EXPECT_EQ(logged, QStringList({"+first", "-first", "+slow", "-slow", "+last", "-last"}));
 }
 
 // A search that lasts shows its progress, over the user's window once that is up (a modal
@@ -110,16 +125,18 @@ TEST(PhotoSearchRun, ALongSearchShowsItsProgressAndCancelStopsIt)
 // Gone while a search runs (the window closed): the search is stopped and waited for.
 TEST(PhotoSearchRun, EndingTheRunStopsItsSearch)
 {
+    std::atomic<bool> started{false};
     std::atomic<bool> stopped{false};
     {
         PhotoSearchRun run(nullptr, FolderWalk::DefaultLimits, [&](const QStringList& paths, FolderWalk& walk) {
+            started = true;
             const PhotoSearchResult result = EndlessSearch(paths, walk);
             stopped = true;
             return result;
         });
         run.Start({"/"});
         run.Start({"/never"});
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 10000));
     }
     EXPECT_TRUE(stopped);
 }

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <algorithm>
 #include <QComboBox>
+#include <QCheckBox>
+#include <QAbstractSpinBox>
 #include <QGraphicsItem>
 #include <QGroupBox>
 #include <QLayout>
@@ -94,10 +96,32 @@ TYPED_TEST(FilmWindowTest, ASavedPlaceIsUsedOnlyWhileEverySavedScreenStillHoldsI
             first.setGeometry(saved);
             first.reject();
         }
-        QSettings().setValue("FilterDialog/screens", WriteSavedScreens(c.screens));
+        QSettings().setValue("FilterDialog/" + this->className + "/screens", WriteSavedScreens(c.screens));
         auto& window = film.Open();
         EXPECT_EQ(window.geometry(), c.expected);
     }
+}
+
+// A film window keeps its place and size apart from the camera's and the other film
+// window's: wide for its panels, it would otherwise open the camera out of shape.
+TYPED_TEST(FilmWindowTest, ItsPlaceIsItsOwn)
+{
+    const QRect cameraPlace(60, 50, 800, 630);
+    QSettings().setValue("FilterDialog/screens", WriteSavedScreens(CurrentAvailableScreenAreas()));
+    QWidget camera;
+    camera.setGeometry(cameraPlace);
+    QSettings().setValue("FilterDialog/geometry", camera.saveGeometry());
+    {
+        auto& first = this->film.Open();
+        EXPECT_EQ(first.geometry(), QRect(100, 100, 800, 600)) << "the camera's place is not the film window's";
+        first.setGeometry(150, 120, 964, 630);
+        first.reject();
+    }
+    EXPECT_EQ(QSettings().value("FilterDialog/geometry").toByteArray(), camera.saveGeometry());
+    const QString other = this->className == QLatin1String("ColorFilm") ? "BlackAndWhite" : "ColorFilm";
+    EXPECT_FALSE(QSettings().contains("FilterDialog/" + other + "/geometry"));
+    auto& again = this->film.Open();
+    EXPECT_EQ(again.geometry(), QRect(150, 120, 964, 630));
 }
 
 TYPED_TEST(FilmWindowTest, EscapeKeepsTheLayoutButNeitherTheModeNorTheParameters)
@@ -113,8 +137,10 @@ TYPED_TEST(FilmWindowTest, EscapeKeepsTheLayoutButNeitherTheModeNorTheParameters
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(Stored("Last Mode"), QVariant("Earlier"));
     EXPECT_EQ(Stored(this->className + "/last used"), QVariant("earlier parameters"));
-    for (const char* key : {"screens", "geometry", "SettingsTabSplitter", "FilterAreaVsBatchSplitter"})
+    for (const char* key : {"SettingsTabSplitter", "FilterAreaVsBatchSplitter"})
         EXPECT_TRUE(Stored(key).isValid()) << key;
+    for (const char* key : {"screens", "geometry"})
+        EXPECT_TRUE(Stored(this->className + "/" + key).isValid()) << key;
     EXPECT_EQ(Stored(this->className + "/last tab"), QVariant(3));
     EXPECT_EQ(Stored(this->className + "/split mode"), QVariant(2));
 }
@@ -256,6 +282,49 @@ TYPED_TEST(FilmWindowTest, ReturnInTheZoomBoxZoomsAndKeepsTheWindowOpen)
     EXPECT_DOUBLE_EQ(window.preview->Zoom(), 1.5);
     EXPECT_TRUE(window.isVisible());
     EXPECT_NE(window.result(), QDialog::Accepted);
+}
+
+// Enter in a field takes what was typed there and nothing more; the window ends as OK only
+// by its button, or by Enter while that button has the focus.
+TYPED_TEST(FilmWindowTest, EnterInAFieldKeepsTheWindowOpenAndOnlyTheOkButtonAccepts)
+{
+    auto& window = this->film.Open(2);
+    this->film.ShowActive();
+    // The first page that shows a number field and a check box.
+    QAbstractSpinBox* field = nullptr;
+    QCheckBox* check = nullptr;
+    for (int page = 0; page < window.settingsTabs->count() && !(field && check); ++page) {
+        window.settingsTabs->setCurrentIndex(page);
+        field = nullptr;
+        check = nullptr;
+        for (auto* spinBox : window.settingsTabs->currentWidget()->template findChildren<QAbstractSpinBox*>())
+            if (!field && spinBox->isVisible() && spinBox->isEnabled())
+                field = spinBox;
+        for (auto* box : window.settingsTabs->currentWidget()->template findChildren<QCheckBox*>())
+            if (!check && box->isVisible() && box->isEnabled())
+                check = box;
+    }
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(check, nullptr);
+
+    for (QWidget* focus : {static_cast<QWidget*>(field), static_cast<QWidget*>(check)}) {
+        SCOPED_TRACE(focus->metaObject()->className());
+        focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focus->hasFocus(); }, 10000));
+        if (focus == field)
+            QTest::keyClick(field, Qt::Key_Up);
+        const QString typed = field->text();
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(focus, key);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_NE(window.result(), QDialog::Accepted);
+        EXPECT_EQ(field->text(), typed) << "the field keeps what was entered";
+    }
+
+    window.okButton->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.okButton->hasFocus(); }, 10000));
+    QTest::keyClick(window.okButton, Qt::Key_Return);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
 }
 
 TYPED_TEST(FilmWindowTest, ToolKeysPickTheToolsAndTheirButtons)

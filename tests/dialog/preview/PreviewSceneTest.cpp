@@ -298,7 +298,8 @@ TEST_F(PreviewSceneTest, RenderFailureShowsOneBoxAfterTheEvent)
     RenderScene(preview, QSize(1000, 800), 0.245);
     preview.RunFilterStep1();
     ASSERT_TRUE(WaitUntil([&] { return !preview.Renderer().IsBusy(); }));
-    WaitUntil([] { return false; }, 50);
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs.criticals.isEmpty(); }));
+    ASSERT_TRUE(DrainRenders());
     EXPECT_EQ(dialogs.criticals,
               QStringList{"The filter ran out of available memory while rendering the preview image."});
     EXPECT_EQ(dialogs.titles, QStringList{"Ombrel"});

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QThread>
+#include <QThreadPool>
 #include <boost/shared_ptr.hpp>
 #include <algorithm>
 #include <functional>
@@ -97,6 +98,23 @@ inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 2000
         QThread::msleep(1);
     }
     return true;
+}
+
+// Lets every task on Qt's pool end and handles what their ends announced, until nothing
+// is left: a render's signal that has not come by then never will. False when the pool
+// does not drain.
+inline bool DrainRenders()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int round = 0; round < 100; ++round) {
+        if (!pool->waitForDone(20000))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (pool->activeThreadCount() == 0)
+            return true;
+    }
+    return false;
 }
 
 // The colour of a pixel of a pixmap or image, as 0xRRGGBB.

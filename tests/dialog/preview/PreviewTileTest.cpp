@@ -1,6 +1,7 @@
 #include "dialog/preview/PreviewTile.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include "dialog/preview/PreviewTestHost.h"
 #include "dialog/preview/RenderSectionDepth.h"
@@ -61,7 +62,7 @@ TEST_F(PreviewTileTest, ViewChangeDuringARenderDropsItQuietly)
     EXPECT_FALSE(tile.Start());
     ShowWholePhoto(tile);
     ASSERT_TRUE(WaitUntil([&] { return !tile.IsBusy(); }));
-    WaitUntil([] { return false; }, 30);
+    ASSERT_TRUE(DrainRenders());
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(errors.count(), 0);
     EXPECT_EQ(rerun.count(), 0);
@@ -80,10 +81,10 @@ TEST_F(PreviewTileTest, ViewChangeBetweenStagesAsksForAnotherRender)
     ShowWholePhoto(tile);
     tile.GetSourcePixmap();
     ASSERT_TRUE(tile.Start());
-    // The setup stage finishes on the pool while no event is handled here.
-    for (int waited = 0; filter.script.finishedSetups == 0 && waited < 5000; waited += 5)
-        QThread::msleep(5);
-    QThread::msleep(20);
+    // The setup stage finishes on the pool while no event is handled here: its finish is
+    // announced but not yet handled.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    ASSERT_EQ(filter.script.finishedSetups, 1);
     ShowWholePhoto(tile);
     ASSERT_TRUE(WaitUntil([&] { return !tile.IsBusy(); }));
     EXPECT_EQ(rerun.count(), 1);
@@ -115,7 +116,7 @@ TEST_F(PreviewTileTest, EveryStageResultIsExaminedBeforeTheNext)
         tile.GetSourcePixmap();
         ASSERT_TRUE(tile.Start());
         ASSERT_TRUE(WaitUntil([&] { return !tile.IsBusy(); }));
-        WaitUntil([] { return false; }, 30);
+        ASSERT_TRUE(DrainRenders());
         EXPECT_EQ(done.count(), 0);
         ASSERT_EQ(errors.count(), 1);
         EXPECT_EQ(errors.at(0).at(0).value<PreviewErrorException>().Message(),

@@ -245,7 +245,7 @@ TEST_F(TileRendererTest, FailedFetchInTheFullRenderSlotIsReportedOnce)
         renderer.SetUpForView(Exposed(FitZoom), Photo, Viewport, FitZoom);
         renderer.Step1();
         ASSERT_TRUE(WaitUntil([&] { return !errors.isEmpty() && !renderer.IsBusy(); }));
-        WaitUntil([] { return false; }, 50);
+        ASSERT_TRUE(DrainRenders());
         ASSERT_EQ(errors.count(), 1);
         EXPECT_EQ(errors.at(0).at(0).value<PreviewErrorException>().Message(), QString::fromUtf8(c.message));
         EXPECT_EQ(events, std::vector<std::string>{"quick"});

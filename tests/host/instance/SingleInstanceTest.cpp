@@ -31,7 +31,8 @@ QString PrivateKey()
 // The program itself, started in the test's private session (in folder, when given, with
 // more in its environment).
 QProcess* StartProgram(const QStringList& arguments, QObject* parent, const QString& folder = QString(),
-                       const QList<QPair<QString, QString>>& more = {})
+                       const QList<QPair<QString, QString>>& more = {},
+                       QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
 {
     auto* program = new QProcess(parent);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -41,7 +42,7 @@ QProcess* StartProgram(const QStringList& arguments, QObject* parent, const QStr
     program->setProcessEnvironment(environment);
     if (!folder.isEmpty())
         program->setWorkingDirectory(folder);
-    program->setProcessChannelMode(QProcess::ForwardedChannels);
+    program->setProcessChannelMode(channels);
     program->start(QStringLiteral(OMBREL_PROGRAM), arguments);
     return program;
 }
@@ -175,6 +176,57 @@ TEST(SingleInstanceProcesses, ASecondStartHandsItsPhotosToTheFirst)
     EXPECT_TRUE(dialogs.warnings.value(0).endsWith(session.folders.filePath("notes.txt")
                                                    + ": there is no such file or folder"))
         << dialogs.warnings.value(0).toStdString();
+}
+
+// An argument starting with '-' is an option: --help and --version answer on standard
+// output, anything else is named with the usage on standard error, and none of them is
+// handed to the running instance as a photo. A photo handed over afterwards arrives alone,
+// so nothing was handed over before it.
+TEST(SingleInstanceProcesses, OptionsAreAnsweredAndNeverHandedOver)
+{
+    PrivateSession session;
+    RecordingDialogService dialogs;
+    const QString photo = session.folders.filePath("one.jpg");
+    WriteTestJpeg(photo, TestJpegOptions{});
+    StandaloneHostAdapter host;
+    MainWindow window(&host);
+    ASSERT_FALSE(window.IsAnotherInstanceRunning());
+    ScriptedDialog listening(nullptr);
+    host.ConnectPyramidCompleted(&listening);
+
+    const struct
+    {
+        QStringList arguments;
+        int exitCode;
+        const char* output;
+        const char* error;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: ombrel [PHOTO|FOLDER ...]\n", ""},
+        {{"one.jpg", "--version"}, 0, "Ombrel ", ""},
+        {{"--bogus", "one.jpg"}, 2, "", "ombrel: unknown option '--bogus'\nUsage: ombrel [PHOTO|FOLDER ...]\n"},
+        {{"one.jpg", "-"}, 2, "", "ombrel: unknown option '-'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess* program = StartProgram(c.arguments, &window, session.folders.path(), {}, QProcess::SeparateChannels);
+        ASSERT_TRUE(program->waitForFinished(20000));
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), c.exitCode);
+        const QString output = QString::fromUtf8(program->readAllStandardOutput());
+        const QString error = QString::fromUtf8(program->readAllStandardError());
+        // Standard error may carry the toolkit's own warnings besides ours.
+        EXPECT_TRUE(*c.output ? output.startsWith(c.output) : output.isEmpty()) << output.toStdString();
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+    }
+
+    QProcess* later = StartProgram({"one.jpg"}, &window, session.folders.path());
+    ASSERT_TRUE(later->waitForFinished(20000));
+    ASSERT_TRUE(QTest::qWaitFor([&host] { return host.GetImageCount() > 0; }, 5000));
+    QStringList received;
+    for (int id : host.GetImageIds())
+        received << host.GetImageRecord(id).fileName;
+    EXPECT_EQ(received, QStringList{photo});
+    EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.join('\n').toStdString();
 }
 
 // A pipe named like a photo, handed over by a later start, would hold the running instance

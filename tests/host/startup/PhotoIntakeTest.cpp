@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "application/intake/PhotoSearchRun.h"
@@ -32,8 +33,8 @@ void WaitForTheSearch(MainWindow& window)
     QTest::qWait(0);
 }
 
-// Arguments: folders are searched, photo names are taken as given (existing or not), the
-// rest is left out; any argument at all means the command line brought the photos. The
+// Arguments: folders are searched, photo names are taken (existing or not) made absolute,
+// so a photo's record and its caption's tip name it whole, the rest is left out; any argument at all means the command line brought the photos. The
 // search starts once the window knows it stays (it runs alone here).
 TEST(PhotoIntake, TheCommandLineTakesFoldersAndPhotoNames)
 {
@@ -47,9 +48,11 @@ TEST(PhotoIntake, TheCommandLineTakesFoldersAndPhotoNames)
     } cases[] = {
         {"no arguments", {}, {}, false},
         {"nothing usable still counts as a command line", {tree.Path("photo.tif"), "--x"}, {}, true},
-        {"photo names in any case, as given", {"Photo.JPG", tree.Path("photo.Jpeg"), tree.Path("photo.jpe")},
-         {"Photo.JPG", tree.Path("photo.Jpeg")}, true},
-        {"a missing photo waits to fail when it loads", {"gone/missing.jpg"}, {"gone/missing.jpg"}, true},
+        {"photo names in any case, made whole from where the program started",
+         {"Photo.JPG", tree.Path("photo.Jpeg"), tree.Path("photo.jpe")},
+         {QDir::current().absoluteFilePath("Photo.JPG"), tree.Path("photo.Jpeg")}, true},
+        {"a missing photo waits to fail when it loads", {"gone/missing.jpg"},
+         {QDir::current().absoluteFilePath("gone/missing.jpg")}, true},
         {"a folder and a photo in it, both", {tree.Path("folder"), tree.Path("folder/in.jpg")},
          {tree.Path("folder/in.jpg"), tree.Path("folder/in.jpg")}, true},
     };
@@ -78,8 +81,12 @@ TEST(PhotoIntake, WhatTheCommandLineLeftOutIsToldOnceTheDialogShows)
     MainWindow window(&host);
     TakeCommandLine({tree.Path("flower.png"), tree.Path("empty"), tree.Path("pipe.jpg")}, window);
     ASSERT_FALSE(window.IsAnotherInstanceRunning());
+    QTimer* retry = HandOverRetry(window);
+    ASSERT_NE(retry, nullptr);
+    QSignalSpy retried(retry, &QTimer::timeout);
     WaitForTheSearch(window);
-    QTest::qWait(300);
+    // A retry has come and found no dialog.
+    ASSERT_TRUE(QTest::qWaitFor([&retried] { return !retried.isEmpty(); }, 10000));
     EXPECT_TRUE(dialogs.warnings.isEmpty()) << "told before a dialog shows";
 
     ScriptedDialog listening(nullptr);
@@ -92,7 +99,10 @@ TEST(PhotoIntake, WhatTheCommandLineLeftOutIsToldOnceTheDialogShows)
                            tree.Path("empty") + ": no JPEG photo in this folder or its sub-folders",
                            tree.Path("pipe.jpg") + ": not a file that can be read (a pipe, a device or a broken link)"}));
     EXPECT_EQ(host.GetImageCount(), 0);
-    QTest::qWait(300);
+    // Nothing is left to hand over, so no retry is to come; a hand-over asked for now
+    // tells nothing again.
+    EXPECT_FALSE(retry->isActive());
+    window.sendFilesToHostAdapter();
     EXPECT_EQ(dialogs.warnings.size(), 1) << "told once";
 }
 

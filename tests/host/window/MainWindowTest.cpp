@@ -170,9 +170,14 @@ TEST(MainWindowRun, PendingPhotosWaitForTheDialogInQuarterSecondSteps)
     MainWindow window(&host);
     window.fileAdded("a.jpg");
     window.fileAdded("b.jpg");
+    QTimer* retry = HandOverRetry(window);
+    ASSERT_NE(retry, nullptr);
+    QSignalSpy retried(retry, &QTimer::timeout);
     window.sendFilesToHostAdapter();
-    QTest::qWait(300);
+    // A retry finds no dialog: it hands nothing over and tries again.
+    ASSERT_TRUE(QTest::qWaitFor([&retried] { return !retried.isEmpty(); }, 10000));
     EXPECT_TRUE(host.GetImageIds().isEmpty());
+    EXPECT_TRUE(retry->isActive());
     EXPECT_EQ(window.GetFileNames(), QStringList({"a.jpg", "b.jpg"}));
 
     ScriptedDialog listening(nullptr);

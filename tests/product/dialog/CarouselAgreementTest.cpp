@@ -9,6 +9,7 @@
 #include "bridge/GeneralFilter.h"
 #include "dialog/preview/Preview.h"
 #include "filters/SettingXml.h"
+#include "support/PoolHold.h"
 
 namespace {
 
@@ -83,6 +84,18 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return dialog->redraw.previewDone; }, 10000));
     }
 
+    // Starts a render of the preview; while a PoolHold holds the pool it cannot finish, so
+    // a road taken meanwhile meets a preview that is still being drawn.
+    // The redraw starts as after a change: no batch preview is drawn on the GUI thread (which
+    // would wait for the held pool) until the preview is done.
+    bool StartAPreview()
+    {
+        dialog->redraw.Restart();
+        clock.Advance(RedrawSchedule::Step1Delay + 1);
+        return QTest::qWaitFor([this] { return dialog->preview->Renderer().IsBusy(); }, 10000);
+    }
+    bool PreviewBeingDrawn() const { return dialog->preview->Renderer().IsBusy(); }
+
     // Renders some of the carousels' pending previews at once, as the redraw ticks do while
     // the carousels still glide.
     void RenderPreviews(int count) const
@@ -132,6 +145,8 @@ protected:
     }
 
 public:
+    // The setting selection a key schedules has been made.
+    void WaitForTheScheduledSelection() const { WaitForTheStartingSetting(); }
     // The roads to a preset.
     void ClickNeighbour(int carousel)
     {
@@ -149,8 +164,9 @@ public:
     void RandomForAll()
     {
         SelectPhotos(ids);
-        Button(CameraButtons::Random)->click();
+        Random();
     }
+    void Random() { Button(CameraButtons::Random)->click(); }
     void NextPhoto() { Button(CameraButtons::NextPhoto)->click(); }
     // The last setting the window stored names these presets.
     void StoreLastUsed(const QStringList& names)
@@ -187,8 +203,15 @@ TEST_F(CarouselAgreement, TheNeutralKeyDrawsPresetsThatTheCarouselsParametersAnd
     for (int i = 0; i < 50; ++i) {
         SCOPED_TRACE(i);
         dialog->carousels->RefreshThumbnails();
-        QTest::keyClick(dialog->windowHandle(), Qt::Key_F5);
-        QTest::qWait(120);
+        {
+            PoolHold hold;
+            ASSERT_TRUE(hold.Holding());
+            ASSERT_TRUE(StartAPreview());
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_F5);
+            EXPECT_TRUE(PreviewBeingDrawn()) << "the key came while the preview was drawn";
+        }
+        // Its selection made, the carousels glide while their previews are drawn.
+        WaitForTheStartingSetting();
         RenderPreviews(5);
         Settle();
         ASSERT_TRUE(Agree());
@@ -204,6 +227,9 @@ struct Road
 {
     const char* name;
     std::function<void(CarouselAgreement&)> take;
+    // Taken while a preview is being drawn; not where a photo is loaded, which waits for
+    // the pool that holds the preview.
+    bool whileAPreviewIsDrawn = true;
 };
 
 class EveryRoad : public CarouselAgreement, public ::testing::WithParamInterface<Road>
@@ -214,8 +240,16 @@ TEST_P(EveryRoad, EndsWithCarouselsParametersAndPreviewAgreeing)
 {
     OpenSettled(3);
     dialog->carousels->RefreshThumbnails();
-    GetParam().take(*this);
-    QTest::qWait(120);
+    if (GetParam().whileAPreviewIsDrawn) {
+        PoolHold hold;
+        ASSERT_TRUE(hold.Holding());
+        ASSERT_TRUE(StartAPreview());
+        GetParam().take(*this);
+        EXPECT_TRUE(PreviewBeingDrawn()) << "the road was taken while the preview was drawn";
+    } else {
+        GetParam().take(*this);
+    }
+    WaitForTheStartingSetting();
     RenderPreviews(4);
     Settle();
     EXPECT_TRUE(Agree());
@@ -227,12 +261,13 @@ const Road Roads[] = {
     {"TheNextArrow", [](CarouselAgreement& t) { t.Arrow(0, true); }},
     {"ThePreviousArrow", [](CarouselAgreement& t) { t.Arrow(1, false); }},
     {"TheRandomKeyForSelectedPhotos", [](CarouselAgreement& t) { t.RandomForAll(); }},
-    {"AnotherPhoto", [](CarouselAgreement& t) { t.NextPhoto(); }},
+    {"AnotherPhoto", [](CarouselAgreement& t) { t.NextPhoto(); }, false},
     {"ThenAnotherPhoto",
      [](CarouselAgreement& t) {
          t.RandomForAll();
          t.NextPhoto();
-     }},
+     },
+     false},
     {"Undo",
      [](CarouselAgreement& t) {
          t.Arrow(0, true);
@@ -243,7 +278,7 @@ const Road Roads[] = {
      [](CarouselAgreement& t) {
          t.Arrow(1, true);
          t.Key(QKeySequence("Ctrl+Z"));
-         QTest::qWait(150);
+         t.WaitForTheScheduledSelection();
          t.Key(QKeySequence("Ctrl+Y"));
      }},
     {"TheLastSetting",
@@ -291,6 +326,50 @@ TEST_F(CarouselAgreement, UndoAndRedoReturnToThePresetsChosen)
     EXPECT_EQ(Names(), afterFrame);
     EXPECT_TRUE(Agree());
 }
+
+// Undo on a photo gives it back its own values before the change, whichever road the
+// change took, even right after another photo was changed and left.
+class UndoOnTheSecondPhoto : public CarouselAgreement, public ::testing::WithParamInterface<Road>
+{
+};
+
+TEST_P(UndoOnTheSecondPhoto, RestoresThatPhotosOwnPresets)
+{
+    OpenSettled(2);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    Arrow(0, true);
+    Settle();
+    const QStringList firstPhoto = Names();
+    NextPhoto();
+    Settle();
+    ASSERT_EQ(sandbox.host->GetCurrentImageIndex(), ids[1]);
+    const QStringList before = Names();
+    ASSERT_NE(before, firstPhoto) << "the photos must differ for the test to tell them apart";
+    SelectPhotos({ids[1]});
+    GetParam().take(*this);
+    Settle();
+    ASSERT_NE(Names(), before) << "the road changed nothing";
+
+    Key(QKeySequence("Ctrl+Z"));
+    Settle();
+    EXPECT_EQ(Names(), before);
+    EXPECT_TRUE(Agree());
+    const ParameterMap firstStored = sandbox.host->GetImageParameters(ids[0]);
+    EXPECT_EQ(firstStored.value(Parts[0].nameCode).toString(), firstPhoto[0]);
+}
+
+const Road ChangesOfOnePhoto[] = {
+    {"TheNextArrow", [](CarouselAgreement& t) { t.Arrow(0, true); }},
+    {"ThePreviousArrow", [](CarouselAgreement& t) { t.Arrow(0, false); }},
+    {"ThePeriodKey", [](CarouselAgreement& t) { t.Key(QKeySequence(".")); }},
+    {"TheCommaKey", [](CarouselAgreement& t) { t.Key(QKeySequence(",")); }},
+    {"AClickOnAPreset", [](CarouselAgreement& t) { t.ClickNeighbour(0); }},
+    {"TheRandomKey", [](CarouselAgreement& t) { t.Random(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, UndoOnTheSecondPhoto, ::testing::ValuesIn(ChangesOfOnePhoto),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 // Each photo keeps the combination the random key gave it: showing it again shows that
 // combination, and its record holds what the carousels show.

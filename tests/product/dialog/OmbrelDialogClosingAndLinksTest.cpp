@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QToolTip>
+#include <QWindow>
+#include <functional>
 
 #include "application/BaseGraphicsApplication.h"
 #include "filters/SettingXml.h"
@@ -85,6 +87,51 @@ TEST_F(ProductDialogTest, ExitWithUnsavedWorkAsksFirst)
     ASSERT_TRUE(QTest::qWaitFor([&finished] { return !finished.isEmpty(); }, 10000));
     EXPECT_EQ(sandbox.dialogs.questions.size(), 2);
     EXPECT_EQ(finished[0][0].toInt(), int(QDialog::Rejected));
+}
+
+// Every way of closing the camera asks about unsaved work before it ends the run, the
+// window manager's close (its title bar, Alt+F4) as well as Exit and Escape; Cancel keeps
+// the camera open, Discard closes it.
+TEST_F(ProductDialogTest, EveryWayOfClosingAsksAboutUnsavedWork)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(TestOmbrelDialog&)> close;
+    } ways[] = {
+        {"Exit", [this](TestOmbrelDialog&) { Button(CameraButtons::Exit)->click(); }},
+        {"Escape", [](TestOmbrelDialog& camera) { QTest::keyClick(camera.windowHandle(), Qt::Key_Escape); }},
+        // The close the window manager asks for reaches the window through the platform.
+        {"the window manager's close", [](TestOmbrelDialog& camera) { camera.windowHandle()->close(); }},
+        {"close()", [](TestOmbrelDialog& camera) { camera.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        sandbox.host->RemoveImages(sandbox.host->GetImageIds());
+        sandbox.dialogs.questions.clear();
+        Open(1);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        QSignalSpy finished(dialog.get(), &QDialog::finished);
+
+        sandbox.dialogs.answers = {QMessageBox::Cancel};
+        way.close(*dialog);
+        // Escape clicks Exit the way a click looks, a moment later.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !sandbox.dialogs.questions.isEmpty(); }, 10000));
+        EXPECT_EQ(sandbox.dialogs.questions, QStringList({UnsavedQuestion}));
+        EXPECT_TRUE(finished.isEmpty());
+        EXPECT_TRUE(dialog->isVisible());
+
+        sandbox.dialogs.answers = {QMessageBox::Discard};
+        way.close(*dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&finished] { return !finished.isEmpty(); }, 10000));
+        EXPECT_EQ(sandbox.dialogs.questions.size(), 2);
+        EXPECT_EQ(finished[0][0].toInt(), int(QDialog::Rejected));
+        EXPECT_FALSE(dialog->isVisible());
+        // Closed, it has nothing left to ask about.
+        dialog->close();
+        EXPECT_EQ(sandbox.dialogs.questions.size(), 2);
+    }
 }
 
 // A save or upload dialog that covered every photo clears the unsaved work; one that was

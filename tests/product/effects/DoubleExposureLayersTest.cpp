@@ -23,6 +23,17 @@ TEST(DoubleExposureLayers, OneVisibleQuarterOpacityLayerPerPhotoInTheOrderChosen
     EXPECT_TRUE(ShowsDoubleExposure(DoubleExposureLayers({"/photos/b.jpg"})));
 }
 
+TEST(DoubleExposureLayers, PhotosPastTheLayerLimitAreLeftOut)
+{
+    QStringList photos;
+    for (int i = 0; i <= LayerComposition::MaxLayerCount; ++i)
+        photos << QStringLiteral("/photos/%1.jpg").arg(i);
+    LayerComposition layers;
+    layers.FromString(DoubleExposureLayers(photos));
+    ASSERT_EQ(layers.layers.size(), std::size_t(LayerComposition::MaxLayerCount));
+    EXPECT_EQ(layers.layers.back()->textureFile, photos.at(LayerComposition::MaxLayerCount - 1));
+}
+
 TEST(DoubleExposureLayers, WhatShowsADoubleExposure)
 {
     LayerComposition hidden;

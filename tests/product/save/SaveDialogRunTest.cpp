@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -78,6 +79,7 @@ TEST(SaveDialogRunTest, EachPresetWritesWhereItsCatalogLooks)
         scene.sandbox.dialogs.answers = {QMessageBox::Yes};
 
         EXPECT_EQ(Save(*dialog), Accepted);
+        EXPECT_EQ(dialog->Control<QProgressBar>("progressBar")->value(), 100 * c.outputs.size());
 
         // Replacing the originals is what two catalogs want, but never unasked.
         EXPECT_EQ(scene.sandbox.dialogs.warningQuestions, c.replacesOriginals ? 1 : 0);
@@ -226,6 +228,11 @@ TEST(SaveDialogRunTest, EveryFailureIsListedAndKeepsTheDialogOpen)
             EXPECT_TRUE(lines[i].contains(c.failed[i].contains("-Ombrel") ? output : photo)) << lines[i].toStdString();
         }
         EXPECT_EQ(scene.OutNames(), c.written);
+        int writtenFiles = 0;
+        for (const QString& name : c.written)
+            writtenFiles += QFileInfo(scene.OutPath(name)).isFile() ? 1 : 0;
+        EXPECT_EQ(dialog->Control<QProgressBar>("progressBar")->value(), 100 * writtenFiles)
+            << "the bar ends at what was written";
         EXPECT_EQ(scene.PhotoChecksums(), originals) << "no photo changes";
         ExpectIdleAgain(*dialog);
         QFile::setPermissions(scene.OutPath(QString()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -289,7 +296,7 @@ TEST_F(SaveDialogTest, TheProgressBarCountsAHundredPerPhoto)
     }
     QString none;
     dialog->EndRendering(none);
-    EXPECT_EQ(bar->value(), 300);
+    EXPECT_EQ(bar->value(), 0) << "no photo was written here: the bar ends empty, not full";
     QCoreApplication::processEvents();
     EXPECT_TRUE(summaries.summaries.isEmpty()) << "a save without failures shows no summary";
 }

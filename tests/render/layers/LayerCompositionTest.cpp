@@ -1,6 +1,7 @@
 #include "render/layers/LayerComposition.h"
 #include "render/layers/TexturesFolder.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -86,6 +87,30 @@ TEST(LayerCompositionTest, TextsLongerThanReadLeaveTheCompositionEmpty)
     beyond.FromString((text + "*^*").leftJustified(LayerComposition::MaxTextLength + 1, 'p'));
     EXPECT_EQ(beyond.ToString(), "0");
     EXPECT_EQ(beyond.currentLayer, -1);
+}
+
+// Each layer is resampled over the whole picture in every tile: a short text must not be
+// able to ask for thousands of them.
+TEST(LayerCompositionTest, TextsCountingMoreLayersThanAllowedLeaveTheCompositionEmpty)
+{
+    const auto layers = [](int count) {
+        QStringList fields{QString::number(count), QStringLiteral("0")};
+        for (int i = 0; i < count; ++i)
+            fields << QStringLiteral("0*^*x.png*^*0*^*0*^*1*^*1*^*0*^*0");
+        return fields.join(QStringLiteral("*^*"));
+    };
+    LayerComposition atTheLimit;
+    atTheLimit.FromString(layers(LayerComposition::MaxLayerCount));
+    EXPECT_EQ(atTheLimit.layers.size(), std::size_t(LayerComposition::MaxLayerCount));
+    EXPECT_FALSE(atTheLimit.HasRoomForLayer());
+
+    LayerComposition beyond;
+    beyond.AddLayer();
+    EXPECT_TRUE(beyond.HasRoomForLayer());
+    beyond.FromString(layers(LayerComposition::MaxLayerCount + 1));
+    EXPECT_EQ(beyond.ToString(), "0");
+    beyond.FromString(QStringLiteral("100000*^*0*^*0*^*x.png*^*0*^*0*^*1*^*1*^*0*^*0"));
+    EXPECT_EQ(beyond.ToString(), "0");
 }
 
 TEST(LayerCompositionTest, NewCompositionIsEmptyAndAddLayerMakesTheDefaultLayerCurrent)

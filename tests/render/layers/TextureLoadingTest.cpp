@@ -407,6 +407,32 @@ INSTANTIATE_TEST_SUITE_P(Headers, TextureDeclaredSizeTest,
                                            DeclaredSizeCase{"JPEG", 58632, 5190, false},
                                            DeclaredSizeCase{"JPEG", 65535, 65535, false}));
 
+// A texture larger than any photo it is laid over is kept at the size of a large photo,
+// its shape kept: a layer of a huge picture costs what one of a photo's size does.
+TEST_F(TextureFolderTest, TexturesLargerThanALargePhotoAreReadReduced)
+{
+    const struct
+    {
+        const char* format;
+        int width, height;
+    } cases[] = {{"PNG", 8000, 3500}, {"JPEG", 9000, 4000}, {"PNG", 6000, 4000}};
+    for (const auto& c : cases) {
+        const QString what = QStringLiteral("%1 of %2 x %3").arg(c.format).arg(c.width).arg(c.height);
+        SCOPED_TRACE(what.toStdString());
+        QImage picture(c.width, c.height, QImage::Format_Grayscale8);
+        picture.fill(90);
+        const QString path = SaveTexture(QStringLiteral("large.") + QString::fromLatin1(c.format).toLower(), picture,
+                                         c.format);
+        boost::shared_ptr<Image<unsigned char>> texture;
+        ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
+        const IntRect bounds = texture->Bounds();
+        EXPECT_LE(qint64(bounds.Width()) * bounds.Height(), qint64(6000) * 4000);
+        EXPECT_GE(qint64(bounds.Width()) * bounds.Height(), qint64(5990) * 3990);
+        EXPECT_NEAR(double(bounds.Width()) / bounds.Height(), double(c.width) / c.height, 0.01);
+        EXPECT_EQ(texture->PixelAddress(bounds.Width() / 2, bounds.Height() / 2)[0], 90);
+    }
+}
+
 struct OrientationCase
 {
     int orientation;
@@ -454,6 +480,47 @@ INSTANTIATE_TEST_SUITE_P(
                       OrientationCase{6, 32, 48, [](int u, int v, int, int h) { return QPoint(v, h - 1 - u); }},
                       OrientationCase{8, 32, 48, [](int u, int v, int w, int) { return QPoint(w - 1 - v, u); }},
                       OrientationCase{5, 48, 32, [](int u, int v, int, int) { return QPoint(u, v); }}));
+
+// A setting may name one file in every layer: it is read once and its pixels are shared,
+// whether it reads or not, and a layer that loaded it before lends it to the new ones.
+TEST_F(TextureFolderTest, LayersNamingOneFileShareOneRead)
+{
+    SaveTexture(QStringLiteral("paper.png"), Picture(QImage::Format_RGB32, Opaque));
+    const auto layersOf = [](const QString& file, int count) {
+        QStringList fields{QString::number(count), QStringLiteral("0")};
+        for (int i = 0; i < count; ++i)
+            fields << QStringLiteral("0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(file);
+        LayerComposition composition;
+        composition.FromString(fields.join(QStringLiteral("*^*")));
+        return composition;
+    };
+    const struct
+    {
+        const char* what;
+        QString file;
+        bool reads;
+    } cases[] = {
+        {"a texture", QStringLiteral("paper.png"), true},
+        {"a missing file", QStringLiteral("gone.png"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayerComposition composition = layersOf(c.file, LayerComposition::MaxLayerCount);
+        composition.LoadTextures();
+        for (const boost::shared_ptr<SingleLayer>& layer : composition.layers) {
+            EXPECT_EQ(layer->texture, composition.layers.front()->texture);
+            EXPECT_EQ(layer->textureLoaded, c.reads);
+            EXPECT_EQ(layer->visible, c.reads);
+        }
+    }
+
+    LayerComposition growing = layersOf(QStringLiteral("paper.png"), 1);
+    growing.LoadTextures();
+    growing.FromString(layersOf(QStringLiteral("paper.png"), 3).ToString());
+    growing.LoadTextures();
+    for (const boost::shared_ptr<SingleLayer>& layer : growing.layers)
+        EXPECT_EQ(layer->texture, growing.layers.front()->texture);
+}
 
 TEST_F(TextureFolderTest, AbsolutePathsLoadWhereAllowedAndInvisibleLayersNotAtAll)
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -161,7 +162,10 @@ TEST_F(PhotoTransfersTest, AtMostFourRunAndCancelEndsHangingOnes)
     EXPECT_EQ(transfers.WaitingCount(), 0);
     for (const QString& file : files)
         EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
-    QTest::qWait(50);
+    // The uploaders are gone, and the news of their end, had it been listened to, has been
+    // handled: an end that has not been reported never will be.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return curl.AllRunsReaped(); }, 10000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(ended.size(), 0);
 }
 

@@ -226,7 +226,8 @@ TEST_F(ToFacebookDialogTest, StopAuthorizationDoesNotCountAsUpload)
 {
     graph.Route("/oauth/authorize", FakeHttpServer::Reply());
     auto dialog = Open({});
-    QTest::qWait(20);
+    // Stopped while the authorization is under way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RequestsTo("/oauth/authorize").isEmpty(); }, 5000));
     Button(*dialog, "Stop Authorization")->click();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_FALSE(dialog->isVisible());

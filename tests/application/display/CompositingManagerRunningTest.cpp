@@ -5,7 +5,7 @@
 #include <string>
 #include <xcb/xcb.h>
 
-#include "platform/CompositingManagerRunning.h"
+#include "application/display/CompositingManagerRunning.h"
 #include "support/XcbTestConnection.h"
 
 namespace {
@@ -38,7 +38,7 @@ private:
     std::string notOwner;
 };
 
-// Runs under Xvfb (platform_compositing_under_xvfb); skipped without an X display.
+// Runs under Xvfb (application_compositing_under_xvfb); skipped without an X display.
 TEST(CompositingManagerRunning, FollowsTheOwnerOfTheScreensCompositingSelection)
 {
     if (!XcbTestConnection().Ok())

@@ -53,10 +53,10 @@ void FilterDialog::CreateActions()
         connect(created, &QShortcut::activated, this, slot);
         return created;
     };
-    // Undo and redo reach the dialog from every window of the program, so that they also
-    // work while a parameter field has the focus.
-    undoShortcut = shortcut("Ctrl+Z", "Undo", Qt::ApplicationShortcut, &FilterDialog::Undo);
-    redoShortcut = shortcut("Ctrl+Y", "Redo", Qt::ApplicationShortcut, &FilterDialog::Redo);
+    // Undo and redo work wherever the focus is in the window, a parameter field included,
+    // but never in another window: Ctrl+Z in a dialog over it is that dialog's.
+    undoShortcut = shortcut("Ctrl+Z", "Undo", Qt::WindowShortcut, &FilterDialog::Undo);
+    redoShortcut = shortcut("Ctrl+Y", "Redo", Qt::WindowShortcut, &FilterDialog::Redo);
     neutralShortcut = shortcut("F5", "Load Neutral Settings", Qt::WindowShortcut, &FilterDialog::LoadNeutralSettings);
     lastSettingsShortcut = shortcut("Ctrl+L", "Load Last Settings", Qt::WindowShortcut,
                                     static_cast<void (FilterDialog::*)()>(&FilterDialog::LoadLastSettings));

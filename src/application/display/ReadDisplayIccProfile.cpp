@@ -1,4 +1,4 @@
-#include "platform/ReadDisplayIccProfile.h"
+#include "application/display/ReadDisplayIccProfile.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "platform/ReadDisplayIccProfile.h"
+#include "application/display/ReadDisplayIccProfile.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -17,7 +17,7 @@ TEST(ReadDisplayIccProfileTest, WithoutAnXDisplayThereIsNoProfile)
         qputenv("DISPLAY", saved);
 }
 
-// Needs an X server (platform_display_profile_under_xvfb); sets the root window's property as a colour
+// Needs an X server (application_display_profile_under_xvfb); sets the root window's property as a colour
 // manager of the desktop would, reads it back, then removes it again.
 TEST(ReadDisplayIccProfileTest, ReadsTheRootWindowProperty)
 {

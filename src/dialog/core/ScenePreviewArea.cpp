@@ -1,4 +1,4 @@
-#include "dialog/preview/ScenePreviewArea.h"
+#include "dialog/core/ScenePreviewArea.h"
 
 #include "controls/layers/InPreviewParameterControl.h"
 #include "dialog/navigator/ThumbnailWidget.h"

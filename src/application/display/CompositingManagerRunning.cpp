@@ -1,4 +1,4 @@
-#include "platform/CompositingManagerRunning.h"
+#include "application/display/CompositingManagerRunning.h"
 
 #include <cstdlib>
 #include <cstring>

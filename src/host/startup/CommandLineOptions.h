@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+#include <optional>
+
+class QTextStream;
+
+// Every argument that starts with '-' is an option, never a photo or a folder: a photo
+// with such a name is reached as "./-name".
+
+// --help and --version, looked for before the application object exists, so that both
+// answer without a display: the text goes to out and the answer is the exit code 0.
+// Nothing when neither was given. arguments are the program's, without its name.
+std::optional<int> AnswerInformationOptions(const QStringList& arguments, const QString& programName,
+                                            QTextStream& out);
+
+// Any option left once the toolkit has taken its own (such as -platform) is unknown: it is
+// named with the usage on err and the answer is the exit code 2, before any photo is
+// taken or handed to a running instance. Nothing when no argument is an option.
+std::optional<int> RefuseUnknownOptions(const QStringList& arguments, const QString& programName, QTextStream& err);

@@ -1,0 +1,29 @@
+#include "output/PhotoWriteBehind.h"
+
+#include <system_error>
+
+PhotoWriteBehind::~PhotoWriteBehind()
+{
+    if (running.valid())
+        running.wait();
+}
+
+void PhotoWriteBehind::Start(Write write)
+{
+    Finish();
+    try {
+        running = std::async(std::launch::async, write);
+    } catch (const std::system_error&) {
+        // No thread to spare: the photo is written now, as it would be without one.
+        std::promise<QString> answer;
+        answer.set_value(write());
+        running = answer.get_future();
+    }
+}
+
+QString PhotoWriteBehind::Finish()
+{
+    if (!running.valid())
+        return QString();
+    return running.get();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <future>
+
+// Writes the batch's last rendered photo on a thread of its own while the next one renders,
+// so that the render's cores do not wait for the encoder between two photos. One write at
+// a time: the batch keeps at most the photo being written behind the one rendering.
+class PhotoWriteBehind
+{
+public:
+    // What a write answers: empty when the file was written, else the line that says why not.
+    using Write = std::function<QString()>;
+
+    PhotoWriteBehind() = default;
+    // Waits for a write still running: a file is never left half written.
+    ~PhotoWriteBehind();
+    PhotoWriteBehind(const PhotoWriteBehind&) = delete;
+    PhotoWriteBehind& operator=(const PhotoWriteBehind&) = delete;
+
+    // Starts write on a thread of its own, after waiting for the one before (whose answer
+    // is then lost: call Finish first). Where no thread can be started, the write runs
+    // here and its answer waits for Finish. write must not throw.
+    void Start(Write write);
+    // Whether a write has been started and not yet finished.
+    bool Pending() const { return running.valid(); }
+    // Waits for the write started last and returns its answer; empty when none is pending.
+    QString Finish();
+
+private:
+    std::future<QString> running;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <vector>
+
+// XMP in a JPEG file, as the format's convention stores it: the standard packet in an APP1
+// segment of its own, and what does not fit one segment in extended chunks, APP1 segments
+// that each name the digest of the whole extended packet, its length and the chunk's place
+// in it. The standard packet names the digest of the extended one it goes with.
+class JpegXmp
+{
+public:
+    // The namespace and property by which the standard packet names its extended packet.
+    static constexpr const char* NoteNamespace = "http://ns.adobe.com/xmp/note/";
+    static constexpr const char* HasExtendedXmp = "HasExtendedXMP";
+
+    // Walks the segments before the picture data of the file open at descriptor, reading
+    // with pread (the descriptor's offset stays where it was), and keeps the standard
+    // packet, the extended chunks (of at most XmpBounds::MostBytes in all) and the Exif
+    // block. A file that is no JPEG, or whose segments run past its end, keeps what was
+    // found before.
+    static JpegXmp Read(int descriptor);
+
+    // The extended packet of that digest put together from its chunks; empty, with the
+    // reason in refused, when it is missing, incomplete or larger than XmpBounds::MostBytes.
+    QByteArray Extended(const QByteArray& digest, QString& refused) const;
+
+    // The APP1 payloads that carry standard (a packet of at most MostStandardBytes) and,
+    // unless it is empty, extended, whose digest the standard packet must name.
+    static QList<QByteArray> Payloads(const QByteArray& standard, const QByteArray& extended);
+    // The digest an extended packet is named by: 32 upper-case hexadecimal digits.
+    static QByteArray Digest(const QByteArray& extended);
+    static constexpr int MostStandardBytes = 0xFFFF - 2 - 29;
+
+    // Puts payloads in place of the XMP segments of the JPEG file at path, after its Exif
+    // segment (else after its JFIF header), replacing the file only once the new one is
+    // complete. 0, or the system's error code (EINVAL for a file that is no JPEG).
+    static int Replace(const QString& path, const QList<QByteArray>& payloads);
+
+    QByteArray standard;
+    QByteArray exifBlock;
+
+private:
+    struct Chunk
+    {
+        quint32 offset;
+        QByteArray data;
+    };
+    struct ExtendedChunks
+    {
+        quint32 length = 0;
+        std::vector<Chunk> chunks;
+    };
+    QHash<QByteArray, ExtendedChunks> extended_;
+    qint64 extendedBytes_ = 0;
+    // Chunks were left out because all of them together passed the bound.
+    bool extendedCut_ = false;
+
+    void Keep(const QByteArray& payload);
+};

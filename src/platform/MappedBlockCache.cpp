@@ -1,0 +1,89 @@
+#include "platform/MappedBlockCache.h"
+
+#include <algorithm>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+void Unmap(const MappedBlockCache::Block& block)
+{
+    munmap(block.address, block.bytes);
+}
+
+} // namespace
+
+std::size_t MappedBlockCache::PageRounded(std::size_t bytes)
+{
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+void* MappedBlockCache::Map(std::size_t bytes)
+{
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapped == MAP_FAILED ? nullptr : mapped;
+}
+
+bool MappedBlockCache::TakeFitting(std::size_t bytes, Block& taken)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    auto best = cached.end();
+    for (auto block = cached.begin(); block != cached.end(); ++block)
+        if (block->bytes >= bytes && block->bytes / 2 <= bytes && (best == cached.end() || block->bytes < best->bytes))
+            best = block;
+    if (best == cached.end())
+        return false;
+    taken = *best;
+    cachedBytes -= best->bytes;
+    cached.erase(best);
+    return true;
+}
+
+void MappedBlockCache::Keep(const Block& block)
+{
+    std::vector<Block> dropped;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (sessions > 0 && block.bytes <= cachedBytesLimit) {
+            // The oldest kept blocks make room: they are the least likely to fit what is
+            // asked for next.
+            while (cachedBytes + block.bytes > cachedBytesLimit) {
+                dropped.push_back(cached.front());
+                cachedBytes -= cached.front().bytes;
+                cached.erase(cached.begin());
+            }
+            cached.push_back(block);
+            cachedBytes += block.bytes;
+        } else {
+            dropped.push_back(block);
+        }
+    }
+    // Unmapping takes the kernel a while; nobody needs to wait for it under the lock.
+    std::for_each(dropped.begin(), dropped.end(), Unmap);
+}
+
+std::size_t MappedBlockCache::CachedBytes()
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return cachedBytes;
+}
+
+void MappedBlockCache::BeginSession()
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    ++sessions;
+}
+
+void MappedBlockCache::EndSession()
+{
+    std::vector<Block> dropped;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (--sessions == 0) {
+            dropped.swap(cached);
+            cachedBytes = 0;
+        }
+    }
+    std::for_each(dropped.begin(), dropped.end(), Unmap);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+// Freed blocks of memory mapped from the system, kept while a session lives to be handed
+// to the next request they fit: a block mapped afresh costs a page fault and a page of
+// zeros from the kernel for every 4 KiB written, and work done photo after photo or tile
+// after tile asks for the same sizes again. Outside any session a freed block goes
+// straight back to the system, so an idle program holds none. Thread-safe.
+class MappedBlockCache
+{
+public:
+    struct Block
+    {
+        void* address;
+        std::size_t bytes;
+    };
+
+    // Kept blocks hold at most cachedBytesLimit bytes in all.
+    explicit MappedBlockCache(std::size_t cachedBytesLimit) : cachedBytesLimit(cachedBytesLimit) {}
+    MappedBlockCache(const MappedBlockCache&) = delete;
+    MappedBlockCache& operator=(const MappedBlockCache&) = delete;
+
+    static std::size_t PageRounded(std::size_t bytes);
+    // A fresh block of bytes (page-rounded by the caller); null when the system has none.
+    static void* Map(std::size_t bytes);
+
+    // Takes the smallest kept block that holds bytes; one more than twice the size stays
+    // for a larger request. False when none fits.
+    bool TakeFitting(std::size_t bytes, Block& taken);
+    // Keeps a freed block while a session lives, the oldest kept ones making room; else
+    // gives it back to the system.
+    void Keep(const Block& block);
+    std::size_t CachedBytes();
+
+    // Sessions nest and may overlap across threads; the last one to end gives every kept
+    // block back to the system.
+    void BeginSession();
+    void EndSession();
+
+private:
+    const std::size_t cachedBytesLimit;
+    std::mutex lock;
+    int sessions = 0;
+    std::size_t cachedBytes = 0;
+    std::vector<Block> cached;
+};

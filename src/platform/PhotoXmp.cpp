@@ -1,0 +1,152 @@
+#include "platform/PhotoXmp.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+#include <unistd.h>
+
+#include "platform/JpegXmp.h"
+#include "platform/TiffBlock.h"
+#include "platform/XmpBounds.h"
+
+namespace {
+
+constexpr std::uint16_t OrientationTag = 0x0112;
+
+bool IsJpeg(int descriptor)
+{
+    unsigned char head[3] = {};
+    return ::pread(descriptor, head, sizeof head, 0) == 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+// The orientation in the first directory of an Exif block; 0 when it has none.
+int ExifOrientation(QByteArray block)
+{
+    if (!StartsAsExifBlock(block.constData(), std::size_t(block.size())))
+        return 0;
+    TiffBlock tiff(reinterpret_cast<unsigned char*>(block.data()) + ExifHeaderLength,
+                   std::size_t(block.size()) - ExifHeaderLength);
+    if (!tiff.ReadByteOrder() || !tiff.Fits(4, 4))
+        return 0;
+    for (const std::size_t entry : tiff.Entries(tiff.Long(4))) {
+        std::uint32_t value = 0;
+        if (tiff.Tag(entry) == OrientationTag && tiff.UnsignedValue(entry, value))
+            return int(std::min<std::uint32_t>(value, 0xFFFF));
+    }
+    return 0;
+}
+
+// The first packet between its wrapper's start and end, read a megabyte at a time; empty
+// when there is none. A packet longer than the bound is cut there, for the bound to refuse.
+QByteArray ScanForPacket(int descriptor)
+{
+    static const QByteArray begin("<?xpacket begin=");
+    static const QByteArray end("<?xpacket end=");
+    constexpr int Step = 1 << 20;
+    std::vector<char> chunk(Step);
+    QByteArray window;
+    int packetAt = -1;
+    for (qint64 offset = 0;;) {
+        const ssize_t got = ::pread(descriptor, chunk.data(), chunk.size(), offset);
+        if (got <= 0)
+            return QByteArray();
+        offset += got;
+        window.append(chunk.data(), int(got));
+        if (packetAt < 0) {
+            packetAt = window.indexOf(begin);
+            if (packetAt < 0) {
+                // What might be the start of the wrapper's first words is kept.
+                window = window.right(begin.size() - 1);
+                continue;
+            }
+            window = window.mid(packetAt);
+            packetAt = 0;
+        }
+        const int endAt = window.indexOf(end);
+        const int closeAt = endAt < 0 ? -1 : window.indexOf("?>", endAt);
+        if (closeAt >= 0)
+            return window.left(closeAt + 2);
+        if (window.size() > XmpBounds::MostBytes)
+            return window;
+    }
+}
+
+} // namespace
+
+PhotoXmp PhotoXmp::Read(int descriptor)
+{
+    PhotoXmp read;
+    if (!IsJpeg(descriptor)) {
+        read.ParseStandard(ScanForPacket(descriptor));
+        return read;
+    }
+    const JpegXmp jpeg = JpegXmp::Read(descriptor);
+    read.nativeOrientation = ExifOrientation(jpeg.exifBlock);
+    read.ParseStandard(jpeg.standard);
+    QByteArray digest;
+    if (!read.packet.GetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, digest))
+        return read;
+    // The note only points at the rest; it is no metadata of the photo.
+    read.packet.Remove(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp);
+    const QByteArray text = jpeg.Extended(digest, read.refused);
+    if (text.isEmpty())
+        return read;
+    read.refused = XmpBounds::Check(text);
+    if (!read.refused.isEmpty())
+        return read;
+    if (!read.packet.Merge(text))
+        read.refused = QStringLiteral("its extended XMP metadata is not valid XMP");
+    return read;
+}
+
+void PhotoXmp::ParseStandard(const QByteArray& text)
+{
+    if (text.isEmpty())
+        return;
+    found = true;
+    refused = XmpBounds::Check(text);
+    if (refused.isEmpty() && !packet.Parse(text))
+        refused = QStringLiteral("its XMP metadata is not valid XMP");
+}
+
+QList<QByteArray> PhotoXmp::JpegPayloads(XmpPacket packet)
+{
+    const QByteArray whole = packet.SerialiseWrapped();
+    if (whole.isEmpty())
+        return {};
+    if (whole.size() <= JpegXmp::MostStandardBytes)
+        return JpegXmp::Payloads(whole, QByteArray());
+    // Structures and arrays are what grows; the simple values stay where every reader sees
+    // them, unless even they do not fit, when only the creator tool and the orientation do.
+    // The packet itself becomes the extended one: a copy of a large packet costs a parse.
+    const std::vector<XmpPacket::Property> properties = packet.TopLevelProperties();
+    XmpPacket standard;
+    for (const XmpPacket::Property& property : properties) {
+        QByteArray value;
+        if (!property.composite && packet.GetText(property.namespaceUri.constData(), property.name.constData(), value))
+            standard.SetText(property.namespaceUri.constData(), property.name.constData(), value);
+    }
+    // The digest's place is held while measuring.
+    standard.SetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, QByteArray(32, '0'));
+    const bool simpleValuesFit = standard.SerialiseWrapped().size() <= JpegXmp::MostStandardBytes;
+    if (!simpleValuesFit) {
+        standard = XmpPacket();
+        const std::pair<const char*, const char*> kept[] = {{XmpPacket::BasicNamespace, "CreatorTool"},
+                                                             {XmpPacket::TiffNamespace, "Orientation"}};
+        for (const auto& [namespaceUri, name] : kept) {
+            QByteArray value;
+            if (packet.GetText(namespaceUri, name, value))
+                standard.SetText(namespaceUri, name, value);
+        }
+    }
+    for (const XmpPacket::Property& property : properties) {
+        if (standard.Has(property.namespaceUri.constData(), property.name.constData()))
+            packet.Remove(property.namespaceUri.constData(), property.name.constData());
+    }
+    const QByteArray extendedText = packet.Serialise();
+    standard.SetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, JpegXmp::Digest(extendedText));
+    const QByteArray standardText = standard.SerialiseWrapped();
+    if (extendedText.isEmpty() || standardText.isEmpty() || standardText.size() > JpegXmp::MostStandardBytes)
+        return {};
+    return JpegXmp::Payloads(standardText, extendedText);
+}

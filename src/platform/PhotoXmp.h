@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "platform/XmpPacket.h"
+
+// The XMP of a photo file, read from a descriptor already open on it (the toolkit never
+// opens a file by its name, which may have been swapped for a pipe since it was looked
+// at) and handed to the toolkit only within XmpBounds. A JPEG's packet comes from its
+// segments, with its extended packet; any other file's is the first packet found by its
+// wrapper. What is refused is left out, with the reason; the rest is kept.
+class PhotoXmp
+{
+public:
+    // Reads with pread: the descriptor's offset stays where it was.
+    static PhotoXmp Read(int descriptor);
+
+    // The APP1 payloads that carry packet in a JPEG: one standard packet when it fits a
+    // segment, else the standard packet with the simple properties and extended chunks with
+    // the rest (with the creator tool and the orientation kept in the standard packet
+    // whatever happens). Empty when the toolkit cannot serialise the packet.
+    static QList<QByteArray> JpegPayloads(XmpPacket packet);
+
+    // The file holds XMP, whether or not all of it was taken.
+    bool found = false;
+    XmpPacket packet;
+    // Why some or all of the file's XMP was left out, as a phrase ("its XMP metadata nests
+    // more than 128 levels deep"); empty when nothing was.
+    QString refused;
+    // The orientation the file's own tags give (a JPEG's Exif block; a TIFF's directory,
+    // which the decoder reads); 0 when they give none.
+    int nativeOrientation = 0;
+
+private:
+    void ParseStandard(const QByteArray& text);
+};

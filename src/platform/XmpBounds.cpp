@@ -1,0 +1,89 @@
+#include "platform/XmpBounds.h"
+
+#include <cstring>
+
+namespace {
+
+struct Scan
+{
+    const char* at;
+    const char* end;
+    int depth = 0;
+    int items = 0;
+};
+
+// The position after the first occurrence of what at or after from; end when there is none.
+const char* After(const char* from, const char* end, const char* what)
+{
+    const std::size_t length = std::strlen(what);
+    for (const char* at = from; end - at >= static_cast<std::ptrdiff_t>(length); ++at) {
+        at = static_cast<const char*>(std::memchr(at, what[0], static_cast<std::size_t>(end - at)));
+        if (!at || end - at < static_cast<std::ptrdiff_t>(length))
+            return end;
+        if (std::memcmp(at, what, length) == 0)
+            return at + length;
+    }
+    return end;
+}
+
+bool StartsWith(const char* at, const char* end, const char* what)
+{
+    const std::size_t length = std::strlen(what);
+    return end - at >= static_cast<std::ptrdiff_t>(length) && std::memcmp(at, what, length) == 0;
+}
+
+// Reads a start tag from its '<' to past its '>', counting the element and its attributes
+// (one quoted value each); answers whether the element stays open.
+bool ReadStartTag(Scan& scan)
+{
+    ++scan.items;
+    char quote = 0;
+    char previous = 0;
+    for (const char* at = scan.at + 1; at < scan.end; ++at) {
+        const char c = *at;
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            ++scan.items;
+        } else if (c == '>') {
+            scan.at = at + 1;
+            return previous != '/';
+        }
+        previous = c;
+    }
+    scan.at = scan.end;
+    return false;
+}
+
+} // namespace
+
+QString XmpBounds::Check(const QByteArray& text)
+{
+    if (text.size() > MostBytes)
+        return QStringLiteral("its XMP metadata is larger than %1 MB").arg(MostBytes / (1024 * 1024));
+    Scan scan{text.constData(), text.constData() + text.size()};
+    while (scan.at < scan.end) {
+        scan.at = static_cast<const char*>(std::memchr(scan.at, '<', static_cast<std::size_t>(scan.end - scan.at)));
+        if (!scan.at)
+            break;
+        if (StartsWith(scan.at, scan.end, "<!--")) {
+            scan.at = After(scan.at + 4, scan.end, "-->");
+        } else if (StartsWith(scan.at, scan.end, "<![CDATA[")) {
+            scan.at = After(scan.at + 9, scan.end, "]]>");
+        } else if (StartsWith(scan.at, scan.end, "<!")) {
+            return QStringLiteral("its XMP metadata declares a document type, which XMP never does");
+        } else if (StartsWith(scan.at, scan.end, "<?")) {
+            scan.at = After(scan.at + 2, scan.end, "?>");
+        } else if (StartsWith(scan.at, scan.end, "</")) {
+            --scan.depth;
+            scan.at = After(scan.at + 2, scan.end, ">");
+        } else if (ReadStartTag(scan) && ++scan.depth > MostDepth) {
+            return QStringLiteral("its XMP metadata nests more than %1 levels deep").arg(MostDepth);
+        }
+        if (scan.items > MostItems)
+            return QStringLiteral("its XMP metadata holds more than %L1 elements").arg(MostItems);
+    }
+    return QString();
+}

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QString>
+#include <boost/make_shared.hpp>
+#include <cmath>
+#include <vector>
+
+#include "filters/CreateFilter.h"
+#include "filters/SettingXml.h"
+#include "host/StandaloneHostAdapter.h"
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ImageIO.h"
+#include "imaging/ResizeImage.h"
+#include "imaging/ResizeMethod.h"
+#include "output/RenderAndSaveToDisk.h"
+#include "output/RenderAndSaveToDiskDelegate.h"
+#include "output/FullSizeRenderRequest.h"
+#include "output/RenderFullSize.h"
+#include "render/layers/TexturesFolder.h"
+#include "support/BusyFilmParameters.h"
+#include "support/SettingsSandbox.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+
+namespace {
+
+// The photo: a flat dark left half and a flat mid-grey right half, where grain and dust
+// show as the spread of otherwise equal pixels.
+constexpr int PhotoWidth = 1600;
+constexpr int PhotoHeight = 1200;
+constexpr unsigned DarkColour[3] = {28, 30, 34};
+constexpr unsigned MidColour[3] = {130, 124, 116};
+
+void WriteTwoToneTiff(const QString& path)
+{
+    TestTiffOptions options;
+    options.width = PhotoWidth;
+    options.height = PhotoHeight;
+    options.compression = 5;
+    options.rowsPerStrip = 64;
+    options.samples.reserve(static_cast<std::size_t>(PhotoWidth) * PhotoHeight * 3);
+    for (int y = 0; y < PhotoHeight; ++y)
+        for (int x = 0; x < PhotoWidth; ++x)
+            for (int channel = 0; channel < 3; ++channel)
+                options.samples.push_back(x < PhotoWidth / 2 ? DarkColour[channel] : MidColour[channel]);
+    WriteTestTiff(path, options);
+}
+
+QString DataFolder()
+{
+    return QStringLiteral(OMBREL_SOURCE_DATA_DIR);
+}
+
+// Keeps the rendered picture instead of writing it.
+class KeepingDelegate : public RenderAndSaveToDiskDelegate
+{
+public:
+    explicit KeepingDelegate(int outputSize) : RenderAndSaveToDiskDelegate(nullptr, QString(), QString()), size(outputSize)
+    {
+    }
+
+    int GetOutputSize() override { return size; }
+    bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString&) override
+    {
+        this->result = result;
+        picture = rendered;
+        return false;
+    }
+
+    BVResult result = BVResult::Failed;
+    boost::shared_ptr<BVImageBuffer> picture;
+
+private:
+    int size;
+};
+
+// A region of the picture in fractions of its width and height, so that it names the
+// same part of the photo at every size.
+struct Region
+{
+    const char* name;
+    double left, top, right, bottom;
+};
+
+// Inside the flat halves, clear of the frame and the vignette's strongest falloff; and
+// the band along the top and bottom edges, where frames and leaks lie.
+constexpr Region DarkArea = {"dark", 0.15, 0.30, 0.40, 0.70};
+constexpr Region MidArea = {"mid", 0.60, 0.30, 0.85, 0.70};
+constexpr Region TopEdge = {"top edge", 0.0, 0.0, 1.0, 0.06};
+constexpr Region BottomEdge = {"bottom edge", 0.0, 0.94, 1.0, 1.0};
+
+// Mean and standard deviation of each colour channel over a region.
+struct Statistics
+{
+    double mean[3] = {};
+    double deviation[3] = {};
+};
+
+Statistics Measure(const BVImageBuffer& picture, const Region& region)
+{
+    const IntRect& b = picture.bounds;
+    const int left = b.left + static_cast<int>(region.left * b.Width());
+    const int right = b.left + static_cast<int>(region.right * b.Width());
+    const int top = b.top + static_cast<int>(region.top * b.Height());
+    const int bottom = b.top + static_cast<int>(region.bottom * b.Height());
+    double sum[3] = {};
+    double squares[3] = {};
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            for (int channel = 0; channel < 3; ++channel) {
+                const double sample = picture.PixelAddress(x, y)[channel];
+                sum[channel] += sample;
+                squares[channel] += sample * sample;
+            }
+    const double count = static_cast<double>(right - left) * (bottom - top);
+    Statistics statistics;
+    for (int channel = 0; channel < 3; ++channel) {
+        statistics.mean[channel] = sum[channel] / count;
+        statistics.deviation[channel] =
+            std::sqrt(std::max(0.0, squares[channel] / count - statistics.mean[channel] * statistics.mean[channel]));
+    }
+    return statistics;
+}
+
+class ReducedSaveTest : public ::testing::Test
+{
+protected:
+    static constexpr int Seed = 7;
+
+    void SetUp() override
+    {
+        SetSharedDataFolderQuery(&DataFolder);
+        photo = QDir(folder.path()).filePath("twotone.tif");
+        WriteTwoToneTiff(photo);
+        host.AddFiles({photo});
+        id = host.GetImageIds().value(0);
+    }
+    void TearDown() override { SetSharedDataFolderQuery(nullptr); }
+
+    // The photo rendered with the setting through the batch path at an output size.
+    boost::shared_ptr<BVImageBuffer> Save(const ParameterMap& parameters, int outputSize)
+    {
+        ImageRecord record = host.GetImageRecord(id);
+        record.parameters = parameters;
+        record.randomSeed = Seed;
+        host.SetImageRecord(id, record);
+        KeepingDelegate delegate(outputSize);
+        EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, {id}, OmbrelFilterType), BVResult::Success);
+        return delegate.picture;
+    }
+
+    // The full-size picture reduced to the size of another by the batch's own resampler.
+    boost::shared_ptr<BVImageBuffer> ReducedLike(const boost::shared_ptr<BVImageBuffer>& full,
+                                                 const BVImageBuffer& like)
+    {
+        const IntRect& b = like.bounds;
+        auto reduced = boost::make_shared<BVImageBuffer>(b.left, b.top, b.right, b.bottom, full->bytesPerChannel,
+                                                         full->channels);
+        const PixelLayout layout = host.GetPixelLayout(full);
+        ImageResize::ResizeImage(*reduced, layout, *full, layout, full->bounds, b, ResizeMethod::LanczosLobe);
+        return reduced;
+    }
+
+    // The photo as a reduced preview shows it at the size of another picture: the whole
+    // photo rendered at that scale, its effects sized on the whole photo.
+    boost::shared_ptr<BVImageBuffer> PreviewLike(const ParameterMap& parameters, const BVImageBuffer& like)
+    {
+        ImageIO file;
+        file.Load(photo);
+        const IntRect whole = file.pixels->bounds;
+        FullSizeRenderRequest request(parameters, host.GetPixelLayout(file.pixels));
+        request.filter = CreateFilter(OmbrelFilterType);
+        request.scale = static_cast<double>(like.bounds.Width()) / whole.Width();
+        request.filterRect = request.inputBoundsRect = request.imageRect = whole;
+        request.randomSeed = Seed;
+        request.fullIntensity = host.IsFlag27();
+        request.sourceBuffer = file.pixels;
+        const IntRect& b = like.bounds;
+        request.destinationBuffer = boost::make_shared<BVImageBuffer>(b.left, b.top, b.right, b.bottom,
+                                                                      like.bytesPerChannel, like.channels);
+        EXPECT_EQ(RenderFullSize(request), BVResult::Success);
+        return request.destinationBuffer;
+    }
+
+    SettingsSandbox settings;
+    TempFolder folder;
+    StandaloneHostAdapter host;
+    QString photo;
+    int id = 0;
+};
+
+ParameterMap Defaults()
+{
+    ParameterMap parameters;
+    CreateFilter(OmbrelFilterType)->GetDefaultParameters(parameters);
+    return parameters;
+}
+
+ParameterMap GrainOnly()
+{
+    ParameterMap parameters = Defaults();
+    parameters.insert(ParameterCodes::GrainStrength, 80.0);
+    return parameters;
+}
+
+// A factory setting over the defaults, as the camera applies one.
+ParameterMap FactorySetting(const char* file)
+{
+    ParameterMap parameters = Defaults();
+    EXPECT_TRUE(SettingXml::ReadFile(DataFolder() + "/ColorFilm/" + file, parameters)) << file;
+    return parameters;
+}
+
+void ExpectNear(const Statistics& got, const Statistics& want, double meanTolerance, double deviationTolerance)
+{
+    for (int channel = 0; channel < 3; ++channel) {
+        SCOPED_TRACE(testing::Message() << "channel " << channel);
+        EXPECT_NEAR(got.mean[channel], want.mean[channel], meanTolerance);
+        if (deviationTolerance > 0.0) {
+            EXPECT_NEAR(got.deviation[channel], want.deviation[channel], deviationTolerance);
+        }
+    }
+}
+
+// A Medium or Small save shows what the preview shows at that size: the same grain, dust
+// and scratches (the spread of the flat areas), the same tints (their means) and the same
+// frame and leaks along the edges; and its tints, frame and leaks are those of the
+// full-size save reduced to the same size.
+//
+// Tolerances, from measurements on this photo: a save and the preview agree to 0.01 (only
+// the filters that reduce their sources differ, which flat areas do not show); a save and
+// the reduced full-size save differ by at most 1.0 in a mean and 0.8 in a deviation along
+// the edges. A save whose effects were sized on the small picture had grain and scratches
+// up to 2.5 times the preview's (deviations off by up to 7). Within the flat areas the
+// deviations of any reduced render, the preview's as much as a save's, differ from those of
+// the reduced full-size save by a factor of up to 1.9, as the renderer draws grain and
+// scratches finer than a pixel: they are not compared there.
+TEST_F(ReducedSaveTest, AReducedSaveShowsWhatThePreviewAndTheFullSizeSaveShow)
+{
+    const struct
+    {
+        const char* name;
+        ParameterMap parameters;
+    } settingsToTry[] = {
+        {"grain", GrainOnly()},
+        {"grain, dust, scratches, vignette, blur, halation", BusyFilmParameters(Defaults())},
+        {"gritty mood", FactorySetting("Mood_Gritty.f1s")},
+        {"light leak mood", FactorySetting("Mood_Light_Leak.f1s")},
+        {"burnt frame", FactorySetting("Frame_Burn.f1s")},
+    };
+    const struct
+    {
+        Region region;
+        bool compareFullSizeDeviation;
+    } regions[] = {{DarkArea, false}, {MidArea, false}, {TopEdge, true}, {BottomEdge, true}};
+    for (const auto& setting : settingsToTry) {
+        const boost::shared_ptr<BVImageBuffer> full = Save(setting.parameters, 0);
+        ASSERT_TRUE(full);
+        for (const int size : {640, 320}) {
+            const boost::shared_ptr<BVImageBuffer> saved = Save(setting.parameters, size);
+            ASSERT_TRUE(saved);
+            ASSERT_EQ(std::max(saved->bounds.Width(), saved->bounds.Height()), size);
+            const boost::shared_ptr<BVImageBuffer> preview = PreviewLike(setting.parameters, *saved);
+            const boost::shared_ptr<BVImageBuffer> reducedFull = ReducedLike(full, *saved);
+            for (const auto& r : regions) {
+                SCOPED_TRACE(testing::Message() << setting.name << ", size " << size << ", " << r.region.name);
+                const Statistics got = Measure(*saved, r.region);
+                {
+                    SCOPED_TRACE("against the preview");
+                    ExpectNear(got, Measure(*preview, r.region), 0.3, 0.3);
+                }
+                {
+                    SCOPED_TRACE("against the reduced full-size save");
+                    ExpectNear(got, Measure(*reducedFull, r.region), 1.5, r.compareFullSizeDeviation ? 1.0 : 0.0);
+                }
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Usage: tests/scripts/check-layers-test.sh SOURCE_ROOT
+# Shows that scripts/check-layers.sh passes the tree as it is and fails each include from a
+# layer above that once formed a folder cycle, or could: each case adds one file with one
+# include to a copy of src/ and expects the check to name it.
+set -euo pipefail
+root=$1
+check="$root/scripts/check-layers.sh"
+copy=$(mktemp -d "${TMPDIR:-/tmp}/check-layers-test.XXXXXX")
+trap 'rm -rf "$copy"' EXIT
+cp -r "$root/src" "$copy/src"
+
+failures=0
+if ! "$check" "$copy" >/dev/null 2>"$copy/output"; then
+    echo "the tree as it is fails the check:" >&2
+    cat "$copy/output" >&2
+    failures=$((failures + 1))
+fi
+
+# file added below src/ | the folder it includes from
+cases=(
+    "dialog/toolbar/Stray.cpp|dialog/core/FilterDialog.h"
+    "dialog/preview/Stray.cpp|dialog/core/PreviewArea.h"
+    "dialog/preview/Other.cpp|dialog/navigator/ThumbnailWidget.h"
+    "dialog/navigator/Stray.cpp|dialog/strip/MultipleThumbnailsWidget.h"
+    "dialog/core/Stray.cpp|dialog/film/ColorFilmDialog.h"
+    "dialog/film/Stray.cpp|dialog/RegisterFilterDialogs.h"
+    "dialog/newfolder/Stray.cpp|dialog/core/FilterDialog.h"
+    "render/blur/Stray.cpp|render/steps/ApplyGrain.h"
+    "platform/Stray.cpp|application/display/ReadDisplayIccProfile.h"
+    "uninstaller/Stray.cpp|platform/SameFile.h"
+)
+# All at once into one copy, each named in the one report: the check is slow to run twice.
+for entry in "${cases[@]}"; do
+    file=${entry%%|*}
+    mkdir -p "$copy/src/$(dirname "$file")"
+    echo "#include \"${entry#*|}\"" >>"$copy/src/$file"
+done
+if "$check" "$copy" >/dev/null 2>"$copy/output"; then
+    echo "the check passed a tree with includes from above" >&2
+    failures=$((failures + 1))
+fi
+for entry in "${cases[@]}"; do
+    file=${entry%%|*}
+    if ! grep -qF "src/$file:" "$copy/output" && ! grep -qF "src/$(dirname "$file") is not" "$copy/output"; then
+        echo "src/$file including ${entry#*|} was not caught" >&2
+        failures=$((failures + 1))
+    fi
+done
+if ((failures > 0)); then
+    echo "$failures case(s) failed" >&2
+    exit 1
+fi
+echo "check-layers: the tree passes and ${#cases[@]} includes from above are caught"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+
+// XMP texts and JPEGs that carry them as the format's convention does (a standard packet
+// in an APP1 segment, the rest in extended chunks), written here byte by byte rather than
+// by the program's own writer. Properties live in the namespace TestXmpNamespace, prefix "t".
+constexpr const char* TestXmpNamespace = "http://example.com/ombrel-test/";
+
+// A packet whose description holds body (elements in the "t", "tiff" and "xmp" prefixes).
+QByteArray TestXmpPacket(const QByteArray& body);
+// A property t:Deep holding a structure nested levels deep.
+QByteArray NestedTestXmpBody(int levels);
+// A property t:Many holding a bag of items.
+QByteArray ManyItemsTestXmpBody(int items);
+
+// The JPEG with XMP segments after its start: a standard packet of standardBody, and when
+// extendedBody is not empty, an extended packet of it in chunks of chunkBytes, named by
+// the standard packet. Chunks listed in dropChunks (by index) are left out.
+QByteArray WithTestXmp(const QByteArray& jpeg, const QByteArray& standardBody, const QByteArray& extendedBody,
+                       int chunkBytes = 65000, int dropChunk = -1);

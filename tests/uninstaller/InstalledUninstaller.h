@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+class UninstallSandbox;
+
+// What a process printed (standard output and error together) and how it ended.
+struct FinishedProcess
+{
+    int exitCode = -2; // -2: it crashed or did not end in time
+    QString output;
+};
+
+FinishedProcess RunProcess(const QString& program, const QStringList& arguments,
+                           const QProcessEnvironment& environment, const QString& workingFolder = QString());
+
+// Installs this build into the sandbox's prefix; the prefix may be given relative to the
+// sandbox, and destdir (relative to the sandbox) stages the install as a package build does.
+FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& prefix = QStringLiteral("prefix"),
+                             const QString& destdir = QString());
+
+// The sandbox's session (HOME and the XDG variables) with the given variables changed, for
+// an uninstaller run without anyone to ask.
+QProcessEnvironment UnattendedEnvironment(const QList<QPair<QString, QString>>& variables = {});
+
+// The installed uninstaller (prefix/bin/brevane-uninstall) with the given arguments.
+FinishedProcess RunInstalledUninstaller(const UninstallSandbox& sandbox, const QStringList& arguments,
+                                        const QProcessEnvironment& environment);
+
+// Whether uninstaller runs can be locked into a machine of their own: bubblewrap is there
+// and this process may make mounts (it runs as root).
+bool CanLockAway();
+
+// The installed uninstaller run as root in a machine of its own: "/" read-only, a private
+// /tmp, and only the sandbox writable, so whatever it changes outside the sandbox fails
+// instead of happening; mounts (pairs of a source and a place, both relative to the
+// sandbox) bind more folders into the sandbox, as an administrator's or a user's mounts
+// would; a place given as an absolute path lies outside the sandbox. Requires CanLockAway().
+FinishedProcess RunLockedAway(const UninstallSandbox& sandbox, const QStringList& arguments,
+                              const QProcessEnvironment& environment,
+                              const QList<QPair<QString, QString>>& mounts = {});

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "InstalledUninstaller.h"
+#include "UninstallSandbox.h"
+
+namespace {
+
+// A folder mounted inside the installation (the user's photos bound into the program
+// folder and into a subfolder of the shared data) is someone else's: the uninstall
+// leaves it whole, names it, and removes the rest.
+TEST(MountedFolder, DeletionNeverEntersAnotherMount)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    UninstallSandbox sandbox;
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    sandbox.MakeFile("home/Pictures/beach.jpg");
+    sandbox.MakeFile("home/Pictures/Look.f1s");
+    sandbox.MakeFile("home/Pictures/Summer/dune.png");
+    sandbox.MakeFolder("prefix/lib/Caskel/Ombrel/Pictures");
+    // A shared data folder of a site's own making, not the install's link.
+    ASSERT_TRUE(QFile::remove(sandbox.Path("prefix/share/Caskel/Ombrel")));
+    sandbox.MakeFolder("prefix/share/Caskel/Ombrel/Photos");
+    const QStringList photos = sandbox.Snapshot().filter("home/Pictures");
+
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment(),
+                                              {{"home/Pictures", "prefix/lib/Caskel/Ombrel/Pictures"},
+                                               {"home/Pictures", "prefix/share/Caskel/Ombrel/Photos"}});
+
+    EXPECT_EQ(sandbox.Snapshot().filter("home/Pictures"), photos);
+    for (const char* mounted : {"prefix/lib/Caskel/Ombrel/Pictures", "prefix/share/Caskel/Ombrel/Photos"}) {
+        EXPECT_TRUE(run.output.contains(
+            QStringLiteral("left '%1': another file system is mounted there").arg(sandbox.Path(mounted))))
+            << run.output.toStdString();
+    }
+    EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/brevane-uninstall"));
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "InstalledUninstaller.h"
+#include "UninstallSandbox.h"
+
+namespace {
+
+// The shared data location holds a real folder with a site's own looks, photos and
+// manual instead of the install's link. With the install's manifest nothing of it is
+// the install's, so it all stays; an older record cannot tell, so what matches the
+// patterns goes, but every file is named.
+TEST(SiteSharedData, OnlyListedFilesGoAndEveryDeletedFileIsNamed)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    const char* const siteFiles[] = {"prefix/share/Caskel/Ombrel/Site Guide.pdf",
+                                     "prefix/share/Caskel/Ombrel/Looks/Warm.f1s",
+                                     "prefix/share/Caskel/Ombrel/Photos/beach.jpg"};
+    for (const bool olderRecord : {false, true}) {
+        SCOPED_TRACE(olderRecord ? "an older record" : "a record with a manifest");
+        UninstallSandbox sandbox;
+        ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+        if (olderRecord) {
+            SettingsRegistry system(QString(), sandbox.Path("prefix/etc/xdg"));
+            for (const char* subkey : {"files", "identities"})
+                system.DeleteRegistryTree(RegistryRoot::LocalMachine, "Software/Caskel/Ombrel/installation", subkey);
+        }
+        ASSERT_TRUE(QFile::remove(sandbox.Path("prefix/share/Caskel/Ombrel")));
+        for (const char* file : siteFiles)
+            sandbox.MakeFile(file);
+
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+
+        const QString removed = run.output.section("Deleted outside the program folder:\n", 1);
+        for (const char* file : siteFiles) {
+            EXPECT_EQ(sandbox.Exists(file), !olderRecord) << file << "\n" << run.output.toStdString();
+            EXPECT_EQ(removed.contains(QStringLiteral("\u2022 ") + sandbox.Path(file)), olderRecord)
+                << file << "\n" << run.output.toStdString();
+        }
+    }
+}
+
+} // namespace
