@@ -61,10 +61,11 @@ public:
     }
 
     int GetOutputSize() override { return size; }
-    void SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString&) override
+    bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString&) override
     {
         this->result = result;
         picture = rendered;
+        return false;
     }
 
     BVResult result = BVResult::Failed;
