@@ -529,11 +529,18 @@ boost::shared_ptr<BVImageBuffer> StandaloneHostAdapter::LoadFullImage(const QStr
         layout = GetPixelLayout(io.pixels);
         return io.pixels;
     } catch (const ImageIOException& e) {
-        RemoveImages({id});
-        ReportLoadFailure(tr("Unable to load '%1': %2").arg(path, e.Message()), true);
+        DropUnreadableImage(id, path, e.Message());
     } catch (...) {
         RemoveImages({id});
         ReportLoadFailure(tr("Unable to load '%1'").arg(path), true);
     }
     return nullptr;
+}
+
+void StandaloneHostAdapter::DropUnreadableImage(int id, const QString& path, const QString& reason)
+{
+    if (!images.contains(id))
+        return;
+    RemoveImages({id});
+    ReportLoadFailure(tr("Unable to load '%1': %2").arg(path, reason), true);
 }
