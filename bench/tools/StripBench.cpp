@@ -12,6 +12,11 @@
 //                          thumbnail work of one redraw tick (worst_tick_ms), how long
 //                          until the last one showed (the iteration time), and the intake
 //                          itself (the strip items and loading the first photo, intake_ms)
+//   PhotoArrives/1         one copy of the photo added as the window takes it, read in the
+//                          background: the worst stall until it is current (or refused)
+//                          and its thumbnail shown (the iteration time: until then)
+//   PhotoArrives/0         the same photo decoded on the GUI thread as it is made current,
+//                          as the window did before photos were read in the background
 //   IdleBaseline           the same stall probe over 15 s of an idle event loop: what the
 //                          machine alone makes a window wait (read Intake against it)
 //   ReadAndReduceOnGuiThread  what a cold thumbnail costs the thread that reads the photo
@@ -146,6 +151,27 @@ void Intake(benchmark::State& state)
     }
 }
 
+void PhotoArrives(benchmark::State& state)
+{
+    const bool inBackground = state.range(0) != 0;
+    for (auto _ : state) {
+        StripSetup setup;
+        if (!inBackground)
+            QObject::disconnect(&setup.host, &StandaloneHostAdapter::FilesAdded, setup.window.get(),
+                                &FilterDialog::filesAdded);
+        setup.host.AddFiles({photo});
+        const int id = setup.host.GetImageIds().first();
+        if (!inBackground)
+            QTimer::singleShot(0, [&] { setup.host.SetCurrentImage(id, true); });
+        setup.window->PreviewProcessingDone();
+        MeasureStalls(state, [&] {
+            const bool settled = setup.host.GetCurrentImageIndex() == id || !setup.host.GetImageIds().contains(id);
+            return settled && (!inBackground || setup.AllShown());
+        });
+        state.counters["refused"] = setup.host.GetImageIds().contains(id) ? 0.0 : 1.0;
+    }
+}
+
 // The same probe in an event loop with nothing to do for 15 s: what the machine itself
 // makes a window wait (other processes, the scheduler), to read Intake against.
 void IdleBaseline(benchmark::State& state)
@@ -230,6 +256,12 @@ int main(int argc, char** argv)
     std::printf("%d copies of %s, %d pool threads\n", photoCount, qPrintable(photo), QThread::idealThreadCount());
 
     benchmark::RegisterBenchmark("Intake", Intake)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PhotoArrives", PhotoArrives)
+        ->Arg(1)
+        ->Arg(0)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("IdleBaseline", IdleBaseline)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ReadAndReduceOnGuiThread", ReadAndReduceOnGuiThread)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("WarmThumbnail", WarmThumbnail)->Unit(benchmark::kMillisecond);

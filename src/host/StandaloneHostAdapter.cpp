@@ -56,6 +56,7 @@ StandaloneHostAdapter::StandaloneHostAdapter(DisplayColorManagement::ProfileSour
 
 StandaloneHostAdapter::~StandaloneHostAdapter()
 {
+    photoLoad.Cancel();
     // The pyramid's level 0 views the current photo's pixels, which go before the pyramid
     // does: no level job may still read them.
     pyramid.Stop();
@@ -288,13 +289,18 @@ void StandaloneHostAdapter::ShowLoadFailures()
 bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
 {
     const auto found = images.constFind(id);
-    if (found == images.constEnd())
+    if (found == images.constEnd()) {
+        photoLoad.Cancel();
         return false;
+    }
     const QString fileName = found->fileName;
     boost::shared_ptr<ImageIO> loaded;
     try {
-        loaded.reset(new ImageIO);
-        loaded->Load(fileName);
+        loaded = photoLoad.Take(id, fileName);
+        if (!loaded) {
+            loaded.reset(new ImageIO);
+            loaded->Load(fileName);
+        }
     } catch (const ImageIOException& e) {
         RemoveImages({id});
         ReportLoadFailure(tr("Unable to load '%1': %2").arg(fileName, e.Message()), interactive);
@@ -330,6 +336,23 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
     if (interactive)
         BuildImagePyramid();
     return true;
+}
+
+void StandaloneHostAdapter::ReadImageAhead(int id, std::function<void()> ready)
+{
+    const auto found = images.constFind(id);
+    if (found == images.constEnd()) {
+        // SetCurrentImage answers at once.
+        photoLoad.Cancel();
+        ready();
+        return;
+    }
+    photoLoad.Start(id, found->fileName, std::move(ready));
+}
+
+void StandaloneHostAdapter::CancelImageLoad()
+{
+    photoLoad.Cancel();
 }
 
 boost::shared_ptr<Image<unsigned char>>
@@ -506,11 +529,18 @@ boost::shared_ptr<BVImageBuffer> StandaloneHostAdapter::LoadFullImage(const QStr
         layout = GetPixelLayout(io.pixels);
         return io.pixels;
     } catch (const ImageIOException& e) {
-        RemoveImages({id});
-        ReportLoadFailure(tr("Unable to load '%1': %2").arg(path, e.Message()), true);
+        DropUnreadableImage(id, path, e.Message());
     } catch (...) {
         RemoveImages({id});
         ReportLoadFailure(tr("Unable to load '%1'").arg(path), true);
     }
     return nullptr;
+}
+
+void StandaloneHostAdapter::DropUnreadableImage(int id, const QString& path, const QString& reason)
+{
+    if (!images.contains(id))
+        return;
+    RemoveImages({id});
+    ReportLoadFailure(tr("Unable to load '%1': %2").arg(path, reason), true);
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <boost/shared_ptr.hpp>
 
+#include "host/BackgroundPhotoLoad.h"
 #include "host/DisplayColorManagement.h"
 #include "imaging/BVImageBuffer.h"
 #include "imaging/BVResult.h"
@@ -28,7 +29,8 @@ class ImageIO;
 // lends its pixels to renders and takes their results back, corrects preview pixels for
 // the display, and answers the remaining host services with the stand-alone answers.
 //
-// Everything runs on the GUI thread. The signals reach their receivers synchronously:
+// Everything runs on the GUI thread but the reading of a photo ahead of its becoming current
+// (ReadImageAhead), which runs on a thread of the pool. The signals reach their receivers synchronously:
 // receivers of FilesAdded may read and write records and make a photo current before
 // AddFiles returns. Message boxes go through HostDialogService.
 class StandaloneHostAdapter : public QObject, public IHostAdapter
@@ -104,6 +106,11 @@ public:
     void SetImageRecord(int id, const ImageRecord& record) override;
     ImageRecord GetImageRecord(int id) override;
     boost::shared_ptr<BVImageBuffer> LoadFullImage(const QString& path, PixelLayout& layout, int id) override;
+    void DropUnreadableImage(int id, const QString& path, const QString& reason) override;
+    void ReadImageAhead(int id, std::function<void()> ready) override;
+    void CancelImageLoad() override;
+    // How photos are read ahead (tests: a reader that blocks until released).
+    void SetPhotoReader(BackgroundPhotoLoad::Reader reader) { photoLoad.SetReader(std::move(reader)); }
     QList<int> GetImageIds() override;
     void RemoveImages(const QList<int>& ids) override;
     void AddFiles(const QStringList& paths) override;
@@ -160,4 +167,6 @@ private:
     QStringList loadFailures;
     QTimer loadFailureReport;
     bool showingLoadFailures = false;
+    // The photo being read ahead of its SetCurrentImage.
+    BackgroundPhotoLoad photoLoad;
 };

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtGui/qwindowdefs.h>
 #include <boost/shared_ptr.hpp>
+#include <functional>
 
 #include "output/ProgressAbortDelegate.h"
 
@@ -109,6 +110,15 @@ public:
     virtual bool IsFlag41() = 0;
     virtual void SetImageRecord(int id, const ImageRecord& record) = 0;
     virtual ImageRecord GetImageRecord(int id) = 0;
+    // Reads photo id ahead of an interactive SetCurrentImage, off the GUI thread, then calls
+    // ready on the GUI thread, where SetCurrentImage(id, true) makes it current without
+    // decoding it again. A later call or CancelImageLoad stops a read still running; its
+    // ready never comes. A host that reads nothing ahead calls ready at once.
+    virtual void ReadImageAhead(int /*id*/, std::function<void()> ready) { ready(); }
+    virtual void CancelImageLoad() {}
+
+    // Drops a listed photo that could not be read, telling the user why.
+    virtual void DropUnreadableImage(int id, const QString& path, const QString& reason) = 0;
 
     // Loads a listed photo at full size without making it current; null on failure.
     virtual boost::shared_ptr<BVImageBuffer> LoadFullImage(const QString& path, PixelLayout& layout, int id) = 0;

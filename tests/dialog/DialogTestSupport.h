@@ -5,6 +5,7 @@
 #include <QToolBar>
 #include <QList>
 #include <QPair>
+#include <QTest>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -16,6 +17,12 @@
 #include "dialog/core/FilterDialog.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "settings/trees/SettingsTreeWidget.h"
+
+// Waits until the photo the window asked for has been read and shown, or has failed.
+inline bool WaitUntilPhotoShown(const FilterDialog& dialog)
+{
+    return QTest::qWaitFor([&dialog] { return !dialog.IsLoadingImage(); }, 10000);
+}
 
 // Stands in for the preview part of the window: records what the dialog asks of it, and
 // its view records the keys it is sent.

@@ -128,6 +128,7 @@ TEST_F(ParameterFlowTest, ASwitchedPhotoBringsItsOwnParameters)
     run.Current().insert(SettingModified, true);
 
     dialog.UpdateForNewImage(ids.at(0), ids.at(1));
+    ASSERT_TRUE(WaitUntilPhotoShown(dialog));
     EXPECT_EQ(run.host->GetCurrentImageIndex(), ids.at(1));
     EXPECT_EQ(run.Current().value(GrainStrength), QVariant(77.0));
     EXPECT_FALSE(Modified());
@@ -154,6 +155,7 @@ TEST_F(ParameterFlowTest, APhotoThatIsUnknownOrCannotBeLoadedChangesNothingButTh
         SCOPED_TRACE(wanted);
         dialog.area->calls.clear();
         dialog.UpdateForNewImage(ids.at(0), wanted);
+        ASSERT_TRUE(WaitUntilPhotoShown(dialog));
         EXPECT_EQ(run.host->GetCurrentImageIndex(), ids.at(0));
         EXPECT_EQ(run.Current().value(GrainStrength), QVariant(11.0));
         EXPECT_TRUE(dialog.area->calls.contains("ScheduleZoomFit"));

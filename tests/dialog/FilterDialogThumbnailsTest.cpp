@@ -136,6 +136,7 @@ TEST_F(FilterDialogThumbnailsTest, AddingPhotosToAStripOfTwo)
     sandbox.Current().insert(PaintedCode, 77);
     dialog->newImageCalls.clear();
     dialog->filesAdded(added);
+    ASSERT_TRUE(WaitUntilPhotoShown(*dialog));
 
     MultipleThumbnailsWidget& strip = dialog->strip();
     ASSERT_EQ(strip.count(), 5);
@@ -248,6 +249,7 @@ TEST_F(FilterDialogThumbnailsTest, GrowingStripRendersEveryPhotoAgainFromTheFile
 TEST_F(FilterDialogThumbnailsTest, VanishedPhotoIsDroppedAndTheOthersGoOn)
 {
     const QList<int> ids = sandbox.AddPhotos(3);
+    ASSERT_TRUE(WaitUntilPhotoShown(*dialog));
     for (int id : ids)
         SetPainted(id, 50);
     dialog->strip().item(0)->setSelected(true);
@@ -291,10 +293,12 @@ TEST_F(FilterDialogThumbnailsTest, FailedRenderKeepsThePictureTheItemShows)
 TEST_F(FilterDialogThumbnailsTest, FailedLoadGoesBackToThePhotoShown)
 {
     const QList<int> ids = sandbox.AddPhotos(2);
+    ASSERT_TRUE(WaitUntilPhotoShown(*dialog));
     ParameterMap second;
     second.insert(PaintedCode, 55);
     Host().SetImageParameters(ids[1], second);
     dialog->strip().SelectRow(1, QItemSelectionModel::ClearAndSelect, true, false, false);
+    ASSERT_TRUE(WaitUntilPhotoShown(*dialog));
     ASSERT_EQ(Host().GetCurrentImageIndex(), ids[1]);
     ASSERT_EQ(sandbox.Current().value(PaintedCode).toInt(), 55);
 
@@ -304,6 +308,7 @@ TEST_F(FilterDialogThumbnailsTest, FailedLoadGoesBackToThePhotoShown)
     WriteNotAPhoto(broken);
     dialog->newImageCalls.clear();
     Host().AddFiles({broken});
+    ASSERT_TRUE(WaitUntilPhotoShown(*dialog));
 
     ASSERT_TRUE(sandbox.dialogs.WaitForWarnings(1));
     ASSERT_EQ(sandbox.dialogs.warnings.size(), 1);
@@ -325,6 +330,7 @@ TEST(FilterDialogThumbnails, WithNothingShownTheFirstPhotoThatLoadsIsShown)
     WriteTestJpeg(good, TestJpegOptions{});
 
     sandbox.host->AddFiles({broken, good});
+    ASSERT_TRUE(WaitUntilPhotoShown(dialog));
     ASSERT_EQ(sandbox.host->GetImageIds().size(), 1);
     EXPECT_EQ(sandbox.host->GetCurrentImageIndex(), sandbox.host->GetImageIds().first());
     EXPECT_EQ(dialog.strip().count(), 1);

@@ -97,6 +97,8 @@ TEST(ThumbnailSourceLoader, ReadsWhatTheHostReadsAndReportsWhatItCannot)
     ASSERT_TRUE(loader.TakeResult(failed));
     EXPECT_EQ(failed.imageId, 8);
     EXPECT_EQ(failed.state, ThumbnailSourceLoader::Result::ReadFailed);
+    // The reason comes along, so that the window need not decode the photo again to tell it.
+    EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_FALSE(loader.TakeResult(failed));
 
     StandaloneHostAdapter host;

@@ -86,6 +86,12 @@ bool BatchThumbnailRenderer::RenderArrived(MultipleThumbnailsWidget& strip, IHos
         host.SetImageRecord(chosen.imageId, record);
         break;
     case ThumbnailSourceLoader::Result::ReadFailed:
+        // A reader that said why drops the photo at once; anything else (memory running
+        // short while several photos were read at once, say) is tried again through the host.
+        if (!chosen.error.isEmpty()) {
+            host.DropUnreadableImage(chosen.imageId, record.fileName, chosen.error);
+            return true;
+        }
         if (!PrepareThroughHost(host, chosen.imageId, record, boxSize))
             return true;
         break;

@@ -1,5 +1,7 @@
 #include "dialog/core/FilterDialog.h"
 
+#include <QPointer>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -162,17 +164,43 @@ void FilterDialog::UpdateDependentControls(int, QVariant) {}
 void FilterDialog::UpdateForNewImage(int previousImage, int newImage)
 {
     IHostAdapter* host = Host();
+    std::function<void()> shown = std::move(afterNextImageChange);
+    afterNextImageChange = nullptr;
+    // The same photo again while another is on its way: that one is shown when it arrives.
+    if (newImage == previousImage && loadingImage >= 0)
+        return;
+    loadingImage = newImage;
+    if (previewView)
+        previewView->setCursor(Qt::BusyCursor);
+    QPointer<FilterDialog> self(this);
+    host->ReadImageAhead(newImage, [self, newImage, shown] {
+        if (!self)
+            return;
+        self->loadingImage = -1;
+        if (self->previewView)
+            self->previewView->unsetCursor();
+        self->ShowNewImage(newImage);
+        if (shown)
+            shown();
+    });
+}
+
+void FilterDialog::ShowNewImage(int newImage)
+{
+    IHostAdapter* host = Host();
     if (host->GetImageIds().contains(newImage)) {
         if (previewArea)
             previewArea->WaitForRenderingToStop();
+        // The undo history in hand is that of the photo shown until now, whichever was
+        // asked for in between.
+        const int shownBefore = host->GetCurrentImageIndex();
+        // A photo that fails leaves the one shown before current, as it was.
         if (host->SetCurrentImage(newImage, true)) {
             CurrentGeneralFilter->LoadSettingFile(host->GetImageParameters(newImage));
             CurrentParameters().insert(ParameterCodes::SettingModified, false);
             CopyCurrentParametersToControls();
             UpdateWindowTitle();
-            TakeUpUndoHistoryOf(previousImage, newImage);
-        } else {
-            host->SetCurrentImage(previousImage, true);
+            TakeUpUndoHistoryOf(shownBefore, newImage);
         }
     }
     if (previewArea) {
@@ -221,6 +249,15 @@ void FilterDialog::reject()
 {
     SaveDialogState(false);
     QDialog::reject();
+}
+
+void FilterDialog::done(int result)
+{
+    if (loadingImage >= 0) {
+        Host()->CancelImageLoad();
+        loadingImage = -1;
+    }
+    QDialog::done(result);
 }
 
 void FilterDialog::UpdatePreview()

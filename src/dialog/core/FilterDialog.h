@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -163,6 +165,8 @@ public:
     // Set until the first heartbeat of any filter dialog of the process, which makes the
     // host's current photo the dialog's.
     static bool firstTimerTick;
+    // Whether a photo is being read to be shown.
+    bool IsLoadingImage() const { return loadingImage >= 0; }
 
 signals:
     void CurrentParametersChanged(int code, QVariant value);
@@ -175,12 +179,15 @@ signals:
 public slots:
     // Escape, closing the window and Cancel: keeps the layout, not the parameters.
     void reject() override;
+    // However the window closes, a photo still being read is not needed any more.
+    void done(int result) override;
     virtual void ManageinPreviewControlVisibility();
     // Another settings tab: the in-preview controls may have to show or hide.
     virtual void currentTabChanged();
     virtual void CopyCurrentParametersToControls();
-    // Makes newImage the photo edited, with its own stored parameters; goes back to
-    // previousImage when it cannot be loaded.
+    // Makes newImage the photo edited, with its own stored parameters, once the host has
+    // read it in the background; meanwhile the photo shown before stays, and a photo chosen
+    // meanwhile replaces this one. When it cannot be loaded, previousImage stays.
     virtual void UpdateForNewImage(int previousImage, int newImage);
 
     // The host added these photos: each gets a strip item (and, when it has none, the
@@ -240,6 +247,12 @@ protected:
     static ParameterMap& CurrentParameters();
     static IHostAdapter* Host();
     static QString FilterClassName();
+
+    // Makes newImage current now that the host has read it (or failed to) and shows it
+    // with its parameters.
+    virtual void ShowNewImage(int newImage);
+    // Shows the first of ids that loads, stopping at a photo chosen before that stays.
+    void ShowFirstLoadable(QList<int> ids);
 
     // The two restarts of the redraw schedule: after new parameters (the timer is started
     // should it have stopped), and after a change of view or photo (cancelling what the
@@ -306,6 +319,10 @@ protected:
     QShortcut* lastSettingsShortcut = nullptr;
     QShortcut* saveShortcut = nullptr;
     ZoomLineEdit* zoomEdit = nullptr;
+    // The photo the host is reading to be shown next; -1 while none is.
+    int loadingImage = -1;
+    // Runs once the next UpdateForNewImage has shown its photo or failed.
+    std::function<void()> afterNextImageChange;
     QComboBox* splitModeCombo = nullptr;
     QComboBox* zoomCombo = nullptr;
     ToolMode toolMode = HandTool;

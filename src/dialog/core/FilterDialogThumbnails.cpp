@@ -52,10 +52,18 @@ void FilterDialog::filesAdded(QList<int> ids)
         const QString name = QFileInfo(record.fileName).fileName();
         thumbnailStrip->AddThumbnail(id, *placeholder, name, name);
     }
+    ShowFirstLoadable(ids);
+}
+
+void FilterDialog::ShowFirstLoadable(QList<int> ids)
+{
     // The first new photo that loads is shown. One that fails is dropped by the host, and
     // the photo shown before stays: it is the one to go back to, whatever its id.
-    for (int id : ids) {
-        UpdateForNewImage(host->GetCurrentImageIndex(), id);
+    if (ids.isEmpty())
+        return;
+    const int id = ids.takeFirst();
+    afterNextImageChange = [this, id, ids] {
+        IHostAdapter* host = Host();
         const int shown = host->GetCurrentImageIndex();
         if (shown == id) {
             if (QListWidgetItem* item = thumbnailStrip->FindItem(id))
@@ -63,9 +71,10 @@ void FilterDialog::filesAdded(QList<int> ids)
                                           false, false);
             return;
         }
-        if (host->GetImageIds().contains(shown))
-            return;
-    }
+        if (!host->GetImageIds().contains(shown))
+            ShowFirstLoadable(ids);
+    };
+    UpdateForNewImage(Host()->GetCurrentImageIndex(), id);
 }
 
 void FilterDialog::RenderNextThumbnail()

@@ -13,6 +13,7 @@
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
+#include "imaging/ImageIOException.h"
 
 namespace {
 
@@ -75,8 +76,13 @@ private:
         ImageIO photo;
         try {
             photo.Load(result.fileName);
+        } catch (const ImageIOException& e) {
+            // The reason goes to the GUI thread, which must not decode the photo again just
+            // to learn it (a crafted photo takes seconds to fail).
+            result.state = Result::ReadFailed;
+            result.error = e.Message();
+            return;
         } catch (...) {
-            // The GUI thread reads it again through the host, which tells the user.
             result.state = Result::ReadFailed;
             return;
         }

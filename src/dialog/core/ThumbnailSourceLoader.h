@@ -21,6 +21,8 @@ public:
         QString fileName;
         int boxSize = 0;
         State state = Ready;
+        // Why a photo could not be read, as the reader told it; empty when it gave no reason.
+        QString error;
         ThumbnailSource source;
     };
 

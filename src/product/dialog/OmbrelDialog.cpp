@@ -284,9 +284,9 @@ void OmbrelDialog::RenderNextThumbnail()
     ColorFilmDialog::RenderNextThumbnail();
 }
 
-void OmbrelDialog::UpdateForNewImage(int previousImage, int newImage)
+void OmbrelDialog::ShowNewImage(int newImage)
 {
-    ColorFilmDialog::UpdateForNewImage(previousImage, newImage);
+    ColorFilmDialog::ShowNewImage(newImage);
     if (carousels)
         carousels->RefreshThumbnails();
 }

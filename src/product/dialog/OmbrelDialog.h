@@ -72,7 +72,6 @@ public:
     myPushButton* Button(CameraButtons::Button which) const { return buttons[which]; }
 
 public slots:
-    void UpdateForNewImage(int previousImage, int newImage) override;
     // A carousel's choice: the factory preset is loaded into the current parameters.
     void LoadSetting(QTreeWidgetItem* item);
     void OnRandomClicked(bool);
@@ -99,6 +98,7 @@ public slots:
     void CopyCurrentParametersToControls() override;
 
 protected:
+    void ShowNewImage(int newImage) override;
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

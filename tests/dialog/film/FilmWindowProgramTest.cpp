@@ -1,6 +1,7 @@
 // The program that shows the colour-film window in place of the camera, for looking at it
 // with real photos (build/tests/ombrel_with_film_window).
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -27,7 +28,8 @@ TEST(FilmWindowProgram, ThePhotosTheHostIsGivenReachTheWindow)
     auto* strip = window->findChild<MultipleThumbnailsWidget*>();
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->count(), 2);
-    EXPECT_EQ(run.host->GetCurrentImageIndex(), ids.first());
+    // The first photo is read in the background.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.host->GetCurrentImageIndex() == ids.first(); }, 10000));
 }
 
 // Run where it is built, the program finds the factory settings and the textures through

@@ -73,6 +73,7 @@ protected:
     // The scheduled setting selections, the carousels' glides and one redraw of the preview.
     void Settle()
     {
+        WaitUntilPhotoShown();
         WaitForTheStartingSetting();
         for (int c = 0; c < 3; ++c) {
             const MultipleThumbnailsWidget* list = dialog->carousels->List(c);

@@ -45,6 +45,10 @@ TEST_F(ProductDialogTest, TheRandomKeyGivesEverySelectedPhotoItsOwnCombination)
     // Once the starting setting is in, the draws below come out the same on every run.
     WaitForTheStartingSetting();
     ids = sandbox.AddPhotos(3);
+    // The first photo is read in the background; once it is shown, its setting is selected
+    // in the factory tree a moment later.
+    WaitUntilPhotoShown();
+    WaitForTheStartingSetting();
     ParameterMap withLayers = sandbox.host->GetImageParameters(ids[2]);
     withLayers.insert(Layers, DoubleExposureLayers({"/photos/over.jpg"}));
     sandbox.host->SetImageParameters(ids[2], withLayers);
@@ -144,7 +148,9 @@ TEST_F(ProductDialogTest, TheDoubleExposureKeyFollowsThePhotoShown)
         parameters.insert(Layers, c.layers);
         sandbox.host->SetImageParameters(ids[1], parameters);
         dialog->UpdateForNewImage(sandbox.host->GetCurrentImageIndex(), ids[0]);
+        WaitUntilPhotoShown();
         dialog->UpdateForNewImage(ids[0], ids[1]);
+        WaitUntilPhotoShown();
         EXPECT_EQ(Button(CameraButtons::DoubleExposure)->isChecked(), c.checked);
     }
 }

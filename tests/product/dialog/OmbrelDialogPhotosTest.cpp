@@ -51,6 +51,7 @@ TEST_F(ProductDialogTest, ADropTakesOnlyThePhotosOfFilesAndFolders)
     EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
     EXPECT_EQ(StripIds(), sandbox.host->GetImageIds());
     // The first new photo is the one shown.
+    WaitUntilPhotoShown();
     EXPECT_EQ(sandbox.host->GetCurrentImageIndex(), sandbox.host->GetImageIds().first());
 }
 
@@ -146,8 +147,10 @@ TEST_F(ProductDialogTest, TheArrowKeysStepThroughThePhotos)
     const int first = sandbox.host->GetCurrentImageIndex();
     ASSERT_EQ(first, ids[0]);
     Button(CameraButtons::NextPhoto)->click();
+    WaitUntilPhotoShown();
     EXPECT_EQ(sandbox.host->GetCurrentImageIndex(), ids[1]);
     Button(CameraButtons::PreviousPhoto)->click();
+    WaitUntilPhotoShown();
     EXPECT_EQ(sandbox.host->GetCurrentImageIndex(), ids[0]);
 }
 

@@ -83,6 +83,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         if (photos > 0)
             ids = sandbox.AddPhotos(photos);
+        WaitUntilPhotoShown();
+    }
+
+    // The photo the window asked for is read in the background; this waits until it is
+    // shown or has failed.
+    void WaitUntilPhotoShown() const
+    {
+        const TestOmbrelDialog* window = dialog.get();
+        ASSERT_TRUE(QTest::qWaitFor([window] { return !window->IsLoadingImage(); }, 10000));
     }
 
     // The window selects its starting setting in the factory tree a moment after it is built.

@@ -1,0 +1,86 @@
+#include "host/BackgroundPhotoLoad.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThreadPool>
+#include <boost/make_shared.hpp>
+
+#include "imaging/ImageIO.h"
+
+BackgroundPhotoLoad::BackgroundPhotoLoad()
+    : reader([](const QString& path, const std::atomic<bool>& cancel) {
+          auto photo = boost::make_shared<ImageIO>();
+          photo->SetCancelFlag(&cancel);
+          photo->Load(path);
+          photo->SetCancelFlag(nullptr);
+          return photo;
+      })
+{
+}
+
+BackgroundPhotoLoad::~BackgroundPhotoLoad()
+{
+    Cancel();
+}
+
+void BackgroundPhotoLoad::SetReader(Reader replacement)
+{
+    reader = std::move(replacement);
+}
+
+void BackgroundPhotoLoad::Start(int id, const QString& path, std::function<void()> ready)
+{
+    Cancel();
+    auto read = std::make_shared<Read>();
+    read->id = id;
+    read->path = path;
+    current = read;
+    done = false;
+    QPointer<BackgroundPhotoLoad> self(this);
+    const Reader readFile = reader;
+    QThreadPool::globalInstance()->start([read, readFile, self, ready] {
+        try {
+            read->photo = readFile(read->path, read->cancel);
+        } catch (...) {
+            read->failure = std::current_exception();
+        }
+        // Delivered through the application's event queue, on the GUI thread, where self
+        // may be looked at; dropped when the object went meanwhile.
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application,
+                [self, read, ready] {
+                    if (self)
+                        self->Finish(read, ready);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void BackgroundPhotoLoad::Finish(const std::shared_ptr<Read>& read, const std::function<void()>& ready)
+{
+    if (read != current)
+        return;
+    done = true;
+    if (ready)
+        ready();
+}
+
+void BackgroundPhotoLoad::Cancel()
+{
+    if (current)
+        current->cancel = true;
+    current.reset();
+    done = false;
+}
+
+boost::shared_ptr<ImageIO> BackgroundPhotoLoad::Take(int id, const QString& path)
+{
+    const std::shared_ptr<Read> read = done ? current : nullptr;
+    Cancel();
+    if (!read || read->id != id || read->path != path)
+        return nullptr;
+    if (read->failure)
+        std::rethrow_exception(read->failure);
+    return read->photo;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <boost/shared_ptr.hpp>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class ImageIO;
+
+// Reads the photo that is to become current on a thread of Qt's global pool, so that the
+// window answers and paints however long decoding takes (a large progressive photo takes
+// seconds). One read at a time: a new one, or Cancel, stops the read still running through
+// its cancel flag without waiting for it, and its result is never delivered. The results are
+// delivered on the thread the object lives on (the GUI thread).
+class BackgroundPhotoLoad : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Reads the file at path, stopping soon once cancel is set (by throwing). Throws what a
+    // load throws: ImageIOException, std::bad_alloc or anything else.
+    using Reader = std::function<boost::shared_ptr<ImageIO>(const QString& path, const std::atomic<bool>& cancel)>;
+
+    // Reads with ImageIO::Load.
+    BackgroundPhotoLoad();
+    // Cancels a read still running; it ends on its own.
+    ~BackgroundPhotoLoad() override;
+
+    // Replaces the reader (tests: one that blocks until released).
+    void SetReader(Reader reader);
+
+    // Starts reading path for the photo id, cancelling a read still running. ready runs
+    // once the read has ended, whether or not it succeeded, unless another Start or Cancel
+    // came first.
+    void Start(int id, const QString& path, std::function<void()> ready);
+    // Cancels a read still running and drops a result not taken.
+    void Cancel();
+    // The photo read for id from path, null when no read of it is done (the caller reads
+    // the file itself). Throws what the read threw. Drops whatever else was read.
+    boost::shared_ptr<ImageIO> Take(int id, const QString& path);
+
+private:
+    // One read, shared with its thread.
+    struct Read
+    {
+        int id = -1;
+        QString path;
+        std::atomic<bool> cancel{false};
+        boost::shared_ptr<ImageIO> photo;
+        std::exception_ptr failure;
+    };
+
+    void Finish(const std::shared_ptr<Read>& read, const std::function<void()>& ready);
+
+    Reader reader;
+    // The read running or done and not taken; null when there is none.
+    std::shared_ptr<Read> current;
+    bool done = false;
+};

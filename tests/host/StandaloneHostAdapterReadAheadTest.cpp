@@ -1,0 +1,171 @@
+// Photos read ahead of their becoming current, on a thread of the pool: the window's
+// event loop runs meanwhile, a later choice or closing cancels the read, and the photo then
+// becomes current without being read again.
+
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QSemaphore>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "host/StandaloneHostAdapter.h"
+#include "imaging/ImageIO.h"
+#include "imaging/ImageIOException.h"
+#include "support/RecordingDialogService.h"
+#include "support/SettingsSandbox.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+#include "TestJpeg.h"
+
+namespace {
+
+enum PhotoId { GradientPhoto = 0, WidePhoto, ManyScansPhoto };
+
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+class ReadAheadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteTestJpeg(folder.filePath("gradient.jpg"), 64, 48, GradientPixels(64, 48)));
+        ASSERT_TRUE(WriteTestJpeg(folder.filePath("wide.jpg"), 32, 24, GradientPixels(32, 24)));
+        TestJpegOptions scans;
+        scans.scanCount = 101;
+        WriteTestJpeg(folder.filePath("scans.jpg"), scans);
+        host.AddFiles({folder.filePath("gradient.jpg"), folder.filePath("wide.jpg"), folder.filePath("scans.jpg")});
+    }
+
+    // Reads the gradient photo only once the test releases it, or gives up when the read
+    // is cancelled first; every other photo is read at once.
+    void HoldTheGradientPhoto()
+    {
+        host.SetPhotoReader([this](const QString& path, const std::atomic<bool>& cancel) {
+            if (path.endsWith(QLatin1String("gradient.jpg"))) {
+                while (!release.tryAcquire(1, 5))
+                    if (cancel) {
+                        ++cancelledReads;
+                        throw ImageIOException(QStringLiteral("Cancelled."));
+                    }
+            }
+            auto photo = boost::make_shared<ImageIO>();
+            photo->Load(path);
+            return photo;
+        });
+    }
+
+    // Every read started has ended and delivered whatever it was to deliver.
+    static void SettleReads()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    SettingsSandbox settings;
+    RecordingDialogService dialogs;
+    TempFolder folder;
+    StandaloneHostAdapter host{[] { return QByteArray(); }};
+    QSemaphore release;
+    std::atomic<int> cancelledReads{0};
+};
+
+TEST_F(ReadAheadTest, TheWindowPaintsWhileAPhotoIsReadAndItThenBecomesCurrentWithoutAnotherRead)
+{
+    HoldTheGradientPhoto();
+    PaintCounter window;
+    window.resize(50, 50);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bool ready = false;
+    host.ReadImageAhead(GradientPhoto, [&ready] { ready = true; });
+
+    // While the read is held, a timer fires and the window paints; then the read is let go.
+    bool timerFired = false;
+    const int paintsBefore = window.paints;
+    QTimer::singleShot(0, [&] {
+        timerFired = true;
+        window.update();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timerFired && window.paints > paintsBefore; }, 10000));
+    EXPECT_FALSE(ready);
+    EXPECT_EQ(host.GetCurrentImageIndex(), -1);
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, 10000));
+
+    // The photo read ahead is the one made current: a reader that would now block shows
+    // that SetCurrentImage does not read again.
+    host.SetPhotoReader([](const QString&, const std::atomic<bool>&) -> boost::shared_ptr<ImageIO> {
+        throw ImageIOException(QStringLiteral("read twice"));
+    });
+    ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));
+    EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 64, 48));
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+}
+
+TEST_F(ReadAheadTest, AReadIsCancelledByTheNextChoiceOrByClosingAndNeverDelivered)
+{
+    const struct
+    {
+        const char* name;
+        bool anotherPhotoChosen; // else the window closes
+    } cases[] = {{"another_photo_chosen", true}, {"window_closed", false}};
+    ASSERT_TRUE(host.SetCurrentImage(WidePhoto, true));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HoldTheGradientPhoto();
+        cancelledReads = 0;
+        bool gradientReady = false;
+        bool wideReady = false;
+        host.ReadImageAhead(GradientPhoto, [&gradientReady] { gradientReady = true; });
+        if (c.anotherPhotoChosen) {
+            host.ReadImageAhead(WidePhoto, [&wideReady] { wideReady = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return wideReady; }, 10000));
+            EXPECT_TRUE(host.SetCurrentImage(WidePhoto, true));
+        } else {
+            host.CancelImageLoad();
+        }
+        SettleReads();
+        EXPECT_EQ(cancelledReads, 1);
+        EXPECT_FALSE(gradientReady);
+        // The photo shown before stays, and nothing is told.
+        EXPECT_EQ(host.GetCurrentImageIndex(), int(WidePhoto));
+        EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 32, 24));
+        EXPECT_TRUE(host.GetImageIds().contains(GradientPhoto));
+        EXPECT_TRUE(dialogs.warnings.isEmpty());
+    }
+}
+
+// A progressive photo of more scans than any encoder writes is refused by name, and the
+// photo shown before stays.
+TEST_F(ReadAheadTest, APhotoOfTooManyScansIsRefusedWithItsName)
+{
+    ASSERT_TRUE(host.SetCurrentImage(WidePhoto, true));
+    bool ready = false;
+    host.ReadImageAhead(ManyScansPhoto, [&ready] { ready = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, 10000));
+    EXPECT_FALSE(host.SetCurrentImage(ManyScansPhoto, true));
+    ASSERT_TRUE(dialogs.WaitForWarnings(1));
+    const QString path = folder.filePath("scans.jpg");
+    EXPECT_EQ(dialogs.warnings.value(0).toStdString(),
+              QStringLiteral("Unable to load '%1': The JPEG file is stored in more than 100 progressive scans, "
+                             "far more than cameras and editors write.")
+                  .arg(path)
+                  .toStdString());
+    EXPECT_FALSE(host.GetImageIds().contains(ManyScansPhoto));
+    EXPECT_EQ(host.GetCurrentImageIndex(), int(WidePhoto));
+}
+
+} // namespace
