@@ -70,6 +70,15 @@ public:
     }
     MultipleThumbnailsWidget& Strip() { return *thumbnailStrip; }
 
+    // The window has no preview to finish: a photo's preview counts as done once the photo
+    // is shown (it arrives after its read in the background), so the strip's thumbnails
+    // are rendered from the next tick on, as they are once a real preview is done.
+    void ShowNewImage(int newImage) override
+    {
+        FilterDialog::ShowNewImage(newImage);
+        PreviewProcessingDone();
+    }
+
     // The thumbnail work of one redraw tick, timed.
     void RenderNextThumbnail() override
     {
