@@ -80,9 +80,16 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor(
                 [list] { return list->ScrollAnimation().state() == QAbstractAnimation::Stopped; }, 3000));
         }
-        // The redraw clock stands still: moved past the first step, the preview renders.
-        clock.Advance(RedrawSchedule::Step1Delay + 1);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return dialog->redraw.previewDone; }, 10000));
+        // The redraw clock stands still but while this waits: whenever the schedule starts
+        // again (a late re-layout of the view once the photo has arrived cancels the
+        // preview and restarts it), time moves past the first step, as it would for a user.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                if (!dialog->redraw.step1Sent)
+                    clock.Advance(RedrawSchedule::Step1Delay + 1);
+                return dialog->redraw.previewDone;
+            },
+            10000));
     }
 
     // Starts a render of the preview; while a PoolHold holds the pool it cannot finish, so
