@@ -116,6 +116,23 @@ TEST_F(RedrawTest, ThumbnailsWaitUntilThePreviewOfTheLastChangeIsDone)
     EXPECT_EQ(dialog.thumbnailsRendered, 3);
 }
 
+// A render of the values before a change can end after the change, before the change's
+// own first step: it is not the change's preview, and thumbnails still wait.
+TEST_F(RedrawTest, ARenderEndingBeforeTheChangesFirstStepIsNotItsPreview)
+{
+    dialog.UpdateView();
+    TickAt(10);
+    dialog.OnUIParameterChanged(ParameterCodes::GrainStrength, 2.0);
+    dialog.PreviewProcessingDone();
+    TickAt(15);
+    EXPECT_EQ(dialog.thumbnailsRendered, 0);
+    TickAt(20);
+    ASSERT_EQ(step1.count(), 2);
+    dialog.PreviewProcessingDone();
+    TickAt(30);
+    EXPECT_EQ(dialog.thumbnailsRendered, 1);
+}
+
 TEST_F(RedrawTest, TheFirstTickOfTheProgramShowsTheHostsCurrentPhotoOnce)
 {
     const QList<int> ids = run.AddPhotos(2);

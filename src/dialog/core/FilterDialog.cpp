@@ -335,7 +335,10 @@ void FilterDialog::RedrawTimerTimeout()
 
 void FilterDialog::PreviewProcessingDone()
 {
-    redraw.previewDone = true;
+    // A render that ends before the last change's first step has gone out drew the values
+    // from before that change: the preview of the change is still to come.
+    if (redraw.step1Sent)
+        redraw.previewDone = true;
 }
 
 void FilterDialog::ForceReloadOfImages()
