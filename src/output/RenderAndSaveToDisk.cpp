@@ -119,10 +119,14 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
         LoadedPhoto photo;
         delegate->LoadImage(photo.pixels, messages, photo.layout, photo.filterRect, photo.imageRect,
                             photo.inputBoundsRect);
-        if (!photo.pixels)
-            continue;
         boost::shared_ptr<BVImageBuffer> destination;
-        result = RenderPhoto(host, delegate, filter, record, photo, destination);
+        if (photo.pixels)
+            result = RenderPhoto(host, delegate, filter, record, photo, destination);
+        else if (delegate->IsAborted())
+            // A load the user cancelled ends the batch as a cancelled render does.
+            result = BVResult::Aborted;
+        else
+            continue;
         delegate->SaveImage(destination, result, messages);
         if (result == BVResult::Aborted)
             break;
