@@ -70,9 +70,9 @@ boost::shared_ptr<ImageIO> PhotoReadAhead::Finish(const Aborted& aborted)
     auto pending = std::move(read);
     const std::shared_ptr<std::atomic<bool>> stop = cancel;
     WaitServingEvents(pending, [&aborted, &stop] {
-            if (aborted && aborted())
-                *stop = true;
-        });
+        if (aborted && aborted())
+            *stop = true;
+    });
     return pending.get();
 }
 
