@@ -127,6 +127,20 @@ protected:
         return added;
     }
 
+    // Writes a test JPEG of that size under each name among the inputs; their paths.
+    QStringList WritePhotos(const QStringList& names, int width, int height)
+    {
+        QStringList paths;
+        for (const QString& name : names) {
+            TestJpegOptions options;
+            options.width = width;
+            options.height = height;
+            WriteTestJpeg(InputPath(name), options);
+            paths << InputPath(name);
+        }
+        return paths;
+    }
+
     QString InputPath(const QString& name) const { return inputs.filePath(name); }
     QString OutputPath(const QString& name) const { return outputs.filePath(name); }
     QStringList OutputNames() const { return QDir(outputs.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -271,14 +285,7 @@ TEST_F(RenderAndSaveToDiskTest, WritingBehindKeepsTheCallsTheLinesAndWholeFiles)
 {
     // Several render tiles per photo, so that a cancel is seen between two of them.
     settings.Set("Favor Speed Factor", 0);
-    QStringList paths;
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
-        TestJpegOptions options;
-        options.width = 1600;
-        options.height = 300;
-        WriteTestJpeg(InputPath(name), options);
-        paths << InputPath(name);
-    }
+    const QStringList paths = WritePhotos({"a.jpg", "b.jpg", "c.jpg"}, 1600, 300);
     inputs.writeFile("bad.jpg", "no picture");
     const QList<int> ids = AddPhotos(paths);
     const QList<int> bad = AddPhotos({InputPath("bad.jpg")});
@@ -338,14 +345,7 @@ TEST_F(RenderAndSaveToDiskTest, WritingBehindKeepsTheCallsTheLinesAndWholeFiles)
 // a file or a line for that photo, as a cancelled render does.
 TEST_F(RenderAndSaveToDiskTest, EventsAreServedWhileAPhotoIsReadAndACancelStopsTheRead)
 {
-    QStringList paths;
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
-        TestJpegOptions options;
-        options.width = 200;
-        options.height = 100;
-        WriteTestJpeg(InputPath(name), options);
-        paths << InputPath(name);
-    }
+    const QStringList paths = WritePhotos({"a.jpg", "b.jpg", "c.jpg"}, 200, 100);
     const QList<int> ids = AddPhotos(paths);
     const QStringList allCalls = {"begin 3", "file 0", "save 0 0", "file 1", "save 1 0", "file 2", "save 2 0", "end"};
     const QStringList allFiles = {"a_film.jpg", "b_film.jpg", "c_film.jpg"};
