@@ -2,7 +2,8 @@
 // holds the photos, each is loaded, reduced to the chosen size, rendered with the setting
 // and saved with its metadata. Prints per photo the time of load, render and save and the
 // process's peak memory during that photo, then the wall time, page faults and peak
-// memory of the whole batch.
+// memory of the whole batch, and the longest the GUI thread went without serving its events
+// (a 10 ms timer's longest gap: how long the save dialog's window would stand still).
 //
 //   bench_RenderAndSaveBench [--threads N] [--size Original|1600|640|320] [--data folder]
 //                            [--repeat N] [--batch N] [--write-behind on|off]
@@ -31,6 +32,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
@@ -171,6 +173,46 @@ QStringList CollectPhotos(const QStringList& arguments)
     return photos;
 }
 
+// A timer on the GUI thread that should fire every 10 ms while the batch runs: its longest
+// gap, with the stretch from its last shot to the batch's end, is the longest stall.
+class GuiThreadHeartbeat
+{
+public:
+    GuiThreadHeartbeat()
+    {
+        beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat, &QTimer::timeout, [this] { Gap(); });
+    }
+
+    void Start()
+    {
+        longest = 0.0;
+        sinceLast.start();
+        beat.start(HeartbeatMilliseconds);
+    }
+
+    // The longest gap in milliseconds since Start.
+    double Stop()
+    {
+        Gap();
+        beat.stop();
+        return longest;
+    }
+
+private:
+    static constexpr int HeartbeatMilliseconds = 10;
+
+    void Gap()
+    {
+        longest = std::max(longest, sinceLast.nsecsElapsed() / 1e6);
+        sinceLast.restart();
+    }
+
+    QTimer beat;
+    QElapsedTimer sinceLast;
+    double longest = 0.0;
+};
+
 // The setting's values over the filter's defaults. (The reader's answer also says whether
 // the setting has a name, which a benchmark's setting need not have.)
 bool ReadSetting(const QString& path, ParameterMap& parameters)
@@ -244,14 +286,18 @@ int main(int argc, char** argv)
         ResetPeakMemory();
         peakBeforeReset = 0.0;
         const long faults = PageFaults();
+        GuiThreadHeartbeat heartbeat;
         QElapsedTimer wall;
         wall.start();
+        heartbeat.Start();
         result = RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
+        const double stall = heartbeat.Stop();
         const double seconds = wall.elapsed() / 1000.0;
         const long batchFaults = PageFaults() - faults;
-        std::printf("batch %.3f s, %ld page faults (%ld a photo), peak %.1f MiB, result %d", seconds, batchFaults,
-                    batchFaults / std::max(1, int(ids.size())), std::max(peakBeforeReset, PeakMemoryMiB()),
-                    result.Code());
+        std::printf("batch %.3f s, %ld page faults (%ld a photo), peak %.1f MiB, longest GUI-thread stall %.0f ms, "
+                    "result %d",
+                    seconds, batchFaults, batchFaults / std::max(1, int(ids.size())),
+                    std::max(peakBeforeReset, PeakMemoryMiB()), stall, result.Code());
         if (vips > 0.0)
             std::printf("; vips copy %.3f s, ratio %.2f", vips, seconds / vips);
         std::printf("\n");

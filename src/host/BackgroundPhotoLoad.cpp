@@ -3,18 +3,11 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThreadPool>
-#include <boost/make_shared.hpp>
 
 #include "imaging/ImageIO.h"
 
 BackgroundPhotoLoad::BackgroundPhotoLoad()
-    : reader([](const QString& path, const std::atomic<bool>& cancel) {
-          auto photo = boost::make_shared<ImageIO>();
-          photo->SetCancelFlag(&cancel);
-          photo->Load(path);
-          photo->SetCancelFlag(nullptr);
-          return photo;
-      })
+    : reader(&ImageIO::Read)
 {
 }
 

@@ -286,6 +286,15 @@ void StandaloneHostAdapter::ShowLoadFailures()
         loadFailureReport.start();
 }
 
+void StandaloneHostAdapter::ReportRefusedMetadata(const QString& path, const ImageIO& photo)
+{
+    if (photo.metadataRefused.isEmpty() || metadataRefusalsTold.contains(path))
+        return;
+    metadataRefusalsTold.insert(path);
+    // The photo opens all the same; what is left out would be missing from its saved copy.
+    ReportLoadFailure(tr("Some of the metadata of '%1' was left out: %2.").arg(path, photo.metadataRefused), true);
+}
+
 bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
 {
     const auto found = images.constFind(id);
@@ -333,8 +342,10 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
     currentFilePath = fileName;
     currentImage = loaded->pixels;
     pyramidSource = newPyramidSource;
-    if (interactive)
+    if (interactive) {
         BuildImagePyramid();
+        ReportRefusedMetadata(fileName, *loaded);
+    }
     return true;
 }
 
@@ -526,6 +537,7 @@ boost::shared_ptr<BVImageBuffer> StandaloneHostAdapter::LoadFullImage(const QStr
     try {
         ImageIO io;
         io.Load(path);
+        ReportRefusedMetadata(path, io);
         layout = GetPixelLayout(io.pixels);
         return io.pixels;
     } catch (const ImageIOException& e) {

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -137,6 +138,9 @@ public slots:
 
 private:
     void ReportLoadFailure(const QString& text, bool interactive);
+    // Tells the user, with the load failures, why some of photo's metadata was left out,
+    // the first time in this run that path is read; nothing when all of it was taken.
+    void ReportRefusedMetadata(const QString& path, const ImageIO& photo);
     // One message for the load failures gathered since the last one.
     void ShowLoadFailures();
     // The 8-bit image the pyramid is built from: a view of 8-bit pixels, a copy of 16-bit ones.
@@ -167,6 +171,9 @@ private:
     QStringList loadFailures;
     QTimer loadFailureReport;
     bool showingLoadFailures = false;
+    // The photos whose refused metadata the user has been told of: reading one again (the
+    // user switching back to it, its thumbnail rendered anew) tells nothing new.
+    QSet<QString> metadataRefusalsTold;
     // The photo being read ahead of its SetCurrentImage.
     BackgroundPhotoLoad photoLoad;
 };

@@ -349,6 +349,15 @@ void ImageIO::Load(const QString& path)
     turnedFrom = orientation != stored ? stored : 1;
 }
 
+boost::shared_ptr<ImageIO> ImageIO::Read(const QString& path, const std::atomic<bool>& cancel)
+{
+    auto photo = boost::make_shared<ImageIO>();
+    photo->SetCancelFlag(&cancel);
+    photo->Load(path);
+    photo->SetCancelFlag(nullptr);
+    return photo;
+}
+
 std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path)
 {
     QElapsedTimer sinceFirstFailure;

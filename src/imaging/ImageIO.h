@@ -41,6 +41,9 @@ public:
     // A flag another thread sets to stop a Load soon (it then throws); null for none. The
     // flag must outlive the loads.
     void SetCancelFlag(const std::atomic<bool>* flag) { cancelFlag = flag; }
+    // Loads the photo at path into an object of its own, stopping soon once cancel is set
+    // (it then throws ImageIOException). Throws what Load throws.
+    static boost::shared_ptr<ImageIO> Read(const QString& path, const std::atomic<bool>& cancel);
 
     // Writes pixels (or outputPixels when none are given) to targetPath in the container its
     // suffix names, with this photo's resolution, pixel format, compression, colour

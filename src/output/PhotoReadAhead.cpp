@@ -1,55 +1,91 @@
 #include "output/PhotoReadAhead.h"
 
 #include <QFile>
-#include <boost/make_shared.hpp>
 #include <sys/stat.h>
 #include <system_error>
 #include <tuple>
 
 #include "imaging/ImageIO.h"
+#include "output/WaitServingEvents.h"
+
+PhotoReadAhead::PhotoReadAhead() : reader(&ImageIO::Read) {}
 
 PhotoReadAhead::~PhotoReadAhead()
 {
-    Drop();
+    // No events here: the owner is going. A stopped read ends soon.
+    if (cancel)
+        *cancel = true;
+    if (read.valid())
+        read.wait();
 }
 
-void PhotoReadAhead::Start(const QString& photo)
+void PhotoReadAhead::Start(const QString& photo, const Aborted& aborted)
 {
-    Drop();
+    Drop(aborted);
     path = photo;
     // Taken before the read begins: a file replaced while it is read counts as changed.
     identity = IdentityOf(photo);
-    if (!identity.exists)
-        return;
+    if (identity.exists)
+        Launch(photo);
+}
+
+bool PhotoReadAhead::Launch(const QString& photo)
+{
+    cancel = std::make_shared<std::atomic<bool>>(false);
     try {
-        read = std::async(std::launch::async, [photo] {
-            auto file = boost::make_shared<ImageIO>();
-            file->Load(photo);
-            return file;
-        });
+        read = std::async(std::launch::async, [readFile = reader, photo, stop = cancel] { return readFile(photo, *stop); });
+        return true;
     } catch (const std::system_error&) {
-        // No thread to spare: the photo is read when its turn comes.
+        // No thread to spare.
+        return false;
     }
 }
 
-boost::shared_ptr<ImageIO> PhotoReadAhead::Take(const QString& photo)
+boost::shared_ptr<ImageIO> PhotoReadAhead::Take(const QString& photo, const Aborted& aborted)
 {
     if (!read.valid())
         return nullptr;
-    auto pending = std::move(read);
     const bool same = photo == path && identity.exists && IdentityOf(photo) == identity;
     if (!same) {
-        pending.wait();
+        Drop(aborted);
         return nullptr;
     }
+    return Finish(aborted);
+}
+
+boost::shared_ptr<ImageIO> PhotoReadAhead::Read(const QString& photo, const Aborted& aborted)
+{
+    Drop(aborted);
+    path.clear();
+    if (!Launch(photo)) {
+        // The photo is read here, as it would be without a thread.
+        const std::atomic<bool> never{false};
+        return reader(photo, never);
+    }
+    return Finish(aborted);
+}
+
+boost::shared_ptr<ImageIO> PhotoReadAhead::Finish(const Aborted& aborted)
+{
+    auto pending = std::move(read);
+    const std::shared_ptr<std::atomic<bool>> stop = cancel;
+    WaitServingEvents(pending, [&aborted, &stop] {
+        if (aborted && aborted())
+            *stop = true;
+    });
     return pending.get();
 }
 
-void PhotoReadAhead::Drop()
+void PhotoReadAhead::Drop(const Aborted& aborted)
 {
-    if (read.valid())
-        read.wait();
-    read = {};
+    if (!read.valid())
+        return;
+    *cancel = true;
+    try {
+        Finish(aborted);
+    } catch (...) {
+        // A read no one takes fails unheard: it was stopped.
+    }
 }
 
 bool PhotoReadAhead::FileIdentity::operator==(const FileIdentity& other) const

@@ -1,33 +1,56 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <future>
+#include <memory>
 
 class ImageIO;
 
-// Reads the batch's next photo on a thread of its own while the current one renders and is
-// saved, so that the render's cores do not wait for the decoder between two photos. A read
-// is handed over only for the file it was started for, and only while that file is still
-// the one that was read: one replaced meanwhile (a photo saved over its own file that
-// comes again later in the batch) is read afresh by the caller.
+// Reads the batch's photos on threads of their own: the next one while the current one
+// renders and is saved, so that the render's cores do not wait for the decoder between two
+// photos, and one not read ahead while the GUI thread waits serving events, so that the
+// window paints and Cancel works however long the decoder takes. A read ahead is handed
+// over only for the file it was started for, and only while that file is still the one
+// that was read: one replaced meanwhile (a photo saved over its own file that comes again
+// later in the batch) is read afresh by the caller.
+//
+// Every wait serves the caller's events and asks aborted (when given) between two looks;
+// once it answers true the read is told to stop (the decoder ends soon and throws), and
+// the wait ends with the read.
 class PhotoReadAhead
 {
 public:
-    PhotoReadAhead() = default;
-    // Waits for a read still running.
+    // Reads the file at path, stopping soon once cancel is set (by throwing). Throws what a
+    // load throws.
+    using Reader = std::function<boost::shared_ptr<ImageIO>(const QString& path, const std::atomic<bool>& cancel)>;
+    // Whether the user has asked the batch to stop.
+    using Aborted = std::function<bool()>;
+
+    // Reads with ImageIO::Read.
+    PhotoReadAhead();
+    // Stops a read still running and waits for it to end.
     ~PhotoReadAhead();
     PhotoReadAhead(const PhotoReadAhead&) = delete;
     PhotoReadAhead& operator=(const PhotoReadAhead&) = delete;
 
+    // Replaces the reader (tests: one that blocks until released).
+    void SetReader(Reader replacement) { reader = std::move(replacement); }
+
     // Starts reading path into an image file of its own, dropping a read not taken. Where no
     // thread can be started, nothing is read ahead.
-    void Start(const QString& path);
+    void Start(const QString& path, const Aborted& aborted = {});
     // The image file read ahead for path; null when none was, or when the file has changed
     // since (the caller then reads it itself). Throws what reading it threw.
-    boost::shared_ptr<ImageIO> Take(const QString& path);
-    // Drops a read not taken, waiting for it to end.
-    void Drop();
+    boost::shared_ptr<ImageIO> Take(const QString& path, const Aborted& aborted = {});
+    // Reads path now, on a thread of its own (on this one where no thread can be started),
+    // dropping a read not taken. Throws what reading it threw, ImageIOException once the read
+    // was stopped.
+    boost::shared_ptr<ImageIO> Read(const QString& path, const Aborted& aborted = {});
+    // Stops a read not taken and waits for it to end.
+    void Drop(const Aborted& aborted = {});
 
 private:
     // What tells a file apart from one written in its place.
@@ -44,7 +67,15 @@ private:
     };
     static FileIdentity IdentityOf(const QString& path);
 
+    // Starts reading path; false where no thread could be started.
+    bool Launch(const QString& path);
+    // Waits for the running read, serving events, and hands over its result.
+    boost::shared_ptr<ImageIO> Finish(const Aborted& aborted);
+
+    Reader reader;
     QString path;
     FileIdentity identity;
+    // Shared with the read's thread, which may still look at it after a wait has given up.
+    std::shared_ptr<std::atomic<bool>> cancel;
     std::future<boost::shared_ptr<ImageIO>> read;
 };

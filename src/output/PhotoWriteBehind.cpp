@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "output/WaitServingEvents.h"
+
 PhotoWriteBehind::~PhotoWriteBehind()
 {
     if (running.valid())
@@ -25,5 +27,7 @@ QString PhotoWriteBehind::Finish()
 {
     if (!running.valid())
         return QString();
-    return running.get();
+    auto pending = std::move(running);
+    WaitServingEvents(pending, {});
+    return pending.get();
 }

@@ -25,7 +25,9 @@ public:
     void Start(Write write);
     // Whether a write has been started and not yet finished.
     bool Pending() const { return running.valid(); }
-    // Waits for the write started last and returns its answer; empty when none is pending.
+    // Waits for the write started last, serving the caller's events meanwhile so that the
+    // window paints, and returns its answer; empty when none is pending. A write is never
+    // stopped halfway: its photo was rendered whole, and a file is never left half written.
     QString Finish();
 
 private:

@@ -3,7 +3,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <boost/make_shared.hpp>
+#include <future>
 #include <new>
+#include <system_error>
 
 #include "filters/CreateFilter.h"
 #include "imaging/BVImageBuffer.h"
@@ -15,6 +17,7 @@
 #include "output/ImageRecord.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "output/RenderFullSize.h"
+#include "output/WaitServingEvents.h"
 #include "platform/JpegWorkingMemory.h"
 
 namespace {
@@ -52,6 +55,22 @@ void ReduceToOutputSize(LoadedPhoto& photo, int size)
     photo.pixels = pixels;
 }
 
+// Reduces the photo on a thread of its own while the GUI thread serves its events: from a
+// photo of hundreds of megapixels that takes a second. Throws what the reduction threw.
+void ReduceBesideEvents(LoadedPhoto& photo, int size)
+{
+    std::future<void> reduced;
+    try {
+        reduced = std::async(std::launch::async, [&photo, size] { ReduceToOutputSize(photo, size); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the photo is reduced here.
+        ReduceToOutputSize(photo, size);
+        return;
+    }
+    WaitServingEvents(reduced, {});
+    reduced.get();
+}
+
 // Renders one loaded photo into a new buffer of its geometry.
 BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
                      const boost::shared_ptr<Filter>& filter, const ImageRecord& record, LoadedPhoto& photo,
@@ -62,7 +81,7 @@ BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
     try {
         const int size = delegate->GetOutputSize();
         if (size >= 1)
-            ReduceToOutputSize(photo, size);
+            ReduceBesideEvents(photo, size);
         const IntRect bounds = photo.pixels->bounds;
         destination = boost::make_shared<BVImageBuffer>(bounds.left, bounds.top, bounds.right, bounds.bottom,
                                                         photo.pixels->bytesPerChannel, photo.pixels->channels);
@@ -119,10 +138,14 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
         LoadedPhoto photo;
         delegate->LoadImage(photo.pixels, messages, photo.layout, photo.filterRect, photo.imageRect,
                             photo.inputBoundsRect);
-        if (!photo.pixels)
-            continue;
         boost::shared_ptr<BVImageBuffer> destination;
-        result = RenderPhoto(host, delegate, filter, record, photo, destination);
+        if (photo.pixels)
+            result = RenderPhoto(host, delegate, filter, record, photo, destination);
+        else if (delegate->IsAborted())
+            // A load the user cancelled ends the batch as a cancelled render does.
+            result = BVResult::Aborted;
+        else
+            continue;
         delegate->SaveImage(destination, result, messages);
         if (result == BVResult::Aborted)
             break;

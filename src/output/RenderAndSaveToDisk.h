@@ -12,7 +12,8 @@ class RenderAndSaveToDiskDelegate;
 // type: callers pass that of the current filter bridge), and hands
 // every result to the delegate, which saves (or saves and uploads) it. A chosen output size
 // only ever makes a photo smaller. Stops after the photo during which the user cancelled.
-// Runs on the GUI thread; the renders keep its events flowing.
+// Runs on the GUI thread; the loads, renders and writes run on other threads and keep
+// its events flowing, and a cancel during a load ends the batch as one during a render.
 //
 // The result of the last render that ran (0, 1, -1 or -108), or -1 when none ran.
 BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate, QList<int> imageIds,

@@ -72,7 +72,7 @@ bool RenderAndSaveToDiskDelegate::BeginRendering(const QStringList& files)
     fileCount = files.size();
     batchFiles = files;
     writtenCount = 0;
-    nextPhoto.Drop();
+    nextPhoto.Drop([this] { return IsAborted(); });
     // Each photo of the batch owns its own file: no other photo's result may replace it
     // before it has been read.
     outputOwners.clear();
@@ -98,7 +98,11 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
     // it was before.
     if (pendingSave.Pending() && FileKey(pendingOutputPath) == FileKey(currentInputPath))
         FinishSaving(messages);
-    const QString failure = LoadCurrentPhoto();
+    QString failure;
+    if (!LoadCurrentPhoto(failure)) {
+        // Cancelled: no pixels and no line, and nothing more is read.
+        return;
+    }
     if (failure.isEmpty()) {
         layout = host->GetPixelLayout(imageFile->pixels);
         filterRect = imageRect = inputBoundsRect = imageFile->pixels->bounds;
@@ -116,35 +120,37 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
     ReadNextPhotoAhead();
 }
 
-QString RenderAndSaveToDiskDelegate::LoadCurrentPhoto()
+bool RenderAndSaveToDiskDelegate::LoadCurrentPhoto(QString& failure)
 {
+    // Every read runs on a thread of its own while this one serves the dialog's events; a
+    // cancel stops it.
+    const PhotoReadAhead::Aborted aborted = [this] { return IsAborted(); };
     try {
         if (!host)
             throw std::logic_error("no host describes the photo's pixels");
-        const boost::shared_ptr<ImageIO> readAhead = nextPhoto.Take(currentInputPath);
-        if (readAhead) {
-            imageFile = readAhead;
-        } else {
-            // The photo written behind still needs the file object it was read with.
-            if (pendingSave.Pending())
-                imageFile = boost::make_shared<ImageIO>();
-            imageFile->Load(currentInputPath);
-        }
-        return QString();
+        boost::shared_ptr<ImageIO> read = nextPhoto.Take(currentInputPath, aborted);
+        if (!read)
+            read = nextPhoto.Read(currentInputPath, aborted);
+        // A new file object each time: the photo written behind still needs the one it
+        // was read with.
+        imageFile = read;
+        return true;
     } catch (const ImageIOException& e) {
-        return Text("Unable to load '%1': %2\n").arg(currentInputPath, e.Message());
+        failure = Text("Unable to load '%1': %2\n").arg(currentInputPath, e.Message());
     } catch (const std::bad_alloc&) {
-        return Text("Unable to load '%1': Ran out of memory.\n").arg(currentInputPath);
+        failure = Text("Unable to load '%1': Ran out of memory.\n").arg(currentInputPath);
     } catch (...) {
-        return Text("Unable to load '%1'. Please verify that it is a valid TIFF image.\n").arg(currentInputPath);
+        failure = Text("Unable to load '%1'. Please verify that it is a valid TIFF image.\n").arg(currentInputPath);
     }
+    // A read that failed as the user cancelled was stopped, or is no longer wanted.
+    return !IsAborted();
 }
 
 void RenderAndSaveToDiskDelegate::ReadNextPhotoAhead()
 {
     const int next = currentIndex + 1;
     if (next >= 0 && next < batchFiles.size())
-        nextPhoto.Start(batchFiles.at(next));
+        nextPhoto.Start(batchFiles.at(next), [this] { return IsAborted(); });
 }
 
 int RenderAndSaveToDiskDelegate::GetOutputSize()
@@ -168,7 +174,7 @@ bool RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
         return false;
     default:
         // Cancelled: no file and no line, and the batch goes no further.
-        nextPhoto.Drop();
+        nextPhoto.Drop([this] { return IsAborted(); });
         return false;
     }
 

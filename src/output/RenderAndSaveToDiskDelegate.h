@@ -39,9 +39,12 @@ public:
     virtual bool BeginRendering(const QStringList& files);
     // Called before each photo with its index, path and the parameters stored for it.
     virtual void BeginFile(int index, const QString& path, const ParameterMap& parameters);
-    // Loads the current photo. On failure pixels stay null and one line is appended; a
-    // photo whose metadata was refused loads without it, and one line says so. The batch's
-    // next photo is then read on a thread of its own while this one renders.
+    // Loads the current photo on a thread of its own, serving events meanwhile (the dialog
+    // runs with its controls disabled, as during a render) and stopping the read once
+    // IsAborted answers true. On failure pixels stay null and one line is appended; once
+    // cancelled they stay null with no line; a photo whose metadata was refused loads
+    // without it, and one line says so. The batch's next photo is then read on a thread of
+    // its own while this one renders.
     virtual void LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages, PixelLayout& layout,
                            IntRect& filterRect, IntRect& imageRect, IntRect& inputBoundsRect);
     // The wanted length of the output's longer side; 0 keeps the photo's size.
@@ -61,6 +64,9 @@ public:
     void FinishSaving(QString& messages);
     // The files the last batch has written so far (all of them after FinishSaving).
     int WrittenCount() const { return writtenCount; }
+
+    // How the batch's photos are read (tests: a reader that blocks until released).
+    void SetPhotoReader(PhotoReadAhead::Reader reader) { nextPhoto.SetReader(std::move(reader)); }
 
     // The host whose photos the batch renders: it tells the layout of their pixels. The
     // batch loop sets it before the batch begins.
@@ -87,8 +93,9 @@ protected:
     bool writeBehind = false;
 
 private:
-    // Loads the current photo; the line that says why it could not be, or an empty one.
-    QString LoadCurrentPhoto();
+    // Loads the current photo, or sets failure to the line that says why it could not be.
+    // False when the user cancelled meanwhile: the photo is then neither loaded nor failed.
+    bool LoadCurrentPhoto(QString& failure);
     void ReadNextPhotoAhead();
     // Takes a write's answer: a written file now owns its output name, a failure is a line.
     bool Account(const QString& failure, const QString& inputPath, const QString& outputPath, QString& messages);

@@ -1,7 +1,5 @@
 #include "output/RenderFullSize.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
 #include <algorithm>
 #include <boost/make_shared.hpp>
@@ -18,6 +16,7 @@
 #include "output/FinalRenderingAbort.h"
 #include "output/FinalRenderingProgress.h"
 #include "output/IHostAdapter.h"
+#include "output/WaitServingEvents.h"
 #include "render/framework/RenderContext.h"
 #include "render/framework/RenderPipeline.h"
 #include "render/framework/RenderStage.h"
@@ -25,13 +24,6 @@
 #include "render/framework/RunOnStrips.h"
 
 namespace {
-
-// How long the waiting thread sleeps between two looks at a running stage. It wakes at
-// once when the stage finishes; in between it keeps the user interface, the cancel button
-// and the progress bar live a hundred times a second without taking a core from the tasks.
-constexpr int WaitingPassMilliseconds = 10;
-// The longest the waiting thread spends on the caller's pending events in one pass.
-constexpr int EventProcessingMilliseconds = 1000;
 
 template <typename T>
 class FullSizeRenderer
@@ -201,15 +193,15 @@ private:
     {
         const bool processEvents =
             request.mode != FullSizeRenderRequest::NoEventsMode && request.mode != FullSizeRenderRequest::ThumbnailMode;
-        while (!run.IsFinished()) {
-            if (processEvents)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, EventProcessingMilliseconds);
-            if (request.IsAborted())
-                FinalRenderingAbort::Abort();
-            range.Update(std::min(1.0, run.Fraction()));
-            request.SetProgress(static_cast<double>(progress->Progress()) / progress->Scale());
-            run.WaitForFinished(WaitingPassMilliseconds);
-        }
+        WaitServingEvents(
+            [&run](int milliseconds) { return run.WaitForFinished(milliseconds); },
+            [&] {
+                if (request.IsAborted())
+                    FinalRenderingAbort::Abort();
+                range.Update(std::min(1.0, run.Fraction()));
+                request.SetProgress(static_cast<double>(progress->Progress()) / progress->Scale());
+            },
+            processEvents);
     }
 
     // Every render tile asks for the same few working images again: their memory is

@@ -4,9 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QStringList>
+#include <QTimer>
+#include <atomic>
 #include <boost/make_shared.hpp>
 #include <cstring>
+#include <functional>
 
 #include "filters/CreateFilter.h"
 #include "host/StandaloneHostAdapter.h"
@@ -37,7 +42,7 @@ public:
     {
     }
 
-    bool IsAborted() override { return cancelFrom >= 0 && currentIndex >= cancelFrom; }
+    bool IsAborted() override { return cancelNow || (cancelFrom >= 0 && currentIndex >= cancelFrom); }
     bool BeginRendering(const QStringList& files) override
     {
         calls << QString("begin %1").arg(files.size());
@@ -48,6 +53,8 @@ public:
     {
         calls << QString("file %1").arg(index);
         RenderAndSaveToDiskDelegate::BeginFile(index, path, parameters);
+        if (onBeginFile)
+            onBeginFile(index);
     }
     int GetOutputSize() override { return outputSize; }
     bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
@@ -68,6 +75,10 @@ public:
 
     QStringList calls;
     QString endMessages;
+    // Runs as each photo begins (tests: posts an event for the photo's load).
+    std::function<void(int)> onBeginFile;
+    // Set to cancel from now on, as the dialog's Cancel does.
+    bool cancelNow = false;
     // The output folder's files and the count of written ones when the batch ended.
     QStringList filesAtEnd;
     int writtenAtEnd = -1;
@@ -114,6 +125,20 @@ protected:
         for (int id : added)
             host.SetImageParameters(id, BusyFilmParameters(defaults));
         return added;
+    }
+
+    // Writes a test JPEG of that size under each name among the inputs; their paths.
+    QStringList WritePhotos(const QStringList& names, int width, int height)
+    {
+        QStringList paths;
+        for (const QString& name : names) {
+            TestJpegOptions options;
+            options.width = width;
+            options.height = height;
+            WriteTestJpeg(InputPath(name), options);
+            paths << InputPath(name);
+        }
+        return paths;
     }
 
     QString InputPath(const QString& name) const { return inputs.filePath(name); }
@@ -260,14 +285,7 @@ TEST_F(RenderAndSaveToDiskTest, WritingBehindKeepsTheCallsTheLinesAndWholeFiles)
 {
     // Several render tiles per photo, so that a cancel is seen between two of them.
     settings.Set("Favor Speed Factor", 0);
-    QStringList paths;
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
-        TestJpegOptions options;
-        options.width = 1600;
-        options.height = 300;
-        WriteTestJpeg(InputPath(name), options);
-        paths << InputPath(name);
-    }
+    const QStringList paths = WritePhotos({"a.jpg", "b.jpg", "c.jpg"}, 1600, 300);
     inputs.writeFile("bad.jpg", "no picture");
     const QList<int> ids = AddPhotos(paths);
     const QList<int> bad = AddPhotos({InputPath("bad.jpg")});
@@ -318,6 +336,84 @@ TEST_F(RenderAndSaveToDiskTest, WritingBehindKeepsTheCallsTheLinesAndWholeFiles)
             }
             for (const QString& name : c.files)
                 EXPECT_EQ(ReadImage(OutputPath(name)).width, 1600) << name.toStdString();
+        }
+}
+
+// A photo is read on a thread of its own while the dialog's events are served, whether it
+// is read in its turn (the first photo) or ahead of it (the next one): an event handled
+// while the read is held lets it go, or cancels the batch, which then ends at once without
+// a file or a line for that photo, as a cancelled render does.
+TEST_F(RenderAndSaveToDiskTest, EventsAreServedWhileAPhotoIsReadAndACancelStopsTheRead)
+{
+    const QStringList paths = WritePhotos({"a.jpg", "b.jpg", "c.jpg"}, 200, 100);
+    const QList<int> ids = AddPhotos(paths);
+    const QStringList allCalls = {"begin 3", "file 0", "save 0 0", "file 1", "save 1 0", "file 2", "save 2 0", "end"};
+    const QStringList allFiles = {"a_film.jpg", "b_film.jpg", "c_film.jpg"};
+
+    const struct {
+        const char* name;
+        int held;
+        bool cancel;
+        int result;
+        QStringList calls;
+        QStringList files;
+    } cases[] = {
+        {"read in its turn, let go", 0, false, BVResult::Success, allCalls, allFiles},
+        {"read ahead, let go", 1, false, BVResult::Success, allCalls, allFiles},
+        {"read in its turn, cancelled", 0, true, BVResult::Aborted, {"begin 3", "file 0", "save 0 1", "end"}, {}},
+        {"read ahead, cancelled", 1, true, BVResult::Aborted,
+         {"begin 3", "file 0", "save 0 0", "file 1", "save 1 1", "end"}, {"a_film.jpg"}},
+    };
+    for (const auto& c : cases)
+        for (const bool writeBehind : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (writeBehind ? ", written behind" : ", written in turn"));
+            for (const QString& name : OutputNames())
+                QFile::remove(OutputPath(name));
+            RecordingDelegate delegate(outputs.path(), 0);
+            delegate.WriteBehind(writeBehind);
+            QSemaphore release;
+            std::atomic<int> stoppedReads{0};
+            std::atomic<bool> readToItsEnd{false};
+            const QString heldPath = paths.at(c.held);
+            // The held photo is read once the test lets it go or gives up once its read is
+            // stopped; a read that no event reaches ends on its own after a long while.
+            delegate.SetPhotoReader([&](const QString& path, const std::atomic<bool>& cancel) {
+                if (path == heldPath) {
+                    QElapsedTimer held;
+                    held.start();
+                    while (!release.tryAcquire(1, 5)) {
+                        if (cancel) {
+                            ++stoppedReads;
+                            throw ImageIOException(QStringLiteral("Cancelled."));
+                        }
+                        if (held.elapsed() > 20000) {
+                            readToItsEnd = true;
+                            break;
+                        }
+                    }
+                }
+                return ImageIO::Read(path, cancel);
+            });
+            // Posted as the held photo begins: only a wait for its read that serves events
+            // handles it.
+            delegate.onBeginFile = [&](int index) {
+                if (index != c.held)
+                    return;
+                QTimer::singleShot(0, [&] {
+                    if (c.cancel)
+                        delegate.cancelNow = true;
+                    else
+                        release.release();
+                });
+            };
+
+            EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType).Code(), c.result);
+
+            EXPECT_FALSE(readToItsEnd) << "the batch waited for the held read without serving events";
+            EXPECT_EQ(stoppedReads, c.cancel ? 1 : 0);
+            EXPECT_EQ(delegate.calls, c.calls);
+            EXPECT_EQ(delegate.endMessages, QString());
+            EXPECT_EQ(delegate.filesAtEnd, c.files);
         }
 }
 

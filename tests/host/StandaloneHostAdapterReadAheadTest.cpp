@@ -21,11 +21,12 @@
 #include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
+#include "support/TestXmpFiles.h"
 #include "TestJpeg.h"
 
 namespace {
 
-enum PhotoId { GradientPhoto = 0, WidePhoto, ManyScansPhoto };
+enum PhotoId { GradientPhoto = 0, WidePhoto, ManyScansPhoto, DeepXmpPhoto };
 
 class PaintCounter : public QWidget
 {
@@ -46,7 +47,11 @@ protected:
         TestJpegOptions scans;
         scans.scanCount = 101;
         WriteTestJpeg(folder.filePath("scans.jpg"), scans);
-        host.AddFiles({folder.filePath("gradient.jpg"), folder.filePath("wide.jpg"), folder.filePath("scans.jpg")});
+        // Extended XMP nested far deeper than any camera or editor writes.
+        folder.writeFile("deep.jpg",
+                         WithTestXmp(ReadFileBytes(folder.filePath("wide.jpg")), QByteArray(), NestedTestXmpBody(50000)));
+        host.AddFiles({folder.filePath("gradient.jpg"), folder.filePath("wide.jpg"), folder.filePath("scans.jpg"),
+                       folder.filePath("deep.jpg")});
     }
 
     // Reads the gradient photo only once the test releases it, or gives up when the read
@@ -166,6 +171,40 @@ TEST_F(ReadAheadTest, APhotoOfTooManyScansIsRefusedWithItsName)
                   .toStdString());
     EXPECT_FALSE(host.GetImageIds().contains(ManyScansPhoto));
     EXPECT_EQ(host.GetCurrentImageIndex(), int(WidePhoto));
+}
+
+// A photo whose metadata is refused opens and shows; the user is told why once, with
+// whatever else failed about then, and reading the photo again (in its turn or ahead of it)
+// tells nothing new.
+TEST_F(ReadAheadTest, APhotoWhoseMetadataIsRefusedOpensAndTheUserIsToldOnce)
+{
+    const QString path = folder.filePath("deep.jpg");
+    ImageIO direct;
+    direct.Load(path);
+    ASSERT_TRUE(direct.metadataRefused.contains(QLatin1String("nests more than 128 levels deep")))
+        << direct.metadataRefused.toStdString();
+
+    // Read in its turn, then again after another photo: one message, one line.
+    for (const PhotoId id : {DeepXmpPhoto, WidePhoto, DeepXmpPhoto}) {
+        ASSERT_TRUE(host.SetCurrentImage(id, true));
+        EXPECT_EQ(host.GetCurrentImageIndex(), int(id));
+    }
+    EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 32, 24));
+    ASSERT_TRUE(dialogs.WaitForWarnings(1));
+    EXPECT_EQ(dialogs.warnings.value(0).toStdString(),
+              QStringLiteral("Some of the metadata of '%1' was left out: %2.").arg(path, direct.metadataRefused).toStdString());
+
+    // Read ahead this time: the next message holds only what failed since.
+    bool ready = false;
+    host.ReadImageAhead(DeepXmpPhoto, [&ready] { ready = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, 10000));
+    ASSERT_TRUE(host.SetCurrentImage(DeepXmpPhoto, true));
+    EXPECT_FALSE(host.SetCurrentImage(ManyScansPhoto, true));
+    ASSERT_TRUE(dialogs.WaitForWarnings(2));
+    EXPECT_TRUE(dialogs.warnings.value(1).startsWith(QStringLiteral("Unable to load '%1'").arg(folder.filePath("scans.jpg"))))
+        << dialogs.warnings.value(1).toStdString();
+    EXPECT_FALSE(dialogs.warnings.value(1).contains(path)) << dialogs.warnings.value(1).toStdString();
+    EXPECT_EQ(host.GetCurrentImageIndex(), int(DeepXmpPhoto));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -63,6 +65,23 @@ TEST(PhotoWriteBehindTest, OneWriteAtATimeAndNoneOutlivesTheWriter)
     }
     EXPECT_EQ(finished.load(), 4) << "the writer's end waits for the last write";
     EXPECT_EQ(mostAtOnce.load(), 1);
+}
+
+// The GUI thread waits for a write serving its events: the window paints and Cancel
+// works. The write here ends only once an event posted before the wait is handled (or
+// after a long while, which the answer then tells).
+TEST(PhotoWriteBehindTest, FinishServesEventsWhileItWaits)
+{
+    PhotoWriteBehind writer;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    writer.Start([released] {
+        const bool let = released.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        return let ? QString() : QString("held to its end\n");
+    });
+    QTimer::singleShot(0, [&release] { release.set_value(); });
+
+    EXPECT_EQ(writer.Finish(), QString());
 }
 
 } // namespace

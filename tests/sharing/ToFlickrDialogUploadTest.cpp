@@ -27,9 +27,12 @@ TEST_F(ToFlickrDialogUploadTest, ThreePhotosGoIntoANewSetAndTheGroupWithProgress
     auto dialog = OpenSignedIn();
     auto* bar = Child<QProgressBar>(*dialog, "progressBar");
     int highest = 0;
+    // While the run serves events, nothing may start another sign-in (and with it Upload).
+    bool changeEnabledInRun = false;
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
         if (bar->format().startsWith("Uploading"))
             highest = std::max(highest, value);
+        changeEnabledInRun |= Child<QPushButton>(*dialog, "changeButton")->isEnabled();
     });
     const QString setName = QStringLiteral("Trip ü + 東京");
     ASSERT_TRUE(Upload(*dialog, setName));
@@ -48,6 +51,7 @@ TEST_F(ToFlickrDialogUploadTest, ThreePhotosGoIntoANewSetAndTheGroupWithProgress
     for (const FakeFlickrService::Call& add : service.CallsOf("flickr.groups.pools.add"))
         EXPECT_EQ(add.parameters.value("group_id"), GroupId);
     EXPECT_EQ(highest, 600);
+    EXPECT_FALSE(changeEnabledInRun);
     EXPECT_EQ(bar->format(), "Done");
     EXPECT_FALSE(Child<QPushButton>(*dialog, "uploadButton")->isEnabled());
 

@@ -81,7 +81,8 @@ void SaveDialog::SetRunning(bool running)
     progressLabel->setVisible(running);
     progressBar->setVisible(running);
     QList<QWidget*> controls = PresetControls();
-    controls << saveButton << presetCombo;
+    // The choice of photos is read again as the run ends: it tells whether every photo was saved.
+    controls << saveButton << presetCombo << selectingFiles;
     for (QWidget* control : controls)
         control->setEnabled(!running);
     if (!running)

@@ -111,7 +111,7 @@ void ToFacebookDialog::BuildMainPanel()
     userNameLabel = new QLabel;
     // The name comes from the service: shown as the text it is, never as markup.
     userNameLabel->setTextFormat(Qt::PlainText);
-    auto* changeButton = new QPushButton(tr("Change"));
+    changeButton = new QPushButton(tr("Change"));
     connect(changeButton, &QPushButton::clicked, this, &ToFacebookDialog::Authorize);
     auto* welcome = new QHBoxLayout;
     welcome->addWidget(userNameLabel, 1);

@@ -102,6 +102,7 @@ private:
     QWidget* signInPanel = nullptr;
     QLabel* userNameLabel = nullptr;
     QComboBox* sizeBox = nullptr;
+    QPushButton* changeButton = nullptr;
     QPushButton* cancelButton = nullptr;
     QPushButton* uploadButton = nullptr;
     QWebView* webView = nullptr;

@@ -61,6 +61,9 @@ void ToFacebookDialog::ProcessAndUpload()
     runDone = false;
     renderingDone = false;
     uploadButton->setEnabled(false);
+    // A sign-in started during the run would enable Upload again, and a second run would
+    // start inside this one.
+    changeButton->setEnabled(false);
     cancelButton->setDefault(true);
     captionsOn = captionBox->isChecked();
     rendersFinished = 0;

@@ -47,6 +47,9 @@ void ToFlickrDialog::ProcessAndUpload()
     waitLabel->show();
     AdoptListedPhotoset();
     uploadButton->setEnabled(false);
+    // A sign-in started during the run would enable Upload again, and a second run would
+    // replace the folder this one renders into.
+    changeButton->setEnabled(false);
     cancelButton->setDefault(true);
 
     uploadFolder.reset(new PrivateUploadFolder);

@@ -52,7 +52,7 @@ void ExpectIdleAgain(const TestSaveDialog& dialog)
 {
     EXPECT_TRUE(dialog.Control<QProgressBar>("progressBar")->isHidden());
     for (const char* control : {"saveButton", "presetCombo", "sameFolderRadio", "otherFolderRadio", "sizeCombo",
-                                "suffixEdit", "otherFolderButton"})
+                                "suffixEdit", "otherFolderButton", "selectingFiles"})
         EXPECT_TRUE(dialog.Control<QWidget>(control)->isEnabled()) << control;
 }
 
@@ -245,13 +245,17 @@ TEST_F(SaveDialogTest, CancelDuringTheSaveKeepsTheFinishedPhotosAndLeavesNoPartO
     const auto originals = PhotoChecksums();
     auto dialog = OpenForAll(Custom);
     auto* cancel = dialog->Control<QPushButton>("cancelButton");
-    // The first photo is written: the user cancels as the second begins.
-    dialog->beginningFile = [cancel](int index) {
+    // The first photo is written: the user cancels as the second begins. Meanwhile the
+    // dialog serves events with its choices disabled.
+    bool choiceEnabledInRun = false;
+    dialog->beginningFile = [&](int index) {
+        choiceEnabledInRun |= dialog->Control<SelectingFiles>("selectingFiles")->isEnabled();
         if (index == 1)
             cancel->click();
     };
 
     EXPECT_EQ(Save(*dialog), Rejected);
+    EXPECT_FALSE(choiceEnabledInRun);
 
     EXPECT_EQ(OutNames(), QStringList{"a-Ombrel.jpg"}) << "no partial or temporary file";
     EXPECT_EQ(PictureSize(OutPath("a-Ombrel.jpg")), QSize(32, 16));

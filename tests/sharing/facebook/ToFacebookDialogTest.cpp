@@ -306,8 +306,14 @@ TEST_F(ToFacebookDialogRunTest, SendsTheSelectedPhotosToTheChosenAlbum)
     const QList<int> ids = sandbox.AddPhotos(4);
     auto dialog = SignedInDialog(ids.mid(0, 3));
     AlbumBox(*dialog)->setEditText(QString::fromUtf8(" Café \"Ø\" "));
+    // While the run serves events, nothing may start another sign-in (and with it Upload).
+    bool changeEnabledInRun = false;
+    for (QProgressBar* bar : dialog->findChildren<QProgressBar*>())
+        QObject::connect(bar, &QProgressBar::valueChanged,
+                         [&] { changeEnabledInRun |= Button(*dialog, "Change")->isEnabled(); });
     dialog->ProcessAndUpload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
+    EXPECT_FALSE(changeEnabledInRun);
 
     EXPECT_TRUE(RequestsTo("/me/albums").size() == 1) << "an album of that name exists: none is made";
     const QList<FakeHttpServer::Request> uploads = Uploads();
