@@ -92,13 +92,17 @@ bool BatchThumbnailRenderer::RenderArrived(MultipleThumbnailsWidget& strip, IHos
             host.DropUnreadableImage(chosen.imageId, record.fileName, chosen.error);
             return true;
         }
-        if (!PrepareThroughHost(host, chosen.imageId, record, boxSize))
+        if (!PrepareThroughHost(host, chosen.imageId, record, boxSize)) {
+            strip.KeepPicture(chosen.imageId);
             return true;
+        }
         break;
     case ThumbnailSourceLoader::Result::ReduceFailed:
         // Rendered from what the record still keeps, when it keeps anything.
-        if (!record.scaledImage)
+        if (!record.scaledImage) {
+            strip.KeepPicture(chosen.imageId);
             return true;
+        }
         break;
     }
     double scale = ThumbnailSource::CachedScale(record, boxSize);
@@ -134,4 +138,6 @@ void BatchThumbnailRenderer::Render(MultipleThumbnailsWidget& strip, IHostAdapte
     if (RenderThumbnail(record, host.GetImageParameters(imageId), filter, scale, host.IsFlag27(), output)
         == BVResult::Success)
         strip.SetThumbnail(imageId, output, true);
+    else
+        strip.KeepPicture(imageId);
 }

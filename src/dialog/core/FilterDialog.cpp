@@ -341,6 +341,14 @@ void FilterDialog::PreviewProcessingDone()
         redraw.previewDone = true;
 }
 
+bool FilterDialog::PreviewSettled() const
+{
+    IHostAdapter* host = CurrentGeneralFilter ? Host() : nullptr;
+    const bool photoCurrent = !host || host->GetImageCount() == 0 || host->GetCurrentImageIndex() != -1;
+    return photoCurrent && !IsLoadingImage() && redraw.step1Sent && redraw.step2Sent
+           && (!preview || preview->ShowsFinishedPicture());
+}
+
 void FilterDialog::ForceReloadOfImages()
 {
     RestartAfterViewChange();

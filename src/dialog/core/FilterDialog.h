@@ -167,6 +167,9 @@ public:
     static bool firstTimerTick;
     // Whether a photo is being read to be shown.
     bool IsLoadingImage() const { return loadingImage >= 0; }
+    // Whether the window shows its final picture of the current photo: the photo is read
+    // and current, no redraw step is due, and the preview shows its finished picture.
+    bool PreviewSettled() const;
 
 signals:
     void CurrentParametersChanged(int code, QVariant value);

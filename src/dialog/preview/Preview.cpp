@@ -263,6 +263,7 @@ void Preview::drawBackground(QPainter* painter, const QRectF& rect)
         geometryChanged = false;
         rendererReady = true;
         painter->fillRect(rect, Qt::white);
+        finishedPainted = true;
         return;
     }
     if (renderFailed) {
@@ -334,8 +335,20 @@ void Preview::DrawPicture(QPainter& painter, const QRectF& visible, const QSize&
     }
     if (splitMode != SplitNone)
         DrawSplit(painter, imageOrigin);
-    DrawProgressBar(painter, viewport);
+    const bool barDrawn = DrawProgressBar(painter, viewport);
     DrawCaption(painter, viewport, imageBottom);
+    finishedPainted = pixmap && pixmap == renderer.FullResTile().GetResultPixmap() && !barDrawn;
+}
+
+bool Preview::ShowsFinishedPicture() const
+{
+    return finishedPainted && !geometryChanged && !step1AfterPaint && renderer.IsIdle()
+           && !(HasImage() && ProgressBarDue());
+}
+
+bool Preview::ProgressBarDue() const
+{
+    return renderer.IsBusy() || ProgressClockElapsed() < ProgressLingerMilliseconds;
 }
 
 QBrush Preview::MatteBrush() const
@@ -391,14 +404,14 @@ void Preview::DrawSplit(QPainter& painter, const QPoint& origin)
     painter.drawLine(divider);
 }
 
-void Preview::DrawProgressBar(QPainter& painter, const QSize& viewport)
+bool Preview::DrawProgressBar(QPainter& painter, const QSize& viewport)
 {
-    if (!renderer.IsBusy() && ProgressClockElapsed() >= ProgressLingerMilliseconds) {
+    if (!ProgressBarDue()) {
         // One more paint after the bar's last one takes it away.
         if (progressTimer.isActive())
             update();
         progressTimer.stop();
-        return;
+        return false;
     }
     lastProgressPaint = Now();
     if (!progressTimer.isActive())
@@ -420,6 +433,7 @@ void Preview::DrawProgressBar(QPainter& painter, const QSize& viewport)
     QRect filled = bar.adjusted(radius, radius, -radius, -radius);
     filled.setWidth(static_cast<int>(filled.width() * progress));
     painter.drawRect(filled);
+    return true;
 }
 
 void Preview::DrawCaption(QPainter& painter, const QSize& viewport, int imageBottom)

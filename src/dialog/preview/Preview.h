@@ -58,6 +58,10 @@ public:
     // was not (no photo, or the photo reaches down into its line).
     QRect CaptionRect() const { return captionRect; }
     bool ShowsOriginal() const { return showOriginal; }
+    // Whether the last paint showed the finished picture of the current view (the full
+    // render, no progress bar; white without a photo) and it stays: nothing renders or waits
+    // to, and no progress bar is due.
+    bool ShowsFinishedPicture() const;
     SPLITMODE SplitMode() const { return splitMode; }
     TileRenderer& Renderer() { return renderer; }
 
@@ -93,7 +97,9 @@ private:
     void DrawPicture(QPainter& painter, const QRectF& visible, const QSize& viewport);
     QBrush MatteBrush() const;
     void DrawSplit(QPainter& painter, const QPoint& origin);
-    void DrawProgressBar(QPainter& painter, const QSize& viewport);
+    // Whether it drew the bar.
+    bool DrawProgressBar(QPainter& painter, const QSize& viewport);
+    bool ProgressBarDue() const;
     void DrawCaption(QPainter& painter, const QSize& viewport, int imageBottom);
     // Runs a redraw step or a paint, turning its failure into the error shown.
     template <typename Body>
@@ -125,6 +131,8 @@ private:
     // Where the caption was last painted, in the view's pixels; empty when it was not.
     QRect captionRect;
     bool painting = false;
+    // The last paint showed the finished picture (see ShowsFinishedPicture).
+    bool finishedPainted = false;
     bool step1AfterPaint = false;
     DropShadow dropShadow;
     QTimer progressTimer;

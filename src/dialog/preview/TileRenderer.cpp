@@ -242,6 +242,11 @@ bool TileRenderer::IsBusy() const
     return EitherTileBusy();
 }
 
+bool TileRenderer::IsIdle() const
+{
+    return !EitherTileBusy() && !lowResPending && !fullResPending;
+}
+
 double TileRenderer::Progress() const
 {
     return fullResTile.IsBusy() ? fullResTile.Progress() : 0.0;

@@ -50,6 +50,8 @@ public:
     QPixmap* GetSplitPixmap();
 
     bool IsBusy() const;
+    // Neither tile renders nor waits to start.
+    bool IsIdle() const;
     // The full tile's progress while it renders, else 0.
     double Progress() const;
 

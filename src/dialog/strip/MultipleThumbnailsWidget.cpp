@@ -201,6 +201,7 @@ void MultipleThumbnailsWidget::AddThumbnail(int imageId, const Image<unsigned ch
 
 void MultipleThumbnailsWidget::SetThumbnail(int imageId, const Image<unsigned char>& picture, bool updateSizes)
 {
+    awaitedPictures.remove(imageId);
     QListWidgetItem* found = FindItem(imageId);
     if (!found)
         return;
@@ -316,7 +317,32 @@ int MultipleThumbnailsWidget::TakeNextThumbnailToUpdate()
     }
     if (best < 0)
         return -1;
-    return ImageId(pendingItems.takeAt(best));
+    const int taken = ImageId(pendingItems.takeAt(best));
+    awaitedPictures.insert(taken);
+    return taken;
+}
+
+void MultipleThumbnailsWidget::KeepPicture(int imageId)
+{
+    awaitedPictures.remove(imageId);
+}
+
+void MultipleThumbnailsWidget::ClearQueue()
+{
+    pendingItems.clear();
+    awaitedPictures.clear();
+}
+
+bool MultipleThumbnailsWidget::PicturesInViewDrawn() const
+{
+    const QRect view = viewport()->rect();
+    for (int row = 0; row < count(); ++row) {
+        QListWidgetItem* shown = item(row);
+        if (visualItemRect(shown).intersects(view)
+            && (pendingItems.contains(shown) || awaitedPictures.contains(ImageId(shown))))
+            return false;
+    }
+    return true;
 }
 
 // ---- Selection ----
@@ -450,6 +476,7 @@ void MultipleThumbnailsWidget::filesRemoved(QList<int> ids)
             firstRemoved = row;
         currentRemoved = currentRemoved || candidate == current;
         pendingItems.removeAll(candidate);
+        awaitedPictures.remove(ImageId(candidate));
         delete takeItem(row);
     }
     // The photo shown and the selection that later edits reach stay as the user left them

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QListWidget>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <boost/shared_ptr.hpp>
 #include <memory>
@@ -69,8 +70,17 @@ public:
     // Queues the picture of the photo imageId to be rendered again, if the strip shows it.
     void InvalidateThumbnail(int imageId);
     // Takes the queued item nearest the current row (of two as near, the one queued
-    // first) and answers its image id; -1 when nothing is queued.
+    // first) and answers its image id; -1 when nothing is queued. The item awaits its
+    // picture until SetThumbnail or KeepPicture.
     int TakeNextThumbnailToUpdate();
+    // No new picture comes for the item of imageId (its render failed): it keeps the one
+    // it shows.
+    void KeepPicture(int imageId);
+    // Empties the queue: no item awaits a picture.
+    void ClearQueue();
+    // Whether every item the strip shows, whole or in part, has its picture: none is queued
+    // or awaits the picture it was taken for.
+    bool PicturesInViewDrawn() const;
 
     void SetAllSelected(bool selected);
     // Only the current item stays selected.
@@ -100,6 +110,8 @@ public:
 
     // Items whose picture waits to be rendered.
     QList<QListWidgetItem*> pendingItems;
+    // The image ids of items taken from the queue whose picture has not come yet.
+    QSet<int> awaitedPictures;
 
 signals:
     // The current item changed from the photo previousImageId to newImageId.

@@ -2,79 +2,123 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QList>
 #include <QPixmap>
 #include <QScreen>
 #include <QThreadPool>
 #include <QWidget>
 #include <cstdio>
 
-#include "dialog/preview/Preview.h"
+#include "dialog/core/FilterDialog.h"
+#include "dialog/strip/MultipleThumbnailsWidget.h"
 
 namespace {
 
 constexpr int PollMilliseconds = 100;
-// After the preview's full picture: time for it to be painted.
-constexpr qint64 PaintedMilliseconds = 300;
-// Without a preview: longer than a preview's refinement delay (half a second after the
-// last change) with the renders that follow it.
-constexpr qint64 SettledMilliseconds = 1500;
-// A run that never settles is still pictured.
-constexpr qint64 LongestWaitMilliseconds = 60000;
+// A window without a preview has no event that says it is done: the pool idle for
+// longer than a render's start-up takes stands for it.
+constexpr qint64 QuietMilliseconds = 1500;
+// Far longer than a run on large photos of a busy machine takes to settle.
+constexpr qint64 LongestWaitMilliseconds = 120000;
 
-// A top-level window that shows on the screen (the main window stays off it).
-bool RunWindowShown()
+// The top-level windows that show on the screen (the main window stays off it).
+QList<QWidget*> ShownWindows()
 {
+    QList<QWidget*> shown;
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && !window->testAttribute(Qt::WA_DontShowOnScreen))
-            return true;
-    return false;
+            shown << window;
+    return shown;
+}
+
+// What a shown filter window still waits for; empty when nothing.
+QString AwaitedBy(const FilterDialog& dialog)
+{
+    if (!dialog.PreviewSettled())
+        return QStringLiteral("the preview's finished picture of the current photo");
+    for (const MultipleThumbnailsWidget* strip : dialog.findChildren<MultipleThumbnailsWidget*>())
+        if (strip->isVisible() && !strip->PicturesInViewDrawn())
+            return QStringLiteral("the pictures of the photo strip and the carousels");
+    return QString();
 }
 
 } // namespace
 
-ScreenshotWhenSettled* ScreenshotWhenSettled::StartIfAsked(QObject* parent)
+ScreenshotWhenSettled* ScreenshotWhenSettled::StartIfAsked(PhotosOnTheirWay photosOnTheirWay, QObject* parent)
 {
     const QString path = qEnvironmentVariable("OMBREL_SCREENSHOT");
-    return path.isEmpty() ? nullptr : new ScreenshotWhenSettled(path, parent);
+    return path.isEmpty() ? nullptr : new ScreenshotWhenSettled(path, std::move(photosOnTheirWay), parent);
 }
 
-ScreenshotWhenSettled::ScreenshotWhenSettled(const QString& path, QObject* parent) : QObject(parent), path(path)
+ScreenshotWhenSettled::ScreenshotWhenSettled(const QString& path, PhotosOnTheirWay photosOnTheirWay, QObject* parent)
+    : QObject(parent), path(path), photosOnTheirWay(std::move(photosOnTheirWay))
 {
+    // A child, so that a test can wait for the looks.
+    poll.setParent(this);
+    poll.setObjectName(QStringLiteral("screenshotPoll"));
     connect(&poll, &QTimer::timeout, this, &ScreenshotWhenSettled::Look);
     poll.start(PollMilliseconds);
     sinceStart.start();
 }
 
-void ScreenshotWhenSettled::WatchNewPreviews()
+QString ScreenshotWhenSettled::Awaited()
 {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        for (Preview* preview : window->findChildren<Preview*>())
-            if (!watchedPreviews.contains(preview)) {
-                watchedPreviews.insert(preview);
-                connect(preview, &Preview::PreviewProcessingDone, this, [this] { previewDone = true; });
-            }
+    const QList<QWidget*> windows = ShownWindows();
+    if (windows.isEmpty())
+        return QStringLiteral("a window on the screen");
+    if (photosOnTheirWay && photosOnTheirWay())
+        return QStringLiteral("the photos named to arrive");
+    bool anyFilterWindow = false;
+    for (const QWidget* window : windows) {
+        if (const auto* dialog = qobject_cast<const FilterDialog*>(window)) {
+            anyFilterWindow = true;
+            const QString awaited = AwaitedBy(*dialog);
+            if (!awaited.isEmpty())
+                return awaited;
+        }
+    }
+    if (!anyFilterWindow && !QuietLongEnough())
+        return QStringLiteral("the work in the background to end");
+    return QString();
+}
+
+bool ScreenshotWhenSettled::QuietLongEnough()
+{
+    if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+        quiet.invalidate();
+        return false;
+    }
+    if (!quiet.isValid())
+        quiet.start();
+    return quiet.elapsed() >= QuietMilliseconds;
 }
 
 void ScreenshotWhenSettled::Look()
 {
-    WatchNewPreviews();
-    const bool quiet = RunWindowShown() && QThreadPool::globalInstance()->activeThreadCount() == 0;
-    if (!quiet)
-        settled.invalidate();
-    else if (!settled.isValid())
-        settled.start();
-    const qint64 wait = previewDone ? PaintedMilliseconds
-                                    : (watchedPreviews.isEmpty() ? SettledMilliseconds : LongestWaitMilliseconds);
-    if ((settled.isValid() && settled.elapsed() >= wait) || sinceStart.elapsed() >= LongestWaitMilliseconds)
-        TakeAndQuit();
+    const QString awaited = Awaited();
+    if (awaited.isEmpty() || sinceStart.elapsed() >= LongestWaitMilliseconds) {
+        poll.stop();
+        Finish(awaited);
+    }
 }
 
-void ScreenshotWhenSettled::TakeAndQuit()
+void ScreenshotWhenSettled::Finish(const QString& awaited)
 {
-    poll.stop();
+    if (awaited.isEmpty())
+        SaveScreen();
+    else
+        std::fprintf(stderr, "No picture of the screen was taken: after %lld seconds it still waited for %s.\n",
+                     static_cast<long long>(LongestWaitMilliseconds / 1000), qUtf8Printable(awaited));
+    QCoreApplication::exit(0);
+}
+
+void ScreenshotWhenSettled::SaveScreen()
+{
+    // A picture handed to a strip is painted later: everything is painted now, and the
+    // screen is read after those paints on the same connection.
+    for (QWidget* window : ShownWindows())
+        window->repaint();
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || !screen->grabWindow(0).save(path, "PNG"))
         std::fprintf(stderr, "Cannot save the screen to %s\n", qUtf8Printable(path));
-    // Ends every event loop, the run's dialog included; the run then ends as cancelled.
-    QCoreApplication::exit(0);
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -61,7 +62,8 @@ int RunProgram(Program& program, int& argc, char** argv)
     TakeCommandLine(arguments, window);
     if (window.IsAnotherInstanceRunning())
         return 0;
-    ScreenshotWhenSettled::StartIfAsked(&application);
+    const QPointer<ProductMainWindow> named(&window);
+    ScreenshotWhenSettled::StartIfAsked([named] { return named && named->PhotosOnTheirWay(); }, &application);
     window.setVisible(true);
     return application.exec();
 }

@@ -216,6 +216,11 @@ void MainWindow::CheckForClients()
         TakeNamedPaths(paths);
 }
 
+bool MainWindow::PhotosOnTheirWay() const
+{
+    return photoSearch->IsBusy() || !pendingFiles.isEmpty();
+}
+
 void MainWindow::TakeNamedPaths(const QStringList& paths)
 {
     if (!paths.isEmpty())

@@ -54,6 +54,9 @@ public:
     void TakeNamedPaths(const QStringList& paths);
     // The search of named paths, for a look at its progress.
     PhotoSearchRun& PhotoSearch() { return *photoSearch; }
+    // Photos named from outside that have not reached the host yet: still searched for,
+    // or waiting for a dialog to take them.
+    bool PhotosOnTheirWay() const;
 
     // The batch's displays: how many photos it holds (the file counter shows only for
     // more than one), how many are done, which one renders and how far it has come.

@@ -32,14 +32,14 @@ void PartialSettingsThumbnailsWidget::FillCarousel(CarouselEntry& entry)
     const int row = entry.list->currentRow();
     const QSignalBlocker quiet(entry.list);
     entry.list->clear();
-    entry.list->pendingItems.clear();
+    entry.list->ClearQueue();
     const boost::shared_ptr<Image<unsigned char>> placeholder = Placeholder(entry);
     for (const int child : qAsConst(entry.presetOrder)) {
         const QTreeWidgetItem* preset = entry.category->child(child);
         entry.list->AddThumbnail(child, *placeholder, preset->text(0), preset->toolTip(0));
     }
     // Filling leaves nothing to render until a photo is prepared.
-    entry.list->pendingItems.clear();
+    entry.list->ClearQueue();
     if (row >= 0 && row < entry.list->count()) {
         entry.list->setCurrentRow(row);
         entry.list->scrollToItem(entry.list->item(row));
@@ -83,8 +83,10 @@ bool PartialSettingsThumbnailsWidget::RenderNextThumbnail()
         const int c = (k + nextCarouselToRender) % CarouselCount;
         CarouselEntry& entry = carousels[c];
         const int child = entry.list->TakeNextThumbnailToUpdate();
-        if (!entry.category || child < 0 || child >= entry.category->childCount())
+        if (!entry.category || child < 0 || child >= entry.category->childCount()) {
+            entry.list->KeepPicture(child);
             continue;
+        }
         nextCarouselToRender = (c + 1) % CarouselCount;
         RenderPreview(entry, child);
         return true;
@@ -97,8 +99,10 @@ bool PartialSettingsThumbnailsWidget::RenderNextThumbnail()
 void PartialSettingsThumbnailsWidget::RenderPreview(CarouselEntry& entry, int childIndex)
 {
     const QTreeWidgetItem* preset = entry.category->child(childIndex);
-    if (!preset || preset->childCount() > 0 || !thumbnailSource.scaledImage || !host)
+    if (!preset || preset->childCount() > 0 || !thumbnailSource.scaledImage || !host) {
+        entry.list->KeepPicture(childIndex);
         return;
+    }
     ParameterMap parameters = neutralParameters;
     LoadFactorySettingInto(preset->data(0, PathRole).toString(), parameters);
     Image<unsigned char> output(thumbnailSource.pixelLayout, thumbnailSource.scaledImage->Bounds());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialog/preview/PreviewTestHost.h"
+#include "support/ManualClock.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -363,6 +364,46 @@ TEST_F(PreviewSceneTest, EarlyRedrawStepWaitsForThePaint)
     RenderScene(preview, QSize(1000, 800), 0.1);
     ASSERT_TRUE(WaitUntil([&] { return done.count() > 1; }));
     EXPECT_EQ(preview.Renderer().GetCurrentPixmap()->size(), QSize(399, 300));
+}
+
+// The finished picture, which a picture of the screen waits for, is the full render painted
+// without the progress bar, with nothing left to render.
+TEST_F(PreviewSceneTest, FinishedPictureIsTheFullRenderPaintedWithoutTheBar)
+{
+    ManualClock clock;
+    const QSize viewport(400, 300);
+    constexpr double Zoom = 0.1;
+    // Longer than the progress bar stays after a render.
+    constexpr qint64 PastTheBar = 600;
+    Preview preview(nullptr, host);
+    EXPECT_FALSE(preview.ShowsFinishedPicture());
+    RenderUntilDone(preview, viewport, Zoom);
+    // Rendered, but not painted since.
+    EXPECT_FALSE(preview.ShowsFinishedPicture());
+    RenderScene(preview, viewport, Zoom);
+    // Painted, with the bar that stays a moment after the render.
+    EXPECT_FALSE(preview.ShowsFinishedPicture());
+    clock.Advance(PastTheBar);
+    EXPECT_FALSE(preview.ShowsFinishedPicture());
+    RenderScene(preview, viewport, Zoom);
+    EXPECT_TRUE(preview.ShowsFinishedPicture());
+
+    // The final redraw step shows the bar once more.
+    preview.RunFilterStep2();
+    EXPECT_FALSE(preview.ShowsFinishedPicture());
+    RenderScene(preview, viewport, Zoom);
+    clock.Advance(PastTheBar);
+    EXPECT_FALSE(preview.ShowsFinishedPicture());
+    RenderScene(preview, viewport, Zoom);
+    EXPECT_TRUE(preview.ShowsFinishedPicture());
+
+    // Another view is rendered anew.
+    preview.SetZoom(2 * Zoom);
+    EXPECT_FALSE(preview.ShowsFinishedPicture());
+    RenderUntilDone(preview, viewport, 2 * Zoom);
+    clock.Advance(PastTheBar);
+    RenderScene(preview, viewport, 2 * Zoom);
+    EXPECT_TRUE(preview.ShowsFinishedPicture());
 }
 
 } // namespace

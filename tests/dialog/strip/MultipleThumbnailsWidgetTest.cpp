@@ -197,6 +197,43 @@ TEST_F(StripTest, QueueHandsOutTheNearestToTheCurrentRowFirst)
     EXPECT_EQ(strip->pendingItems.first(), strip->item(0));
 }
 
+TEST_F(StripTest, PicturesInViewAreDrawnOnceNoneAwaitsItsOwn)
+{
+    MakeStrip(10, {500, 100});
+    const auto inView = [this](int row) {
+        return strip->visualItemRect(strip->item(row)).intersects(strip->viewport()->rect());
+    };
+    ASSERT_TRUE(inView(0) && inView(1) && inView(2));
+    ASSERT_FALSE(inView(9));
+    // New items are queued for their pictures.
+    EXPECT_FALSE(strip->PicturesInViewDrawn());
+
+    // Taken from the queue, an item awaits its picture until it comes, or until it keeps the
+    // one it shows (its render failed); items out of view count for nothing.
+    std::vector<int> taken;
+    for (int id = strip->TakeNextThumbnailToUpdate(); id >= 0; id = strip->TakeNextThumbnailToUpdate())
+        taken.push_back(id);
+    ASSERT_EQ(taken.size(), 10u);
+    EXPECT_FALSE(strip->PicturesInViewDrawn());
+    for (int row = 0; row < 9; ++row)
+        if (row != 1)
+            strip->SetThumbnail(FirstId + row, Picture(90, 68), false);
+    EXPECT_FALSE(strip->PicturesInViewDrawn());
+    strip->KeepPicture(FirstId + 1);
+    EXPECT_TRUE(strip->PicturesInViewDrawn());
+
+    // Queued again (new parameters): it awaits its new picture while in view.
+    strip->InvalidateThumbnail(FirstId + 9);
+    EXPECT_TRUE(strip->PicturesInViewDrawn());
+    strip->InvalidateThumbnail(FirstId + 2);
+    EXPECT_FALSE(strip->PicturesInViewDrawn());
+    EXPECT_EQ(strip->TakeNextThumbnailToUpdate(), FirstId + 2);
+    EXPECT_FALSE(strip->PicturesInViewDrawn());
+    // Emptied (a carousel filled anew), the queue leaves nothing awaited.
+    strip->ClearQueue();
+    EXPECT_TRUE(strip->PicturesInViewDrawn());
+}
+
 TEST_F(StripTest, PicturesGrowOnceWhenTheStripOutgrowsThem)
 {
     MakeStrip(3);
