@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QStringList>
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 #include <cstring>
 
 #include "filters/CreateFilter.h"
@@ -456,6 +457,40 @@ TEST_F(RenderAndSaveToDiskTest, APhotoSavedOverBeforeItComesAgainIsReadAsSaved)
     EXPECT_EQ(messages, QString());
     ASSERT_TRUE(pixels);
     EXPECT_EQ(pixels->bounds, IntRect(0, 0, 32, 16));
+}
+
+// A photo written behind keeps its rendered pixels until they are written, but lets go of
+// the pixels it was read with: they would stay beside the next photo's.
+TEST_F(RenderAndSaveToDiskTest, APhotoWrittenBehindNoLongerHoldsThePixelsItWasReadWith)
+{
+    const QString path = InputPath("behind.jpg");
+    TestJpegOptions options;
+    options.width = 64;
+    WriteTestJpeg(path, options);
+    RecordingDelegate delegate(QString(), 0, -1, true, QString());
+    delegate.SetHost(&host);
+    delegate.BeginRendering({path});
+    QString messages;
+    boost::shared_ptr<BVImageBuffer> pixels;
+    PixelLayout layout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
+    IntRect filterRect, imageRect, inputBoundsRect;
+    delegate.BeginFile(0, path, ParameterMap());
+    delegate.LoadImage(pixels, messages, layout, filterRect, imageRect, inputBoundsRect);
+    ASSERT_TRUE(pixels);
+    const boost::weak_ptr<BVImageBuffer> read = pixels;
+    pixels.reset();
+
+    auto rendered = boost::make_shared<BVImageBuffer>(0, 0, 32, 16, 1, 3);
+    for (int y = 0; y < 16; ++y)
+        std::memset(rendered->PixelAddress(0, y), 90, 32 * 3);
+    const boost::weak_ptr<BVImageBuffer> written = rendered;
+    delegate.SaveImage(rendered, BVResult::Success, messages);
+    rendered.reset();
+    EXPECT_TRUE(read.expired());
+
+    delegate.FinishSaving(messages);
+    EXPECT_EQ(messages, QString());
+    EXPECT_TRUE(written.expired());
 }
 
 TEST_F(RenderAndSaveToDiskTest, TheHostsCurrentPhotoRendersAsItsBuffersWould)
