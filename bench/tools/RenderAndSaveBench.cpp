@@ -1,9 +1,10 @@
 // Runs the program's batch path headless, as the save button does: the stand-alone host
 // holds the photos, each is loaded, reduced to the chosen size, rendered with the setting
 // and saved with its metadata. Prints per photo the time of load, render and save and the
-// process's peak memory during that photo, then the wall time, page faults and peak
-// memory of the whole batch, and the longest the GUI thread went without serving its events
-// (a 10 ms timer's longest gap: how long the save dialog's window would stand still).
+// process's peak memory during that photo, then the wall time, page faults, pixel memory
+// mapped afresh (which the kernel had to clear) and peak memory of the whole batch, and the
+// longest the GUI thread went without serving its events (a 10 ms timer's longest gap: how
+// long the save dialog's window would stand still).
 //
 //   bench_RenderAndSaveBench [--threads N] [--size Original|1600|640|320] [--data folder]
 //                            [--repeat N] [--batch N] [--write-behind on|off]
@@ -41,6 +42,7 @@
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
 #include "host/StandaloneHostAdapter.h"
+#include "imaging/PixelMemoryPool.h"
 #include "output/RenderAndSaveToDisk.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "render/layers/TexturesFolder.h"
@@ -287,6 +289,7 @@ int main(int argc, char** argv)
         peakBeforeReset = 0.0;
         const long faults = PageFaults();
         GuiThreadHeartbeat heartbeat;
+        const std::size_t mapped = PixelMemoryPool::MappedBytes();
         QElapsedTimer wall;
         wall.start();
         heartbeat.Start();
@@ -294,9 +297,10 @@ int main(int argc, char** argv)
         const double stall = heartbeat.Stop();
         const double seconds = wall.elapsed() / 1000.0;
         const long batchFaults = PageFaults() - faults;
-        std::printf("batch %.3f s, %ld page faults (%ld a photo), peak %.1f MiB, longest GUI-thread stall %.0f ms, "
-                    "result %d",
+        std::printf("batch %.3f s, %ld page faults (%ld a photo), %.0f MiB of fresh pixel memory, peak %.1f MiB, "
+                    "longest GUI-thread stall %.0f ms, result %d",
                     seconds, batchFaults, batchFaults / std::max(1, int(ids.size())),
+                    double(PixelMemoryPool::MappedBytes() - mapped) / (1 << 20),
                     std::max(peakBeforeReset, PeakMemoryMiB()), stall, result.Code());
         if (vips > 0.0)
             std::printf("; vips copy %.3f s, ratio %.2f", vips, seconds / vips);

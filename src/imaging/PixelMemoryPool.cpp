@@ -1,6 +1,7 @@
 #include "imaging/PixelMemoryPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
@@ -9,6 +10,11 @@
 #include "platform/MappedBlockCache.h"
 
 namespace {
+
+// The kernel backs a mapping with whole 2 MiB pages only where it covers them whole.
+constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+
+std::atomic<std::size_t> mappedBytes{0};
 
 MappedBlockCache& Cache()
 {
@@ -53,13 +59,17 @@ void* PixelMemoryPool::Acquire(std::size_t bytes, std::size_t& blockBytes)
         blockBytes = block.bytes;
         return block.address;
     }
-    const std::size_t fresh = FreshBlockBytes(rounded);
-    void* mapped = MappedBlockCache::Map(fresh);
+    // Pixels are written in long runs: whole 2 MiB pages cost one fault where small ones
+    // cost 512, so a block large enough for them starts on one and ends on one. Only
+    // advice: where the system has none to give, small pages serve.
+    std::size_t fresh = FreshBlockBytes(rounded);
+    if (fresh >= HugePageBytes)
+        fresh = (fresh + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+    void* mapped = MappedBlockCache::Map(fresh, fresh >= HugePageBytes ? HugePageBytes : 0);
     if (mapped == nullptr)
         throw std::bad_alloc();
-    // Pixels are written in long runs: whole 2 MiB pages cost one fault where small ones
-    // cost 512. Only advice: where the system has none to give, small pages serve.
     madvise(mapped, fresh, MADV_HUGEPAGE);
+    mappedBytes += fresh;
     blockBytes = fresh;
     return mapped;
 }
@@ -73,6 +83,11 @@ void PixelMemoryPool::Release(void* block, std::size_t blockBytes)
 std::size_t PixelMemoryPool::CachedBytes()
 {
     return Cache().CachedBytes();
+}
+
+std::size_t PixelMemoryPool::MappedBytes()
+{
+    return mappedBytes;
 }
 
 PixelMemoryPool::Session::Session(std::size_t largestBuffer) : largestBuffer(largestBuffer)

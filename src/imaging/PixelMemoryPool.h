@@ -13,8 +13,12 @@ class PixelMemoryPool
 {
 public:
     // The most memory freed blocks may hold at once: bounded, so a render's peak stays
-    // what its live buffers need plus at most this.
-    static constexpr std::size_t CachedBytesLimit = std::size_t(192) << 20;
+    // what its live buffers need plus at most this. Between two photos of a batch of
+    // 24-megapixel photos, a tile's working images (about 180 MB), the photo just rendered
+    // and the one just written (72 MB each at 8 bits) are all free at once before the next
+    // photo asks for the same sizes again; a smaller bound dropped some of them at every
+    // photo and mapped them afresh.
+    static constexpr std::size_t CachedBytesLimit = std::size_t(512) << 20;
 
     // Memory of at least bytes (a multiple of the page size is what the block holds),
     // its samples left as they were: callers write before they read. Stores the block's
@@ -25,6 +29,9 @@ public:
 
     // Freed blocks' memory held now (for tests and benchmarks).
     static std::size_t CachedBytes();
+    // All the memory mapped afresh since the program started (for tests and benchmarks):
+    // what grows here is memory the kernel had to fault in and clear.
+    static std::size_t MappedBytes();
 
     // Keeps freed blocks for reuse while it lives; sessions nest and may overlap across
     // threads. The last one to end gives every kept block back to the system.

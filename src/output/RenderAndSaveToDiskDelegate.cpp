@@ -187,6 +187,10 @@ bool RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
     }
     const QString inputPath = currentInputPath;
     const QString outputPath = currentOutputPath;
+    // The write needs the photo's metadata, not the pixels it was read with: the render is
+    // done with them, and held by a write behind they would keep a fifth photo-sized
+    // buffer alive while the next photo renders.
+    imageFile->pixels.reset();
     auto write = [file = imageFile, inputPath, outputPath, rendered] {
         return WritePhoto(*file, inputPath, outputPath, rendered);
     };

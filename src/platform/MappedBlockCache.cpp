@@ -1,6 +1,7 @@
 #include "platform/MappedBlockCache.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,10 +20,23 @@ std::size_t MappedBlockCache::PageRounded(std::size_t bytes)
     return (bytes + page - 1) / page * page;
 }
 
-void* MappedBlockCache::Map(std::size_t bytes)
+void* MappedBlockCache::Map(std::size_t bytes, std::size_t alignment)
 {
-    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return mapped == MAP_FAILED ? nullptr : mapped;
+    // The system places a mapping on any page: one alignment larger leaves room to cut
+    // an aligned block out of it and give the rest back.
+    const std::size_t slack = alignment > PageRounded(1) ? alignment : 0;
+    void* mapped = mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    if (slack == 0)
+        return mapped;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + alignment - 1) & ~static_cast<std::uintptr_t>(alignment - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (aligned - start < slack)
+        munmap(reinterpret_cast<void*>(aligned + bytes), slack - (aligned - start));
+    return reinterpret_cast<void*>(aligned);
 }
 
 bool MappedBlockCache::TakeFitting(std::size_t bytes, Block& taken)

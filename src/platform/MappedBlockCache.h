@@ -24,8 +24,9 @@ public:
     MappedBlockCache& operator=(const MappedBlockCache&) = delete;
 
     static std::size_t PageRounded(std::size_t bytes);
-    // A fresh block of bytes (page-rounded by the caller); null when the system has none.
-    static void* Map(std::size_t bytes);
+    // A fresh block of bytes (page-rounded by the caller) that starts on a multiple of
+    // alignment (a power of two; 0 for the page size); null when the system has none.
+    static void* Map(std::size_t bytes, std::size_t alignment = 0);
 
     // Takes the smallest kept block that holds bytes; one more than twice the size stays
     // for a larger request. False when none fits.

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <atomic>
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 #include <cstring>
 #include <functional>
 
@@ -139,6 +140,39 @@ protected:
             paths << InputPath(name);
         }
         return paths;
+    }
+
+    // Starts a batch of the photos at paths (a 64-pixel-wide test photo written at the
+    // first) on delegate and loads the first one, as the batch loop does.
+    boost::shared_ptr<BVImageBuffer> LoadFirstPhoto(RenderAndSaveToDiskDelegate& delegate, const QStringList& paths,
+                                                    QString& messages)
+    {
+        TestJpegOptions options;
+        options.width = 64;
+        WriteTestJpeg(paths.first(), options);
+        delegate.SetHost(&host);
+        delegate.BeginRendering(paths);
+        return LoadPhoto(delegate, 0, paths.first(), messages);
+    }
+
+    static boost::shared_ptr<BVImageBuffer> LoadPhoto(RenderAndSaveToDiskDelegate& delegate, int index,
+                                                      const QString& path, QString& messages)
+    {
+        boost::shared_ptr<BVImageBuffer> pixels;
+        PixelLayout layout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
+        IntRect filterRect, imageRect, inputBoundsRect;
+        delegate.BeginFile(index, path, ParameterMap());
+        delegate.LoadImage(pixels, messages, layout, filterRect, imageRect, inputBoundsRect);
+        return pixels;
+    }
+
+    // A rendered 32 x 16 picture of one grey.
+    static boost::shared_ptr<BVImageBuffer> RenderedGrey(unsigned char grey)
+    {
+        auto rendered = boost::make_shared<BVImageBuffer>(0, 0, 32, 16, 1, 3);
+        for (int y = 0; y < 16; ++y)
+            std::memset(rendered->PixelAddress(0, y), grey, 32 * 3);
+        return rendered;
     }
 
     QString InputPath(const QString& name) const { return inputs.filePath(name); }
@@ -528,30 +562,38 @@ TEST_F(RenderAndSaveToDiskTest, OnlyAFinishedRenderReplacesItsOwnPhoto)
 TEST_F(RenderAndSaveToDiskTest, APhotoSavedOverBeforeItComesAgainIsReadAsSaved)
 {
     const QString path = InputPath("twice.jpg");
-    TestJpegOptions options;
-    options.width = 64;
-    WriteTestJpeg(path, options);
     RecordingDelegate delegate(QString(), 0, -1, true, QString());
-    delegate.SetHost(&host);
-    delegate.BeginRendering({path, path});
     QString messages;
-    boost::shared_ptr<BVImageBuffer> pixels;
-    PixelLayout layout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
-    IntRect filterRect, imageRect, inputBoundsRect;
-    delegate.BeginFile(0, path, ParameterMap());
-    delegate.LoadImage(pixels, messages, layout, filterRect, imageRect, inputBoundsRect);
-    ASSERT_TRUE(pixels);
+    ASSERT_TRUE(LoadFirstPhoto(delegate, {path, path}, messages));
 
-    auto rendered = boost::make_shared<BVImageBuffer>(0, 0, 32, 16, 1, 3);
-    for (int y = 0; y < 16; ++y)
-        std::memset(rendered->PixelAddress(0, y), 200, 32 * 3);
-    delegate.SaveImage(rendered, BVResult::Success, messages);
-    delegate.BeginFile(1, path, ParameterMap());
-    delegate.LoadImage(pixels, messages, layout, filterRect, imageRect, inputBoundsRect);
+    delegate.SaveImage(RenderedGrey(200), BVResult::Success, messages);
+    const boost::shared_ptr<BVImageBuffer> pixels = LoadPhoto(delegate, 1, path, messages);
 
     EXPECT_EQ(messages, QString());
     ASSERT_TRUE(pixels);
     EXPECT_EQ(pixels->bounds, IntRect(0, 0, 32, 16));
+}
+
+// A photo written behind keeps its rendered pixels until they are written, but lets go of
+// the pixels it was read with: they would stay beside the next photo's.
+TEST_F(RenderAndSaveToDiskTest, APhotoWrittenBehindNoLongerHoldsThePixelsItWasReadWith)
+{
+    RecordingDelegate delegate(QString(), 0, -1, true, QString());
+    QString messages;
+    boost::shared_ptr<BVImageBuffer> pixels = LoadFirstPhoto(delegate, {InputPath("behind.jpg")}, messages);
+    ASSERT_TRUE(pixels);
+    const boost::weak_ptr<BVImageBuffer> read = pixels;
+    pixels.reset();
+
+    boost::shared_ptr<BVImageBuffer> rendered = RenderedGrey(90);
+    const boost::weak_ptr<BVImageBuffer> written = rendered;
+    delegate.SaveImage(rendered, BVResult::Success, messages);
+    rendered.reset();
+    EXPECT_TRUE(read.expired());
+
+    delegate.FinishSaving(messages);
+    EXPECT_EQ(messages, QString());
+    EXPECT_TRUE(written.expired());
 }
 
 TEST_F(RenderAndSaveToDiskTest, TheHostsCurrentPhotoRendersAsItsBuffersWould)

@@ -1,5 +1,6 @@
 #include "imaging/PixelMemoryPool.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -99,10 +100,10 @@ TEST(PixelMemoryPoolTest, AnEndedSessionsLargestBufferNoLongerSizesBlocks)
 TEST(PixelMemoryPoolTest, KeptMemoryNeverExceedsTheLimit)
 {
     const PixelMemoryPool::Session session;
-    const std::size_t blockBytes = PixelMemoryPool::CachedBytesLimit / 3 + MiB;
     std::vector<Held> held;
     for (int i = 0; i < 5; ++i)
-        held.push_back(Acquire(blockBytes));
+        held.push_back(Acquire(PixelMemoryPool::CachedBytesLimit / 3 + MiB));
+    const std::size_t blockBytes = held.front().bytes;
     for (const Held& block : held) {
         Release(block);
         EXPECT_LE(PixelMemoryPool::CachedBytes(), PixelMemoryPool::CachedBytesLimit);
@@ -111,6 +112,44 @@ TEST(PixelMemoryPoolTest, KeptMemoryNeverExceedsTheLimit)
     // A block larger than the whole limit is never kept.
     Release(Acquire(PixelMemoryPool::CachedBytesLimit + MiB));
     EXPECT_EQ(PixelMemoryPool::CachedBytes(), 2 * blockBytes);
+}
+
+TEST(PixelMemoryPoolTest, TheNextPhotoOfABatchReusesEveryBufferTheLastOneFreed)
+{
+    // Between two 24-megapixel photos of a batch: the photo rendered, its destination, the
+    // one read ahead and the one being written, and a render tile's working images.
+    const std::size_t photo = 72 * MiB;
+    const std::size_t sizes[] = {photo, photo, photo, photo, 84 * MiB, 57 * MiB, 12 * MiB};
+    const PixelMemoryPool::Session batch;
+    std::vector<Held> held;
+    for (const std::size_t bytes : sizes)
+        held.push_back(Acquire(bytes));
+    const std::size_t mapped = PixelMemoryPool::MappedBytes();
+    for (int round = 0; round < 2; ++round) {
+        for (const Held& block : held)
+            Release(block);
+        held.clear();
+        for (const std::size_t bytes : sizes)
+            held.push_back(Acquire(bytes));
+    }
+    EXPECT_EQ(PixelMemoryPool::MappedBytes(), mapped);
+    for (const Held& block : held)
+        Release(block);
+}
+
+TEST(PixelMemoryPoolTest, BlocksOfHugePagesStartAndEndOnOne)
+{
+    const std::size_t hugePage = 2 * MiB;
+    for (const std::size_t bytes : {hugePage, 3 * MiB, 84049920ul}) {
+        const Held held = Acquire(bytes);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(held.block) % hugePage, 0u) << bytes;
+        EXPECT_EQ(held.bytes % hugePage, 0u) << bytes;
+        EXPECT_GE(held.bytes, bytes);
+        // Both ends are the block's own memory.
+        static_cast<unsigned char*>(held.block)[0] = 1;
+        static_cast<unsigned char*>(held.block)[held.bytes - 1] = 1;
+        Release(held);
+    }
 }
 
 TEST(PixelMemoryPoolTest, LargeImageBuffersReuseTheMemoryOfFreedOnes)

@@ -22,6 +22,9 @@ constexpr double LowResScale = 3.0;
 constexpr double FullResolutionZoom = 2.0;
 // How often the full tile looks whether both tiles have become idle.
 constexpr int FullResRetryMilliseconds = 5;
+// How long the working images' memory outlives the last render: long enough to span the
+// pauses of someone trying settings, short enough that an idle window holds none.
+constexpr int WorkingMemoryKeptMilliseconds = 10000;
 
 } // namespace
 
@@ -34,6 +37,9 @@ TileRenderer::TileRenderer()
     connect(&lowResTile, &PreviewTile::forcePipelineRerun, this, &TileRenderer::forwardRerunRequest);
     connect(&fullResTile, &PreviewTile::forcePipelineRerun, this, &TileRenderer::forwardRerunRequest);
     connect(&retryTimer, &QTimer::timeout, this, &TileRenderer::ProcessFullRes);
+    workingMemoryRelease.setSingleShot(true);
+    workingMemoryRelease.setInterval(WorkingMemoryKeptMilliseconds);
+    connect(&workingMemoryRelease, &QTimer::timeout, this, &TileRenderer::ReleaseWorkingMemoryWhenIdle);
 }
 
 TileRenderer::~TileRenderer() = default;
@@ -99,8 +105,24 @@ bool TileRenderer::EitherTileBusy() const
     return lowResTile.IsBusy() || fullResTile.IsBusy();
 }
 
+void TileRenderer::KeepWorkingMemory()
+{
+    if (!workingMemory)
+        workingMemory = std::make_unique<PixelMemoryPool::Session>();
+    workingMemoryRelease.start();
+}
+
+void TileRenderer::ReleaseWorkingMemoryWhenIdle()
+{
+    if (EitherTileBusy())
+        workingMemoryRelease.start();
+    else
+        workingMemory.reset();
+}
+
 void TileRenderer::StartLowRes()
 {
+    KeepWorkingMemory();
     lowResPending = false;
     lowResTile.GetSourcePixmap();
     lowResTile.Start();
@@ -109,6 +131,7 @@ void TileRenderer::StartLowRes()
 
 void TileRenderer::StartFullRes()
 {
+    KeepWorkingMemory();
     fullResPending = false;
     retryTimer.stop();
     fullResTile.GetSourcePixmap();

@@ -5,9 +5,11 @@
 #include <QRectF>
 #include <QSize>
 #include <QTimer>
+#include <memory>
 
 #include "dialog/preview/PreviewErrorException.h"
 #include "dialog/preview/PreviewTile.h"
+#include "imaging/PixelMemoryPool.h"
 
 class QPixmap;
 
@@ -87,11 +89,19 @@ private:
     template <typename Body>
     void Guarded(const Body& body);
     static bool ProgressivePreviewSetting();
+    // Keeps the working images' memory from one render to the next while renders follow
+    // each other, and for a few seconds after the last one.
+    void KeepWorkingMemory();
+    void ReleaseWorkingMemoryWhenIdle();
 
     bool progressive = false;
     bool lowResPending = false;
     // A full render has been asked for and not yet started.
     bool fullResPending = false;
+    // Every render of a view asks for working images of the same sizes again: kept, they
+    // cost no fresh pages from the kernel. Declared before the tiles, it ends after them.
+    std::unique_ptr<PixelMemoryPool::Session> workingMemory;
+    QTimer workingMemoryRelease;
     PreviewTile lowResTile{3.0};
     PreviewTile fullResTile{1.0};
     QTimer retryTimer;

@@ -26,14 +26,13 @@ void ColorFilmMainRenderStageTask<T>::Run()
         return;
     const RenderContext<T>& context = *this->context;
     context.abortTester->ThrowIfAborted();
-    Image<float> working = StartWorkingImage();
     FilmStepProgress progress(this->progressSink.get(), *context.parameters);
     const auto& pipeline = static_cast<const ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
     const IntRect& picture = context.scaledFilterRect;
 
     // Every step but the lens effects and the resize treats each pixel by itself: they
     // run on bands, which all the pool's threads share.
-    RunOnStrips(working, TileTaskBands(), [&](Image<float>& band) {
+    Image<float> working = StartWorkingImage([&](Image<float>& band) {
         pipeline.multipleExposureLayers.FitLayersToImage(picture, band);
         pipeline.lightLeakLayers.FitLayersToImage(picture, band);
         ApplyVignette(context, nullptr, band);
@@ -61,14 +60,18 @@ void ColorFilmMainRenderStageTask<T>::Run()
 }
 
 template <typename T>
-Image<float> ColorFilmMainRenderStageTask<T>::StartWorkingImage() const
+Image<float> ColorFilmMainRenderStageTask<T>::StartWorkingImage(
+    const std::function<void(Image<float>&)>& perPixelSteps) const
 {
     const RenderContext<T>& context = *this->context;
     const IntRect workingRect = this->StartTile(
         ColorFilmRenderMargin(*context.parameters, context.imageRect, context.scaledFilterRect, context.inverseScale));
     Image<float> working(this->tile->layout, workingRect);
     // Every later step waits for the conversion: all the pool's threads share it.
-    RunOnStrips(working, TileTaskBands(), [&](Image<float>& band) { ConvertToFloat(*context.inputImage, band); });
+    RunOnStrips(working, TileTaskBands(), [&](Image<float>& band) {
+        ConvertToFloat(*context.inputImage, band);
+        perPixelSteps(band);
+    });
     return working;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "render/framework/TileRenderStageTask.h"
 
 // One tile of the colour-film effect. The tile's pixels plus a margin become a float
@@ -22,8 +24,11 @@ protected:
 
     // Copies the photo into the tile (every blend starts from it) and returns the float
     // working image: the tile grown by the film margin, kept inside the selection mask
-    // and the source. Throws std::bad_alloc.
-    Image<float> StartWorkingImage() const;
+    // and the source, with perPixelSteps run on each band of it as soon as the band is
+    // converted. Those steps must treat every pixel by itself; run with the conversion,
+    // they find each band still in the cache, and the pool's threads wait for each other
+    // once instead of twice. Throws std::bad_alloc.
+    Image<float> StartWorkingImage(const std::function<void(Image<float>&)>& perPixelSteps) const;
     // "Image Resize", except at exactly 1, where the resampling would still soften the
     // picture a little and the neutral setting must give the photo back unchanged.
     void ResizeWorkingImage(Image<float>& working) const;

@@ -46,9 +46,6 @@ void OmbrelMainRenderStageTask<T>::Run()
         return;
     const RenderContext<T>& context = *this->context;
     context.abortTester->ThrowIfAborted();
-    // The margin follows the parameters whatever the gates say, so switching a group off
-    // never changes which source pixels a tile sees.
-    Image<float> working = this->StartWorkingImage();
     const ParameterMap& parameters = *context.parameters;
     FilmStepProgress progress(this->progressSink.get(), parameters);
 
@@ -59,11 +56,13 @@ void OmbrelMainRenderStageTask<T>::Run()
     const IntRect& picture = context.scaledFilterRect;
 
     // The steps before the lens effects treat every pixel alone: they run on bands of the
-    // working image, so threads whose tasks are done can help a slower one.
+    // working image, so threads whose tasks are done can help a slower one. The margin
+    // follows the parameters whatever the gates say, so switching a group off never
+    // changes which source pixels a tile sees.
     ParameterMap gatedParameters = GatedPushAndCurvesParameters(parameters, film, lens);
     RenderContext<T> gated = context;
     gated.parameters = &gatedParameters;
-    RunOnStrips(working, TileTaskBands(), [&](Image<float>& band) {
+    Image<float> working = this->StartWorkingImage([&](Image<float>& band) {
         pipeline.multipleExposureLayers.FitLayersToImage(picture, band);
         if (lens)
             pipeline.lightLeakLayers.FitLayersToImage(picture, band);

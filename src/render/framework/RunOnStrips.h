@@ -19,6 +19,32 @@ inline int TileTaskBands()
     return 4 * std::max(QThread::idealThreadCount(), 1);
 }
 
+// Cuts bounds into count bands of whole rows (count at most its height), each lower band
+// thinner than the one above it: the first band is seven times as high as the last. Pool
+// threads take bands in order, so the last ones decide how long the others wait for the
+// slowest; thin bands at the end let them finish close together where bands cost unequal
+// amounts (a vignette or dust only near some rows, a thread slowed by other work).
+inline std::vector<IntRect> RowBands(const IntRect& bounds, int count)
+{
+    std::vector<IntRect> bands;
+    bands.reserve(static_cast<std::size_t>(count));
+    // Band i weighs 7 * (count - 1) + 1 - 6 * i, from 7 * count - 6 down to count: whole
+    // numbers, so the cuts are exact. Every band keeps at least one row.
+    const long long height = bounds.Height();
+    const long long last = count - 1;
+    const long long total = count * (7 * last + 1) - 3 * last * count;
+    long long above = 0;
+    int top = bounds.top;
+    for (long long i = 0; i < count; ++i) {
+        above += 7 * last + 1 - 6 * i;
+        const int share = bounds.top + static_cast<int>(height * above / total);
+        const int bottom = std::clamp(share, top + 1, bounds.bottom - static_cast<int>(last - i));
+        bands.emplace_back(bounds.left, top, bounds.right, bottom);
+        top = bottom;
+    }
+    return bands;
+}
+
 // Runs step(band) on count bands of whole rows of bounds, on the calling thread and on any
 // pool thread that falls idle meanwhile. step must treat every row by itself, so the bands
 // give the same result as one call over the whole rectangle. The first exception a band
@@ -31,12 +57,7 @@ void RunOnRowBands(const IntRect& bounds, int count, const Step& step)
         step(bounds);
         return;
     }
-    std::vector<IntRect> bands;
-    bands.reserve(static_cast<std::size_t>(bandCount));
-    const long long height = bounds.Height();
-    for (int i = 0; i < bandCount; ++i)
-        bands.emplace_back(bounds.left, bounds.top + static_cast<int>(height * i / bandCount), bounds.right,
-                           bounds.top + static_cast<int>(height * (i + 1) / bandCount));
+    std::vector<IntRect> bands = RowBands(bounds, bandCount);
     std::mutex failureLock;
     std::exception_ptr failure;
     auto runBand = [&](IntRect& band) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialog/preview/PreviewTestHost.h"
+#include "imaging/PixelMemoryPool.h"
 #include "parameters/PreferenceKeys.h"
 
 namespace {
@@ -144,6 +145,32 @@ TEST_F(TileRendererTest, ChangeDuringTheFullRenderCancelsIt)
     QObject::disconnect(hang);
     ASSERT_TRUE(WaitForCompletions(renderer, 1));
     EXPECT_EQ(events, (std::vector<std::string>{"quick", "quick", "completed"}));
+}
+
+TEST_F(TileRendererTest, LaterRendersReuseTheWorkingMemoryOfTheFirst)
+{
+    SetBusy();
+    {
+        TileRenderer renderer;
+        Record(renderer);
+        renderer.SetUpForView(Exposed(FitZoom), Photo, Viewport, FitZoom);
+        // The quick and the full render of the first changes ask for their blocks in
+        // either order; from then on every size has its block.
+        for (int change = 1; change <= 2; ++change) {
+            renderer.Step1();
+            ASSERT_TRUE(WaitForCompletions(renderer, change));
+        }
+        const std::size_t mapped = PixelMemoryPool::MappedBytes();
+        EXPECT_GT(PixelMemoryPool::CachedBytes(), 0u);
+
+        for (int change = 3; change <= 4; ++change) {
+            renderer.Step1();
+            ASSERT_TRUE(WaitForCompletions(renderer, change));
+        }
+        EXPECT_EQ(PixelMemoryPool::MappedBytes(), mapped);
+    }
+    // A closed preview holds none of it.
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 0u);
 }
 
 TEST_F(TileRendererTest, OnlyTheFullTileRendersWithoutProgressivePreviewOrAtTwiceTheSize)

@@ -38,6 +38,35 @@ TEST(RunOnStrips, BandsCoverEveryPixelOnce)
     }
 }
 
+// The bands follow each other without gap from the top down, each at least one row and
+// none higher than the one above it, the last ones far thinner than the first where there
+// are rows enough: the threads that finish early wait little for the last band.
+TEST(RunOnStrips, BandsThinTowardsTheBottom)
+{
+    struct Case
+    {
+        int height;
+        int count;
+    };
+    for (const Case c : {Case{2646, 32}, Case{1000, 32}, Case{33, 32}, Case{32, 32}, Case{5, 3}, Case{100, 1}}) {
+        const IntRect bounds(4, 10, 20, 10 + c.height);
+        const std::vector<IntRect> bands = RowBands(bounds, c.count);
+        ASSERT_EQ(bands.size(), static_cast<std::size_t>(c.count)) << c.height;
+        int top = bounds.top;
+        for (const IntRect& band : bands) {
+            EXPECT_EQ(band.left, bounds.left);
+            EXPECT_EQ(band.right, bounds.right);
+            EXPECT_EQ(band.top, top) << c.height;
+            EXPECT_GE(band.Height(), 1) << c.height;
+            top = band.bottom;
+        }
+        EXPECT_EQ(top, bounds.bottom) << c.height;
+        if (c.count > 1 && c.height >= 8 * c.count) {
+            EXPECT_GE(bands.front().Height(), 5 * bands.back().Height()) << c.height;
+        }
+    }
+}
+
 // A band's failure reaches the caller as itself, so a task still ends as aborted or out of
 // memory rather than as a plain failure.
 TEST(RunOnStrips, ABandsExceptionReachesTheCallerUnchanged)
@@ -45,7 +74,7 @@ TEST(RunOnStrips, ABandsExceptionReachesTheCallerUnchanged)
     Image<float> image(RgbLayout, IntRect(0, 0, 16, 64));
     EXPECT_THROW(RunOnStrips(image, 8,
                              [](Image<float>& band) {
-                                 if (band.Bounds().top == 24)
+                                 if (band.Bounds().top <= 24 && 24 < band.Bounds().bottom)
                                      throw RenderAbortException();
                              }),
                  RenderAbortException);
