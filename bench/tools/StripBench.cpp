@@ -64,20 +64,16 @@ public:
         CreateThumbnailsWidget();
         connect(&host, &StandaloneHostAdapter::FilesAdded, this, &FilterDialog::filesAdded);
         connect(&host, &StandaloneHostAdapter::FilesRemoved, thumbnailStrip, &MultipleThumbnailsWidget::filesRemoved);
+        // The window has no preview to finish: the preview of a change (a photo shown after
+        // its read in the background among them) counts as done the moment its first step
+        // goes out, so the strip's thumbnails are rendered from the next tick on, as they are
+        // once a real preview is done.
+        connect(this, &FilterDialog::FilterStep1, this, &FilterDialog::PreviewProcessingDone);
         thumbnailStrip->setGeometry(0, 0, 1200, 104);
         resize(1200, 104);
         show();
     }
     MultipleThumbnailsWidget& Strip() { return *thumbnailStrip; }
-
-    // The window has no preview to finish: a photo's preview counts as done once the photo
-    // is shown (it arrives after its read in the background), so the strip's thumbnails
-    // are rendered from the next tick on, as they are once a real preview is done.
-    void ShowNewImage(int newImage) override
-    {
-        FilterDialog::ShowNewImage(newImage);
-        PreviewProcessingDone();
-    }
 
     // The thumbnail work of one redraw tick, timed.
     void RenderNextThumbnail() override
