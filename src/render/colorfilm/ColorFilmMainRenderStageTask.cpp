@@ -67,7 +67,8 @@ Image<float> ColorFilmMainRenderStageTask<T>::StartWorkingImage(
     const IntRect workingRect = this->StartTile(
         ColorFilmRenderMargin(*context.parameters, context.imageRect, context.scaledFilterRect, context.inverseScale));
     Image<float> working(this->tile->layout, workingRect);
-    // Every later step waits for the conversion: all the pool's threads share it.
+    // Every later step waits for the conversion and the per-pixel steps: all the pool's
+    // threads share them.
     RunOnStrips(working, TileTaskBands(), [&](Image<float>& band) {
         ConvertToFloat(*context.inputImage, band);
         perPixelSteps(band);
