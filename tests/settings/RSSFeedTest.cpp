@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
@@ -394,13 +393,15 @@ TEST_F(RSSFeedTest, AFailedRequestLeavesTheFeedUnread)
     }
 }
 
+// The feed is made on the GUI thread: it must return with its request still on the way,
+// never wait for the answer (a silent service would hold the window until the timeout).
 TEST_F(RSSFeedTest, ASilentServiceNeverHoldsUpTheWindow)
 {
     Serve({200, {}, {}, true});
-    QElapsedTimer timer;
-    timer.start();
     auto feed = std::make_unique<RSSFeed>();
-    EXPECT_LT(timer.elapsed(), 1000);
+    const QList<QNetworkReply*> pending = Requests(*feed);
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_FALSE(pending.first()->isFinished());
     ASSERT_TRUE(server.WaitForRequests(1));
     // Going away while the request still waits must not call back into the dead object.
     feed.reset();
