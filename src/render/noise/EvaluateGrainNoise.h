@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #include "render/noise/GrainSpectrum.h"
@@ -47,30 +48,53 @@ inline GrainRowAxis GrainRow(const GrainSpectrum& spectrum, float y)
     return row;
 }
 
-// The grain noise at pixel (x, y) of the whole picture, y's part given as its row's axis:
-// three independent values (hue, saturation and brightness grain), each within
-// [-amplitude, amplitude]. Only reads the spectrum; inline because the grain step calls it
-// for every pixel. The three channels run side by side in the lanes of one vector, each
-// lane with exactly the operations of its channel alone.
-inline void EvaluateGrainNoise(const GrainSpectrum& spectrum, float x, const GrainRowAxis& row, float noise[3])
+// What the grain noise works out from a pixel's column alone, per octave: the hashes of
+// the lattice columns on either side, the offset from the left one and its fade. A band's
+// rows cross the same columns, so a caller walking a band works it out once per column
+// (GrainColumn) instead of once per pixel.
+struct GrainColumnAxis
+{
+    int left[MaximumOctaves];
+    int right[MaximumOctaves];
+    float dx[MaximumOctaves];
+    float fx[MaximumOctaves];
+};
+
+inline GrainColumnAxis GrainColumn(const GrainSpectrum& spectrum, float x)
 {
     constexpr int Mask = GrainSpectrum::PermutationSize - 1;
-    const int* permutation = spectrum.permutation.data();
-    const int* cornerIndex = spectrum.cornerIndex.data();
+    GrainColumnAxis column{};
     const float scaledX = x * spectrum.inverseCellWidth;
-    FloatLanes sums = Splat<FloatLanes>(0.0f);
     float octaveFactor = 1.0f;
     for (int o = 0; o < spectrum.octaveCount; ++o) {
         const LatticeAxis<float> across = LatticeAxis<float>::At(scaledX * octaveFactor + spectrum.octaveOffsets[o][0]);
         octaveFactor *= 2.0f;
-        const int i = across.cell;
-        const float dx = across.offset;
-        const float fx = across.fade;
-        const int a = permutation[i & Mask];
-        const int b = permutation[(i + 1) & Mask];
+        column.left[o] = spectrum.permutation[static_cast<std::size_t>(across.cell & Mask)];
+        column.right[o] = spectrum.permutation[static_cast<std::size_t>((across.cell + 1) & Mask)];
+        column.dx[o] = across.offset;
+        column.fx[o] = across.fade;
+    }
+    return column;
+}
+
+// The grain noise at pixel (x, y) of the whole picture, given as its column's and its
+// row's axes: three independent values (hue, saturation and brightness grain), each
+// within [-amplitude, amplitude]. Only reads the spectrum; inline because the grain step
+// calls it for every pixel. The three channels run side by side in the lanes of one
+// vector, each lane with exactly the operations of its channel alone; the fourth lane is
+// computed along and holds no channel.
+inline FloatLanes GrainNoiseLanes(const GrainSpectrum& spectrum, const GrainColumnAxis& column, const GrainRowAxis& row)
+{
+    const int* cornerIndex = spectrum.cornerIndex.data();
+    FloatLanes sums = Splat<FloatLanes>(0.0f);
+    for (int o = 0; o < spectrum.octaveCount; ++o) {
+        const int a = column.left[o];
+        const int b = column.right[o];
         const int j0 = row.j0[o];
         const int j1 = row.j1[o];
         const int h[4] = {cornerIndex[a ^ j0], cornerIndex[b ^ j0], cornerIndex[a ^ j1], cornerIndex[b ^ j1]};
+        const float dx = column.dx[o];
+        const float fx = column.fx[o];
         const float dx1 = dx - 1.0f;
         const float dy = row.dy[o];
         const float dy1 = row.dy1[o];
@@ -89,8 +113,13 @@ inline void EvaluateGrainNoise(const GrainSpectrum& spectrum, float x, const Gra
         }
         sums += spectrum.octaveWeights[o] * value;
     }
-    const float a = spectrum.amplitude;
-    const FloatLanes clamped = Clamp(sums, -a, a);
+    return Clamp(sums, -spectrum.amplitude, spectrum.amplitude);
+}
+
+// The grain noise at pixel (x, y) of the whole picture, y's part given as its row's axis.
+inline void EvaluateGrainNoise(const GrainSpectrum& spectrum, float x, const GrainRowAxis& row, float noise[3])
+{
+    const FloatLanes clamped = GrainNoiseLanes(spectrum, GrainColumn(spectrum, x), row);
     for (int m = 0; m < 3; ++m)
         noise[m] = clamped[m];
 }
