@@ -1,4 +1,5 @@
 #include "render/steps/ApplyGrain.h"
+#include "render/steps/ApplyGrainInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +90,7 @@ public:
 
     // rgb holds the pixels (x .. x + LaneCount - 1, y), noise their hue, saturation and
     // brightness noise.
-    void Apply(FloatLanes rgb[3], const FloatLanes noise[3], int x, int y) const
+    __attribute__((always_inline)) void Apply(FloatLanes rgb[3], const FloatLanes noise[3], int x, int y) const
     {
         FloatLanes hsv[3];
         RgbToHsvLanes(rgb, hsv);
@@ -129,8 +130,8 @@ private:
 
 // The noise of the pixels in columns[0 .. LaneCount - 1] of a row, one vector per channel
 // (hue, saturation, brightness) with one lane per pixel.
-void GroupNoise(const GrainSpectrum& spectrum, const GrainColumnAxis* columns, const GrainRowAxis& row,
-                FloatLanes noise[3])
+__attribute__((always_inline)) inline void GroupNoise(const GrainSpectrum& spectrum, const GrainColumnAxis* columns,
+                                                     const GrainRowAxis& row, FloatLanes noise[3])
 {
     static_assert(LaneCount == 4, "one pixel's channels per vector, as many pixels as channels and one");
     FloatLanes pixels[LaneCount];
@@ -140,10 +141,88 @@ void GroupNoise(const GrainSpectrum& spectrum, const GrainColumnAxis* columns, c
         noise[channel] = FloatLanes{pixels[0][channel], pixels[1][channel], pixels[2][channel], pixels[3][channel]};
 }
 
+// What every row of a band shares: the noise, the colour change and the table of the
+// band's columns (whole groups of pixels; the last group's lanes past the edge are
+// computed and dropped).
+struct GrainBand
+{
+    const GrainSpectrum& spectrum;
+    const GrainColours& colours;
+    const std::vector<GrainColumnAxis>& columns;
+    IntRect bounds;
+    int pixelStride;
+};
+
+__attribute__((always_inline)) inline void GrainRowOf(const GrainBand& band, float* pixel, int y)
+{
+    const GrainRowAxis row = GrainRow(band.spectrum, static_cast<float>(y));
+    const int stride = band.pixelStride;
+    for (int x = band.bounds.left; x < band.bounds.right; x += LaneCount) {
+        const int lanes = std::min(LaneCount, band.bounds.right - x);
+        FloatLanes noise[3];
+        GroupNoise(band.spectrum, &band.columns[static_cast<std::size_t>(x - band.bounds.left)], row, noise);
+        FloatLanes rgb[3] = {};
+        for (int lane = 0; lane < lanes; ++lane)
+            for (int channel = 0; channel < 3; ++channel)
+                rgb[channel][lane] = pixel[lane * stride + channel];
+        band.colours.Apply(rgb, noise, x, y);
+        for (int lane = 0; lane < lanes; ++lane)
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[lane * stride + channel] = rgb[channel][lane];
+        pixel += lanes * stride;
+    }
+}
+
+// The row for each kind of processor; both give the same samples. The newer vector
+// instructions do the same lane-wise arithmetic, but spread a lattice value over a vector
+// straight from memory and name three registers per instruction, so fewer instructions
+// run. Only x86 processors have them; elsewhere that version is not even compiled.
+#if defined(__x86_64__) || defined(__i386__)
+#define OMBREL_GRAIN_AVX2 1
+__attribute__((target("avx2"))) void GrainRowWithAvx2(const GrainBand& band, float* pixel, int y)
+{
+    GrainRowOf(band, pixel, y);
+}
+#endif
+
+void GrainRowPlain(const GrainBand& band, float* pixel, int y)
+{
+    GrainRowOf(band, pixel, y);
+}
+
+using GrainRowFunction = void (*)(const GrainBand&, float*, int);
+
+GrainRowFunction GrainRowIn(GrainVectors vectors)
+{
+#ifdef OMBREL_GRAIN_AVX2
+    if (vectors == GrainVectors::Avx2)
+        return GrainRowWithAvx2;
+#endif
+    (void)vectors;
+    return GrainRowPlain;
+}
+
 } // namespace
 
+bool ProcessorHas(GrainVectors vectors)
+{
+#ifdef OMBREL_GRAIN_AVX2
+    __builtin_cpu_init();
+    return vectors == GrainVectors::Plain || __builtin_cpu_supports("avx2");
+#else
+    return vectors == GrainVectors::Plain;
+#endif
+}
+
+GrainVectors WidestGrainVectors()
+{
+    static const GrainVectors widest = ProcessorHas(GrainVectors::Avx2) ? GrainVectors::Avx2 : GrainVectors::Plain;
+    return widest;
+}
+
 template <typename T>
-void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work)
+void ApplyGrainWith(GrainVectors vectors, const RenderContext<T>& context, ProgressUpdateSink* progress,
+                    Image<float>& work)
 {
     const GrainSettings settings(context);
     if (!settings.tones.Any() || work.layout.colourChannels < 3)
@@ -156,34 +235,25 @@ void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, I
     BuildGrainSpectrum(spectrum, grainSize, grainSize, 1.0f, seed + LatticeSeedOffset, 0.5f, 1.0f, 0);
     const GrainColours colours(settings, seed);
 
-    // Every row crosses the same columns: their lattice hashes and offsets are worked out
-    // once, for whole groups of pixels (the last group's lanes past the edge are dropped).
+    // Every row crosses the same columns: their lattice hashes and offsets are worked out once.
     const IntRect bounds = work.Bounds();
     const int groups = (bounds.Width() + LaneCount - 1) / LaneCount;
     std::vector<GrainColumnAxis> columns(static_cast<std::size_t>(groups * LaneCount));
     for (std::size_t i = 0; i < columns.size(); ++i)
         columns[i] = GrainColumn(spectrum, static_cast<float>(bounds.left + static_cast<int>(i)));
 
-    const int stride = work.pixelStride;
-    ForEachRow(work, context.abortTester, progress, [&](float* pixel, int y) {
-        const GrainRowAxis row = GrainRow(spectrum, static_cast<float>(y));
-        for (int x = bounds.left; x < bounds.right; x += LaneCount) {
-            const int lanes = std::min(LaneCount, bounds.right - x);
-            FloatLanes noise[3];
-            GroupNoise(spectrum, &columns[static_cast<std::size_t>(x - bounds.left)], row, noise);
-            FloatLanes rgb[3] = {};
-            for (int lane = 0; lane < lanes; ++lane)
-                for (int channel = 0; channel < 3; ++channel)
-                    rgb[channel][lane] = pixel[lane * stride + channel];
-            colours.Apply(rgb, noise, x, y);
-            for (int lane = 0; lane < lanes; ++lane)
-                for (int channel = 0; channel < 3; ++channel)
-                    pixel[lane * stride + channel] = rgb[channel][lane];
-            pixel += lanes * stride;
-        }
-    });
+    const GrainBand band{spectrum, colours, columns, bounds, work.pixelStride};
+    const GrainRowFunction grainRow = GrainRowIn(vectors);
+    ForEachRow(work, context.abortTester, progress, [&](float* pixel, int y) { grainRow(band, pixel, y); });
+}
+
+template <typename T>
+void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work)
+{
+    ApplyGrainWith(WidestGrainVectors(), context, progress, work);
 }
 
 template void ApplyGrain(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
 template void ApplyGrain(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&);
 template void ApplyGrain(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyGrainWith(GrainVectors, const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
