@@ -135,8 +135,7 @@ __attribute__((always_inline)) inline void GroupNoise(const GrainSpectrum& spect
 {
     static_assert(LaneCount == 4, "one pixel's channels per vector, as many pixels as channels and one");
     FloatLanes pixels[LaneCount];
-    for (int lane = 0; lane < LaneCount; ++lane)
-        pixels[lane] = GrainNoiseLanes(spectrum, columns[lane], row);
+    GrainNoiseOfPixels<LaneCount>(spectrum, columns, row, pixels);
     for (int channel = 0; channel < 3; ++channel)
         noise[channel] = FloatLanes{pixels[0][channel], pixels[1][channel], pixels[2][channel], pixels[3][channel]};
 }
