@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "render/noise/GrainSpectrum.h"
@@ -104,7 +105,7 @@ __attribute__((always_inline)) inline FloatLanes GrainOctave(const GrainSpectrum
                                                              const GrainColumnAxis& column, int o,
                                                              const GrainRowOctave& row)
 {
-    const int* cornerIndex = spectrum.cornerIndex.data();
+    const std::uint16_t* cornerIndex = spectrum.cornerIndex.data();
     const int a = column.left[o];
     const int b = column.right[o];
     const int h[4] = {cornerIndex[a ^ row.j0], cornerIndex[b ^ row.j0], cornerIndex[a ^ row.j1],
