@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/pixels/FloatLanes.h"
+
 // A rational tone curve t -> clamp(k + a / (1 - k - t), 0, 1) through (0, 0) and (1, 1),
 // bent so that it also passes through one chosen point. The tone-curve adjustments
 // (midtones, shadows, highlights) and the black-and-white contrast and grain roughness all
@@ -18,12 +20,20 @@ struct BiasCurve
     // The curve through (0.5, midpointOutput).
     static BiasCurve ThroughMidpoint(float midpointOutput);
 
-    // An identity curve returns t unchanged, also outside 0..1.
-    float Apply(float t) const
+    // An identity curve returns t unchanged, also outside 0..1. The lanes' version bends
+    // each lane as the float one does.
+    float Apply(float t) const { return Bent(t); }
+    FloatLanes Apply(FloatLanes t) const { return Bent(t); }
+
+private:
+    template <typename Floats>
+    Floats Bent(Floats t) const
     {
         if (identity)
             return t;
-        const float value = k + a / (1.0f - k - t);
-        return value < 0.0f ? 0.0f : (value < 1.0f ? value : 1.0f);
+        const Floats value = k + a / (1.0f - k - t);
+        const Floats zero = Splat<Floats>(0.0f);
+        const Floats one = Splat<Floats>(1.0f);
+        return value < zero ? zero : (value < one ? value : one);
     }
 };

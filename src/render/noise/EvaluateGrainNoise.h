@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "render/noise/GrainSpectrum.h"
@@ -47,50 +49,115 @@ inline GrainRowAxis GrainRow(const GrainSpectrum& spectrum, float y)
     return row;
 }
 
-// The grain noise at pixel (x, y) of the whole picture, y's part given as its row's axis:
-// three independent values (hue, saturation and brightness grain), each within
-// [-amplitude, amplitude]. Only reads the spectrum; inline because the grain step calls it
-// for every pixel. The three channels run side by side in the lanes of one vector, each
-// lane with exactly the operations of its channel alone.
-inline void EvaluateGrainNoise(const GrainSpectrum& spectrum, float x, const GrainRowAxis& row, float noise[3])
+// What the grain noise works out from a pixel's column alone, per octave: the hashes of
+// the lattice columns on either side, the offset from the left one and its fade. A band's
+// rows cross the same columns, so a caller walking a band works it out once per column
+// (GrainColumn) instead of once per pixel.
+struct GrainColumnAxis
+{
+    int left[MaximumOctaves];
+    int right[MaximumOctaves];
+    float dx[MaximumOctaves];
+    float fx[MaximumOctaves];
+};
+
+inline GrainColumnAxis GrainColumn(const GrainSpectrum& spectrum, float x)
 {
     constexpr int Mask = GrainSpectrum::PermutationSize - 1;
-    const int* permutation = spectrum.permutation.data();
-    const int* cornerIndex = spectrum.cornerIndex.data();
+    GrainColumnAxis column{};
     const float scaledX = x * spectrum.inverseCellWidth;
-    FloatLanes sums = Splat<FloatLanes>(0.0f);
     float octaveFactor = 1.0f;
     for (int o = 0; o < spectrum.octaveCount; ++o) {
         const LatticeAxis<float> across = LatticeAxis<float>::At(scaledX * octaveFactor + spectrum.octaveOffsets[o][0]);
         octaveFactor *= 2.0f;
-        const int i = across.cell;
-        const float dx = across.offset;
-        const float fx = across.fade;
-        const int a = permutation[i & Mask];
-        const int b = permutation[(i + 1) & Mask];
-        const int j0 = row.j0[o];
-        const int j1 = row.j1[o];
-        const int h[4] = {cornerIndex[a ^ j0], cornerIndex[b ^ j0], cornerIndex[a ^ j1], cornerIndex[b ^ j1]};
-        const float dx1 = dx - 1.0f;
-        const float dy = row.dy[o];
-        const float dy1 = row.dy1[o];
-        // The corners' offsets from the pixel, in the order of h.
-        const float ex[4] = {dx, dx1, dx, dx1};
-        const float ey[4] = {dy, dy, dy1, dy1};
-        const float fy = row.fy[o];
-        const float oneMinusFy = row.oneMinusFy[o];
-        const float weights[4] = {(1.0f - fx) * oneMinusFy, fx * oneMinusFy, (1.0f - fx) * fy, fx * fy};
-        FloatLanes value;
-        for (int k = 0; k < 4; ++k) {
-            const FloatLanes corner = GrainChannels(spectrum.gradientX, h[k]) * ex[k]
-                                      + GrainChannels(spectrum.valueOffset, h[k])
-                                      + GrainChannels(spectrum.gradientY, h[k]) * ey[k];
-            value = k == 0 ? weights[0] * corner : value + weights[k] * corner;
-        }
-        sums += spectrum.octaveWeights[o] * value;
+        column.left[o] = spectrum.permutation[static_cast<std::size_t>(across.cell & Mask)];
+        column.right[o] = spectrum.permutation[static_cast<std::size_t>((across.cell + 1) & Mask)];
+        column.dx[o] = across.offset;
+        column.fx[o] = across.fade;
     }
-    const float a = spectrum.amplitude;
-    const FloatLanes clamped = Clamp(sums, -a, a);
+    return column;
+}
+
+// One octave's row part spread over a vector, for the pixels of a row to share.
+struct GrainRowOctave
+{
+    int j0;
+    int j1;
+    FloatLanes dy;
+    FloatLanes dy1;
+    FloatLanes fy;
+    FloatLanes oneMinusFy;
+    FloatLanes weight;
+
+    GrainRowOctave(const GrainSpectrum& spectrum, const GrainRowAxis& row, int o)
+        : j0(row.j0[o]), j1(row.j1[o]), dy(Splat<FloatLanes>(row.dy[o])), dy1(Splat<FloatLanes>(row.dy1[o])),
+          fy(Splat<FloatLanes>(row.fy[o])), oneMinusFy(Splat<FloatLanes>(row.oneMinusFy[o])),
+          weight(Splat<FloatLanes>(spectrum.octaveWeights[o]))
+    {
+    }
+};
+
+// Octave o of a pixel's grain noise before its weight: its lattice cell's four corners
+// blended, the three channels side by side in the lanes of one vector, each lane with
+// exactly the operations of its channel alone (every lane of a spread value holds the
+// same product a single float would).
+__attribute__((always_inline)) inline FloatLanes GrainOctave(const GrainSpectrum& spectrum,
+                                                             const GrainColumnAxis& column, int o,
+                                                             const GrainRowOctave& row)
+{
+    const std::uint16_t* cornerIndex = spectrum.cornerIndex.data();
+    const int a = column.left[o];
+    const int b = column.right[o];
+    const int h[4] = {cornerIndex[a ^ row.j0], cornerIndex[b ^ row.j0], cornerIndex[a ^ row.j1],
+                      cornerIndex[b ^ row.j1]};
+    const FloatLanes one = Splat<FloatLanes>(1.0f);
+    const FloatLanes dx = Splat<FloatLanes>(column.dx[o]);
+    const FloatLanes fx = Splat<FloatLanes>(column.fx[o]);
+    const FloatLanes dx1 = dx - one;
+    // The corners' offsets from the pixel, in the order of h.
+    const FloatLanes ex[4] = {dx, dx1, dx, dx1};
+    const FloatLanes ey[4] = {row.dy, row.dy, row.dy1, row.dy1};
+    const FloatLanes weights[4] = {(one - fx) * row.oneMinusFy, fx * row.oneMinusFy, (one - fx) * row.fy,
+                                   fx * row.fy};
+    FloatLanes value;
+    for (int k = 0; k < 4; ++k) {
+        const FloatLanes corner = GrainChannels(spectrum.gradientX, h[k]) * ex[k]
+                                  + GrainChannels(spectrum.valueOffset, h[k])
+                                  + GrainChannels(spectrum.gradientY, h[k]) * ey[k];
+        value = k == 0 ? weights[0] * corner : value + weights[k] * corner;
+    }
+    return value;
+}
+
+// The grain noise of Pixels pixels of one row, given as their columns' axes and the row's
+// axis: per pixel three independent values (hue, saturation and brightness grain) in the
+// first three lanes of a vector, each within [-amplitude, amplitude]; the fourth lane is
+// computed along and holds no channel. Only reads the spectrum; inline because the grain
+// step calls it for every pixel. The pixels go through each octave together, so they
+// share its row part.
+template <int Pixels>
+__attribute__((always_inline)) inline void GrainNoiseOfPixels(const GrainSpectrum& spectrum,
+                                                              const GrainColumnAxis* columns,
+                                                              const GrainRowAxis& row, FloatLanes noise[Pixels])
+{
+    FloatLanes sums[Pixels];
+    for (int pixel = 0; pixel < Pixels; ++pixel)
+        sums[pixel] = Splat<FloatLanes>(0.0f);
+    for (int o = 0; o < spectrum.octaveCount; ++o) {
+        const GrainRowOctave rowOctave(spectrum, row, o);
+        for (int pixel = 0; pixel < Pixels; ++pixel)
+            sums[pixel] += rowOctave.weight * GrainOctave(spectrum, columns[pixel], o, rowOctave);
+    }
+    for (int pixel = 0; pixel < Pixels; ++pixel)
+        noise[pixel] = Clamp(sums[pixel], -spectrum.amplitude, spectrum.amplitude);
+}
+
+// The grain noise at pixel (x, y) of the whole picture, y's part given as its row's axis.
+inline void EvaluateGrainNoise(const GrainSpectrum& spectrum, float x, const GrainRowAxis& row, float noise[3])
+{
+    const GrainColumnAxis column = GrainColumn(spectrum, x);
+    FloatLanes clamped;
+    GrainNoiseOfPixels<1>(spectrum, &column, row, &clamped);
     for (int m = 0; m < 3; ++m)
         noise[m] = clamped[m];
 }

@@ -19,7 +19,7 @@ void BuildGrainPermutation(GrainSpectrum& spectrum, int seed)
 {
     for (int i = 0; i < GrainSpectrum::PermutationSize; ++i) {
         spectrum.permutation[static_cast<std::size_t>(i)] = i;
-        spectrum.cornerIndex[static_cast<std::size_t>(i)] = i % GrainSpectrum::CornerCount;
+        spectrum.cornerIndex[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i % GrainSpectrum::CornerCount);
     }
     RandomNumberGenerator random(seed);
     for (int j = 0; j < GrainSpectrum::PermutationSize; ++j) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "render/noise/OctaveWeights.h"
@@ -31,7 +32,9 @@ struct GrainSpectrum
     float inverseCellWidth = 1.0f;
     float inverseCellHeight = 1.0f;
     std::vector<int> permutation;
-    std::vector<int> cornerIndex;
+    // Two bytes an entry (every index is below CornerCount): the noise reads it at random,
+    // and at this size it stays in the processor's first-level cache beside the value tables.
+    std::vector<std::uint16_t> cornerIndex;
     float persistence = 0.0f;
     int tableSize;
     std::vector<float> gradientX;

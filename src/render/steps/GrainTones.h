@@ -5,25 +5,26 @@
 #include "parameters/ParameterMap.h"
 #include "render/curves/BiasCurve.h"
 #include "render/framework/RenderContext.h"
+#include "render/pixels/FloatLanes.h"
 
 // What the colour and the black-and-white grain share: how much grain each tone range
 // gets, how rough it is and how large. Both films read the same parameters, so a setting
 // moved between them keeps its grain.
 
-// Smooth step from 0 below low to 1 above high.
-inline float GrainRamp(float low, float high, float v)
+// Smooth step from 0 below low to 1 above high. Floats is float for one pixel or
+// FloatLanes for a group of pixels, each lane with the one pixel's arithmetic.
+template <typename Floats>
+inline Floats GrainRamp(float low, float high, Floats v)
 {
-    if (v < low)
-        return 0.0f;
-    if (v > high)
-        return 1.0f;
-    const float u = (v - low) / (high - low);
-    return u * u * (3.0f - 2.0f * u);
+    const Floats u = (v - low) / (high - low);
+    const Floats smooth = u * u * (3.0f - 2.0f * u);
+    return v < Splat<Floats>(low) ? Splat<Floats>(0.0f) : (v > Splat<Floats>(high) ? Splat<Floats>(1.0f) : smooth);
 }
 
 // How much grain a pixel of brightness v gets: shadows peak at 0, midtones at 0.5,
 // highlights at 1, each fading out half a unit away.
-inline float GrainToneWeight(float shadows, float midtones, float highlights, float v)
+template <typename Floats>
+inline Floats GrainToneWeight(float shadows, float midtones, float highlights, Floats v)
 {
     return shadows * (GrainRamp(-0.5f, 0.0f, v) - GrainRamp(0.0f, 0.5f, v))
            + midtones * (GrainRamp(0.0f, 0.5f, v) - GrainRamp(0.5f, 1.0f, v))
@@ -60,7 +61,14 @@ class GrainRoughnessCurve
 public:
     explicit GrainRoughnessCurve(float roughness) : curve(BiasCurve::ThroughMidpoint(roughness * 0.6f + 0.2f)) {}
 
-    float operator()(float t) const { return t >= 0.0f ? curve.Apply(t) : -curve.Apply(-t); }
+    // For float or FloatLanes (each lane alone).
+    template <typename Floats>
+    Floats operator()(Floats t) const
+    {
+        const auto positive = t >= Splat<Floats>(0.0f);
+        const Floats bent = curve.Apply(positive ? t : -t);
+        return positive ? bent : -bent;
+    }
 
 private:
     BiasCurve curve;

@@ -6,6 +6,7 @@
 #include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/steps/ApplyGrain.h"
+#include "render/steps/ApplyGrainInternal.h"
 #include "render/steps/GrainTones.h"
 
 namespace {
@@ -112,6 +113,45 @@ TEST(ApplyGrain, GrainFinerThanAPixelIsWeaker)
         return total / (double(rect.Width()) * rect.Height());
     };
     EXPECT_LT(meanChange(4.0), 0.8 * meanChange(1.0));
+}
+
+TEST(ApplyGrain, EveryVectorVersionGivesTheSameSamples)
+{
+    // Widths that leave every count of pixels in the last group, tiles off the picture's
+    // origin, a pixel with alpha before its colour, and exactly grey rows (drawn hues).
+    constexpr PixelLayout AlphaFirst{0, 3, true, 1, 0, 4};
+    struct VectorCase
+    {
+        IntRect tile;
+        const PixelLayout* layout;
+        int colourVariation;
+    };
+    const VectorCase cases[] = {
+        {IntRect(0, 0, 37, 11), &RgbLayout, 20},
+        {IntRect(-13, 5, 26, 19), &RgbLayout, 60},
+        {IntRect(101, 40, 140, 47), &AlphaFirst, 40},
+        {IntRect(3, 3, 5, 9), &RgbLayout, 100},
+    };
+    for (const VectorCase& c : cases) {
+        ParameterMap parameters = GrainParameters(90, c.colourVariation);
+        NeverAborts never;
+        const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(Picture, parameters, never, 1.0, 11);
+        Image<float> picture = MakeTestPicture(c.tile, *c.layout);
+        for (int x = c.tile.left; x < c.tile.right; ++x)
+            for (int channel = 1; channel < 3; ++channel)
+                picture.PixelAddress(x, c.tile.top)[channel] = picture.PixelAddress(x, c.tile.top)[0];
+        Image<float> plain = CopyOf(picture);
+        ApplyGrainWith(GrainVectors::Plain, context, nullptr, plain);
+        EXPECT_FALSE(SameSamples(plain, picture)) << c.tile.left << ", " << c.tile.top;
+        for (const GrainVectors vectors : {GrainVectors::Avx2}) {
+            if (!ProcessorHas(vectors))
+                continue;
+            Image<float> grained = CopyOf(picture);
+            ApplyGrainWith(vectors, context, nullptr, grained);
+            EXPECT_TRUE(SameSamples(grained, plain)) << c.tile.left << ", " << c.tile.top << " vectors "
+                                                     << static_cast<int>(vectors);
+        }
+    }
 }
 
 } // namespace
