@@ -47,16 +47,26 @@ void ColorFilmMainRenderStageTask<T>::Run()
     ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
                                 working, true, resized.Bounds());
     // The lens steps can overshoot; resize and grain expect real intensities.
-    RunOnStrips(resized, TileTaskBands(), [](Image<float>& band) { ClampColourSamples(band); });
-    ResizeWorkingImage(resized);
-    Image<float> finished = ViewOfTile(resized);
-    RunOnStrips(finished, TileTaskBands(), [&](Image<float>& band) {
+    const auto clamp = [](Image<float>& band) { ClampColourSamples(band); };
+    const auto grainAndLayers = [&](Image<float>& band) {
         ApplyGrain(context, nullptr, band);
         pipeline.textureAndFrameLayers.FitLayersToImage(picture, band);
-    });
+    };
+    Image<float> finished = ViewOfTile(resized);
+    if (ResizeRuns()) {
+        RunOnStrips(resized, TileTaskBands(), clamp);
+        ResizeWorkingImage(resized);
+        FinishTile(finished, grainAndLayers, true);
+    } else {
+        FinishTile(finished,
+                   [&](Image<float>& band) {
+                       clamp(band);
+                       grainAndLayers(band);
+                   },
+                   true);
+    }
     progress[FilmStepProgress::Grain]->Update(1.0);
-
-    FinishTile(finished, progress[FilmStepProgress::Dust], true);
+    progress[FilmStepProgress::Dust]->Update(1.0);
 }
 
 template <typename T>
@@ -79,17 +89,22 @@ Image<float> ColorFilmMainRenderStageTask<T>::StartWorkingImage(
 template <typename T>
 void ColorFilmMainRenderStageTask<T>::ResizeWorkingImage(Image<float>& working) const
 {
-    if (GetImageResizeFactor(*this->context->parameters) != 1.0)
+    if (ResizeRuns())
         ApplyImageResize(*this->context, working);
+}
+
+template <typename T>
+bool ColorFilmMainRenderStageTask<T>::ResizeRuns() const
+{
+    return GetImageResizeFactor(*this->context->parameters) != 1.0;
 }
 
 template <typename T>
 Image<float> ColorFilmMainRenderStageTask<T>::ViewForResize(const Image<float>& working, bool resizes) const
 {
     const ParameterMap& parameters = *this->context->parameters;
-    const int reach = resizes && GetImageResizeFactor(parameters) != 1.0
-                          ? GetImageResizeMargin(parameters, this->context->scaledFilterRect)
-                          : 0;
+    const int reach =
+        resizes && ResizeRuns() ? GetImageResizeMargin(parameters, this->context->scaledFilterRect) : 0;
     return ViewWithin(working, this->tile->Bounds().Inflated(reach));
 }
 
@@ -100,13 +115,18 @@ Image<float> ColorFilmMainRenderStageTask<T>::ViewOfTile(const Image<float>& wor
 }
 
 template <typename T>
-void ColorFilmMainRenderStageTask<T>::FinishTile(const Image<float>& working, ProgressUpdateSink* dustProgress,
+void ColorFilmMainRenderStageTask<T>::FinishTile(const Image<float>& working,
+                                                 const std::function<void(Image<float>&)>& perPixelSteps,
                                                  bool drawDust) const
 {
     const RenderContext<T>& context = *this->context;
     const float strength = OutputStrength(context);
     // Every pixel of the tile is finished by itself, so idle threads may take bands of it.
     RunOnStrips(*this->tile, TileTaskBands(), [&](Image<T>& band) {
+        if (perPixelSteps) {
+            Image<float> workingBand(working, band.Bounds().Intersected(working.Bounds()));
+            perPixelSteps(workingBand);
+        }
         BlendWorkingImageIntoTile(working, strength, band);
         // Dust lies on the print, not in the scene: it is drawn at full strength whatever
         // "Output Intensity" says.
@@ -115,8 +135,6 @@ void ColorFilmMainRenderStageTask<T>::FinishTile(const Image<float>& working, Pr
         if (context.selectionMask)
             BlendWithMask<T>(band.Bounds(), *context.inputImage, *context.selectionMask, band);
     });
-    if (drawDust)
-        dustProgress->Update(1.0);
 }
 
 template class ColorFilmMainRenderStageTask<unsigned char>;

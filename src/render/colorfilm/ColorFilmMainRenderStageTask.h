@@ -32,6 +32,9 @@ protected:
     // "Image Resize", except at exactly 1, where the resampling would still soften the
     // picture a little and the neutral setting must give the photo back unchanged.
     void ResizeWorkingImage(Image<float>& working) const;
+    // Whether ResizeWorkingImage resamples anything. When it does not, nothing after the
+    // lens steps reads a neighbouring pixel, and every later step can run band by band.
+    bool ResizeRuns() const;
     // Once the lens steps are done, the margin only feeds the image resize: a view of the
     // working image over the tile grown by the resize's reach (the tile alone when the
     // resize will not run, or resizes says it is switched off), so the per-pixel steps
@@ -40,9 +43,13 @@ protected:
     // A view of the working image over the tile: all that per-pixel steps after the
     // resize need.
     Image<float> ViewOfTile(const Image<float>& working) const;
-    // Blends the working image into the tile by "Output Intensity", draws dust and
+    // Runs perPixelSteps (when given) on each band of the working image, which covers the
+    // tile, then blends the band into the tile by "Output Intensity", draws dust and
     // scratches on the result when asked, and restores the photo outside the selection.
-    void FinishTile(const Image<float>& working, ProgressUpdateSink* dustProgress, bool drawDust) const;
+    // perPixelSteps must treat every pixel by itself. Each band goes through every step
+    // while it is still in the cache, and the pool's threads wait for each other once.
+    void FinishTile(const Image<float>& working, const std::function<void(Image<float>&)>& perPixelSteps,
+                    bool drawDust) const;
 };
 
 extern template class ColorFilmMainRenderStageTask<unsigned char>;

@@ -81,20 +81,31 @@ void OmbrelMainRenderStageTask<T>::Run()
     if (lens)
         ApplyBlurSharpenAndHalation(context, progress[FilmStepProgress::Blur], progress[FilmStepProgress::Sharpen],
                                     working, true, resized.Bounds());
-    RunOnStrips(resized, TileTaskBands(), [&](Image<float>& band) {
+    const auto clampAndGrain = [&](Image<float>& band) {
         ClampColourSamples(band);
         if (lens)
             ApplyGrain(context, nullptr, band);
-    });
-    progress[FilmStepProgress::Grain]->Update(1.0);
+    };
+    const auto layers = [&](Image<float>& band) {
+        if (frame)
+            pipeline.textureAndFrameLayers.FitLayersToImage(picture, band);
+    };
     Image<float> finished = this->ViewOfTile(resized);
-    if (frame) {
+    if (frame && this->ResizeRuns()) {
+        RunOnStrips(resized, TileTaskBands(), clampAndGrain);
         this->ResizeWorkingImage(resized);
-        RunOnStrips(finished, TileTaskBands(),
-                    [&](Image<float>& band) { pipeline.textureAndFrameLayers.FitLayersToImage(picture, band); });
+        this->FinishTile(finished, layers, true);
+    } else {
+        this->FinishTile(finished,
+                         [&](Image<float>& band) {
+                             clampAndGrain(band);
+                             layers(band);
+                         },
+                         frame);
     }
-
-    this->FinishTile(finished, progress[FilmStepProgress::Dust], frame);
+    progress[FilmStepProgress::Grain]->Update(1.0);
+    if (frame)
+        progress[FilmStepProgress::Dust]->Update(1.0);
 }
 
 template class OmbrelMainRenderStageTask<unsigned char>;
