@@ -129,6 +129,10 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
         FloatLanes lightness;
         FloatLanes darkness;
     };
+    // The speck noises' cells span many groups, and so do the base's coarser ones: their
+    // corners mostly come from the caches.
+    DustCornerCache lightCorners(light);
+    DustCornerCache darkCorners(dark);
     const auto speckAt = [&](int x, int y) {
         const FloatLanes columns = GroupColumns(x);
         const FloatLanes row = Splat<FloatLanes>(static_cast<float>(y));
@@ -144,8 +148,8 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
         const IntLanes within = level < reach;
         if (AnyLane(within)) {
             const FloatLanes zero = Splat<FloatLanes>(0.0f);
-            const FloatLanes lightNoise = EvaluateDustNoise(light, columns, row);
-            const FloatLanes darkNoise = EvaluateDustNoise(dark, columns, row);
+            const FloatLanes lightNoise = EvaluateDustNoise(light, columns, row, lightCorners);
+            const FloatLanes darkNoise = EvaluateDustNoise(dark, columns, row, darkCorners);
             speck.lightness = within ? Clamp((lightNoise - level) * gain, 0.0f, 1.0f) : zero;
             speck.darkness = within ? Clamp((darkNoise - level) * gain, 0.0f, 1.0f) : zero;
         }
@@ -178,8 +182,13 @@ ScratchShapes DrawScratchShapes(RandomNumberGenerator& generator, float width, f
 
 // Pixels apart of the grid on which the scratches' warps are evaluated exactly, to
 // estimate them at the pixels between: the warp's cells span thousands of pixels, so the
-// estimates miss by far less than a pixel.
-constexpr int WarpGridStep = 8;
+// estimates miss by far less than a pixel. The grid is made coarser, up to the largest
+// step, while its estimates still shift the streak by at most the budget in pixels:
+// a large print's warp spans tens of thousands of pixels, and its grid then costs a
+// fraction of its evaluations at the finest step.
+constexpr int FinestWarpGridStep = 8;
+constexpr int LargestWarpGridStep = 64;
+constexpr double WarpShiftBudget = 0.25;
 
 // One of the three scratches: a long, thin noise streak along a rotated axis, wobbled
 // sideways by a broad warp noise.
@@ -286,12 +295,27 @@ struct Scratch
     }
 };
 
-// The largest distance from the origin, x and y summed, of the pixels of tile and the warp
-// grid's points around them: a bound of every turned coordinate.
-double LargestTurnedCoordinate(const IntRect& tile)
+// The largest distance from the origin, x and y summed, of the pixels of tile and the
+// points around them of a warp grid with the given step: a bound of every turned
+// coordinate.
+double LargestTurnedCoordinate(const IntRect& tile, int gridStep)
 {
     const auto farthest = [](int a, int b) { return std::max(std::abs(static_cast<double>(a)), std::abs(static_cast<double>(b))); };
-    return farthest(tile.left, tile.right) + farthest(tile.top, tile.bottom) + 2.0 * (WarpGridStep + LaneCount);
+    return farthest(tile.left, tile.right) + farthest(tile.top, tile.bottom) + 2.0 * (gridStep + LaneCount);
+}
+
+// The coarsest grid step for the scratch's warp within the budget (see FinestWarpGridStep).
+int WarpGridStep(const DustSpectrum& warp, const PointRotation& rotation, float warpScale)
+{
+    const auto shiftMiss = [&](int step) {
+        return std::fabs(static_cast<double>(warpScale))
+               * DustSumInterpolationError(warp, step, std::fabs(static_cast<double>(rotation.cosine)),
+                                           std::fabs(static_cast<double>(rotation.sine)));
+    };
+    int step = FinestWarpGridStep;
+    while (step < LargestWarpGridStep && shiftMiss(2 * step) <= WarpShiftBudget)
+        step *= 2;
+    return step;
 }
 
 template <typename T>
@@ -342,13 +366,17 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
     // far below its limits the streak at the estimated point must stay. Rounding when the
     // point is turned and shifted adds a few units in the last place of its coordinates.
     const IntRect bounds = tile.Bounds();
-    const double largest = LargestTurnedCoordinate(bounds);
+    int gridSteps[3];
+    for (int i = 0; i < 3; ++i)
+        gridSteps[i] = WarpGridStep(scratches[i].warp, scratches[i].rotation, warpScale);
+    const double largest = LargestTurnedCoordinate(bounds, *std::max_element(gridSteps, gridSteps + 3));
     constexpr double Rounding = 1.0 / (1 << 24);
     std::vector<DustSumGrid> warpGrids;
     warpGrids.reserve(3);
-    for (Scratch& scratch : scratches) {
+    for (int i = 0; i < 3; ++i) {
+        Scratch& scratch = scratches[i];
         warpGrids.emplace_back(scratch.warp, scratch.rotation.cosine, scratch.rotation.sine, bounds.left, bounds.right,
-                               WarpGridStep);
+                               gridSteps[i]);
         const double reach = std::fabs(static_cast<double>(scratch.warp.amplitude) * warpScale);
         const double warpError =
             warpGrids.back().Error()
