@@ -59,6 +59,61 @@ TEST(DustSpectrumTest, OctaveWeightsFollowThePersistence)
     }
 }
 
+// Spectra are remembered between builds: one built right after another that differs in a
+// single argument must still be built from its own arguments.
+TEST(DustSpectrumTest, EachArgumentMakesItsOwnSpectrum)
+{
+    struct Recipe
+    {
+        float sizeX, sizeY, amplitude;
+        int seed;
+        float persistence, frequencyScale;
+        int octaves;
+    };
+    const Recipe base{40.0f, 10.0f, 0.5f, 91, 0.6f, 1.0f, 0};
+    const Recipe variants[] = {
+        base,
+        {41.0f, 10.0f, 0.5f, 91, 0.6f, 1.0f, 0},
+        {40.0f, 11.0f, 0.5f, 91, 0.6f, 1.0f, 0},
+        {40.0f, 10.0f, 0.25f, 91, 0.6f, 1.0f, 0},
+        {40.0f, 10.0f, 0.5f, 92, 0.6f, 1.0f, 0},
+        {40.0f, 10.0f, 0.5f, 91, 0.3f, 1.0f, 0},
+        {40.0f, 10.0f, 0.5f, 91, 0.6f, 2.0f, 0},
+        {40.0f, 10.0f, 0.5f, 91, 0.6f, 1.0f, 2},
+        // -0 sizes give cells turned the other way, not those of +0.
+        {-0.0f, 10.0f, 0.5f, 91, 0.6f, 1.0f, 0},
+        {0.0f, 10.0f, 0.5f, 91, 0.6f, 1.0f, 0},
+    };
+    DustSpectrum seedOnly;
+    BuildDustSpectrum(seedOnly, 1.0f, 1.0f, 1.0f, 92, 1.0f, 1.0f, 1);
+    for (const Recipe& r : variants) {
+        DustSpectrum before;
+        BuildDustSpectrum(before, base.sizeX, base.sizeY, base.amplitude, base.seed, base.persistence,
+                          base.frequencyScale, base.octaves);
+        DustSpectrum spectrum;
+        BuildDustSpectrum(spectrum, r.sizeX, r.sizeY, r.amplitude, r.seed, r.persistence, r.frequencyScale,
+                          r.octaves);
+        SCOPED_TRACE(testing::Message() << r.sizeX << " " << r.sizeY << " " << r.amplitude << " " << r.seed << " "
+                                        << r.persistence << " " << r.frequencyScale << " " << r.octaves);
+        EXPECT_EQ(spectrum.frequencyX, 1.0f / (r.sizeX / r.frequencyScale));
+        EXPECT_EQ(spectrum.frequencyY, 1.0f / (r.sizeY / r.frequencyScale));
+        EXPECT_EQ(spectrum.amplitude, r.amplitude);
+        EXPECT_EQ(spectrum.persistence, r.persistence);
+        float weights[MaximumOctaves];
+        EXPECT_EQ(spectrum.octaveCount, ComputeOctaveWeights(r.persistence, r.octaves, weights));
+        const bool sameSeed = r.seed == base.seed;
+        EXPECT_EQ(std::equal(std::begin(spectrum.permutation), std::end(spectrum.permutation),
+                             std::begin(before.permutation)),
+                  sameSeed);
+        EXPECT_EQ(spectrum.values == before.values, sameSeed);
+        if (!sameSeed) {
+            EXPECT_TRUE(std::equal(std::begin(spectrum.permutation), std::end(spectrum.permutation),
+                                   std::begin(seedOnly.permutation)));
+            EXPECT_EQ(spectrum.values, seedOnly.values);
+        }
+    }
+}
+
 TEST(GrainSpectrumTest, TablesAreBoundedShuffledAndRepeatForASeed)
 {
     const float amplitude = 2.0f;
