@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -384,5 +385,52 @@ TEST(DustNoiseTest, OctavesLeftAddNoMoreThanTheirReach)
         }
         // A bound far above what the octaves ever add would rarely let a sum stop early.
         EXPECT_GT(closest, 0.5) << c.sizeX;
+    }
+}
+
+// A row's pixels may share their columns' and the row's lattice axes, worked out once,
+// and must then sum to the very bits each point gives, stopping where it stops: across
+// sub-pixel and wide cells, negative and far coordinates.
+TEST(DustNoiseTest, AxesSharedAlongARowGiveEachPointsOwnSum)
+{
+    const struct
+    {
+        float sizeX, sizeY;
+        int octaves;
+        int left, top;
+    } cases[] = {
+        {19.9f, 19.9f, 0, 0, 0}, {0.7f, 0.7f, 0, -37, -11}, {150.0f, 150.0f, 3, 5997, 3999}, {3.3f, 41.0f, 5, -4001, 1234},
+    };
+    for (const auto& c : cases) {
+        const DustSpectrum spectrum = MakeDust(29, c.sizeX, c.sizeY, c.octaves);
+        for (int y = c.top; y < c.top + 9; ++y) {
+            LatticeAxis<float> down[MaximumOctaves];
+            for (int o = 0; o < spectrum.octaveCount; ++o)
+                down[o] = DustOctaveAxis(spectrum, 1, o, static_cast<float>(y));
+            for (int x = c.left; x < c.left + 64; x += LaneCount) {
+                FloatLanes columns;
+                for (int k = 0; k < LaneCount; ++k)
+                    columns[k] = static_cast<float>(x + k);
+                LatticeAxis<FloatLanes> across[MaximumOctaves];
+                for (int o = 0; o < spectrum.octaveCount; ++o)
+                    across[o] = DustOctaveAxis(spectrum, 0, o, columns);
+                const auto cornersOf = [&](int, const LatticeCell<FloatLanes>& cell) {
+                    return DustCornersOf(spectrum, cell);
+                };
+                for (int stopAfter = 1; stopAfter <= spectrum.octaveCount; ++stopAfter) {
+                    const auto stop = [stopAfter](int done, const FloatLanes&) { return done == stopAfter; };
+                    FloatLanes shared;
+                    FloatLanes own;
+                    const bool sharedComplete =
+                        SumDustOctavesAlongRow(spectrum, across, down, shared, stop, cornersOf);
+                    const bool ownComplete = SumDustOctaves(spectrum, columns, Splat<FloatLanes>(static_cast<float>(y)),
+                                                            own, stop, cornersOf);
+                    ASSERT_EQ(sharedComplete, ownComplete);
+                    for (int k = 0; k < LaneCount; ++k)
+                        ASSERT_EQ(std::memcmp(&shared[k], &own[k], sizeof(float)), 0)
+                            << c.sizeX << " at " << x + k << ", " << y << " after " << stopAfter;
+                }
+            }
+        }
     }
 }
