@@ -234,13 +234,8 @@ ScratchShapes DrawScratchShapes(RandomNumberGenerator& generator, float width, f
 
 // Pixels apart of the grid on which the scratches' warps are evaluated exactly, to
 // estimate them at the pixels between: the warp's cells span thousands of pixels, so the
-// estimates miss by far less than a pixel. The grid is made coarser, up to the largest
-// step, while its estimates still shift the streak by at most the budget in pixels:
-// a large print's warp spans tens of thousands of pixels, and its grid then costs a
-// fraction of its evaluations at the finest step.
-constexpr int FinestWarpGridStep = 8;
-constexpr int LargestWarpGridStep = 64;
-constexpr double WarpShiftBudget = 0.25;
+// estimates miss by far less than a pixel.
+constexpr int WarpGridStep = 8;
 
 // One of the three scratches: a long, thin noise streak along a rotated axis, wobbled
 // sideways by a broad warp noise.
@@ -316,6 +311,10 @@ struct Scratch
         const bool complete = SumDustOctaves(
             streak, point[0], shifted, sum,
             [this, &clear](int done, const FloatLanes& partial) {
+                // One octave hardly ever lies far enough below its limit for the rest; its
+                // test costs more than the few octaves it saves.
+                if (done < 2)
+                    return false;
                 clear = AllLanes(partial <= clearBelow[done]);
                 return clear;
             },
@@ -347,27 +346,12 @@ struct Scratch
     }
 };
 
-// The largest distance from the origin, x and y summed, of the pixels of tile and the
-// points around them of a warp grid with the given step: a bound of every turned
-// coordinate.
-double LargestTurnedCoordinate(const IntRect& tile, int gridStep)
+// The largest distance from the origin, x and y summed, of the pixels of tile and the warp
+// grid's points around them: a bound of every turned coordinate.
+double LargestTurnedCoordinate(const IntRect& tile)
 {
     const auto farthest = [](int a, int b) { return std::max(std::abs(static_cast<double>(a)), std::abs(static_cast<double>(b))); };
-    return farthest(tile.left, tile.right) + farthest(tile.top, tile.bottom) + 2.0 * (gridStep + LaneCount);
-}
-
-// The coarsest grid step for the scratch's warp within the budget (see FinestWarpGridStep).
-int WarpGridStep(const DustSpectrum& warp, const PointRotation& rotation, float warpScale)
-{
-    const auto shiftMiss = [&](int step) {
-        return std::fabs(static_cast<double>(warpScale))
-               * DustSumInterpolationError(warp, step, std::fabs(static_cast<double>(rotation.cosine)),
-                                           std::fabs(static_cast<double>(rotation.sine)));
-    };
-    int step = FinestWarpGridStep;
-    while (step < LargestWarpGridStep && shiftMiss(2 * step) <= WarpShiftBudget)
-        step *= 2;
-    return step;
+    return farthest(tile.left, tile.right) + farthest(tile.top, tile.bottom) + 2.0 * (WarpGridStep + LaneCount);
 }
 
 template <typename T>
@@ -418,17 +402,13 @@ void DrawScratches(const DirtSettings& settings, AbortTester* abortTester, Progr
     // far below its limits the streak at the estimated point must stay. Rounding when the
     // point is turned and shifted adds a few units in the last place of its coordinates.
     const IntRect bounds = tile.Bounds();
-    int gridSteps[3];
-    for (int i = 0; i < 3; ++i)
-        gridSteps[i] = WarpGridStep(scratches[i].warp, scratches[i].rotation, warpScale);
-    const double largest = LargestTurnedCoordinate(bounds, *std::max_element(gridSteps, gridSteps + 3));
+    const double largest = LargestTurnedCoordinate(bounds);
     constexpr double Rounding = 1.0 / (1 << 24);
     std::vector<DustSumGrid> warpGrids;
     warpGrids.reserve(3);
-    for (int i = 0; i < 3; ++i) {
-        Scratch& scratch = scratches[i];
+    for (Scratch& scratch : scratches) {
         warpGrids.emplace_back(scratch.warp, scratch.rotation.cosine, scratch.rotation.sine, bounds.left, bounds.right,
-                               gridSteps[i]);
+                               WarpGridStep);
         const double reach = std::fabs(static_cast<double>(scratch.warp.amplitude) * warpScale);
         const double warpError =
             warpGrids.back().Error()
