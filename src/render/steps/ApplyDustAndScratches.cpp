@@ -175,8 +175,8 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
         FloatLanes lightness;
         FloatLanes darkness;
     };
-    // The speck noises' cells span many groups, and so do the base's coarser ones: their
-    // corners mostly come from the caches.
+    // The speck noises' cells span many groups: their corners mostly come from the caches.
+    // (The base's cells are too fine for a cache to pay.)
     DustCornerCache lightCorners(light);
     DustCornerCache darkCorners(dark);
     // Each thread keeps its column tables from band to band.
