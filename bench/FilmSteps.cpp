@@ -7,6 +7,7 @@
 
 #include "parameters/ParameterCodes.h"
 #include "render/framework/AbortTester.h"
+#include "render/framework/RunOnStrips.h"
 #include "render/steps/ApplyBlurSharpenAndHalation.h"
 #include "render/steps/ApplyColorFilter.h"
 #include "render/steps/ApplyDustAndScratches.h"
@@ -141,6 +142,40 @@ void DustAndScratches(benchmark::State& state)
                    [](const auto& context, Image<float>& tile) { ApplyDustAndScratches(context, nullptr, tile); });
 }
 
+// The dirt as a render draws it: on one 8-bit 2000 x 2000 tile of a 6000 x 4000 photo,
+// band by band (as many bands as a tile task cuts on 8 threads), in one thread.
+// Argument as above.
+void DustAndScratchesOnPrint(benchmark::State& state)
+{
+    const IntRect photo(0, 0, 6000, 4000);
+    const IntRect tileRect(2000, 0, 4000, 2000);
+    constexpr int Bands = 32;
+    ParameterMap parameters = Settings({{DustAmount, (state.range(0) & 1) != 0 ? 60 : 0}, {DustSize, 33},
+                                        {ScratchAmount, (state.range(0) & 2) != 0 ? 60 : 0}, {ScratchLength, 59},
+                                        {RandomSeed, 1234}});
+    NeverAborts never;
+    RenderContext<unsigned char> context;
+    context.filterRect = context.inputBoundsRect = context.imageRect = photo;
+    context.scaledFilterRect = context.scaledInputBoundsRect = photo;
+    context.parameters = &parameters;
+    context.abortTester = &never;
+    context.randomSeed = 17;
+    Image<unsigned char> tile(Rgb, tileRect);
+    for (int y = tileRect.top; y < tileRect.bottom; ++y)
+        for (int x = tileRect.left; x < tileRect.right; ++x)
+            for (int channel = 0; channel < 3; ++channel)
+                tile.PixelAddress(x, y)[channel] = static_cast<unsigned char>((x * 7 + y * 3 + channel * 50) & 255);
+    for (auto _ : state) {
+        for (const IntRect& bandRect : RowBands(tileRect, Bands)) {
+            Image<unsigned char> band(tile, bandRect);
+            ApplyDustAndScratches(context, nullptr, band);
+        }
+        benchmark::DoNotOptimize(tile.Data());
+    }
+    state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * tileRect.Width() * tileRect.Height() / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 BENCHMARK(Grain)->Unit(benchmark::kMillisecond);
@@ -151,5 +186,6 @@ BENCHMARK(Dye)->Unit(benchmark::kMillisecond);
 BENCHMARK(BlurSharpenAndHalation)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImageResizeStep)->Name("ImageResize")->Arg(75)->Arg(100)->Arg(125)->Unit(benchmark::kMillisecond);
 BENCHMARK(DustAndScratches)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(DustAndScratchesOnPrint)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "imaging/RandomNumberGenerator.h"
@@ -54,10 +58,73 @@ void BuildCorners(DustSpectrum& spectrum)
         corner.unused = 0.0f;
     }
 }
+
+// The arguments a spectrum is built from.
+struct SpectrumRecipe
+{
+    float sizeX;
+    float sizeY;
+    float amplitude;
+    int seed;
+    float persistence;
+    float frequencyScale;
+    int octaves;
+
+    // Bit for bit, so that +0 and -0 (or two not-a-numbers) count as the arguments they are.
+    bool operator==(const SpectrumRecipe& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
+};
+static_assert(sizeof(SpectrumRecipe) == 7 * sizeof(float), "compared without padding");
+
+// The spectra built last, shared by every thread: a render draws its dirt band by band,
+// each band wanting the same few spectra, and building one shuffles thousands of hash
+// entries. A spectrum depends on nothing but its recipe, so one remembered from another
+// render is exactly the spectrum building would give.
+class RecentSpectra
+{
+public:
+    std::shared_ptr<const DustSpectrum> Find(const SpectrumRecipe& recipe)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (const Entry& entry : entries)
+            if (entry.recipe == recipe)
+                return entry.spectrum;
+        return nullptr;
+    }
+
+    void Remember(const SpectrumRecipe& recipe, const DustSpectrum& spectrum)
+    {
+        auto copy = std::make_shared<const DustSpectrum>(spectrum);
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (const Entry& entry : entries)
+            if (entry.recipe == recipe)
+                return;
+        if (entries.size() == Capacity)
+            entries.pop_front();
+        entries.push_back(Entry{recipe, std::move(copy)});
+    }
+
+private:
+    // A few renders' worth (each draws six), about 40 kB each.
+    static constexpr std::size_t Capacity = 24;
+
+    struct Entry
+    {
+        SpectrumRecipe recipe;
+        std::shared_ptr<const DustSpectrum> spectrum;
+    };
+
+    std::mutex mutex;
+    std::deque<Entry> entries;
+};
+
+RecentSpectra& Recent()
+{
+    static RecentSpectra recent;
+    return recent;
 }
 
-void BuildDustSpectrum(DustSpectrum& spectrum, float sizeX, float sizeY, float amplitude, int seed,
-                       float persistence, float frequencyScale, int octaves)
+void BuildAfresh(DustSpectrum& spectrum, float sizeX, float sizeY, float amplitude, int seed, float persistence,
+                 float frequencyScale, int octaves)
 {
     BuildHash(spectrum, seed);
     spectrum.amplitude = amplitude;
@@ -70,4 +137,18 @@ void BuildDustSpectrum(DustSpectrum& spectrum, float sizeX, float sizeY, float a
     spectrum.frequencyY = 1.0f / spectrum.sizeY;
     spectrum.persistence = persistence;
     spectrum.octaveCount = ComputeOctaveWeights(persistence, octaves, spectrum.weights);
+}
+
+} // namespace
+
+void BuildDustSpectrum(DustSpectrum& spectrum, float sizeX, float sizeY, float amplitude, int seed,
+                       float persistence, float frequencyScale, int octaves)
+{
+    const SpectrumRecipe recipe{sizeX, sizeY, amplitude, seed, persistence, frequencyScale, octaves};
+    if (const std::shared_ptr<const DustSpectrum> known = Recent().Find(recipe)) {
+        spectrum = *known;
+        return;
+    }
+    BuildAfresh(spectrum, sizeX, sizeY, amplitude, seed, persistence, frequencyScale, octaves);
+    Recent().Remember(recipe, spectrum);
 }

@@ -140,26 +140,21 @@ private:
     DustCorners<FloatLanes> scattered = {};
 };
 
-// Sums the octaves of the dust noise at (x, y) in pixels, before the clamp to the
-// amplitude, for one point (Floats = float) or a group of points (FloatLanes), with the
-// same bits either way. After each octave but the last, stop(octavesDone, sum) may end
-// the sum early: the function then returns false and sum holds only the octaves done.
-// cornersOf(octave, cell) gives the corners of an octave's cell (DustCornersOf, or a
+// Sums the octaves of the dust noise whose lattice cells cellAt(octave) gives, before the
+// clamp to the amplitude, for one point (Floats = float) or a group of points (FloatLanes),
+// with the same bits either way. After each octave but the last, stop(octavesDone, sum)
+// may end the sum early: the function then returns false and sum holds only the octaves
+// done. cornersOf(octave, cell) gives the corners of an octave's cell (DustCornersOf, or a
 // DustCornerCache). Only reads the spectrum, so one spectrum serves every thread; inline
 // because the dust step calls it for every pixel.
-template <typename Floats, typename Stop, typename CornersOf>
-bool SumDustOctaves(const DustSpectrum& spectrum, Floats x, Floats y, Floats& sum, Stop&& stop, CornersOf&& cornersOf)
+template <typename Floats, typename CellAt, typename Stop, typename CornersOf>
+bool SumDustOctavesIn(const DustSpectrum& spectrum, CellAt&& cellAt, Floats& sum, Stop&& stop, CornersOf&& cornersOf)
 {
-    const Floats x0 = x * spectrum.frequencyX;
-    const Floats y0 = y * spectrum.frequencyY;
     sum = Splat<Floats>(0.0f);
-    float octaveFactor = 1.0f;
     for (int o = 0; o < spectrum.octaveCount; ++o) {
         if (o > 0 && stop(o, sum))
             return false;
-        const LatticeCell<Floats> cell = LatticeCell<Floats>::At(x0 * octaveFactor + OctaveOffsets[o][0],
-                                                                 y0 * octaveFactor + OctaveOffsets[o][1]);
-        octaveFactor *= 2.0f;
+        const LatticeCell<Floats> cell = cellAt(o);
         const DustCorners<Floats>& corners = cornersOf(o, cell);
         const Floats c00 = corners.Value(0, cell.dx, cell.dy);
         const Floats c10 = corners.Value(1, cell.dx - 1.0f, cell.dy);
@@ -170,6 +165,51 @@ bool SumDustOctaves(const DustSpectrum& spectrum, Floats x, Floats y, Floats& su
         sum = sum + spectrum.weights[o] * spectrum.octaveScale * (top + cell.fy * (bottom - top));
     }
     return true;
+}
+
+// Octave o's lattice is 2^o times as fine as the first one's.
+inline float DustOctaveFactor(int octave)
+{
+    return static_cast<float>(1 << octave);
+}
+
+// Where the pixel coordinate v lies along octave's lattice, along x (axis 0) or y (axis 1).
+template <typename Floats>
+LatticeAxis<Floats> DustOctaveAxis(const DustSpectrum& spectrum, int axis, int octave, Floats v)
+{
+    const float frequency = axis == 0 ? spectrum.frequencyX : spectrum.frequencyY;
+    return LatticeAxis<Floats>::At(v * frequency * DustOctaveFactor(octave) + OctaveOffsets[octave][axis]);
+}
+
+// SumDustOctavesIn at (x, y) in pixels.
+template <typename Floats, typename Stop, typename CornersOf>
+bool SumDustOctaves(const DustSpectrum& spectrum, Floats x, Floats y, Floats& sum, Stop&& stop, CornersOf&& cornersOf)
+{
+    const Floats x0 = x * spectrum.frequencyX;
+    const Floats y0 = y * spectrum.frequencyY;
+    const auto cellAt = [&](int o) {
+        const float octaveFactor = DustOctaveFactor(o);
+        return LatticeCell<Floats>::At(x0 * octaveFactor + OctaveOffsets[o][0], y0 * octaveFactor + OctaveOffsets[o][1]);
+    };
+    return SumDustOctavesIn(spectrum, cellAt, sum, stop, cornersOf);
+}
+
+// SumDustOctaves at a group of pixels of one row, with the same bits, given the lattice
+// axes of each octave o along x at their columns (across[o]) and along y at the row
+// (down[o]): a noise read at unturned pixel positions shares a column's x axes among all
+// its rows, and a row's y axes among all its pixels.
+template <typename Stop, typename CornersOf>
+bool SumDustOctavesAlongRow(const DustSpectrum& spectrum, const LatticeAxis<FloatLanes>* across,
+                            const LatticeAxis<float>* down, FloatLanes& sum, Stop&& stop, CornersOf&& cornersOf)
+{
+    const auto cellAt = [&](int o) {
+        const LatticeAxis<FloatLanes>& x = across[o];
+        const LatticeAxis<float>& y = down[o];
+        const int j = y.cell;
+        return LatticeCell<FloatLanes>{
+            x.cell, IntLanes{j, j, j, j}, x.offset, Splat<FloatLanes>(y.offset), x.fade, Splat<FloatLanes>(y.fade)};
+    };
+    return SumDustOctavesIn(spectrum, cellAt, sum, stop, cornersOf);
 }
 
 // The dust noise at (x, y) in pixels, within [-amplitude, amplitude].
@@ -191,6 +231,18 @@ inline FloatLanes EvaluateDustNoise(const DustSpectrum& spectrum, FloatLanes x, 
     FloatLanes sum;
     SumDustOctaves(
         spectrum, x, y, sum, [](int, const FloatLanes&) { return false; }, cache);
+    const float a = spectrum.amplitude;
+    return Clamp(sum, -a, a);
+}
+
+// The same for a group of pixels of one row, given their columns' axes and the row's (see
+// SumDustOctavesAlongRow).
+inline FloatLanes EvaluateDustNoiseAlongRow(const DustSpectrum& spectrum, const LatticeAxis<FloatLanes>* across,
+                                            const LatticeAxis<float>* down, DustCornerCache& cache)
+{
+    FloatLanes sum;
+    SumDustOctavesAlongRow(
+        spectrum, across, down, sum, [](int, const FloatLanes&) { return false; }, cache);
     const float a = spectrum.amplitude;
     return Clamp(sum, -a, a);
 }

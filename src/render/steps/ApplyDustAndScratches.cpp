@@ -88,6 +88,52 @@ void ForEachColourSample(T* pixel, int colourChannels, Rule rule)
         pixel[channel] = rule(pixel[channel]);
 }
 
+// A dust noise read at a band's pixels as they lie, unturned: each column's lattice
+// axes are worked out once for the band, each row's once for the row, instead of at every
+// pixel; they come out exactly as SumDustOctaves works them out. The columns' axes go
+// into storage, which the caller keeps for the next band.
+class UnturnedDustAxes
+{
+public:
+    UnturnedDustAxes(const DustSpectrum& spectrum, int left, int right, std::vector<LatticeAxis<FloatLanes>>& storage)
+        : spectrum(spectrum), left(left), octaves(spectrum.octaveCount), columns(storage)
+    {
+        columns.clear();
+        columns.reserve(static_cast<std::size_t>((right - left + LaneCount - 1) / LaneCount * octaves));
+        for (int x = left; x < right; x += LaneCount)
+            for (int o = 0; o < octaves; ++o)
+                columns.push_back(DustOctaveAxis(spectrum, 0, o, GroupColumns(x)));
+    }
+
+    // The axes of the group of pixels starting at column x (left plus whole groups), one
+    // per octave.
+    const LatticeAxis<FloatLanes>* Columns(int x) const
+    {
+        return columns.data() + static_cast<std::size_t>((x - left) / LaneCount * octaves);
+    }
+
+    // The axes of row y, one per octave: valid until the next call.
+    const LatticeAxis<float>* Row(int y)
+    {
+        if (!rowKnown || y != rowY) {
+            for (int o = 0; o < octaves; ++o)
+                row[o] = DustOctaveAxis(spectrum, 1, o, static_cast<float>(y));
+            rowKnown = true;
+            rowY = y;
+        }
+        return row;
+    }
+
+private:
+    const DustSpectrum& spectrum;
+    int left;
+    int octaves;
+    std::vector<LatticeAxis<FloatLanes>>& columns;
+    bool rowKnown = false;
+    int rowY = 0;
+    LatticeAxis<float> row[MaximumOctaves] = {};
+};
+
 template <typename T>
 void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUpdateSink* progress, Image<T>& tile)
 {
@@ -129,13 +175,21 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
         FloatLanes lightness;
         FloatLanes darkness;
     };
+    // The speck noises' cells span many groups: their corners mostly come from the caches.
+    // (The base's cells are too fine for a cache to pay.)
+    DustCornerCache lightCorners(light);
+    DustCornerCache darkCorners(dark);
+    // Each thread keeps its column tables from band to band.
+    thread_local std::vector<LatticeAxis<FloatLanes>> columnStorage[3];
+    const IntRect bounds = tile.Bounds();
+    UnturnedDustAxes baseAxes(base, bounds.left, bounds.right, columnStorage[0]);
+    UnturnedDustAxes lightAxes(light, bounds.left, bounds.right, columnStorage[1]);
+    UnturnedDustAxes darkAxes(dark, bounds.left, bounds.right, columnStorage[2]);
     const auto speckAt = [&](int x, int y) {
-        const FloatLanes columns = GroupColumns(x);
-        const FloatLanes row = Splat<FloatLanes>(static_cast<float>(y));
         Speck speck{Splat<FloatLanes>(0.0f), Splat<FloatLanes>(0.0f)};
         FloatLanes sum;
-        const bool complete = SumDustOctaves(
-            base, columns, row, sum,
+        const bool complete = SumDustOctavesAlongRow(
+            base, baseAxes.Columns(x), baseAxes.Row(y), sum,
             [&clearAbove](int done, const FloatLanes& partial) { return AllLanes(partial >= clearAbove[done]); },
             [&base](int, const LatticeCell<FloatLanes>& cell) { return DustCornersOf(base, cell); });
         if (!complete)
@@ -144,8 +198,10 @@ void DrawDust(const DirtSettings& settings, AbortTester* abortTester, ProgressUp
         const IntLanes within = level < reach;
         if (AnyLane(within)) {
             const FloatLanes zero = Splat<FloatLanes>(0.0f);
-            const FloatLanes lightNoise = EvaluateDustNoise(light, columns, row);
-            const FloatLanes darkNoise = EvaluateDustNoise(dark, columns, row);
+            const FloatLanes lightNoise =
+                EvaluateDustNoiseAlongRow(light, lightAxes.Columns(x), lightAxes.Row(y), lightCorners);
+            const FloatLanes darkNoise =
+                EvaluateDustNoiseAlongRow(dark, darkAxes.Columns(x), darkAxes.Row(y), darkCorners);
             speck.lightness = within ? Clamp((lightNoise - level) * gain, 0.0f, 1.0f) : zero;
             speck.darkness = within ? Clamp((darkNoise - level) * gain, 0.0f, 1.0f) : zero;
         }
@@ -255,6 +311,10 @@ struct Scratch
         const bool complete = SumDustOctaves(
             streak, point[0], shifted, sum,
             [this, &clear](int done, const FloatLanes& partial) {
+                // One octave hardly ever lies far enough below its limit for the rest; its
+                // test costs more than the few octaves it saves.
+                if (done < 2)
+                    return false;
                 clear = AllLanes(partial <= clearBelow[done]);
                 return clear;
             },

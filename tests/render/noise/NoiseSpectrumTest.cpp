@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -56,6 +57,61 @@ TEST(DustSpectrumTest, OctaveWeightsFollowThePersistence)
         DustSpectrum spectrum;
         BuildDustSpectrum(spectrum, 2.0f, 2.0f, 1.0f, 7, c.persistence, 1.0f, c.requested);
         ExpectWeights(spectrum.octaveCount, spectrum.weights, c);
+    }
+}
+
+// Spectra are remembered between builds: one built right after another that differs in a
+// single argument must still be built from its own arguments.
+TEST(DustSpectrumTest, EachArgumentMakesItsOwnSpectrum)
+{
+    struct Recipe
+    {
+        float sizeX, sizeY, amplitude;
+        int seed;
+        float persistence, frequencyScale;
+        int octaves;
+    };
+    const Recipe base{40.0f, 10.0f, 0.5f, 91, 0.6f, 1.0f, 0};
+    const Recipe variants[] = {
+        base,
+        {41.0f, 10.0f, 0.5f, 91, 0.6f, 1.0f, 0},
+        {40.0f, 11.0f, 0.5f, 91, 0.6f, 1.0f, 0},
+        {40.0f, 10.0f, 0.25f, 91, 0.6f, 1.0f, 0},
+        {40.0f, 10.0f, 0.5f, 92, 0.6f, 1.0f, 0},
+        {40.0f, 10.0f, 0.5f, 91, 0.3f, 1.0f, 0},
+        {40.0f, 10.0f, 0.5f, 91, 0.6f, 2.0f, 0},
+        {40.0f, 10.0f, 0.5f, 91, 0.6f, 1.0f, 2},
+        // -0 sizes give cells turned the other way, not those of +0.
+        {-0.0f, 10.0f, 0.5f, 91, 0.6f, 1.0f, 0},
+        {0.0f, 10.0f, 0.5f, 91, 0.6f, 1.0f, 0},
+    };
+    DustSpectrum seedOnly;
+    BuildDustSpectrum(seedOnly, 1.0f, 1.0f, 1.0f, 92, 1.0f, 1.0f, 1);
+    for (const Recipe& r : variants) {
+        DustSpectrum before;
+        BuildDustSpectrum(before, base.sizeX, base.sizeY, base.amplitude, base.seed, base.persistence,
+                          base.frequencyScale, base.octaves);
+        DustSpectrum spectrum;
+        BuildDustSpectrum(spectrum, r.sizeX, r.sizeY, r.amplitude, r.seed, r.persistence, r.frequencyScale,
+                          r.octaves);
+        SCOPED_TRACE(testing::Message() << r.sizeX << " " << r.sizeY << " " << r.amplitude << " " << r.seed << " "
+                                        << r.persistence << " " << r.frequencyScale << " " << r.octaves);
+        EXPECT_EQ(spectrum.frequencyX, 1.0f / (r.sizeX / r.frequencyScale));
+        EXPECT_EQ(spectrum.frequencyY, 1.0f / (r.sizeY / r.frequencyScale));
+        EXPECT_EQ(spectrum.amplitude, r.amplitude);
+        EXPECT_EQ(spectrum.persistence, r.persistence);
+        float weights[MaximumOctaves];
+        EXPECT_EQ(spectrum.octaveCount, ComputeOctaveWeights(r.persistence, r.octaves, weights));
+        const bool sameSeed = r.seed == base.seed;
+        EXPECT_EQ(std::equal(std::begin(spectrum.permutation), std::end(spectrum.permutation),
+                             std::begin(before.permutation)),
+                  sameSeed);
+        EXPECT_EQ(spectrum.values == before.values, sameSeed);
+        if (!sameSeed) {
+            EXPECT_TRUE(std::equal(std::begin(spectrum.permutation), std::end(spectrum.permutation),
+                                   std::begin(seedOnly.permutation)));
+            EXPECT_EQ(spectrum.values, seedOnly.values);
+        }
     }
 }
 
@@ -329,5 +385,52 @@ TEST(DustNoiseTest, OctavesLeftAddNoMoreThanTheirReach)
         }
         // A bound far above what the octaves ever add would rarely let a sum stop early.
         EXPECT_GT(closest, 0.5) << c.sizeX;
+    }
+}
+
+// A row's pixels may share their columns' and the row's lattice axes, worked out once,
+// and must then sum to the very bits each point gives, stopping where it stops: across
+// sub-pixel and wide cells, negative and far coordinates.
+TEST(DustNoiseTest, AxesSharedAlongARowGiveEachPointsOwnSum)
+{
+    const struct
+    {
+        float sizeX, sizeY;
+        int octaves;
+        int left, top;
+    } cases[] = {
+        {19.9f, 19.9f, 0, 0, 0}, {0.7f, 0.7f, 0, -37, -11}, {150.0f, 150.0f, 3, 5997, 3999}, {3.3f, 41.0f, 5, -4001, 1234},
+    };
+    for (const auto& c : cases) {
+        const DustSpectrum spectrum = MakeDust(29, c.sizeX, c.sizeY, c.octaves);
+        for (int y = c.top; y < c.top + 9; ++y) {
+            LatticeAxis<float> down[MaximumOctaves];
+            for (int o = 0; o < spectrum.octaveCount; ++o)
+                down[o] = DustOctaveAxis(spectrum, 1, o, static_cast<float>(y));
+            for (int x = c.left; x < c.left + 64; x += LaneCount) {
+                FloatLanes columns;
+                for (int k = 0; k < LaneCount; ++k)
+                    columns[k] = static_cast<float>(x + k);
+                LatticeAxis<FloatLanes> across[MaximumOctaves];
+                for (int o = 0; o < spectrum.octaveCount; ++o)
+                    across[o] = DustOctaveAxis(spectrum, 0, o, columns);
+                const auto cornersOf = [&](int, const LatticeCell<FloatLanes>& cell) {
+                    return DustCornersOf(spectrum, cell);
+                };
+                for (int stopAfter = 1; stopAfter <= spectrum.octaveCount; ++stopAfter) {
+                    const auto stop = [stopAfter](int done, const FloatLanes&) { return done == stopAfter; };
+                    FloatLanes shared;
+                    FloatLanes own;
+                    const bool sharedComplete =
+                        SumDustOctavesAlongRow(spectrum, across, down, shared, stop, cornersOf);
+                    const bool ownComplete = SumDustOctaves(spectrum, columns, Splat<FloatLanes>(static_cast<float>(y)),
+                                                            own, stop, cornersOf);
+                    ASSERT_EQ(sharedComplete, ownComplete);
+                    for (int k = 0; k < LaneCount; ++k)
+                        ASSERT_EQ(std::memcmp(&shared[k], &own[k], sizeof(float)), 0)
+                            << c.sizeX << " at " << x + k << ", " << y << " after " << stopAfter;
+                }
+            }
+        }
     }
 }
