@@ -1,8 +1,10 @@
 #include "render/steps/ApplyEdgeFalloff.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -103,16 +105,20 @@ float Mask(float r, float f)
     return std::clamp(t * t * (3.0f - 2.0f * t), 0.0f, 1.0f);
 }
 
-// The mask at the outline offsets (u, v): Mask(r) with r taken only where it matters.
-float MaskAt(const Falloff& falloff, float u, float v)
+// Mask(r) at pixel x of offsets' current row, with r = (u^n + v^n)^(1/n) taken only
+// where it matters: the powers are asked for only there.
+template <typename RowOffsets>
+float MaskAt(const Falloff& falloff, RowOffsets& offsets, int x)
 {
     const MaskShortcut& shortcut = falloff.shortcut;
+    const float u = offsets.U(x);
+    const float v = offsets.V(x);
     const float standIn = shortcut.squared ? u * u + v * v : std::max(u, v);
     if (standIn < shortcut.inside)
         return 0.0f;
     if (standIn > shortcut.outside)
         return 1.0f;
-    const float r = std::pow(std::pow(u, falloff.exponent) + std::pow(v, falloff.exponent), falloff.inverseExponent);
+    const float r = std::pow(offsets.PowerU(x) + offsets.PowerV(x), falloff.inverseExponent);
     return Mask(r, falloff.feather);
 }
 
@@ -271,6 +277,206 @@ private:
     double reachY;
 };
 
+// Where pixel (x, y) lies from the outline's centre, before any rotation.
+struct Position
+{
+    float centerX;
+    float centerY;
+};
+
+// The outline offsets (u, v) of a pixel dx and dy from the centre.
+struct Offsets
+{
+    float u;
+    float v;
+};
+
+Offsets OffsetsAt(const EdgeFalloffParams& params, const Falloff& falloff, float dx, float dy)
+{
+    return {std::fabs((params.rotationCos * dy + params.rotationSin * dx) * falloff.ky),
+            std::fabs((params.rotationCos * dx - params.rotationSin * dy) * falloff.kx)};
+}
+
+// The columns of a row that the falloff visits: those outside its clear centre, in up to
+// two runs [from, to).
+struct Span
+{
+    int from;
+    int to;
+};
+
+using RowSpans = std::array<Span, 2>;
+
+// clear: the largest distance from the centre column of the row's clear pixels; -1 when
+// none is.
+RowSpans OutsideClearCentre(const IntRect& bounds, int centerX, int clear)
+{
+    if (clear < 0)
+        return {{{bounds.left, bounds.right}, {bounds.right, bounds.right}}};
+    return {{{bounds.left, std::min(bounds.right, centerX - clear)},
+             {std::max(bounds.left, centerX + clear + 1), bounds.right}}};
+}
+
+// Without distortion or rotation, u depends on the row alone and v on the column alone (a
+// rotation of 0 adds only a signed zero, which the absolute value drops): they and their
+// powers are worked out once per row and once per tile column, by the same operations on
+// the same values as for every pixel, so no bit changes. A column's power is taken the
+// first time a pixel in the edge band asks for it.
+class StraightOffsets
+{
+public:
+    StraightOffsets(const EdgeFalloffParams& params, const Falloff& falloff, const Position& centre,
+                    const IntRect& bounds)
+        : params(params), falloff(falloff), centre(centre), left(bounds.left)
+    {
+        const std::size_t width = static_cast<std::size_t>(bounds.Width());
+        columns.reserve(width);
+        const float dy = static_cast<float>(bounds.top) - centre.centerY;
+        for (int x = bounds.left; x < bounds.right; ++x)
+            columns.push_back(OffsetsAt(params, falloff, static_cast<float>(x) - centre.centerX, dy).v);
+        columnPowers.assign(width, 0.0f);
+        columnPowerKnown.assign(width, 0);
+    }
+
+    void StartRow(int y, const RowSpans&)
+    {
+        const float dx = static_cast<float>(left) - centre.centerX;
+        u = OffsetsAt(params, falloff, dx, static_cast<float>(y) - centre.centerY).u;
+        rowPower.reset();
+    }
+
+    float U(int) const { return u; }
+    float V(int x) const { return columns[Column(x)]; }
+
+    float PowerU(int)
+    {
+        if (!rowPower)
+            rowPower = std::pow(u, falloff.exponent);
+        return *rowPower;
+    }
+
+    float PowerV(int x)
+    {
+        const std::size_t column = Column(x);
+        if (!columnPowerKnown[column]) {
+            columnPowers[column] = std::pow(columns[column], falloff.exponent);
+            columnPowerKnown[column] = 1;
+        }
+        return columnPowers[column];
+    }
+
+private:
+    std::size_t Column(int x) const { return static_cast<std::size_t>(x - left); }
+
+    const EdgeFalloffParams& params;
+    const Falloff& falloff;
+    Position centre;
+    int left;
+    std::vector<float> columns;
+    std::vector<float> columnPowers;
+    std::vector<unsigned char> columnPowerKnown;
+    float u = 0.0f;
+    std::optional<float> rowPower;
+};
+
+// With distortion or rotation, every pixel has offsets of its own: a row's are worked out
+// in one pass over its visited columns, so the fields' evaluation runs without the calls
+// of the powers in between, and the powers are taken per pixel where the mask needs them.
+class PixelOffsets
+{
+public:
+    PixelOffsets(const EdgeFalloffParams& params, const Falloff& falloff, const Position& centre,
+                 const IntRect& bounds, NoiseField<float>& distortX, NoiseField<float>& distortY)
+        : params(params), falloff(falloff), centre(centre), left(bounds.left),
+          // A field of amplitude 0 only ever answers 0 (or -0), which moves no position:
+          // the usual undistorted vignette skips evaluating it, with the same result.
+          distortedX(distortX.Amplitude() != 0.0f), distortedY(distortY.Amplitude() != 0.0f),
+          shiftX(distortX, distortedX ? bounds : IntRect()), shiftY(distortY, distortedY ? bounds : IntRect()),
+          row(static_cast<std::size_t>(bounds.Width()))
+    {}
+
+    void StartRow(int y, const RowSpans& spans)
+    {
+        shiftX.StartRow(y);
+        shiftY.StartRow(y);
+        for (const Span& span : spans)
+            for (int x = span.from; x < span.to; ++x) {
+                const float px = distortedX ? static_cast<float>(x) + shiftX.At(x) : static_cast<float>(x);
+                const float py = distortedY ? static_cast<float>(y) + shiftY.At(x) : static_cast<float>(y);
+                row[Column(x)] = OffsetsAt(params, falloff, px - centre.centerX, py - centre.centerY);
+            }
+    }
+
+    float U(int x) const { return row[Column(x)].u; }
+    float V(int x) const { return row[Column(x)].v; }
+    float PowerU(int x) const { return std::pow(U(x), falloff.exponent); }
+    float PowerV(int x) const { return std::pow(V(x), falloff.exponent); }
+
+private:
+    std::size_t Column(int x) const { return static_cast<std::size_t>(x - left); }
+
+    const EdgeFalloffParams& params;
+    const Falloff& falloff;
+    Position centre;
+    int left;
+    bool distortedX;
+    bool distortedY;
+    FieldRows shiftX;
+    FieldRows shiftY;
+    std::vector<Offsets> row;
+};
+
+// What every row of one call shares.
+struct RowPass
+{
+    const Falloff& falloff;
+    const LevelDarkening& darken;
+    // Null where no row may skip its centre.
+    const ClearCentre* centre;
+    int centerX;
+    // The farthest any pixel of the tile lies from the centre column.
+    int widest;
+};
+
+// Darkens (or lightens) the colour samples of the pixels of span, samples pointing at the
+// first one's.
+template <typename RowOffsets>
+void FalloffSpan(const RowPass& pass, RowOffsets& offsets, const Span& span, float* samples, int pixelStride,
+                 int colours)
+{
+    const Falloff& falloff = pass.falloff;
+    for (int x = span.from; x < span.to; ++x, samples += pixelStride) {
+        const float w = 1.0f - falloff.strength * MaskAt(falloff, offsets, x);
+        // Where the edge does not reach, the pixel stays as it was: the round trips below
+        // would change the last bits of most samples, and the write-back to 8 bits would
+        // turn a third of all levels into the level below across the clear centre.
+        if (w == 1.0f)
+            continue;
+        for (int c = 0; c < colours; ++c)
+            samples[c] = falloff.lighten ? (samples[c] - 1.0f) * w + 1.0f : pass.darken(samples[c], w);
+    }
+}
+
+template <typename RowOffsets>
+void FalloffRows(Image<float>& tile, const RowPass& pass, RowOffsets& offsets, ProgressUpdateSink* progress,
+                 AbortTester* abort)
+{
+    const IntRect bounds = tile.Bounds();
+    const int first = tile.layout.FirstColourIndex();
+    const int colours = tile.layout.colourChannels;
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        abort->ThrowIfAborted();
+        if (progress)
+            progress->Update(static_cast<double>(y - bounds.top) / bounds.Height());
+        const int clear = pass.centre ? pass.centre->HalfWidth(y, pass.widest) : -1;
+        const RowSpans spans = OutsideClearCentre(bounds, pass.centerX, clear);
+        offsets.StartRow(y, spans);
+        for (const Span& span : spans)
+            if (span.from < span.to)
+                FalloffSpan(pass, offsets, span, tile.PixelAddress(span.from, y) + first, tile.pixelStride, colours);
+    }
+}
+
 } // namespace
 
 void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<float>& distortX,
@@ -279,50 +485,24 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
 {
     const Falloff falloff = Prepare(params, outputRect);
     const IntRect bounds = tile.Bounds();
-    const int first = tile.layout.FirstColourIndex();
-    const int colours = tile.layout.colourChannels;
-    const float centerX = static_cast<float>(params.centerX);
-    const float centerY = static_cast<float>(params.centerY);
-    // A field of amplitude 0 only ever answers 0 (or -0), which moves no position: the
-    // usual undistorted vignette skips evaluating it, with the same result.
+    const Position centre{static_cast<float>(params.centerX), static_cast<float>(params.centerY)};
     const bool distortedX = distortX.Amplitude() != 0.0f;
     const bool distortedY = distortY.Amplitude() != 0.0f;
-    FieldRows shiftX(distortX, distortedX ? bounds : IntRect());
-    FieldRows shiftY(distortY, distortedY ? bounds : IntRect());
     // Only plain fields promise to stay within their amplitude, and only a finite strength
     // leaves a mask of 0 without effect.
     const bool plainFields = (!distortedX || typeid(distortX) == typeid(NoiseField<float>))
                              && (!distortedY || typeid(distortY) == typeid(NoiseField<float>));
-    const bool clearCentre = plainFields && std::isfinite(falloff.strength);
-    const ClearCentre centre(falloff, params, bounds, distortedX ? std::fabs(distortX.Amplitude()) : 0.0,
-                             distortedY ? std::fabs(distortY.Amplitude()) : 0.0);
-    const int widest = std::max(std::abs(bounds.left - params.centerX), std::abs(bounds.right - 1 - params.centerX));
+    const ClearCentre clearCentre(falloff, params, bounds, distortedX ? std::fabs(distortX.Amplitude()) : 0.0,
+                                  distortedY ? std::fabs(distortY.Amplitude()) : 0.0);
     const LevelDarkening darken(1.0f - falloff.strength);
-    for (int y = bounds.top; y < bounds.bottom; ++y) {
-        abort->ThrowIfAborted();
-        if (progress)
-            progress->Update(static_cast<double>(y - bounds.top) / bounds.Height());
-        shiftX.StartRow(y);
-        shiftY.StartRow(y);
-        const int clear = clearCentre ? centre.HalfWidth(y, widest) : -1;
-        float* samples = tile.PixelAddress(bounds.left, y) + first;
-        for (int x = bounds.left; x < bounds.right; ++x, samples += tile.pixelStride) {
-            if (std::abs(x - params.centerX) <= clear)
-                continue;
-            const float px = distortedX ? static_cast<float>(x) + shiftX.At(x) : static_cast<float>(x);
-            const float py = distortedY ? static_cast<float>(y) + shiftY.At(x) : static_cast<float>(y);
-            const float dx = px - centerX;
-            const float dy = py - centerY;
-            const float u = std::fabs((params.rotationCos * dy + params.rotationSin * dx) * falloff.ky);
-            const float v = std::fabs((params.rotationCos * dx - params.rotationSin * dy) * falloff.kx);
-            const float w = 1.0f - falloff.strength * MaskAt(falloff, u, v);
-            // Where the edge does not reach, the pixel stays as it was: the round trips below
-            // would change the last bits of most samples, and the write-back to 8 bits would
-            // turn a third of all levels into the level below across the clear centre.
-            if (w == 1.0f)
-                continue;
-            for (int c = 0; c < colours; ++c)
-                samples[c] = falloff.lighten ? (samples[c] - 1.0f) * w + 1.0f : darken(samples[c], w);
-        }
+    const RowPass pass{falloff, darken,
+                       plainFields && std::isfinite(falloff.strength) ? &clearCentre : nullptr, params.centerX,
+                       std::max(std::abs(bounds.left - params.centerX), std::abs(bounds.right - 1 - params.centerX))};
+    if (!distortedX && !distortedY && params.rotationSin == 0.0f) {
+        StraightOffsets offsets(params, falloff, centre, bounds);
+        FalloffRows(tile, pass, offsets, progress, abort);
+    } else {
+        PixelOffsets offsets(params, falloff, centre, bounds, distortX, distortY);
+        FalloffRows(tile, pass, offsets, progress, abort);
     }
 }
