@@ -1,6 +1,7 @@
 #include "render/steps/ApplyHalation.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
@@ -11,6 +12,47 @@
 #include "render/steps/EffectSizes.h"
 
 namespace {
+
+// Whether every sample of image's rows is one the glow works on, the pixels side by side:
+// then a row is one run of samples, taken LaneCount at a time.
+bool RowsAreRuns(const Image<float>& image, int channels)
+{
+    return channels == image.layout.totalChannels && image.pixelStride == channels;
+}
+
+inline float LoadSamples(const float* samples, float)
+{
+    return *samples;
+}
+
+inline FloatLanes LoadSamples(const float* samples, FloatLanes)
+{
+    FloatLanes lanes;
+    std::memcpy(&lanes, samples, sizeof(lanes));
+    return lanes;
+}
+
+inline void StoreSamples(float* samples, float value)
+{
+    *samples = value;
+}
+
+inline void StoreSamples(float* samples, FloatLanes lanes)
+{
+    std::memcpy(samples, &lanes, sizeof(lanes));
+}
+
+// Calls apply(i, lanes) along a run of count samples: LaneCount at a time with lanes a
+// FloatLanes, the rest one by one with lanes a float.
+template <typename Apply>
+void AlongRun(int count, Apply&& apply)
+{
+    int i = 0;
+    for (; i + LaneCount <= count; i += LaneCount)
+        apply(i, FloatLanes{});
+    for (; i < count; ++i)
+        apply(i, 0.0f);
+}
 
 // What the glow reads of the parameters, once per call.
 struct HalationSettings
@@ -45,21 +87,39 @@ void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress,
     if (!glowHoldsPicture)
         CopyOnBands(glow, work, work.Bounds());
     RunOnStrips(glow, TileTaskBands(), [&](Image<float>& band) {
+        if (RowsAreRuns(band, channels)) {
+            const int count = band.Bounds().Width() * channels;
+            ForEachRow(band, nullptr, nullptr, [&](float* row, int) {
+                AlongRun(count, [&](int i, auto lanes) {
+                    StoreSamples(row + i, HalationHighlight(LoadSamples(row + i, lanes), threshold));
+                });
+            });
+            return;
+        }
         ForEachPixel(band, nullptr, nullptr, [&](float* colour, int, int) {
             for (int channel = 0; channel < channels; ++channel)
                 colour[channel] = HalationHighlight(colour[channel], threshold);
         });
     });
     RecursiveGaussianBlur(glow, sigma, context.abortTester, true, progress, 0.0, 1.0);
-    // Screen the glow in: it brightens without ever passing white.
     const int colourOffset = work.layout.FirstColourIndex();
     RunOnStrips(work, TileTaskBands(), [&](Image<float>& band) {
+        if (RowsAreRuns(band, channels) && RowsAreRuns(glow, channels)) {
+            const int left = band.Bounds().left;
+            const int count = band.Bounds().Width() * channels;
+            ForEachRow(band, context.abortTester, nullptr, [&](float* row, int y) {
+                const float* light = glow.PixelAddress(left, y);
+                AlongRun(count, [&](int i, auto lanes) {
+                    const auto colour = LoadSamples(row + i, lanes);
+                    StoreSamples(row + i, ScreenGlow(colour, LoadSamples(light + i, lanes), opacity));
+                });
+            });
+            return;
+        }
         ForEachPixel(band, context.abortTester, nullptr, [&](float* colour, int x, int y) {
             const float* light = glow.PixelAddress(x, y) + colourOffset;
-            for (int channel = 0; channel < channels; ++channel) {
-                const float g = std::clamp(light[channel] * opacity, 0.0f, 1.0f);
-                colour[channel] = colour[channel] + (1.0f - colour[channel]) * g;
-            }
+            for (int channel = 0; channel < channels; ++channel)
+                colour[channel] = ScreenGlow(colour[channel], light[channel], opacity);
         });
     });
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 
 #include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
@@ -68,6 +71,24 @@ TEST(ApplyBlurSharpenAndHalation, WorkedStrengthsAndGlow)
                  {1.0f, 1.0f, 0.0f}}; // a threshold of 1 lets nothing glow
     for (const auto& c : glows)
         EXPECT_NEAR(HalationHighlight(c.v, c.threshold), c.glow, 1e-6f) << c.v << " over " << c.threshold;
+
+    // Four samples at a time, every lane gets the one-sample ramp's bits: at and around the
+    // threshold and white, below black, a negative zero and a not-a-number.
+    const float samples[] = {
+        0.6f, std::nextafter(0.6f, 1.0f), 0.8f, 1.0f, std::nextafter(1.0f, 2.0f), 1.3f, -0.5f, -0.0f, NAN, 0.9999f};
+    for (const float threshold : {0.6f, 0.0f, 1.0f})
+        for (std::size_t first = 0; first + LaneCount <= std::size(samples); ++first) {
+            FloatLanes lanes;
+            for (int k = 0; k < LaneCount; ++k)
+                lanes[k] = samples[first + static_cast<std::size_t>(k)];
+            const FloatLanes ramp = HalationHighlight(lanes, threshold);
+            for (int k = 0; k < LaneCount; ++k) {
+                const float expected = HalationHighlight(lanes[k], threshold);
+                const float actual = ramp[k];
+                EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(float)), 0)
+                    << lanes[k] << " over " << threshold << ": " << actual << " instead of " << expected;
+            }
+        }
 }
 
 TEST(ApplyBlurSharpenAndHalation, SwitchesDecideWhetherThePictureChanges)
