@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <typeinfo>
 #include <vector>
 
 #include "render/pixels/ConvertToFloat.h"
+#include "render/pixels/FloatLanes.h"
 
 namespace {
 
@@ -173,47 +175,6 @@ private:
     float outer[Levels];
 };
 
-// A distortion field's values over the tile, row by row. A field of exactly the noise
-// class is evaluated from its column and row parts, each worked out once per tile column
-// and once per row; a field of a derived class keeps its own GetValue.
-class FieldRows
-{
-public:
-    FieldRows(const NoiseField<float>& field, const IntRect& bounds)
-        : field(field), left(bounds.left), plain(typeid(field) == typeid(NoiseField<float>))
-    {
-        if (plain) {
-            columns.reserve(static_cast<std::size_t>(bounds.Width()));
-            for (int x = bounds.left; x < bounds.right; ++x)
-                columns.push_back(field.ColumnAxis(static_cast<float>(x)));
-        }
-    }
-
-    void StartRow(int rowY)
-    {
-        y = rowY;
-        if (plain)
-            row = field.RowAxis(static_cast<float>(y));
-    }
-
-    // GetValue at (x, y) of the current row.
-    float At(int x) const
-    {
-        if (plain)
-            return field.Clamped(columns[static_cast<std::size_t>(x - left)], row);
-        const int point[2] = {x, y};
-        return field.GetValue(point);
-    }
-
-private:
-    const NoiseField<float>& field;
-    int left;
-    bool plain;
-    std::vector<NoiseField<float>::Axis> columns;
-    NoiseField<float>::Axis row{};
-    int y = 0;
-};
-
 // Where the pixels of a row surely lie inside the outline's clear centre, however far the
 // distortion fields move them: there the mask is 0 and the pixel stays as it was, so the
 // fields need not be evaluated. A plain noise field never moves a pixel by more than its
@@ -277,25 +238,37 @@ private:
     double reachY;
 };
 
-// Where pixel (x, y) lies from the outline's centre, before any rotation.
-struct Position
-{
-    float centerX;
-    float centerY;
-};
-
-// The outline offsets (u, v) of a pixel dx and dy from the centre.
+// The outline offsets (u, v) of a pixel.
 struct Offsets
 {
     float u;
     float v;
 };
 
-Offsets OffsetsAt(const EdgeFalloffParams& params, const Falloff& falloff, float dx, float dy)
+// Where the outline lies and how it turns: a pixel's offsets from its (moved) position.
+// Held by value, so that loops over many pixels keep it in registers.
+struct Outline
 {
-    return {std::fabs((params.rotationCos * dy + params.rotationSin * dx) * falloff.ky),
-            std::fabs((params.rotationCos * dx - params.rotationSin * dy) * falloff.kx)};
-}
+    float centerX;
+    float centerY;
+    float rotationCos;
+    float rotationSin;
+    float kx;
+    float ky;
+
+    Outline(const EdgeFalloffParams& params, const Falloff& falloff)
+        : centerX(static_cast<float>(params.centerX)), centerY(static_cast<float>(params.centerY)),
+          rotationCos(params.rotationCos), rotationSin(params.rotationSin), kx(falloff.kx), ky(falloff.ky)
+    {}
+
+    Offsets At(float px, float py) const
+    {
+        const float dx = px - centerX;
+        const float dy = py - centerY;
+        return {std::fabs((rotationCos * dy + rotationSin * dx) * ky),
+                std::fabs((rotationCos * dx - rotationSin * dy) * kx)};
+    }
+};
 
 // The columns of a row that the falloff visits: those outside its clear centre, in up to
 // two runs [from, to).
@@ -325,23 +298,20 @@ RowSpans OutsideClearCentre(const IntRect& bounds, int centerX, int clear)
 class StraightOffsets
 {
 public:
-    StraightOffsets(const EdgeFalloffParams& params, const Falloff& falloff, const Position& centre,
-                    const IntRect& bounds)
-        : params(params), falloff(falloff), centre(centre), left(bounds.left)
+    StraightOffsets(const Outline& outline, float exponent, const IntRect& bounds)
+        : outline(outline), exponent(exponent), left(bounds.left)
     {
         const std::size_t width = static_cast<std::size_t>(bounds.Width());
         columns.reserve(width);
-        const float dy = static_cast<float>(bounds.top) - centre.centerY;
         for (int x = bounds.left; x < bounds.right; ++x)
-            columns.push_back(OffsetsAt(params, falloff, static_cast<float>(x) - centre.centerX, dy).v);
+            columns.push_back(outline.At(static_cast<float>(x), static_cast<float>(bounds.top)).v);
         columnPowers.assign(width, 0.0f);
         columnPowerKnown.assign(width, 0);
     }
 
     void StartRow(int y, const RowSpans&)
     {
-        const float dx = static_cast<float>(left) - centre.centerX;
-        u = OffsetsAt(params, falloff, dx, static_cast<float>(y) - centre.centerY).u;
+        u = outline.At(static_cast<float>(left), static_cast<float>(y)).u;
         rowPower.reset();
     }
 
@@ -351,7 +321,7 @@ public:
     float PowerU(int)
     {
         if (!rowPower)
-            rowPower = std::pow(u, falloff.exponent);
+            rowPower = std::pow(u, exponent);
         return *rowPower;
     }
 
@@ -359,7 +329,7 @@ public:
     {
         const std::size_t column = Column(x);
         if (!columnPowerKnown[column]) {
-            columnPowers[column] = std::pow(columns[column], falloff.exponent);
+            columnPowers[column] = std::pow(columns[column], exponent);
             columnPowerKnown[column] = 1;
         }
         return columnPowers[column];
@@ -368,9 +338,8 @@ public:
 private:
     std::size_t Column(int x) const { return static_cast<std::size_t>(x - left); }
 
-    const EdgeFalloffParams& params;
-    const Falloff& falloff;
-    Position centre;
+    Outline outline;
+    float exponent;
     int left;
     std::vector<float> columns;
     std::vector<float> columnPowers;
@@ -379,51 +348,166 @@ private:
     std::optional<float> rowPower;
 };
 
+inline float LoadLanes(const float* values, float)
+{
+    return *values;
+}
+
+inline FloatLanes LoadLanes(const float* values, FloatLanes)
+{
+    FloatLanes lanes;
+    std::memcpy(&lanes, values, sizeof(lanes));
+    return lanes;
+}
+
+inline void StoreLanes(float* values, float value)
+{
+    *values = value;
+}
+
+inline void StoreLanes(float* values, FloatLanes lanes)
+{
+    std::memcpy(values, &lanes, sizeof(lanes));
+}
+
+// A distortion field's values over the tile, row by row. A field of exactly the noise
+// class is evaluated from its column and row parts, each worked out once per tile column
+// and once per row, and LaneCount columns at a time where they share a lattice cell (the
+// same operations in every lane); a field of a derived class keeps its own GetValue.
+class FieldRows
+{
+public:
+    FieldRows(const NoiseField<float>& field, const IntRect& bounds)
+        : field(field), left(bounds.left), plain(typeid(field) == typeid(NoiseField<float>))
+    {
+        if (!plain)
+            return;
+        for (int x = bounds.left; x < bounds.right; ++x) {
+            const NoiseField<float>::Axis axis = field.ColumnAxis(static_cast<float>(x));
+            lines0.push_back(axis.line0);
+            lines1.push_back(axis.line1);
+            offsets0.push_back(axis.offset0);
+            offsets1.push_back(axis.offset1);
+            fades.push_back(axis.fade);
+        }
+        // Where each column's cell ends, found from the right.
+        cellEnds.resize(lines0.size());
+        for (std::size_t i = lines0.size(); i-- > 0;) {
+            const std::size_t next = i + 1;
+            const bool sameCell = next < lines0.size() && lines0[next] == lines0[i] && lines1[next] == lines1[i];
+            cellEnds[i] = sameCell ? cellEnds[next] : next;
+        }
+    }
+
+    // values[x - left] = GetValue at (x, y) for the columns x of span.
+    void Fill(int y, const Span& span, float* values) const
+    {
+        if (!plain) {
+            for (int x = span.from; x < span.to; ++x) {
+                const int point[2] = {x, y};
+                values[Column(x)] = field.GetValue(point);
+            }
+            return;
+        }
+        if (span.from >= span.to)
+            return;
+        const NoiseField<float>::Axis row = field.RowAxis(static_cast<float>(y));
+        const std::size_t end = Column(span.to);
+        for (std::size_t i = Column(span.from); i < end;) {
+            const NoiseField<float>::Axis column{lines0[i], lines1[i], 0.0f, 0.0f, 0.0f};
+            const NoiseField<float>::Corners corners = field.CornersOf(column, row);
+            const std::size_t cellEnd = std::min(cellEnds[i], end);
+            for (; i + LaneCount <= cellEnd; i += LaneCount)
+                StoreLanes(values + i, ValueOf(corners, row, i, FloatLanes{}));
+            for (; i < cellEnd; ++i)
+                values[i] = ValueOf(corners, row, i, 0.0f);
+        }
+    }
+
+private:
+    std::size_t Column(int x) const { return static_cast<std::size_t>(x - left); }
+
+    // The clamped noise at the columns from i on, one per lane of Floats.
+    template <typename Floats>
+    Floats ValueOf(const NoiseField<float>::Corners& corners, const NoiseField<float>::Axis& row, std::size_t i,
+                   Floats lanes) const
+    {
+        const Floats noise = NoiseField<float>::Blend(corners, LoadLanes(&offsets0[i], lanes),
+                                                      LoadLanes(&offsets1[i], lanes), LoadLanes(&fades[i], lanes), row);
+        const float amplitude = field.Amplitude();
+        return Clamp(noise, -amplitude, amplitude);
+    }
+
+    const NoiseField<float>& field;
+    int left;
+    bool plain;
+    std::vector<int> lines0;
+    std::vector<int> lines1;
+    std::vector<float> offsets0;
+    std::vector<float> offsets1;
+    std::vector<float> fades;
+    std::vector<std::size_t> cellEnds;
+};
+
 // With distortion or rotation, every pixel has offsets of its own: a row's are worked out
 // in one pass over its visited columns, so the fields' evaluation runs without the calls
 // of the powers in between, and the powers are taken per pixel where the mask needs them.
 class PixelOffsets
 {
 public:
-    PixelOffsets(const EdgeFalloffParams& params, const Falloff& falloff, const Position& centre,
-                 const IntRect& bounds, NoiseField<float>& distortX, NoiseField<float>& distortY)
-        : params(params), falloff(falloff), centre(centre), left(bounds.left),
+    PixelOffsets(const Outline& outline, float exponent, const IntRect& bounds, NoiseField<float>& distortX,
+                 NoiseField<float>& distortY)
+        : outline(outline), exponent(exponent), left(bounds.left),
           // A field of amplitude 0 only ever answers 0 (or -0), which moves no position:
-          // the usual undistorted vignette skips evaluating it, with the same result.
+          // the usual undistorted vignette skips evaluating it, with the same result. Its
+          // shifts stay +0, and adding +0 to a whole number changes no bit.
           distortedX(distortX.Amplitude() != 0.0f), distortedY(distortY.Amplitude() != 0.0f),
-          shiftX(distortX, distortedX ? bounds : IntRect()), shiftY(distortY, distortedY ? bounds : IntRect()),
-          row(static_cast<std::size_t>(bounds.Width()))
-    {}
+          fieldX(distortX, distortedX ? bounds : IntRect()), fieldY(distortY, distortedY ? bounds : IntRect())
+    {
+        const std::size_t width = static_cast<std::size_t>(bounds.Width());
+        shiftsX.assign(width, 0.0f);
+        shiftsY.assign(width, 0.0f);
+        us.resize(width);
+        vs.resize(width);
+    }
 
     void StartRow(int y, const RowSpans& spans)
     {
-        shiftX.StartRow(y);
-        shiftY.StartRow(y);
-        for (const Span& span : spans)
+        const Outline frame = outline;
+        for (const Span& span : spans) {
+            if (distortedX)
+                fieldX.Fill(y, span, shiftsX.data());
+            if (distortedY)
+                fieldY.Fill(y, span, shiftsY.data());
             for (int x = span.from; x < span.to; ++x) {
-                const float px = distortedX ? static_cast<float>(x) + shiftX.At(x) : static_cast<float>(x);
-                const float py = distortedY ? static_cast<float>(y) + shiftY.At(x) : static_cast<float>(y);
-                row[Column(x)] = OffsetsAt(params, falloff, px - centre.centerX, py - centre.centerY);
+                const std::size_t i = Column(x);
+                const Offsets offsets =
+                    frame.At(static_cast<float>(x) + shiftsX[i], static_cast<float>(y) + shiftsY[i]);
+                us[i] = offsets.u;
+                vs[i] = offsets.v;
             }
+        }
     }
 
-    float U(int x) const { return row[Column(x)].u; }
-    float V(int x) const { return row[Column(x)].v; }
-    float PowerU(int x) const { return std::pow(U(x), falloff.exponent); }
-    float PowerV(int x) const { return std::pow(V(x), falloff.exponent); }
+    float U(int x) const { return us[Column(x)]; }
+    float V(int x) const { return vs[Column(x)]; }
+    float PowerU(int x) const { return std::pow(U(x), exponent); }
+    float PowerV(int x) const { return std::pow(V(x), exponent); }
 
 private:
     std::size_t Column(int x) const { return static_cast<std::size_t>(x - left); }
 
-    const EdgeFalloffParams& params;
-    const Falloff& falloff;
-    Position centre;
+    Outline outline;
+    float exponent;
     int left;
     bool distortedX;
     bool distortedY;
-    FieldRows shiftX;
-    FieldRows shiftY;
-    std::vector<Offsets> row;
+    FieldRows fieldX;
+    FieldRows fieldY;
+    std::vector<float> shiftsX;
+    std::vector<float> shiftsY;
+    std::vector<float> us;
+    std::vector<float> vs;
 };
 
 // What every row of one call shares.
@@ -485,7 +569,6 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
 {
     const Falloff falloff = Prepare(params, outputRect);
     const IntRect bounds = tile.Bounds();
-    const Position centre{static_cast<float>(params.centerX), static_cast<float>(params.centerY)};
     const bool distortedX = distortX.Amplitude() != 0.0f;
     const bool distortedY = distortY.Amplitude() != 0.0f;
     // Only plain fields promise to stay within their amplitude, and only a finite strength
@@ -498,11 +581,12 @@ void ApplyEdgeFalloff(Image<float>& tile, const IntRect& outputRect, NoiseField<
     const RowPass pass{falloff, darken,
                        plainFields && std::isfinite(falloff.strength) ? &clearCentre : nullptr, params.centerX,
                        std::max(std::abs(bounds.left - params.centerX), std::abs(bounds.right - 1 - params.centerX))};
+    const Outline outline(params, falloff);
     if (!distortedX && !distortedY && params.rotationSin == 0.0f) {
-        StraightOffsets offsets(params, falloff, centre, bounds);
+        StraightOffsets offsets(outline, falloff.exponent, bounds);
         FalloffRows(tile, pass, offsets, progress, abort);
     } else {
-        PixelOffsets offsets(params, falloff, centre, bounds, distortX, distortY);
+        PixelOffsets offsets(outline, falloff.exponent, bounds, distortX, distortY);
         FalloffRows(tile, pass, offsets, progress, abort);
     }
 }
