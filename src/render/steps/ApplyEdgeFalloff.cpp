@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <optional>
 #include <typeinfo>
 #include <vector>
@@ -347,28 +346,6 @@ private:
     float u = 0.0f;
     std::optional<float> rowPower;
 };
-
-inline float LoadLanes(const float* values, float)
-{
-    return *values;
-}
-
-inline FloatLanes LoadLanes(const float* values, FloatLanes)
-{
-    FloatLanes lanes;
-    std::memcpy(&lanes, values, sizeof(lanes));
-    return lanes;
-}
-
-inline void StoreLanes(float* values, float value)
-{
-    *values = value;
-}
-
-inline void StoreLanes(float* values, FloatLanes lanes)
-{
-    std::memcpy(values, &lanes, sizeof(lanes));
-}
 
 // A distortion field's values over the tile, row by row. A field of exactly the noise
 // class is evaluated from its column and row parts, each worked out once per tile column

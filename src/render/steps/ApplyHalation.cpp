@@ -1,7 +1,6 @@
 #include "render/steps/ApplyHalation.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
@@ -18,40 +17,6 @@ namespace {
 bool RowsAreRuns(const Image<float>& image, int channels)
 {
     return channels == image.layout.totalChannels && image.pixelStride == channels;
-}
-
-inline float LoadSamples(const float* samples, float)
-{
-    return *samples;
-}
-
-inline FloatLanes LoadSamples(const float* samples, FloatLanes)
-{
-    FloatLanes lanes;
-    std::memcpy(&lanes, samples, sizeof(lanes));
-    return lanes;
-}
-
-inline void StoreSamples(float* samples, float value)
-{
-    *samples = value;
-}
-
-inline void StoreSamples(float* samples, FloatLanes lanes)
-{
-    std::memcpy(samples, &lanes, sizeof(lanes));
-}
-
-// Calls apply(i, lanes) along a run of count samples: LaneCount at a time with lanes a
-// FloatLanes, the rest one by one with lanes a float.
-template <typename Apply>
-void AlongRun(int count, Apply&& apply)
-{
-    int i = 0;
-    for (; i + LaneCount <= count; i += LaneCount)
-        apply(i, FloatLanes{});
-    for (; i < count; ++i)
-        apply(i, 0.0f);
 }
 
 // What the glow reads of the parameters, once per call.
@@ -91,7 +56,7 @@ void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress,
             const int count = band.Bounds().Width() * channels;
             ForEachRow(band, nullptr, nullptr, [&](float* row, int) {
                 AlongRun(count, [&](int i, auto lanes) {
-                    StoreSamples(row + i, HalationHighlight(LoadSamples(row + i, lanes), threshold));
+                    StoreLanes(row + i, HalationHighlight(LoadLanes(row + i, lanes), threshold));
                 });
             });
             return;
@@ -110,8 +75,8 @@ void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress,
             ForEachRow(band, context.abortTester, nullptr, [&](float* row, int y) {
                 const float* light = glow.PixelAddress(left, y);
                 AlongRun(count, [&](int i, auto lanes) {
-                    const auto colour = LoadSamples(row + i, lanes);
-                    StoreSamples(row + i, ScreenGlow(colour, LoadSamples(light + i, lanes), opacity));
+                    const auto colour = LoadLanes(row + i, lanes);
+                    StoreLanes(row + i, ScreenGlow(colour, LoadLanes(light + i, lanes), opacity));
                 });
             });
             return;

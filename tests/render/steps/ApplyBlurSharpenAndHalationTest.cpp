@@ -163,6 +163,25 @@ TEST(ApplyBlurSharpenAndHalation, LensConfinesTheBlurToTheEdges)
     // 1 - q = 0.4: between the two pixels around it.
     EXPECT_LT(lens100(81, 50), 0.4f);
     EXPECT_GT(lens100(82, 50), 0.4f);
+
+    // Four pixels at a time, every lane gets the one-pixel mask's bits, on both sides of
+    // the centre and where the clamps hold.
+    for (const int lens : {0, 30, 100}) {
+        const LensBlurMask mask(lens, square);
+        const float fy = mask.RowOffset(13);
+        for (int x = -2; x < 103; x += LaneCount) {
+            FloatLanes fx;
+            for (int k = 0; k < LaneCount; ++k)
+                fx[k] = mask.ColumnOffset(x + k);
+            const FloatLanes shares = mask.At(fx, Splat<FloatLanes>(fy));
+            for (int k = 0; k < LaneCount; ++k) {
+                const float expected = mask(x + k, 13);
+                const float actual = shares[k];
+                EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(float)), 0)
+                    << "lens " << lens << " at " << x + k << ": " << actual << " instead of " << expected;
+            }
+        }
+    }
 }
 
 TEST(ApplyBlurSharpenAndHalation, OnlyChannelsAboveTheThresholdGlow)
