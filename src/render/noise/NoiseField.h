@@ -52,6 +52,24 @@ public:
     Axis ColumnAxis(float x) const { return AxisAt(x * frequencyX, periodX); }
     Axis RowAxis(float y) const { return AxisAt(y * frequencyY, periodY); }
 
+    // The gradient entries of the four corners of the cell between column's and row's
+    // lattice lines, (x0, y0), (x1, y0), (x0, y1) and (x1, y1): each a value doubled, then
+    // the gradient's two components.
+    struct Corners
+    {
+        const float* c00;
+        const float* c10;
+        const float* c01;
+        const float* c11;
+    };
+    Corners CornersOf(const Axis& column, const Axis& row) const;
+
+    // The noise in a cell from its corners, the column's offsets and fade and the row's.
+    // Floats is float for one point, or FloatLanes for points of one row that share a cell
+    // (one column per lane, the same operations in each).
+    template <typename Floats>
+    static Floats Blend(const Corners& corners, Floats offset0, Floats offset1, Floats fade, const Axis& row);
+
     // The non-virtual evaluation behind the four operations, for per-pixel loops.
     float Raw(const Axis& column, const Axis& row) const;
     float Raw(float x, float y) const { return Raw(ColumnAxis(x), RowAxis(y)); }
@@ -110,28 +128,36 @@ inline NoiseField<float>::Axis NoiseField<float>::AxisAt(float scaled, int perio
     return axis;
 }
 
-inline float NoiseField<float>::Raw(const Axis& column, const Axis& row) const
+inline NoiseField<float>::Corners NoiseField<float>::CornersOf(const Axis& column, const Axis& row) const
 {
     // The masks keep negative lattice coordinates inside the tables.
     const int a = permutation[column.line0 & (HashSize - 1)];
     const int b = permutation[column.line1 & (HashSize - 1)];
     const int y0 = row.line0 & (HashSize - 1);
     const int y1 = row.line1 & (HashSize - 1);
-    const int h00 = gradientIndex[a ^ y0];
-    const int h10 = gradientIndex[b ^ y0];
-    const int h01 = gradientIndex[a ^ y1];
-    const int h11 = gradientIndex[b ^ y1];
     const float* g = gradients.data();
-    const float dx0 = column.offset0;
-    const float dx1 = column.offset1;
+    return {g + gradientIndex[a ^ y0], g + gradientIndex[b ^ y0], g + gradientIndex[a ^ y1],
+            g + gradientIndex[b ^ y1]};
+}
+
+template <typename Floats>
+Floats NoiseField<float>::Blend(const Corners& corners, Floats offset0, Floats offset1, Floats fade, const Axis& row)
+{
+    const Floats dx0 = offset0;
+    const Floats dx1 = offset1;
     const float dy0 = row.offset0;
     const float dy1 = row.offset1;
-    const float u = column.fade;
+    const Floats u = fade;
     const float v = row.fade;
     // A corner's value is half its first entry, its gradient the next two.
-    const float c00 = 0.5f * g[h00] + dx0 * g[h00 + 1] + dy0 * g[h00 + 2];
-    const float c10 = 0.5f * g[h10] + dx1 * g[h10 + 1] + dy0 * g[h10 + 2];
-    const float c01 = 0.5f * g[h01] + dx0 * g[h01 + 1] + dy1 * g[h01 + 2];
-    const float c11 = 0.5f * g[h11] + dx1 * g[h11 + 1] + dy1 * g[h11 + 2];
+    const Floats c00 = 0.5f * corners.c00[0] + dx0 * corners.c00[1] + dy0 * corners.c00[2];
+    const Floats c10 = 0.5f * corners.c10[0] + dx1 * corners.c10[1] + dy0 * corners.c10[2];
+    const Floats c01 = 0.5f * corners.c01[0] + dx0 * corners.c01[1] + dy1 * corners.c01[2];
+    const Floats c11 = 0.5f * corners.c11[0] + dx1 * corners.c11[1] + dy1 * corners.c11[2];
     return (1.0f - u) * (1.0f - v) * c00 + u * (1.0f - v) * c10 + (1.0f - u) * v * c01 + u * v * c11;
+}
+
+inline float NoiseField<float>::Raw(const Axis& column, const Axis& row) const
+{
+    return Blend(CornersOf(column, row), column.offset0, column.offset1, column.fade, row);
 }

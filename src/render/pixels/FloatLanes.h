@@ -1,5 +1,12 @@
 #pragma once
 
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
 // Several neighbouring pixels worked on side by side, one per lane of a GCC vector. Every
 // lane goes through exactly the operations, in the same order and precision, that one
 // pixel goes through alone (element-wise IEEE arithmetic, never contracted), so a kernel
@@ -90,4 +97,58 @@ inline bool AllLanes(IntLanes condition)
 inline bool AreUniform(IntLanes a, IntLanes b)
 {
     return AllLanes((a == a[0]) & (b == b[0]));
+}
+
+inline float SquareRoot(float v)
+{
+    return std::sqrt(v);
+}
+
+// The square root, correctly rounded as the scalar std::sqrt is, lane by lane.
+inline FloatLanes SquareRoot(FloatLanes v)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static_assert(LaneCount == 4, "one SSE register");
+    return reinterpret_cast<FloatLanes>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+#else
+    for (int k = 0; k < LaneCount; ++k)
+        v[k] = __builtin_sqrtf(v[k]);
+    return v;
+#endif
+}
+
+// Loading and storing samples one at a time (a float) or LaneCount at a time, from
+// anywhere in memory; the second argument only picks which.
+inline float LoadLanes(const float* samples, float)
+{
+    return *samples;
+}
+
+inline FloatLanes LoadLanes(const float* samples, FloatLanes)
+{
+    FloatLanes lanes;
+    std::memcpy(&lanes, samples, sizeof(lanes));
+    return lanes;
+}
+
+inline void StoreLanes(float* samples, float value)
+{
+    *samples = value;
+}
+
+inline void StoreLanes(float* samples, FloatLanes lanes)
+{
+    std::memcpy(samples, &lanes, sizeof(lanes));
+}
+
+// Calls apply(i, lanes) along a run of count samples: LaneCount at a time with lanes a
+// FloatLanes, the rest one by one with lanes a float.
+template <typename Apply>
+void AlongRun(int count, Apply&& apply)
+{
+    int i = 0;
+    for (; i + LaneCount <= count; i += LaneCount)
+        apply(i, FloatLanes{});
+    for (; i < count; ++i)
+        apply(i, 0.0f);
 }

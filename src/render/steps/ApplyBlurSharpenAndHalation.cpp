@@ -83,18 +83,23 @@ void BlurThroughLens(const RenderContext<T>& context, const OpticsSettings& sett
     std::vector<float> columnOffsets(static_cast<std::size_t>(bounds.Width()));
     for (int x = bounds.left; x < bounds.right; ++x)
         columnOffsets[static_cast<std::size_t>(x - bounds.left)] = mask.ColumnOffset(x);
-    // Every pixel is blended by itself: idle pool threads take bands of them.
+    // Every pixel is blended by itself: idle pool threads take bands of them. A row's
+    // shares are worked out first, LaneCount pixels at a time.
+    const int width = bounds.Width();
     RunOnStrips(work, TileTaskBands(), [&](Image<float>& band) {
-        float rowOffset = 0.0f;
-        int offsetRow = band.Bounds().top - 1;
-        ForEachPixel(band, context.abortTester, nullptr, [&](float* colour, int x, int y) {
-            if (y != offsetRow) {
-                rowOffset = mask.RowOffset(y);
-                offsetRow = y;
-            }
+        std::vector<float> shares(static_cast<std::size_t>(width));
+        ForEachRow(band, context.abortTester, nullptr, [&](float* colour, int y) {
+            const float rowOffset = mask.RowOffset(y);
+            AlongRun(width, [&](int i, auto lanes) {
+                using Floats = decltype(lanes);
+                StoreLanes(&shares[static_cast<std::size_t>(i)],
+                           mask.At(LoadLanes(&columnOffsets[static_cast<std::size_t>(i)], lanes),
+                                   Splat<Floats>(rowOffset)));
+            });
             float* pixel = colour - colourOffset;
-            const float share = mask.At(columnOffsets[static_cast<std::size_t>(x - bounds.left)], rowOffset);
-            BlendPixels(share * strength, pixel, blurred.PixelAddress(x, y), pixel, samples);
+            const float* blurredPixel = blurred.PixelAddress(bounds.left, y);
+            for (int i = 0; i < width; ++i, pixel += band.pixelStride, blurredPixel += blurred.pixelStride)
+                BlendPixels(shares[static_cast<std::size_t>(i)] * strength, pixel, blurredPixel, pixel, samples);
         });
     });
 }

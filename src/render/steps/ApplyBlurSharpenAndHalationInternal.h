@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "imaging/IntRect.h"
+#include "render/pixels/FloatLanes.h"
 
 // The lens blur's arithmetic, apart from the step so that tests can check it.
 
@@ -45,13 +46,16 @@ public:
     {
         return unit >= 1 ? (static_cast<float>(y) - centreY) / static_cast<float>(unit) : 0.0f;
     }
-    float At(float fx, float fy) const
+    // Floats is float for one pixel, or FloatLanes for pixels side by side (the same
+    // operations in every lane).
+    template <typename Floats>
+    Floats At(Floats fx, Floats fy) const
     {
         if (lens == 0)
-            return 1.0f;
-        float m = std::clamp(std::sqrt(fx * fx + fy * fy) * 1.4142135f + offset, 0.0f, 1.0f);
+            return Splat<Floats>(1.0f);
+        Floats m = Clamp(SquareRoot(fx * fx + fy * fy) * 1.4142135f + offset, 0.0f, 1.0f);
         if (!identityCurve)
-            m = std::clamp(k / ((1.0f - c) - m) + c, 0.0f, 1.0f);
+            m = Clamp(k / ((1.0f - c) - m) + c, 0.0f, 1.0f);
         return m;
     }
 

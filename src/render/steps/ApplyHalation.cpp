@@ -12,6 +12,13 @@
 
 namespace {
 
+// Whether every sample of image's rows is one the glow works on, the pixels side by side:
+// then a row is one run of samples, taken LaneCount at a time.
+bool RowsAreRuns(const Image<float>& image, int channels)
+{
+    return channels == image.layout.totalChannels && image.pixelStride == channels;
+}
+
 // What the glow reads of the parameters, once per call.
 struct HalationSettings
 {
@@ -45,21 +52,39 @@ void GlowChannels(const RenderContext<T>& context, ProgressUpdateSink* progress,
     if (!glowHoldsPicture)
         CopyOnBands(glow, work, work.Bounds());
     RunOnStrips(glow, TileTaskBands(), [&](Image<float>& band) {
+        if (RowsAreRuns(band, channels)) {
+            const int count = band.Bounds().Width() * channels;
+            ForEachRow(band, nullptr, nullptr, [&](float* row, int) {
+                AlongRun(count, [&](int i, auto lanes) {
+                    StoreLanes(row + i, HalationHighlight(LoadLanes(row + i, lanes), threshold));
+                });
+            });
+            return;
+        }
         ForEachPixel(band, nullptr, nullptr, [&](float* colour, int, int) {
             for (int channel = 0; channel < channels; ++channel)
                 colour[channel] = HalationHighlight(colour[channel], threshold);
         });
     });
     RecursiveGaussianBlur(glow, sigma, context.abortTester, true, progress, 0.0, 1.0);
-    // Screen the glow in: it brightens without ever passing white.
     const int colourOffset = work.layout.FirstColourIndex();
     RunOnStrips(work, TileTaskBands(), [&](Image<float>& band) {
+        if (RowsAreRuns(band, channels) && RowsAreRuns(glow, channels)) {
+            const int left = band.Bounds().left;
+            const int count = band.Bounds().Width() * channels;
+            ForEachRow(band, context.abortTester, nullptr, [&](float* row, int y) {
+                const float* light = glow.PixelAddress(left, y);
+                AlongRun(count, [&](int i, auto lanes) {
+                    const auto colour = LoadLanes(row + i, lanes);
+                    StoreLanes(row + i, ScreenGlow(colour, LoadLanes(light + i, lanes), opacity));
+                });
+            });
+            return;
+        }
         ForEachPixel(band, context.abortTester, nullptr, [&](float* colour, int x, int y) {
             const float* light = glow.PixelAddress(x, y) + colourOffset;
-            for (int channel = 0; channel < channels; ++channel) {
-                const float g = std::clamp(light[channel] * opacity, 0.0f, 1.0f);
-                colour[channel] = colour[channel] + (1.0f - colour[channel]) * g;
-            }
+            for (int channel = 0; channel < channels; ++channel)
+                colour[channel] = ScreenGlow(colour[channel], light[channel], opacity);
         });
     });
 }

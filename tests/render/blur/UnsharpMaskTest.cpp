@@ -50,6 +50,7 @@ TEST(UnsharpMaskTest, NeutralSettingsAndHighThresholdsLeaveTheSource)
         {"no amount, brightness", 0.0, 0.0, true},
         // Differences up to 0.6 stay far below a threshold of 1 minus the soft band.
         {"threshold 1", 2.5, 1.0, false},
+        {"threshold 1, brightness", 2.5, 1.0, true},
     };
     for (const auto& c : cases) {
         const Sharpening s(c.amount, c.threshold, c.luminanceOnly);

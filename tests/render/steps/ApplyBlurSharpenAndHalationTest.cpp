@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 
 #include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
@@ -68,6 +71,24 @@ TEST(ApplyBlurSharpenAndHalation, WorkedStrengthsAndGlow)
                  {1.0f, 1.0f, 0.0f}}; // a threshold of 1 lets nothing glow
     for (const auto& c : glows)
         EXPECT_NEAR(HalationHighlight(c.v, c.threshold), c.glow, 1e-6f) << c.v << " over " << c.threshold;
+
+    // Four samples at a time, every lane gets the one-sample ramp's bits: at and around the
+    // threshold and white, below black, a negative zero and a not-a-number.
+    const float samples[] = {
+        0.6f, std::nextafter(0.6f, 1.0f), 0.8f, 1.0f, std::nextafter(1.0f, 2.0f), 1.3f, -0.5f, -0.0f, NAN, 0.9999f};
+    for (const float threshold : {0.6f, 0.0f, 1.0f})
+        for (std::size_t first = 0; first + LaneCount <= std::size(samples); ++first) {
+            FloatLanes lanes;
+            for (int k = 0; k < LaneCount; ++k)
+                lanes[k] = samples[first + static_cast<std::size_t>(k)];
+            const FloatLanes ramp = HalationHighlight(lanes, threshold);
+            for (int k = 0; k < LaneCount; ++k) {
+                const float expected = HalationHighlight(lanes[k], threshold);
+                const float actual = ramp[k];
+                EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(float)), 0)
+                    << lanes[k] << " over " << threshold << ": " << actual << " instead of " << expected;
+            }
+        }
 }
 
 TEST(ApplyBlurSharpenAndHalation, SwitchesDecideWhetherThePictureChanges)
@@ -142,6 +163,25 @@ TEST(ApplyBlurSharpenAndHalation, LensConfinesTheBlurToTheEdges)
     // 1 - q = 0.4: between the two pixels around it.
     EXPECT_LT(lens100(81, 50), 0.4f);
     EXPECT_GT(lens100(82, 50), 0.4f);
+
+    // Four pixels at a time, every lane gets the one-pixel mask's bits, on both sides of
+    // the centre and where the clamps hold.
+    for (const int lens : {0, 30, 100}) {
+        const LensBlurMask mask(lens, square);
+        const float fy = mask.RowOffset(13);
+        for (int x = -2; x < 103; x += LaneCount) {
+            FloatLanes fx;
+            for (int k = 0; k < LaneCount; ++k)
+                fx[k] = mask.ColumnOffset(x + k);
+            const FloatLanes shares = mask.At(fx, Splat<FloatLanes>(fy));
+            for (int k = 0; k < LaneCount; ++k) {
+                const float expected = mask(x + k, 13);
+                const float actual = shares[k];
+                EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(float)), 0)
+                    << "lens " << lens << " at " << x + k << ": " << actual << " instead of " << expected;
+            }
+        }
+    }
 }
 
 TEST(ApplyBlurSharpenAndHalation, OnlyChannelsAboveTheThresholdGlow)

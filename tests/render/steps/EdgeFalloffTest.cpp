@@ -223,53 +223,59 @@ TEST(EdgeFalloffTest, EveryPixelGetsTheFullFormulasValue)
     const auto sample = [](int x, int y) {
         return (x * 5 + y) % 97 == 0 ? -0.25f : static_cast<float>((x * 7 + y * 3) % 256) / 255.0f;
     };
-    for (const Shape& shape : shapes) {
-        Image<float> tile(Rgb, image);
-        for (int y = image.top; y < image.bottom; ++y)
-            for (int x = image.left; x < image.right; ++x)
-                for (int c = 0; c < 3; ++c)
-                    tile.PixelAddress(x, y)[c] = sample(x + c, y);
-        NoiseField<float> distortX = Field(1, shape.distortion, 40.0f);
-        NoiseField<float> distortY = Field(2, shape.distortion, 40.0f);
-        FixedAbortTester abort;
-        const EdgeFalloffParams params = Outline(image, shape.amount, shape.squareness, shape.feather);
-        ApplyEdgeFalloff(tile, image, distortX, distortY, params, nullptr, &abort);
+    // The whole image, and a tile off its corner that holds the centre and reaches one edge.
+    const IntRect tiles[] = {image, IntRect(61, 98, 397, 223)};
+    for (const Shape& shape : shapes)
+        for (const IntRect& window : tiles) {
+            Image<float> tile(Rgb, window);
+            for (int y = window.top; y < window.bottom; ++y)
+                for (int x = window.left; x < window.right; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        tile.PixelAddress(x, y)[c] = sample(x + c, y);
+            NoiseField<float> distortX = Field(1, shape.distortion, 40.0f);
+            NoiseField<float> distortY = Field(2, shape.distortion, 40.0f);
+            FixedAbortTester abort;
+            const EdgeFalloffParams params = Outline(image, shape.amount, shape.squareness, shape.feather);
+            ApplyEdgeFalloff(tile, image, distortX, distortY, params, nullptr, &abort);
 
-        const float f = std::max(shape.feather, 1e-7f) * 0.98f + 0.02f;
-        const float n = 2.0f + 6.0f * std::clamp(-shape.squareness, 0.0f, 1.0f);
-        const float k = shape.amount < 0.0f ? -shape.amount : std::pow(shape.amount, 2.2f);
-        int mismatches = 0;
-        for (int y = image.top; y < image.bottom; ++y)
-            for (int x = image.left; x < image.right; ++x) {
-                const float px = static_cast<float>(x) + distortX.Clamped(static_cast<float>(x), static_cast<float>(y));
-                const float py = static_cast<float>(y) + distortY.Clamped(static_cast<float>(x), static_cast<float>(y));
-                const float u = std::fabs((py - static_cast<float>(params.centerY)) * params.scaleY);
-                const float v = std::fabs((px - static_cast<float>(params.centerX)) * params.scaleX);
-                const float r = std::pow(std::pow(u, n) + std::pow(v, n), 1.0f / n);
-                float mask = 1.0f;
-                if (r < 1.0f - f) {
-                    mask = 0.0f;
-                } else if (r <= 1.0f + f) {
-                    const float t = (r - 1.0f + f) / (2.0f * f);
-                    mask = std::clamp(t * t * (3.0f - 2.0f * t), 0.0f, 1.0f);
+            const float f = std::max(shape.feather, 1e-7f) * 0.98f + 0.02f;
+            const float n = 2.0f + 6.0f * std::clamp(-shape.squareness, 0.0f, 1.0f);
+            const float k = shape.amount < 0.0f ? -shape.amount : std::pow(shape.amount, 2.2f);
+            int mismatches = 0;
+            for (int y = window.top; y < window.bottom; ++y)
+                for (int x = window.left; x < window.right; ++x) {
+                    const float fx = static_cast<float>(x);
+                    const float fy = static_cast<float>(y);
+                    const float px = fx + distortX.Clamped(fx, fy);
+                    const float py = fy + distortY.Clamped(fx, fy);
+                    const float u = std::fabs((py - static_cast<float>(params.centerY)) * params.scaleY);
+                    const float v = std::fabs((px - static_cast<float>(params.centerX)) * params.scaleX);
+                    const float r = std::pow(std::pow(u, n) + std::pow(v, n), 1.0f / n);
+                    float mask = 1.0f;
+                    if (r < 1.0f - f) {
+                        mask = 0.0f;
+                    } else if (r <= 1.0f + f) {
+                        const float t = (r - 1.0f + f) / (2.0f * f);
+                        mask = std::clamp(t * t * (3.0f - 2.0f * t), 0.0f, 1.0f);
+                    }
+                    const float w = 1.0f - k * mask;
+                    for (int c = 0; c < 3; ++c) {
+                        const float s = sample(x + c, y);
+                        const float root = std::pow(std::max(s, 0.0f), 1.0f / 2.2f);
+                        const float lifted = std::clamp(root + w - 1.0f, 0.0f, 1.0f);
+                        float expected = shape.amount < 0.0f ? (s - 1.0f) * w + 1.0f : std::pow(lifted, 2.2f);
+                        // Where the edge does not reach, the sample stays as it was.
+                        if (w == 1.0f)
+                            expected = s;
+                        const float actual = tile.PixelAddress(x, y)[c];
+                        if (std::memcmp(&actual, &expected, sizeof(float)) != 0 && ++mismatches <= 3)
+                            ADD_FAILURE() << "squareness " << shape.squareness << " at (" << x << ", " << y
+                                          << ") channel " << c << ": " << actual << " instead of " << expected;
+                    }
                 }
-                const float w = 1.0f - k * mask;
-                for (int c = 0; c < 3; ++c) {
-                    const float s = sample(x + c, y);
-                    const float lifted = std::clamp(std::pow(std::max(s, 0.0f), 1.0f / 2.2f) + w - 1.0f, 0.0f, 1.0f);
-                    float expected = shape.amount < 0.0f ? (s - 1.0f) * w + 1.0f : std::pow(lifted, 2.2f);
-                    // Where the edge does not reach, the sample stays as it was.
-                    if (w == 1.0f)
-                        expected = s;
-                    const float actual = tile.PixelAddress(x, y)[c];
-                    if (std::memcmp(&actual, &expected, sizeof(float)) != 0 && ++mismatches <= 3)
-                        ADD_FAILURE() << "squareness " << shape.squareness << " at (" << x << ", " << y << ") channel "
-                                      << c << ": " << actual << " instead of " << expected;
-                }
-            }
-        EXPECT_EQ(mismatches, 0) << "squareness " << shape.squareness << " feather " << shape.feather
-                                 << " distortion " << shape.distortion;
-    }
+            EXPECT_EQ(mismatches, 0) << "squareness " << shape.squareness << " feather " << shape.feather
+                                     << " distortion " << shape.distortion << " tile left " << window.left;
+        }
 }
 
 // A field derived from the noise field is asked through its own GetValue, not the base
