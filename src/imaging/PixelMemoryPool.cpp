@@ -4,15 +4,11 @@
 #include <atomic>
 #include <mutex>
 #include <new>
-#include <sys/mman.h>
 #include <vector>
 
 #include "platform/MappedBlockCache.h"
 
 namespace {
-
-// The kernel backs a mapping with whole 2 MiB pages only where it covers them whole.
-constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
 
 std::atomic<std::size_t> mappedBytes{0};
 
@@ -59,19 +55,12 @@ void* PixelMemoryPool::Acquire(std::size_t bytes, std::size_t& blockBytes)
         blockBytes = block.bytes;
         return block.address;
     }
-    // Pixels are written in long runs: whole 2 MiB pages cost one fault where small ones
-    // cost 512, so a block large enough for them starts on one and ends on one. Only
-    // advice: where the system has none to give, small pages serve.
-    std::size_t fresh = FreshBlockBytes(rounded);
-    if (fresh >= HugePageBytes)
-        fresh = (fresh + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
-    void* mapped = MappedBlockCache::Map(fresh, fresh >= HugePageBytes ? HugePageBytes : 0);
-    if (mapped == nullptr)
+    const MappedBlockCache::Block fresh = MappedBlockCache::MapForLongRuns(FreshBlockBytes(rounded));
+    if (fresh.address == nullptr)
         throw std::bad_alloc();
-    madvise(mapped, fresh, MADV_HUGEPAGE);
-    mappedBytes += fresh;
-    blockBytes = fresh;
-    return mapped;
+    mappedBytes += fresh.bytes;
+    blockBytes = fresh.bytes;
+    return fresh.address;
 }
 
 void PixelMemoryPool::Release(void* block, std::size_t blockBytes)

@@ -38,7 +38,7 @@ void* JpegWorkingMemory::Get(std::size_t bytes)
         return std::malloc(bytes);
     MappedBlockCache::Block block{nullptr, MappedBlockCache::PageRounded(bytes)};
     if (!Cache().TakeFitting(block.bytes, block)) {
-        block.address = MappedBlockCache::Map(block.bytes);
+        block = MappedBlockCache::MapForLongRuns(bytes);
         if (block.address == nullptr)
             return nullptr; // the library reports its own out-of-memory error
     }

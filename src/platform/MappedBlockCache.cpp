@@ -39,6 +39,20 @@ void* MappedBlockCache::Map(std::size_t bytes, std::size_t alignment)
     return reinterpret_cast<void*>(aligned);
 }
 
+MappedBlockCache::Block MappedBlockCache::MapForLongRuns(std::size_t bytes)
+{
+    Block block{nullptr, PageRounded(std::max<std::size_t>(bytes, 1))};
+    if (block.bytes < HugePageBytes) {
+        block.address = Map(block.bytes);
+        return block;
+    }
+    block.bytes = (block.bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+    block.address = Map(block.bytes, HugePageBytes);
+    if (block.address != nullptr)
+        madvise(block.address, block.bytes, MADV_HUGEPAGE);
+    return block;
+}
+
 bool MappedBlockCache::TakeFitting(std::size_t bytes, Block& taken)
 {
     const std::lock_guard<std::mutex> guard(lock);

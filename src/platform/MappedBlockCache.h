@@ -27,6 +27,13 @@ public:
     // A fresh block of bytes (page-rounded by the caller) that starts on a multiple of
     // alignment (a power of two; 0 for the page size); null when the system has none.
     static void* Map(std::size_t bytes, std::size_t alignment = 0);
+    // A fresh block for memory written in long runs (pixels, a decoder's coefficients): at
+    // least bytes, page-rounded, and, from one huge page up, whole huge pages on a huge
+    // page's boundary with the advice to back them so. Then one fault serves 2 MiB where
+    // small pages take 512. Only advice: where the system gives none, small pages serve.
+    // Address null when the system has no memory.
+    static Block MapForLongRuns(std::size_t bytes);
+    static constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
 
     // Takes the smallest kept block that holds bytes; one more than twice the size stays
     // for a larger request. False when none fits.
