@@ -44,7 +44,7 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
 
     // Steps that treat every pixel alone run on bands, so threads whose tasks are done can
     // help a slower one.
-    RunOnStrips(working, TileTaskBands(), [&](Image<float>& band) {
+    RunOnStrips(working, FineTileTaskBands(), [&](Image<float>& band) {
         ConvertToMonochrome(context, nullptr, band);
         ApplyVignette(context, nullptr, band);
         ApplyBlackAndWhitePushProcessing(context, nullptr, band);

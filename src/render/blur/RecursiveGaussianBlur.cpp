@@ -239,17 +239,21 @@ BandFilter BandFilterIn(RecursionVectors vectors)
 void FilterLines(BandFilter filterBand, const std::vector<Lines>& sets, const RecursiveGaussianParameters& coefficients,
                  int longestLine, int pad, bool extendEdges, AbortTester* abort, ProgressUpdateSink* progress, double to)
 {
-    const int setCount = static_cast<int>(sets.size());
     int groupsPerSet = 0;
     for (const Lines& lines : sets)
         groupsPerSet = std::max(groupsPerSet, (lines.count + Lanes - 1) / Lanes);
-    RunOnRowBands(IntRect(0, 0, 1, groupsPerSet * setCount), TileTaskBands(), [&](const IntRect& band) {
-        for (int group = band.top; group < band.bottom; ++group) {
-            const Lines& lines = sets[static_cast<std::size_t>(group % setCount)];
-            const int firstLine = group / setCount * Lanes;
-            const int endLine = std::min(lines.count, firstLine + Lanes);
-            if (firstLine < endLine)
-                filterBand(GroupBand{&lines, &coefficients, longestLine, pad, extendEdges, abort, firstLine, endLine});
+    // A band holds whole rows of groups: the same lines of every set. The sets of an
+    // interleaved image's rows share their cache lines, which two threads writing them at
+    // once would pass back and forth (that doubled the pass's time with thin bands).
+    RunOnRowBands(IntRect(0, 0, 1, groupsPerSet), TileTaskBands(), [&](const IntRect& band) {
+        for (int row = band.top; row < band.bottom; ++row) {
+            const int firstLine = row * Lanes;
+            for (const Lines& lines : sets) {
+                const int endLine = std::min(lines.count, firstLine + Lanes);
+                if (firstLine < endLine)
+                    filterBand(
+                        GroupBand{&lines, &coefficients, longestLine, pad, extendEdges, abort, firstLine, endLine});
+            }
         }
     });
     if (progress)

@@ -79,7 +79,7 @@ Image<float> ColorFilmMainRenderStageTask<T>::StartWorkingImage(
     Image<float> working(this->tile->layout, workingRect);
     // Every later step waits for the conversion and the per-pixel steps: all the pool's
     // threads share them.
-    RunOnStrips(working, TileTaskBands(), [&](Image<float>& band) {
+    RunOnStrips(working, FineTileTaskBands(), [&](Image<float>& band) {
         ConvertToFloat(*context.inputImage, band);
         perPixelSteps(band);
     });

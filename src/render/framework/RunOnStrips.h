@@ -19,6 +19,16 @@ inline int TileTaskBands()
     return 4 * std::max(QThread::idealThreadCount(), 1);
 }
 
+// Bands for per-pixel steps whose cost differs widely from row to row and which cost
+// little per band: four times as many as TileTaskBands. The edge falloff spends hundreds
+// of times as long on a row of the picture's edge band as on a row through its clear
+// centre, and a top tile's costly rows fall in its first, thickest bands; thin ones keep
+// one of them from holding up every other thread.
+inline int FineTileTaskBands()
+{
+    return 4 * TileTaskBands();
+}
+
 // Cuts bounds into count bands of whole rows (count at most its height), each lower band
 // thinner than the one above it: the first band is seven times as high as the last. Pool
 // threads take bands in order, so the last ones decide how long the others wait for the
