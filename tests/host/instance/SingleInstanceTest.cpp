@@ -277,10 +277,6 @@ TEST(SingleInstanceProcesses, AStartWithAPipeKeepsTheProgramAnswering)
     ASSERT_TRUE(program->waitForStarted(10000));
     QSharedMemory segment(SingleInstance::Key());
     ASSERT_TRUE(QTest::qWaitFor([&segment] { return segment.attach(QSharedMemory::ReadOnly); }, 20000));
-    // Once the window is up: the camera has taken what it was given by then.
-    QTest::qWait(3000);
-    SingleInstance later(SingleInstance::Key());
-    ASSERT_EQ(later.Claim({session.folders.filePath("later.jpg")}), SingleInstance::Role::HandedOver);
     const auto listEmptied = [&segment] {
         segment.lock();
         const bool empty =
@@ -288,6 +284,12 @@ TEST(SingleInstanceProcesses, AStartWithAPipeKeepsTheProgramAnswering)
         segment.unlock();
         return empty;
     };
+    // A first hand-over taken shows the window up and its start, the pipe among it, behind it.
+    SingleInstance first(SingleInstance::Key());
+    ASSERT_EQ(first.Claim({session.folders.filePath("first.jpg")}), SingleInstance::Role::HandedOver);
+    ASSERT_TRUE(QTest::qWaitFor(listEmptied, 20000)) << "the program never answered";
+    SingleInstance later(SingleInstance::Key());
+    ASSERT_EQ(later.Claim({session.folders.filePath("later.jpg")}), SingleInstance::Role::HandedOver);
     EXPECT_TRUE(QTest::qWaitFor(listEmptied, 20000)) << "the program no longer answers";
     segment.detach();
     program->kill();
