@@ -115,7 +115,7 @@ Image<float> ColorFilmMainRenderStageTask<T>::ViewOfTile(const Image<float>& wor
 }
 
 template <typename T>
-void ColorFilmMainRenderStageTask<T>::FinishTile(const Image<float>& working,
+void ColorFilmMainRenderStageTask<T>::FinishTile(Image<float>& working,
                                                  const std::function<void(Image<float>&)>& perPixelSteps,
                                                  bool drawDust) const
 {

@@ -48,7 +48,7 @@ protected:
     // scratches on the result when asked, and restores the photo outside the selection.
     // perPixelSteps must treat every pixel by itself. Each band goes through every step
     // while it is still in the cache, and the pool's threads wait for each other once.
-    void FinishTile(const Image<float>& working, const std::function<void(Image<float>&)>& perPixelSteps,
+    void FinishTile(Image<float>& working, const std::function<void(Image<float>&)>& perPixelSteps,
                     bool drawDust) const;
 };
 
