@@ -17,6 +17,23 @@ bool IsOption(const QString& argument)
     return argument.startsWith(QLatin1Char('-'));
 }
 
+// The options the application object and its X11 platform take, with and without a value
+// that follows them; the toolkit reads "--name" as "-name".
+const char* const ToolkitOptionsWithValue[] = {
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-display", "-name", "-session",
+    "-qwindowgeometry", "-geometry", "-qwindowtitle", "-title", "-qwindowicon", "-icon", "-style", "-stylesheet"};
+const char* const ToolkitFlags[] = {"-reverse", "-testability", "-widgetcount", "-nograb", "-dograb", "-sync"};
+const char* const ToolkitOptionsWithJoinedValue[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
+
+template <std::size_t N>
+bool IsOneOf(const QString& option, const char* const (&names)[N])
+{
+    for (const char* name : names)
+        if (option == QLatin1String(name))
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::optional<int> AnswerInformationOptions(const QStringList& arguments, const QString& programName,
@@ -38,6 +55,27 @@ std::optional<int> AnswerInformationOptions(const QStringList& arguments, const 
         return 0;
     }
     return std::nullopt;
+}
+
+QStringList WithoutToolkitOptions(const QStringList& arguments)
+{
+    QStringList left;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        const QString option = argument.startsWith(QLatin1String("--")) ? argument.mid(1) : argument;
+        if (IsOneOf(option, ToolkitFlags))
+            continue;
+        if (IsOneOf(option, ToolkitOptionsWithValue) && i + 1 < arguments.size()) {
+            ++i;
+            continue;
+        }
+        bool joined = false;
+        for (const char* prefix : ToolkitOptionsWithJoinedValue)
+            joined = joined || option.startsWith(QLatin1String(prefix));
+        if (!joined)
+            left << argument;
+    }
+    return left;
 }
 
 std::optional<int> RefuseUnknownOptions(const QStringList& arguments, const QString& programName, QTextStream& err)

@@ -82,9 +82,14 @@ void ShowStartupFailure(const Program& program)
 
 int RunStandaloneProgram(int& argc, char** argv)
 {
+    const QStringList arguments = RawArguments(argc, argv);
     QTextStream out(stdout);
-    if (const std::optional<int> answered = AnswerInformationOptions(RawArguments(argc, argv), ProgramName(argv), out))
+    if (const std::optional<int> answered = AnswerInformationOptions(arguments, ProgramName(argv), out))
         return *answered;
+    // Answered before the application object exists, which needs a display.
+    QTextStream err(stderr);
+    if (const std::optional<int> refused = RefuseUnknownOptions(WithoutToolkitOptions(arguments), ProgramName(argv), err))
+        return *refused;
     Program program;
     try {
         return RunProgram(program, argc, argv);
