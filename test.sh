@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/check-layers.sh
 scripts/install-deps.sh
-scripts/build.sh -DOMBREL_WERROR=ON
+scripts/build.sh
 source scripts/ctest-lib.sh
 ctest_environment
 

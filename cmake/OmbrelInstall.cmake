@@ -45,6 +45,35 @@ function(ombrel_install_shortcut name link target)
   set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_SHORTCUTS "${name}=${link}")
 endfunction()
 
+# An install never starts with a part of the product unbuilt: it would stop at the missing
+# file after writing the others and before the record, and nothing could remove them. Each
+# built file the install copies is named with ombrel_install_built(); the first install rule
+# checks them all before anything is written.
+set_property(GLOBAL PROPERTY OMBREL_INSTALL_BUILT_FILES "")
+function(ombrel_install_built file)
+  set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_BUILT_FILES "${file}")
+endfunction()
+set(OMBREL_INSTALL_CHECK "${PROJECT_BINARY_DIR}/OmbrelInstallCheck.cmake")
+install(CODE "include(\"${OMBREL_INSTALL_CHECK}\")")
+function(ombrel_write_install_check)
+  get_property(built GLOBAL PROPERTY OMBREL_INSTALL_BUILT_FILES)
+  string(CONFIGURE [=[
+    set(built "@built@")
+    set(missing "")
+    foreach(file IN LISTS built)
+      if(NOT EXISTS "${file}")
+        string(APPEND missing "\n  ${file}")
+      endif()
+    endforeach()
+    if(missing)
+      message(FATAL_ERROR "Ombrel is not completely built, so nothing was installed. Missing:${missing}\n"
+                          "Build and install with scripts/install.sh, or build the target ombrel_installable first.")
+    endif()
+  ]=] code @ONLY)
+  file(GENERATE OUTPUT "${OMBREL_INSTALL_CHECK}" CONTENT "${code}")
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL ombrel_write_install_check)
+
 # The shared data: the program's own files of data/ (InstallProgramData.cmake names them),
 # never whatever else lies there.
 install(CODE "set(OMBREL_DATA_SOURCE \"${PROJECT_SOURCE_DIR}/data\")

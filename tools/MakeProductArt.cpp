@@ -66,7 +66,8 @@ Pictures DrawEverything()
     pictures.insert(QStringLiteral(":/icons/squiggley_camera.png"), DrawPlaceholderCamera());
     pictures.insert(QStringLiteral(":/icons/envelope_24_normal.png"), DrawEnvelope(false));
     pictures.insert(QStringLiteral(":/icons/envelope_24_active.png"), DrawEnvelope(true));
-    for (int size : {16, 24, 48, 128})
+    // The window's own sizes (16, 24, 48, 128) and the rest of the desktop's icon theme sizes.
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
         pictures.insert(QStringLiteral(":/icons/app_%1.png").arg(size), DrawApplicationIcon(size));
     pictures.insert(QStringLiteral(":/Disk-header.png"), DrawDialogHeader(Glyphs::Disk, QStringLiteral("Save to Disk")));
     pictures.insert(QStringLiteral(":/Flickr-header.png"),

@@ -62,7 +62,8 @@ const char* const OtherPictures[] = {
     "frames/ui_single_image.png", "frames/settings.png",        "icons/thumbnail-bg-tile.png",
     "icons/transparent.png",      "icons/thumbnail_active.png", "icons/squiggley_camera.png",
     "icons/envelope_24_normal.png", "icons/envelope_24_active.png", "icons/app_16.png",
-    "icons/app_24.png",           "icons/app_48.png",           "icons/app_128.png",
+    "icons/app_24.png",           "icons/app_32.png",           "icons/app_48.png",
+    "icons/app_64.png",           "icons/app_128.png",          "icons/app_256.png",
     "Disk-header.png",            "Flickr-header.png",          "FB-header.png",
     "product_logo.png",           "company_logo.png",           "About.png",
 };
@@ -167,8 +168,9 @@ TEST_F(MakeProductArtTest, PicturesHaveTheSizesTheWindowLaysOut)
         {"frames/ui_single_image.png", CameraSize},  {"frames/settings.png", {389, 1059}},
         {"icons/transparent.png", {500, 500}},       {"icons/envelope_24_normal.png", {24, 24}},
         {"icons/envelope_24_active.png", {24, 24}},  {"icons/app_16.png", {16, 16}},
-        {"icons/app_24.png", {24, 24}},              {"icons/app_48.png", {48, 48}},
-        {"icons/app_128.png", {128, 128}},
+        {"icons/app_24.png", {24, 24}},              {"icons/app_32.png", {32, 32}},
+        {"icons/app_48.png", {48, 48}},              {"icons/app_64.png", {64, 64}},
+        {"icons/app_128.png", {128, 128}},           {"icons/app_256.png", {256, 256}},
     };
     for (const auto& c : sized) {
         SCOPED_TRACE(c.file);

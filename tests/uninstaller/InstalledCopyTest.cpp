@@ -97,9 +97,19 @@ TEST(InstalledCopy, TheRecordListsEverythingTheInstallWrote)
         for (const auto& shortcut : record.shortcuts)
             shortcuts.append(QDir(prefix).relativeFilePath(shortcut.second));
         shortcuts.sort();
-        EXPECT_EQ(shortcuts, QStringList({"bin/brevane-uninstall", "bin/ombrel", "share/Brevane/Ombrel",
-                                          "share/Caskel/Ombrel", "share/applications/ombrel.desktop",
-                                          "share/icons/hicolor/128x128/apps/ombrel.png"}));
+        QStringList expectedShortcuts = {"bin/brevane-uninstall",
+                                         "bin/ombrel",
+                                         "share/Brevane/Ombrel",
+                                         "share/Caskel/Ombrel",
+                                         "share/applications/ombrel.desktop",
+                                         "share/doc/ombrel",
+                                         "share/man/man1/brevane-uninstall.1",
+                                         "share/man/man1/ombrel.1",
+                                         "share/metainfo/com.caskel.Ombrel.metainfo.xml"};
+        for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"})
+            expectedShortcuts << QStringLiteral("share/icons/hicolor/%1/apps/ombrel.png").arg(size);
+        expectedShortcuts.sort();
+        EXPECT_EQ(shortcuts, expectedShortcuts);
         QStringList files;
         for (const QString& file : record.files) {
             files.append(QDir(prefix).relativeFilePath(file));
