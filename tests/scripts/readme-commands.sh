@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Usage: readme-commands.sh SOURCE-FOLDER BUILD-FOLDER
+# Runs every command of the README's ```sh blocks, in the README's order, as a reader would,
+# so that a command that went stale fails the tests. The reader's home is a scratch folder
+# (~/.local is the install's prefix there, ~/Pictures/holiday a folder with a photo), and
+# nobody is asked. A command that cannot run here unchanged is run in a form that shows it
+# still works: ./run.sh answers --version instead of opening a window, the measurements run on
+# a small photo for one iteration, and ./test.sh is left to .ci/run, which runs it. A command
+# this script does not know fails it: a new command in the README needs its line here.
+# Each command is printed with what it printed.
+set -euo pipefail
+root=$(cd "$1" && pwd)
+build=$(cd "$2" && pwd)
+# The commands build into build/ with warnings as errors; any other build folder would be
+# built again from nothing.
+if [[ "$build" != "$root/build" ]] || ! grep -q '^OMBREL_WERROR:BOOL=ON$' "$build/CMakeCache.txt"; then
+  echo "skipped: the README's commands use $root/build, configured with OMBREL_WERROR=ON"
+  exit 77
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export HOME="$scratch/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+export BREVANE_UNINSTALL_UNATTENDED=1 MANPAGER=cat PAGER=cat
+mkdir -p "$HOME/Pictures/holiday"
+cd "$root"
+
+# The command as it is run here, or nothing to leave it out; fails on a command it does not know.
+rewrite() {
+  local command=$1
+  case "$command" in
+    "./test.sh") ;;  # .ci/run runs it
+    "./run.sh "*) echo "./run.sh --version" ;;
+    "scripts/install.sh "* | "~/.local/bin/ombrel --version" | "man -M ~/.local/share/man ombrel" | \
+      "~/.local/bin/brevane-uninstall Ombrel" | "scripts/build.sh --target ombrel_benchmarks" | \
+      'bench=$(mktemp -d)' | 'rm -rf $bench')
+      echo "$command" ;;
+    "build/bench/bench_MakeBenchInputs "*) echo "${command/--size 6000x4000/--size 600x400}" ;;
+    "build/bench/bench_RenderAndSaveBench "* | "build/bench/bench_CpuTimeline -- "*) echo "$command" ;;
+    "build/bench/bench_PreviewBench "* | "build/bench/bench_StripBench "*)
+      echo "${command/--count=50/--count=3} --benchmark_min_time=0" ;;
+    "scripts/screenshot.sh "*)
+      # Its photos: a small one in the reader's folder.
+      echo "build/bench/bench_MakeBenchInputs --photo ~/Pictures/holiday/beach.jpg --size 600x400 --setting ~/busy.f1s --data ~/data >/dev/null && $command" ;;
+    *)
+      echo "readme-commands.sh does not know the README's command: $command" >&2
+      return 1 ;;
+  esac
+}
+
+script="$scratch/commands.sh"
+echo 'set -euo pipefail' >"$script"
+count=0
+while IFS= read -r line; do
+  command=$(sed -E 's/[[:space:]]{2,}#.*$//; s/[[:space:]]+$//' <<<"$line")
+  [[ -n "$command" ]] || continue
+  count=$((count + 1))
+  run=$(rewrite "$command")
+  if [[ -z "$run" ]]; then
+    printf 'echo %q\n' "\$ $command  (not run here: .ci/run runs it)" >>"$script"
+    continue
+  fi
+  printf 'echo %q\n%s\n' "\$ $command$([[ "$run" != "$command" ]] && echo "  (run as: $run)")" "$run" >>"$script"
+done < <(awk '/^```sh$/ { inside = 1; next } /^```$/ { inside = 0 } inside' README.md)
+((count > 0)) || { echo "no commands found in README.md" >&2; exit 1; }
+
+bash "$script"
+
+# The install and the uninstall leave nothing of Ombrel behind but, perhaps, the record.
+left=$(cd "$HOME" && find .local -not -type d -not -path ".local/etc/xdg/Caskel/Ombrel.conf" 2>/dev/null || true)
+if [[ -n "$left" ]]; then
+  echo "left behind after the uninstall:" >&2
+  echo "$left" >&2
+  exit 1
+fi
+[[ -s "$HOME/shot.png" ]] || { echo "the screenshot is missing" >&2; exit 1; }
+echo "$count commands of the README ran"
