@@ -32,8 +32,9 @@ private=$(mktemp -d)
 trap 'rm -rf "$private"' EXIT
 mkdir -m 700 "$private/runtime"
 rm -f "$out"
+# On the virtual display's X server, whatever platform the caller's environment names.
 XDG_RUNTIME_DIR="$private/runtime" XDG_CONFIG_HOME="$private/config" XDG_DATA_HOME="$private/data" \
-  OMBREL_SCREENSHOT="$out" \
+  QT_QPA_PLATFORM=xcb OMBREL_SCREENSHOT="$out" \
   "$root/scripts/with-xvfb.sh" -s "-screen 0 1280x800x24" "$program" "$@"
 if [[ ! -s "$out" ]]; then
   echo "No screenshot was saved to $out" >&2
