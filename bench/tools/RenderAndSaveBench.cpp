@@ -129,12 +129,13 @@ public:
 
     int GetOutputSize() override { return size; }
 
-    bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
+    SaveOutcome SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
+                          QString& messages) override
     {
         const qint64 renderMs = phase.elapsed();
         QElapsedTimer timer;
         timer.start();
-        const bool written = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
+        const SaveOutcome written = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
         const qint64 saveMs = timer.elapsed();
         const QString renderedSize =
             rendered ? QString("%1x%2").arg(rendered->bounds.Width()).arg(rendered->bounds.Height()) : "-";

@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThreadPool>
+#include <chrono>
 
 #include "imaging/ImageIO.h"
+#include "output/StartOnThread.h"
 
 BackgroundPhotoLoad::BackgroundPhotoLoad()
     : reader(&ImageIO::Read)
@@ -14,6 +15,9 @@ BackgroundPhotoLoad::BackgroundPhotoLoad()
 BackgroundPhotoLoad::~BackgroundPhotoLoad()
 {
     Cancel();
+    // The stopped reads end soon; none may outlive the reader it was started with.
+    for (const std::future<void>& running : reads)
+        running.wait();
 }
 
 void BackgroundPhotoLoad::SetReader(Reader replacement)
@@ -31,7 +35,12 @@ void BackgroundPhotoLoad::Start(int id, const QString& path, std::function<void(
     done = false;
     QPointer<BackgroundPhotoLoad> self(this);
     const Reader readFile = reader;
-    QThreadPool::globalInstance()->start([read, readFile, self, ready] {
+    // A thread of its own, never a place in the global pool's queue: the preview's render
+    // tasks fill that pool, and the photo the user turned to would wait behind them.
+    reads.remove_if([](const std::future<void>& ended) {
+        return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    reads.push_back(StartOnThread([read, readFile, self, ready] {
         try {
             read->photo = readFile(read->path, read->cancel);
         } catch (...) {
@@ -47,7 +56,7 @@ void BackgroundPhotoLoad::Start(int id, const QString& path, std::function<void(
                         self->Finish(read, ready);
                 },
                 Qt::QueuedConnection);
-    });
+    }));
 }
 
 void BackgroundPhotoLoad::Finish(const std::shared_ptr<Read>& read, const std::function<void()>& ready)

@@ -7,15 +7,19 @@
 #include <boost/shared_ptr.hpp>
 #include <exception>
 #include <functional>
+#include <future>
+#include <list>
 #include <memory>
 
 class ImageIO;
 
-// Reads the photo that is to become current on a thread of Qt's global pool, so that the
-// window answers and paints however long decoding takes (a large progressive photo takes
-// seconds). One read at a time: a new one, or Cancel, stops the read still running through
-// its cancel flag without waiting for it, and its result is never delivered. The results are
-// delivered on the thread the object lives on (the GUI thread).
+// Reads the photo that is to become current on a thread of its own, so that the window
+// answers and paints however long decoding takes (a large progressive photo takes seconds),
+// and so that no render filling the global pool holds it up. Where no thread can be
+// started the photo is read at once, as Start is called. One read at a time: a new one, or
+// Cancel, stops the read still running through its cancel flag without waiting for it, and
+// its result is never delivered. The results are delivered on the thread the object lives
+// on (the GUI thread).
 class BackgroundPhotoLoad : public QObject
 {
     Q_OBJECT
@@ -27,7 +31,7 @@ public:
 
     // Reads with ImageIO::Load.
     BackgroundPhotoLoad();
-    // Cancels a read still running; it ends on its own.
+    // Cancels a read still running and waits for the stopped reads to end.
     ~BackgroundPhotoLoad() override;
 
     // Replaces the reader (tests: one that blocks until released).
@@ -57,6 +61,8 @@ private:
     void Finish(const std::shared_ptr<Read>& read, const std::function<void()>& ready);
 
     Reader reader;
+    // Every read started and not known to have ended, the stopped ones included.
+    std::list<std::future<void>> reads;
     // The read running or done and not taken; null when there is none.
     std::shared_ptr<Read> current;
     bool done = false;

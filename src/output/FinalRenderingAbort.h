@@ -1,17 +1,22 @@
 #pragma once
 
+#include <atomic>
+
 #include "render/framework/AbortTester.h"
 
-// The abort check of full-size renders. The flag is process-wide: constructing one clears
-// it, so a new render never starts aborted, and Abort() stops every running task of every
-// full-size render at its next check.
+// The abort check of one full-size render, owned by the render and handed down to its
+// tasks. Each render has its own: a render started while another one serves events (a
+// thumbnail, a photo of a batch) neither lowers the other's cancel nor is stopped by it.
 class FinalRenderingAbort : public AbortTester
 {
 public:
-    FinalRenderingAbort();
-
-    static void Abort();
+    // Stops every task of this render at its next check; the abort stays raised.
+    void Abort();
 
     bool IsAborted() override;
     void ThrowIfAborted() override;
+
+private:
+    // Raised on the waiting thread, read by every task of the render.
+    std::atomic<bool> aborted{false};
 };

@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <sys/stat.h>
-#include <system_error>
 #include <tuple>
 
 #include "imaging/ImageIO.h"
+#include "output/StartOnThread.h"
 #include "output/WaitServingEvents.h"
 
 PhotoReadAhead::PhotoReadAhead() : reader(&ImageIO::Read) {}
@@ -29,16 +29,10 @@ void PhotoReadAhead::Start(const QString& photo, const Aborted& aborted)
         Launch(photo);
 }
 
-bool PhotoReadAhead::Launch(const QString& photo)
+void PhotoReadAhead::Launch(const QString& photo)
 {
     cancel = std::make_shared<std::atomic<bool>>(false);
-    try {
-        read = std::async(std::launch::async, [readFile = reader, photo, stop = cancel] { return readFile(photo, *stop); });
-        return true;
-    } catch (const std::system_error&) {
-        // No thread to spare.
-        return false;
-    }
+    read = StartOnThread([readFile = reader, photo, stop = cancel] { return readFile(photo, *stop); });
 }
 
 boost::shared_ptr<ImageIO> PhotoReadAhead::Take(const QString& photo, const Aborted& aborted)
@@ -57,11 +51,7 @@ boost::shared_ptr<ImageIO> PhotoReadAhead::Read(const QString& photo, const Abor
 {
     Drop(aborted);
     path.clear();
-    if (!Launch(photo)) {
-        // The photo is read here, as it would be without a thread.
-        const std::atomic<bool> never{false};
-        return reader(photo, never);
-    }
+    Launch(photo);
     return Finish(aborted);
 }
 

@@ -40,7 +40,7 @@ public:
     void SetReader(Reader replacement) { reader = std::move(replacement); }
 
     // Starts reading path into an image file of its own, dropping a read not taken. Where no
-    // thread can be started, nothing is read ahead.
+    // thread can be started, the file is read here before this returns.
     void Start(const QString& path, const Aborted& aborted = {});
     // The image file read ahead for path; null when none was, or when the file has changed
     // since (the caller then reads it itself). Throws what reading it threw.
@@ -67,8 +67,9 @@ private:
     };
     static FileIdentity IdentityOf(const QString& path);
 
-    // Starts reading path; false where no thread could be started.
-    bool Launch(const QString& path);
+    // Starts reading path on a thread of its own; where none can be started the read runs
+    // here, and is done.
+    void Launch(const QString& path);
     // Waits for the running read, serving events, and hands over its result.
     boost::shared_ptr<ImageIO> Finish(const Aborted& aborted);
 

@@ -1,7 +1,6 @@
 #include "output/PhotoWriteBehind.h"
 
-#include <system_error>
-
+#include "output/StartOnThread.h"
 #include "output/WaitServingEvents.h"
 
 PhotoWriteBehind::~PhotoWriteBehind()
@@ -13,14 +12,7 @@ PhotoWriteBehind::~PhotoWriteBehind()
 void PhotoWriteBehind::Start(Write write)
 {
     Finish();
-    try {
-        running = std::async(std::launch::async, write);
-    } catch (const std::system_error&) {
-        // No thread to spare: the photo is written now, as it would be without one.
-        std::promise<QString> answer;
-        answer.set_value(write());
-        running = answer.get_future();
-    }
+    running = StartOnThread(std::move(write));
 }
 
 QString PhotoWriteBehind::Finish()

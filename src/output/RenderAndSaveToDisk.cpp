@@ -5,7 +5,6 @@
 #include <boost/make_shared.hpp>
 #include <future>
 #include <new>
-#include <system_error>
 
 #include "filters/CreateFilter.h"
 #include "imaging/BVImageBuffer.h"
@@ -17,6 +16,7 @@
 #include "output/ImageRecord.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "output/RenderFullSize.h"
+#include "output/StartOnThread.h"
 #include "output/WaitServingEvents.h"
 #include "platform/JpegWorkingMemory.h"
 
@@ -59,14 +59,7 @@ void ReduceToOutputSize(LoadedPhoto& photo, int size)
 // photo of hundreds of megapixels that takes a second. Throws what the reduction threw.
 void ReduceBesideEvents(LoadedPhoto& photo, int size)
 {
-    std::future<void> reduced;
-    try {
-        reduced = std::async(std::launch::async, [&photo, size] { ReduceToOutputSize(photo, size); });
-    } catch (const std::system_error&) {
-        // No thread to spare: the photo is reduced here.
-        ReduceToOutputSize(photo, size);
-        return;
-    }
+    std::future<void> reduced = StartOnThread([&photo, size] { ReduceToOutputSize(photo, size); });
     WaitServingEvents(reduced, {});
     reduced.get();
 }

@@ -158,8 +158,9 @@ int RenderAndSaveToDiskDelegate::GetOutputSize()
     return 0;
 }
 
-bool RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
-                                            QString& messages)
+RenderAndSaveToDiskDelegate::SaveOutcome
+RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
+                                       QString& messages)
 {
     // The photo before is accounted for first: its line comes before this one's.
     FinishSaving(messages);
@@ -168,14 +169,14 @@ bool RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
         break;
     case BVResult::Failed:
         messages += Text("Failed rendering '%1' due to unknown error.").arg(currentInputPath) + '\n';
-        return false;
+        return SaveOutcome::Failed;
     case BVResult::OutOfMemory:
         messages += Text("Ran out of memory while rendering '%1'.").arg(currentInputPath) + '\n';
-        return false;
+        return SaveOutcome::Failed;
     default:
         // Cancelled: no file and no line, and the batch goes no further.
         nextPhoto.Drop([this] { return IsAborted(); });
-        return false;
+        return SaveOutcome::Failed;
     }
 
     currentOutputPath = GetOutputFileName(currentInputPath);
@@ -183,7 +184,7 @@ bool RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
     if (!owner.isEmpty() && FileKey(owner) != FileKey(currentInputPath)) {
         messages += Text("Unable to save '%1': its output '%2' belongs to '%3' of this batch.\n")
                         .arg(currentInputPath, currentOutputPath, owner);
-        return false;
+        return SaveOutcome::Failed;
     }
     const QString inputPath = currentInputPath;
     const QString outputPath = currentOutputPath;
@@ -199,25 +200,28 @@ bool RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
     pendingInputPath = inputPath;
     pendingOutputPath = outputPath;
     pendingSave.Start(write);
-    return false;
+    return SaveOutcome::Pending;
 }
 
-void RenderAndSaveToDiskDelegate::FinishSaving(QString& messages)
+RenderAndSaveToDiskDelegate::SaveOutcome RenderAndSaveToDiskDelegate::FinishSaving(QString& messages)
 {
-    if (pendingSave.Pending())
-        Account(pendingSave.Finish(), pendingInputPath, pendingOutputPath, messages);
+    if (!pendingSave.Pending())
+        return SaveOutcome::Failed;
+    return Account(pendingSave.Finish(), pendingInputPath, pendingOutputPath, messages);
 }
 
-bool RenderAndSaveToDiskDelegate::Account(const QString& failure, const QString& inputPath,
-                                          const QString& outputPath, QString& messages)
+RenderAndSaveToDiskDelegate::SaveOutcome RenderAndSaveToDiskDelegate::Account(const QString& failure,
+                                                                              const QString& inputPath,
+                                                                              const QString& outputPath,
+                                                                              QString& messages)
 {
     if (!failure.isEmpty()) {
         messages += failure;
-        return false;
+        return SaveOutcome::Failed;
     }
     outputOwners.insert(FileKey(outputPath), inputPath);
     ++writtenCount;
-    return true;
+    return SaveOutcome::Written;
 }
 
 void RenderAndSaveToDiskDelegate::EndRendering(QString&) {}

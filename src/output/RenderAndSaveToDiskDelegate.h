@@ -49,19 +49,30 @@ public:
                            IntRect& filterRect, IntRect& imageRect, IntRect& inputBoundsRect);
     // The wanted length of the output's longer side; 0 keeps the photo's size.
     virtual int GetOutputSize();
+    // What became of a rendered photo's output file.
+    enum class SaveOutcome
+    {
+        // Written whole, with its metadata.
+        Written,
+        // Not written: the render failed or was cancelled, or the write failed (a line says why).
+        Failed,
+        // Still being written behind: FinishSaving tells how it ended.
+        Pending,
+    };
+
     // Called after each render with its result; a successful one is written to the
     // output file (with writeBehind, on a thread of its own while the batch goes on), a
-    // failed one becomes a line, a cancelled one leaves no trace. True when the output file
-    // was written whole, with its metadata; with writeBehind the write ends later, the
-    // answer is false and WrittenCount counts the file once FinishSaving has run.
-    virtual bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages);
+    // failed one becomes a line, a cancelled one leaves no trace.
+    virtual SaveOutcome SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
+                                  QString& messages);
     // Called once after the batch with every collected line.
     virtual void EndRendering(QString& messages);
 
     // Waits for a photo still being written and appends its line when it could not be.
     // The batch loop calls it before EndRendering: the lines are then complete and every
-    // file is whole.
-    void FinishSaving(QString& messages);
+    // file is whole. Written or Failed for the photo it waited for; Failed when none was
+    // pending, as no file was written by it.
+    SaveOutcome FinishSaving(QString& messages);
     // The files the last batch has written so far (all of them after FinishSaving).
     int WrittenCount() const { return writtenCount; }
 
@@ -87,9 +98,8 @@ protected:
     int currentIndex = 0;
     boost::shared_ptr<ImageIO> imageFile;
     QString currentOutputPath;
-    // Whether SaveImage may return before the file is complete, writing it while the next
-    // photo renders. Only for a delegate that does nothing with the written file before
-    // the batch ends: the upload dialogs send it at once.
+    // Whether SaveImage may return before the file is complete (answering Pending), writing
+    // it while the next photo renders.
     bool writeBehind = false;
 
 private:
@@ -98,7 +108,7 @@ private:
     bool LoadCurrentPhoto(QString& failure);
     void ReadNextPhotoAhead();
     // Takes a write's answer: a written file now owns its output name, a failure is a line.
-    bool Account(const QString& failure, const QString& inputPath, const QString& outputPath, QString& messages);
+    SaveOutcome Account(const QString& failure, const QString& inputPath, const QString& outputPath, QString& messages);
 
     IHostAdapter* host = nullptr;
     // The batch's photos in order, as BeginRendering named them.

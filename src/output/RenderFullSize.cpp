@@ -150,11 +150,6 @@ private:
         RenderStageRun<T> run(stage, taskCount, &context);
         Wait(run, range);
         const BVResult result = run.Result();
-        // The abort flag is shared by every full-size render, and one started meanwhile (a
-        // thumbnail rendered while this render let events through) lowers it: the stage may
-        // then have run to its end after the user cancelled. The caller's own answer holds.
-        if (result == BVResult::Success && request.IsAborted())
-            return BVResult::Aborted;
         if (result == BVResult::Success)
             context.inputImage.reset();
         return result;
@@ -197,7 +192,7 @@ private:
             [&run](int milliseconds) { return run.WaitForFinished(milliseconds); },
             [&] {
                 if (request.IsAborted())
-                    FinalRenderingAbort::Abort();
+                    abort.Abort();
                 range.Update(std::min(1.0, run.Fraction()));
                 request.SetProgress(static_cast<double>(progress->Progress()) / progress->Scale());
             },
@@ -211,7 +206,7 @@ private:
     RenderPipeline<T>& pipeline;
     const PixelLayout layout;
     ParameterMap parameters;
-    // Clears the process-wide abort flag: a new render never starts cancelled.
+    // This render's own: its tasks poll it, and no other render raises or lowers it.
     FinalRenderingAbort abort;
     std::unique_ptr<FinalRenderingProgress> progress;
     std::unique_ptr<SingleChannelImage<T>> fullSelectionMask;

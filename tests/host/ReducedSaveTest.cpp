@@ -61,11 +61,11 @@ public:
     }
 
     int GetOutputSize() override { return size; }
-    bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString&) override
+    SaveOutcome SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString&) override
     {
         this->result = result;
         picture = rendered;
-        return false;
+        return SaveOutcome::Failed;
     }
 
     BVResult result = BVResult::Failed;

@@ -58,7 +58,8 @@ public:
             onBeginFile(index);
     }
     int GetOutputSize() override { return outputSize; }
-    bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override
+    SaveOutcome SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
+                          QString& messages) override
     {
         calls << QString("save %1 %2").arg(currentIndex).arg(result.Code());
         return RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
@@ -594,6 +595,43 @@ TEST_F(RenderAndSaveToDiskTest, APhotoWrittenBehindNoLongerHoldsThePixelsItWasRe
     delegate.FinishSaving(messages);
     EXPECT_EQ(messages, QString());
     EXPECT_TRUE(written.expired());
+}
+
+// Whoever sends a saved photo on learns from the answer whether its file is whole, failed
+// or still being written; a pending write tells its end when it is finished.
+TEST_F(RenderAndSaveToDiskTest, ASaveAnswersWrittenFailedOrPendingAndAPendingOneEndsAsItsWrite)
+{
+    using Outcome = RenderAndSaveToDiskDelegate::SaveOutcome;
+    const struct
+    {
+        const char* name;
+        bool writeBehind;
+        bool folderExists;
+        Outcome saved;
+        Outcome finished; // what the wait for the pending write answers
+    } cases[] = {
+        {"written in turn", false, true, Outcome::Written, Outcome::Failed},
+        {"failed in turn", false, false, Outcome::Failed, Outcome::Failed},
+        {"written behind", true, true, Outcome::Pending, Outcome::Written},
+        {"failed behind", true, false, Outcome::Pending, Outcome::Failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = c.folderExists ? outputs.path() : outputs.filePath("missing");
+        RecordingDelegate delegate(folder, 0);
+        delegate.WriteBehind(c.writeBehind);
+        QString messages;
+        ASSERT_TRUE(LoadFirstPhoto(delegate, {InputPath("answer.jpg")}, messages));
+
+        EXPECT_EQ(delegate.SaveImage(RenderedGrey(120), BVResult::Success, messages), c.saved);
+        EXPECT_EQ(delegate.FinishSaving(messages), c.finished);
+
+        const bool written = c.saved == Outcome::Written || c.finished == Outcome::Written;
+        EXPECT_EQ(QFile::exists(folder + "/answer_film.jpg"), written);
+        EXPECT_EQ(delegate.WrittenCount(), written ? 1 : 0);
+        EXPECT_EQ(messages.contains("Unable to save"), !written) << messages.toStdString();
+        QFile::remove(folder + "/answer_film.jpg");
+    }
 }
 
 TEST_F(RenderAndSaveToDiskTest, TheHostsCurrentPhotoRendersAsItsBuffersWould)

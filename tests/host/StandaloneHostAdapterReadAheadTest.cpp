@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QPaintEvent>
+#include <QRunnable>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -72,12 +73,6 @@ protected:
         });
     }
 
-    // Every read started has ended and delivered whatever it was to deliver.
-    static void SettleReads()
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-    }
 
     SettingsSandbox settings;
     RecordingDialogService dialogs;
@@ -142,7 +137,9 @@ TEST_F(ReadAheadTest, AReadIsCancelledByTheNextChoiceOrByClosingAndNeverDelivere
         } else {
             host.CancelImageLoad();
         }
-        SettleReads();
+        // The stopped read ends on a thread of its own; whatever it posts is then served.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return cancelledReads == 1; }, 10000));
+        QCoreApplication::processEvents();
         EXPECT_EQ(cancelledReads, 1);
         EXPECT_FALSE(gradientReady);
         // The photo shown before stays, and nothing is told.
@@ -151,6 +148,31 @@ TEST_F(ReadAheadTest, AReadIsCancelledByTheNextChoiceOrByClosingAndNeverDelivere
         EXPECT_TRUE(host.GetImageIds().contains(GradientPhoto));
         EXPECT_TRUE(dialogs.warnings.isEmpty());
     }
+}
+
+// The preview's render tasks may hold every thread of the global pool; the photo the user
+// turned to is read all the same.
+TEST_F(ReadAheadTest, APhotoIsReadWhileRenderTasksHoldEveryPoolThread)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore holding;
+    QSemaphore release;
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        pool->start(QRunnable::create([&holding, &release] {
+            holding.release();
+            release.acquire();
+        }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holding.available() == pool->maxThreadCount(); }, 10000));
+
+    bool ready = false;
+    host.ReadImageAhead(WidePhoto, [&ready] { ready = true; });
+    const bool readWhileHeld = QTest::qWaitFor([&ready] { return ready; }, 10000);
+    release.release(pool->maxThreadCount());
+    pool->waitForDone();
+
+    EXPECT_TRUE(readWhileHeld);
+    EXPECT_TRUE(host.SetCurrentImage(WidePhoto, true));
+    EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 32, 24));
 }
 
 // A progressive photo of more scans than any encoder writes is refused by name, and the

@@ -7,33 +7,25 @@
 
 namespace {
 
-TEST(FinalRenderingAbortTest, ANewRenderNeverStartsAborted)
+TEST(FinalRenderingAbortTest, AnAbortStopsOnlyItsOwnRenderAndStaysRaised)
 {
-    FinalRenderingAbort previous;
-    FinalRenderingAbort::Abort();
-    ASSERT_TRUE(previous.IsAborted());
+    FinalRenderingAbort running;
+    FinalRenderingAbort cancelled;
+    EXPECT_FALSE(cancelled.IsAborted());
+    EXPECT_NO_THROW(cancelled.ThrowIfAborted());
 
+    cancelled.Abort();
+    EXPECT_TRUE(cancelled.IsAborted());
+    EXPECT_THROW(cancelled.ThrowIfAborted(), RenderAbortException);
+    EXPECT_THROW(cancelled.ThrowIfAborted(), RenderException);
+    EXPECT_THROW(cancelled.ThrowIfAborted(), std::exception);
+
+    // A render started after the cancel neither lowers it nor starts cancelled.
     FinalRenderingAbort next;
+    EXPECT_TRUE(cancelled.IsAborted());
     EXPECT_FALSE(next.IsAborted());
-    EXPECT_FALSE(previous.IsAborted()) << "the flag is process-wide";
-    EXPECT_NO_THROW(next.ThrowIfAborted());
-}
-
-TEST(FinalRenderingAbortTest, AbortReachesEveryTesterAndThrowsARenderException)
-{
-    FinalRenderingAbort first;
-    FinalRenderingAbort second;
-    FinalRenderingAbort::Abort();
-    EXPECT_TRUE(first.IsAborted());
-    EXPECT_TRUE(second.IsAborted());
-    EXPECT_THROW(second.ThrowIfAborted(), RenderAbortException);
-    EXPECT_THROW(second.ThrowIfAborted(), RenderException);
-    EXPECT_THROW(second.ThrowIfAborted(), std::exception);
-
-    // A tester going away leaves the abort raised until the next render starts.
-    { FinalRenderingAbort temporary; FinalRenderingAbort::Abort(); }
-    EXPECT_TRUE(first.IsAborted());
-    FinalRenderingAbort reset;
+    EXPECT_FALSE(running.IsAborted());
+    EXPECT_NO_THROW(running.ThrowIfAborted());
 }
 
 } // namespace

@@ -346,7 +346,71 @@ TEST(RenderFullSizeTest, ACancelHoldsWhenARenderStartedDuringItsEventsLowersTheA
 
     EXPECT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Aborted);
     EXPECT_TRUE(thumbnailRendered) << "a cancel of one render leaves the next one alone";
-    FinalRenderingAbort clearTheFlag;
+}
+
+// One of two renders of the pattern over rect, each task after the other, whose delegate
+// cancels it at its first poll when cancelled.
+struct OneOfTwoRenders
+{
+    OneOfTwoRenders(const IntRect& rect, bool cancelled)
+        : pixels(SentinelBuffer(rect, 1)),
+          request(RequestFor<unsigned char>(rect, PatternBuffer<unsigned char>(rect), pixels)),
+          delegate(cancelled ? 1 : 0)
+    {
+        request.threaded = false;
+        request.delegate = &delegate;
+    }
+
+    boost::shared_ptr<BVImageBuffer> pixels;
+    FullSizeRenderRequest request;
+    CountingDelegate delegate;
+};
+
+// Two renders at once, one started through the other's events: a cancel of either stops
+// that one only, and the other delivers every pixel.
+TEST(RenderFullSizeTest, ACancelOfOneOfTwoRunningRendersLeavesTheOtherToFinish)
+{
+    for (const bool outerCancelled : {true, false}) {
+        SCOPED_TRACE(outerCancelled ? "the outer render cancelled" : "the inner render cancelled");
+        const IntRect rect(0, 0, 64, 48);
+        OneOfTwoRenders outer(rect, outerCancelled);
+        OneOfTwoRenders inner(rect, !outerCancelled);
+
+        // The cancelled render's stage waits for its abort; the other one inverts.
+        const auto stageOf = [](bool cancelled) {
+            return cancelled ? WaitForAbort<unsigned char>() : Invert<unsigned char>();
+        };
+        // The inner render runs while the outer one's stage is running, and the outer one's
+        // stage goes on only once the inner render has ended.
+        std::atomic<bool> innerEnded{false};
+        BVResult innerResult = BVResult::Failed;
+        const auto renderInner = [&] {
+            ViewWorkPipeline<unsigned char> pipeline;
+            pipeline.AddStage(2, stageOf(!outerCancelled));
+            innerResult = RenderFullSize<unsigned char>(inner.request, pipeline);
+            innerEnded = true;
+        };
+        ViewWorkPipeline<unsigned char> pipeline;
+        pipeline.AddStage(2, [&](RenderContext<unsigned char>& context, Image<unsigned char>& view) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), renderInner, Qt::QueuedConnection);
+            EXPECT_TRUE(WaitForFlag(innerEnded));
+            stageOf(outerCancelled)(context, view);
+        });
+
+        const BVResult outerResult = RenderFullSize<unsigned char>(outer.request, pipeline);
+
+        ASSERT_TRUE(innerEnded);
+        EXPECT_EQ(outerResult.Code(), outerCancelled ? BVResult::Aborted : BVResult::Success);
+        EXPECT_EQ(innerResult.Code(), outerCancelled ? BVResult::Success : BVResult::Aborted);
+        const auto& finished = outerCancelled ? *inner.pixels : *outer.pixels;
+        int wrong = 0;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    wrong += finished.PixelAddress(x, y)[c] != 255 - Pattern<unsigned char>(x, y, c);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(Untouched(outerCancelled ? *outer.pixels : *inner.pixels));
+    }
 }
 
 TEST(RenderFullSizeTest, ARegionOutsideTheInputBoundsRendersNothingAndSucceeds)

@@ -25,6 +25,16 @@
 #include "support/QtPrinters.h"
 #include "support/RecordingUrlHandler.h"
 
+// The upload dialog writing its photos behind, as the save dialog writes its own.
+class WritingBehindFlickrDialog : public ToFlickrDialog
+{
+public:
+    explicit WritingBehindFlickrDialog(const QList<int>& selected) : ToFlickrDialog(nullptr, selected)
+    {
+        writeBehind = true;
+    }
+};
+
 // The upload dialog as the product window opens it, against the fake service: a live
 // filter bridge over the stand-in host with photos written at test time, secrets in
 // memory, the browser and message boxes recorded, and the temporary area a private
@@ -67,7 +77,8 @@ protected:
 
     std::unique_ptr<ToFlickrDialog> Open(const QList<int>& selected = {})
     {
-        auto dialog = std::make_unique<ToFlickrDialog>(nullptr, selected);
+        std::unique_ptr<ToFlickrDialog> dialog(writingBehind ? new WritingBehindFlickrDialog(selected)
+                                                             : new ToFlickrDialog(nullptr, selected));
         dialog->show();
         return dialog;
     }
@@ -114,6 +125,8 @@ protected:
         return condition();
     }
 
+    // Whether Open makes a dialog that writes its photos behind.
+    bool writingBehind = false;
     FilterBridgeSandbox sandbox{OmbrelFilterType};
     MemorySecretStore secrets;
     RecordingUrlHandler browser;

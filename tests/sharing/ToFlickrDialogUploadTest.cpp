@@ -62,6 +62,21 @@ TEST_F(ToFlickrDialogUploadTest, ThreePhotosGoIntoANewSetAndTheGroupWithProgress
     EXPECT_TRUE(LeftInTemporaryArea().isEmpty());
 }
 
+// A photo still being written when its render ends is uploaded once its file is whole.
+TEST_F(ToFlickrDialogUploadTest, PhotosWrittenBehindAreUploadedOnceWritten)
+{
+    writingBehind = true;
+    sandbox.AddPhotos(2);
+    auto dialog = OpenSignedIn();
+    ASSERT_TRUE(Upload(*dialog, "Trip"));
+
+    EXPECT_EQ(service.uploadedTitles, QStringList({"photo0", "photo1"}));
+    for (const FakeFlickrService::Call& upload : service.CallsOf("upload"))
+        EXPECT_TRUE(upload.fileBytes.startsWith("\xFF\xD8") && upload.fileBytes.endsWith("\xFF\xD9"))
+            << "a whole JPEG file";
+    EXPECT_EQ(ReportOnClose(dialog), QString());
+}
+
 TEST_F(ToFlickrDialogUploadTest, AnExistingSetReceivesEveryPhotoAndNonMembersAddNothingToThePool)
 {
     service.photosets = {{"500", "Trip"}};

@@ -53,7 +53,8 @@ public:
     bool BeginRendering(const QStringList& files) override;
     void BeginFile(int index, const QString& path, const ParameterMap& parameters) override;
     int GetOutputSize() override;
-    bool SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages) override;
+    SaveOutcome SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
+                          QString& messages) override;
     void EndRendering(QString& messages) override;
 
 public slots:

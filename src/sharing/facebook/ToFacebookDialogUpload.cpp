@@ -125,18 +125,21 @@ int ToFacebookDialog::GetOutputSize()
     return sizeBox->currentData().toInt();
 }
 
-bool ToFacebookDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
-                                 QString& loopMessages)
+RenderAndSaveToDiskDelegate::SaveOutcome ToFacebookDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered,
+                                                                     BVResult result, QString& loopMessages)
 {
-    bool saved = false;
+    SaveOutcome saved = SaveOutcome::Failed;
     // Without its own folder the photo is not written at all: an empty folder would mean
     // "beside the photo" to the save, and the rendered file would replace the source.
     if (!outputFolder.isEmpty())
         saved = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, loopMessages);
     else if (result == BVResult::Success)
         loopMessages += tr("Could not make a temporary folder for '%1'.\n").arg(currentInputPath);
+    // A photo is sent whole or not at all.
+    if (saved == SaveOutcome::Pending)
+        saved = FinishSaving(loopMessages);
     const QString shownName = QFileInfo(currentOutputPath).fileName();
-    const QString file = saved ? MoveToPlainName(currentOutputPath) : QString();
+    const QString file = saved == SaveOutcome::Written ? MoveToPlainName(currentOutputPath) : QString();
     if (!file.isEmpty()) {
         transfers->Enqueue(file, shownName, currentCaption);
         if (IsTooSkinny(rendered->bounds.Width(), rendered->bounds.Height()))
@@ -148,7 +151,7 @@ bool ToFacebookDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendere
     ++rendersFinished;
     SetProgress(0);
     QTimer::singleShot(0, this, &ToFacebookDialog::UploadAPhoto);
-    return !file.isEmpty();
+    return file.isEmpty() ? SaveOutcome::Failed : SaveOutcome::Written;
 }
 
 void ToFacebookDialog::SetProgress(double fraction)

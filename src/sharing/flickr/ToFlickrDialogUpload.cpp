@@ -88,13 +88,18 @@ int ToFlickrDialog::GetOutputSize()
     return sizeCombo->currentData().toInt();
 }
 
-bool ToFlickrDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages)
+RenderAndSaveToDiskDelegate::SaveOutcome ToFlickrDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered,
+                                                                   BVResult result, QString& messages)
 {
-    bool written = false;
+    SaveOutcome saved = SaveOutcome::Failed;
     if (!outputFolder.isEmpty())
-        written = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
+        saved = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
     else if (result == BVResult::Success)
         messages += tr("Could not make a temporary folder for '%1'.\n").arg(currentInputPath);
+    // A photo is sent whole or not at all.
+    if (saved == SaveOutcome::Pending)
+        saved = FinishSaving(messages);
+    const bool written = saved == SaveOutcome::Written;
     if (written && !cancelled) {
         uploadQueue.append(UploadOf(currentOutputPath));
         photoNames.insert(currentOutputPath, QFileInfo(currentInputPath).fileName());
@@ -102,7 +107,7 @@ bool ToFlickrDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered,
     }
     ++renderedCount;
     SetProgress(0.0);
-    return written;
+    return saved;
 }
 
 QtfUploadPhoto ToFlickrDialog::UploadOf(const QString& file) const

@@ -185,7 +185,7 @@ DriverOutcome Render(RenderPipeline<T>& pipeline, const Image<T>& source, Image<
             };
             while (!run.IsFinished()) {
                 if (abortWhileWaiting)
-                    FinalRenderingAbort::Abort();
+                    abort.Abort();
                 pass();
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
@@ -298,7 +298,6 @@ void ExpectFailureEndsTheRender()
         EXPECT_EQ(outcome.result.Code(), c.expected) << c.name;
         EXPECT_EQ(outcome.tilesDelivered, 0) << c.name << ": the first tile's failing stage ends the render";
     }
-    FinalRenderingAbort clearTheFlag;
 }
 
 TEST(RenderPipelineTest, AFailingStageEndsTheRenderWithItsFoldedResult)

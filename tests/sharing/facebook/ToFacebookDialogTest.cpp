@@ -301,6 +301,60 @@ protected:
     }
 };
 
+// The dialog writing its photos behind, as the save dialog writes its own; the photo of
+// index unwritable finds its private folder gone as it begins, so that its write fails.
+class WritingBehindDialog : public ToFacebookDialog
+{
+public:
+    WritingBehindDialog(const QList<int>& selected, int unwritable)
+        : ToFacebookDialog(nullptr, selected), unwritable(unwritable)
+    {
+        writeBehind = true;
+    }
+
+    void BeginFile(int index, const QString& path, const ParameterMap& parameters) override
+    {
+        ToFacebookDialog::BeginFile(index, path, parameters);
+        if (index == unwritable)
+            QDir(outputFolder).removeRecursively();
+    }
+
+private:
+    int unwritable;
+};
+
+// A photo is sent once its file is written whole, however late the write ends; one whose
+// write failed is reported and never sent.
+TEST_F(ToFacebookDialogRunTest, PhotosWrittenBehindAreSentOnceWrittenAndFailedOnesNever)
+{
+    const QList<int> ids = sandbox.AddPhotos(2);
+    const struct
+    {
+        int unwritable;
+        int uploads;
+    } cases[] = {{-1, 2}, {0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unwritable photo " << c.unwritable);
+        graph.requests.clear();
+        sandbox.dialogs.informations.clear();
+        SignedIn();
+        WritingBehindDialog dialog(ids, c.unwritable);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return AlbumBox(dialog)->count() == 2; }, 5000));
+        AlbumBox(dialog)->setEditText("Trip");
+        dialog.ProcessAndUpload();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Done(dialog); }, 30000));
+
+        const QList<FakeHttpServer::Request> uploads = Uploads();
+        ASSERT_EQ(uploads.size(), c.uploads);
+        for (const FakeHttpServer::Request& upload : uploads)
+            EXPECT_TRUE(upload.body.contains("Content-Type: image/jpeg"));
+        const QString report = sandbox.dialogs.informations.join('|');
+        EXPECT_EQ(report.contains("Unable to save"), c.unwritable >= 0) << report.toStdString();
+        Button(dialog, "Close")->click();
+    }
+}
+
 TEST_F(ToFacebookDialogRunTest, SendsTheSelectedPhotosToTheChosenAlbum)
 {
     const QList<int> ids = sandbox.AddPhotos(4);
