@@ -105,7 +105,7 @@ TEST(UninstallerProgram, FinalMessageListsTheStepsThatFailed)
                                sandbox.Path("prefix/lib/../../outside/keep.txt"));
     RecordingUninstallerDialogs dialogs;
 
-    EXPECT_EQ(RunUninstaller(sandbox, {Program, "Ombrel"}), 0);
+    EXPECT_EQ(RunUninstaller(sandbox, {Program, "Ombrel"}), UninstallerProgram::StepsFailed);
 
     ASSERT_EQ(dialogs.boxes.size(), 2);
     EXPECT_EQ(dialogs.boxes[1].kind, "warning");
