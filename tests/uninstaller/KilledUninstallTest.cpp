@@ -36,9 +36,27 @@ void MakeLargeUserStore(const UninstallSandbox& sandbox)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(store) == store.size());
 }
 
-// The uninstall is killed once the program folder is gone (the program itself with it)
-// and while a later step works: an uninstaller is left to run again, and that run
-// finishes the job, leaving only the installation record.
+// The root folder of the uninstaller that bubblewrap started as its child; empty until
+// there is one.
+QString RootOfTheChild(qint64 wrapper)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(wrapper));
+    if (!children.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray child = children.readAll().trimmed().split(' ').value(0);
+    return child.isEmpty() ? QString() : QStringLiteral("/proc/%1/root").arg(QString::fromLatin1(child));
+}
+
+// Whether the uninstaller works on the user's store: its private copy lies in its own /tmp.
+bool WorksOnTheStore(qint64 wrapper)
+{
+    const QString root = RootOfTheChild(wrapper);
+    return !root.isEmpty() && !QDir(root + "/tmp").entryList({"brevane-uninstall-*"}, QDir::Dirs).isEmpty();
+}
+
+// The uninstall is killed once the program folder's step is done and while a later step
+// works: an uninstaller is left to run again, and that run finishes the job, leaving only
+// the installation record.
 TEST(KilledUninstall, ASecondRunFinishesWhatAKilledOneLeft)
 {
     if (!CanLockAway())
@@ -46,23 +64,23 @@ TEST(KilledUninstall, ASecondRunFinishesWhatAKilledOneLeft)
     UninstallSandbox sandbox;
     ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
     MakeLargeUserStore(sandbox);
-    const QString program = sandbox.Path("prefix/lib/Caskel/Ombrel/ombrel");
-    ASSERT_TRUE(QFileInfo::exists(program));
 
     QProcess first;
     const QStringList command = LockedAwayCommand(sandbox, {"Ombrel"});
     first.setProcessEnvironment(UnattendedEnvironment());
     first.start(command.first(), command.mid(1));
     ASSERT_TRUE(first.waitForStarted());
-    // Polled, as the uninstaller runs in a machine of its own: the moment the program is
-    // gone, the run is killed.
-    while (QFileInfo::exists(program) && first.state() == QProcess::Running)
+    // Polled, as the uninstaller runs in a machine of its own: the moment it works on the
+    // user's store, the run is killed.
+    while (!WorksOnTheStore(first.processId()) && first.state() == QProcess::Running)
         QThread::yieldCurrentThread();
     first.kill();
     first.waitForFinished();
     ASSERT_EQ(first.exitStatus(), QProcess::CrashExit) << "the run ended before it could be killed";
 
-    EXPECT_TRUE(sandbox.Exists("prefix/bin/brevane-uninstall")) << FilesBelow(sandbox.Path("prefix")).join('\n').toStdString();
+    EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/ombrel"));
+    EXPECT_TRUE(QFileInfo::exists(sandbox.Path("prefix/bin/brevane-uninstall")))
+        << FilesBelow(sandbox.Path("prefix")).join('\n').toStdString();
     const FinishedProcess second = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
 
     EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();

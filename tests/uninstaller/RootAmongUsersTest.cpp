@@ -137,8 +137,14 @@ TEST(RootAmongUsers, ARecordOthersCouldWriteRemovesNothing)
         system.DeleteRegistryValue(RegistryRoot::LocalMachine, Installation, "Format");
         system.WriteRegistryText(RegistryRoot::LocalMachine, Installation + "/files", "9001",
                                  sandbox.Path("prefix/bin/otherprog"));
-        system.WriteRegistryText(RegistryRoot::LocalMachine, Installation + "/shortcuts", "Key",
+        system.WriteRegistryText(RegistryRoot::LocalMachine, Installation + "/files", "9002",
                                  sandbox.Path("prefix/etc/secret.key"));
+        // And the user's own store names them as Ombrel's shared-component files.
+        const QString componentFiles = QStringLiteral("Software/Brevane/Shared Components/Quindle 3/Ombrel");
+        sandbox.Registry().WriteRegistryText(RegistryRoot::CurrentUser, componentFiles, "1",
+                                             sandbox.Path("prefix/bin/otherprog"));
+        sandbox.Registry().WriteRegistryText(RegistryRoot::CurrentUser, componentFiles, "2",
+                                             sandbox.Path("prefix/etc/secret.key"));
         if (c.toTheUser) {
             ASSERT_TRUE(GiveTo(sandbox.Path(c.place), Nobody()));
         }
