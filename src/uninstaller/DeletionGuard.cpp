@@ -114,6 +114,7 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
             identities_[Joined(components)] = record.identities.value(file);
     }
     hasManifest_ = record.HasManifest();
+    keepsIdentities_ = record.KeepsIdentities();
 }
 
 QString DeletionGuard::SharedDataFolder() const
@@ -121,6 +122,11 @@ QString DeletionGuard::SharedDataFolder() const
     if (prefix_.empty())
         return QString();
     return QFile::decodeName(QByteArray::fromStdString(prefix_ + "/share/Caskel/" + product_));
+}
+
+QString DeletionGuard::Prefix() const
+{
+    return QFile::decodeName(QByteArray::fromStdString(prefix_));
 }
 
 DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Components& components)
@@ -143,6 +149,7 @@ DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Comp
     if (verdict.kind == Kind::Missing)
         return verdict;
     verdict.outcome = Outcome::Allowed;
+    verdict.identity = folder.IdentityOf(components.back());
     verdict.folder = std::move(folder);
     verdict.name = components.back();
     return verdict;
@@ -238,7 +245,7 @@ DeletionGuard::Verdict DeletionGuard::CheckFile(const QString& path) const
         // own folders is not enough, as those keep what the uninstall leaves on purpose.
         if (!IsListed(components))
             return QStringLiteral("the installation did not write it");
-        if (!StillInstalled(verdict.folder, verdict.name, components))
+        if (!StillInstalled(verdict.folder, verdict.name, components, &verdict.identity))
             return QStringLiteral("it is no longer what the installation wrote");
         return QString();
     });
@@ -251,7 +258,7 @@ DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
             return QStringLiteral("it is not a link the installation made");
         if (hasManifest_ && !IsListed(components))
             return QStringLiteral("the installation did not write it");
-        if (!StillInstalled(verdict.folder, verdict.name, components))
+        if (!StillInstalled(verdict.folder, verdict.name, components, &verdict.identity))
             return QStringLiteral("it is no longer what the installation wrote");
         return QString();
     });
@@ -295,12 +302,12 @@ bool DeletionGuard::IsListed(const Components& components) const
 }
 
 bool DeletionGuard::StillInstalled(const FolderHandle& folder, const std::string& name,
-                                   const Components& components) const
+                                   const Components& components, const FolderHandle::Identity* checked) const
 {
-    if (identities_.empty() || IsInOwnFolder(components))
+    if ((identities_.empty() && !keepsIdentities_) || IsInOwnFolder(components))
         return true;
     const auto recorded = identities_.find(Joined(components));
-    return recorded != identities_.end() && FileIdentity::Of(folder, name) == recorded->second;
+    return recorded != identities_.end() && FileIdentity::Of(folder, name, checked) == recorded->second;
 }
 
 bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Components& components,

@@ -46,6 +46,8 @@ public:
         FolderHandle folder;
         std::string name;
         FolderHandle::Kind kind = FolderHandle::Kind::Missing;
+        // Which file the entry was when it was judged; it is removed only while it still is.
+        FolderHandle::Identity identity;
         // Why, when refused.
         QString refusal;
     };
@@ -57,6 +59,8 @@ public:
     // The product's shared data folder, <prefix>/share/Caskel/<product>; empty when the
     // prefix is not known.
     QString SharedDataFolder() const;
+    // The installation's prefix; empty when it is not known.
+    QString Prefix() const;
 
     // One of the product's own folders, to work inside. A link in its place is not
     // followed: it counts as no folder (Missing).
@@ -95,8 +99,10 @@ private:
     bool IsOwnFolderOrAbove(const Components& components) const;
     bool IsListed(const Components& components) const;
     // Whether a listed file outside the product's own folders is still what the install
-    // wrote there; always, for a record without identities.
-    bool StillInstalled(const FolderHandle& folder, const std::string& name, const Components& components) const;
+    // wrote there; always, for an older record, which kept no identities. With checked,
+    // the file read must be the one the check found.
+    bool StillInstalled(const FolderHandle& folder, const std::string& name, const Components& components,
+                        const FolderHandle::Identity* checked = nullptr) const;
     // Whether the folder holds at least one file and nothing but files the manifest lists.
     bool HoldsOnlyListedFiles(const FolderHandle& folder, const Components& components, int& listed) const;
     // Where a link at components leads, worked out from its text alone.
@@ -110,4 +116,7 @@ private:
     // What the install recorded of each listed file (FileIdentity), by its place below the
     // prefix; empty for a record from before identities were kept.
     std::map<std::string, QString> identities_;
+    // Whether the record's format keeps identities: then a listed file without one is no
+    // file the install wrote, and the record is no older one however few it holds.
+    bool keepsIdentities_ = false;
 };

@@ -1,7 +1,7 @@
 #include "uninstaller/FileSystemIdentity.h"
 
-#include <grp.h>
 #include <sys/fsuid.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +18,12 @@ bool SwitchGroup(gid_t group)
 {
     ::setfsgid(group);
     return static_cast<gid_t>(::setfsgid(static_cast<gid_t>(-1))) == group;
+}
+
+// The calling thread's supplementary groups alone (see the class's comment).
+bool SetThreadGroups(size_t count, const gid_t* groups)
+{
+    return ::syscall(SYS_setgroups, count, groups) == 0;
 }
 
 } // namespace
@@ -38,7 +44,7 @@ FileSystemIdentity::FileSystemIdentity(uid_t user, gid_t group)
     savedGroup_ = ::getegid();
     switched_ = true;
     // Groups first: once the user id is switched, root could no longer change them.
-    holds_ = ::setgroups(1, &group) == 0 && SwitchGroup(group) && SwitchUser(user);
+    holds_ = SetThreadGroups(1, &group) && SwitchGroup(group) && SwitchUser(user);
 }
 
 FileSystemIdentity::~FileSystemIdentity()
@@ -47,5 +53,5 @@ FileSystemIdentity::~FileSystemIdentity()
         return;
     SwitchUser(savedUser_);
     SwitchGroup(savedGroup_);
-    ::setgroups(savedGroups_.size(), savedGroups_.data());
+    SetThreadGroups(savedGroups_.size(), savedGroups_.data());
 }

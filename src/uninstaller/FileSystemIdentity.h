@@ -10,6 +10,10 @@
 // link that the user swapped in can lead only where the user could write anyway. The
 // destructor switches back.
 //
+// All three are the calling thread's alone: the kernel keeps them per thread, and the
+// supplementary groups are changed by the system call itself, not by the C library's
+// setgroups(), which changes them for every thread of the process.
+//
 // Only root can switch; for any other process, or for the user root itself, nothing
 // changes: it already works with its own rights.
 class FileSystemIdentity

@@ -1,6 +1,7 @@
 #include "uninstaller/FolderHandle.h"
 
 #include <climits>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +10,31 @@
 namespace {
 
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+FolderHandle::Identity IdentityIn(const struct stat& status)
+{
+    return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
+// Gives the folder's owner full access through a descriptor that can only be that folder.
+// A descriptor opened for its path alone cannot be given to fchmod(); its /proc name
+// leads to the very folder it was opened on, never to what a name leads to now.
+bool GrantOwnerAccess(int fd)
+{
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+    if ((status.st_mode & S_IRWXU) == S_IRWXU)
+        return true;
+    const mode_t mode = (status.st_mode | S_IRWXU) & 07777;
+    if (::fchmod(fd, mode) == 0)
+        return true;
+    if (errno != EBADF)
+        return false;
+    char own[64];
+    std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
+    return ::chmod(own, mode) == 0;
+}
 
 } // namespace
 
@@ -131,11 +157,58 @@ int FolderHandle::RemoveEmptyFolder(const std::string& name) const
     return ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
-void FolderHandle::GrantOwnerAccess(const std::string& name) const
+int FolderHandle::RemoveEntry(const std::string& name, const Identity& checked) const
+{
+    if (fd_ < 0)
+        return error_;
+    if (IdentityOf(name) != checked)
+        return EAGAIN;
+    return ::unlinkat(fd_, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+FolderHandle::Identity FolderHandle::IdentityOf(const std::string& name) const
 {
     struct stat status = {};
-    if (fd_ < 0 || ::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode))
-        return;
-    if ((status.st_mode & S_IRWXU) != S_IRWXU)
-        ::fchmodat(fd_, name.c_str(), (status.st_mode | S_IRWXU) & 07777, AT_SYMLINK_NOFOLLOW);
+    const int flags = AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0);
+    if (fd_ < 0 || ::fstatat(fd_, name.c_str(), &status, flags) != 0)
+        return {0, 0};
+    return IdentityIn(status);
+}
+
+FolderHandle FolderHandle::SubfolderToEmpty(const std::string& name) const
+{
+    if (fd_ < 0)
+        return FolderHandle(-1, error_);
+    FolderHandle folder = Subfolder(name);
+    if (folder.IsOpen()) {
+        GrantOwnerAccess(folder.fd_);
+        return folder;
+    }
+    if (folder.Error() != EACCES)
+        return folder;
+    // A folder its owner may not read: opened for its path alone, given access, and
+    // opened again only when the same folder is found under the name.
+    const int path = ::openat(fd_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (path < 0)
+        return FolderHandle(-1, errno);
+    struct stat status = {};
+    const bool granted = ::fstat(path, &status) == 0 && GrantOwnerAccess(path);
+    ::close(path);
+    if (!granted)
+        return FolderHandle(-1, EACCES);
+    folder = Subfolder(name);
+    if (folder.IsOpen() && folder.IdentityOf(std::string()) != IdentityIn(status))
+        return FolderHandle(-1, EAGAIN);
+    return folder;
+}
+
+FolderHandle FolderHandle::Parent(const Identity& expected) const
+{
+    if (fd_ < 0)
+        return FolderHandle(-1, error_);
+    const int fd = ::openat(fd_, "..", FolderFlags | O_NOFOLLOW);
+    FolderHandle parent = fd >= 0 ? FolderHandle(fd, 0) : FolderHandle(-1, errno);
+    if (parent.IsOpen() && parent.IdentityOf(std::string()) != expected)
+        return FolderHandle(-1, EAGAIN);
+    return parent;
 }

@@ -52,6 +52,11 @@ public:
     using FileSystem = std::pair<uint64_t, uint64_t>;
     FileSystem FileSystemOf(const std::string& name) const;
 
+    // Which file an entry is (device and inode), never following a link; or the open
+    // folder itself with an empty name. Zeros when it is not there.
+    using Identity = std::pair<uint64_t, uint64_t>;
+    Identity IdentityOf(const std::string& name) const;
+
     // Whether the entry leads to a folder, through a link if it is one.
     bool LeadsToFolder(const std::string& name) const;
     // The text a link holds, unresolved; empty when the entry is no link.
@@ -62,11 +67,20 @@ public:
     // Each returns 0 or an errno value.
     // Removes a file or a link, never what a link leads to.
     int RemoveEntry(const std::string& name) const;
-    // Removes a folder that is empty.
+    // Removes the entry only while it is still the one that was checked (its identity
+    // when the check found it): a user who swaps it in between makes this fail with EAGAIN.
+    int RemoveEntry(const std::string& name, const Identity& checked) const;
+    // Removes a folder that is empty; a link or a file in its place stays (ENOTDIR).
     int RemoveEmptyFolder(const std::string& name) const;
-    // Gives the owner of a folder among the entries full access to it: a folder without
-    // write permission keeps its entries even from its owner.
-    void GrantOwnerAccess(const std::string& name) const;
+
+    // A folder among the entries, never a link to one, opened to be emptied: its owner
+    // gets full access to it first (a folder without write permission keeps its entries
+    // even from its owner). The permission is changed on the open folder itself, so an
+    // entry swapped for a link or a hard link to a file after a look is never changed.
+    FolderHandle SubfolderToEmpty(const std::string& name) const;
+    // The folder that holds this one, only while it is still the folder known as expected:
+    // a folder moved elsewhere meanwhile has another one above it.
+    FolderHandle Parent(const Identity& expected) const;
 
 private:
     FolderHandle(int fd, int error) : fd_(fd), error_(error) {}

@@ -37,6 +37,14 @@ inline QString PrefixOfProgramFolder(const QString& programFolder, const QString
     return folder.left(folder.size() - below.size());
 }
 
+// The record's format: 2 for a record that keeps what each file of its manifest is. Older
+// records have none; their files cannot be told from what replaced them since.
+inline QString FormatValue()
+{
+    return QStringLiteral("Format");
+}
+constexpr int FormatWithIdentities = 2;
+
 // The program folder.
 inline QString ProgramFolderValue()
 {

@@ -23,6 +23,7 @@ InstallationRecord InstallationRecord::Read(const SettingsRegistry& registry, co
     record.product = product;
     record.programFolder = registry.ReadRegistryText(root, key, InstallationKey::ProgramFolderValue());
     record.prefix = registry.ReadRegistryText(root, key, InstallationKey::PrefixValue());
+    record.format = registry.ReadRegistryText(root, key, InstallationKey::FormatValue()).toInt();
     if (record.prefix.isEmpty())
         record.prefix = InstallationKey::PrefixOfProgramFolder(record.programFolder, product);
     const QString shortcutsKey = SubkeyOf(key, InstallationKey::ShortcutsSubkey());
@@ -71,6 +72,9 @@ bool InstallationRecord::Write(const QString& systemSettingsFolder) const
     written = registry.DeleteRegistryTree(root, key, InstallationKey::FilesSubkey()) && written;
     written = registry.DeleteRegistryTree(root, key, InstallationKey::IdentitiesSubkey()) && written;
     written = registry.WriteRegistryTexts(root, identitiesKey, numberedIdentities) && written;
+    if (format > 0)
+        written = registry.WriteRegistryText(root, key, InstallationKey::FormatValue(), QString::number(format))
+                  && written;
     written = registry.WriteRegistryTexts(root, key,
                                           {{InstallationKey::PrefixValue(), prefix},
                                            {InstallationKey::ProgramFolderValue(), programFolder}})

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "uninstaller/InstallationKey.h"
+
 class SettingsRegistry;
 
 // What an installation writes into the installation key, so the uninstaller can remove
@@ -23,6 +25,8 @@ public:
     // What each file of the manifest was when the install wrote it (FileIdentity), by its
     // path; empty for a record written before this was kept.
     QHash<QString, QString> identities;
+    // The record's format (InstallationKey::FormatValue); 0 for an older record.
+    int format = 0;
 
     // The record of a product as the store holds it. A record written before the prefix
     // and the manifest were kept has neither: its prefix is the one its program folder
@@ -37,8 +41,11 @@ public:
 
     // Whether the record lists the files the install wrote.
     bool HasManifest() const { return !files.isEmpty(); }
+    // Whether the record's format keeps what each file is: then a file without an
+    // identity is no file the install wrote, rather than one of an older record.
+    bool KeepsIdentities() const { return format >= InstallationKey::FormatWithIdentities; }
 
-    // Writes the record into the system-wide store in the given folder, replacing the
+    // Writes the record (with its format, when it has one) into the system-wide store in the given folder, replacing the
     // shortcuts and files of an earlier installation and keeping every other setting there.
     bool Write(const QString& systemSettingsFolder) const;
 };

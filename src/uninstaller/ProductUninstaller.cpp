@@ -1,8 +1,14 @@
 #include "uninstaller/ProductUninstaller.h"
 
+#include <QDir>
+#include <QFile>
+
+#include "uninstaller/FileSystemIdentity.h"
 #include "uninstaller/InstallationKey.h"
 #include "uninstaller/LightroomHost.h"
+#include "uninstaller/RecordTrust.h"
 #include "uninstaller/UserStoreCopy.h"
+#include "uninstaller/WayOwner.h"
 
 namespace {
 
@@ -14,6 +20,13 @@ const char* const SharedComponentName = "Trundel";
 // layout and belong to the maker's film filters.
 const char* const SharedComponentFilesKey = "Software/Brevane/Shared Components/Quindle 3";
 const char* const OlderLayoutOwner = "Tessary 3";
+// The uninstaller in the program folder, and the shortcut that leads to it: they go last,
+// so that until the very end there is an uninstaller to run again after a kill.
+const char* const UninstallerFile = "brevane-uninstall";
+const char* const UninstallerShortcut = "Uninstall";
+// The maker's and the publisher's folders the installation made in its prefix; each goes
+// once it is empty.
+const char* const VendorFolders[] = {"lib/Caskel", "share/Caskel", "share/Brevane"};
 
 QString Key(const char* key)
 {
@@ -47,20 +60,35 @@ bool ProductUninstaller::IsPlainProductName(const QString& product)
 
 QString ProductUninstaller::NotInstalledHere(const QString& product, const UninstallFolders& folders)
 {
+    const QString shownProduct = UninstallReport::Escaped(product);
     if (folders.prefix.isEmpty())
         return QStringLiteral("%1 is not installed here: this uninstaller lies in no installed program folder, so it "
                               "knows no installation record. Nothing was removed.")
-            .arg(product);
+            .arg(shownProduct);
     const InstallationRecord record =
         InstallationRecord::Read(SettingsRegistry(QString(), folders.systemSettings), product);
     if (!record.Exists())
         return QStringLiteral("%1 is not installed here: %2 holds no installation record of it. Nothing was removed.")
-            .arg(product, folders.systemSettings);
+            .arg(shownProduct, UninstallReport::Escaped(folders.systemSettings));
     if (!record.HasPrefix(folders.prefix))
         return QStringLiteral("%1 is not installed here: its installation record names the prefix '%2', but this "
                               "uninstaller lies in '%3'. Nothing was removed.")
-            .arg(product, record.prefix, folders.prefix);
+            .arg(shownProduct, UninstallReport::Escaped(record.prefix), UninstallReport::Escaped(folders.prefix));
     return QString();
+}
+
+QString ProductUninstaller::DistrustedRecord(const QString& product, const UninstallFolders& folders)
+{
+    const QString file =
+        SettingsRegistry(QString(), folders.systemSettings).SettingsFile(InstallationKey::Root, InstallationKey::Path(product));
+    if (file.isEmpty())
+        return QString();
+    const QString distrust = RecordTrust::Distrust(QDir::cleanPath(file));
+    if (distrust.isEmpty())
+        return QString();
+    return QStringLiteral("The installation record of %1 cannot be believed: %2. Only root may write it and every "
+                          "folder above it. Nothing was removed.")
+        .arg(UninstallReport::Escaped(product), UninstallReport::Escaped(distrust));
 }
 
 UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
@@ -71,7 +99,13 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
         return report_;
     }
     // The record is in the system-wide store, which only the installer can write; the
-    // guard takes the prefix and the manifest from it.
+    // guard takes the prefix and the manifest from it. A record that anyone else could
+    // have written names nothing that goes.
+    const QString distrust = DistrustedRecord(product, folders_);
+    if (!distrust.isEmpty()) {
+        report_.Fail(distrust);
+        return report_;
+    }
     record_ = InstallationRecord::Read(registry_, product);
     // A record that names another prefix than this uninstaller's own is not this
     // installation's: a moved or copied record, or one edited by hand.
@@ -80,6 +114,7 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
         return report_;
     }
     guard_ = DeletionGuard(record_);
+    programFolderKept_ = false;
     RemoveSharedDataFiles();
     RemoveProgramFolder(product);
     RemoveSharedComponentFolder(product);
@@ -87,6 +122,7 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
     RemoveSharedComponentFiles(product);
     RemoveShortcuts();
     RemovePluginFolders(product);
+    RemoveUninstaller(product);
     // Linux keeps no list of installed programs outside its package manager, so there is
     // no entry to remove from one.
     return report_;
@@ -105,8 +141,9 @@ void ProductUninstaller::RemoveSharedDataFiles()
 void ProductUninstaller::RemoveProgramFolder(const QString& product)
 {
     report_.BeginStep(QStringLiteral("Program folder"));
-    if (!record_.programFolder.isEmpty())
-        files_.DeleteFolderTree(record_.programFolder, product, false);
+    // All but the uninstaller itself, which goes last (RemoveUninstaller).
+    programFolderKept_ = !record_.programFolder.isEmpty()
+                         && files_.DeleteFolderTree(record_.programFolder, product, false, UninstallerFile);
 }
 
 void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
@@ -129,9 +166,30 @@ void ProductUninstaller::RemoveEditorPreset(const QString& product)
 {
     report_.BeginStep(QStringLiteral("Lightroom preset"), UninstallReport::Source::User);
     const LightroomHost host(folders_.userData);
+    if (!host.IsInstalled() || !QDir::isAbsolutePath(folders_.userData))
+        return;
+    // The preset lies in the user's own folders: it goes with the rights of whoever owns
+    // the way there, so a link the user put on the way leads nowhere the user could not
+    // delete anyway.
+    WayOwner way;
+    QString refusal;
+    const QString presets = QDir::cleanPath(folders_.userData + QLatin1Char('/') + LightroomHost::PresetsSubfolder());
+    switch (way.Walk(QFile::encodeName(presets).toStdString(), refusal)) {
+    case WayOwner::Found::Missing:
+        return;
+    case WayOwner::Found::Refused:
+        report_.Fail(QStringLiteral("left the preset in '%1' alone: %2").arg(presets, refusal));
+        return;
+    case WayOwner::Found::Owner:
+        break;
+    }
+    const FileSystemIdentity identity(way.user, way.group);
+    if (!identity.Holds()) {
+        report_.Fail(QStringLiteral("left the preset in '%1' alone: cannot take the rights of its owner").arg(presets));
+        return;
+    }
     const QString preset = product + QStringLiteral(".lrtemplate");
-    if (host.IsInstalled())
-        files_.DeleteFileBelow(folders_.userData, LightroomHost::PresetsSubfolder() + QLatin1Char('/') + preset);
+    files_.DeleteFileBelow(folders_.userData, LightroomHost::PresetsSubfolder() + QLatin1Char('/') + preset);
 }
 
 void ProductUninstaller::RemoveSharedComponentFiles(const QString& product)
@@ -176,9 +234,28 @@ void ProductUninstaller::RemoveShortcuts()
 {
     report_.BeginStep(QStringLiteral("Shortcuts"));
     for (const auto& shortcut : record_.shortcuts) {
-        if (!shortcut.second.isEmpty())
+        if (!shortcut.second.isEmpty() && shortcut.first != QLatin1String(UninstallerShortcut))
             files_.DeleteShortcut(shortcut.second);
     }
+}
+
+void ProductUninstaller::RemoveUninstaller(const QString& product)
+{
+    // Killed before this step, the uninstaller and its shortcut are still there to run
+    // again; killed within it, the one in the program folder is.
+    report_.BeginStep(QStringLiteral("Uninstaller"));
+    for (const auto& shortcut : record_.shortcuts) {
+        if (!shortcut.second.isEmpty() && shortcut.first == QLatin1String(UninstallerShortcut))
+            files_.DeleteShortcut(shortcut.second);
+    }
+    if (programFolderKept_)
+        files_.DeleteFolderTree(record_.programFolder, product, false);
+    // The record stays (the installation key is kept), and with it its folder.
+    const QString prefix = guard_.Prefix();
+    if (prefix.isEmpty())
+        return;
+    for (const char* folder : VendorFolders)
+        files_.DeleteEmptyFolder(prefix, QString::fromLatin1(folder));
 }
 
 void ProductUninstaller::RemovePluginFolders(const QString& product)

@@ -12,7 +12,9 @@
 
 // Removes one installed product of the maker, in a fixed order: its shared data files,
 // its program folder, its share of two shared components, its external-editor preset,
-// its shortcuts and its plug-in folders. What it deletes is what the product's
+// its shortcuts and its plug-in folders; last the uninstaller itself, its shortcut and
+// the maker's folders that are then empty. A kill at any point leaves an uninstaller to
+// run again until only that last step is left. What it deletes is what the product's
 // installation record shows to be the installation's (see DeletionGuard). Each step
 // goes on whatever failed before it; what failed or was refused is reported, not hidden.
 class ProductUninstaller
@@ -31,6 +33,9 @@ public:
     // program folder, no record of it, or a record of another prefix; empty when it is
     // installed here.
     static QString NotInstalledHere(const QString& product, const UninstallFolders& folders);
+    // Why the product's installation record is not to be believed (RecordTrust): someone
+    // other than root could have written it. Empty when it can be, or is not there.
+    static QString DistrustedRecord(const QString& product, const UninstallFolders& folders);
 
     UninstallReport UninstallProduct(const QString& product);
 
@@ -42,6 +47,7 @@ private:
     void RemoveSharedComponentFiles(const QString& product);
     void RemoveShortcuts();
     void RemovePluginFolders(const QString& product);
+    void RemoveUninstaller(const QString& product);
 
     void DeleteTree(RegistryRoot root, const QString& key, const QString& subkey);
     void ReportUnchangedSettings(RegistryRoot root, const QString& key);
@@ -52,4 +58,6 @@ private:
     DeletionGuard guard_;
     UninstallReport report_;
     UninstallFileOperations files_;
+    // Whether the program folder step left the uninstaller for the last step to remove.
+    bool programFolderKept_ = false;
 };

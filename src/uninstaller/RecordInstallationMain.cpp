@@ -30,6 +30,7 @@ int main(int argc, char** argv)
         return Usage();
     InstallationRecord record;
     QString destdir;
+    record.format = InstallationKey::FormatWithIdentities;
     record.product = arguments.at(2);
     record.prefix = arguments.at(3);
     record.programFolder = arguments.at(4);

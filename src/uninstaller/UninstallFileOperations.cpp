@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cstring>
 
+#include "uninstaller/TreeRemoval.h"
 #include "uninstaller/UninstallReport.h"
 
 namespace {
@@ -35,12 +36,20 @@ UninstallFileOperations::UninstallFileOperations(const DeletionGuard& guard, Uni
 {
 }
 
-int UninstallFileOperations::DeleteFilesByPattern(const QString& pattern, const QString& folder)
+FolderHandle UninstallFileOperations::OpenOwnFolder(const QString& folder)
 {
     const DeletionGuard::Verdict verdict = guard_.CheckOwnFolder(folder);
-    if (!Approved(verdict, folder))
-        return 0;
-    return DeleteMatchingEntries(pattern, verdict.folder.Subfolder(verdict.name), folder);
+    // A folder mounted in the own folder's place (a user's photos bound there) is not it.
+    if (!Approved(verdict, folder)
+        || !OnFileSystem(verdict.folder.FileSystemOf(verdict.name), verdict.folder.FileSystemOf(std::string()), folder))
+        return FolderHandle();
+    return verdict.folder.Subfolder(verdict.name);
+}
+
+int UninstallFileOperations::DeleteFilesByPattern(const QString& pattern, const QString& folder)
+{
+    const FolderHandle own = OpenOwnFolder(folder);
+    return own.IsOpen() ? DeleteMatchingEntries(pattern, own, folder) : 0;
 }
 
 int UninstallFileOperations::DeleteMatchingEntries(const QString& pattern, const FolderHandle& folder,
@@ -76,10 +85,9 @@ int UninstallFileOperations::DeleteMatchingEntries(const QString& pattern, const
 
 void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
 {
-    const DeletionGuard::Verdict verdict = guard_.CheckOwnFolder(folder);
-    if (!Approved(verdict, folder))
+    const FolderHandle data = OpenOwnFolder(folder);
+    if (!data.IsOpen())
         return;
-    const FolderHandle data = verdict.folder.Subfolder(verdict.name);
     int error = 0;
     const std::vector<std::string> names = data.EntryNames(error);
     if (error != 0)
@@ -108,38 +116,23 @@ void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
     }
 }
 
-void UninstallFileOperations::DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile)
+bool UninstallFileOperations::DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile,
+                                               const std::string& kept)
 {
     const DeletionGuard::Verdict verdict = guard_.CheckFolderTree(path, ownerName);
-    if (Approved(verdict, path))
-        RemoveTree(verdict.folder, verdict.name, path, verdict.folder.FileSystemOf(verdict.name), nameEachFile);
+    if (!Approved(verdict, path))
+        return false;
+    TreeRemoval(report_, nameEachFile).Remove(verdict.folder, verdict.name, path, kept);
+    return true;
 }
 
-bool UninstallFileOperations::RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path,
-                                         const FolderHandle::FileSystem& fileSystem, bool nameEachFile)
+void UninstallFileOperations::DeleteEmptyFolder(const QString& folder, const QString& relativePath)
 {
-    if (parent.KindOf(name) != Kind::Folder) {
-        const int error = parent.RemoveEntry(name);
-        if (error == 0 && nameEachFile)
-            report_.Removed(path);
-        return Gone(error, path);
-    }
-    // Like rm --one-file-system: what is mounted inside the tree (a user's photos bound
-    // into it, a disk) is someone else's and stays whole, mount point included.
-    if (!OnFileSystem(parent.FileSystemOf(name), fileSystem, path))
-        return false;
-    parent.GrantOwnerAccess(name);
-    const FolderHandle folder = parent.Subfolder(name);
-    if (folder.IsOpen() && !OnFileSystem(folder.FileSystemOf(std::string()), fileSystem, path))
-        return false;
-    int error = 0;
-    const std::vector<std::string> names = folder.EntryNames(error);
-    if (error != 0)
-        return Gone(error, path);
-    bool removedAll = true;
-    for (const std::string& entry : names)
-        removedAll = RemoveTree(folder, entry, EntryPath(path, entry), fileSystem, nameEachFile) && removedAll;
-    return removedAll && Gone(parent.RemoveEmptyFolder(name), path);
+    const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(folder, relativePath);
+    // Removing a folder that still holds anything, or a link or a mount in its place,
+    // fails, and is meant to: only what nothing uses any more goes.
+    if (verdict.outcome == DeletionGuard::Outcome::Allowed && verdict.kind == Kind::Folder)
+        verdict.folder.RemoveEmptyFolder(verdict.name);
 }
 
 bool UninstallFileOperations::OnFileSystem(const FolderHandle::FileSystem& found,
@@ -179,10 +172,13 @@ void UninstallFileOperations::DeleteFileBelow(const QString& folder, const QStri
 
 void UninstallFileOperations::RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path)
 {
-    const int error = verdict.folder.RemoveEntry(verdict.name);
+    const int error = verdict.folder.RemoveEntry(verdict.name, verdict.identity);
     if (error == 0)
         report_.Removed(path);
-    Gone(error, path);
+    if (error == EAGAIN)
+        report_.Fail(QStringLiteral("left '%1': it was replaced while it was being removed").arg(path));
+    else
+        Gone(error, path);
 }
 
 bool UninstallFileOperations::Gone(int error, const QString& path)

@@ -25,9 +25,15 @@ public:
     // something and left it empty. Deeper levels stay; a link standing for a subfolder
     // is removed.
     void DeleteSettingSubfolders(const QString& folder);
-    // A folder with everything in it; ownerName is whose folder it should be. With
-    // nameEachFile every file and link deleted is named in the report.
-    void DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile);
+    // A folder with everything in it (TreeRemoval); ownerName is whose folder it should
+    // be. With nameEachFile every file and link deleted is named in the report. An entry
+    // named kept directly in the folder stays, and so does the folder. Answers whether
+    // the guard allowed the folder.
+    bool DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile,
+                          const std::string& kept = std::string());
+    // A folder at a fixed place below a trusted folder, only when it is empty; a folder
+    // that stays is no failure.
+    void DeleteEmptyFolder(const QString& folder, const QString& relativePath);
     // One file the installation wrote.
     void DeleteFile(const QString& path);
     // One shortcut: the link goes, never what it leads to.
@@ -37,14 +43,15 @@ public:
     void DeleteFileBelow(const QString& folder, const QString& relativePath);
 
 private:
+    // One of the product's own folders, opened when the guard allows it and no other file
+    // system is mounted in its place; not open (and reported) otherwise.
+    FolderHandle OpenOwnFolder(const QString& folder);
     int DeleteMatchingEntries(const QString& pattern, const FolderHandle& folder, const QString& folderPath);
-    // Removes the entry, and a folder with everything in it that lies on fileSystem.
-    bool RemoveTree(const FolderHandle& parent, const std::string& name, const QString& path,
-                    const FolderHandle::FileSystem& fileSystem, bool nameEachFile);
     // Whether found is the expected file system; a place on another is reported as left.
     bool OnFileSystem(const FolderHandle::FileSystem& found, const FolderHandle::FileSystem& expected,
                       const QString& path);
-    // Removes the entry the guard allowed and names it in the report.
+    // Removes the entry the guard allowed, while it is still what the guard judged, and
+    // names it in the report.
     void RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path);
     // Whether a removal that returned error left the entry gone (already gone counts); a
     // failure is reported.

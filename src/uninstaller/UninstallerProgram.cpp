@@ -96,7 +96,7 @@ int UninstallerProgram::Run(const QStringList& arguments)
     if (!ProductUninstaller::IsPlainProductName(product)) {
         dialogs.ShowError(Title, QStringLiteral("\"%1\" is not a product name. Give the name under which the "
                                                 "product was installed, such as Ombrel.")
-                                     .arg(product));
+                                     .arg(UninstallReport::Escaped(product)));
         return NoProductName;
     }
     if (!hasRights_()) {
@@ -104,20 +104,25 @@ int UninstallerProgram::Run(const QStringList& arguments)
                                                 "Please log on as an Administrator and try again"));
         return MissingRights;
     }
+    const QString distrust = ProductUninstaller::DistrustedRecord(product, folders_);
+    if (!distrust.isEmpty()) {
+        dialogs.ShowError(Title, distrust);
+        return RecordNotBelieved;
+    }
     const QString notInstalled = ProductUninstaller::NotInstalledHere(product, folders_);
     if (!notInstalled.isEmpty()) {
         dialogs.ShowError(Title, notInstalled);
         return NotInstalled;
     }
-    const QString question = QStringLiteral("Are you sure you want to uninstall %1?").arg(product);
-    if (dialogs.AskYesNo(Title, question.left(LongestQuestion))) {
-        ProductUninstaller uninstaller(folders_);
-        ShowOutcome(uninstaller.UninstallProduct(product));
-    }
-    return Finished;
+    const QString question =
+        QStringLiteral("Are you sure you want to uninstall %1?").arg(UninstallReport::Escaped(product));
+    if (!dialogs.AskYesNo(Title, question.left(LongestQuestion)))
+        return Finished;
+    ProductUninstaller uninstaller(folders_);
+    return ShowOutcome(uninstaller.UninstallProduct(product));
 }
 
-void UninstallerProgram::ShowOutcome(const UninstallReport& report) const
+int UninstallerProgram::ShowOutcome(const UninstallReport& report) const
 {
     PrintWholeList(QStringLiteral("Uninstall could not remove everything. These steps failed:"), report.Lines());
     PrintWholeList(QStringLiteral("Deleted outside the program folder:"), report.RemovedFiles());
@@ -129,8 +134,10 @@ void UninstallerProgram::ShowOutcome(const UninstallReport& report) const
                                       + BulletList(report.RemovedFiles());
     if (!report.HasFailures()) {
         dialogs.ShowInformation(Title, QStringLiteral("Uninstall Complete") + removed);
-        return;
+        return Finished;
     }
     dialogs.ShowWarning(Title, QStringLiteral("Uninstall could not remove everything. These steps failed:\n\n")
                                    + BulletList(report.Lines()) + removed);
+    // A script must not read a partial uninstall as a complete one.
+    return StepsFailed;
 }

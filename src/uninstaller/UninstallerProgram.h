@@ -21,6 +21,11 @@ public:
     static constexpr int NotInstalled = 3;
     // An option other than --help and --version.
     static constexpr int UnknownOption = 2;
+    // The uninstall ran, but some of its steps failed: the final message lists them.
+    static constexpr int StepsFailed = 4;
+    // The installation record could have been written by someone other than root: nothing
+    // was removed.
+    static constexpr int RecordNotBelieved = 5;
 
     explicit UninstallerProgram(const UninstallFolders& folders);
 
@@ -33,12 +38,12 @@ public:
     // application object, so it runs before any display is opened.
     static int RunOption(const QStringList& arguments);
 
-    // Returns the exit code; 0 also when the user answers No or a step failed, and after
-    // --help or --version.
+    // Returns the exit code; 0 also when the user answers No, and after --help or --version.
     int Run(const QStringList& arguments);
 
 private:
-    void ShowOutcome(const UninstallReport& report) const;
+    // Answers the exit code the outcome calls for.
+    int ShowOutcome(const UninstallReport& report) const;
 
     UninstallFolders folders_;
     std::function<bool()> hasRights_;

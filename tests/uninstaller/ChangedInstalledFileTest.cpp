@@ -28,6 +28,8 @@ TEST(ChangedInstalledFile, OnlyWhatTheInstallWroteGoesAndEveryFileOutsideIsNamed
             SettingsRegistry system(QString(), sandbox.Path("prefix/etc/xdg"));
             ASSERT_TRUE(system.DeleteRegistryTree(RegistryRoot::LocalMachine, "Software/Caskel/Ombrel/installation",
                                                   "identities"));
+            ASSERT_TRUE(system.DeleteRegistryValue(RegistryRoot::LocalMachine, "Software/Caskel/Ombrel/installation",
+                                                   "Format"));
         }
         const QString wrapper = sandbox.Path("prefix/bin/ombrel");
         ASSERT_TRUE(QFile::remove(wrapper));

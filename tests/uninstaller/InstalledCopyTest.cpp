@@ -57,9 +57,12 @@ TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
 
     EXPECT_EQ(uninstall.exitCode, 0);
     EXPECT_TRUE(uninstall.output.contains("Uninstall: Uninstall Complete")) << uninstall.output.toStdString();
-    // The installation key stays behind, as the uninstaller keeps it; empty folders of
+    // The installation key stays behind, as the uninstaller keeps it, and so does its
+    // folder; the maker's folders the install made go once empty; other empty folders of
     // the prefix may stay.
     EXPECT_EQ(FilesBelow(sandbox.Path("prefix")), QStringList({"etc/xdg/Caskel/Ombrel.conf"}));
+    for (const char* vendorFolder : {"prefix/lib/Caskel", "prefix/share/Caskel", "prefix/share/Brevane"})
+        EXPECT_FALSE(sandbox.Exists(vendorFolder)) << vendorFolder;
     EXPECT_TRUE(sandbox.Exists("outside/keep.txt"));
 }
 
@@ -183,7 +186,8 @@ TEST(InstalledCopy, UninstallLeavesEverythingElseAlone)
     const FinishedProcess uninstall = Uninstall(
         sandbox, {{"XDG_DATA_DIRS", sandbox.Path("outside/share")}, {"XDG_CONFIG_DIRS", sandbox.Path("outside/xdg")}});
 
-    EXPECT_EQ(uninstall.exitCode, 0);
+    // Refusals are failed steps, which a script must be able to tell from success.
+    EXPECT_EQ(uninstall.exitCode, 4);
     for (const char* refused : {"prefix/bin/other-tool", "home/.local/share/Photos/beach.jpg"}) {
         EXPECT_TRUE(uninstall.output.contains(QStringLiteral("Shared component files: refused to delete '%1'")
                                                   .arg(sandbox.Path(refused))))

@@ -133,7 +133,8 @@ const std::vector<PlaceAfterUninstall>& PlacesAfterUninstall()
         {"prefix/lib/Caskel/Ombrel/data/Textures/Frames/Edge.png", false},
         {"prefix/lib/Caskel/Ombrel/.state/last", false},
         {"prefix/lib/Caskel/Ombrel/", false},
-        {"prefix/lib/Caskel/", true},
+        // The maker's folder goes once it is empty.
+        {"prefix/lib/Caskel/", false},
         // The second shared component goes with its last user.
         {"prefix/lib/Brevane/Trundel/trundel.so", false},
         {"prefix/lib/Brevane/Trundel/", false},

@@ -62,15 +62,23 @@ bool CanLockAway()
     return ::geteuid() == 0 && !QStandardPaths::findExecutable("bwrap").isEmpty();
 }
 
-FinishedProcess RunLockedAway(const UninstallSandbox& sandbox, const QStringList& arguments,
-                              const QProcessEnvironment& environment, const QList<QPair<QString, QString>>& mounts)
+QStringList LockedAwayCommand(const UninstallSandbox& sandbox, const QStringList& arguments,
+                              const QList<QPair<QString, QString>>& mounts)
 {
     // The sandbox lies in /tmp: the private /tmp comes first, the sandbox over it.
-    QStringList wrapped = {"--die-with-parent", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-                           "--tmpfs", "/tmp", "--bind", sandbox.Path(""), sandbox.Path("")};
+    QStringList wrapped = {QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--ro-bind", "/", "/",
+                           "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp", "--bind", sandbox.Path(""),
+                           sandbox.Path("")};
     for (const auto& mount : mounts)
         wrapped += {"--bind", sandbox.Path(mount.first),
                     mount.second.startsWith('/') ? mount.second : sandbox.Path(mount.second)};
     wrapped += {"--", sandbox.Path("prefix/bin/brevane-uninstall")};
-    return RunProcess(QStandardPaths::findExecutable("bwrap"), wrapped + arguments, environment);
+    return wrapped + arguments;
+}
+
+FinishedProcess RunLockedAway(const UninstallSandbox& sandbox, const QStringList& arguments,
+                              const QProcessEnvironment& environment, const QList<QPair<QString, QString>>& mounts)
+{
+    const QStringList command = LockedAwayCommand(sandbox, arguments, mounts);
+    return RunProcess(command.first(), command.mid(1), environment);
 }

@@ -40,6 +40,10 @@ bool CanLockAway();
 // instead of happening; mounts (pairs of a source and a place, both relative to the
 // sandbox) bind more folders into the sandbox, as an administrator's or a user's mounts
 // would; a place given as an absolute path lies outside the sandbox. Requires CanLockAway().
+// The command (the program first) that RunLockedAway runs, for a test that starts it and
+// stops it itself.
+QStringList LockedAwayCommand(const UninstallSandbox& sandbox, const QStringList& arguments,
+                              const QList<QPair<QString, QString>>& mounts = {});
 FinishedProcess RunLockedAway(const UninstallSandbox& sandbox, const QStringList& arguments,
                               const QProcessEnvironment& environment,
                               const QList<QPair<QString, QString>>& mounts = {});

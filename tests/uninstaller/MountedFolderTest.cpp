@@ -1,3 +1,4 @@
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "InstalledUninstaller.h"
@@ -34,6 +35,37 @@ TEST(MountedFolder, DeletionNeverEntersAnotherMount)
             << run.output.toStdString();
     }
     EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/brevane-uninstall"));
+}
+
+// The shared data folder itself is a user's photos bound into its place, and the record
+// is an older one, which cannot tell the install's files from others: the mount is not
+// the shared data folder, so nothing in it is touched.
+TEST(MountedFolder, AMountInTheSharedDataFoldersPlaceIsLeftWhole)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    UninstallSandbox sandbox;
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    SettingsRegistry system(QString(), sandbox.Path("prefix/etc/xdg"));
+    const QString installation = QStringLiteral("Software/Caskel/Ombrel/installation");
+    for (const char* subkey : {"files", "identities"})
+        system.DeleteRegistryTree(RegistryRoot::LocalMachine, installation, subkey);
+    system.DeleteRegistryValue(RegistryRoot::LocalMachine, installation, "Format");
+    for (const char* photo : {"home/Pictures/Album.pdf", "home/Pictures/Summer/beach.jpg",
+                              "home/Pictures/Summer/dune.png", "home/Pictures/Looks/Mine.f1s"})
+        sandbox.MakeFile(photo);
+    ASSERT_TRUE(QFile::remove(sandbox.Path("prefix/share/Caskel/Ombrel")));
+    sandbox.MakeFolder("prefix/share/Caskel/Ombrel");
+    const QStringList photos = sandbox.Snapshot().filter("home/Pictures");
+
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment(),
+                                              {{"home/Pictures", "prefix/share/Caskel/Ombrel"}});
+
+    EXPECT_EQ(sandbox.Snapshot().filter("home/Pictures"), photos) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("left '%1': another file system is mounted there")
+                                        .arg(sandbox.Path("prefix/share/Caskel/Ombrel"))))
+        << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
 }
 
 } // namespace

@@ -292,4 +292,23 @@ TEST(ProductUninstaller, ProductNamesThatAreNotPlainNames)
         EXPECT_EQ(ProductUninstaller::IsPlainProductName(c.name), c.plain) << c.name.toStdString();
 }
 
+// A record whose format keeps what each file is lists a file without saying what it was:
+// that file is not taken for one of an older record's, whose files cannot be told apart,
+// and stays.
+TEST(ProductUninstaller, AFileWithoutItsIdentityIsNotAnOlderRecordsFile)
+{
+    UninstallSandbox sandbox;
+    InstallOmbrel(sandbox);
+    sandbox.Registry().WriteRegistryText(RegistryRoot::LocalMachine, Installation, "Format", "2");
+
+    ProductUninstaller uninstaller(sandbox.Folders());
+    const UninstallReport report = uninstaller.UninstallProduct("Ombrel");
+
+    EXPECT_TRUE(sandbox.Exists("prefix/lib/Brevane/Quindle 3/ombrel-only.so"));
+    EXPECT_TRUE(report.Lines().contains(
+        QStringLiteral("Shared component files: refused to delete '%1': it is no longer what the installation wrote")
+            .arg(sandbox.Path("prefix/lib/Brevane/Quindle 3/ombrel-only.so"))))
+        << report.Lines().join('\n').toStdString();
+}
+
 } // namespace

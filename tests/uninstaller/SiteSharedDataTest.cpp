@@ -25,6 +25,7 @@ TEST(SiteSharedData, OnlyListedFilesGoAndEveryDeletedFileIsNamed)
             SettingsRegistry system(QString(), sandbox.Path("prefix/etc/xdg"));
             for (const char* subkey : {"files", "identities"})
                 system.DeleteRegistryTree(RegistryRoot::LocalMachine, "Software/Caskel/Ombrel/installation", subkey);
+            system.DeleteRegistryValue(RegistryRoot::LocalMachine, "Software/Caskel/Ombrel/installation", "Format");
         }
         ASSERT_TRUE(QFile::remove(sandbox.Path("prefix/share/Caskel/Ombrel")));
         for (const char* file : siteFiles)

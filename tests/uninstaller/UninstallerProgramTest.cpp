@@ -105,7 +105,7 @@ TEST(UninstallerProgram, FinalMessageListsTheStepsThatFailed)
                                sandbox.Path("prefix/lib/../../outside/keep.txt"));
     RecordingUninstallerDialogs dialogs;
 
-    EXPECT_EQ(RunUninstaller(sandbox, {Program, "Ombrel"}), 0);
+    EXPECT_EQ(RunUninstaller(sandbox, {Program, "Ombrel"}), UninstallerProgram::StepsFailed);
 
     ASSERT_EQ(dialogs.boxes.size(), 2);
     EXPECT_EQ(dialogs.boxes[1].kind, "warning");
@@ -142,6 +142,44 @@ TEST(UninstallerProgram, AProductWithoutARecordIsNotInstalledHere)
         EXPECT_TRUE(dialogs.boxes[0].text.endsWith("Nothing was removed."));
     }
     EXPECT_EQ(sandbox.Snapshot(), before);
+}
+
+// Whatever text reaches a box (a product name, a prefix from the record) is shown with
+// its control and format characters escaped: none can draw over the screen, reorder the
+// line or make up lines of its own.
+TEST(UninstallerProgram, EveryTextInABoxIsEscaped)
+{
+    struct Case
+    {
+        const char* name;
+        QString product;
+        QString recordedPrefix; // empty: the record stays as installed
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a product name with control characters", QStringLiteral("Omb\x1b[2Jrel"), QString(), "Omb\\x1b[2Jrel"},
+        {"a product name with a format character", QStringLiteral("Ombrel\u202e"), QString(), "Ombrel\\u202e"},
+        {"a recorded prefix with control characters", QStringLiteral("Ombrel"),
+         QStringLiteral("/opt/x\nUninstall Complete\x1b[2J"), "/opt/x\\nUninstall Complete\\x1b[2J"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        InstallOmbrel(sandbox);
+        if (!c.recordedPrefix.isEmpty())
+            sandbox.Registry().WriteRegistryText(RegistryRoot::LocalMachine, "Software/Caskel/Ombrel/installation",
+                                                 "Prefix", c.recordedPrefix);
+        RecordingUninstallerDialogs dialogs(false);
+
+        RunUninstaller(sandbox, {Program, c.product});
+
+        ASSERT_FALSE(dialogs.boxes.isEmpty());
+        const QString text = dialogs.boxes[0].text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << text.toStdString();
+        for (const QChar character : text)
+            EXPECT_NE(character.category(), QChar::Other_Control) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar(0x202e))) << text.toStdString();
+    }
 }
 
 } // namespace

@@ -12,31 +12,13 @@
 #include <unistd.h>
 
 #include "InstalledUninstaller.h"
+#include "SandboxUser.h"
 #include "UninstallSandbox.h"
 
 namespace {
 
 const char* const Store = "home/.config/Brevane/Shared Components.conf";
 const char* const StoreFolder = "home/.config/Brevane";
-
-// A user of the machine other than root, who owns the home and may change it at any moment.
-struct Account
-{
-    uid_t user = 0;
-    gid_t group = 0;
-};
-
-Account Nobody()
-{
-    const passwd* account = ::getpwnam("nobody");
-    return account ? Account{account->pw_uid, account->pw_gid} : Account();
-}
-
-void GiveTo(const QString& path, const Account& account)
-{
-    const QByteArray name = QFile::encodeName(path);
-    ASSERT_EQ(::lchown(name.constData(), account.user, account.group), 0) << name.constData();
-}
 
 // The user's store with entries of the older layout, the whole home the user's own, and
 // root's own files beside it that no user may change: a file and a folder.
@@ -50,7 +32,7 @@ void MakeUserHome(const UninstallSandbox& sandbox, const Account& account, int o
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(store) == store.size());
     file.close();
     for (const char* place : {"home", "home/.config", "home/.local", "home/.local/share", StoreFolder, Store})
-        GiveTo(sandbox.Path(place), account);
+        ASSERT_TRUE(GiveTo(sandbox.Path(place), account)) << place;
     // The user must reach the home; root's own places stay root's alone.
     ::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755);
     sandbox.MakeFile("root-only/secret");

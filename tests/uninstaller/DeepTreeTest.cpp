@@ -1,0 +1,91 @@
+#include <QFile>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "InstalledUninstaller.h"
+#include "UninstallSandbox.h"
+
+namespace {
+
+// Walks down a chain of depth folders "d" below folder, making each when asked, and gives
+// the deepest one's descriptor to work; paths that long cannot be named, only reached.
+template <typename Work>
+bool AtTheBottom(const QString& folder, int depth, bool make, Work work)
+{
+    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < depth && fd >= 0; ++level) {
+        if (make)
+            ::mkdirat(fd, "d", 0755);
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return false;
+    const bool done = work(fd);
+    ::close(fd);
+    return done;
+}
+
+// A file that nobody may remove, root included, as the file system says.
+bool SetImmutable(int folder, bool immutable)
+{
+    const int fd = ::openat(folder, "stuck", O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return done;
+}
+
+// A tree 20,000 folders deep in the program folder goes whole; one that cannot go (2,000
+// deep, its path still far longer than a line) is named once, in a short line, and the
+// exit status says the uninstall failed. Whatever stays is removed by the test itself
+// (rm walks any depth).
+TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    for (const bool stuck : {false, true}) {
+        SCOPED_TRACE(stuck ? "a file at the bottom that cannot go" : "nothing in the way");
+        UninstallSandbox sandbox;
+        ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+        const QString top = sandbox.MakeFolder("prefix/lib/Caskel/Ombrel/deep");
+        const int depth = stuck ? 2000 : 20000;
+        const bool made =
+            AtTheBottom(top, depth, true, [&](int bottom) { return !stuck || SetImmutable(bottom, true); });
+        if (stuck && !made) {
+            RunProcess("rm", {"-rf", top}, QProcessEnvironment::systemEnvironment());
+            GTEST_SKIP() << "the file system keeps no immutable files";
+        }
+        ASSERT_TRUE(made);
+
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+
+        if (stuck)
+            AtTheBottom(top, depth, false, [](int bottom) { return SetImmutable(bottom, false); });
+        const bool left = sandbox.Exists("prefix/lib/Caskel/Ombrel/deep");
+        RunProcess("rm", {"-rf", top}, QProcessEnvironment::systemEnvironment());
+        EXPECT_EQ(run.exitCode, stuck ? 4 : 0) << run.output.left(2000).toStdString();
+        EXPECT_EQ(left, stuck);
+        const QStringList lines = run.output.split('\n').filter("Program folder: ");
+        if (stuck) {
+            // Once on standard error and once in the final message.
+            EXPECT_EQ(lines.size(), 2) << run.output.left(2000).toStdString();
+            for (const QString& line : lines) {
+                EXPECT_LT(line.size(), 600) << line.left(2000).toStdString();
+                EXPECT_TRUE(line.contains(top)) << line.left(2000).toStdString();
+            }
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << run.output.left(2000).toStdString();
+        }
+    }
+}
+
+} // namespace

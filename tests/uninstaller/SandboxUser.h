@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <sys/types.h>
+
+// A user of the machine other than root, for tests in which root works among a user's
+// files and the user may change them at any moment.
+struct Account
+{
+    uid_t user = 0;
+    gid_t group = 0;
+};
+
+// The user nobody; root (zeros) when the machine has none.
+Account Nobody();
+
+// Gives the place (never what a link there leads to) to the account.
+bool GiveTo(const QString& path, const Account& account);
+
+// Runs work in a child process with the account's rights alone and answers its id; the
+// child dies with the test.
+pid_t StartAs(const Account& account, void (*work)(const void* context), const void* context);
