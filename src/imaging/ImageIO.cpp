@@ -30,7 +30,6 @@
 #include "platform/ImageCodecError.h"
 #include "platform/ImageDecoder.h"
 #include "platform/JpegEncoder.h"
-#include "platform/JpegXmp.h"
 #include "platform/OpenRegularFile.h"
 #include "platform/PhotoXmp.h"
 #include "platform/TiffEncoder.h"
@@ -314,6 +313,11 @@ bool NamesJpeg(const QString& path)
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }
 
+void AddRefusal(QString& refused, const QString& more)
+{
+    refused = refused.isEmpty() ? more : refused + QStringLiteral("; ") + more;
+}
+
 } // namespace
 
 ImageIO::ImageIO() = default;
@@ -358,12 +362,12 @@ boost::shared_ptr<ImageIO> ImageIO::Read(const QString& path, const std::atomic<
     return photo;
 }
 
-std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path)
+std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path, const std::atomic<bool>* cancel)
 {
     QElapsedTimer sinceFirstFailure;
     for (;;) {
         try {
-            std::unique_ptr<ImageDecoder> decoder = ImageDecoder::Open(path);
+            std::unique_ptr<ImageDecoder> decoder = ImageDecoder::Open(path, cancel);
             if (decoder->FrameCount() <= 0)
                 throw ImageIOException(3, QStringLiteral("The file holds no image."));
             return decoder;
@@ -381,9 +385,8 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path)
 
 PhotoXmp ImageIO::Decode(const QString& path)
 {
-    std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path);
-    decoder->SetCancelFlag(cancelFlag);
-    PhotoXmp read = PhotoXmp::Read(decoder->Descriptor());
+    std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path, cancelFlag);
+    PhotoXmp read = decoder->ReadXmp();
     if (read.nativeOrientation == 0)
         read.nativeOrientation = decoder->OrientationTag();
     resolutionX = decoder->ResolutionX();
@@ -396,6 +399,11 @@ PhotoXmp ImageIO::Decode(const QString& path)
     const int sampleBytes = pixelFormat.bitsPerSample / 8;
     tiffCompression = decoder->CompressionTag();
     SetColorProfile(decoder->ColourProfile());
+    // The photo is saved under its own name's format: said now, with the rest that its
+    // saved copy will lack.
+    if (NamesJpeg(path) && !JpegEncoder::CanHoldColourProfile(profileBytes))
+        AddRefusal(read.refused, QStringLiteral("its ICC profile of %1 MB is larger than a JPEG file can hold")
+                                     .arg((profileBytes.size() + (1 << 19)) >> 20));
     exifBlock = decoder->ExifBlock();
     storedWidth = decoder->Width();
     storedHeight = decoder->Height();
@@ -437,12 +445,21 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
     } catch (const std::system_error& error) {
         throw WriteFailure(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value());
     }
-    Encode(image, sourcePath, output->TemporaryPath(), quality);
     // The photo's own packet stays as it was read: another save may write other pixels.
     XmpPacket packet = metadata;
     DescribePixelsInXmp(packet, image->bounds.Width(), image->bounds.Height(), PixelsChanged(*image));
-    // A photo saved without its metadata is not saved: the temporary file goes.
-    if (!WriteMetadata(output->TemporaryPath(), packet))
+    // A photo saved without its metadata is not saved: the temporary file goes. A JPEG's
+    // is written with its pixels, never by reading the written file back.
+    const bool jpeg = FormatOf(targetPath) == ImageFileFormatJpeg;
+    QList<QByteArray> xmpPayloads;
+    if (jpeg) {
+        StampForSaving(packet);
+        xmpPayloads = PhotoXmp::JpegPayloads(std::move(packet));
+        if (xmpPayloads.isEmpty())
+            throw WriteFailure(QStringLiteral("Cannot write metadata. Error code: %1."), EINVAL);
+    }
+    Encode(image, sourcePath, output->TemporaryPath(), quality, xmpPayloads);
+    if (!jpeg && !WriteMetadata(output->TemporaryPath(), packet))
         throw WriteFailure(QStringLiteral("Cannot write metadata. Error code: %1."), metadataWriteError_);
     try {
         output->Commit();
@@ -452,7 +469,7 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
 }
 
 QByteArray ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath,
-                           const QString& targetPath, float quality)
+                           const QString& targetPath, float quality, const QList<QByteArray>& xmpPayloads)
 {
     const ImageFileFormat format = FormatOf(targetPath);
     {
@@ -474,6 +491,7 @@ QByteArray ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QStrin
         EncoderStep(QStringLiteral("Cannot write property bag for JPEG. Error code: %1."), [&] {
             jpeg->SetQuality(quality);
             jpeg->SetExifBlock(exifWritten);
+            jpeg->SetXmpPayloads(xmpPayloads);
         });
         encoder = std::move(jpeg);
     } else {
@@ -514,17 +532,15 @@ bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orient
     return TakeMetadata(read, metadata, orientation);
 }
 
-bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
+void ImageIO::StampForSaving(XmpPacket& packet) const
 {
     StampCreatorTool(packet);
     packet.SetInt(XmpPacket::TiffNamespace, "Orientation", KnownOrientationOrUpright(orientation));
-    if (NamesJpeg(path)) {
-        // Written by our own hand: the toolkit's file handler takes time that grows with the
-        // square of the packet's items.
-        const QList<QByteArray> payloads = PhotoXmp::JpegPayloads(std::move(packet));
-        metadataWriteError_ = payloads.isEmpty() ? EINVAL : JpegXmp::Replace(path, payloads);
-        return metadataWriteError_ == 0;
-    }
+}
+
+bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
+{
+    StampForSaving(packet);
     metadataWriteError_ = EIO;
     XmpLock lock(XmpToolkit::Mutex());
     if (!XmpToolkit::Initialize())
