@@ -7,11 +7,11 @@
 
 #include "platform/ImageCodecError.h"
 #include "platform/JpegErrorManager.h"
+#include "platform/JpegMarkerCodes.h"
 
 namespace {
 
-// A marker's length field counts itself.
-constexpr int LargestPayload = 0xFFFF - 2;
+using JpegMarkerCodes::LargestPayload;
 // libjpeg's chunks: the rest of a marker after "ICC_PROFILE\0", the chunk's place and the
 // count of chunks, a byte each.
 constexpr qint64 IccChunkBytes = LargestPayload - 14;

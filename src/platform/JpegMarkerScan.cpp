@@ -10,22 +10,12 @@
 #include <vector>
 
 #include "platform/ImageCodecError.h"
+#include "platform/JpegMarkerCodes.h"
 #include "platform/TiffBlock.h"
 
+using namespace JpegMarkerCodes;
+
 namespace {
-
-constexpr unsigned char MarkerStart = 0xFF;
-constexpr unsigned char StartOfImage = 0xD8;
-constexpr unsigned char EndOfImage = 0xD9;
-constexpr unsigned char StartOfScan = 0xDA;
-constexpr unsigned char App1 = 0xE1;
-constexpr unsigned char App2 = 0xE2;
-
-// Markers without a length: TEM and the restart markers.
-bool StandsAlone(unsigned char marker)
-{
-    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-}
 
 [[noreturn]] void ThrowCancelled()
 {
