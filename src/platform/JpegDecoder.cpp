@@ -1,5 +1,6 @@
 #include "platform/JpegDecoder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csetjmp>
