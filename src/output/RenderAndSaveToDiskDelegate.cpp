@@ -11,6 +11,7 @@
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "output/IHostAdapter.h"
+#include "output/TerminationRequest.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ RenderAndSaveToDiskDelegate::~RenderAndSaveToDiskDelegate() = default;
 
 bool RenderAndSaveToDiskDelegate::IsAborted()
 {
-    return forwardTo && forwardTo->IsAborted();
+    return TerminationRequest::IsRequested() || (forwardTo && forwardTo->IsAborted());
 }
 
 void RenderAndSaveToDiskDelegate::SetProgress(double fraction)

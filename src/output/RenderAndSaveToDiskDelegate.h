@@ -32,6 +32,7 @@ public:
     RenderAndSaveToDiskDelegate(ProgressAbortDelegate* forwardTo, const QString& outputFolder, const QString& suffix);
     ~RenderAndSaveToDiskDelegate() override;
 
+    // True once forwardTo says so or the program was asked to end (TerminationRequest).
     bool IsAborted() override;
     void SetProgress(double fraction) override;
 

@@ -279,4 +279,36 @@ TEST_F(ReducedSaveTest, AReducedSaveShowsWhatThePreviewAndTheFullSizeSaveShow)
     }
 }
 
+// A photo far narrower than the output size asks for still has a picture: a side it
+// reduces to less than a pixel keeps one, whatever its render then draws there.
+TEST(ReducedNarrowPhoto, KeepsAPixelOnEachSide)
+{
+    SetSharedDataFolderQuery(&DataFolder);
+    const struct
+    {
+        int width, height, reducedWidth, reducedHeight;
+    } cases[] = {{65500, 1, 1600, 1}, {1, 65500, 1, 1600}, {65500, 2, 1600, 1}, {3, 20000, 1, 1600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        TempFolder folder;
+        TestTiffOptions options;
+        options.width = c.width;
+        options.height = c.height;
+        options.samples.assign(static_cast<std::size_t>(c.width) * c.height * 3, 120);
+        const QString photo = QDir(folder.path()).filePath("narrow.tif");
+        WriteTestTiff(photo, options);
+        StandaloneHostAdapter host;
+        host.AddFiles({photo});
+        const int id = host.GetImageIds().value(0);
+        ImageRecord record = host.GetImageRecord(id);
+        record.parameters = BusyFilmParameters(Defaults());
+        host.SetImageRecord(id, record);
+        KeepingDelegate delegate(1600);
+        EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, {id}, OmbrelFilterType), BVResult::Success);
+        ASSERT_TRUE(delegate.picture);
+        EXPECT_EQ(delegate.picture->bounds, IntRect(0, 0, c.reducedWidth, c.reducedHeight));
+    }
+    SetSharedDataFolderQuery(nullptr);
+}
+
 } // namespace
