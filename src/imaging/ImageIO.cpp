@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <unistd.h>
@@ -23,9 +24,11 @@
 #include "imaging/ConvertTo8Bit.h"
 #include "imaging/Image.h"
 #include "imaging/ImageIOException.h"
+#include "imaging/PhotoMemoryBudget.h"
 #include "imaging/ProgramEnvironment.h"
 #include "imaging/TurnUpright.h"
 #include "platform/AtomicFileReplacement.h"
+#include "platform/CodedFrameProbe.h"
 #include "platform/ExifForNewPixels.h"
 #include "platform/ImageCodecError.h"
 #include "platform/ImageDecoder.h"
@@ -379,6 +382,17 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path)
     }
 }
 
+void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes)
+{
+    const std::optional<CodedFrame> frame = ProbeCodedFrame(decoder.Descriptor());
+    const std::uint64_t decoderBytes = frame && frame->progressive ? frame->coefficientBytes : 0;
+    const QString refusal = PhotoMemoryBudget::Refusal(
+        decoder.Width(), decoder.Height(),
+        PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes, decoderBytes));
+    if (!refusal.isEmpty())
+        throw ImageIOException(refusal);
+}
+
 PhotoXmp ImageIO::Decode(const QString& path)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path);
@@ -394,6 +408,7 @@ PhotoXmp ImageIO::Decode(const QString& path)
     if (pixelFormat.bitsPerSample != 8 && pixelFormat.bitsPerSample != 16)
         throw ImageIOException(5, QString());
     const int sampleBytes = pixelFormat.bitsPerSample / 8;
+    RefuseOverBudget(*decoder, sampleBytes);
     tiffCompression = decoder->CompressionTag();
     SetColorProfile(decoder->ColourProfile());
     exifBlock = decoder->ExifBlock();

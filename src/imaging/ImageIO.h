@@ -107,6 +107,9 @@ private:
     // Whether image differs in size or turn from the pixels the photo's file stores.
     bool PixelsChanged(const BVImageBuffer& image) const;
     static std::unique_ptr<ImageDecoder> OpenDecoder(const QString& path);
+    // Throws the refusal of a photo the machine could not open, preview and render now
+    // (PhotoMemoryBudget), before any of its pixels are asked for.
+    static void RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes);
     // Returns the file's XMP, read from the descriptor the pixels were read from.
     PhotoXmp Decode(const QString& path);
     // Returns the Exif block written with the pixels (empty for a TIFF or a photo without one).
