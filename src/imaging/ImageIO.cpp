@@ -12,11 +12,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "imaging/BVImageBuffer.h"
@@ -198,10 +201,15 @@ TiffEncoder::Compression TiffCompressionFor(int sourceTag)
 
 // A private copy of the source photo (created exclusively, readable by the user alone),
 // removed when it goes out of scope, whatever happened.
+// How the private copies of source photos are named in the temporary folder.
+const char* const PrivateCopyPrefix = "brevane_tmp_image_";
+// Older than any save takes: such a copy's process is gone.
+constexpr time_t StaleCopySeconds = 3600;
+
 std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath, const QString& suffix)
 {
-    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QLatin1String("/brevane_tmp_image_XXXXXX.")
-                                                 + suffix);
+    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + '/' + QLatin1String(PrivateCopyPrefix)
+                                                 + QLatin1String("XXXXXX.") + suffix);
     const auto failure = [&](const QString& reason) {
         return ImageIOException(7, QStringLiteral("Unable to copy original image %1 to tmp directory: %2. %3.")
                                        .arg(sourcePath, copy->fileName(), reason));
@@ -426,6 +434,27 @@ PhotoXmp ImageIO::Decode(const QString& path)
     }
     pixels = decoded;
     return read;
+}
+
+void ImageIO::RemoveStaleCopies()
+{
+    const int folder = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    const QStringList names =
+        QDir(QDir::tempPath()).entryList({QLatin1String(PrivateCopyPrefix) + '*'}, QDir::Files | QDir::Hidden);
+    const time_t now = ::time(nullptr);
+    for (const QString& name : names) {
+        const QByteArray encoded = QFile::encodeName(name);
+        struct stat status = {};
+        // Judged and removed through the folder's descriptor, never through a link: in a
+        // shared temporary folder only the owner may replace a file of the owner's.
+        if (::fstatat(folder, encoded.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(status.st_mode) && status.st_uid == ::getuid() && now - status.st_mtime > StaleCopySeconds)
+            ::unlinkat(folder, encoded.constData(), 0);
+    }
+    ::close(folder);
 }
 
 void ImageIO::ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& orientation)

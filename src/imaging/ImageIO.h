@@ -67,6 +67,11 @@ public:
     // up (a copy of a large packet costs a parse): it is not to be used afterwards.
     bool WriteMetadata(const QString& path, XmpPacket& packet);
 
+    // Removes the private copies of photos (see Save) that a process ended outright (a
+    // KILL, a crash) left in the temporary folder: the user's own regular files of their
+    // name, older than an hour, where a save's copy lives for seconds.
+    static void RemoveStaleCopies();
+
     // Turns a buffer upright for orientation 3, 6 or 8 and sets the orientation to 1; any
     // other orientation leaves both alone.
     static void ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& orientation);

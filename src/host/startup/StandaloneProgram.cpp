@@ -10,6 +10,7 @@
 #include "application/HostDialogService.h"
 #include "application/TerminationSignals.h"
 #include "host/StandaloneHostApplication.h"
+#include "imaging/ImageIO.h"
 #include "host/startup/CommandLineOptions.h"
 #include "host/startup/PhotoIntake.h"
 #include "host/startup/ScreenshotWhenSettled.h"
@@ -66,6 +67,8 @@ int RunProgram(Program& program, int& argc, char** argv)
     TakeCommandLine(arguments, window);
     if (window.IsAnotherInstanceRunning())
         return 0;
+    // A save's copy survives only a process killed outright; the first instance tidies up.
+    ImageIO::RemoveStaleCopies();
     const QPointer<ProductMainWindow> named(&window);
     ScreenshotWhenSettled::StartIfAsked([named] { return named && named->PhotosOnTheirWay(); }, &application);
     window.setVisible(true);
