@@ -84,6 +84,8 @@ protected:
     QString outputFolder;
     QString suffix;
     QString currentInputPath;
+    // Why layer compositions of the current photo's setting are left out of its render.
+    QStringList currentLayersRefused;
     int fileCount = 0;
     int currentIndex = 0;
     boost::shared_ptr<ImageIO> imageFile;
