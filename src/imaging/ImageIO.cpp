@@ -12,10 +12,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "imaging/BVImageBuffer.h"
@@ -23,9 +27,11 @@
 #include "imaging/ConvertTo8Bit.h"
 #include "imaging/Image.h"
 #include "imaging/ImageIOException.h"
+#include "imaging/PhotoMemoryBudget.h"
 #include "imaging/ProgramEnvironment.h"
 #include "imaging/TurnUpright.h"
 #include "platform/AtomicFileReplacement.h"
+#include "platform/CodedFrameProbe.h"
 #include "platform/ExifForNewPixels.h"
 #include "platform/ImageCodecError.h"
 #include "platform/ImageDecoder.h"
@@ -194,10 +200,15 @@ TiffEncoder::Compression TiffCompressionFor(int sourceTag)
 
 // A private copy of the source photo (created exclusively, readable by the user alone),
 // removed when it goes out of scope, whatever happened.
+// How the private copies of source photos are named in the temporary folder.
+const char* const PrivateCopyPrefix = "brevane_tmp_image_";
+// Older than any save takes: such a copy's process is gone.
+constexpr time_t StaleCopySeconds = 3600;
+
 std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath, const QString& suffix)
 {
-    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QLatin1String("/brevane_tmp_image_XXXXXX.")
-                                                 + suffix);
+    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + '/' + QLatin1String(PrivateCopyPrefix)
+                                                 + QLatin1String("XXXXXX.") + suffix);
     const auto failure = [&](const QString& reason) {
         return ImageIOException(7, QStringLiteral("Unable to copy original image %1 to tmp directory: %2. %3.")
                                        .arg(sourcePath, copy->fileName(), reason));
@@ -383,6 +394,17 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path, const st
     }
 }
 
+void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes)
+{
+    const std::optional<CodedFrame> frame = ProbeCodedFrame(decoder.Descriptor());
+    const std::uint64_t decoderBytes = frame && frame->progressive ? frame->coefficientBytes : 0;
+    const QString refusal = PhotoMemoryBudget::Refusal(
+        decoder.Width(), decoder.Height(),
+        PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes, decoderBytes));
+    if (!refusal.isEmpty())
+        throw ImageIOException(refusal);
+}
+
 PhotoXmp ImageIO::Decode(const QString& path)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path, cancelFlag);
@@ -397,6 +419,7 @@ PhotoXmp ImageIO::Decode(const QString& path)
     if (pixelFormat.bitsPerSample != 8 && pixelFormat.bitsPerSample != 16)
         throw ImageIOException(5, QString());
     const int sampleBytes = pixelFormat.bitsPerSample / 8;
+    RefuseOverBudget(*decoder, sampleBytes);
     tiffCompression = decoder->CompressionTag();
     SetColorProfile(decoder->ColourProfile());
     // The photo is saved under its own name's format: said now, with the rest that its
@@ -419,6 +442,27 @@ PhotoXmp ImageIO::Decode(const QString& path)
     }
     pixels = decoded;
     return read;
+}
+
+void ImageIO::RemoveStaleCopies()
+{
+    const int folder = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    const QStringList names =
+        QDir(QDir::tempPath()).entryList({QLatin1String(PrivateCopyPrefix) + '*'}, QDir::Files | QDir::Hidden);
+    const time_t now = ::time(nullptr);
+    for (const QString& name : names) {
+        const QByteArray encoded = QFile::encodeName(name);
+        struct stat status = {};
+        // Judged and removed through the folder's descriptor, never through a link: in a
+        // shared temporary folder only the owner may replace a file of the owner's.
+        if (::fstatat(folder, encoded.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(status.st_mode) && status.st_uid == ::getuid() && now - status.st_mtime > StaleCopySeconds)
+            ::unlinkat(folder, encoded.constData(), 0);
+    }
+    ::close(folder);
 }
 
 void ImageIO::ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& orientation)

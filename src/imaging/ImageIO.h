@@ -68,6 +68,11 @@ public:
     // updated or closed (the system's reason is then kept for Save).
     bool WriteMetadata(const QString& path, XmpPacket& packet);
 
+    // Removes the private copies of photos (see Save) that a process ended outright (a
+    // KILL, a crash) left in the temporary folder: the user's own regular files of their
+    // name, older than an hour, where a save's copy lives for seconds.
+    static void RemoveStaleCopies();
+
     // Turns a buffer upright for orientation 3, 6 or 8 and sets the orientation to 1; any
     // other orientation leaves both alone.
     static void ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& orientation);
@@ -108,6 +113,9 @@ private:
     // Whether image differs in size or turn from the pixels the photo's file stores.
     bool PixelsChanged(const BVImageBuffer& image) const;
     static std::unique_ptr<ImageDecoder> OpenDecoder(const QString& path, const std::atomic<bool>* cancel = nullptr);
+    // Throws the refusal of a photo the machine could not open, preview and render now
+    // (PhotoMemoryBudget), before any of its pixels are asked for.
+    static void RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes);
     // Returns the file's XMP, read from the descriptor the pixels were read from.
     PhotoXmp Decode(const QString& path);
     // Returns the Exif block written with the pixels (empty for a TIFF or a photo without one).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -548,6 +549,35 @@ TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
         EXPECT_EQ(ReadFileBytes(source), before);
         EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.jpg"});
     }
+}
+
+// A copy a killed save left goes at the next start; a copy a save running now may still
+// read, another program's file and a link stay.
+TEST(ImageIORemoveStaleCopies, RemovesOnlyOldCopiesOfItsOwnNaming)
+{
+    const PrivateSystemTemporaryFolder temporary;
+    const QDir folder(temporary.Path());
+    const auto make = [&](const QString& name, int ageSeconds) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("copy");
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
+    };
+    make("brevane_tmp_image_old001.jpg", 2 * 3600);
+    make("brevane_tmp_image_new001.jpg", 60);
+    make("other_program_old.jpg", 2 * 3600);
+    TempFolder elsewhere;
+    const QString target = elsewhere.writeFile("kept.jpg", "kept");
+    ASSERT_TRUE(QFile::link(target, folder.filePath("brevane_tmp_image_link01.jpg")));
+
+    ImageIO::RemoveStaleCopies();
+
+    EXPECT_EQ(temporary.Entries(), QStringList({"brevane_tmp_image_link01.jpg", "brevane_tmp_image_new001.jpg",
+                                                "other_program_old.jpg"}));
+    EXPECT_TRUE(QFile::exists(target));
 }
 
 } // namespace
