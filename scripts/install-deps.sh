@@ -12,6 +12,7 @@ packages=(
   exiv2 libimage-exiftool-perl # the save tests make camera photos and read back their metadata
   bubblewrap # the uninstaller's tests run it as root locked into a machine of its own
   desktop-file-utils appstream man-db # the tests validate the launcher, the AppStream file and the manual pages
+  clang libclang-rt-dev # scripts/fuzz.sh: the fuzz targets, with libFuzzer and the sanitizers
 )
 
 missing=()

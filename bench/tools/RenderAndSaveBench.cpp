@@ -6,7 +6,7 @@
 // longest the GUI thread went without serving its events (a 10 ms timer's longest gap: how
 // long the save dialog's window would stand still).
 //
-//   bench_RenderAndSaveBench [--threads N] [--size Original|1600|640|320] [--data folder]
+//   bench_RenderAndSaveBench [--threads N] [--size Original|Large|Medium|Small|PIXELS] [--data folder]
 //                            [--repeat N] [--batch N] [--write-behind on|off]
 //                            --setting file.f1s --output folder photo-or-folder...
 //
@@ -19,6 +19,10 @@
 // file); --repeat N runs the whole batch N times. Where vips is installed, each run is
 // preceded by `vips copy photo out.jpg[Q=90]` of the same photos, timed, as a yardstick
 // measured under the same load: the ratio of the two is printed.
+//
+// The exit status is 0 when every photo was written, 1 when one was not, 2 for a wrong
+// command line and 128 + the signal's number after a TERM or INT, which ends the batch as
+// the save dialog's Cancel does (what is being written is finished or removed).
 //
 // Preferences come from the program's settings store ($XDG_CONFIG_HOME/Caskel/Ombrel.conf).
 
@@ -39,6 +43,7 @@
 #include <sys/resource.h>
 
 #include "application/BaseGraphicsApplication.h"
+#include "application/TerminationSignals.h"
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
 #include "host/StandaloneHostAdapter.h"
@@ -103,6 +108,25 @@ double VipsCopySeconds(const QStringList& photos, const QString& folder)
             return -1.0;
     }
     return timer.elapsed() / 1000.0;
+}
+
+// The output's longer side for a --size value: the save dialog's names (its "Original",
+// "Large (1600 pixels long)" and so on, by their first word) or a number of pixels; 0 keeps
+// the photo's size, -1 refuses the value.
+int OutputSizeNamed(const QString& value)
+{
+    static const struct
+    {
+        const char* name;
+        int size;
+    } names[] = {{"original", 0}, {"large", 1600}, {"medium", 640}, {"small", 320}};
+    const QString word = value.trimmed().section(' ', 0, 0).toLower();
+    for (const auto& name : names)
+        if (word == QLatin1String(name.name))
+            return name.size;
+    bool number = false;
+    const int size = value.toInt(&number);
+    return number && size >= 1 ? size : -1;
 }
 
 // Times each phase of each photo around the base delegate's own work.
@@ -240,7 +264,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({"threads", "Most pool threads the render may use.", "N"});
-    parser.addOption({"size", "Original, or the output's longer side (1600, 640, 320).", "size", "Original"});
+    parser.addOption({"size", "Original, Large (1600), Medium (640), Small (320) or the output's longer side in pixels.",
+                      "size", "Original"});
     parser.addOption({"setting", "The setting file to render with.", "file"});
     parser.addOption({"output", "The folder that receives the rendered photos.", "folder"});
     parser.addOption({"data", "The shared data folder with the Textures folder.", "folder"});
@@ -257,7 +282,13 @@ int main(int argc, char** argv)
         QThreadPool::globalInstance()->setMaxThreadCount(std::max(parser.value("threads").toInt(), 1));
     sharedDataFolder = parser.value("data");
     SetSharedDataFolderQuery(SharedDataFolder);
-    const int size = parser.value("size") == "Original" ? 0 : parser.value("size").toInt();
+    const int size = OutputSizeNamed(parser.value("size"));
+    if (size < 0) {
+        std::fprintf(stderr, "--size takes Original, Large, Medium, Small or a number of pixels, not \"%s\"\n",
+                     qPrintable(parser.value("size")));
+        return 2;
+    }
+    const TerminationSignals terminationSignals;
 
     ParameterMap parameters;
     if (!ReadSetting(parser.value("setting"), parameters)) {
@@ -284,6 +315,7 @@ int main(int argc, char** argv)
                 qPrintable(parser.value("size")), QThreadPool::globalInstance()->maxThreadCount(),
                 QThread::idealThreadCount());
     BVResult result = BVResult::Success;
+    bool everyPhotoWritten = true;
     for (int run = 0; run < std::max(parser.value("repeat").toInt(), 1) && result == BVResult::Success; ++run) {
         const double vips = VipsCopySeconds(batch, parser.value("output"));
         ResetPeakMemory();
@@ -295,6 +327,9 @@ int main(int argc, char** argv)
         wall.start();
         heartbeat.Start();
         result = RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
+        // The batch's last result is the last photo's: a photo that failed before it (or
+        // could not be read at all) shows only in the count of files written.
+        everyPhotoWritten = everyPhotoWritten && delegate.WrittenCount() == ids.size();
         const double stall = heartbeat.Stop();
         const double seconds = wall.elapsed() / 1000.0;
         const long batchFaults = PageFaults() - faults;
@@ -308,5 +343,9 @@ int main(int argc, char** argv)
         std::printf("\n");
         std::fflush(stdout);
     }
-    return result == BVResult::Success ? 0 : 1;
+    // The pipe's byte may still wait for an event pass when the batch ended on the request.
+    QCoreApplication::processEvents();
+    if (terminationSignals.ExitStatus() != 0)
+        return terminationSignals.ExitStatus();
+    return result == BVResult::Success && everyPhotoWritten ? 0 : 1;
 }

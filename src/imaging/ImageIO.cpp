@@ -12,10 +12,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "imaging/BVImageBuffer.h"
@@ -23,14 +27,15 @@
 #include "imaging/ConvertTo8Bit.h"
 #include "imaging/Image.h"
 #include "imaging/ImageIOException.h"
+#include "imaging/PhotoMemoryBudget.h"
 #include "imaging/ProgramEnvironment.h"
 #include "imaging/TurnUpright.h"
 #include "platform/AtomicFileReplacement.h"
+#include "platform/CodedFrameProbe.h"
 #include "platform/ExifForNewPixels.h"
 #include "platform/ImageCodecError.h"
 #include "platform/ImageDecoder.h"
 #include "platform/JpegEncoder.h"
-#include "platform/JpegXmp.h"
 #include "platform/OpenRegularFile.h"
 #include "platform/PhotoXmp.h"
 #include "platform/TiffEncoder.h"
@@ -195,10 +200,15 @@ TiffEncoder::Compression TiffCompressionFor(int sourceTag)
 
 // A private copy of the source photo (created exclusively, readable by the user alone),
 // removed when it goes out of scope, whatever happened.
+// How the private copies of source photos are named in the temporary folder.
+const char* const PrivateCopyPrefix = "brevane_tmp_image_";
+// Older than any save takes: such a copy's process is gone.
+constexpr time_t StaleCopySeconds = 3600;
+
 std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath, const QString& suffix)
 {
-    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QLatin1String("/brevane_tmp_image_XXXXXX.")
-                                                 + suffix);
+    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + '/' + QLatin1String(PrivateCopyPrefix)
+                                                 + QLatin1String("XXXXXX.") + suffix);
     const auto failure = [&](const QString& reason) {
         return ImageIOException(7, QStringLiteral("Unable to copy original image %1 to tmp directory: %2. %3.")
                                        .arg(sourcePath, copy->fileName(), reason));
@@ -314,6 +324,11 @@ bool NamesJpeg(const QString& path)
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }
 
+void AddRefusal(QString& refused, const QString& more)
+{
+    refused = refused.isEmpty() ? more : refused + QStringLiteral("; ") + more;
+}
+
 } // namespace
 
 ImageIO::ImageIO() = default;
@@ -358,12 +373,12 @@ boost::shared_ptr<ImageIO> ImageIO::Read(const QString& path, const std::atomic<
     return photo;
 }
 
-std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path)
+std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path, const std::atomic<bool>* cancel)
 {
     QElapsedTimer sinceFirstFailure;
     for (;;) {
         try {
-            std::unique_ptr<ImageDecoder> decoder = ImageDecoder::Open(path);
+            std::unique_ptr<ImageDecoder> decoder = ImageDecoder::Open(path, cancel);
             if (decoder->FrameCount() <= 0)
                 throw ImageIOException(3, QStringLiteral("The file holds no image."));
             return decoder;
@@ -379,11 +394,21 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path)
     }
 }
 
+void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes)
+{
+    const std::optional<CodedFrame> frame = ProbeCodedFrame(decoder.Descriptor());
+    const std::uint64_t decoderBytes = frame && frame->progressive ? frame->coefficientBytes : 0;
+    const QString refusal = PhotoMemoryBudget::Refusal(
+        decoder.Width(), decoder.Height(),
+        PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes, decoderBytes));
+    if (!refusal.isEmpty())
+        throw ImageIOException(refusal);
+}
+
 PhotoXmp ImageIO::Decode(const QString& path)
 {
-    std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path);
-    decoder->SetCancelFlag(cancelFlag);
-    PhotoXmp read = PhotoXmp::Read(decoder->Descriptor());
+    std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path, cancelFlag);
+    PhotoXmp read = decoder->ReadXmp();
     if (read.nativeOrientation == 0)
         read.nativeOrientation = decoder->OrientationTag();
     resolutionX = decoder->ResolutionX();
@@ -394,8 +419,14 @@ PhotoXmp ImageIO::Decode(const QString& path)
     if (pixelFormat.bitsPerSample != 8 && pixelFormat.bitsPerSample != 16)
         throw ImageIOException(5, QString());
     const int sampleBytes = pixelFormat.bitsPerSample / 8;
+    RefuseOverBudget(*decoder, sampleBytes);
     tiffCompression = decoder->CompressionTag();
     SetColorProfile(decoder->ColourProfile());
+    // The photo is saved under its own name's format: said now, with the rest that its
+    // saved copy will lack.
+    if (NamesJpeg(path) && !JpegEncoder::CanHoldColourProfile(profileBytes))
+        AddRefusal(read.refused, QStringLiteral("its ICC profile of %1 MB is larger than a JPEG file can hold")
+                                     .arg((profileBytes.size() + (1 << 19)) >> 20));
     exifBlock = decoder->ExifBlock();
     storedWidth = decoder->Width();
     storedHeight = decoder->Height();
@@ -411,6 +442,27 @@ PhotoXmp ImageIO::Decode(const QString& path)
     }
     pixels = decoded;
     return read;
+}
+
+void ImageIO::RemoveStaleCopies()
+{
+    const int folder = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    const QStringList names =
+        QDir(QDir::tempPath()).entryList({QLatin1String(PrivateCopyPrefix) + '*'}, QDir::Files | QDir::Hidden);
+    const time_t now = ::time(nullptr);
+    for (const QString& name : names) {
+        const QByteArray encoded = QFile::encodeName(name);
+        struct stat status = {};
+        // Judged and removed through the folder's descriptor, never through a link: in a
+        // shared temporary folder only the owner may replace a file of the owner's.
+        if (::fstatat(folder, encoded.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(status.st_mode) && status.st_uid == ::getuid() && now - status.st_mtime > StaleCopySeconds)
+            ::unlinkat(folder, encoded.constData(), 0);
+    }
+    ::close(folder);
 }
 
 void ImageIO::ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& orientation)
@@ -437,12 +489,21 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
     } catch (const std::system_error& error) {
         throw WriteFailure(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value());
     }
-    Encode(image, sourcePath, output->TemporaryPath(), quality);
     // The photo's own packet stays as it was read: another save may write other pixels.
     XmpPacket packet = metadata;
     DescribePixelsInXmp(packet, image->bounds.Width(), image->bounds.Height(), PixelsChanged(*image));
-    // A photo saved without its metadata is not saved: the temporary file goes.
-    if (!WriteMetadata(output->TemporaryPath(), packet))
+    // A photo saved without its metadata is not saved: the temporary file goes. A JPEG's
+    // is written with its pixels, never by reading the written file back.
+    const bool jpeg = FormatOf(targetPath) == ImageFileFormatJpeg;
+    QList<QByteArray> xmpPayloads;
+    if (jpeg) {
+        StampForSaving(packet);
+        xmpPayloads = PhotoXmp::JpegPayloads(std::move(packet));
+        if (xmpPayloads.isEmpty())
+            throw WriteFailure(QStringLiteral("Cannot write metadata. Error code: %1."), EINVAL);
+    }
+    Encode(image, sourcePath, output->TemporaryPath(), quality, xmpPayloads);
+    if (!jpeg && !WriteMetadata(output->TemporaryPath(), packet))
         throw WriteFailure(QStringLiteral("Cannot write metadata. Error code: %1."), metadataWriteError_);
     try {
         output->Commit();
@@ -452,7 +513,7 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
 }
 
 QByteArray ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath,
-                           const QString& targetPath, float quality)
+                           const QString& targetPath, float quality, const QList<QByteArray>& xmpPayloads)
 {
     const ImageFileFormat format = FormatOf(targetPath);
     {
@@ -474,6 +535,7 @@ QByteArray ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QStrin
         EncoderStep(QStringLiteral("Cannot write property bag for JPEG. Error code: %1."), [&] {
             jpeg->SetQuality(quality);
             jpeg->SetExifBlock(exifWritten);
+            jpeg->SetXmpPayloads(xmpPayloads);
         });
         encoder = std::move(jpeg);
     } else {
@@ -514,17 +576,15 @@ bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orient
     return TakeMetadata(read, metadata, orientation);
 }
 
-bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
+void ImageIO::StampForSaving(XmpPacket& packet) const
 {
     StampCreatorTool(packet);
     packet.SetInt(XmpPacket::TiffNamespace, "Orientation", KnownOrientationOrUpright(orientation));
-    if (NamesJpeg(path)) {
-        // Written by our own hand: the toolkit's file handler takes time that grows with the
-        // square of the packet's items.
-        const QList<QByteArray> payloads = PhotoXmp::JpegPayloads(std::move(packet));
-        metadataWriteError_ = payloads.isEmpty() ? EINVAL : JpegXmp::Replace(path, payloads);
-        return metadataWriteError_ == 0;
-    }
+}
+
+bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
+{
+    StampForSaving(packet);
     metadataWriteError_ = EIO;
     XmpLock lock(XmpToolkit::Mutex());
     if (!XmpToolkit::Initialize())

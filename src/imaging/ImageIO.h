@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <atomic>
 #include <boost/shared_ptr.hpp>
@@ -62,10 +63,15 @@ public:
     // the file could not be opened or its orientation is not an integer.
     static bool ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation);
     // Writes metadata, with the creator tool and this object's orientation (1 for one Exif
-    // does not know), into a file just written. False when the file could not be opened,
-    // updated or closed (the system's reason is then kept for Save). A JPEG's packet is used
-    // up (a copy of a large packet costs a parse): it is not to be used afterwards.
+    // does not know), into a TIFF file just written, through the toolkit's file handler
+    // (Save writes a JPEG's with its pixels). False when the file could not be opened,
+    // updated or closed (the system's reason is then kept for Save).
     bool WriteMetadata(const QString& path, XmpPacket& packet);
+
+    // Removes the private copies of photos (see Save) that a process ended outright (a
+    // KILL, a crash) left in the temporary folder: the user's own regular files of their
+    // name, older than an hour, where a save's copy lives for seconds.
+    static void RemoveStaleCopies();
 
     // Turns a buffer upright for orientation 3, 6 or 8 and sets the orientation to 1; any
     // other orientation leaves both alone.
@@ -106,12 +112,18 @@ private:
     static ImageFileFormat FormatOf(const QString& path);
     // Whether image differs in size or turn from the pixels the photo's file stores.
     bool PixelsChanged(const BVImageBuffer& image) const;
-    static std::unique_ptr<ImageDecoder> OpenDecoder(const QString& path);
+    static std::unique_ptr<ImageDecoder> OpenDecoder(const QString& path, const std::atomic<bool>* cancel = nullptr);
+    // Throws the refusal of a photo the machine could not open, preview and render now
+    // (PhotoMemoryBudget), before any of its pixels are asked for.
+    static void RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes);
     // Returns the file's XMP, read from the descriptor the pixels were read from.
     PhotoXmp Decode(const QString& path);
     // Returns the Exif block written with the pixels (empty for a TIFF or a photo without one).
+    // A JPEG gets the XMP payloads (PhotoXmp::JpegPayloads) as it is written.
     QByteArray Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
-                      float quality);
+                      float quality, const QList<QByteArray>& xmpPayloads);
+    // The creator tool and this object's orientation (1 for one Exif does not know).
+    void StampForSaving(XmpPacket& packet) const;
 
     // The system's error code of the last failed WriteMetadata.
     int metadataWriteError_ = 0;

@@ -77,6 +77,16 @@ IntRect IntRect::Scaled(double scale) const
     return IntRect(scaled(left), scaled(top), scaled(right), scaled(bottom));
 }
 
+IntRect IntRect::ScaledKeepingPixels(double scale) const
+{
+    IntRect scaled = Scaled(scale);
+    if (Width() > 0 && scaled.Width() < 1)
+        scaled.right = scaled.left + 1;
+    if (Height() > 0 && scaled.Height() < 1)
+        scaled.bottom = scaled.top + 1;
+    return scaled;
+}
+
 bool IntRect::IsInside(IntRect outer) const
 {
     return IsEmpty()

@@ -52,6 +52,9 @@ struct IntRect
 
     // Every coordinate c becomes floor(c * scale + 0.5): halves round upward, also below zero.
     IntRect Scaled(double scale) const;
+    // As Scaled, but a side with pixels keeps at least one: a reduced panorama of 65500 x 1
+    // is 1600 x 1, not an empty picture. What a render at a scale reads and writes.
+    IntRect ScaledKeepingPixels(double scale) const;
 
     // An empty rectangle lies inside anything.
     bool IsInside(IntRect outer) const;

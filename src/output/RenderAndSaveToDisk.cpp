@@ -44,7 +44,7 @@ void ReduceToOutputSize(LoadedPhoto& photo, int size)
 {
     const IntRect bounds = photo.pixels->bounds;
     const double scale = static_cast<double>(size) / std::max(bounds.Width(), bounds.Height());
-    const IntRect reduced = bounds.Scaled(scale).Intersected(bounds);
+    const IntRect reduced = bounds.ScaledKeepingPixels(scale).Intersected(bounds);
     if (reduced == bounds)
         return;
     photo.scale = scale;

@@ -11,6 +11,9 @@
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "output/IHostAdapter.h"
+#include "output/TerminationRequest.h"
+#include "parameters/ParameterCodes.h"
+#include "render/layers/LayerComposition.h"
 
 namespace {
 
@@ -58,7 +61,7 @@ RenderAndSaveToDiskDelegate::~RenderAndSaveToDiskDelegate() = default;
 
 bool RenderAndSaveToDiskDelegate::IsAborted()
 {
-    return forwardTo && forwardTo->IsAborted();
+    return TerminationRequest::IsRequested() || (forwardTo && forwardTo->IsAborted());
 }
 
 void RenderAndSaveToDiskDelegate::SetProgress(double fraction)
@@ -81,10 +84,18 @@ bool RenderAndSaveToDiskDelegate::BeginRendering(const QStringList& files)
     return true;
 }
 
-void RenderAndSaveToDiskDelegate::BeginFile(int index, const QString& path, const ParameterMap&)
+void RenderAndSaveToDiskDelegate::BeginFile(int index, const QString& path, const ParameterMap& parameters)
 {
     currentIndex = index;
     currentInputPath = path;
+    // The render leaves such a composition out whole; the user hears which and why.
+    currentLayersRefused.clear();
+    for (const int code : {ParameterCodes::TextureAndFrameLayers, ParameterCodes::LightLeaksLayers,
+                           ParameterCodes::MultipleExposureLayers}) {
+        const QString reason = LayerComposition::Refusal(parameters.value(code).toString());
+        if (!reason.isEmpty())
+            currentLayersRefused << reason;
+    }
 }
 
 void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages,
@@ -111,6 +122,11 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
             FinishSaving(messages);
             messages += Text("Some of the metadata of '%1' was left out: %2.\n")
                             .arg(currentInputPath, imageFile->metadataRefused);
+        }
+        if (!currentLayersRefused.isEmpty()) {
+            FinishSaving(messages);
+            messages += Text("Layers of the setting of '%1' were left out of its render: %2.\n")
+                            .arg(currentInputPath, currentLayersRefused.join(QStringLiteral("; ")));
         }
     } else {
         // The lines stay in the order of the photos.

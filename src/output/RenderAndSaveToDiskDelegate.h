@@ -32,6 +32,7 @@ public:
     RenderAndSaveToDiskDelegate(ProgressAbortDelegate* forwardTo, const QString& outputFolder, const QString& suffix);
     ~RenderAndSaveToDiskDelegate() override;
 
+    // True once forwardTo says so or the program was asked to end (TerminationRequest).
     bool IsAborted() override;
     void SetProgress(double fraction) override;
 
@@ -94,6 +95,8 @@ protected:
     QString outputFolder;
     QString suffix;
     QString currentInputPath;
+    // Why layer compositions of the current photo's setting are left out of its render.
+    QStringList currentLayersRefused;
     int fileCount = 0;
     int currentIndex = 0;
     boost::shared_ptr<ImageIO> imageFile;

@@ -37,8 +37,8 @@ public:
     BVResult Render()
     {
         const double scale = request.scale;
-        context.scaledFilterRect = request.filterRect.Scaled(scale);
-        context.scaledInputBoundsRect = request.inputBoundsRect.Scaled(scale);
+        context.scaledFilterRect = request.filterRect.ScaledKeepingPixels(scale);
+        context.scaledInputBoundsRect = request.inputBoundsRect.ScaledKeepingPixels(scale);
         IntRect region = context.scaledInputBoundsRect;
         if (request.filter)
             request.filter->CopyRect(context.scaledInputBoundsRect, parameters, region);

@@ -9,6 +9,7 @@
 #include "platform/ImageCodecError.h"
 #include "platform/JpegDecoder.h"
 #include "platform/OpenRegularFile.h"
+#include "platform/PhotoXmp.h"
 #include "platform/TiffDecoder.h"
 
 namespace {
@@ -43,7 +44,12 @@ void ImageDecoder::RefuseTooManyPixels() const
                               + " megapixels are opened");
 }
 
-std::unique_ptr<ImageDecoder> ImageDecoder::Open(const QString& path)
+PhotoXmp ImageDecoder::ReadXmp() const
+{
+    return PhotoXmp::Read(descriptor_);
+}
+
+std::unique_ptr<ImageDecoder> ImageDecoder::Open(const QString& path, const std::atomic<bool>* cancel)
 {
     const int descriptor = OpenRegularFile(path);
     unsigned char head[4] = {};
@@ -60,7 +66,7 @@ std::unique_ptr<ImageDecoder> ImageDecoder::Open(const QString& path)
     std::unique_ptr<ImageDecoder> decoder;
     switch (SignatureOf(head, length)) {
     case Signature::Jpeg:
-        decoder = std::make_unique<JpegDecoder>(descriptor);
+        decoder = std::make_unique<JpegDecoder>(descriptor, cancel);
         break;
     case Signature::Tiff:
         decoder = std::make_unique<TiffDecoder>(descriptor, path);
@@ -70,5 +76,6 @@ std::unique_ptr<ImageDecoder> ImageDecoder::Open(const QString& path)
         throw ImageCodecError(ImageCodecError::Kind::Unrecognised, EINVAL, "the file is neither a JPEG nor a TIFF");
     }
     decoder->descriptor_ = descriptor;
+    decoder->cancel_ = cancel;
     return decoder;
 }

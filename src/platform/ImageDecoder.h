@@ -9,6 +9,8 @@
 
 #include "platform/PixelFormat.h"
 
+class PhotoXmp;
+
 // Reads the first frame of a JPEG or TIFF file. Opening reads everything but the pixels:
 // size, resolution, pixel format, compression and colour profile; the pixels are decoded
 // once, row by row, when asked for. Every failure throws ImageCodecError; running out of
@@ -28,8 +30,10 @@ public:
     using RowSink = std::function<void(int y, const unsigned char* row)>;
 
     // Chooses the decoder by the file's first bytes, whatever its name says. Only a regular
-    // file is opened, and never in a way that waits (OpenRegularFile).
-    static std::unique_ptr<ImageDecoder> Open(const QString& path);
+    // file is opened, and never in a way that waits (OpenRegularFile). cancel becomes the
+    // decoder's cancel flag (see SetCancelFlag) before it reads its headers, which a
+    // hostile file can make long; the opening then throws Cancelled.
+    static std::unique_ptr<ImageDecoder> Open(const QString& path, const std::atomic<bool>* cancel = nullptr);
 
     virtual ~ImageDecoder();
     ImageDecoder(const ImageDecoder&) = delete;
@@ -58,6 +62,8 @@ public:
     // The file's Exif block (an APP1 payload starting "Exif\0\0"), empty when it has none
     // or is no JPEG.
     const QByteArray& ExifBlock() const { return exifBlock_; }
+    // The file's XMP (PhotoXmp::Read of its descriptor).
+    virtual PhotoXmp ReadXmp() const;
 
     // The descriptor the decoder reads, open while it lives: what else is read of the file
     // (its metadata) comes from the same file, read with pread so the decoder's place in it

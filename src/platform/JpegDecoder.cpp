@@ -1,5 +1,6 @@
 #include "platform/JpegDecoder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csetjmp>
@@ -14,7 +15,8 @@
 #include "platform/ExifResolution.h"
 #include "platform/ImageCodecError.h"
 #include "platform/JpegErrorManager.h"
-#include "platform/TiffBlock.h"
+#include "platform/JpegMarkerScan.h"
+#include "platform/PhotoXmp.h"
 
 namespace {
 
@@ -62,6 +64,7 @@ struct JpegDecoder::State
     jpeg_decompress_struct decompress;
     std::FILE* file = nullptr;
     bool created = false;
+    JpegMarkerScan markers;
 
     ~State()
     {
@@ -96,21 +99,22 @@ struct JpegDecoder::State
 namespace {
 
 // Every 8 x 8 block of every component of a whole Huffman-coded picture costs at least one
-// bit (its DC code, in the first scan that reaches it). A file with fewer bits declares
-// a picture its data cannot fill: libjpeg would invent the rest, allocating and filling
-// all of it. Arithmetic coding can spend less than a bit on a block, so it has no such
-// floor; its decoder stops at the end of the file instead (JpegErrorManager).
-bool HoldsTooFewBitsForItsBlocks(const jpeg_decompress_struct& decompress, std::FILE* file)
+// bit (its DC code, in the first scan that reaches it). Arithmetic coding can spend less on
+// a block of a flat picture, but no photo is that flat: even a cloudless sky's noise costs
+// it a bit for a few blocks. A file with fewer bits in its coded data declares a picture
+// the data cannot fill, and libjpeg would invent the rest, allocating and filling all of it.
+constexpr unsigned long long HuffmanBlocksPerBit = 1;
+constexpr unsigned long long ArithmeticBlocksPerBit = 8;
+
+bool HoldsTooFewBitsForItsBlocks(const jpeg_decompress_struct& decompress, qint64 codedBytes)
 {
-    struct stat status;
-    if (decompress.arith_code || ::fstat(::fileno(file), &status) != 0)
-        return false;
     unsigned long long blocks = 0;
     for (int c = 0; c < decompress.num_components; ++c) {
         const jpeg_component_info& component = decompress.comp_info[c];
         blocks += static_cast<unsigned long long>(component.width_in_blocks) * component.height_in_blocks;
     }
-    return blocks > static_cast<unsigned long long>(status.st_size) * 8u;
+    const unsigned long long blocksPerBit = decompress.arith_code ? ArithmeticBlocksPerBit : HuffmanBlocksPerBit;
+    return blocks > static_cast<unsigned long long>(std::max<qint64>(codedBytes, 0)) * 8u * blocksPerBit;
 }
 
 // A progressive file that ends early (its end marker missing with it) still decodes,
@@ -127,14 +131,17 @@ bool HasEveryProgressiveScan(const jpeg_decompress_struct& decompress)
 
 } // namespace
 
-JpegDecoder::JpegDecoder(int descriptor) : state_(std::make_unique<State>())
+JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : state_(std::make_unique<State>())
 {
+    cancel_ = cancel;
     state_->file = ::fdopen(descriptor, "rb");
     if (!state_->file) {
         const int error = errno;
         ::close(descriptor);
         throw ImageCodecError(ImageCodecError::Kind::CannotOpen, error, "cannot read the JPEG file");
     }
+    // The metadata comes from here alone; libjpeg keeps no segment of its own.
+    state_->markers = JpegMarkerScan::Read(descriptor, cancel);
     jpeg_decompress_struct& decompress = state_->decompress;
     decompress.err = state_->errors.Install();
     jpeg_create_decompress(&decompress);
@@ -143,18 +150,16 @@ JpegDecoder::JpegDecoder(int descriptor) : state_(std::make_unique<State>())
     std::FILE* file = state_->file;
     const bool headerRead = state_->errors.Run([&decompress, file] {
         jpeg_stdio_src(&decompress, file);
-        // Keep APP1 for the Exif block and its resolution, and APP2 so that the ICC
-        // profile can be put together from its chunks.
-        jpeg_save_markers(&decompress, JPEG_APP0 + 1, 0xFFFF);
-        jpeg_save_markers(&decompress, JPEG_APP0 + 2, 0xFFFF);
         jpeg_read_header(&decompress, TRUE);
     });
     if (!headerRead)
         state_->ThrowCorrupt();
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throw ImageCodecError(ImageCodecError::Kind::Cancelled, ECANCELED, "the decoding was cancelled");
 
     width_ = static_cast<int>(decompress.image_width);
     height_ = static_cast<int>(decompress.image_height);
-    if (HoldsTooFewBitsForItsBlocks(decompress, state_->file))
+    if (HoldsTooFewBitsForItsBlocks(decompress, state_->markers.codedBytes))
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
                               "the file holds too little data for the " + std::to_string(width_) + " x "
                                   + std::to_string(height_) + " pixels it declares");
@@ -172,21 +177,17 @@ JpegDecoder::JpegDecoder(int descriptor) : state_(std::make_unique<State>())
         format_ = PixelFormat::Rgb8();
         break;
     }
+    exifBlock_ = state_->markers.exifBlock;
+    colourProfile_ = state_->markers.colourProfile;
     ReadResolution();
-    KeepExifBlock();
-
-    JOCTET* profile = nullptr;
-    unsigned int profileLength = 0;
-    if (state_->errors.Run([&decompress, &profile, &profileLength] {
-            jpeg_read_icc_profile(&decompress, &profile, &profileLength);
-        })
-        && profile) {
-        colourProfile_ = QByteArray(reinterpret_cast<const char*>(profile), static_cast<int>(profileLength));
-    }
-    std::free(profile);
 }
 
 JpegDecoder::~JpegDecoder() = default;
+
+PhotoXmp JpegDecoder::ReadXmp() const
+{
+    return PhotoXmp::FromJpeg(state_->markers);
+}
 
 void JpegDecoder::ReadResolution()
 {
@@ -202,21 +203,8 @@ void JpegDecoder::ReadResolution()
             return;
         }
     }
-    for (jpeg_saved_marker_ptr marker = decompress.marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1
-            && ReadExifResolution(marker->data, marker->data_length, resolutionX_, resolutionY_))
-            return;
-    }
-}
-
-void JpegDecoder::KeepExifBlock()
-{
-    for (jpeg_saved_marker_ptr marker = state_->decompress.marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1 && StartsAsExifBlock(marker->data, marker->data_length)) {
-            exifBlock_ = QByteArray(reinterpret_cast<const char*>(marker->data), static_cast<int>(marker->data_length));
-            return;
-        }
-    }
+    ReadExifResolution(reinterpret_cast<const unsigned char*>(exifBlock_.constData()),
+                       static_cast<std::size_t>(exifBlock_.size()), resolutionX_, resolutionY_);
 }
 
 void JpegDecoder::ReadRows(const RowSink& sink)

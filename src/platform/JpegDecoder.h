@@ -10,17 +10,18 @@ class JpegDecoder : public ImageDecoder
 {
 public:
     // Takes over an open file descriptor (closed even when the constructor throws) and reads
-    // the headers.
-    explicit JpegDecoder(int descriptor);
+    // the headers; cancel (null for none) is looked at from the first byte on.
+    JpegDecoder(int descriptor, const std::atomic<bool>* cancel);
     ~JpegDecoder() override;
 
     int FrameCount() const override { return 1; }
     void ReadRows(const RowSink& sink) override;
+    // From the segments read when the file was opened: the file is not read again.
+    PhotoXmp ReadXmp() const override;
 
 private:
     // From the JFIF header when it gives a unit, else from the Exif block.
     void ReadResolution();
-    void KeepExifBlock();
 
     struct State;
     std::unique_ptr<State> state_;

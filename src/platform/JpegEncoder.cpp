@@ -7,6 +7,17 @@
 
 #include "platform/ImageCodecError.h"
 #include "platform/JpegErrorManager.h"
+#include "platform/JpegMarkerCodes.h"
+
+namespace {
+
+using JpegMarkerCodes::LargestPayload;
+// libjpeg's chunks: the rest of a marker after "ICC_PROFILE\0", the chunk's place and the
+// count of chunks, a byte each.
+constexpr qint64 IccChunkBytes = LargestPayload - 14;
+constexpr qint64 MostIccChunks = 255;
+
+} // namespace
 
 struct JpegEncoder::State
 {
@@ -51,10 +62,23 @@ void JpegEncoder::SetQuality(float quality)
 
 void JpegEncoder::SetExifBlock(const QByteArray& block)
 {
-    // A marker's length field counts itself.
-    if (block.size() > 0xFFFF - 2)
+    if (block.size() > LargestPayload)
         Refuse("Exif block too long for a JPEG marker");
     exifBlock_ = block;
+}
+
+void JpegEncoder::SetXmpPayloads(const QList<QByteArray>& payloads)
+{
+    for (const QByteArray& payload : payloads) {
+        if (payload.size() > LargestPayload)
+            Refuse("XMP segment too long for a JPEG marker");
+    }
+    xmpPayloads_ = payloads;
+}
+
+bool JpegEncoder::CanHoldColourProfile(const QByteArray& profile)
+{
+    return profile.size() <= MostIccChunks * IccChunkBytes;
 }
 
 int JpegEncoder::MaximumDimension() const
@@ -104,13 +128,17 @@ void JpegEncoder::EncodeRows(const unsigned char* rows, int stride)
         compress.Y_density = densityY;
         jpeg_start_compress(&compress, TRUE);
     });
-    if (!exifBlock_.isEmpty()) {
-        const auto* bytes = reinterpret_cast<const JOCTET*>(exifBlock_.constData());
-        const auto length = static_cast<unsigned int>(exifBlock_.size());
+    // In the order readers expect: Exif first, the XMP that may describe it, the profile.
+    QList<QByteArray> app1 = xmpPayloads_;
+    if (!exifBlock_.isEmpty())
+        app1.prepend(exifBlock_);
+    for (const QByteArray& payload : qAsConst(app1)) {
+        const auto* bytes = reinterpret_cast<const JOCTET*>(payload.constData());
+        const auto length = static_cast<unsigned int>(payload.size());
         state_->Run([&compress, bytes, length] { jpeg_write_marker(&compress, JPEG_APP0 + 1, bytes, length); });
     }
     const QByteArray& profile = colourProfile_;
-    if (!profile.isEmpty()) {
+    if (!profile.isEmpty() && CanHoldColourProfile(profile)) {
         const auto* bytes = reinterpret_cast<const JOCTET*>(profile.constData());
         const auto length = static_cast<unsigned int>(profile.size());
         state_->Run([&compress, bytes, length] { jpeg_write_icc_profile(&compress, bytes, length); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <memory>
 
 #include "platform/ImageEncoder.h"
@@ -17,6 +18,12 @@ public:
     // An Exif block (APP1 payload) written after the JFIF header; empty writes none.
     // Refuses a block longer than a marker can hold (EINVAL).
     void SetExifBlock(const QByteArray& block);
+    // APP1 payloads of XMP (PhotoXmp::JpegPayloads), written after the Exif block, in
+    // order; refuses a payload longer than a marker can hold (EINVAL).
+    void SetXmpPayloads(const QList<QByteArray>& payloads);
+    // Whether a colour profile fits the 255 chunks a JPEG numbers (one byte counts them);
+    // one that does not is left out of the file, never written with a count that wrapped.
+    static bool CanHoldColourProfile(const QByteArray& profile);
 
     void Open(const QString& path) override;
     PixelFormat SetPixelFormat(const PixelFormat& wanted) override;
@@ -33,4 +40,5 @@ private:
     std::unique_ptr<State> state_;
     int quality_ = 90;
     QByteArray exifBlock_;
+    QList<QByteArray> xmpPayloads_;
 };

@@ -2,25 +2,13 @@
 
 #include <QFile>
 
+#include "platform/JpegMarkerCodes.h"
 #include "platform/TiffBlock.h"
 #include "platform/WriteFileAtomically.h"
 
+using namespace JpegMarkerCodes;
+
 namespace {
-
-constexpr unsigned char MarkerStart = 0xFF;
-constexpr unsigned char StartOfImage = 0xD8;
-constexpr unsigned char EndOfImage = 0xD9;
-constexpr unsigned char StartOfScan = 0xDA;
-constexpr unsigned char App0 = 0xE0;
-constexpr unsigned char App1 = 0xE1;
-// A segment's length field counts itself but not the marker.
-constexpr int LargestPayload = 0xFFFF - 2;
-
-// Markers that stand alone, without a length: TEM and the restart markers.
-bool StandsAlone(unsigned char marker)
-{
-    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-}
 
 struct Segments
 {

@@ -17,12 +17,9 @@ public:
     static constexpr const char* NoteNamespace = "http://ns.adobe.com/xmp/note/";
     static constexpr const char* HasExtendedXmp = "HasExtendedXMP";
 
-    // Walks the segments before the picture data of the file open at descriptor, reading
-    // with pread (the descriptor's offset stays where it was), and keeps the standard
-    // packet, the extended chunks (of at most XmpBounds::MostBytes in all) and the Exif
-    // block. A file that is no JPEG, or whose segments run past its end, keeps what was
-    // found before.
-    static JpegXmp Read(int descriptor);
+    // Takes an APP1 payload, in file order: the standard packet (the first one), an
+    // extended chunk (of at most XmpBounds::MostBytes in all), or nothing for any other.
+    void Keep(const QByteArray& payload);
 
     // The extended packet of that digest put together from its chunks; empty, with the
     // reason in refused, when it is missing, incomplete or larger than XmpBounds::MostBytes.
@@ -35,13 +32,7 @@ public:
     static QByteArray Digest(const QByteArray& extended);
     static constexpr int MostStandardBytes = 0xFFFF - 2 - 29;
 
-    // Puts payloads in place of the XMP segments of the JPEG file at path, after its Exif
-    // segment (else after its JFIF header), replacing the file only once the new one is
-    // complete. 0, or the system's error code (EINVAL for a file that is no JPEG).
-    static int Replace(const QString& path, const QList<QByteArray>& payloads);
-
     QByteArray standard;
-    QByteArray exifBlock;
 
 private:
     struct Chunk
@@ -58,6 +49,4 @@ private:
     qint64 extendedBytes_ = 0;
     // Chunks were left out because all of them together passed the bound.
     bool extendedCut_ = false;
-
-    void Keep(const QByteArray& payload);
 };

@@ -5,6 +5,8 @@
 #include <vector>
 #include <unistd.h>
 
+#include "platform/ImageCodecError.h"
+#include "platform/JpegMarkerScan.h"
 #include "platform/JpegXmp.h"
 #include "platform/TiffBlock.h"
 #include "platform/XmpBounds.h"
@@ -80,8 +82,20 @@ PhotoXmp PhotoXmp::Read(int descriptor)
         read.ParseStandard(ScanForPacket(descriptor));
         return read;
     }
-    const JpegXmp jpeg = JpegXmp::Read(descriptor);
-    read.nativeOrientation = ExifOrientation(jpeg.exifBlock);
+    try {
+        return FromJpeg(JpegMarkerScan::Read(descriptor, nullptr));
+    } catch (const ImageCodecError& error) {
+        read.found = true;
+        read.refused = QString::fromUtf8(error.what());
+        return read;
+    }
+}
+
+PhotoXmp PhotoXmp::FromJpeg(const JpegMarkerScan& scan)
+{
+    PhotoXmp read;
+    const JpegXmp& jpeg = scan.xmp;
+    read.nativeOrientation = ExifOrientation(scan.exifBlock);
     read.ParseStandard(jpeg.standard);
     QByteArray digest;
     if (!read.packet.GetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, digest))
@@ -94,8 +108,9 @@ PhotoXmp PhotoXmp::Read(int descriptor)
     read.refused = XmpBounds::Check(text);
     if (!read.refused.isEmpty())
         return read;
-    if (!read.packet.Merge(text))
-        read.refused = QStringLiteral("its extended XMP metadata is not valid XMP");
+    QString beyondBounds;
+    if (!read.packet.Merge(text, beyondBounds))
+        read.refused = beyondBounds.isEmpty() ? QStringLiteral("its extended XMP metadata is not valid XMP") : beyondBounds;
     return read;
 }
 

@@ -6,6 +6,8 @@
 
 #include "platform/XmpPacket.h"
 
+class JpegMarkerScan;
+
 // The XMP of a photo file, read from a descriptor already open on it (the toolkit never
 // opens a file by its name, which may have been swapped for a pipe since it was looked
 // at) and handed to the toolkit only within XmpBounds. A JPEG's packet comes from its
@@ -14,8 +16,11 @@
 class PhotoXmp
 {
 public:
-    // Reads with pread: the descriptor's offset stays where it was.
+    // Reads with pread: the descriptor's offset stays where it was. A JPEG whose
+    // structure its scan refuses gives no XMP, with the reason in refused.
     static PhotoXmp Read(int descriptor);
+    // A JPEG's, from what its scan found.
+    static PhotoXmp FromJpeg(const JpegMarkerScan& scan);
 
     // The APP1 payloads that carry packet in a JPEG: one standard packet when it fits a
     // segment, else the standard packet with the simple properties and extended chunks with

@@ -3,6 +3,7 @@
 #include <exempi/xmp.h>
 #include <new>
 
+#include "platform/XmpBounds.h"
 #include "platform/XmpToolkit.h"
 
 namespace {
@@ -42,9 +43,18 @@ XmpPacket::XmpPacket(const QByteArray& serialised) : handle_(NewEmpty())
 
 bool XmpPacket::Parse(const QByteArray& serialised)
 {
+    QString beyondBounds;
+    return ParseWithinBounds(serialised, beyondBounds);
+}
+
+bool XmpPacket::ParseWithinBounds(const QByteArray& serialised, QString& beyondBounds)
+{
     XmpLock lock(XmpToolkit::Mutex());
     const auto length = static_cast<size_t>(serialised.size());
-    if (serialised.isEmpty() || xmp_parse(static_cast<XmpPtr>(handle_), serialised.constData(), length))
+    // Whatever the caller checked, the toolkit sees no text the bounds have not seen whole.
+    beyondBounds = XmpBounds::Check(serialised);
+    if (serialised.isEmpty()
+        || (beyondBounds.isEmpty() && xmp_parse(static_cast<XmpPtr>(handle_), serialised.constData(), length)))
         return true;
     // A failed parse may leave part of the text behind.
     xmp_free(static_cast<XmpPtr>(handle_));
@@ -150,20 +160,24 @@ QByteArray Descriptions(const QByteArray& text)
 // The toolkit has no call for it: the other packet's descriptions go into this one's
 // serialised tree, which the parser reads as one. The toolkit writes the namespaces on each
 // description, so its own serialisation of the other packet always stands on its own; the
-// text as given is tried first, saving a parse of what may be a large packet.
-bool XmpPacket::Merge(const QByteArray& other)
+// text as given is tried first, saving a parse of what may be a large packet. A slice of a
+// checked text is no checked text (it may begin inside a comment, where its first
+// "<rdf:Description" was found): each text put together is checked again as it is parsed.
+bool XmpPacket::Merge(const QByteArray& other, QString& beyondBounds)
 {
     XmpLock lock(XmpToolkit::Mutex());
     const QByteArray mine = Serialise();
     const int at = mine.lastIndexOf("</rdf:RDF>");
+    beyondBounds.clear();
     if (at < 0)
         return false;
     const QByteArray given = Descriptions(other);
-    if (!given.isEmpty() && Parse(mine.left(at) + given + mine.mid(at)))
+    if (!given.isEmpty() && ParseWithinBounds(mine.left(at) + given + mine.mid(at), beyondBounds))
         return true;
     XmpPacket parsed;
-    const QByteArray serialised = parsed.Parse(other) ? Descriptions(parsed.Serialise()) : QByteArray();
-    if (!serialised.isEmpty() && Parse(mine.left(at) + serialised + mine.mid(at)))
+    const QByteArray serialised =
+        parsed.ParseWithinBounds(other, beyondBounds) ? Descriptions(parsed.Serialise()) : QByteArray();
+    if (!serialised.isEmpty() && ParseWithinBounds(mine.left(at) + serialised + mine.mid(at), beyondBounds))
         return true;
     Parse(mine);
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <vector>
 
 // One XMP packet: a tree of properties, owned and copied by value.
@@ -17,7 +18,7 @@ public:
     // Parses a serialised packet; an unparsable one leaves the packet empty.
     explicit XmpPacket(const QByteArray& serialised);
     // Replaces the contents with the parsed text; false, leaving the packet empty, when the
-    // text is no XMP. The text must lie within XmpBounds.
+    // text is no XMP or lies beyond XmpBounds (then never handed to the toolkit).
     bool Parse(const QByteArray& serialised);
     XmpPacket(const XmpPacket& other);
     XmpPacket& operator=(const XmpPacket& other);
@@ -36,10 +37,10 @@ public:
     bool SetText(const char* namespaceUri, const char* name, const QByteArray& value);
     // Removes the property wherever the packet has it.
     bool Remove(const char* namespaceUri, const char* name);
-    // Adds the properties of another packet, given as its text (within XmpBounds), with
-    // its own where both have one; false, leaving the packet as it was, when that text is
-    // no XMP.
-    bool Merge(const QByteArray& other);
+    // Adds the properties of another packet, given as its text, with its own where both
+    // have one; false, leaving the packet as it was, when that text is no XMP or the
+    // merged packet would lie beyond XmpBounds (then beyondBounds says why).
+    bool Merge(const QByteArray& other, QString& beyondBounds);
     // Without the packet wrapper; empty when the toolkit fails.
     QByteArray Serialise() const;
     // Inside the "<?xpacket" wrapper that lets a reader find the packet among other bytes.
@@ -61,6 +62,8 @@ public:
 
 private:
     QByteArray SerialiseWith(unsigned options) const;
+    // Parse, with why a text was refused unparsed (empty when it was within the bounds).
+    bool ParseWithinBounds(const QByteArray& serialised, QString& beyondBounds);
 
     void* handle_;
 };

@@ -14,6 +14,7 @@
 #include "imaging/ResizeImage.h"
 #include "imaging/ResizeMethod.h"
 #include "output/RenderAndSaveToDisk.h"
+#include "parameters/ParameterCodes.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "output/FullSizeRenderRequest.h"
 #include "output/RenderFullSize.h"
@@ -277,6 +278,91 @@ TEST_F(ReducedSaveTest, AReducedSaveShowsWhatThePreviewAndTheFullSizeSaveShow)
             }
         }
     }
+}
+
+// A flat grey TIFF of width x height in folder, added to host with the parameters; its id.
+int AddFlatPhoto(StandaloneHostAdapter& host, const TempFolder& folder, int width, int height,
+                 const ParameterMap& parameters)
+{
+    TestTiffOptions options;
+    options.width = width;
+    options.height = height;
+    options.samples.assign(static_cast<std::size_t>(width) * height * 3, 120);
+    const QString photo = folder.filePath("flat.tif");
+    WriteTestTiff(photo, options);
+    host.AddFiles({photo});
+    const int id = host.GetImageIds().value(0);
+    ImageRecord record = host.GetImageRecord(id);
+    record.parameters = parameters;
+    host.SetImageRecord(id, record);
+    return id;
+}
+
+// A photo far narrower than the output size asks for still has a picture: a side it
+// reduces to less than a pixel keeps one, whatever its render then draws there.
+TEST(ReducedNarrowPhoto, KeepsAPixelOnEachSide)
+{
+    SetSharedDataFolderQuery(&DataFolder);
+    const struct
+    {
+        int width, height, reducedWidth, reducedHeight;
+    } cases[] = {{65500, 1, 1600, 1}, {1, 65500, 1, 1600}, {65500, 2, 1600, 1}, {3, 20000, 1, 1600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        TempFolder folder;
+        StandaloneHostAdapter host;
+        const int id = AddFlatPhoto(host, folder, c.width, c.height, BusyFilmParameters(Defaults()));
+        KeepingDelegate delegate(1600);
+        EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, {id}, OmbrelFilterType), BVResult::Success);
+        ASSERT_TRUE(delegate.picture);
+        EXPECT_EQ(delegate.picture->bounds, IntRect(0, 0, c.reducedWidth, c.reducedHeight));
+    }
+    SetSharedDataFolderQuery(nullptr);
+}
+
+// A setting whose layer composition is over the limits renders without it, and the batch's
+// report names the photo and why; a composition within them adds no line.
+TEST(RefusedLayers, AreNamedInTheBatchReport)
+{
+    SetSharedDataFolderQuery(&DataFolder);
+    const auto layers = [](int count) { return QStringLiteral("%1*^*0*^*0*^*frame.png").arg(count); };
+    const struct
+    {
+        const char* name;
+        int code;
+        QString composition;
+        const char* line;
+    } cases[] = {
+        {"17 texture layers", ParameterCodes::TextureAndFrameLayers, layers(17), "it holds 17 layers, more than the 16"},
+        {"1365 exposures", ParameterCodes::MultipleExposureLayers, layers(1365), "it holds 1365 layers"},
+        {"a long text", ParameterCodes::LightLeaksLayers, QString(70000, '1'), "longer than the 65536 characters"},
+        {"no layers", ParameterCodes::TextureAndFrameLayers, QStringLiteral("0"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        StandaloneHostAdapter host;
+        ParameterMap parameters = Defaults();
+        parameters.insert(c.code, c.composition);
+        const int id = AddFlatPhoto(host, folder, 64, 48, parameters);
+        const QString photo = host.GetImageRecord(id).fileName;
+        struct ReportingDelegate : KeepingDelegate
+        {
+            ReportingDelegate() : KeepingDelegate(0) {}
+            void EndRendering(QString& messages) override { report = messages; }
+            QString report;
+        } delegate;
+        EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, {id}, OmbrelFilterType), BVResult::Success);
+        if (!c.line) {
+            EXPECT_EQ(delegate.report.toStdString(), "");
+            continue;
+        }
+        EXPECT_TRUE(delegate.report.startsWith(
+            QStringLiteral("Layers of the setting of '%1' were left out of its render: ").arg(photo)))
+            << delegate.report.toStdString();
+        EXPECT_TRUE(delegate.report.contains(QLatin1String(c.line))) << delegate.report.toStdString();
+    }
+    SetSharedDataFolderQuery(nullptr);
 }
 
 } // namespace

@@ -529,11 +529,12 @@ TEST_F(RenderAndSaveToDiskTest, OnlyAFinishedRenderReplacesItsOwnPhoto)
         int outputSize;
         int result;
         bool replaced;
+        int width, height;
     } cases[] = {
-        {"finished", OmbrelFilterType, 0, BVResult::Success, true},
-        {"render failed", 99, 0, BVResult::Failed, false},
-        // One pixel on the longer side leaves no rows: nothing to save.
-        {"empty result", OmbrelFilterType, 1, BVResult::Success, false},
+        {"finished", OmbrelFilterType, 0, BVResult::Success, true, 64, 16},
+        {"render failed", 99, 0, BVResult::Failed, false, 64, 16},
+        // One pixel on the longer side still leaves a row: a picture of one pixel.
+        {"one pixel", OmbrelFilterType, 1, BVResult::Success, true, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -551,8 +552,8 @@ TEST_F(RenderAndSaveToDiskTest, OnlyAFinishedRenderReplacesItsOwnPhoto)
         EXPECT_EQ(Checksum(path) != before, c.replaced);
         EXPECT_EQ(delegate.endMessages.isEmpty(), c.replaced) << delegate.endMessages.toStdString();
         const FileImage read = ReadImage(path);
-        EXPECT_EQ(read.width, 64);
-        EXPECT_EQ(read.height, 16);
+        EXPECT_EQ(read.width, c.width);
+        EXPECT_EQ(read.height, c.height);
         EXPECT_EQ(QDir(inputs.path()).entryList(QDir::Files | QDir::Hidden).size(), int(&c - cases) + 1)
             << "no temporary file stays behind";
     }

@@ -100,6 +100,39 @@ INSTANTIATE_TEST_SUITE_P(
                    "extended XMP metadata is not valid XMP", true, false}),
     CaseName());
 
+// A parser passes over a comment, and the toolkit is handed no text the bounds have not
+// read as a parser does: XMP inside a comment is neither taken nor refused, whatever it
+// holds, even where it is the first description of the extended packet (the merge of the
+// packets starts there).
+TEST(HostileMetadata, XmpInsideACommentIsNeitherTakenNorRefused)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+        const char* property;
+    } cases[] = {
+        // Handed to the toolkit, this depth ends the process.
+        {"nested_45000_levels", NestedTestXmpBody(45000), "Deep"},
+        {"60000_items", ManyItemsTestXmpBody(60000), "Many"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray commented = QByteArray("<!-- <rdf:Description rdf:about=\"\" xmlns:t=\"") + TestXmpNamespace
+                                     + "\">" + c.body + "</rdf:Description> -->";
+        TempFolder folder;
+        const QString path =
+            folder.writeFile("photo.jpg", WithTestXmpText(PlainJpeg(), Kept, TestXmpPacket(Extra, commented)));
+        ImageIO io;
+        io.Load(path);
+        EXPECT_TRUE(io.metadataRefused.isEmpty()) << io.metadataRefused.toStdString();
+        QByteArray extra;
+        EXPECT_TRUE(io.metadata.GetText(TestXmpNamespace, "Extra", extra));
+        EXPECT_EQ(extra, "more");
+        EXPECT_FALSE(io.metadata.Has(TestXmpNamespace, c.property));
+    }
+}
+
 // The toolkit is handed bytes read from the descriptor the photo was opened on: a path
 // swapped for a pipe meanwhile is never opened again (and never waited on).
 TEST(HostileMetadata, IsReadFromTheOpenFileEvenOnceItsPathNamesAPipe)

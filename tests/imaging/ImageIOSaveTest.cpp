@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -212,6 +213,31 @@ TEST_P(JpegSaving, StampsCreatorToolAndTheOrientationThePixelsNowHaveAndKeepsThe
 INSTANTIATE_TEST_SUITE_P(Orientations, JpegSaving,
                          ::testing::Values(OrientationSaved{1, "1"}, OrientationSaved{6, "1"},
                                            OrientationSaved{8, "1"}, OrientationSaved{5, "5"}));
+
+// A TIFF may carry a profile larger than a JPEG's 255 chunks hold. Saved under its own JPEG
+// name, the copy goes without it, and the user is told so when the photo is read, as of
+// any metadata its copy will lack; a TIFF name keeps it.
+TEST(ImageIOSave, AProfileTooLargeForAJpegIsLeftOutWithALine)
+{
+    const QByteArray profile(255 * (0xFFFF - 2 - 14) + 1, 'p');
+    for (const char* name : {"photo.jpg", "photo.tif"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        const QString source = folder.filePath(name);
+        TestTiffOptions options;
+        options.colourProfile = profile;
+        WriteTestTiff(source, options);
+        const bool jpeg = QFileInfo(source).suffix() == QLatin1String("jpg");
+        ImageIO io;
+        io.Load(source);
+        EXPECT_EQ(io.profileBytes, profile);
+        EXPECT_EQ(io.metadataRefused,
+                  jpeg ? QStringLiteral("its ICC profile of 16 MB is larger than a JPEG file can hold") : QString());
+        const QString target = folder.filePath(QStringLiteral("saved.") + QFileInfo(source).suffix());
+        io.Save(source, target, io.pixels, 0.9f);
+        EXPECT_EQ(ImageDecoder::Open(target)->ColourProfile(), jpeg ? QByteArray() : profile);
+    }
+}
 
 // Exif knows orientations 1 to 8. A photo that stores another code is shown as stored, so
 // its rendered copy says upright in every place a reader may look: the XMP packet and the
@@ -434,10 +460,11 @@ INSTANTIATE_TEST_SUITE_P(
                         s.pixels = Noise(600, 600, 1);
                     },
                     "Image IO Error. Cannot @ANY@. Error code: 27. File too large.", 64 * 1024},
-        // The pixels fit, their metadata does not: no photo without it is reported as saved.
+        // The pixels fit, their metadata, written with them, does not: no photo without it is
+        // reported as saved.
         SaveFailure{"metadata_on_a_full_disk",
                     [](SaveScene& s) { s.io.metadata.SetText(XmpPacket::BasicNamespace, "Label", LongLabel()); },
-                    "Image IO Error. Cannot write metadata. Error code: 27. File too large.", 64 * 1024},
+                    "Image IO Error. Cannot write pixels. Error code: 27. File too large.", 64 * 1024},
         SaveFailure{"temporary_folder_full", [](SaveScene&) {},
                     "Image IO Error. Unable to copy original image @SOURCE@ to tmp directory: "
                     "@TMP@/brevane_tmp_image_@ANY@.jpg. File too large.",
@@ -454,7 +481,7 @@ TEST(ImageIOSave, OnAFullDiskFailsWithTheCauseAndLeavesNoFile)
         bool targetOnSmallDisk;
         const char* message;
     } cases[] = {{"metadata does not fit beside the pixels", true,
-                  "Image IO Error. Cannot write metadata. Error code: 28. No space left on device."},
+                  "Image IO Error. Cannot write pixels. Error code: 28. No space left on device."},
                  {"temporary folder full", false, "Image IO Error. Unable to copy original image "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -522,6 +549,35 @@ TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
         EXPECT_EQ(ReadFileBytes(source), before);
         EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.jpg"});
     }
+}
+
+// A copy a killed save left goes at the next start; a copy a save running now may still
+// read, another program's file and a link stay.
+TEST(ImageIORemoveStaleCopies, RemovesOnlyOldCopiesOfItsOwnNaming)
+{
+    const PrivateSystemTemporaryFolder temporary;
+    const QDir folder(temporary.Path());
+    const auto make = [&](const QString& name, int ageSeconds) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("copy");
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
+    };
+    make("brevane_tmp_image_old001.jpg", 2 * 3600);
+    make("brevane_tmp_image_new001.jpg", 60);
+    make("other_program_old.jpg", 2 * 3600);
+    TempFolder elsewhere;
+    const QString target = elsewhere.writeFile("kept.jpg", "kept");
+    ASSERT_TRUE(QFile::link(target, folder.filePath("brevane_tmp_image_link01.jpg")));
+
+    ImageIO::RemoveStaleCopies();
+
+    EXPECT_EQ(temporary.Entries(), QStringList({"brevane_tmp_image_link01.jpg", "brevane_tmp_image_new001.jpg",
+                                                "other_program_old.jpg"}));
+    EXPECT_TRUE(QFile::exists(target));
 }
 
 } // namespace

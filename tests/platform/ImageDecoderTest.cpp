@@ -214,6 +214,29 @@ QByteArray ValidProgressiveJpeg(const TempFolder& folder)
     return ReadFileBytes(folder.filePath("progressive.jpg"));
 }
 
+// The 64 x 64 photo, arithmetic-coded, declaring width x height with its data as it was.
+QByteArray ArithmeticJpegDeclaring(const TempFolder& folder, bool progressive, int width, int height)
+{
+    TestJpegOptions options;
+    options.width = 64;
+    options.height = 64;
+    options.arithmetic = true;
+    options.progressive = progressive;
+    WriteTestJpeg(folder.filePath("arithmetic.jpg"), options);
+    return WithDeclaredJpegSize(ReadFileBytes(folder.filePath("arithmetic.jpg")), width, height);
+}
+
+QByteArray EmptySegments(unsigned char marker, int count)
+{
+    return QByteArray("\xFF\0\0\x02", 4).replace(1, 1, QByteArray(1, char(marker))).repeated(count);
+}
+
+// The photo with count empty segments of that marker after its start.
+QByteArray WithEmptySegments(const QByteArray& jpeg, unsigned char marker, int count)
+{
+    return jpeg.left(2) + EmptySegments(marker, count) + jpeg.mid(2);
+}
+
 // A 16 x 16 picture of that many components in exactly scans progressive scans.
 QByteArray JpegInScans(const TempFolder& folder, int scans, int components = 1)
 {
@@ -311,6 +334,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"jpeg_declaring_65500_pixels_a_side",
                     [](const TempFolder& f) { return WithDeclaredJpegSize(ValidJpeg(f), 65500, 65500); },
                     ImageCodecError::Kind::Corrupt, true},
+        // No photo's arithmetic coding spends so little on a block; libjpeg would invent the
+        // picture, after allocating it whole.
+        BadFileCase{"arithmetic_jpeg_declaring_22000_pixels_a_side",
+                    [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, false, 22000, 22000); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"progressive_arithmetic_jpeg_declaring_22000_pixels_a_side",
+                    [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, true, 22000, 22000); },
+                    ImageCodecError::Kind::Corrupt, true},
+        // Metadata does not count as picture data, however much of it there is.
+        BadFileCase{"jpeg_declaring_1600_pixels_a_side_padded_with_comments",
+                    [](const TempFolder& f) {
+                        const QByteArray comment = QByteArray("\xFF\xFE\xFF\xFF", 4) + QByteArray(0xFFFD, 'c');
+                        return WithDeclaredJpegSize(ValidJpeg(f), 1600, 1600).insert(2, comment.repeated(8));
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
+        // Each segment costs libjpeg's list of kept ones a walk over all before it.
+        BadFileCase{"jpeg_of_2000_empty_app1_segments",
+                    [](const TempFolder& f) { return WithEmptySegments(ValidJpeg(f), 0xE1, 2000); },
+                    ImageCodecError::Kind::TooLarge, true},
+        BadFileCase{"jpeg_of_2000_empty_app2_segments",
+                    [](const TempFolder& f) { return WithEmptySegments(ValidJpeg(f), 0xE2, 2000); },
+                    ImageCodecError::Kind::TooLarge, true},
+        BadFileCase{"jpeg_of_2000_comments_after_stray_bytes",
+                    [](const TempFolder& f) {
+                        // libjpeg passes over bytes that are no marker, and so must what counts.
+                        const QByteArray jpeg = ValidJpeg(f);
+                        const int afterJfif = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+                        return jpeg.left(afterJfif) + "stray" + EmptySegments(0xFE, 2000) + jpeg.mid(afterJfif);
+                    },
+                    ImageCodecError::Kind::TooLarge, true},
         BadFileCase{"jpeg_declaring_1600_megapixels_with_the_data_for_them",
                     [](const TempFolder& f) {
                         WritePixelBombJpeg(f.filePath("bomb.jpg"), 40000, 40000);
@@ -411,6 +464,53 @@ TEST(JpegDecoding, StopsWhenItsCancelFlagIsSet)
             EXPECT_EQ(error.kind(), ImageCodecError::Kind::Cancelled) << error.what();
         }
         EXPECT_EQ(rows, c.rowThatSetsTheFlag + 1);
+    }
+}
+
+// Sound files of the coding and metadata the bounds above look at open and decode whole.
+TEST(JpegDecoding, ArithmeticCodingAndManyButBoundedSegmentsDecode)
+{
+    TempFolder folder;
+    TestJpegOptions options;
+    options.width = 64;
+    options.height = 64;
+    options.exif = TestExifBlock(300, 300, 2, false);
+    WriteTestJpeg(folder.filePath("exif.jpg"), options);
+    const QByteArray withExif = ReadFileBytes(folder.filePath("exif.jpg"));
+    const struct
+    {
+        const char* name;
+        QByteArray contents;
+    } cases[] = {
+        {"arithmetic", ArithmeticJpegDeclaring(folder, false, 64, 64)},
+        {"progressive_arithmetic", ArithmeticJpegDeclaring(folder, true, 64, 64)},
+        {"900_app1_segments_before_the_exif_block", WithEmptySegments(withExif, 0xE1, 900)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoder = ImageDecoder::Open(folder.writeFile("photo.jpg", c.contents));
+        int rows = 0;
+        decoder->ReadRows([&](int, const unsigned char*) { ++rows; });
+        EXPECT_EQ(rows, 64);
+    }
+    auto decoder = ImageDecoder::Open(folder.filePath("photo.jpg"));
+    EXPECT_EQ(decoder->ExifBlock(), options.exif);
+    EXPECT_DOUBLE_EQ(decoder->ResolutionX(), 300.0);
+}
+
+// The headers of a hostile file can take long to read: the flag is looked at from the
+// first byte on.
+TEST(JpegDecoding, OpeningStopsWhenTheCancelFlagIsSet)
+{
+    TempFolder folder;
+    const std::atomic<bool> cancel{true};
+    for (const QByteArray& contents : {ValidJpeg(folder), WithEmptySegments(ValidJpeg(folder), 0xE1, 900)}) {
+        try {
+            ImageDecoder::Open(folder.writeFile("photo.jpg", contents), &cancel);
+            FAIL() << "opened";
+        } catch (const ImageCodecError& error) {
+            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Cancelled) << error.what();
+        }
     }
 }
 

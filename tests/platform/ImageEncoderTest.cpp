@@ -174,6 +174,65 @@ int FirstQuantisationStep(const QString& path)
     return step;
 }
 
+// A JPEG numbers a profile's chunks in one byte: 255 of them hold the largest profile it can
+// carry. A larger one is left out whole; written, its count would wrap and no reader would
+// see any profile in the file.
+TEST(JpegEncoding, EmbedsAProfileOfUpTo255ChunksAndLeavesOutALargerOne)
+{
+    constexpr int LargestProfile = 255 * (0xFFFF - 2 - 14);
+    const struct
+    {
+        const char* name;
+        int profileBytes;
+        bool embedded;
+    } cases[] = {{"255 chunks", LargestProfile, true}, {"a byte more", LargestProfile + 1, false}};
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath("out.jpg");
+        Written w;
+        w.profile = QByteArray(c.profileBytes, 'i');
+        EXPECT_EQ(JpegEncoder::CanHoldColourProfile(w.profile), c.embedded);
+        JpegEncoder encoder;
+        Encode(encoder, path, w);
+        EXPECT_EQ(ReadFileBytes(path).count("ICC_PROFILE"), c.embedded ? 255 : 0);
+        auto decoder = ImageDecoder::Open(path);
+        EXPECT_EQ(decoder->ColourProfile(), c.embedded ? w.profile : QByteArray());
+        EXPECT_EQ(DecodedRows(*decoder).size(), size_t(w.width * w.height * 3));
+    }
+}
+
+// Written while encoding, where readers look for them: the Exif block, the XMP segments in
+// order, then the profile, all before the picture data.
+TEST(JpegEncoding, WritesExifXmpAndProfileInThatOrderBeforeThePicture)
+{
+    TempFolder folder;
+    const QString path = folder.filePath("out.jpg");
+    const QByteArray exif = TestExifBlock(300, 300, 2, false);
+    const QList<QByteArray> xmp{QByteArray("http://ns.adobe.com/xap/1.0/\0first", 34),
+                                QByteArray("http://ns.adobe.com/xmp/extension/\0second", 41)};
+    Written w;
+    w.profile = QByteArray("profile bytes", 13);
+    JpegEncoder encoder;
+    encoder.SetExifBlock(exif);
+    encoder.SetXmpPayloads(xmp);
+    Encode(encoder, path, w);
+
+    const QByteArray bytes = ReadFileBytes(path);
+    const int exifAt = bytes.indexOf(exif);
+    const int firstAt = bytes.indexOf(xmp[0]);
+    const int secondAt = bytes.indexOf(xmp[1]);
+    const int profileAt = bytes.indexOf("ICC_PROFILE");
+    EXPECT_GT(exifAt, 0);
+    EXPECT_GT(firstAt, exifAt);
+    EXPECT_GT(secondAt, firstAt);
+    EXPECT_GT(profileAt, secondAt);
+    EXPECT_LT(profileAt, JpegScanOffsets(bytes).at(0));
+    auto decoder = ImageDecoder::Open(path);
+    EXPECT_EQ(decoder->ExifBlock(), exif);
+    EXPECT_EQ(decoder->ColourProfile(), w.profile);
+}
+
 TEST(JpegEncoding, QualityNineTenthsIsLibjpegQualityNinety)
 {
     TempFolder folder;
@@ -230,6 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"nan_resolution", [](ImageEncoder& e) { e.SetResolution(72.0, std::nan("")); }},
         Refusal{"resolution_beyond_jfif", [](ImageEncoder& e) { e.SetResolution(70000.0, 72.0); }},
         Refusal{"quality_above_one", [](ImageEncoder& e) { static_cast<JpegEncoder&>(e).SetQuality(1.5f); }},
+        Refusal{"xmp_segment_beyond_a_marker",
+                [](ImageEncoder& e) {
+                    static_cast<JpegEncoder&>(e).SetXmpPayloads({QByteArray(10, 'x'), QByteArray(0xFFFF - 1, 'x')});
+                }},
         Refusal{"sixteen_bit_rows_into_jpeg",
                 [](ImageEncoder& e) {
                     e.SetSize(2, 2);

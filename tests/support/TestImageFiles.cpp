@@ -128,6 +128,7 @@ bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vect
     jpeg_set_defaults(&compress);
     jpeg_set_quality(&compress, options.quality, TRUE);
     compress.write_JFIF_header = options.jfifHeader ? TRUE : FALSE;
+    compress.arith_code = options.arithmetic ? TRUE : FALSE;
     if (options.progressive)
         jpeg_simple_progression(&compress);
     if (!script.empty()) {

@@ -29,6 +29,7 @@ struct TestJpegOptions
     bool jfifHeader = true;   // cameras write none, only Exif
     QByteArray exif;          // an APP1 payload, written when not empty
     bool progressive = false; // libjpeg's usual sequence of scans
+    bool arithmetic = false;  // arithmetic coding instead of Huffman's
     int scanCount = 0;        // progressive in exactly this many scans (grey: 2 to 704, RGB: 4 to 2090)
 };
 

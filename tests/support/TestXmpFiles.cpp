@@ -20,13 +20,15 @@ QByteArray BigEndian(quint32 value)
 
 } // namespace
 
-QByteArray TestXmpPacket(const QByteArray& body)
+QByteArray TestXmpPacket(const QByteArray& body, const QByteArray& prologue)
 {
     return QByteArray("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
                       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
-                      "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
-                      "xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" xmlns:t=\"")
+                      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">")
+           + prologue
+           + "<rdf:Description rdf:about=\"\" "
+             "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+             "xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" xmlns:t=\""
            + TestXmpNamespace + "\">" + body + "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 }
 
@@ -51,7 +53,12 @@ QByteArray WithTestXmp(const QByteArray& jpeg, const QByteArray& standardBody, c
     if (extendedBody.isEmpty())
         return jpeg.left(2) + Segment(QByteArray("http://ns.adobe.com/xap/1.0/", 29) + TestXmpPacket(standardBody))
                + jpeg.mid(2);
-    const QByteArray extended = TestXmpPacket(extendedBody);
+    return WithTestXmpText(jpeg, standardBody, TestXmpPacket(extendedBody), chunkBytes, dropChunk);
+}
+
+QByteArray WithTestXmpText(const QByteArray& jpeg, const QByteArray& standardBody, const QByteArray& extended,
+                           int chunkBytes, int dropChunk)
+{
     const QByteArray digest = QCryptographicHash::hash(extended, QCryptographicHash::Md5).toHex().toUpper();
     QByteArray segments = Segment(QByteArray("http://ns.adobe.com/xap/1.0/", 29)
                                   + TestXmpPacket("<xmpNote:HasExtendedXMP>" + digest + "</xmpNote:HasExtendedXMP>"

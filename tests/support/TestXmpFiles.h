@@ -7,8 +7,9 @@
 // by the program's own writer. Properties live in the namespace TestXmpNamespace, prefix "t".
 constexpr const char* TestXmpNamespace = "http://example.com/ombrel-test/";
 
-// A packet whose description holds body (elements in the "t", "tiff" and "xmp" prefixes).
-QByteArray TestXmpPacket(const QByteArray& body);
+// A packet whose description holds body (elements in the "t", "tiff" and "xmp" prefixes),
+// with prologue (a comment, say) before that description.
+QByteArray TestXmpPacket(const QByteArray& body, const QByteArray& prologue = QByteArray());
 // A property t:Deep holding a structure nested levels deep.
 QByteArray NestedTestXmpBody(int levels);
 // A property t:Many holding a bag of items.
@@ -19,3 +20,6 @@ QByteArray ManyItemsTestXmpBody(int items);
 // the standard packet. Chunks listed in dropChunks (by index) are left out.
 QByteArray WithTestXmp(const QByteArray& jpeg, const QByteArray& standardBody, const QByteArray& extendedBody,
                        int chunkBytes = 65000, int dropChunk = -1);
+// The same with the extended packet's whole text given.
+QByteArray WithTestXmpText(const QByteArray& jpeg, const QByteArray& standardBody, const QByteArray& extendedText,
+                           int chunkBytes = 65000, int dropChunk = -1);

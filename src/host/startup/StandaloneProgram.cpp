@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "application/HostDialogService.h"
+#include "application/TerminationSignals.h"
 #include "host/StandaloneHostApplication.h"
+#include "imaging/ImageIO.h"
 #include "host/startup/CommandLineOptions.h"
 #include "host/startup/PhotoIntake.h"
 #include "host/startup/ScreenshotWhenSettled.h"
@@ -53,6 +55,9 @@ int RunProgram(Program& program, int& argc, char** argv)
     QTextStream err(stderr);
     if (const std::optional<int> refused = RefuseUnknownOptions(arguments, ProgramName(argv), err))
         return *refused;
+    // From here on a TERM or INT ends the program as Exit does, through the destructors
+    // below: the single-instance segment and a save's temporaries go with them.
+    const TerminationSignals terminationSignals;
     program.window = std::make_unique<ProductMainWindow>(&application.hostAdapter);
     ProductMainWindow& window = *program.window;
     application.SetMainWindow(&window);
@@ -62,10 +67,13 @@ int RunProgram(Program& program, int& argc, char** argv)
     TakeCommandLine(arguments, window);
     if (window.IsAnotherInstanceRunning())
         return 0;
+    // A save's copy survives only a process killed outright; the first instance tidies up.
+    ImageIO::RemoveStaleCopies();
     const QPointer<ProductMainWindow> named(&window);
     ScreenshotWhenSettled::StartIfAsked([named] { return named && named->PhotosOnTheirWay(); }, &application);
     window.setVisible(true);
-    return application.exec();
+    const int status = application.exec();
+    return terminationSignals.ExitStatus() != 0 ? terminationSignals.ExitStatus() : status;
 }
 
 void ShowStartupFailure(const Program& program)

@@ -1,5 +1,6 @@
 #include "render/layers/LayerComposition.h"
 
+#include <QObject>
 #include <QStringList>
 #include <boost/make_shared.hpp>
 #include <map>
@@ -65,6 +66,17 @@ QString LayerComposition::ToString() const
         layer->AppendToStringList(fields);
     }
     return fields.join(Separator());
+}
+
+QString LayerComposition::Refusal(const QString& text)
+{
+    if (text.size() > MaxTextLength)
+        return QObject::tr("its text is longer than the %1 characters a setting may hold").arg(MaxTextLength);
+    QStringList fields = text.section(Separator(), 0, 0).split(Separator());
+    const int count = TakeIntField(fields, 0);
+    if (count > MaxLayerCount)
+        return QObject::tr("it holds %1 layers, more than the %2 a setting may hold").arg(count).arg(MaxLayerCount);
+    return QString();
 }
 
 void LayerComposition::FromString(const QString& text)

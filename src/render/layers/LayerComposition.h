@@ -56,6 +56,10 @@ public:
     // many photos.
     static constexpr int MaxLayerCount = 16;
 
+    // Why FromString would empty a composition of this text for its size: a phrase such as
+    // "it holds 17 layers, more than the 16 a setting may hold"; empty when it would not.
+    static QString Refusal(const QString& text);
+
     // Whether another layer may be added.
     bool HasRoomForLayer() const;
 

@@ -1,0 +1,35 @@
+// The pass over a JPEG's segments that runs before libjpeg reads anything: whatever the
+// file, it ends within its bound of segments, keeps only what it says it keeps, and what
+// it gives the XMP toolkit lies within the bounds (a packet merge included).
+
+#include <QFile>
+#include <cstdint>
+
+#include "FuzzInput.h"
+#include "platform/ImageCodecError.h"
+#include "platform/JpegMarkerScan.h"
+#include "platform/PhotoXmp.h"
+#include "platform/TiffBlock.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartFuzzTarget();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    QFile file(WriteFuzzFile(data, size, QStringLiteral(".jpg")));
+    RequireFuzz(file.open(QIODevice::ReadOnly));
+    try {
+        const JpegMarkerScan scan = JpegMarkerScan::Read(file.handle(), nullptr);
+        RequireFuzz(scan.codedBytes >= 0 && scan.codedBytes <= static_cast<qint64>(size));
+        RequireFuzz(scan.exifBlock.isEmpty()
+                    || StartsAsExifBlock(scan.exifBlock.constData(), static_cast<std::size_t>(scan.exifBlock.size())));
+        RequireFuzz(scan.colourProfile.size() <= 255 * (0xFFFF - 2 - 14));
+        PhotoXmp::FromJpeg(scan);
+    } catch (const ImageCodecError& error) {
+        RequireFuzz(error.kind() == ImageCodecError::Kind::TooLarge);
+    }
+    return 0;
+}

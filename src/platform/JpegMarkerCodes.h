@@ -1,0 +1,23 @@
+#pragma once
+
+// The marker codes of a JPEG file's segments (each follows a 0xFF byte) that the program's
+// own readers and writers look for.
+namespace JpegMarkerCodes {
+
+constexpr unsigned char MarkerStart = 0xFF;
+constexpr unsigned char StartOfImage = 0xD8;
+constexpr unsigned char EndOfImage = 0xD9;
+constexpr unsigned char StartOfScan = 0xDA;
+constexpr unsigned char App0 = 0xE0;
+constexpr unsigned char App1 = 0xE1;
+constexpr unsigned char App2 = 0xE2;
+// A segment's length field counts itself but not the marker.
+constexpr int LargestPayload = 0xFFFF - 2;
+
+// Markers without a length: TEM and the restart markers.
+inline bool StandsAlone(unsigned char marker)
+{
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+}
+
+} // namespace JpegMarkerCodes
