@@ -135,6 +135,8 @@ void FilterDialog::OnUIParameterChanged(int code, QVariant value)
     UpdateDependentControls(code, value);
     RestartAfterParameterChange();
     MarkSelectedImagesChanged();
+    if (!copyingToControls)
+        CurrentValuesChanged();
 }
 
 void FilterDialog::MarkSelectedImagesChanged()
@@ -217,6 +219,7 @@ void FilterDialog::OnNewSettingLoaded()
     CurrentParameters().insert(ParameterCodes::SettingModified, false);
     UpdateWindowTitle();
     MarkSelectedImagesChanged();
+    CurrentValuesChanged();
 }
 
 void FilterDialog::onSaveCurrentSettings()
@@ -547,6 +550,16 @@ bool FilterDialog::eventFilter(QObject* watched, QEvent* event)
     return ConsumesKey(command);
 }
 
+void FilterDialog::StepThroughSettings(bool forward)
+{
+    if (!factorySettingsTree)
+        return;
+    if (forward)
+        factorySettingsTree->movetoNextSetting();
+    else
+        factorySettingsTree->movetoPreviousSetting();
+}
+
 void FilterDialog::RunKeyCommand(PreviewKeyCommand command, QKeyEvent* event)
 {
     switch (command) {
@@ -586,12 +599,10 @@ void FilterDialog::RunKeyCommand(PreviewKeyCommand command, QKeyEvent* event)
         }
         break;
     case PreviewKeyCommand::NextSetting:
-        if (factorySettingsTree)
-            factorySettingsTree->movetoNextSetting();
+        StepThroughSettings(true);
         break;
     case PreviewKeyCommand::PreviousSetting:
-        if (factorySettingsTree)
-            factorySettingsTree->movetoPreviousSetting();
+        StepThroughSettings(false);
         break;
     case PreviewKeyCommand::SelectAllPhotos:
         if (thumbnailStrip)

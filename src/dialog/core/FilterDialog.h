@@ -151,6 +151,12 @@ public:
     virtual void RenderNextThumbnail();
     // The parameters a photo added without any starts with: a copy of the current ones.
     virtual void GetThumbnailParameters(QMap<int, QVariant>& parameters);
+    // The current values were changed: a setting, an undo step or the last setting was
+    // loaded, or a control was edited. Not when a photo is shown with its own values, nor
+    // for the echoes of values pushed out to the controls.
+    virtual void CurrentValuesChanged() {}
+    // Period and comma: the next or previous built-in setting after the one selected.
+    virtual void StepThroughSettings(bool forward);
 
     void SaveWindowGeometry();
     // Whether area is placed in this window; only such areas save and restore their layout.

@@ -256,6 +256,25 @@ bool PartialSettingsThumbnailsWidget::LoadPresetsForUnknownNames(ParameterMap& p
     return loaded;
 }
 
+void PartialSettingsThumbnailsWidget::KeepSwitches(ParameterMap& parameters) const
+{
+    for (const CarouselEntry& entry : carousels)
+        parameters.insert(entry.enabledCode, entry.enableSwitch->isChecked());
+}
+
+QTreeWidgetItem* PartialSettingsThumbnailsWidget::ShownPresetBeside(const QTreeWidgetItem* item) const
+{
+    const CarouselEntry* offering = &carousels[0];
+    for (const CarouselEntry& entry : carousels) {
+        if (item && entry.category && item->parent() == entry.category)
+            offering = &entry;
+    }
+    const QListWidgetItem* shown = offering->list->currentItem();
+    if (!offering->category || !shown)
+        return nullptr;
+    return offering->category->child(MultipleThumbnailsWidget::ImageId(shown));
+}
+
 // Only presets the strip shows count: of two listed presets of one name it shows the later.
 int PartialSettingsThumbnailsWidget::PresetNamed(const CarouselEntry& entry, const QString& name)
 {

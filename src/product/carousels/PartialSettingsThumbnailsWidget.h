@@ -55,6 +55,12 @@ public:
     // removed since), a random preset of its own is loaded into parameters, so that what
     // it will show is what the parameters hold. True when any was loaded.
     bool LoadPresetsForUnknownNames(ParameterMap& parameters);
+    // Each carousel's on/off parameter set to its switch in parameters: what the user
+    // switched off stays off whatever a setting loaded over it stores.
+    void KeepSwitches(ParameterMap& parameters) const;
+    // The preset shown by the carousel that offers item, or by the film carousel when none
+    // does (a setting that is no preset, none at all); null when that carousel shows none.
+    QTreeWidgetItem* ShownPresetBeside(const QTreeWidgetItem* item) const;
     // The presets' previews are drawn again from the current photo; without photos every
     // preset shows the placeholder.
     void RefreshThumbnails();

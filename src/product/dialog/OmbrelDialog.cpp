@@ -43,6 +43,8 @@ const QSize MinimumCameraSize(800, 630);
 const QColor OpaqueBackground(38, 38, 42);
 // The item size of the strip and the carousels.
 constexpr int ThumbnailItemSize = 50;
+// How often the window looks whether the factory tree has made its starting selection.
+constexpr int StartingSettingPollMilliseconds = 10;
 
 const char* const StripStyle = "QListView {background-image: url(:/icons/thumbnail-bg-tile.png);}";
 const char* const CarouselStyle = "QListView {background-image: url(:/icons/thumbnail-bg-tile.png);padding-top: 2px;}";
@@ -91,6 +93,12 @@ void OmbrelDialog::CreateLayout()
     // window left in the shared settings nor stores one over it.
     delete splitModeCombo;
     splitModeCombo = nullptr;
+    // F5 keeps what the user switched off, as the random key does.
+    disconnect(neutralShortcut, &QShortcut::activated, this, nullptr);
+    connect(neutralShortcut, &QShortcut::activated, this, &OmbrelDialog::LoadNeutralSettingKeepingSwitches);
+    // The camera neither lists nor applies the user's own settings: a setting saved from
+    // it would be written where its user never finds it, while the photos stay unsaved.
+    saveShortcut->setEnabled(false);
     CreatePreview();
     CreateSettingsTabs();
     CreateThumbnailsWidget();
@@ -131,6 +139,7 @@ void OmbrelDialog::CreateLayout()
         QObject* host = Host()->GetQObject();
         connect(host, SIGNAL(FilesRemoved(QList<int>)), thumbnailStrip, SLOT(filesRemoved(QList<int>)));
         connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(filesAdded(QList<int>)));
+        connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(PhotosArrived()));
     }
     setAcceptDrops(true);
     connect(previewView, &PreviewView::droppedData, this, &OmbrelDialog::processAddedUrls);
@@ -275,6 +284,7 @@ void OmbrelDialog::RestoreDialogState(QString lastMode)
     // maximised or full screen: the camera maximises with its own key and has no way out
     // of those states, so it takes only their place and size.
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    AwaitStartingSetting();
 }
 
 void OmbrelDialog::RenderNextThumbnail()
@@ -293,13 +303,38 @@ void OmbrelDialog::ShowNewImage(int newImage)
 
 // ---- Closing ----
 
+void OmbrelDialog::CurrentValuesChanged()
+{
+    unsavedChanges = true;
+    if (!startingSettingPending)
+        valuesChanged = true;
+}
+
+void OmbrelDialog::AwaitStartingSetting()
+{
+    if (factorySettingsTree && factorySettingsTree->SelectionScheduled()) {
+        QTimer::singleShot(StartingSettingPollMilliseconds, this, &OmbrelDialog::AwaitStartingSetting);
+        return;
+    }
+    startingSettingPending = false;
+}
+
+void OmbrelDialog::PhotosArrived()
+{
+    unsavedChanges = true;
+}
+
 bool OmbrelDialog::MayDiscardChanges()
 {
     if (!unsavedChanges || Host()->GetImageCount() == 0)
         return true;
-    const QMessageBox::StandardButton answer = HostDialogService::Current().AskWarning(
-        this, BaseGraphicsApplication::ProductName(), tr("Some changes have not been saved and will be discarded."),
-        QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    // Right after the photos arrived nothing was changed: what is lost is that they were
+    // never saved.
+    const QString question = valuesChanged ? tr("Some changes have not been saved and will be discarded.")
+                                           : tr("The photos have not been saved yet, and their effects will be discarded.");
+    const QMessageBox::StandardButton answer =
+        HostDialogService::Current().AskWarning(this, BaseGraphicsApplication::ProductName(), question,
+                                                QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
     return answer == QMessageBox::Discard;
 }
 

@@ -68,6 +68,11 @@ public:
 
     // Whether Exit would warn about unsaved changes.
     bool HasUnsavedChanges() const { return unsavedChanges; }
+    // Every change of the current values, by any key, control or load, leaves the work unsaved.
+    void CurrentValuesChanged() override;
+    // From the preset a carousel shows: the tree may still point at a setting the camera
+    // replaced since (the neutral setting, whose names the carousels drew presets for).
+    void StepThroughSettings(bool forward) override;
     bool IsMaximised() const { return maximised; }
     myPushButton* Button(CameraButtons::Button which) const { return buttons[which]; }
 
@@ -96,6 +101,11 @@ public slots:
     void toggleSize();
     void CheckResize();
     void CopyCurrentParametersToControls() override;
+    // F5: the neutral setting, with the carousels the user switched off kept off, as the
+    // random key keeps them.
+    void LoadNeutralSettingKeepingSwitches();
+    // Photos added after a save are not saved yet.
+    void PhotosArrived();
 
 protected:
     void ShowNewImage(int newImage) override;
@@ -122,6 +132,10 @@ protected:
     // Whether closing may go on: true when nothing unsaved would be lost or the user chose
     // to discard it.
     bool MayDiscardChanges();
+    // The setting the window starts with is loaded a moment after the window is built;
+    // until then loads are no changes of the user's.
+    void AwaitStartingSetting();
+
     // Runs a save or upload dialog for the selected photos; one that processed every
     // photo clears the unsaved-changes flag.
     void RunOutputDialog(OutputDialogs::Kind kind, QWidget* parent);
@@ -145,9 +159,18 @@ protected:
     // Renders the carousels' preset previews; shared with nothing else.
     boost::shared_ptr<Filter> presetThumbnailFilter;
     PartialSettingsThumbnailsWidget* carousels = nullptr;
-    // Set at start, by a carousel choice, the random effect and the double exposure;
-    // cleared by a save or upload that covered every photo.
+    // Set at start (the photos the camera opens with are not saved yet), by photos added
+    // later and by every change of the current values; cleared by a save or upload that
+    // covered every photo.
     bool unsavedChanges = true;
+    // Whether the current values changed since the photos were last all saved, or since
+    // they arrived: the question on closing says what would be lost.
+    bool valuesChanged = false;
+    // Until the factory tree has selected the setting the window starts with: its load is
+    // the start's, no change of the user's.
+    bool startingSettingPending = true;
+    // The next setting loaded keeps the carousels' switches.
+    bool keepSwitchesOnLoad = false;
     RSSFeed* newsFeed = nullptr;
     SingleImageFramer* frame = nullptr;
     std::array<myPushButton*, CameraButtons::Count> buttons{};

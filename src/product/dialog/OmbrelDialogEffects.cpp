@@ -8,6 +8,7 @@
 #include <QTreeWidgetItem>
 #include <vector>
 
+#include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
 #include "controls/buttons/myPushButton.h"
@@ -32,7 +33,32 @@ void OmbrelDialog::LoadSetting(QTreeWidgetItem* item)
         factorySettingsTree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
     }
     factorySettingsTree->NewItemSelected();
-    unsavedChanges = true;
+}
+
+void OmbrelDialog::LoadNeutralSettingKeepingSwitches()
+{
+    QTreeWidgetItem* neutral = FindSettingItem(factorySettingsTree, BaseGraphicsApplication::NeutralSettingName(),
+                                               BaseGraphicsApplication::NeutralSettingCategory());
+    if (!neutral || !carousels) {
+        LoadNeutralSettings();
+        return;
+    }
+    // Loaded at once as a carousel choice is, not a moment later through the tree: the
+    // switches are put back inside the load, before its undo step is taken.
+    keepSwitchesOnLoad = true;
+    LoadSetting(neutral);
+    keepSwitchesOnLoad = false;
+}
+
+void OmbrelDialog::StepThroughSettings(bool forward)
+{
+    if (carousels && factorySettingsTree) {
+        if (QTreeWidgetItem* shown = carousels->ShownPresetBeside(factorySettingsTree->currentItem())) {
+            const QSignalBlocker quiet(factorySettingsTree);
+            factorySettingsTree->setCurrentItem(shown, 0, QItemSelectionModel::ClearAndSelect);
+        }
+    }
+    ColorFilmDialog::StepThroughSettings(forward);
 }
 
 void OmbrelDialog::OnRandomClicked(bool)
@@ -52,7 +78,8 @@ void OmbrelDialog::OnRandomClicked(bool)
     TriggerRedraw(RedrawViewChanged);
     // A draw the user does not like is taken back with undo, as a chosen preset is.
     AddStepToUndoStack();
-    unsavedChanges = true;
+    // The draw reaches the current values without a setting load.
+    CurrentValuesChanged();
 }
 
 void OmbrelDialog::OnDoubleExposureClicked(bool)
@@ -85,6 +112,8 @@ void OmbrelDialog::CopyCurrentParametersToControls()
     // none) get one of its presets before they go out: the carousel shows it, so it must be
     // what the preview and the photo's saved copy show. Loaded here, as part of the change
     // that brought the name, it is no load of its own started while the values go out.
+    if (carousels && keepSwitchesOnLoad)
+        carousels->KeepSwitches(CurrentParameters());
     if (carousels && carousels->LoadPresetsForUnknownNames(CurrentParameters()))
         StoreParametersOfShownPhoto();
     ColorFilmDialog::CopyCurrentParametersToControls();

@@ -17,8 +17,10 @@ void OmbrelDialog::RunOutputDialog(OutputDialogs::Kind kind, QWidget* parent)
         return;
     const QList<int> selected = thumbnailStrip->GetSelectedImageIndexes();
     const OutputDialogs::Outcome outcome = OutputDialogs::Run(kind, parent, selected);
-    if (outcome.accepted && (outcome.coveredAllPhotos || selected.size() == host->GetImageCount()))
+    if (outcome.accepted && (outcome.coveredAllPhotos || selected.size() == host->GetImageCount())) {
         unsavedChanges = false;
+        valuesChanged = false;
+    }
 }
 
 void OmbrelDialog::OnSaveClicked(bool)

@@ -10,7 +10,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "filters/SettingXml.h"
-#include "product/dialog/OutputDialogs.h"
+#include "product/dialog/RecordingOutputDialog.h"
 #include "support/DesktopHelperStandIns.h"
 
 namespace {
@@ -27,26 +27,8 @@ void ServeOneNewsItem(FakeHttpServer& news)
                 false});
 }
 
-const char* const UnsavedQuestion = "Some changes have not been saved and will be discarded.";
-
-// A save or upload dialog that records how it was opened and answers as set.
-struct RecordingOutputDialog
-{
-    explicit RecordingOutputDialog(OutputDialogs::Kind kind) : kind(kind)
-    {
-        OutputDialogs::Register(kind, [this](QWidget* parent, const QList<int>& selected) {
-            parents << parent;
-            runs << selected;
-            return answer;
-        });
-    }
-    ~RecordingOutputDialog() { OutputDialogs::Register(kind, nullptr); }
-
-    OutputDialogs::Kind kind;
-    OutputDialogs::Outcome answer;
-    QList<QWidget*> parents;
-    QList<QList<int>> runs;
-};
+// Right after the photos arrived nothing was changed: the question says what is lost.
+const char* const NotSavedYetQuestion = "The photos have not been saved yet, and their effects will be discarded.";
 
 TEST_F(ProductDialogTest, ExitWithoutPhotosClosesAtOnce)
 {
@@ -65,15 +47,15 @@ TEST_F(ProductDialogTest, ExitWithoutPhotosClosesAtOnce)
     EXPECT_EQ(lastUsed.value(ParameterCodes::SettingModified), QVariant(true));
 }
 
-// With photos the work counts as unsaved from the start: Exit and Escape ask first; only
-// Discard closes.
+// With photos the work counts as unsaved from the start: Exit and Escape ask first, saying
+// that the photos were not saved; only Discard closes.
 TEST_F(ProductDialogTest, ExitWithUnsavedWorkAsksFirst)
 {
     Open(1);
     QSignalSpy finished(dialog.get(), &QDialog::finished);
     sandbox.dialogs.answers = {QMessageBox::Cancel};
     Button(CameraButtons::Exit)->click();
-    EXPECT_EQ(sandbox.dialogs.questions, QStringList({UnsavedQuestion}));
+    EXPECT_EQ(sandbox.dialogs.questions, QStringList({NotSavedYetQuestion}));
     EXPECT_EQ(sandbox.dialogs.titles.last(), "Ombrel");
     EXPECT_EQ(sandbox.dialogs.warningQuestions, 1);
     EXPECT_TRUE(finished.isEmpty());
@@ -118,7 +100,7 @@ TEST_F(ProductDialogTest, EveryWayOfClosingAsksAboutUnsavedWork)
         way.close(*dialog);
         // Escape clicks Exit the way a click looks, a moment later.
         ASSERT_TRUE(QTest::qWaitFor([this] { return !sandbox.dialogs.questions.isEmpty(); }, 10000));
-        EXPECT_EQ(sandbox.dialogs.questions, QStringList({UnsavedQuestion}));
+        EXPECT_EQ(sandbox.dialogs.questions, QStringList({NotSavedYetQuestion}));
         EXPECT_TRUE(finished.isEmpty());
         EXPECT_TRUE(dialog->isVisible());
 

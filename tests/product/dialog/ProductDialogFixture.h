@@ -36,6 +36,7 @@ public:
     using OmbrelDialog::randomizeAction;
     using OmbrelDialog::thumbnailStrip;
     using OmbrelDialog::undo;
+    using OmbrelDialog::startingSettingPending;
     using OmbrelDialog::unsavedChanges;
 };
 
@@ -99,6 +100,8 @@ protected:
     {
         SettingsTreeWidget* tree = dialog->factorySettingsTree;
         ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->SelectionScheduled(); }, 20000));
+        const TestOmbrelDialog* window = dialog.get();
+        ASSERT_TRUE(QTest::qWaitFor([window] { return !window->startingSettingPending; }, 20000));
     }
 
     myPushButton* Button(CameraButtons::Button which) const { return dialog->Button(which); }

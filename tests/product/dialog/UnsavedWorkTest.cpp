@@ -1,0 +1,220 @@
+#include "product/dialog/ProductDialogFixture.h"
+
+#include <QDir>
+#include <QTimer>
+#include <QTreeWidgetItem>
+#include <functional>
+
+#include "bridge/GeneralFilter.h"
+#include "product/dialog/RecordingOutputDialog.h"
+
+namespace {
+
+const char* const ChangesQuestion = "Some changes have not been saved and will be discarded.";
+const char* const NotSavedYetQuestion = "The photos have not been saved yet, and their effects will be discarded.";
+
+constexpr int FilmSwitch = ParameterCodes::FilmControlEnabled;
+constexpr int MoodSwitch = ParameterCodes::LensControlEnabled;
+constexpr int FrameSwitch = ParameterCodes::FrameControlEnabled;
+
+// The camera with its keys reaching it: the window is active, as it is for its user.
+class UnsavedWork : public ProductDialogTest
+{
+public:
+    UnsavedWork()
+    {
+        // The neutral setting turns every part of the effect on, as the product's own does.
+        ParameterMap neutral;
+        for (int code : {FilmName, MoodName, FrameName})
+            neutral.insert(code, QStringLiteral("Neutral"));
+        for (int code : {FilmSwitch, MoodSwitch, FrameSwitch})
+            neutral.insert(code, true);
+        sandbox.WriteFactorySetting(QString(), QStringLiteral("Neutral"), neutral);
+    }
+
+    void OpenActive(int photos)
+    {
+        Open(photos);
+        WaitForTheStartingSetting();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+    void Key(const QKeySequence& keys) { QTest::keySequence(dialog->windowHandle(), keys); }
+    void Arrow(int carousel, bool next)
+    {
+        (next ? dialog->carousels->NextButton(carousel) : dialog->carousels->PreviousButton(carousel))->click();
+    }
+    void Switch(int carousel) { dialog->carousels->EnableSwitch(carousel)->click(); }
+    void Press(CameraButtons::Button key) { Button(key)->click(); }
+    void DoubleExposure()
+    {
+        sandbox.dialogs.openFiles = QStringList{sandbox.folders.filePath("over.jpg")};
+        Press(CameraButtons::DoubleExposure);
+    }
+    // What a change leaves behind a moment later (a setting the tree selects after a key).
+    void Settle() { WaitForTheStartingSetting(); }
+    void SaveAll()
+    {
+        RecordingOutputDialog save(OutputDialogs::SaveToDisk);
+        save.answer = {true, true};
+        Button(CameraButtons::SaveToDisk)->click();
+        ASSERT_EQ(save.runs.size(), 1);
+    }
+    // The question Exit asks, answered with Cancel (the camera stays open).
+    QString ExitQuestion()
+    {
+        sandbox.dialogs.questions.clear();
+        sandbox.dialogs.answers = {QMessageBox::Cancel};
+        Button(CameraButtons::Exit)->click();
+        return sandbox.dialogs.questions.value(0);
+    }
+    QString ShownFilm() const
+    {
+        const QListWidgetItem* item = dialog->carousels->List(0)->currentItem();
+        return item ? item->text() : QString();
+    }
+};
+
+struct Change
+{
+    friend void PrintTo(const Change& change, std::ostream* out) { *out << change.name; }
+
+    const char* name;
+    // Made before the save: what the change after it needs (a step to undo, say).
+    std::function<void(UnsavedWork&)> prepare;
+    std::function<void(UnsavedWork&)> make;
+};
+
+const Change Changes[] = {
+    {"ThePeriodKey", nullptr, [](UnsavedWork& t) { t.Key(QKeySequence(".")); }},
+    {"TheCommaKey", nullptr, [](UnsavedWork& t) { t.Key(QKeySequence(",")); }},
+    {"Undo", [](UnsavedWork& t) { t.Arrow(0, true); },
+     [](UnsavedWork& t) { t.Key(QKeySequence("Ctrl+Z")); }},
+    {"Redo",
+     [](UnsavedWork& t) {
+         t.Arrow(0, true);
+         t.Key(QKeySequence("Ctrl+Z"));
+     },
+     [](UnsavedWork& t) { t.Key(QKeySequence("Ctrl+Y")); }},
+    {"ACarouselSwitch", nullptr, [](UnsavedWork& t) { t.Switch(2); }},
+    {"TheNeutralKey", nullptr, [](UnsavedWork& t) { t.Key(QKeySequence("F5")); }},
+    {"TheLastSettingKey", nullptr, [](UnsavedWork& t) { t.Key(QKeySequence("Ctrl+L")); }},
+    {"ACarouselArrow", nullptr, [](UnsavedWork& t) { t.Arrow(1, false); }},
+    {"TheRandomKey", nullptr, [](UnsavedWork& t) { t.Press(CameraButtons::Random); }},
+    {"ADoubleExposure", nullptr, [](UnsavedWork& t) { t.DoubleExposure(); }},
+};
+
+class AfterASaveOfEveryPhoto : public UnsavedWork, public ::testing::WithParamInterface<Change>
+{
+};
+
+// Whatever changed the current values after everything was saved is unsaved again, and the
+// question on closing says so.
+TEST_P(AfterASaveOfEveryPhoto, EveryChangeIsAskedAboutOnClosing)
+{
+    OpenActive(2);
+    if (GetParam().prepare) {
+        GetParam().prepare(*this);
+        Settle();
+    }
+    SaveAll();
+    ASSERT_FALSE(dialog->HasUnsavedChanges()) << "nothing to ask right after the save";
+
+    GetParam().make(*this);
+    Settle();
+    EXPECT_TRUE(dialog->HasUnsavedChanges());
+    EXPECT_EQ(ExitQuestion(), ChangesQuestion);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, AfterASaveOfEveryPhoto, ::testing::ValuesIn(Changes),
+                         [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+// Before any change the question is about the photos themselves, from the start (once the
+// window's starting setting is in) and again for photos added after a save; the first
+// change turns it into the question about changes.
+TEST_F(UnsavedWork, UntilAChangeTheQuestionSaysThePhotosAreNotSavedYet)
+{
+    OpenActive(1);
+    EXPECT_EQ(ExitQuestion(), NotSavedYetQuestion);
+    SaveAll();
+    sandbox.AddPhotos(1);
+    WaitUntilPhotoShown();
+    Settle();
+    EXPECT_EQ(ExitQuestion(), NotSavedYetQuestion);
+    Key(QKeySequence("."));
+    Settle();
+    EXPECT_EQ(ExitQuestion(), ChangesQuestion);
+}
+
+// After F5 the carousels show presets drawn for the neutral setting's names; period and
+// comma step from the film shown, not from the neutral setting in the tree.
+TEST_F(UnsavedWork, PeriodAndCommaAfterTheNeutralKeyStepFromTheFilmShown)
+{
+    // The presets in the tree's order: each key moves one place from the film shown.
+    const QStringList films = {"Bypass", "Emerald", "Faded", "Teal", "Velvet"};
+    OpenActive(1);
+    for (const char* key : {".", ","}) {
+        SCOPED_TRACE(key);
+        // A film with neighbours on both sides, so the step stays among the films.
+        QString shown;
+        for (int draw = 0; draw < 100 && (shown.isEmpty() || shown == films.first() || shown == films.last()); ++draw) {
+            Key(QKeySequence("F5"));
+            Settle();
+            shown = ShownFilm();
+        }
+        ASSERT_TRUE(films.indexOf(shown) > 0 && films.indexOf(shown) < films.size() - 1) << shown.toStdString();
+        ASSERT_EQ(sandbox.Current().value(FilmName).toString(), shown);
+
+        Key(QKeySequence(key));
+        Settle();
+        const QString expected = films[films.indexOf(shown) + (QString(key) == "." ? 1 : -1)];
+        EXPECT_EQ(sandbox.Current().value(FilmName).toString(), expected);
+        EXPECT_EQ(ShownFilm(), expected);
+    }
+}
+
+// F5 follows the random key's rule: a part of the effect the user switched off stays off,
+// in the values, the photo's record, the switch and the undo step it leaves.
+TEST_F(UnsavedWork, TheNeutralKeyKeepsASwitchedOffCarouselOff)
+{
+    OpenActive(1);
+    Switch(1);
+    ASSERT_FALSE(sandbox.Current().value(MoodSwitch).toBool());
+
+    Key(QKeySequence("F5"));
+    Settle();
+    EXPECT_NE(sandbox.Current().value(FilmName).toString(), "Neutral") << "the neutral setting was loaded";
+    for (const ParameterMap& values : {sandbox.Current(), sandbox.host->GetImageParameters(ids[0])}) {
+        EXPECT_TRUE(values.value(FilmSwitch).toBool());
+        EXPECT_FALSE(values.value(MoodSwitch).toBool());
+        EXPECT_TRUE(values.value(FrameSwitch).toBool());
+    }
+    EXPECT_FALSE(dialog->carousels->EnableSwitch(1)->isChecked());
+    EXPECT_FALSE(dialog->undo.steps.last().value(MoodSwitch).toBool());
+}
+
+// The camera lists no settings of the user's: Ctrl+S there saves none and opens nothing.
+TEST_F(UnsavedWork, CtrlSInTheCameraSavesNoSetting)
+{
+    OpenActive(1);
+    int windowsOpened = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&windowsOpened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++windowsOpened;
+            modal->close();
+        }
+    });
+    closer.start(20);
+    const ParameterMap before = sandbox.Current();
+    Key(QKeySequence("Ctrl+S"));
+    QTest::qWait(0);
+    EXPECT_EQ(windowsOpened, 0);
+    EXPECT_EQ(sandbox.Current(), before);
+    EXPECT_TRUE(QDir(CurrentGeneralFilter->GetUserSettingsFolder() + "/ColorFilm")
+                    .entryList(QDir::Files | QDir::NoDotAndDotDot)
+                    .isEmpty());
+}
+
+} // namespace
