@@ -9,6 +9,7 @@
 
 #include "application/HostDialogService.h"
 #include "host/StandaloneHostApplication.h"
+#include "host/instance/SingleInstance.h"
 #include "host/startup/CommandLineOptions.h"
 #include "host/startup/PhotoIntake.h"
 #include "host/startup/ScreenshotWhenSettled.h"
@@ -45,7 +46,7 @@ struct Program
     }
 };
 
-int RunProgram(Program& program, int& argc, char** argv)
+int RunProgram(Program& program, int& argc, char** argv, const QString& programName)
 {
     program.application = std::make_unique<StandaloneHostApplication>(argc, argv);
     StandaloneHostApplication& application = *program.application;
@@ -59,6 +60,8 @@ int RunProgram(Program& program, int& argc, char** argv)
     // The end of the launch's one run ends the program.
     QObject::connect(&window.RunStates(), &QStateMachine::finished, &application, &QCoreApplication::quit);
 
+    if (!programName.isEmpty())
+        window.SetSingleInstanceKey(SingleInstance::Key(programName));
     TakeCommandLine(arguments, window);
     if (window.IsAnotherInstanceRunning())
         return 0;
@@ -80,14 +83,14 @@ void ShowStartupFailure(const Program& program)
 
 } // namespace
 
-int RunStandaloneProgram(int& argc, char** argv)
+int RunStandaloneProgram(int& argc, char** argv, const QString& programName)
 {
     QTextStream out(stdout);
     if (const std::optional<int> answered = AnswerInformationOptions(RawArguments(argc, argv), ProgramName(argv), out))
         return *answered;
     Program program;
     try {
-        return RunProgram(program, argc, argv);
+        return RunProgram(program, argc, argv, programName);
     } catch (...) {
         ShowStartupFailure(program);
         return -1;

@@ -191,7 +191,8 @@ bool MainWindow::IsAnotherInstanceRunning()
     QStringList absolutePaths;
     for (const QString& path : commandLinePaths)
         absolutePaths << QFileInfo(path).absoluteFilePath();
-    singleInstance = std::make_unique<SingleInstance>(SingleInstance::Key());
+    singleInstance =
+        std::make_unique<SingleInstance>(singleInstanceKey.isEmpty() ? SingleInstance::Key() : singleInstanceKey);
     switch (singleInstance->Claim(absolutePaths)) {
     case SingleInstance::Role::First:
         clientCheckTimer.start();
