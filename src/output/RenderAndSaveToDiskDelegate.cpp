@@ -92,6 +92,7 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
                                             IntRect& inputBoundsRect)
 {
     pixels.reset();
+    refusedMetadataLine.clear();
     layout = PixelLayout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
     filterRect = imageRect = inputBoundsRect = IntRect();
     // A photo read while its own result is still being written over it would be read as
@@ -109,8 +110,9 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
         pixels = imageFile->pixels;
         if (!imageFile->metadataRefused.isEmpty()) {
             FinishSaving(messages);
-            messages += Text("Some of the metadata of '%1' was left out: %2.\n")
-                            .arg(currentInputPath, imageFile->metadataRefused);
+            refusedMetadataLine = Text("Some of the metadata of '%1' was left out: %2.\n")
+                                      .arg(currentInputPath, imageFile->metadataRefused);
+            messages += refusedMetadataLine;
         }
     } else {
         // The lines stay in the order of the photos.
@@ -173,7 +175,13 @@ bool RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffe
         messages += Text("Ran out of memory while rendering '%1'.").arg(currentInputPath) + '\n';
         return false;
     default:
-        // Cancelled: no file and no line, and the batch goes no further.
+        // Cancelled: no file and no line, not even the one that told of the photo's
+        // metadata as it was read, and the batch goes no further.
+        if (!refusedMetadataLine.isEmpty()) {
+            const int at = messages.lastIndexOf(refusedMetadataLine);
+            if (at >= 0)
+                messages.remove(at, refusedMetadataLine.size());
+        }
         nextPhoto.Drop([this] { return IsAborted(); });
         return false;
     }
