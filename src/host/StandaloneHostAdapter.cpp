@@ -8,6 +8,7 @@
 #include <new>
 
 #include "bridge/GeneralFilter.h"
+#include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
 #include "imaging/ColorModel.h"
 #include "imaging/ConvertColorModels.h"
@@ -30,6 +31,9 @@ PixelLayout RgbLayout(int channels)
 
 // How long after a load failure others are awaited to be told with it.
 constexpr int LoadFailureQuietMilliseconds = 300;
+// How long a message waits at most for photos of its intake that have not been tried yet:
+// long enough for the next photo or two to be read, not for a long list's thumbnails.
+constexpr int LoadFailureLongestWaitMilliseconds = 2500;
 
 // The program's 16-bit full scale.
 constexpr unsigned short FullySelected16 = 32768;
@@ -49,6 +53,9 @@ void FillRows(BVImageBuffer& mask, T value)
 StandaloneHostAdapter::StandaloneHostAdapter(DisplayColorManagement::ProfileSource displayProfile)
     : displayColorManagement(std::move(displayProfile))
 {
+    // Found by name, for a look at the wait.
+    loadFailureReport.setParent(this);
+    loadFailureReport.setObjectName(QStringLiteral("loadFailureReport"));
     loadFailureReport.setSingleShot(true);
     loadFailureReport.setInterval(LoadFailureQuietMilliseconds);
     connect(&loadFailureReport, &QTimer::timeout, this, &StandaloneHostAdapter::ShowLoadFailures);
@@ -174,6 +181,7 @@ void StandaloneHostAdapter::AddFiles(const QStringList& paths)
         record.parameters.clear();
         record.randomSeed = random.NextInt(RandomNumberGenerator::Modulus);
         images.insert(nextImageId, record);
+        untriedPhotos.insert(nextImageId);
         added.append(nextImageId++);
     }
     emit FilesAdded(added);
@@ -182,9 +190,11 @@ void StandaloneHostAdapter::AddFiles(const QStringList& paths)
 void StandaloneHostAdapter::RemoveImages(const QList<int>& ids)
 {
     QList<int> removed;
-    for (int id : ids)
+    for (int id : ids) {
+        untriedPhotos.remove(id);
         if (images.remove(id) > 0)
             removed.append(id);
+    }
     if (!removed.isEmpty())
         emit FilesRemoved(removed);
 }
@@ -218,6 +228,9 @@ ParameterMap StandaloneHostAdapter::CurrentParameters()
 
 void StandaloneHostAdapter::SetImageRecord(int id, const ImageRecord& record)
 {
+    // The strip stores what it read of the photo for its picture: it has been read.
+    if (record.scaledImage)
+        untriedPhotos.remove(id);
     const auto found = images.find(id);
     if (found != images.end())
         *found = record;
@@ -268,6 +281,21 @@ void StandaloneHostAdapter::ReportLoadFailure(const QString& text, bool interact
         return;
     }
     loadFailures << text;
+    ScheduleLoadFailures();
+}
+
+void StandaloneHostAdapter::TellWithLoadFailures(const QString& searchReport)
+{
+    if (searchReport.isEmpty())
+        return;
+    searchReports += (searchReports.isEmpty() ? QString() : QStringLiteral("\n\n")) + searchReport;
+    ScheduleLoadFailures();
+}
+
+void StandaloneHostAdapter::ScheduleLoadFailures()
+{
+    if (!loadFailureReport.isActive() && !loadFailuresWaiting.isValid())
+        loadFailuresWaiting.start();
     // While a message is open, what fails meanwhile waits for the next one.
     if (!showingLoadFailures)
         loadFailureReport.start();
@@ -275,24 +303,32 @@ void StandaloneHostAdapter::ReportLoadFailure(const QString& text, bool interact
 
 void StandaloneHostAdapter::ShowLoadFailures()
 {
-    if (loadFailures.isEmpty())
+    if (loadFailures.isEmpty() && searchReports.isEmpty())
         return;
-    const QString text = loadFailures.join(QLatin1Char('\n'));
+    // Photos of the same intake that have not been tried yet may fail too: they are told
+    // in the same message, not in a second one over it.
+    if (!untriedPhotos.isEmpty() && loadFailuresWaiting.isValid()
+        && loadFailuresWaiting.elapsed() < LoadFailureLongestWaitMilliseconds) {
+        loadFailureReport.start();
+        return;
+    }
+    loadFailuresWaiting.invalidate();
+    QStringList parts;
+    if (!searchReports.isEmpty())
+        parts << searchReports;
+    if (!loadFailures.isEmpty())
+        parts << loadFailures.join(QLatin1Char('\n'));
+    // A search's report names the program and shows over the window that asked for it.
+    const bool searched = !searchReports.isEmpty();
+    searchReports.clear();
     loadFailures.clear();
     showingLoadFailures = true;
-    HostDialogService::Current().ShowWarning(nullptr, QString(), text);
+    HostDialogService::Current().ShowWarning(searched ? qobject_cast<QWidget*>(pyramidReceiver.data()) : nullptr,
+                                             searched ? BaseGraphicsApplication::ProductName() : QString(),
+                                             parts.join(QStringLiteral("\n\n")));
     showingLoadFailures = false;
-    if (!loadFailures.isEmpty())
-        loadFailureReport.start();
-}
-
-void StandaloneHostAdapter::ReportRefusedMetadata(const QString& path, const ImageIO& photo)
-{
-    if (photo.metadataRefused.isEmpty() || metadataRefusalsTold.contains(path))
-        return;
-    metadataRefusalsTold.insert(path);
-    // The photo opens all the same; what is left out would be missing from its saved copy.
-    ReportLoadFailure(tr("Some of the metadata of '%1' was left out: %2.").arg(path, photo.metadataRefused), true);
+    if (!loadFailures.isEmpty() || !searchReports.isEmpty())
+        ScheduleLoadFailures();
 }
 
 bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
@@ -336,6 +372,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
             return false;
         }
     }
+    untriedPhotos.remove(id);
     currentImageId = id;
     DestroyImagePyramid();
     currentImageIO = loaded;
@@ -344,7 +381,6 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
     pyramidSource = newPyramidSource;
     if (interactive) {
         BuildImagePyramid();
-        ReportRefusedMetadata(fileName, *loaded);
     }
     return true;
 }
@@ -415,6 +451,15 @@ IntRect StandaloneHostAdapter::GetInputBoundsRect()
 QString StandaloneHostAdapter::GetCurrentFileName()
 {
     return currentImageIO ? currentFilePath : QString();
+}
+
+QString StandaloneHostAdapter::GetCurrentImageNote()
+{
+    // Told as the photo is browsed, never in a box: a box per photo would stop the user at
+    // every step through the strip. The photo opens all the same; a save says it again.
+    if (!currentImageIO || currentImageIO->metadataRefused.isEmpty())
+        return QString();
+    return tr("Some of the metadata of '%1' was left out: %2.").arg(currentFilePath, currentImageIO->metadataRefused);
 }
 
 PixelLayout StandaloneHostAdapter::GetPixelLayout(boost::shared_ptr<BVImageBuffer> image)
@@ -537,7 +582,7 @@ boost::shared_ptr<BVImageBuffer> StandaloneHostAdapter::LoadFullImage(const QStr
     try {
         ImageIO io;
         io.Load(path);
-        ReportRefusedMetadata(path, io);
+        untriedPhotos.remove(id);
         layout = GetPixelLayout(io.pixels);
         return io.pixels;
     } catch (const ImageIOException& e) {

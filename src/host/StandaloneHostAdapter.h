@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -60,6 +61,8 @@ public:
     int GetBytesPerChannel() override;
     IntRect GetImageRect() override;
     QString GetCurrentFileName() override;
+    // Why some of the current photo's metadata was left out, when it was.
+    QString GetCurrentImageNote() override;
     IntRect GetFilterRect() override;
     IntRect GetInputBoundsRect() override;
     PixelLayout GetPixelLayout(boost::shared_ptr<BVImageBuffer> image) override;
@@ -116,6 +119,10 @@ public:
     void RemoveImages(const QList<int>& ids) override;
     void AddFiles(const QStringList& paths) override;
 
+    // What a search for photos left out (MainWindow), told in the one message of the
+    // intake together with the photos of it that then fail to load.
+    void TellWithLoadFailures(const QString& searchReport);
+
     QObject* GetQObject() override;
     QString GetModuleHandle() override;
     bool ConnectPyramidCompleted(QObject* receiver) override;
@@ -138,9 +145,8 @@ public slots:
 
 private:
     void ReportLoadFailure(const QString& text, bool interactive);
-    // Tells the user, with the load failures, why some of photo's metadata was left out,
-    // the first time in this run that path is read; nothing when all of it was taken.
-    void ReportRefusedMetadata(const QString& path, const ImageIO& photo);
+    // Starts the wait for more failures of the same intake before the message.
+    void ScheduleLoadFailures();
     // One message for the load failures gathered since the last one.
     void ShowLoadFailures();
     // The 8-bit image the pyramid is built from: a view of 8-bit pixels, a copy of 16-bit ones.
@@ -169,11 +175,13 @@ private:
     // fail moments apart (the one shown, then the strip's pictures): they are told in one
     // message once no other failure followed for a moment, not in one box each.
     QStringList loadFailures;
+    QString searchReports;
     QTimer loadFailureReport;
+    // The photos added that have been neither read nor dropped yet: the message waits for
+    // them (up to a limit), so that one intake's failures are told together.
+    QSet<int> untriedPhotos;
+    QElapsedTimer loadFailuresWaiting;
     bool showingLoadFailures = false;
-    // The photos whose refused metadata the user has been told of: reading one again (the
-    // user switching back to it, its thumbnail rendered anew) tells nothing new.
-    QSet<QString> metadataRefusalsTold;
     // The photo being read ahead of its SetCurrentImage.
     BackgroundPhotoLoad photoLoad;
 };

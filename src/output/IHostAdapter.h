@@ -46,6 +46,9 @@ public:
     virtual int GetBytesPerChannel() = 0;
     virtual IntRect GetImageRect() = 0;
     virtual QString GetCurrentFileName() = 0;
+    // What the user should know of the current photo as it is shown (some of its metadata
+    // left out, say), in one sentence; empty when nothing. Shown where it takes no focus.
+    virtual QString GetCurrentImageNote() { return QString(); }
     virtual IntRect GetFilterRect() = 0;
     virtual IntRect GetInputBoundsRect() = 0;
 

@@ -103,6 +103,7 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
                                             IntRect& inputBoundsRect)
 {
     pixels.reset();
+    refusedMetadataLine.clear();
     layout = PixelLayout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
     filterRect = imageRect = inputBoundsRect = IntRect();
     // A photo read while its own result is still being written over it would be read as
@@ -120,8 +121,9 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
         pixels = imageFile->pixels;
         if (!imageFile->metadataRefused.isEmpty()) {
             FinishSaving(messages);
-            messages += Text("Some of the metadata of '%1' was left out: %2.\n")
-                            .arg(currentInputPath, imageFile->metadataRefused);
+            refusedMetadataLine = Text("Some of the metadata of '%1' was left out: %2.\n")
+                                      .arg(currentInputPath, imageFile->metadataRefused);
+            messages += refusedMetadataLine;
         }
         if (!currentLayersRefused.isEmpty()) {
             FinishSaving(messages);
@@ -190,7 +192,13 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
         messages += Text("Ran out of memory while rendering '%1'.").arg(currentInputPath) + '\n';
         return SaveOutcome::Failed;
     default:
-        // Cancelled: no file and no line, and the batch goes no further.
+        // Cancelled: no file and no line, not even the one that told of the photo's
+        // metadata as it was read, and the batch goes no further.
+        if (!refusedMetadataLine.isEmpty()) {
+            const int at = messages.lastIndexOf(refusedMetadataLine);
+            if (at >= 0)
+                messages.remove(at, refusedMetadataLine.size());
+        }
         nextPhoto.Drop([this] { return IsAborted(); });
         return SaveOutcome::Failed;
     }

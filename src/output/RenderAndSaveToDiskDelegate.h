@@ -125,4 +125,7 @@ private:
     QString pendingInputPath;
     QString pendingOutputPath;
     int writtenCount = 0;
+    // The line that told of the current photo's refused metadata, taken back when its
+    // render is cancelled: the photo is then never written.
+    QString refusedMetadataLine;
 };

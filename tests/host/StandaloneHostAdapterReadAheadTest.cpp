@@ -195,37 +195,40 @@ TEST_F(ReadAheadTest, APhotoOfTooManyScansIsRefusedWithItsName)
     EXPECT_EQ(host.GetCurrentImageIndex(), int(WidePhoto));
 }
 
-// A photo whose metadata is refused opens and shows; the user is told why once, with
-// whatever else failed about then, and reading the photo again (in its turn or ahead of it)
-// tells nothing new.
-TEST_F(ReadAheadTest, APhotoWhoseMetadataIsRefusedOpensAndTheUserIsToldOnce)
+// A photo whose metadata is refused opens and shows. Why is told while it is the current
+// photo, for the preview's caption, never in a box: a box per photo would stop the user at
+// every step through the strip. Read in its turn or ahead, the note is the same, and the
+// next photo has none.
+TEST_F(ReadAheadTest, APhotoWhoseMetadataIsRefusedOpensWithANoteAndNoBox)
 {
     const QString path = folder.filePath("deep.jpg");
     ImageIO direct;
     direct.Load(path);
     ASSERT_TRUE(direct.metadataRefused.contains(QLatin1String("nests more than 128 levels deep")))
         << direct.metadataRefused.toStdString();
+    const QString note = QStringLiteral("Some of the metadata of '%1' was left out: %2.").arg(path, direct.metadataRefused);
 
-    // Read in its turn, then again after another photo: one message, one line.
     for (const PhotoId id : {DeepXmpPhoto, WidePhoto, DeepXmpPhoto}) {
         ASSERT_TRUE(host.SetCurrentImage(id, true));
         EXPECT_EQ(host.GetCurrentImageIndex(), int(id));
+        EXPECT_EQ(host.GetCurrentImageNote(), id == DeepXmpPhoto ? note : QString());
     }
     EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 32, 24));
-    ASSERT_TRUE(dialogs.WaitForWarnings(1));
-    EXPECT_EQ(dialogs.warnings.value(0).toStdString(),
-              QStringLiteral("Some of the metadata of '%1' was left out: %2.").arg(path, direct.metadataRefused).toStdString());
-
-    // Read ahead this time: the next message holds only what failed since.
     bool ready = false;
     host.ReadImageAhead(DeepXmpPhoto, [&ready] { ready = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, 10000));
     ASSERT_TRUE(host.SetCurrentImage(DeepXmpPhoto, true));
+    EXPECT_EQ(host.GetCurrentImageNote(), note);
+    PixelLayout layout;
+    EXPECT_NE(host.LoadFullImage(path, layout, DeepXmpPhoto), nullptr);
+
+    // The first message after all this holds only the failure that followed.
     EXPECT_FALSE(host.SetCurrentImage(ManyScansPhoto, true));
-    ASSERT_TRUE(dialogs.WaitForWarnings(2));
-    EXPECT_TRUE(dialogs.warnings.value(1).startsWith(QStringLiteral("Unable to load '%1'").arg(folder.filePath("scans.jpg"))))
-        << dialogs.warnings.value(1).toStdString();
-    EXPECT_FALSE(dialogs.warnings.value(1).contains(path)) << dialogs.warnings.value(1).toStdString();
+    ASSERT_TRUE(dialogs.WaitForWarnings(1));
+    EXPECT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_TRUE(dialogs.warnings.value(0).startsWith(QStringLiteral("Unable to load '%1'").arg(folder.filePath("scans.jpg"))))
+        << dialogs.warnings.value(0).toStdString();
+    EXPECT_FALSE(dialogs.warnings.value(0).contains(path)) << dialogs.warnings.value(0).toStdString();
     EXPECT_EQ(host.GetCurrentImageIndex(), int(DeepXmpPhoto));
 }
 

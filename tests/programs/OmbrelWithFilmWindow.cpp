@@ -13,5 +13,7 @@ int main(int argc, char** argv)
     FlushDenormalsToZero();
     RegisterFilterDialogs();
     RegisterFilterDialogFactory(2, MakeFilmWindowInPlaceOfCamera);
-    return RunStandaloneProgram(argc, argv);
+    // A program of its own: started while the product runs, it opens its own window
+    // instead of handing its photos to the product's.
+    return RunStandaloneProgram(argc, argv, QStringLiteral("ombrel-with-film-window"));
 }

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -85,6 +87,31 @@ TEST(AboutBoxTest, ALeftClickAnywhereClosesIt)
         EXPECT_EQ(box.isHidden(), c.closes);
         EXPECT_EQ(box.result(), c.closes ? QDialog::Accepted : QDialog::Rejected);
     }
+}
+
+// A small screen shows the whole box, title bar and all: the credits scroll instead of
+// pushing the copyright below the screen's edge.
+TEST(AboutBoxTest, FitsTheScreenUnderATitleBar)
+{
+    SettingsSandbox sandbox;
+    AboutBox box(nullptr);
+    box.adjustSize();
+    EXPECT_TRUE(box.windowFlags() & Qt::WindowTitleHint);
+    EXPECT_EQ(box.windowTitle(), "About Ombrel");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Room for the window manager's title bar and frame.
+    EXPECT_LE(box.height() + 40, screen.height()) << box.height() << " on " << screen.height();
+    EXPECT_LE(box.width(), screen.width());
+    EXPECT_NE(LabelContaining(box, "Copyright"), nullptr);
+
+    // It opens over the window it was called from, at a place the window manager keeps.
+    QWidget parentWindow;
+    parentWindow.setGeometry(100, 50, 300, 200);
+    parentWindow.show();
+    AboutBox over(&parentWindow);
+    over.show();
+    EXPECT_TRUE(over.testAttribute(Qt::WA_Moved));
+    EXPECT_TRUE(over.frameGeometry().intersects(parentWindow.frameGeometry()));
 }
 
 TEST(AboutBoxTest, ShowsTheBuildsVersionAndTheToolkits)

@@ -24,6 +24,24 @@ Widget* Find(const EditSettingsDlg& editor, const char* name)
     return widget;
 }
 
+// The editor opens over the window of the tree it was called from, at a place of the
+// program's choosing (what makes a window manager keep it there instead of putting it in
+// the screen's corner).
+TEST(EditSettingsDlg, OpensOverItsParentsWindow)
+{
+    QWidget parentWindow;
+    parentWindow.setGeometry(200, 150, 500, 400);
+    QWidget* tree = new QWidget(&parentWindow);
+    tree->setGeometry(10, 10, 100, 100);
+    parentWindow.show();
+    EditSettingsDlg editor(tree, "Warm", "", {}, "", true);
+    editor.show();
+    EXPECT_TRUE(editor.testAttribute(Qt::WA_Moved));
+    const QPoint centre = editor.frameGeometry().center();
+    EXPECT_LE((centre - parentWindow.frameGeometry().center()).manhattanLength(), 4)
+        << centre.x() << "," << centre.y();
+}
+
 TEST(EditSettingsDlg, StartsWithTheKindOfCategoryTheSettingHas)
 {
     const QStringList categories = {"Film", "Mood"};

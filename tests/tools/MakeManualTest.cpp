@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QString>
 #include <gtest/gtest.h>
 
 #include "support/TempFolder.h"
@@ -43,6 +44,18 @@ TEST(MakeManual, TheManualsTextBecomesAPdfOfSeveralPages)
         title.append('\0').append(c);
     EXPECT_TRUE(bytes.contains(title));
     EXPECT_FALSE(QFile::exists(pdf + ".part"));
+}
+
+// Two save presets write each photo in place of its original: the manual must say so,
+// and nowhere promise that the originals are never changed.
+TEST(MakeManual, TheManualSaysWhichPresetsReplaceTheOriginals)
+{
+    QFile file(OMBREL_MANUAL_TEXT);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(file.readAll()).simplified();
+    EXPECT_TRUE(text.contains("**The Photoshop Elements and iPhoto presets replace your original files.**"));
+    for (const char* promise : {"never changed", "never overwritten", "never touched"})
+        EXPECT_FALSE(text.contains(promise, Qt::CaseInsensitive)) << promise;
 }
 
 TEST(MakeManual, WithoutItsTextNothingIsWritten)

@@ -32,6 +32,9 @@ constexpr int ProgressRepaintMilliseconds = 100;
 // The bar's least fill, so that a render that has just begun still shows.
 constexpr double LeastProgress = 0.05;
 constexpr int CaptionPointSize = 10;
+// The empty preview's hint: larger than the caption, in a quiet grey on the white.
+constexpr int EmptyHintPointSize = 12;
+const QColor EmptyHintColour(96, 96, 96);
 // Room kept free at either end of the caption's line.
 constexpr int CaptionMargin = 4;
 // The photo is never shown smaller than this many pixels on a side.
@@ -108,6 +111,17 @@ void Preview::UpdateSceneRect()
                                                                      : QString();
     // The name tells the photos apart; the folder, often long, is in the caption's tool tip.
     caption = QFileInfo(captionPath).fileName();
+    captionTip = captionPath;
+    // A note on the photo (its metadata partly left out) is told on the caption's line,
+    // where it takes no focus and stops no one stepping through the strip; the whole
+    // sentence is in the tool tip.
+    const QString note = CurrentGeneralFilter && CurrentGeneralFilter->host && !caption.isEmpty()
+                             ? CurrentGeneralFilter->host->GetCurrentImageNote()
+                             : QString();
+    if (!note.isEmpty()) {
+        caption = tr("%1 (some metadata left out)").arg(caption);
+        captionTip += QLatin1Char('\n') + note;
+    }
     captionSize = caption.isEmpty() ? QSize(0, 0) : QFontMetrics(captionFont).size(Qt::TextSingleLine, caption);
     update();
 }
@@ -263,6 +277,7 @@ void Preview::drawBackground(QPainter* painter, const QRectF& rect)
         geometryChanged = false;
         rendererReady = true;
         painter->fillRect(rect, Qt::white);
+        DrawEmptyHint(*painter);
         finishedPainted = true;
         return;
     }
@@ -436,6 +451,21 @@ bool Preview::DrawProgressBar(QPainter& painter, const QSize& viewport)
     return true;
 }
 
+void Preview::DrawEmptyHint(QPainter& painter)
+{
+    if (emptyHint.isEmpty())
+        return;
+    // In the view's pixels: an empty scene has no size to place it in.
+    painter.save();
+    painter.resetTransform();
+    const QRect area(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
+    painter.setFont(QFont(font().family(), EmptyHintPointSize));
+    painter.setPen(EmptyHintColour);
+    painter.drawText(area.adjusted(CaptionMargin, CaptionMargin, -CaptionMargin, -CaptionMargin),
+                     Qt::AlignCenter | Qt::TextWordWrap, emptyHint);
+    painter.restore();
+}
+
 void Preview::DrawCaption(QPainter& painter, const QSize& viewport, int imageBottom)
 {
     captionRect = QRect();
@@ -457,7 +487,7 @@ void Preview::helpEvent(QGraphicsSceneHelpEvent* event)
     // The caption is painted in the view's pixels, not placed in the scene.
     const QWidget* view = event->widget();
     if (view && captionRect.contains(view->mapFromGlobal(event->screenPos()))) {
-        QToolTip::showText(event->screenPos(), captionPath, event->widget());
+        QToolTip::showText(event->screenPos(), captionTip, event->widget());
         event->accept();
         return;
     }

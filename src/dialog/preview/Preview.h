@@ -53,6 +53,9 @@ public:
     void SetZoom(double z);
 
     double Zoom() const { return zoom; }
+    // What the empty preview says, in its middle, until a photo arrives (how to add some);
+    // nothing by default.
+    void SetEmptyHint(const QString& hint) { emptyHint = hint; }
     QSize CaptionSize() const { return captionSize; }
     // Where the caption was last painted, in the painted device's pixels; empty when it
     // was not (no photo, or the photo reaches down into its line).
@@ -101,6 +104,7 @@ private:
     bool DrawProgressBar(QPainter& painter, const QSize& viewport);
     bool ProgressBarDue() const;
     void DrawCaption(QPainter& painter, const QSize& viewport, int imageBottom);
+    void DrawEmptyHint(QPainter& painter);
     // Runs a redraw step or a paint, turning its failure into the error shown.
     template <typename Body>
     void Guarded(const Body& body);
@@ -128,6 +132,9 @@ private:
     // The photo's file name, and its path.
     QString caption;
     QString captionPath;
+    QString emptyHint;
+    // The caption's tool tip: the whole path, and what the host notes of the photo.
+    QString captionTip;
     // Where the caption was last painted, in the view's pixels; empty when it was not.
     QRect captionRect;
     bool painting = false;

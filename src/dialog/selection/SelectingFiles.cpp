@@ -22,12 +22,14 @@ SelectingFiles::SelectingFiles(int selectedCount) : QWidget(nullptr)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The counts read as the user sees them in the strip; the two texts are not translated.
-    selectedRadio = new QRadioButton(QStringLiteral("%1 selected out of %2 pictures")
-                                         .arg(selectedCount)
-                                         .arg(HostImageCount()),
-                                     this);
-    allRadio = new QRadioButton(QStringLiteral("All %1 pictures").arg(HostImageCount()), this);
+    // The counts read as the user sees them in the strip; the texts are not translated, so
+    // the one photo of a list is told in the singular here.
+    const int count = HostImageCount();
+    const QString selected = count == 1 ? QStringLiteral("%1 selected out of %2 picture")
+                                        : QStringLiteral("%1 selected out of %2 pictures");
+    selectedRadio = new QRadioButton(selected.arg(selectedCount).arg(count), this);
+    allRadio = new QRadioButton(count == 1 ? QStringLiteral("The 1 picture") : QStringLiteral("All %1 pictures").arg(count),
+                                this);
     layout->addWidget(selectedRadio);
     layout->addWidget(allRadio);
 }

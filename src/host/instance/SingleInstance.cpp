@@ -31,11 +31,11 @@ private:
 
 SingleInstance::SingleInstance(const QString& key, int size) : key(key), size(size), segment(key) {}
 
-QString SingleInstance::Key()
+QString SingleInstance::Key(const QString& programName)
 {
     // The runtime folder belongs to the user's session (and is private to it); without one
     // the user alone tells instances apart.
-    QString key = QStringLiteral("rt-4x534:%1").arg(getuid());
+    QString key = QStringLiteral("%1:%2").arg(programName).arg(getuid());
     const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtimeFolder.isEmpty())
         key += QLatin1Char(':') + runtimeFolder;

@@ -34,9 +34,15 @@ public:
     // look, in order; the list is then empty again. Nothing while the lock is not had.
     QStringList TakeHandedOverPaths();
 
-    // The segment's key for the current user and login session: two users, or two
-    // sessions with their own runtime folders, each run an instance of their own.
-    static QString Key();
+    // The name of the product's segment; another program built from the same parts (one
+    // with a film window in place of the camera) runs under a name of its own, so that it
+    // never hands its photos to the product.
+    static constexpr const char* ProductName = "rt-4x534";
+
+    // The segment's key for the program of that name, the current user and login session:
+    // two users, or two sessions with their own runtime folders, each run an instance of
+    // their own.
+    static QString Key(const QString& programName = QLatin1String(ProductName));
 
     // The list in the segment's byte form, and back; reading stops at the end of data.
     static QByteArray Serialize(const QStringList& paths);

@@ -10,6 +10,7 @@
 #include "application/HostDialogService.h"
 #include "application/TerminationSignals.h"
 #include "host/StandaloneHostApplication.h"
+#include "host/instance/SingleInstance.h"
 #include "imaging/ImageIO.h"
 #include "host/startup/CommandLineOptions.h"
 #include "host/startup/PhotoIntake.h"
@@ -47,7 +48,7 @@ struct Program
     }
 };
 
-int RunProgram(Program& program, int& argc, char** argv)
+int RunProgram(Program& program, int& argc, char** argv, const QString& programName)
 {
     program.application = std::make_unique<StandaloneHostApplication>(argc, argv);
     StandaloneHostApplication& application = *program.application;
@@ -64,6 +65,8 @@ int RunProgram(Program& program, int& argc, char** argv)
     // The end of the launch's one run ends the program.
     QObject::connect(&window.RunStates(), &QStateMachine::finished, &application, &QCoreApplication::quit);
 
+    if (!programName.isEmpty())
+        window.SetSingleInstanceKey(SingleInstance::Key(programName));
     TakeCommandLine(arguments, window);
     if (window.IsAnotherInstanceRunning())
         return 0;
@@ -88,7 +91,7 @@ void ShowStartupFailure(const Program& program)
 
 } // namespace
 
-int RunStandaloneProgram(int& argc, char** argv)
+int RunStandaloneProgram(int& argc, char** argv, const QString& programName)
 {
     const QStringList arguments = RawArguments(argc, argv);
     QTextStream out(stdout);
@@ -100,7 +103,7 @@ int RunStandaloneProgram(int& argc, char** argv)
         return *refused;
     Program program;
     try {
-        return RunProgram(program, argc, argv);
+        return RunProgram(program, argc, argv, programName);
     } catch (...) {
         ShowStartupFailure(program);
         return -1;

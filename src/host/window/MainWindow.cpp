@@ -191,7 +191,8 @@ bool MainWindow::IsAnotherInstanceRunning()
     QStringList absolutePaths;
     for (const QString& path : commandLinePaths)
         absolutePaths << QFileInfo(path).absoluteFilePath();
-    singleInstance = std::make_unique<SingleInstance>(SingleInstance::Key());
+    singleInstance =
+        std::make_unique<SingleInstance>(singleInstanceKey.isEmpty() ? SingleInstance::Key() : singleInstanceKey);
     switch (singleInstance->Claim(absolutePaths)) {
     case SingleInstance::Role::First:
         clientCheckTimer.start();
@@ -248,11 +249,9 @@ void MainWindow::sendFilesToHostAdapter()
             active->activateWindow();
     }
     if (receiver && !pendingSearchReport.isEmpty()) {
-        // Taken first: the box runs events, among them this slot again.
-        const QString report = pendingSearchReport;
+        // Told with the photos of the same intake that fail to load: one message in all.
+        hostAdapter->TellWithLoadFailures(pendingSearchReport);
         pendingSearchReport.clear();
-        HostDialogService::Current().ShowWarning(qobject_cast<QWidget*>(receiver),
-                                                 BaseGraphicsApplication::ProductName(), report);
     }
     if ((!pendingFiles.isEmpty() || !pendingSearchReport.isEmpty()) && !handOverRetryTimer.isActive())
         handOverRetryTimer.start();

@@ -44,6 +44,9 @@ public:
 
     // The paths the command line named, kept as they were given until IsAnotherInstanceRunning.
     void SetCommandLinePaths(const QStringList& paths) { commandLinePaths = paths; }
+    // The single-instance key this program hands over under (SingleInstance::Key of the
+    // product's name unless set), before IsAnotherInstanceRunning.
+    void SetSingleInstanceKey(const QString& key) { singleInstanceKey = key; }
     // Called once at start-up, after SetCommandLinePaths: true when the command line's
     // paths were handed (made absolute, folders unsearched) to an instance that runs
     // already, and this one should end; otherwise this instance searches them itself.
@@ -118,6 +121,7 @@ protected:
     // What searches left out, waiting for a dialog to be told over.
     QString pendingSearchReport;
     std::unique_ptr<SingleInstance> singleInstance;
+    QString singleInstanceKey;
     QTimer clientCheckTimer;
     // One pending retry of the hand-over at a time, however many asked for it.
     QTimer handOverRetryTimer;

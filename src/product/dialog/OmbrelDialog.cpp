@@ -21,6 +21,7 @@
 #include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
 #include "controls/buttons/myPushButton.h"
+#include "dialog/preview/Preview.h"
 #include "dialog/preview/PreviewView.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "filters/CreateFilter.h"
@@ -131,6 +132,8 @@ void OmbrelDialog::CreateLayout()
     else
         setHandDrag();
     previewView->setParent(this);
+    // An empty camera would otherwise show a blank white picture and leave the user to guess.
+    preview->SetEmptyHint(tr("No photos yet.\n\nDrag photos or folders of photos here,\nor press + above to choose them."));
     ConnectButtons();
 
     auto* deleteShortcut = new QShortcut(QKeySequence::Delete, this);

@@ -77,6 +77,8 @@ private:
     void SetRunning(bool running);
     // Asks whether the existing outputs may be replaced; true when none exists.
     bool MayOverwrite(const QStringList& files);
+    // Whether a file can be made in the chosen folder; if not, says so, naming the folder.
+    bool MayWriteInto(const QString& folder);
     void ShowSummary(const QString& messages);
 
     QList<int> selectedIds;

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 
+#include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
 #include "dialog/selection/SelectingFiles.h"
@@ -56,8 +58,11 @@ void SaveDialog::OnSaveClicked(bool)
     SaveSettings();
     // The folder without its trailing "/": output names add their own.
     outputFolder = sameFolderRadio->isChecked() ? QString() : QDir::cleanPath(saveFolder);
-    if (!outputFolder.isEmpty())
+    if (!outputFolder.isEmpty()) {
         MakeDefaultSaveFolderIfMissing(outputFolder);
+        if (!MayWriteInto(outputFolder))
+            return;
+    }
     suffix = suffixEdit->text();
     SetRunning(true);
     const QList<int> ids = selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
@@ -69,6 +74,21 @@ void SaveDialog::OnSaveClicked(bool)
         accept();
     else if (cancelRequested)
         QDialog::reject();
+}
+
+bool SaveDialog::MayWriteInto(const QString& folder)
+{
+    // Tried by writing, as the save would: a folder that is read-only, gone or full would
+    // otherwise fail photo by photo, in the image library's words, after each render.
+    QTemporaryFile probe(folder + QStringLiteral("/.ombrel-save-XXXXXX"));
+    if (probe.open())
+        return true;
+    HostDialogService::Current().ShowWarning(
+        this, BaseGraphicsApplication::ProductName(),
+        tr("The folder '%1' cannot be written, so no photo can be saved there. Choose another folder, or make this "
+           "one writable.")
+            .arg(QDir::toNativeSeparators(folder)));
+    return false;
 }
 
 bool SaveDialog::IsRunning() const
@@ -123,12 +143,20 @@ bool SaveDialog::MayOverwrite(const QStringList& files)
     for (const QString& file : files)
         originals.insert(FileKey(file));
     QStringList entries;
+    bool replacesOriginals = false;
     for (const QString& output : existing) {
         const QString entry = QDir::toNativeSeparators(DisplayFolder(output));
-        entries << (originals.contains(FileKey(output)) ? tr("%1 (original photo)").arg(entry) : entry);
+        const bool original = originals.contains(FileKey(output));
+        replacesOriginals |= original;
+        entries << (original ? tr("%1 (original photo)").arg(entry) : entry);
     }
-    const QString question = tr("These existing files will be overwritten:\n\n%1\n\nDo you want to continue?")
-                                 .arg(entries.join(tr("\n")));
+    QString question = tr("These existing files will be overwritten:\n\n%1\n\nDo you want to continue?")
+                           .arg(entries.join(tr("\n")));
+    // Said before the list: the list alone reads like the usual question about earlier saves.
+    if (replacesOriginals)
+        question.prepend(tr("The preset \"%1\" saves each photo in place of its original: the original files are "
+                            "replaced by the saved ones and cannot be had back.\n\n")
+                             .arg(presetCombo->currentText()));
     return HostDialogService::Current().AskWarning(this, tr("File Overwrite Warning"), question,
                                                    QMessageBox::Yes | QMessageBox::No,
                                                    QMessageBox::No) == QMessageBox::Yes;
@@ -150,8 +178,14 @@ void SaveDialog::EndRendering(QString& messages)
     RenderAndSaveToDiskDelegate::EndRendering(messages);
     // The bar ends at what was written: full only when every photo was, empty when none.
     progressBar->setValue(ProgressPerPhoto * WrittenCount());
-    if (!messages.isEmpty())
-        ShowSummary(messages);
+    if (messages.isEmpty())
+        return;
+    // After a cancel the lines alone would read as if the save had ended by itself.
+    if (cancelRequested)
+        messages.prepend(tr("The save was cancelled: %1 of %2 photos were written.\n\n")
+                             .arg(WrittenCount())
+                             .arg(fileCount));
+    ShowSummary(messages);
 }
 
 void SaveDialog::ShowSummary(const QString& messages)

@@ -3,12 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSysInfo>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/ProductVersion.h"
+#include "application/display/PlaceOverParent.h"
 #include "settings/about/AboutBoxLabel.h"
 
 // The box's built-in credits and the product's logos live in resource files that a static
@@ -53,6 +59,17 @@ QString VersionLine()
            + QSysInfo::buildCpuArchitecture() + build + QStringLiteral("</b>");
 }
 
+// Room the window manager takes above the box for its title bar, and around it for its frame.
+constexpr int WindowFrameAllowance = 48;
+
+// The height the box may take on the screen it opens on (that of parent, else the primary
+// one): a small laptop screen must show it whole, title bar and all.
+int AvailableHeight(const QWidget* parent)
+{
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() - WindowFrameAllowance : QWIDGETSIZE_MAX;
+}
+
 AboutBoxLabel* PictureLabel(const QString& resource)
 {
     auto* label = new AboutBoxLabel;
@@ -69,9 +86,13 @@ QString ReadProductVersion()
     return version.isEmpty() ? QStringLiteral("?.?.?") : version;
 }
 
-AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint)
+AboutBox::AboutBox(QWidget* parent)
+    : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
 {
     RegisterAboutBoxResources();
+    // A title bar of its own, so that the box can be moved and closed like any window.
+    setWindowTitle(tr("About %1").arg(BaseGraphicsApplication::ProductName()));
     setStyleSheet(QStringLiteral("QLabel { padding: 0 0 0 0; }"));
     setObjectName(QStringLiteral("AboutBox"));
 
@@ -86,13 +107,21 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::CustomizeWindowHint | 
     copyright->setWordWrap(true);
     copyright->setMargin(20);
 
+    // The credits scroll when the whole box would be taller than the screen.
+    auto* creditsArea = new QScrollArea;
+    creditsArea->setObjectName(QStringLiteral("creditsArea"));
+    creditsArea->setFrameShape(QFrame::NoFrame);
+    creditsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    creditsArea->setWidget(credits);
+    creditsArea->setWidgetResizable(true);
+
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(2);
     layout->addWidget(productLogo, 0, Qt::AlignHCenter);
     layout->addSpacing(20);
     layout->addWidget(version);
     layout->addWidget(toolkit);
-    layout->addWidget(credits, 0, Qt::AlignHCenter);
+    layout->addWidget(creditsArea);
     auto* footer = new QHBoxLayout;
     footer->setSpacing(2);
     footer->addWidget(companyLogo);
@@ -102,8 +131,22 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::CustomizeWindowHint | 
     for (AboutBoxLabel* label : findChildren<AboutBoxLabel*>())
         connect(label, &AboutBoxLabel::clicked, this, &AboutBox::accept);
 
+    const QSize creditsSize = credits->sizeHint();
+    const int scrollBar = creditsArea->verticalScrollBar()->sizeHint().width();
+    creditsArea->setFixedWidth(creditsSize.width() + scrollBar);
+    creditsArea->setFixedHeight(creditsSize.height());
+    const int tooTall = layout->sizeHint().height() - AvailableHeight(parent);
+    if (tooTall > 0)
+        creditsArea->setFixedHeight(std::max(creditsSize.height() - tooTall, 0));
+
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setSizeGripEnabled(false);
+}
+
+void AboutBox::showEvent(QShowEvent* event)
+{
+    PlaceOverParent(*this);
+    QDialog::showEvent(event);
 }
 
 void AboutBox::mousePressEvent(QMouseEvent* event)

@@ -9,7 +9,8 @@ class AboutBoxLabel;
 
 // The small modal window with the product logo, the program's and the toolkit's versions,
 // the credits of the libraries the program is built on, the company logo and the
-// copyright notice. It has no title bar and no buttons: a left click anywhere closes it.
+// copyright notice. It has a title bar but no buttons: a left click anywhere closes it.
+// It fits the screen it opens on: on a small one the credits scroll.
 // The credits are the shared data folder's "AboutBox/Credits.txt" when one is installed,
 // else the text built into the program.
 class AboutBox : public QDialog
@@ -21,6 +22,8 @@ public:
     explicit AboutBox(QWidget* parent);
 
 protected:
+    // Opens over the window it was called from.
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

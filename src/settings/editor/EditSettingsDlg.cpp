@@ -11,6 +11,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
+#include "application/display/PlaceOverParent.h"
 #include "filters/SettingXml.h"
 
 namespace {
@@ -63,6 +64,12 @@ EditSettingsDlg::EditSettingsDlg(QWidget* parent, const QString& name, const QSt
 
     nameEdit->setFocus();
     nameEdit->selectAll();
+}
+
+void EditSettingsDlg::showEvent(QShowEvent* event)
+{
+    PlaceOverParent(*this);
+    QDialog::showEvent(event);
 }
 
 QWidget* EditSettingsDlg::CreateCategoryGroup(const QStringList& categories)

@@ -34,6 +34,10 @@ public slots:
     // Brings the editor to the front with the name field focused.
     void grabFocus();
 
+protected:
+    // Opens over the window it was called from.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* CreateCategoryGroup(const QStringList& categories);
     void ChooseInitialCategory(const QString& category);

@@ -14,6 +14,8 @@
 #include "dialog/preview/PreviewTestHost.h"
 #include "support/ManualClock.h"
 #include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+#include "support/TestXmpFiles.h"
 
 namespace {
 
@@ -87,6 +89,27 @@ TEST_F(PreviewSceneTest, ZoomIsClampedSoThePhotoStaysVisible)
         EXPECT_LE(nothing.Zoom(), Preview::MaximumZoom);
     }
     EXPECT_TRUE(IsGrey(RenderScene(nothing, QSize(50, 40), 0.5).pixel(10, 10) & 0xffffff, 255));
+}
+
+// Without a photo the preview is white; given a hint (how to add photos), it says it in
+// its middle instead of leaving a blank picture.
+TEST_F(PreviewSceneTest, TheEmptyPreviewShowsItsHint)
+{
+    PreviewTestHost empty;
+    for (const bool hinted : {false, true}) {
+        SCOPED_TRACE(hinted ? "hinted" : "no hint");
+        Preview nothing(nullptr, &empty);
+        nothing.SetZoom(1.0);
+        if (hinted)
+            nothing.SetEmptyHint("No photos yet. Drag some here.");
+        const QImage frame = RenderScene(nothing, QSize(400, 200), 1.0);
+        int ink = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                ink += qGray(frame.pixel(x, y)) < 160 ? 1 : 0;
+        EXPECT_EQ(ink > 0, hinted) << ink;
+        EXPECT_TRUE(IsGrey(frame.pixel(5, 5) & 0xffffff, 255));
+    }
 }
 
 TEST_F(PreviewSceneTest, PaintsSurroundPhotoShadowAndCaption)
@@ -187,6 +210,33 @@ TEST_F(PreviewSceneTest, TheCaptionNamesTheFileAndItsToolTipThePath)
             }
         }
     }
+}
+
+// A photo whose metadata was partly left out says so on the caption's line, where it takes
+// no focus, and the tool tip holds the whole sentence under the path.
+TEST_F(PreviewSceneTest, TheCaptionTellsOfMetadataLeftOut)
+{
+    const QString plain = folder.filePath("plain.jpg");
+    WriteTestJpeg(plain, TestJpegOptions{});
+    const QString deep = folder.filePath("deep.jpg");
+    folder.writeFile("deep.jpg", WithTestXmp(ReadFileBytes(plain), QByteArray(), NestedTestXmpBody(50000)));
+    UseOwnPhoto(deep);
+    const QString note = CurrentGeneralFilter->host->GetCurrentImageNote();
+    ASSERT_TRUE(note.startsWith("Some of the metadata of '" + deep + "' was left out: ")) << note.toStdString();
+    Preview preview(nullptr, host);
+    preview.SetZoom(1.0);
+    RenderScene(preview, QSize(600, 300), 1.0);
+    const QRect caption = preview.CaptionRect();
+    ASSERT_FALSE(caption.isEmpty());
+    EXPECT_EQ(caption.width(), QFontMetrics(QFont(preview.font().family(), 10))
+                                   .horizontalAdvance("deep.jpg (some metadata left out)"));
+    QWidget view;
+    view.resize(600, 300);
+    QGraphicsSceneHelpEvent help(QEvent::GraphicsSceneHelp);
+    help.setWidget(&view);
+    help.setScreenPos(view.mapToGlobal(caption.center()));
+    QApplication::sendEvent(&preview, &help);
+    EXPECT_EQ(QToolTip::text(), deep + '\n' + note);
 }
 
 // 140 x 140 photo at 2.15: 301 x 301 pixels at (49, 49) in a 400 x 400 view; the filter

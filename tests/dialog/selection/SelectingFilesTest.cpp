@@ -15,7 +15,10 @@ TEST(SelectingFilesTest, TheChoicesCountTheSelectedAndAllPhotosOfTheHost)
         const char* selectedText;
         const char* allText;
     } cases[] = {
-        {1, 1, "1 selected out of 1 pictures", "All 1 pictures"},
+        // One photo is told in the singular.
+        {1, 1, "1 selected out of 1 picture", "The 1 picture"},
+        {1, 0, "0 selected out of 1 picture", "The 1 picture"},
+        {2, 1, "1 selected out of 2 pictures", "All 2 pictures"},
         {7, 0, "0 selected out of 7 pictures", "All 7 pictures"},
         {7, 3, "3 selected out of 7 pictures", "All 7 pictures"},
     };

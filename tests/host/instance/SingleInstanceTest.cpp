@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSharedMemory>
 #include <QTest>
@@ -28,11 +29,12 @@ QString PrivateKey()
     return QStringLiteral("ombrel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// The program itself, started in the test's private session (in folder, when given, with
-// more in its environment).
+// The program itself (or another program file), started in the test's private session (in
+// folder, when given, with more in its environment).
 QProcess* StartProgram(const QStringList& arguments, QObject* parent, const QString& folder = QString(),
                        const QList<QPair<QString, QString>>& more = {},
-                       QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
+                       QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels,
+                       const QString& file = QStringLiteral(OMBREL_PROGRAM))
 {
     auto* program = new QProcess(parent);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -43,7 +45,7 @@ QProcess* StartProgram(const QStringList& arguments, QObject* parent, const QStr
     if (!folder.isEmpty())
         program->setWorkingDirectory(folder);
     program->setProcessChannelMode(channels);
-    program->start(QStringLiteral(OMBREL_PROGRAM), arguments);
+    program->start(file, arguments);
     return program;
 }
 
@@ -176,6 +178,41 @@ TEST(SingleInstanceProcesses, ASecondStartHandsItsPhotosToTheFirst)
     EXPECT_TRUE(dialogs.warnings.value(0).endsWith(session.folders.filePath("notes.txt")
                                                    + ": there is no such file or folder"))
         << dialogs.warnings.value(0).toStdString();
+}
+
+// The program with the film window in place of the camera is a program of its own: started
+// while the product runs, it opens its own window on its photo (and, asked for a picture
+// of it, saves one and ends) instead of handing the photo to the product.
+TEST(SingleInstanceProcesses, TheFilmWindowProgramRunsBesideTheProduct)
+{
+    PrivateSession session;
+    RecordingDialogService dialogs;
+    // The product, running first, with a dialog that takes what is handed over.
+    struct
+    {
+        StandaloneHostAdapter host;
+        MainWindow window{&host};
+        ScriptedDialog listening{nullptr};
+    } product;
+    ASSERT_FALSE(product.window.IsAnotherInstanceRunning());
+    product.host.ConnectPyramidCompleted(&product.listening);
+
+    const QString photo = session.folders.filePath("one.jpg");
+    WriteTestJpeg(photo, TestJpegOptions{});
+    const QString picture = session.folders.filePath("film-window.png");
+    QProcess* film = StartProgram({photo}, &product.window, QString(), {{"OMBREL_SCREENSHOT", picture}},
+                                  QProcess::SeparateChannels, QStringLiteral(OMBREL_FILM_WINDOW_PROGRAM));
+    ASSERT_TRUE(film->waitForFinished(150000));
+    EXPECT_EQ(film->exitStatus(), QProcess::NormalExit);
+    // Its window settled, and the picture was taken (or, with no screen to take it from, the
+    // program says it could not be).
+    const QString said = QString::fromLocal8Bit(film->readAllStandardError());
+    EXPECT_TRUE(QFileInfo(picture).size() > 0 || said.contains("Cannot save the screen to " + picture))
+        << "the film window never showed: " << said.toStdString();
+
+    product.window.CheckForClients();
+    ASSERT_TRUE(QTest::qWaitFor([&product] { return !product.window.PhotosOnTheirWay(); }, 10000));
+    EXPECT_EQ(product.host.GetImageCount(), 0);
 }
 
 // An argument starting with '-' is an option: --help and --version answer on standard

@@ -106,6 +106,57 @@ TEST(PhotoIntake, WhatTheCommandLineLeftOutIsToldOnceTheDialogShows)
     EXPECT_EQ(dialogs.warnings.size(), 1) << "told once";
 }
 
+// Everything an intake leaves out is told in one message: what the search left out with
+// the photos that then fail to load (a missing photo named on the command line), and two
+// photos that cannot be read, though one fails well after the other.
+TEST(PhotoIntake, OneMessageTellsEverythingAnIntakeLeftOut)
+{
+    const FileTree tree({"flower.png", "broken-1.jpg", "broken-2.jpg"});
+    PrivateSession session;
+    RecordingDialogService dialogs;
+    StandaloneHostAdapter host;
+    QTimer* report = host.findChild<QTimer*>("loadFailureReport");
+    ASSERT_NE(report, nullptr);
+
+    {
+        MainWindow window(&host);
+        TakeCommandLine({tree.Path("missing.jpg"), tree.Path("flower.png")}, window);
+        ASSERT_FALSE(window.IsAnotherInstanceRunning());
+        ScriptedDialog listening(nullptr);
+        host.ConnectPyramidCompleted(&listening);
+        // As the camera does: the photo that arrives is loaded.
+        const QMetaObject::Connection loading =
+            QObject::connect(&host, &StandaloneHostAdapter::FilesAdded, [&host](QList<int> ids) {
+                for (int id : ids)
+                    host.SetCurrentImage(id, true);
+            });
+        ASSERT_TRUE(QTest::qWaitFor([&dialogs] { return !dialogs.warnings.isEmpty(); }, 10000));
+        QObject::disconnect(loading);
+        // Another look after the message: nothing more comes.
+        QSignalSpy looked(report, &QTimer::timeout);
+        report->start();
+        ASSERT_TRUE(looked.wait(5000));
+        ASSERT_EQ(dialogs.warnings.size(), 1) << dialogs.warnings.join("\n----\n").toStdString();
+        const QString message = dialogs.warnings.first();
+        EXPECT_TRUE(message.contains(tree.Path("flower.png") + ": not a JPEG photo")) << message.toStdString();
+        EXPECT_TRUE(message.contains("Unable to load '" + tree.Path("missing.jpg") + "'")) << message.toStdString();
+    }
+
+    // The second photo is tried only after the first message would have been due.
+    dialogs.warnings.clear();
+    host.AddFiles({tree.Path("broken-1.jpg"), tree.Path("broken-2.jpg")});
+    const QList<int> ids = host.GetImageIds();
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_FALSE(host.SetCurrentImage(ids.first(), true));
+    QSignalSpy looked(report, &QTimer::timeout);
+    ASSERT_TRUE(looked.wait(5000));
+    EXPECT_TRUE(dialogs.warnings.isEmpty()) << "told before the other photo of the intake was tried";
+    EXPECT_FALSE(host.SetCurrentImage(ids.last(), true));
+    ASSERT_TRUE(QTest::qWaitFor([&dialogs] { return !dialogs.warnings.isEmpty(); }, 10000));
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_EQ(dialogs.warnings.first().count("Unable to load"), 2) << dialogs.warnings.first().toStdString();
+}
+
 // A file-open event can come while the dialog runs: its photos reach the host as soon as
 // a dialog listens, like a second start's.
 TEST(PhotoIntake, AFileOpenEventHandsItsPhotosToTheRunningDialog)

@@ -38,6 +38,12 @@ public:
         if (beginningFile)
             beginningFile(index);
     }
+    void SetProgress(double fraction) override
+    {
+        SaveDialog::SetProgress(fraction);
+        if (rendering)
+            rendering(currentIndex);
+    }
     // Picks a preset as the user does, by its item in the list.
     void ChoosePreset(int index)
     {
@@ -47,6 +53,8 @@ public:
 
     // Told the index of each photo as the save begins it, for acting at a known moment.
     std::function<void(int)> beginningFile;
+    // Told the index of the photo whose render reports progress.
+    std::function<void(int)> rendering;
 };
 
 // Closes every summary window that opens while the test runs, keeping what it said.

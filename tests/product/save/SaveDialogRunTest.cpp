@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
 #include "product/save/SaveDialogFixture.h"
+#include "support/TestXmpFiles.h"
 
 namespace {
 
@@ -131,8 +133,13 @@ TEST(SaveDialogRunTest, EveryPresetAsksBeforeAnExistingFileIsReplaced)
             EXPECT_EQ(scene.sandbox.dialogs.warningQuestions, 1);
             EXPECT_EQ(scene.sandbox.dialogs.titles.value(0), "File Overwrite Warning");
             const QString entry = p.original ? Listed(existing) + " (original photo)" : Listed(existing);
+            // The two presets that replace the originals say so plainly, by name.
+            const QString replaced = p.original ? "The preset \"" + dialog->Control<QComboBox>("presetCombo")->currentText()
+                                                      + "\" saves each photo in place of its original: the original "
+                                                        "files are replaced by the saved ones and cannot be had back.\n\n"
+                                                : QString();
             EXPECT_EQ(scene.sandbox.dialogs.questions.first(),
-                      "These existing files will be overwritten:\n\n" + entry + "\n\nDo you want to continue?");
+                      replaced + "These existing files will be overwritten:\n\n" + entry + "\n\nDo you want to continue?");
             EXPECT_EQ(SaveScene::Checksum(existing) != before, a.replaced);
             if (!a.replaced) {
                 EXPECT_EQ(scene.OutNames().size(), p.preset == SaveScene::Custom ? 1 : 0) << "nothing written";
@@ -191,24 +198,9 @@ TEST(SaveDialogRunTest, EveryFailureIsListedAndKeepsTheDialogOpen)
          [](SaveScene& scene) { QDir().mkpath(scene.OutPath("d-Ombrel.jpg")); },
          {"a-Ombrel.jpg", "c-Ombrel.jpg", "d-Ombrel.jpg"},
          {"broken.jpg", "d-Ombrel.jpg"}},
-        {"an output folder that is gone",
-         {"a.jpg", "b.jpg"},
-         [](SaveScene& scene) { QDir(scene.OutPath(QString())).removeRecursively(); },
-         {},
-         {"a-Ombrel.jpg", "b-Ombrel.jpg"}},
-        {"a read-only output folder",
-         {"a.jpg", "b.jpg"},
-         [](SaveScene& scene) {
-             QFile::setPermissions(scene.OutPath(QString()), QFile::ReadOwner | QFile::ExeOwner);
-         },
-         {},
-         {"a-Ombrel.jpg", "b-Ombrel.jpg"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // The superuser writes into read-only folders.
-        if (QString(c.name).contains("read-only") && geteuid() == 0)
-            continue;
         SaveScene scene;
         SummaryAnswerer summaries;
         scene.AddPhotos(c.photos);
@@ -235,7 +227,45 @@ TEST(SaveDialogRunTest, EveryFailureIsListedAndKeepsTheDialogOpen)
             << "the bar ends at what was written";
         EXPECT_EQ(scene.PhotoChecksums(), originals) << "no photo changes";
         ExpectIdleAgain(*dialog);
+    }
+}
+
+// A chosen folder that cannot be written is said in words, naming it, before any photo
+// is rendered in vain; the dialog stays open for another choice.
+TEST(SaveDialogRun, AFolderThatCannotBeWrittenIsNamedBeforeTheSave)
+{
+    const struct {
+        const char* name;
+        std::function<void(SaveScene&)> prepare;
+    } cases[] = {
+        {"a folder that is gone", [](SaveScene& scene) { QDir(scene.OutPath(QString())).removeRecursively(); }},
+        {"a read-only folder",
+         [](SaveScene& scene) {
+             QFile::setPermissions(scene.OutPath(QString()), QFile::ReadOwner | QFile::ExeOwner);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The superuser writes into read-only folders.
+        if (QString(c.name).contains("read-only") && geteuid() == 0)
+            continue;
+        SaveScene scene;
+        SummaryAnswerer summaries;
+        scene.AddPhotos({"a.jpg", "b.jpg"});
+        auto dialog = scene.OpenForAll(SaveScene::Custom);
+        c.prepare(scene);
+
+        EXPECT_EQ(Save(*dialog), StaysOpen);
+
+        ASSERT_EQ(scene.sandbox.dialogs.warnings.size(), 1);
+        EXPECT_EQ(scene.sandbox.dialogs.warnings.first(),
+                  "The folder '" + QDir::toNativeSeparators(QDir::cleanPath(scene.OutPath(QString())))
+                      + "' cannot be written, so no photo can be saved there. Choose another folder, or make this "
+                        "one writable.");
+        EXPECT_TRUE(summaries.summaries.isEmpty());
+        EXPECT_TRUE(dialog->Control<QPushButton>("saveButton")->isEnabled());
         QFile::setPermissions(scene.OutPath(QString()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_TRUE(scene.OutNames().isEmpty());
     }
 }
 
@@ -260,6 +290,39 @@ TEST_F(SaveDialogTest, CancelDuringTheSaveKeepsTheFinishedPhotosAndLeavesNoPartO
     EXPECT_EQ(OutNames(), QStringList{"a-Ombrel.jpg"}) << "no partial or temporary file";
     EXPECT_EQ(PictureSize(OutPath("a-Ombrel.jpg")), QSize(32, 16));
     EXPECT_EQ(PhotoChecksums(), originals);
+}
+
+// A photo whose metadata was partly left out, cancelled as it renders, is never written:
+// the summary says nothing of it, but that the save was cancelled and how far it came,
+// with the lines of the photos before.
+TEST_F(SaveDialogTest, TheSummaryOfACancelledSaveCountsWhatWasWrittenAndNamesNothingUnreached)
+{
+    SummaryAnswerer summaries;
+    AddPhotos({"a.jpg!", "b.jpg", "c.jpg", "d.jpg"});
+    const QString deep = PhotoPath("c.jpg");
+    const QByteArray withDeepXmp = WithTestXmp(ReadFileBytes(deep), QByteArray(), NestedTestXmpBody(50000));
+    QFile file(deep);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(withDeepXmp);
+    file.close();
+    auto dialog = OpenForAll(Custom);
+    auto* cancel = dialog->Control<QPushButton>("cancelButton");
+    bool cancelled = false;
+    dialog->rendering = [&](int index) {
+        if (index == 2 && !cancelled) {
+            cancelled = true;
+            cancel->click();
+        }
+    };
+
+    EXPECT_EQ(Save(*dialog), Rejected);
+    ASSERT_TRUE(cancelled) << "the third photo never rendered";
+    EXPECT_EQ(OutNames(), QStringList{"b-Ombrel.jpg"});
+    ASSERT_EQ(summaries.summaries.size(), 1);
+    const QString summary = summaries.summaries.first();
+    EXPECT_TRUE(summary.startsWith("The save was cancelled: 1 of 4 photos were written.\n\n")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("Unable to load '" + PhotoPath("a.jpg") + "'")) << summary.toStdString();
+    EXPECT_FALSE(summary.contains("c.jpg")) << summary.toStdString();
 }
 
 TEST_F(SaveDialogTest, EscapeDuringTheSaveCancelsItInsteadOfHidingTheWindow)

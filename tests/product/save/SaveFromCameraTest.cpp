@@ -28,14 +28,14 @@ void AnswerSaveDialog(std::function<void(SaveDialog&)> answer, int attempts = 50
 }
 
 // The camera's save key opens the real save dialog: a save of every photo ends the
-// unsaved-changes question, a save that left photos unwritten does not, whatever its
-// last photo did.
+// unsaved-changes question, a save that wrote nothing does not.
 TEST_F(ProductDialogTest, OnlyASaveThatWroteEveryPhotoEndsTheUnsavedQuestion)
 {
     const struct {
         const char* name;
         bool folderExists;
-        bool summaryShown;
+        // Left open: the folder that is gone is said before anything is rendered.
+        bool stayedOpen;
         bool unsavedAfter;
     } cases[] = {
         {"every photo written", true, false, false},
@@ -65,8 +65,10 @@ TEST_F(ProductDialogTest, OnlyASaveThatWroteEveryPhotoEndsTheUnsavedQuestion)
 
         Button(CameraButtons::SaveToDisk)->click();
 
-        EXPECT_EQ(stayedOpen, c.summaryShown);
-        EXPECT_EQ(summaries.summaries.size(), c.summaryShown ? 1 : 0);
+        EXPECT_EQ(stayedOpen, c.stayedOpen);
+        EXPECT_TRUE(summaries.summaries.isEmpty());
+        EXPECT_EQ(sandbox.dialogs.warnings.size(), c.stayedOpen ? 1 : 0);
+        sandbox.dialogs.warnings.clear();
         EXPECT_EQ(dialog->HasUnsavedChanges(), c.unsavedAfter);
         EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), c.folderExists ? 2 : 0);
     }
