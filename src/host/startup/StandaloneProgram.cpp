@@ -11,11 +11,11 @@
 #include "application/TerminationSignals.h"
 #include "host/StandaloneHostApplication.h"
 #include "host/instance/SingleInstance.h"
-#include "imaging/ImageIO.h"
 #include "host/startup/CommandLineOptions.h"
 #include "host/startup/PhotoIntake.h"
 #include "host/startup/ScreenshotWhenSettled.h"
 #include "host/window/ProductMainWindow.h"
+#include "imaging/ImageIO.h"
 
 namespace {
 
