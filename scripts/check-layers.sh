@@ -68,42 +68,61 @@ for parent in render dialog; do
     done
 done
 
-# The sub-folder a path below a layered folder lies in ("." for a file directly in it).
-sub_folder_of() {
-    local rest=$1
-    if [[ "$rest" == */* ]]; then
-        echo "${rest%%/*}"
-    else
-        echo .
-    fi
+# Every quoted include that starts with a folder of src/, as "file:line:folder/...", judged in
+# one awk program: a process per include made the check take minutes on a loaded machine.
+include_findings() {
+    grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' src |
+        sed -E 's/:[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"$/:\1/' |
+        awk -v layers="${engine_layers[*]} ${gui_layers[*]}" -v standalone="${standalone[*]}" \
+            -v render_layers="${render_layers[*]}" -v dialog_layers="${dialog_layers[*]}" '
+        function rank_sub_folders(parent, list,    subs, count, i) {
+            count = split(list, subs, " ")
+            for (i = 1; i <= count; i++) sub_rank[parent "/" subs[i]] = i - 1
+            sub_rank[parent "/."] = count
+        }
+        # The sub-folder a path below a layered folder lies in ("." for a file directly in it).
+        function sub_folder_of(rest) {
+            return index(rest, "/") ? substr(rest, 1, index(rest, "/") - 1) : "."
+        }
+        function first_part(path) {
+            return index(path, "/") ? substr(path, 1, index(path, "/") - 1) : path
+        }
+        BEGIN {
+            count = split(layers, names, " ")
+            for (i = 1; i <= count; i++) rank[names[i]] = i - 1
+            count = split(standalone, names, " ")
+            for (i = 1; i <= count; i++) rank[names[i]] = "standalone"
+            rank_sub_folders("render", render_layers)
+            rank_sub_folders("dialog", dialog_layers)
+        }
+        {
+            hit = $0
+            file = substr(hit, 1, index(hit, ":") - 1)
+            rest = substr(hit, index(hit, ":") + 1)
+            line = substr(rest, 1, index(rest, ":") - 1)
+            included = substr(rest, index(rest, ":") + 1)
+            split(file, parts, "/")
+            from = parts[2]
+            to = first_part(included)
+            if (!(to in rank) || !(from in rank)) next
+            if (from == to && ((from "/.") in sub_rank)) {
+                from_sub = from "/" sub_folder_of(substr(file, length("src/" from "/") + 1))
+                to_sub = to "/" sub_folder_of(index(included, "/") ? substr(included, length(to) + 2) : included)
+                if (!(from_sub in sub_rank) || !(to_sub in sub_rank)) next
+                if (sub_rank[to_sub] > sub_rank[from_sub])
+                    print file ":" line " includes " included " from " to_sub ", a layer above " from_sub
+                next
+            }
+            if (from == to) next
+            if (rank[from] == "standalone" || rank[to] == "standalone")
+                print file ":" line " includes " included ": " from " and " to " must not include each other"
+            else if (rank[to] > rank[from])
+                print file ":" line " includes " included " from " to ", a layer above " from
+        }'
 }
-
-# Every quoted include that starts with a folder of src/: "file:line:folder/...".
-while IFS= read -r hit; do
-    file=${hit%%:*}
-    rest=${hit#*:}
-    line=${rest%%:*}
-    included=${rest#*:}
-    from=$(echo "$file" | cut -d/ -f2)
-    to=${included%%/*}
-    [[ -n "${rank[$to]:-}" && -n "${rank[$from]:-}" ]] || continue
-    if [[ "$from" == "$to" && -n "${sub_rank[$from/.]:-}" ]]; then
-        from_sub=$from/$(sub_folder_of "${file#src/"$from"/}")
-        to_sub=$to/$(sub_folder_of "${included#"$to"/}")
-        [[ -n "${sub_rank[$from_sub]:-}" && -n "${sub_rank[$to_sub]:-}" ]] || continue
-        if ((sub_rank[$to_sub] > sub_rank[$from_sub])); then
-            fail "$file:$line includes $included from $to_sub, a layer above $from_sub"
-        fi
-        continue
-    fi
-    [[ "$from" == "$to" ]] && continue
-    if [[ "${rank[$from]}" == standalone || "${rank[$to]}" == standalone ]]; then
-        fail "$file:$line includes $included: $from and $to must not include each other"
-    elif ((rank[$to] > rank[$from])); then
-        fail "$file:$line includes $included from $to, a layer above $from"
-    fi
-done < <(grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' src |
-    sed -E 's/:[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"$/:\1/')
+while IFS= read -r finding; do
+    fail "$finding"
+done < <(include_findings)
 
 if ((failures > 0)); then
     echo "check-layers: $failures problem(s); layers bottom first: ${engine_layers[*]} ${gui_layers[*]};" \

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -40,11 +41,18 @@ public:
     }
 };
 
+// Waits until the screen shows the window's own pixels: the eyedropper reads the screen,
+// which the display server may draw a moment after it reports the window exposed.
 void ShowOnScreen(QWidget& window)
 {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(50);
+    const QPoint centre = window.rect().center();
+    const QColor own = window.grab().toImage().pixelColor(centre);
+    const QPoint onScreen = window.mapToGlobal(centre);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window.screen()->grabWindow(0, onScreen.x(), onScreen.y(), 1, 1).toImage().pixelColor(0, 0) == own;
+    })) << "the screen never showed " << own.name().toStdString();
 }
 
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)

@@ -12,12 +12,14 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <chrono>
 #include <memory>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 #include "support/AddressSpaceLimit.h"
 #include "support/RecordingDialogService.h"
@@ -261,6 +263,18 @@ TEST_F(HostImageTest, DestroyingThePyramidMidBuildStopsIt)
     ASSERT_TRUE(WaitForPyramid(completed, before + 1));
 }
 
+// Whether the given thread of this process sleeps: waits on a lock, a condition or a semaphore.
+bool ThreadSleeps(pid_t thread)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // The state follows the command name, which stands in parentheses and may hold any byte.
+    const QByteArray fields = stat.readAll();
+    const int nameEnd = fields.lastIndexOf(')');
+    return nameEnd >= 0 && fields.mid(nameEnd + 2, 1) == "S";
+}
+
 TEST_F(HostImageTest, AClickWhileTheLastPyramidStopsCannotMixOnePhotosIdWithAnothersPixels)
 {
     // Hold the pool's only thread, so that the gradient's first level is still queued when
@@ -276,9 +290,18 @@ TEST_F(HostImageTest, AClickWhileTheLastPyramidStopsCannotMixOnePhotosIdWithAnot
     // No assertion may leave before the gate opens and the pool is restored.
     EXPECT_TRUE(host.SetCurrentImage(GradientPhoto, true));
     EXPECT_TRUE(host.Pyramid().IsRunning());
-    QTimer::singleShot(0, &host, [this] { host.SetCurrentImage(WidePhoto, true); });
-    std::thread opener([&gate] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::atomic<bool> clicked{false};
+    QTimer::singleShot(0, &host, [this, &clicked] {
+        clicked = true;
+        host.SetCurrentImage(WidePhoto, true);
+    });
+    // The gate opens once this thread blocks, in the stop's wait for the queued level: the
+    // wait then really waits, with the click in the queue. A stop that handles events takes
+    // the click instead, and the gate opens then.
+    const pid_t guiThread = static_cast<pid_t>(syscall(SYS_gettid));
+    std::thread opener([&gate, &clicked, guiThread] {
+        while (!clicked && !ThreadSleeps(guiThread))
+            std::this_thread::yield();
         gate.release();
     });
     EXPECT_TRUE(host.SetCurrentImage(GradientPhoto, true));

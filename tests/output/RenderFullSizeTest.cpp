@@ -87,6 +87,19 @@ public:
     std::vector<double> progress;
 };
 
+// Counts the passes of the waiting thread's wait, in each of which it passes on the progress.
+class PassCountingDelegate : public CountingDelegate
+{
+public:
+    void SetProgress(double fraction) override
+    {
+        CountingDelegate::SetProgress(fraction);
+        ++passes;
+    }
+
+    std::atomic<int> passes{0};
+};
+
 template <typename T>
 FullSizeRenderRequest RequestFor(const IntRect& rect, boost::shared_ptr<BVImageBuffer> source,
                                  boost::shared_ptr<BVImageBuffer> destination)
@@ -443,17 +456,22 @@ TEST(RenderFullSizeTest, OnlyOutputRendersProcessEventsWhileTheyWait)
             RequestFor<unsigned char>(rect, PatternBuffer<unsigned char>(rect), SentinelBuffer(rect, 1));
         request.mode = c.mode;
         request.threaded = false;
-        CountingDelegate delegate;
+        PassCountingDelegate delegate;
         request.delegate = &delegate;
         ViewWorkPipeline<unsigned char> pipeline;
-        pipeline.AddStage(-1, [](RenderContext<unsigned char>&, Image<unsigned char>&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        // The stage lasts until the waiting thread has been once through its wait, in which
+        // it serves the caller's events or not.
+        bool passSeen = false;
+        pipeline.AddStage(-1, [&delegate, &passSeen](RenderContext<unsigned char>&, Image<unsigned char>&) {
+            const int seen = delegate.passes;
+            passSeen = WaitUntilTrue([&] { return delegate.passes > seen; });
         });
         bool eventSeen = false;
         QTimer::singleShot(0, [&eventSeen] { eventSeen = true; });
 
         EXPECT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Success);
 
+        ASSERT_TRUE(passSeen) << "mode " << c.mode;
         EXPECT_EQ(eventSeen, c.eventsProcessed) << "mode " << c.mode;
         EXPECT_FALSE(delegate.progress.empty()) << "mode " << c.mode << ": progress is still forwarded";
         // A few passes at most: the waiting thread sleeps between them instead of spinning.

@@ -2,7 +2,7 @@
 # Usage: tests/scripts/check-layers-test.sh SOURCE_ROOT
 # Shows that scripts/check-layers.sh passes the tree as it is and fails each include from a
 # layer above that once formed a folder cycle, or could: each case adds one file with one
-# include to a copy of src/ and expects the check to name it.
+# include to a fresh copy of src/ and expects the check to fail and name it.
 set -euo pipefail
 root=$1
 check="$root/scripts/check-layers.sh"
@@ -29,20 +29,20 @@ cases=(
     "render/blur/Stray.cpp|render/steps/ApplyGrain.h"
     "platform/Stray.cpp|application/display/ReadDisplayIccProfile.h"
     "uninstaller/Stray.cpp|platform/SameFile.h"
+    "platform/Stray.h|uninstaller/DeletionGuard.h"
+    "render/newstep/Stray.cpp|render/steps/ApplyGrain.h"
 )
-# All at once into one copy, each named in the one report: the check is slow to run twice.
+# Each case alone in a fresh copy: the check must fail and name it.
 for entry in "${cases[@]}"; do
     file=${entry%%|*}
+    rm -rf "$copy/src"
+    cp -r "$root/src" "$copy/src"
     mkdir -p "$copy/src/$(dirname "$file")"
     echo "#include \"${entry#*|}\"" >>"$copy/src/$file"
-done
-if "$check" "$copy" >/dev/null 2>"$copy/output"; then
-    echo "the check passed a tree with includes from above" >&2
-    failures=$((failures + 1))
-fi
-for entry in "${cases[@]}"; do
-    file=${entry%%|*}
-    if ! grep -qF "src/$file:" "$copy/output" && ! grep -qF "src/$(dirname "$file") is not" "$copy/output"; then
+    if "$check" "$copy" >/dev/null 2>"$copy/output"; then
+        echo "the check passed src/$file including ${entry#*|}" >&2
+        failures=$((failures + 1))
+    elif ! grep -qF "src/$file:" "$copy/output" && ! grep -qF "src/$(dirname "$file") is not" "$copy/output"; then
         echo "src/$file including ${entry#*|} was not caught" >&2
         failures=$((failures + 1))
     fi

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -403,9 +404,12 @@ TEST_F(RSSFeedTest, ASilentServiceNeverHoldsUpTheWindow)
     ASSERT_EQ(pending.size(), 1);
     EXPECT_FALSE(pending.first()->isFinished());
     ASSERT_TRUE(server.WaitForRequests(1));
-    // Going away while the request still waits must not call back into the dead object.
+    // Going away while the request still waits must not call back into the dead object:
+    // the request goes with the feed, and nothing it had posted runs after.
+    const QPointer<QNetworkReply> request = pending.first();
     feed.reset();
-    QTest::qWait(20);
+    EXPECT_TRUE(request.isNull());
+    QCoreApplication::processEvents();
 }
 
 TEST_F(RSSFeedTest, WithoutNetworkPermissionNoRequestIsSent)

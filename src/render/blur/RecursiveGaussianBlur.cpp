@@ -9,6 +9,7 @@
 #include "render/blur/GaussianKernel.h"
 #include "render/blur/RecursiveGaussianBlurInternal.h"
 #include "render/blur/RecursiveGaussianParameters.h"
+#include "render/framework/PlainVectorsOnly.h"
 #include "render/framework/RunOnStrips.h"
 
 namespace {
@@ -284,7 +285,7 @@ RecursionVectors WidestRecursionVectors()
     static const RecursionVectors widest = ProcessorHas(RecursionVectors::Eights) ? RecursionVectors::Eights
                                            : ProcessorHas(RecursionVectors::Fours) ? RecursionVectors::Fours
                                                                                    : RecursionVectors::Pairs;
-    return widest;
+    return PlainVectorsOnly::Held() ? RecursionVectors::Pairs : widest;
 }
 
 BVResult RecursiveGaussianBlur(Image<float>& image, double sigma, AbortTester* abort, bool extendEdges,

@@ -1,9 +1,11 @@
 #include "render/layers/LoadTextureImage.h"
+#include "render/layers/LoadTextureImageInternal.h"
 
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
 #include <algorithm>
+#include <atomic>
 #include <boost/make_shared.hpp>
 #include <cmath>
 
@@ -14,6 +16,8 @@
 #include "render/layers/ConvertQImageToTexture.h"
 
 namespace {
+
+std::atomic<int> decodesOfADeclaredSize{0};
 
 // Textures are photographs of paper, stains and light leaks, a few megapixels at most. A
 // file's header may declare any size up to 65535 on each side, and a few hundred bytes of
@@ -64,6 +68,11 @@ void TurnUprightByMetadata(boost::shared_ptr<Image<unsigned char>>& texture, con
 
 } // namespace
 
+int TextureDecodesOfADeclaredSize()
+{
+    return decodesOfADeclaredSize.load();
+}
+
 BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path)
 {
     QImageReader reader(path);
@@ -78,6 +87,8 @@ BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, cons
     if (declared.isValid() && KeptSize(declared) != declared)
         reader.setScaledSize(KeptSize(declared));
     QImage image;
+    if (declared.isValid())
+        ++decodesOfADeclaredSize;
     if (!reader.read(&image) || image.sizeInBytes() == 0 || !IsWithinTextureBound(image.size()))
         return BVResult::Failed;
     if (KeptSize(image.size()) != image.size())

@@ -9,6 +9,7 @@
 
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
+#include "render/framework/PlainVectorsOnly.h"
 #include "render/noise/EvaluateGrainNoise.h"
 #include "render/noise/GrainSpectrum.h"
 #include "render/pixels/FloatLanes.h"
@@ -216,7 +217,7 @@ bool ProcessorHas(GrainVectors vectors)
 GrainVectors WidestGrainVectors()
 {
     static const GrainVectors widest = ProcessorHas(GrainVectors::Avx2) ? GrainVectors::Avx2 : GrainVectors::Plain;
-    return widest;
+    return PlainVectorsOnly::Held() ? GrainVectors::Plain : widest;
 }
 
 template <typename T>

@@ -16,7 +16,8 @@ enum class GrainVectors
 
 bool ProcessorHas(GrainVectors vectors);
 
-// The widest this processor has: what ApplyGrain uses.
+// The widest this processor has, or the plain version while a PlainVectorsOnly is held:
+// what ApplyGrain uses.
 GrainVectors WidestGrainVectors();
 
 // ApplyGrain with the given instructions, which the processor must have.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "render/blur/ApplyGaussianKernel.h"
@@ -12,6 +13,7 @@
 #include "render/blur/RecursiveGaussianParameters.h"
 #include "render/blur/UnsharpMask.h"
 #include "render/FixedAbortTester.h"
+#include "render/framework/PlainVectorsOnly.h"
 #include "support/RecordingProgressSink.h"
 
 namespace {
@@ -136,10 +138,12 @@ TEST(RecursiveGaussianParametersTest, PadsStayWithinTheLargestWhateverTheSigma)
     }
 }
 
-TEST(RecursiveGaussianBlurTest, MatchesTheLineByLineFilterExactly)
+using Blur = std::function<BVResult(Image<float>& image, double sigma, AbortTester* abort, bool extendEdges)>;
+
+// Sizes that leave groups of lines incomplete, off-origin bounds, both edge modes, and an
+// image of enough lines that the pool's threads share them out in bands.
+void ExpectTheLineByLineFilter(const Blur& blur)
 {
-    // Sizes that leave groups of lines incomplete, off-origin bounds, both edge modes, and
-    // an image of enough lines that the pool's threads share them out in bands.
     const struct {
         IntRect rect;
         const PixelLayout* layout;
@@ -152,26 +156,57 @@ TEST(RecursiveGaussianBlurTest, MatchesTheLineByLineFilterExactly)
         {IntRect(0, 0, 40, 33), &RgbAlpha, 12.0, true},
         {IntRect(3, -2, 603, 551), &Rgb, 6.0, true},
     };
-    // Every width of vector the processor has gives the same samples, so a photo renders
-    // alike on every machine.
-    for (const RecursionVectors vectors : {RecursionVectors::Pairs, RecursionVectors::Fours, RecursionVectors::Eights}) {
-        if (!ProcessorHas(vectors))
-            continue;
-        for (const auto& c : cases) {
-            Image<float> image = MakeImage(*c.layout, c.rect, Pattern);
-            Image<float> expected = MakeImage(*c.layout, c.rect, Pattern);
-            FixedAbortTester abort;
-            EXPECT_EQ(RecursiveGaussianBlurWith(vectors, image, c.sigma, &abort, c.extendEdges, nullptr, 0, 1),
-                      BVResult::Success);
-            ReferenceBlur(expected, c.sigma, c.extendEdges);
-            int differences = 0;
-            for (int y = c.rect.top; y < c.rect.bottom; ++y)
-                for (int x = c.rect.left; x < c.rect.right; ++x)
-                    for (int ch = 0; ch < c.layout->totalChannels; ++ch)
-                        differences += At(image, x, y, ch) != At(expected, x, y, ch);
-            EXPECT_EQ(differences, 0) << "sigma " << c.sigma << ", vectors " << static_cast<int>(vectors);
-        }
+    for (const auto& c : cases) {
+        Image<float> image = MakeImage(*c.layout, c.rect, Pattern);
+        Image<float> expected = MakeImage(*c.layout, c.rect, Pattern);
+        FixedAbortTester abort;
+        EXPECT_EQ(blur(image, c.sigma, &abort, c.extendEdges), BVResult::Success);
+        ReferenceBlur(expected, c.sigma, c.extendEdges);
+        int differences = 0;
+        for (int y = c.rect.top; y < c.rect.bottom; ++y)
+            for (int x = c.rect.left; x < c.rect.right; ++x)
+                for (int ch = 0; ch < c.layout->totalChannels; ++ch)
+                    differences += At(image, x, y, ch) != At(expected, x, y, ch);
+        EXPECT_EQ(differences, 0) << "sigma " << c.sigma;
     }
+}
+
+// Every width of vector gives the same samples, so a photo renders alike on every machine.
+class RecursiveGaussianBlurVectorsTest : public testing::TestWithParam<RecursionVectors>
+{
+};
+
+TEST_P(RecursiveGaussianBlurVectorsTest, MatchesTheLineByLineFilterExactly)
+{
+    const RecursionVectors vectors = GetParam();
+    if (!ProcessorHas(vectors))
+        GTEST_SKIP() << "this processor lacks these vectors";
+    ExpectTheLineByLineFilter([vectors](Image<float>& image, double sigma, AbortTester* abort, bool extendEdges) {
+        return RecursiveGaussianBlurWith(vectors, image, sigma, abort, extendEdges, nullptr, 0, 1);
+    });
+}
+
+std::string VectorsName(const testing::TestParamInfo<RecursionVectors>& info)
+{
+    static const char* const names[] = {"Pairs", "Fours", "Eights"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWidth, RecursiveGaussianBlurVectorsTest,
+                         testing::Values(RecursionVectors::Pairs, RecursionVectors::Fours, RecursionVectors::Eights),
+                         VectorsName);
+
+TEST(RecursiveGaussianBlurTest, MatchesTheLineByLineFilterWithTheWiderVectorsOnOrOff)
+{
+    const Blur blur = [](Image<float>& image, double sigma, AbortTester* abort, bool extendEdges) {
+        return RecursiveGaussianBlur(image, sigma, abort, extendEdges, nullptr, 0, 1);
+    };
+    {
+        const PlainVectorsOnly plainOnly;
+        EXPECT_EQ(WidestRecursionVectors(), RecursionVectors::Pairs);
+        ExpectTheLineByLineFilter(blur);
+    }
+    ExpectTheLineByLineFilter(blur);
 }
 
 TEST(RecursiveGaussianBlurTest, PathsBySigmaAndTinyImages)

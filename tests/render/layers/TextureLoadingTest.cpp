@@ -1,10 +1,10 @@
 #include "render/layers/ConvertQImageToTexture.h"
 #include "render/layers/LayerComposition.h"
 #include "render/layers/LoadTextureImage.h"
+#include "render/layers/LoadTextureImageInternal.h"
 #include "render/layers/TexturesFolder.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <functional>
@@ -388,10 +388,9 @@ TEST_P(TextureDeclaredSizeTest, RefusesSizesNoTextureHasBeforeDecoding)
     folder.writeFile(QStringLiteral("Textures/") + name, DeclaringSize(c.format, c.width, c.height));
 
     boost::shared_ptr<Image<unsigned char>> texture;
-    QElapsedTimer timer;
-    timer.start();
+    const int decodesBefore = TextureDecodesOfADeclaredSize();
     const int result = LoadTextureImage(texture, folder.filePath(QStringLiteral("Textures/") + name)).Code();
-    EXPECT_LT(timer.elapsed(), 5000) << what.toStdString();
+    EXPECT_EQ(TextureDecodesOfADeclaredSize() - decodesBefore, c.loads ? 1 : 0) << what.toStdString();
     if (!c.loads) {
         EXPECT_EQ(result, -1) << what.toStdString();
         return;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "imaging/RgbToHsv.h"
 #include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
+#include "render/framework/PlainVectorsOnly.h"
 #include "render/steps/ApplyGrain.h"
 #include "render/steps/ApplyGrainInternal.h"
 #include "render/steps/GrainTones.h"
@@ -115,24 +117,26 @@ TEST(ApplyGrain, GrainFinerThanAPixelIsWeaker)
     EXPECT_LT(meanChange(4.0), 0.8 * meanChange(1.0));
 }
 
-TEST(ApplyGrain, EveryVectorVersionGivesTheSameSamples)
+// Widths that leave every count of pixels in the last group, tiles off the picture's
+// origin, a pixel with alpha before its colour, and exactly grey rows (drawn hues).
+constexpr PixelLayout AlphaFirst{0, 3, true, 1, 0, 4};
+struct VectorCase
 {
-    // Widths that leave every count of pixels in the last group, tiles off the picture's
-    // origin, a pixel with alpha before its colour, and exactly grey rows (drawn hues).
-    constexpr PixelLayout AlphaFirst{0, 3, true, 1, 0, 4};
-    struct VectorCase
-    {
-        IntRect tile;
-        const PixelLayout* layout;
-        int colourVariation;
-    };
-    const VectorCase cases[] = {
-        {IntRect(0, 0, 37, 11), &RgbLayout, 20},
-        {IntRect(-13, 5, 26, 19), &RgbLayout, 60},
-        {IntRect(101, 40, 140, 47), &AlphaFirst, 40},
-        {IntRect(3, 3, 5, 9), &RgbLayout, 100},
-    };
-    for (const VectorCase& c : cases) {
+    IntRect tile;
+    const PixelLayout* layout;
+    int colourVariation;
+};
+const VectorCase VectorCases[] = {
+    {IntRect(0, 0, 37, 11), &RgbLayout, 20},
+    {IntRect(-13, 5, 26, 19), &RgbLayout, 60},
+    {IntRect(101, 40, 140, 47), &AlphaFirst, 40},
+    {IntRect(3, 3, 5, 9), &RgbLayout, 100},
+};
+
+// Holds each way of grain to the plain version's samples, case by case.
+void ExpectPlainSamples(const std::function<void(const RenderContext<unsigned char>&, Image<float>&)>& grain)
+{
+    for (const VectorCase& c : VectorCases) {
         ParameterMap parameters = GrainParameters(90, c.colourVariation);
         NeverAborts never;
         const RenderContext<unsigned char> context = MakeStepContext<unsigned char>(Picture, parameters, never, 1.0, 11);
@@ -143,15 +147,32 @@ TEST(ApplyGrain, EveryVectorVersionGivesTheSameSamples)
         Image<float> plain = CopyOf(picture);
         ApplyGrainWith(GrainVectors::Plain, context, nullptr, plain);
         EXPECT_FALSE(SameSamples(plain, picture)) << c.tile.left << ", " << c.tile.top;
-        for (const GrainVectors vectors : {GrainVectors::Avx2}) {
-            if (!ProcessorHas(vectors))
-                continue;
-            Image<float> grained = CopyOf(picture);
-            ApplyGrainWith(vectors, context, nullptr, grained);
-            EXPECT_TRUE(SameSamples(grained, plain)) << c.tile.left << ", " << c.tile.top << " vectors "
-                                                     << static_cast<int>(vectors);
-        }
+        Image<float> grained = CopyOf(picture);
+        grain(context, grained);
+        EXPECT_TRUE(SameSamples(grained, plain)) << c.tile.left << ", " << c.tile.top;
     }
+}
+
+TEST(ApplyGrain, TheStepGivesThePlainSamplesWithTheWiderVectorsOnOrOff)
+{
+    const auto step = [](const RenderContext<unsigned char>& context, Image<float>& work) {
+        ApplyGrain(context, nullptr, work);
+    };
+    {
+        const PlainVectorsOnly plainOnly;
+        EXPECT_EQ(WidestGrainVectors(), GrainVectors::Plain);
+        ExpectPlainSamples(step);
+    }
+    ExpectPlainSamples(step);
+}
+
+TEST(ApplyGrain, TheWiderVectorsGiveThePlainSamples)
+{
+    if (!ProcessorHas(GrainVectors::Avx2))
+        GTEST_SKIP() << "this processor has no 256-bit integer vectors";
+    ExpectPlainSamples([](const RenderContext<unsigned char>& context, Image<float>& work) {
+        ApplyGrainWith(GrainVectors::Avx2, context, nullptr, work);
+    });
 }
 
 } // namespace
