@@ -150,6 +150,10 @@ private:
         RenderStageRun<T> run(stage, taskCount, &context);
         Wait(run, range);
         const BVResult result = run.Result();
+        // A cancel the caller took in the events served as the stage's last tasks ended
+        // reached no task, yet the user asked before the picture was handed on.
+        if (result == BVResult::Success && request.IsAborted())
+            return BVResult::Aborted;
         if (result == BVResult::Success)
             context.inputImage.reset();
         return result;
