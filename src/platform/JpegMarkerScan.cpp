@@ -175,6 +175,27 @@ private:
     std::array<QByteArray, 256> chunks_;
 };
 
+// Whether a frame marker starts a picture of arithmetic-coded data (SOF9 to SOF15 but DHT's
+// neighbour DAC).
+bool StartsArithmeticFrame(unsigned char marker)
+{
+    return marker >= 0xC9 && marker <= 0xCF && marker != 0xCC;
+}
+
+// The offset just past the first end-of-image marker from where file stands, or size when
+// there is none. In coded data a 0xFF byte is followed by a stuffed zero or a restart
+// marker, and between scans by the tables' and scans' own markers: the first EOI met is the
+// one libjpeg stops at.
+qint64 EndOfCodedData(ForwardReader& file, qint64 size)
+{
+    unsigned char marker = 0;
+    while (NextMarker(file, marker)) {
+        if (marker == EndOfImage)
+            return file.Offset();
+    }
+    return size;
+}
+
 } // namespace
 
 JpegMarkerScan JpegMarkerScan::Read(int descriptor, const std::atomic<bool>* cancel)
@@ -192,11 +213,17 @@ JpegMarkerScan JpegMarkerScan::Read(int descriptor, const std::atomic<bool>* can
     IccChunks profile;
     int segments = 0;
     unsigned char marker = 0;
+    bool arithmetic = false;
     while (NextMarker(file, marker)) {
         if (marker == StartOfScan) {
-            scan.codedBytes = status.st_size - (file.Offset() - 2);
+            const qint64 scanStart = file.Offset() - 2;
+            // The arithmetic decoder reads zeros past the end marker without a word, so
+            // bytes appended after it must not count as data the picture is made from.
+            const qint64 end = arithmetic ? EndOfCodedData(file, status.st_size) : status.st_size;
+            scan.codedBytes = end - scanStart;
             break;
         }
+        arithmetic = arithmetic || StartsArithmeticFrame(marker);
         if (marker == EndOfImage || marker == StartOfImage)
             break;
         if (++segments > MostSegments)

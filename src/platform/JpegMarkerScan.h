@@ -32,7 +32,8 @@ public:
     // The ICC profile put together from its APP2 chunks; empty when there is none or its
     // chunks are inconsistent (as libjpeg's own reader decides).
     QByteArray colourProfile;
-    // The bytes from the first scan's marker to the end of the file: all the coded data
-    // the picture can be made from (the whole file when no scan was found).
+    // The bytes from the first scan's marker to the end of the file (for arithmetic coding,
+    // to its end-of-image marker): all the coded data the picture can be made from (the
+    // whole file when no scan was found).
     qint64 codedBytes = 0;
 };

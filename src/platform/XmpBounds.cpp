@@ -57,12 +57,27 @@ bool ReadStartTag(Scan& scan)
     return false;
 }
 
+// Whether the toolkit would read the text as UTF-16 or UTF-32: it decides from the first
+// two bytes, a zero among them or a byte order mark. The scan below reads bytes as UTF-8,
+// so markup in a wider encoding would pass it unread (a character whose two bytes are
+// '<' '?' hides all up to the next pair '?' '>').
+bool ReadAsWideCharacters(const QByteArray& text)
+{
+    if (text.size() < 2)
+        return false;
+    const auto first = static_cast<unsigned char>(text[0]);
+    const auto second = static_cast<unsigned char>(text[1]);
+    return first == 0 || second == 0 || (first == 0xFE && second == 0xFF) || (first == 0xFF && second == 0xFE);
+}
+
 } // namespace
 
 QString XmpBounds::Check(const QByteArray& text)
 {
     if (text.size() > MostBytes)
         return QStringLiteral("its XMP metadata is larger than %1 MB").arg(MostBytes / (1024 * 1024));
+    if (ReadAsWideCharacters(text))
+        return QStringLiteral("its XMP metadata is not written in UTF-8, as XMP in a photo is");
     Scan scan{text.constData(), text.constData() + text.size()};
     while (scan.at < scan.end) {
         scan.at = static_cast<const char*>(std::memchr(scan.at, '<', static_cast<std::size_t>(scan.end - scan.at)));

@@ -20,7 +20,8 @@ public:
 
     // Empty when the text lies within the bounds, else why it does not, in a phrase the
     // user can read. Text holding a document type declaration is refused too: XMP has none,
-    // and its entities can multiply the text the parser builds. Only looks at the text:
+    // and its entities can multiply the text the parser builds, and so is text in UTF-16 or
+    // UTF-32, which XMP in a photo never is and which the bounds cannot read. Only looks at the text:
     // whether it is well-formed XMP is for the toolkit to find out.
     static QString Check(const QByteArray& text);
 };

@@ -342,6 +342,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"progressive_arithmetic_jpeg_declaring_22000_pixels_a_side",
                     [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, true, 22000, 22000); },
                     ImageCodecError::Kind::Corrupt, true},
+        // Bytes after the end marker are no data: the arithmetic decoder reads zeros there.
+        BadFileCase{"arithmetic_jpeg_declaring_22000_pixels_a_side_padded_after_its_end",
+                    [](const TempFolder& f) {
+                        return ArithmeticJpegDeclaring(f, true, 22000, 22000) + QByteArray(400000, '\0');
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
         // Metadata does not count as picture data, however much of it there is.
         BadFileCase{"jpeg_declaring_1600_pixels_a_side_padded_with_comments",
                     [](const TempFolder& f) {

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -9,22 +8,6 @@
 #include "uninstaller/InstallationRecord.h"
 
 namespace {
-
-// Every file and link below a folder, relative to it; folders only when empty ones are
-// not wanted.
-QStringList FilesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (!it.fileInfo().isDir() || it.fileInfo().isSymLink())
-            files.append(QDir(folder).relativeFilePath(it.filePath()));
-    }
-    files.sort();
-    return files;
-}
 
 // The installed uninstaller, run without anyone to ask, in the sandbox's session with
 // the given variables changed.

@@ -1,5 +1,7 @@
 #include "InstalledLayout.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 
 #include "UninstallSandbox.h"
@@ -183,4 +185,18 @@ QStringList NeighboursIn(const QStringList& snapshot)
         "|prefix/share/applications/other|prefix/bin/other-|prefix/games|home/\\.local/share/Photos|home/\\.ssh"
         "|outside)"));
     return snapshot.filter(neighbours);
+}
+
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.fileInfo().isDir() || it.fileInfo().isSymLink())
+            files.append(QDir(folder).relativeFilePath(it.filePath()));
+    }
+    files.sort();
+    return files;
 }

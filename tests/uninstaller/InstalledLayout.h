@@ -35,3 +35,6 @@ const std::vector<PlaceAfterUninstall>& PlacesAfterUninstall();
 void InstallNeighbours(const UninstallSandbox& sandbox);
 // The snapshot lines (UninstallSandbox::Snapshot) of everything InstallNeighbours made.
 QStringList NeighboursIn(const QStringList& snapshot);
+
+// Every file and link below a folder, relative to it and sorted; folders are left out.
+QStringList FilesBelow(const QString& folder);

@@ -1,29 +1,15 @@
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "InstalledLayout.h"
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
 
 namespace {
-
-QStringList FilesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (!it.fileInfo().isDir() || it.fileInfo().isSymLink())
-            files.append(QDir(folder).relativeFilePath(it.filePath()));
-    }
-    files.sort();
-    return files;
-}
 
 // A user's store with many entries of the older layout: the step that moves them takes a
 // while, long enough to be caught in the middle of it.
