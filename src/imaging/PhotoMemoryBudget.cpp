@@ -1,8 +1,10 @@
 #include "imaging/PhotoMemoryBudget.h"
+#include "imaging/PhotoMemoryBudgetInternal.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QStringList>
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -45,36 +47,70 @@ std::uint64_t NumberIn(const QString& path)
     return read ? value : Unlimited; // "max", or no such file
 }
 
-// What the control group's limit leaves: limit less use, for the version 2 hierarchy
-// (memory.max) and the version 1 memory controller, at the process's own group and, where
-// the group's folder is not visible (a container shows its own group as the root), at the
-// root.
-std::uint64_t GroupAvailable()
+// A group's use less the file pages it can drop (its inactive page cache, statKey of its
+// memory.stat): a batch that has read gigabytes of photos keeps them cached up to the
+// limit, and the kernel gives that cache back before it would end the program.
+std::uint64_t UsageLessDroppableCache(const QString& folder, const char* usageName, const char* statKey)
+{
+    const std::uint64_t usage = NumberIn(folder + QLatin1String(usageName));
+    if (usage == Unlimited)
+        return usage;
+    const QByteArray key = QByteArray(statKey) + ' ';
+    for (const QByteArray& line : ReadSmallFile(folder + QStringLiteral("memory.stat")).split('\n')) {
+        if (!line.startsWith(key))
+            continue;
+        bool read = false;
+        const std::uint64_t droppable = line.mid(key.size()).trimmed().toULongLong(&read);
+        return read ? usage - std::min(usage, droppable) : usage;
+    }
+    return usage;
+}
+
+// The group's folder and those of the groups it lies in, innermost first: a limit set on
+// a slice above the process's own group holds for it too.
+QStringList GroupAndItsParents(const QString& root, QString group)
+{
+    QStringList folders;
+    for (;;) {
+        folders.append(root + group + '/');
+        if (group.isEmpty() || group == QLatin1String("/"))
+            return folders;
+        group.truncate(std::max(0, group.lastIndexOf('/')));
+    }
+}
+
+} // namespace
+
+std::uint64_t PhotoMemoryBudgetInternal::GroupAvailable(const QByteArray& processGroups, const QString& groupRoot)
 {
     std::uint64_t least = Unlimited;
-    const auto consider = [&least](const QString& folder, const char* limitName, const char* usageName) {
+    const auto consider = [&least](const QString& folder, const char* limitName, const char* usageName,
+                                   const char* statKey) {
         const std::uint64_t limit = NumberIn(folder + QLatin1String(limitName));
         if (limit == Unlimited)
             return;
-        const std::uint64_t usage = NumberIn(folder + QLatin1String(usageName));
+        const std::uint64_t usage = UsageLessDroppableCache(folder, usageName, statKey);
         least = std::min(least, usage == Unlimited || usage >= limit ? 0 : limit - usage);
     };
-    for (const QByteArray& line : ReadSmallFile(QStringLiteral("/proc/self/cgroup")).split('\n')) {
+    // A container shows its own group as the root, where the group's folder named here
+    // is not found: the root is among the folders looked at.
+    for (const QByteArray& line : processGroups.split('\n')) {
         const QList<QByteArray> fields = line.split(':');
         if (fields.size() != 3)
             continue;
         const QString group = QString::fromLocal8Bit(fields.at(2));
         if (fields.at(0) == "0" && fields.at(1).isEmpty()) {
-            for (const QString& folder : {QStringLiteral("/sys/fs/cgroup") + group, QStringLiteral("/sys/fs/cgroup")})
-                consider(folder + '/', "memory.max", "memory.current");
+            for (const QString& folder : GroupAndItsParents(groupRoot, group))
+                consider(folder, "memory.max", "memory.current", "inactive_file");
         } else if (fields.at(1).split(',').contains("memory")) {
-            for (const QString& folder :
-                 {QStringLiteral("/sys/fs/cgroup/memory") + group, QStringLiteral("/sys/fs/cgroup/memory")})
-                consider(folder + '/', "memory.limit_in_bytes", "memory.usage_in_bytes");
+            for (const QString& folder : GroupAndItsParents(groupRoot + QStringLiteral("/memory"), group))
+                consider(folder, "memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file");
         }
     }
     return least;
 }
+
+namespace {
 
 QString MemoryText(std::uint64_t bytes)
 {
@@ -89,7 +125,9 @@ std::uint64_t PhotoMemoryBudget::AvailableMemory()
 {
     if (const AvailableMemoryQuery query = availableQuery.load())
         return query();
-    return std::min(KernelAvailable(), GroupAvailable());
+    return std::min(KernelAvailable(), PhotoMemoryBudgetInternal::GroupAvailable(
+                                           ReadSmallFile(QStringLiteral("/proc/self/cgroup")),
+                                           QStringLiteral("/sys/fs/cgroup")));
 }
 
 void PhotoMemoryBudget::SetAvailableMemoryQuery(AvailableMemoryQuery query)

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "imaging/PhotoMemoryBudget.h"
+#include "imaging/PhotoMemoryBudgetInternal.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -83,3 +87,47 @@ TEST_F(PhotoMemoryBudgetTest, TheRefusalLeavesTheNextSmallerPhotoAlone)
 }
 
 } // namespace
+
+// A group's limit counts against its use less the page cache it can drop, and a limit set
+// on a group above the process's own holds too: a batch that has read its photos into the
+// cache is not refused everything, and a container's slice limit is not missed.
+TEST(PhotoMemoryBudgetGroups, TheLeastLimitLessUseUpTheGroupsLeavingDroppableCache)
+{
+    constexpr std::uint64_t MB = 1'000'000;
+    const struct
+    {
+        const char* name;
+        QByteArray processGroups;
+        std::vector<std::pair<const char*, QByteArray>> files;
+        std::uint64_t available;
+    } cases[] = {
+        {"no_limit", "0::/user.slice/app.scope\n", {{"user.slice/app.scope/memory.max", "max\n"}},
+         std::numeric_limits<std::uint64_t>::max()},
+        {"own_group_with_cache",
+         "0::/app.scope\n",
+         {{"app.scope/memory.max", "2000000000\n"},
+          {"app.scope/memory.current", "1900000000\n"},
+          {"app.scope/memory.stat", "anon 400000000\nfile 1500000000\ninactive_file 1200000000\n"}},
+         1300 * MB},
+        {"limit_on_the_slice_above",
+         "0::/user.slice/app.scope\n",
+         {{"user.slice/app.scope/memory.max", "max\n"},
+          {"user.slice/memory.max", "1000000000\n"},
+          {"user.slice/memory.current", "600000000\n"}},
+         400 * MB},
+        {"version_1_controller",
+         "5:cpuset:/\n4:memory:/docker/abc\n",
+         {{"memory/docker/abc/memory.limit_in_bytes", "3000000000\n"},
+          {"memory/docker/abc/memory.usage_in_bytes", "2500000000\n"},
+          {"memory/docker/abc/memory.stat", "cache 100\ntotal_inactive_file 500000000\n"}},
+         1000 * MB},
+        {"use_over_the_limit", "0::/a\n", {{"a/memory.max", "100\n"}, {"a/memory.current", "200\n"}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        for (const auto& file : c.files)
+            root.writeFile(file.first, file.second);
+        EXPECT_EQ(PhotoMemoryBudgetInternal::GroupAvailable(c.processGroups, root.path()), c.available);
+    }
+}
