@@ -19,6 +19,8 @@
 #include "imaging/RandomNumberGenerator.h"
 #include "imaging/ResizeImageParallel.h"
 #include "imaging/ResizeMethod.h"
+#include "parameters/ParameterCodes.h"
+#include "render/colorfilm/SettingLayerRefusals.h"
 
 namespace {
 
@@ -207,8 +209,10 @@ QList<int> StandaloneHostAdapter::GetImageIds()
 void StandaloneHostAdapter::SetImageParameters(int id, const ParameterMap& parameters)
 {
     const auto found = images.find(id);
-    if (found != images.end())
-        found->parameters = parameters;
+    if (found == images.end())
+        return;
+    found->parameters = parameters;
+    ReportRefusedLayers(found->fileName, parameters);
 }
 
 ParameterMap StandaloneHostAdapter::GetImageParameters(int id)
@@ -329,6 +333,32 @@ void StandaloneHostAdapter::ShowLoadFailures()
     showingLoadFailures = false;
     if (!loadFailures.isEmpty() || !searchReports.isEmpty())
         ScheduleLoadFailures();
+}
+
+void StandaloneHostAdapter::ReportRefusedLayers(const QString& path, const ParameterMap& parameters)
+{
+    // A slider's every step sets the parameters of each selected photo anew, with the same
+    // layers: their texture headers are read only when the layers change.
+    QString layerTexts;
+    for (const int code : {ParameterCodes::TextureAndFrameLayers, ParameterCodes::MultipleExposureLayers,
+                           ParameterCodes::LightLeaksLayers})
+        layerTexts += parameters.value(code).toString() + QLatin1Char('\n');
+    if (layerTexts != checkedLayerTexts) {
+        checkedLayerTexts = layerTexts;
+        checkedLayerRefusals = SettingLayerRefusals(parameters);
+    }
+    QStringList untold;
+    for (const QString& refusal : qAsConst(checkedLayerRefusals)) {
+        const QString told = path + QLatin1Char('\n') + refusal;
+        if (!layerRefusalsTold.contains(told)) {
+            layerRefusalsTold.insert(told);
+            untold << refusal;
+        }
+    }
+    if (!untold.isEmpty())
+        ReportLoadFailure(tr("Layers of the setting of '%1' were left out of its render: %2.")
+                              .arg(path, untold.join(QStringLiteral("; "))),
+                          true);
 }
 
 bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)

@@ -15,7 +15,6 @@
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <system_error>
 #include <utility>
 #include <fcntl.h>
@@ -31,7 +30,6 @@
 #include "imaging/ProgramEnvironment.h"
 #include "imaging/TurnUpright.h"
 #include "platform/AtomicFileReplacement.h"
-#include "platform/CodedFrameProbe.h"
 #include "platform/ExifForNewPixels.h"
 #include "platform/ImageCodecError.h"
 #include "platform/ImageDecoder.h"
@@ -396,11 +394,9 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path, const st
 
 void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes)
 {
-    const std::optional<CodedFrame> frame = ProbeCodedFrame(decoder.Descriptor());
-    const std::uint64_t decoderBytes = frame && frame->progressive ? frame->coefficientBytes : 0;
     const QString refusal = PhotoMemoryBudget::Refusal(
         decoder.Width(), decoder.Height(),
-        PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes, decoderBytes));
+        PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes, decoder.WholePictureBytes()));
     if (!refusal.isEmpty())
         throw ImageIOException(refusal);
 }

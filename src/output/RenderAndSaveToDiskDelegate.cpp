@@ -12,8 +12,7 @@
 #include "imaging/ImageIOException.h"
 #include "output/IHostAdapter.h"
 #include "output/TerminationRequest.h"
-#include "parameters/ParameterCodes.h"
-#include "render/layers/LayerComposition.h"
+#include "render/colorfilm/SettingLayerRefusals.h"
 
 namespace {
 
@@ -88,14 +87,8 @@ void RenderAndSaveToDiskDelegate::BeginFile(int index, const QString& path, cons
 {
     currentIndex = index;
     currentInputPath = path;
-    // The render leaves such a composition out whole; the user hears which and why.
-    currentLayersRefused.clear();
-    for (const int code : {ParameterCodes::TextureAndFrameLayers, ParameterCodes::LightLeaksLayers,
-                           ParameterCodes::MultipleExposureLayers}) {
-        const QString reason = LayerComposition::Refusal(parameters.value(code).toString());
-        if (!reason.isEmpty())
-            currentLayersRefused << reason;
-    }
+    // The render leaves such layers out; the user hears which and why.
+    currentLayersRefused = SettingLayerRefusals(parameters);
 }
 
 void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages,

@@ -189,6 +189,12 @@ PhotoXmp JpegDecoder::ReadXmp() const
     return PhotoXmp::FromJpeg(state_->markers);
 }
 
+std::uint64_t JpegDecoder::WholePictureBytes() const
+{
+    const JpegMarkerScan::Frame& frame = state_->markers.frame;
+    return frame.progressive ? frame.coefficientBytes : 0;
+}
+
 void JpegDecoder::ReadResolution()
 {
     const jpeg_decompress_struct& decompress = state_->decompress;

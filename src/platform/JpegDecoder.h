@@ -18,6 +18,7 @@ public:
     void ReadRows(const RowSink& sink) override;
     // From the segments read when the file was opened: the file is not read again.
     PhotoXmp ReadXmp() const override;
+    std::uint64_t WholePictureBytes() const override;
 
 private:
     // From the JFIF header when it gives a unit, else from the Exif block.

@@ -196,6 +196,48 @@ qint64 EndOfCodedData(ForwardReader& file, qint64 size)
     return size;
 }
 
+// SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC), which share their range.
+bool IsFrameHeader(unsigned char marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool IsProgressive(unsigned char marker)
+{
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b)
+{
+    return (a + b - 1) / b;
+}
+
+// A frame header's payload: precision, height, width, a component count and three bytes a
+// component (its id, its sampling factors, its table). A short or broken one is left out;
+// libjpeg refuses the file for it.
+JpegMarkerScan::Frame ReadFrame(const QByteArray& payload, unsigned char marker)
+{
+    JpegMarkerScan::Frame frame;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(payload.constData());
+    const int components = payload.size() >= 6 ? bytes[5] : 0;
+    if (components < 1 || payload.size() < 6 + 3 * components)
+        return frame;
+    const auto sampling = [bytes](int c, int shift) { return std::max(1, bytes[6 + 3 * c + 1] >> shift & 15); };
+    frame.height = bytes[1] << 8 | bytes[2];
+    frame.width = bytes[3] << 8 | bytes[4];
+    frame.components = components;
+    frame.progressive = IsProgressive(marker);
+    for (int c = 0; c < components; ++c) {
+        frame.mostHorizontalSampling = std::max(frame.mostHorizontalSampling, sampling(c, 4));
+        frame.mostVerticalSampling = std::max(frame.mostVerticalSampling, sampling(c, 0));
+    }
+    const std::uint64_t mcuColumns = CeilDiv(static_cast<std::uint64_t>(frame.width), 8u * frame.mostHorizontalSampling);
+    const std::uint64_t mcuRows = CeilDiv(static_cast<std::uint64_t>(frame.height), 8u * frame.mostVerticalSampling);
+    for (int c = 0; c < components; ++c)
+        frame.coefficientBytes += mcuColumns * sampling(c, 4) * mcuRows * sampling(c, 0) * 64u * 2u;
+    return frame;
+}
+
 } // namespace
 
 JpegMarkerScan JpegMarkerScan::Read(int descriptor, const std::atomic<bool>* cancel)
@@ -238,10 +280,13 @@ JpegMarkerScan JpegMarkerScan::Read(int descriptor, const std::atomic<bool>* can
             break;
         // A segment's length counts its own two bytes.
         const qint64 length = ((high << 8) | low) - 2;
+        const bool firstFrame = IsFrameHeader(marker) && scan.frame.components == 0;
         QByteArray payload;
-        if (!file.Take(length, marker == App1 || marker == App2 ? &payload : nullptr))
+        if (!file.Take(length, marker == App1 || marker == App2 || firstFrame ? &payload : nullptr))
             break;
-        if (marker == App2)
+        if (firstFrame)
+            scan.frame = ReadFrame(payload, marker);
+        else if (marker == App2)
             profile.Keep(payload);
         else if (marker == App1 && scan.exifBlock.isEmpty()
                  && StartsAsExifBlock(payload.constData(), static_cast<std::size_t>(payload.size())))

@@ -52,6 +52,25 @@ TEST(ThumbnailSource, SixteenBitPhotosAreReducedLikeTheirEightBitSelves)
     EXPECT_THROW(ThumbnailSource::Reduce(floats, Rgb, 100), std::invalid_argument);
 }
 
+// A panorama reduced to less than a pixel across keeps one: its thumbnail shows it, where an
+// empty picture was taken for running out of memory.
+TEST(ThumbnailSource, APhotoOfOnePixelAcrossKeepsAPixelInItsThumbnail)
+{
+    const struct
+    {
+        int width, height;
+        IntRect reduced;
+    } cases[] = {{65500, 1, {0, 0, 90, 1}}, {1, 65500, {0, 0, 1, 90}}, {65500, 2, {0, 0, 90, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        BVImageBuffer photo(0, 0, c.width, c.height, 1, 3);
+        std::memset(photo.data, 90, size_t(photo.rowBytes) * size_t(c.height));
+        const ThumbnailSource thumbnail = ThumbnailSource::Reduce(photo, Rgb, 100);
+        ASSERT_EQ(thumbnail.picture->Bounds(), c.reduced);
+        EXPECT_NEAR(thumbnail.picture->PixelAddress(0, 0)[0], 90, 2);
+    }
+}
+
 TEST(ThumbnailSource, KeptSourceServesOnlyTheBoxItWasMadeFor)
 {
     BVImageBuffer photo(0, 0, 400, 300, 1, 3);

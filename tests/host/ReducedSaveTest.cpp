@@ -320,12 +320,18 @@ TEST(ReducedNarrowPhoto, KeepsAPixelOnEachSide)
     SetSharedDataFolderQuery(nullptr);
 }
 
-// A setting whose layer composition is over the limits renders without it, and the batch's
-// report names the photo and why; a composition within them adds no line.
+// A setting whose layer composition or texture is over the limits renders without it, and
+// the batch's report names the photo and why; a composition within them adds no line.
 TEST(RefusedLayers, AreNamedInTheBatchReport)
 {
     SetSharedDataFolderQuery(&DataFolder);
     const auto layers = [](int count) { return QStringLiteral("%1*^*0*^*0*^*frame.png").arg(count); };
+    // A texture of a few hundred bytes whose header declares 9000 x 9000 pixels.
+    TempFolder textures;
+    WriteTestJpeg(textures.filePath("small.jpg"), TestJpegOptions());
+    const QString huge = textures.writeFile(
+        "huge.jpg", WithDeclaredJpegSize(ReadFileBytes(textures.filePath("small.jpg")), 9000, 9000));
+    const QString hugeExposure = QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(huge);
     const struct
     {
         const char* name;
@@ -336,6 +342,8 @@ TEST(RefusedLayers, AreNamedInTheBatchReport)
         {"17 texture layers", ParameterCodes::TextureAndFrameLayers, layers(17), "it holds 17 layers, more than the 16"},
         {"1365 exposures", ParameterCodes::MultipleExposureLayers, layers(1365), "it holds 1365 layers"},
         {"a long text", ParameterCodes::LightLeaksLayers, QString(70000, '1'), "longer than the 65536 characters"},
+        {"a texture of 81 megapixels", ParameterCodes::MultipleExposureLayers, hugeExposure,
+         "the texture 'huge.jpg' is 9000 x 9000 pixels, more than the 64 megapixels a texture may have"},
         {"no layers", ParameterCodes::TextureAndFrameLayers, QStringLiteral("0"), nullptr},
     };
     for (const auto& c : cases) {

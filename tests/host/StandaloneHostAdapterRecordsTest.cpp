@@ -9,6 +9,8 @@
 #include "bridge/GeneralFilter.h"
 #include "parameters/ParameterCodes.h"
 #include "support/RecordingDialogService.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
 
 namespace {
 
@@ -158,6 +160,28 @@ TEST_F(RecordsTest, SettersReplaceTheirFields)
     host.SetImageRecord(0, record);
     EXPECT_EQ(host.GetImageRecord(0).fileName, "renamed.jpg");
     EXPECT_EQ(host.GetImageRandomSeed(0), 99);
+}
+
+// A photo's setting whose texture is refused for its size renders without it; the user is
+// told which photo and why, once, however often the same setting is set again (each
+// slider step sets it anew). The texture is a few hundred bytes declaring 9000 x 9000.
+TEST_F(RecordsTest, ATextureRefusedForItsSizeIsToldOnceForThePhoto)
+{
+    TempFolder folder;
+    WriteTestJpeg(folder.filePath("small.jpg"), TestJpegOptions());
+    const QString texture =
+        folder.writeFile("huge.jpg", WithDeclaredJpegSize(ReadFileBytes(folder.filePath("small.jpg")), 9000, 9000));
+    host.AddFiles({"photo.jpg"});
+    ParameterMap parameters;
+    parameters.insert(MultipleExposureLayers, QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(texture));
+    for (int step = 0; step < 3; ++step) {
+        parameters.insert(SharpenAmount, step);
+        host.SetImageParameters(0, parameters);
+    }
+    ASSERT_TRUE(dialogs.WaitForWarnings(1));
+    EXPECT_EQ(dialogs.warnings.value(0).toStdString(),
+              "Layers of the setting of 'photo.jpg' were left out of its render: the texture 'huge.jpg' is 9000 x "
+              "9000 pixels, more than the 64 megapixels a texture may have.");
 }
 
 TEST(HostColorTest, ConvertsBetweenModelsOnlyWhereItKnowsHow)

@@ -436,6 +436,39 @@ TEST(JpegDecoding, ProgressiveFilesUpToTheScanBoundDecodeAsTheirBaselineDoes)
     }
 }
 
+// A progressive decoder holds the whole picture's coefficients, which the caller budgets
+// for before decoding: 128 bytes a block, in whole groups of blocks at the frame's
+// sampling (colour at half size both ways: a 16 x 16 group of four brightness blocks and
+// one of each colour), so that a picture a pixel past a group costs a whole group more.
+TEST(JpegDecoding, TellsTheCoefficientBytesAProgressiveDecodeHolds)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char* name;
+        int components;
+        int width;
+        int height;
+        bool progressive;
+        std::uint64_t bytes;
+    } cases[] = {
+        {"grey_16x16", 1, 16, 16, true, 4 * 128},
+        {"colour_32x16", 3, 32, 16, true, 2 * (4 + 1 + 1) * 128},
+        {"colour_33x17", 3, 33, 17, true, 3 * 2 * (4 + 1 + 1) * 128},
+        {"baseline_colour_33x17", 3, 33, 17, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestJpegOptions options;
+        options.components = c.components;
+        options.width = c.width;
+        options.height = c.height;
+        options.progressive = c.progressive;
+        WriteTestJpeg(folder.filePath("photo.jpg"), options);
+        EXPECT_EQ(ImageDecoder::Open(folder.filePath("photo.jpg"))->WholePictureBytes(), c.bytes);
+    }
+}
+
 // A flag set before decoding or by another thread while it runs stops the decoder at its
 // next scan or row; here the row sink sets it, as another thread may at any moment.
 TEST(JpegDecoding, StopsWhenItsCancelFlagIsSet)

@@ -10,5 +10,7 @@ void FitRectToBox(const IntRect& rect, double fx, double fy, const QSize& box, I
         return;
     }
     scale = std::min(box.width() * fx / rect.Width(), box.height() * fy / rect.Height());
-    fitted = rect.Scaled(scale);
+    // A panorama of 65500 x 1 reduces to less than a pixel's height: it keeps one, or its
+    // thumbnail would be an empty picture.
+    fitted = rect.ScaledKeepingPixels(scale);
 }

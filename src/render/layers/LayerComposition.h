@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <boost/shared_ptr.hpp>
 #include <vector>
 
@@ -59,6 +60,12 @@ public:
     // Why FromString would empty a composition of this text for its size: a phrase such as
     // "it holds 17 layers, more than the 16 a setting may hold"; empty when it would not.
     static QString Refusal(const QString& text);
+
+    // Every reason a render of this composition text leaves layers out for the limits:
+    // Refusal's when it is refused whole, else each texture a visible layer names that
+    // declares more pixels than a texture may have (TextureSizeRefusal). Reads only the
+    // textures' headers.
+    static QStringList Refusals(const QString& text, LayerAbsolutePaths absolutePaths);
 
     // Whether another layer may be added.
     bool HasRoomForLayer() const;

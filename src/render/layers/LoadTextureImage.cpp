@@ -1,7 +1,9 @@
 #include "render/layers/LoadTextureImage.h"
 #include "render/layers/LoadTextureImageInternal.h"
 
+#include <QFileInfo>
 #include <QImage>
+#include <QObject>
 #include <QImageReader>
 #include <QSize>
 #include <algorithm>
@@ -98,4 +100,18 @@ BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, cons
         return converted;
     TurnUprightByMetadata(texture, path);
     return BVResult::Success;
+}
+
+QString TextureSizeRefusal(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QSize declared = QImageReader(path).size();
+    if (IsWithinTextureBound(declared))
+        return QString();
+    return QObject::tr("the texture '%1' is %2 x %3 pixels, more than the %4 megapixels a texture may have")
+        .arg(QFileInfo(path).fileName())
+        .arg(declared.width())
+        .arg(declared.height())
+        .arg(MaximumTexturePixels / (1024 * 1024));
 }

@@ -14,3 +14,9 @@
 // texture is that large; the size is checked before decoding), in which case texture is
 // either left alone or holds an unfilled image. Throws std::bad_alloc.
 BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path);
+
+// Why LoadTextureImage refuses the file at path for the size its header declares, read
+// from the header alone: a phrase such as "the texture 'big.png' is 9000 x 9000 pixels,
+// more than the 64 megapixels a texture may have"; empty when the size is within the
+// bound or the header tells none. The render leaves such a layer out, and the user is told.
+QString TextureSizeRefusal(const QString& path);

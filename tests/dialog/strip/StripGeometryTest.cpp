@@ -26,6 +26,8 @@ TEST(FitRectToBox, FitsTheLongerSideIntoTheBoxShareRoundingHalfUp)
         {{0, 0, 2000, 3000}, 0.9, 1.0, {100, 100}, {0, 0, 67, 100}, 1.0 / 30},
         {{10, 20, 110, 70}, 1.0, 1.0, {50, 50}, {5, 10, 55, 35}, 0.5},  // every coordinate scales
         {{0, 0, 50, 40}, 0.9, 0.9, {100, 100}, {0, 0, 90, 72}, 1.8},    // small photos are enlarged
+        {{0, 0, 65500, 1}, 0.9, 0.9, {100, 100}, {0, 0, 90, 1}, 90.0 / 65500}, // a side keeps a pixel
+        {{0, 0, 1, 65500}, 0.9, 1.0, {100, 100}, {0, 0, 1, 100}, 100.0 / 65500},
         {{0, 0, 0, 300}, 0.9, 0.9, {100, 100}, {0, 0, 0, 0}, 0.0},      // nothing to divide by
     };
     for (const auto& c : cases) {

@@ -374,6 +374,9 @@ struct DeclaredSizeCase
     const char* format;
     int width, height;
     bool loads;
+    // Whether the refusal is told as one for the size; a side past what the reader takes
+    // at all leaves it unreadable instead.
+    bool toldTooLarge;
 };
 
 class TextureDeclaredSizeTest : public TextureFolderTest, public ::testing::WithParamInterface<DeclaredSizeCase> {};
@@ -391,6 +394,8 @@ TEST_P(TextureDeclaredSizeTest, RefusesSizesNoTextureHasBeforeDecoding)
     const int decodesBefore = TextureDecodesOfADeclaredSize();
     const int result = LoadTextureImage(texture, folder.filePath(QStringLiteral("Textures/") + name)).Code();
     EXPECT_EQ(TextureDecodesOfADeclaredSize() - decodesBefore, c.loads ? 1 : 0) << what.toStdString();
+    EXPECT_EQ(TextureSizeRefusal(folder.filePath(QStringLiteral("Textures/") + name)).isEmpty(), !c.toldTooLarge)
+        << what.toStdString();
     if (!c.loads) {
         EXPECT_EQ(result, -1) << what.toStdString();
         return;
@@ -400,11 +405,12 @@ TEST_P(TextureDeclaredSizeTest, RefusesSizesNoTextureHasBeforeDecoding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, TextureDeclaredSizeTest,
-                         ::testing::Values(DeclaredSizeCase{"PNG", 5, 3, true}, DeclaredSizeCase{"JPEG", 5, 3, true},
-                                           DeclaredSizeCase{"PNG", 60000, 60000, false},
-                                           DeclaredSizeCase{"PNG", 8193, 8192, false},
-                                           DeclaredSizeCase{"JPEG", 58632, 5190, false},
-                                           DeclaredSizeCase{"JPEG", 65535, 65535, false}));
+                         ::testing::Values(DeclaredSizeCase{"PNG", 5, 3, true, false},
+                                           DeclaredSizeCase{"JPEG", 5, 3, true, false},
+                                           DeclaredSizeCase{"PNG", 60000, 60000, false, true},
+                                           DeclaredSizeCase{"PNG", 8193, 8192, false, true},
+                                           DeclaredSizeCase{"JPEG", 58632, 5190, false, true},
+                                           DeclaredSizeCase{"JPEG", 65535, 65535, false, false}));
 
 // A texture larger than any photo it is laid over is kept at the size of a large photo,
 // its shape kept: a layer of a huge picture costs what one of a photo's size does.
