@@ -40,10 +40,11 @@ QImage Paper(int width, int height)
     return image;
 }
 
-bool WriteJpeg(const QImage& image, const QString& path)
+bool WriteJpeg(const QImage& image, const QString& path, bool progressive = false)
 {
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
     if (writer.write(image))
         return true;
     std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addOption({"photo", "The photo to write.", "path"});
     parser.addOption({"size", "Width x height of the photo.", "WxH", "6000x4000"});
+    parser.addOption({"progressive", "Write the photo as a progressive JPEG."});
     parser.addOption({"setting", "The busy setting file to write.", "path"});
     parser.addOption({"data", "Shared data folder that receives Textures/bench/paper.jpg.", "folder"});
     parser.process(app);
@@ -69,7 +71,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bad size %s\n", qPrintable(parser.value("size")));
             return 2;
         }
-        if (!WriteJpeg(Scene(size[0].toInt(), size[1].toInt()), parser.value("photo")))
+        if (!WriteJpeg(Scene(size[0].toInt(), size[1].toInt()), parser.value("photo"), parser.isSet("progressive")))
             return 1;
     }
     const bool texture = parser.isSet("data");

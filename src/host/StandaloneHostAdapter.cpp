@@ -624,6 +624,11 @@ boost::shared_ptr<BVImageBuffer> StandaloneHostAdapter::LoadFullImage(const QStr
     return nullptr;
 }
 
+boost::shared_ptr<BVImageBuffer> StandaloneHostAdapter::CurrentPhotoPixels(int id)
+{
+    return id == currentImageId && currentImageIO ? currentImageIO->pixels : nullptr;
+}
+
 void StandaloneHostAdapter::DropUnreadableImage(int id, const QString& path, const QString& reason)
 {
     if (!images.contains(id))

@@ -110,6 +110,7 @@ public:
     void SetImageRecord(int id, const ImageRecord& record) override;
     ImageRecord GetImageRecord(int id) override;
     boost::shared_ptr<BVImageBuffer> LoadFullImage(const QString& path, PixelLayout& layout, int id) override;
+    boost::shared_ptr<BVImageBuffer> CurrentPhotoPixels(int id) override;
     void DropUnreadableImage(int id, const QString& path, const QString& reason) override;
     void ReadImageAhead(int id, std::function<void()> ready) override;
     void CancelImageLoad() override;

@@ -316,6 +316,38 @@ bool TakeMetadata(PhotoXmp& read, XmpPacket& metadata, int& orientation)
     return true;
 }
 
+// Decoded rows are turned this many at a time: a few megabytes however large the photo.
+constexpr int TurnedStripRows = 64;
+
+// The decoder's picture, turned upright for orientation 3, 6 or 8 (which then becomes 1)
+// strip by strip as its rows arrive: a large photo is never held both as stored and
+// turned. Any other orientation keeps the rows as stored.
+boost::shared_ptr<BVImageBuffer> ReadUpright(ImageDecoder& decoder, int sampleBytes, int& orientation)
+{
+    const int width = decoder.Width();
+    const int height = decoder.Height();
+    if (orientation != 3 && orientation != 6 && orientation != 8) {
+        auto decoded = boost::make_shared<BVImageBuffer>(0, 0, width, height, sampleBytes, 3);
+        decoder.ReadRows([&decoded](int y, const unsigned char* row) { StoreRow(*decoded, y, row); });
+        return decoded;
+    }
+    const bool swapsSides = orientation != 3;
+    auto upright = boost::make_shared<BVImageBuffer>(0, 0, swapsSides ? height : width, swapsSides ? width : height,
+                                                     sampleBytes, 3);
+    BVImageBuffer strip(0, 0, width, std::min(TurnedStripRows, height), sampleBytes, 3);
+    int stripTop = 0;
+    decoder.ReadRows([&](int y, const unsigned char* row) {
+        StoreRow(strip, y - stripTop, row);
+        const int filled = y + 1 - stripTop;
+        if (filled == strip.bounds.Height() || y + 1 == height) {
+            TurnRowsUpright(strip, filled, stripTop, height, orientation, *upright);
+            stripTop = y + 1;
+        }
+    });
+    orientation = 1;
+    return upright;
+}
+
 bool NamesJpeg(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -354,12 +386,7 @@ void ImageIO::Load(const QString& path)
     metadataRefused.clear();
     profileBytes.clear();
     exifBlock.clear();
-    PhotoXmp read = Decode(path);
-    TakeMetadata(read, metadata, orientation);
-    metadataRefused = read.refused;
-    const int stored = orientation;
-    ApplyOrientation(pixels, orientation);
-    turnedFrom = orientation != stored ? stored : 1;
+    Decode(path);
 }
 
 boost::shared_ptr<ImageIO> ImageIO::Read(const QString& path, const std::atomic<bool>& cancel)
@@ -401,7 +428,7 @@ void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes)
         throw ImageIOException(refusal);
 }
 
-PhotoXmp ImageIO::Decode(const QString& path)
+void ImageIO::Decode(const QString& path)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path, cancelFlag);
     PhotoXmp read = decoder->ReadXmp();
@@ -426,18 +453,18 @@ PhotoXmp ImageIO::Decode(const QString& path)
     exifBlock = decoder->ExifBlock();
     storedWidth = decoder->Width();
     storedHeight = decoder->Height();
+    TakeMetadata(read, metadata, orientation);
+    metadataRefused = read.refused;
 
-    const int width = decoder->Width();
-    if (width > (INT_MAX - 3) / (3 * sampleBytes))
+    if (storedWidth > (INT_MAX - 3) / (3 * sampleBytes))
         throw std::bad_alloc();
-    auto decoded = boost::make_shared<BVImageBuffer>(0, 0, width, decoder->Height(), sampleBytes, 3);
+    const int stored = orientation;
     try {
-        decoder->ReadRows([&decoded](int y, const unsigned char* row) { StoreRow(*decoded, y, row); });
+        pixels = ReadUpright(*decoder, sampleBytes, orientation);
     } catch (const ImageCodecError& error) {
         throw ImageIOException::FromReadError(error);
     }
-    pixels = decoded;
-    return read;
+    turnedFrom = orientation != stored ? stored : 1;
 }
 
 void ImageIO::RemoveStaleCopies()

@@ -116,8 +116,9 @@ private:
     // Throws the refusal of a photo the machine could not open, preview and render now
     // (PhotoMemoryBudget), before any of its pixels are asked for.
     static void RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes);
-    // Returns the file's XMP, read from the descriptor the pixels were read from.
-    PhotoXmp Decode(const QString& path);
+    // Reads the file's metadata and its pixels, turned upright where a plain turn does it,
+    // from one descriptor.
+    void Decode(const QString& path);
     // Returns the Exif block written with the pixels (empty for a TIFF or a photo without one).
     // A JPEG gets the XMP payloads (PhotoXmp::JpegPayloads) as it is written.
     QByteArray Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "imaging/BVImageBuffer.h"
+#include "imaging/IntRect.h"
 
 namespace {
 
@@ -53,26 +54,27 @@ struct Turn
 // as when whole target rows are walked.
 constexpr int BlockSide = 64;
 
+// Fills area of target (in the turned picture's coordinates, which start at (0, 0)) from
+// source, where the stored picture's pixel (sx, sy) lies at (originX + sx, originY + sy).
 // Channels is the samples per pixel when known at compile time (photos have 3), else 0.
 template <class T, int Channels>
-void TurnBlocks(const BVImageBuffer& source, const Turn& turn, BVImageBuffer& target)
+void TurnBlocks(const BVImageBuffer& source, int originX, int originY, const Turn& turn, BVImageBuffer& target,
+                const IntRect& area)
 {
     const int channels = Channels > 0 ? Channels : source.channels;
-    const int width = target.bounds.Width();
-    const int height = target.bounds.Height();
     const std::ptrdiff_t step = turn.SourceStep(source);
     // Half a turn reads source rows backwards and needs no blocks.
-    const int blockSide = turn.orientation == 3 ? std::max(width, height) : BlockSide;
-    for (int blockTop = 0; blockTop < height; blockTop += blockSide) {
-        const int blockBottom = std::min(blockTop + blockSide, height);
-        for (int blockLeft = 0; blockLeft < width; blockLeft += blockSide) {
-            const int blockRight = std::min(blockLeft + blockSide, width);
+    const int blockSide = turn.orientation == 3 ? std::max(area.Width(), area.Height()) : BlockSide;
+    for (int blockTop = area.top; blockTop < area.bottom; blockTop += blockSide) {
+        const int blockBottom = std::min(blockTop + blockSide, area.bottom);
+        for (int blockLeft = area.left; blockLeft < area.right; blockLeft += blockSide) {
+            const int blockRight = std::min(blockLeft + blockSide, area.right);
             for (int y = blockTop; y < blockBottom; ++y) {
                 T* out = reinterpret_cast<T*>(target.PixelAddress(blockLeft, y));
                 int sx = 0;
                 int sy = 0;
                 turn.SourceOf(blockLeft, y, sx, sy);
-                const unsigned char* in = source.PixelAddress(source.bounds.left + sx, source.bounds.top + sy);
+                const unsigned char* in = source.PixelAddress(originX + sx, originY + sy);
                 for (int x = blockLeft; x < blockRight; ++x, out += channels, in += step) {
                     const T* from = reinterpret_cast<const T*>(in);
                     for (int c = 0; c < channels; ++c)
@@ -84,20 +86,60 @@ void TurnBlocks(const BVImageBuffer& source, const Turn& turn, BVImageBuffer& ta
 }
 
 template <class T>
+void TurnArea(const BVImageBuffer& source, int originX, int originY, const Turn& turn, BVImageBuffer& target,
+              const IntRect& area)
+{
+    if (source.channels == 3)
+        TurnBlocks<T, 3>(source, originX, originY, turn, target, area);
+    else
+        TurnBlocks<T, 0>(source, originX, originY, turn, target, area);
+}
+
+template <class T>
 boost::shared_ptr<BVImageBuffer> Turned(const BVImageBuffer& source, const Turn& turn)
 {
     const bool swapsSides = turn.orientation != 3;
     const int width = swapsSides ? turn.h : turn.w;
     const int height = swapsSides ? turn.w : turn.h;
     auto target = boost::make_shared<BVImageBuffer>(0, 0, width, height, static_cast<int>(sizeof(T)), source.channels);
-    if (source.channels == 3)
-        TurnBlocks<T, 3>(source, turn, *target);
-    else
-        TurnBlocks<T, 0>(source, turn, *target);
+    TurnArea<T>(source, source.bounds.left, source.bounds.top, turn, *target, target->bounds);
     return target;
 }
 
+// Where the stored rows top to bottom − 1 land in the turned picture.
+IntRect TurnedAreaOfRows(const Turn& turn, int top, int bottom)
+{
+    switch (turn.orientation) {
+    case 3:
+        return IntRect(0, turn.h - bottom, turn.w, turn.h - top);
+    case 6:
+        return IntRect(turn.h - bottom, 0, turn.h - top, turn.w);
+    default: // 8
+        return IntRect(top, 0, bottom, turn.w);
+    }
+}
+
 } // namespace
+
+void TurnRowsUpright(const BVImageBuffer& rows, int rowCount, int top, int storedHeight, int orientation,
+                     BVImageBuffer& target)
+{
+    const Turn turn{orientation, rows.bounds.Width(), storedHeight};
+    const IntRect area = TurnedAreaOfRows(turn, top, top + rowCount);
+    const int originX = rows.bounds.left;
+    const int originY = rows.bounds.top - top;
+    switch (rows.bytesPerChannel) {
+    case 1:
+        TurnArea<std::uint8_t>(rows, originX, originY, turn, target, area);
+        break;
+    case 2:
+        TurnArea<std::uint16_t>(rows, originX, originY, turn, target, area);
+        break;
+    default:
+        TurnArea<float>(rows, originX, originY, turn, target, area);
+        break;
+    }
+}
 
 boost::shared_ptr<BVImageBuffer> TurnUpright(const BVImageBuffer& source, int orientation)
 {

@@ -10,3 +10,11 @@ class BVImageBuffer;
 // plain turn (mirrored ones, 1, unknown codes) and sample sizes other than 1, 2 or 4
 // bytes give a null pointer. Throws std::bad_alloc.
 boost::shared_ptr<BVImageBuffer> TurnUpright(const BVImageBuffer& source, int orientation);
+
+// Puts rowCount stored rows of a picture, its rows top to top + rowCount − 1 held from the
+// first row of rows, where they belong in target: the whole picture (storedHeight rows of
+// rows' width) turned upright for orientation 3, 6 or 8, of the size and sample type
+// TurnUpright gives. Turning a picture strip by strip as it is decoded gives the very
+// pixels TurnUpright gives, without ever holding the picture both as stored and turned.
+void TurnRowsUpright(const BVImageBuffer& rows, int rowCount, int top, int storedHeight, int orientation,
+                     BVImageBuffer& target);

@@ -125,6 +125,10 @@ public:
 
     // Loads a listed photo at full size without making it current; null on failure.
     virtual boost::shared_ptr<BVImageBuffer> LoadFullImage(const QString& path, PixelLayout& layout, int id) = 0;
+    // The pixels of photo id as loaded, when it is the current photo: shared, never to be
+    // written, so that another picture of the photo is made without decoding it a second
+    // time beside them. Null when id is not current or a host keeps no pixels.
+    virtual boost::shared_ptr<BVImageBuffer> CurrentPhotoPixels(int /*id*/) { return nullptr; }
 
     virtual QList<int> GetImageIds() = 0;
     virtual void RemoveImages(const QList<int>& ids) = 0;

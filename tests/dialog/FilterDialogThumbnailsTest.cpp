@@ -13,6 +13,7 @@
 #include "dialog/preview/ScriptedFilter.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "filters/CreateFilter.h"
+#include "imaging/BVImageBuffer.h"
 #include "output/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
 #include "support/FilterBridgeSandbox.h"
@@ -268,6 +269,30 @@ TEST_F(FilterDialogThumbnailsTest, VanishedPhotoIsDroppedAndTheOthersGoOn)
     EXPECT_EQ(Host().GetCurrentImageIndex(), ids[0]);
     EXPECT_EQ(MultipleThumbnailsWidget::ImageId(dialog->strip().currentItem()), ids[0]);
     EXPECT_EQ(dialog->strip().selectedItems().size(), 2);
+}
+
+// The photo shown is in memory already: its picture is reduced from those pixels, never
+// from a second decode of its file beside them (hundreds of megabytes for a large photo).
+// Its file gone shows which: a decode would fail and drop the photo.
+TEST_F(FilterDialogThumbnailsTest, ShownPhotoIsReducedFromThePixelsAlreadyRead)
+{
+    const QList<int> ids = sandbox.AddPhotos(2);
+    ASSERT_TRUE(WaitUntilPhotoShown(*dialog));
+    const int shown = Host().GetCurrentImageIndex();
+    ASSERT_EQ(shown, ids[0]);
+    const boost::shared_ptr<BVImageBuffer> pixels = Host().CurrentPhotoPixels(shown);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(Host().GetImageRect(), pixels->bounds);
+    EXPECT_FALSE(Host().CurrentPhotoPixels(ids[1])) << "only the photo shown is in memory";
+    for (int id : ids)
+        SetPainted(id, 70);
+    ASSERT_TRUE(QFile::remove(Host().GetImageRecord(shown).fileName));
+    dialog->RenderAll();
+
+    EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
+    EXPECT_TRUE(Host().GetImageIds().contains(shown));
+    EXPECT_EQ(dialog->Middle(shown), Painted(70));
+    EXPECT_EQ(dialog->Middle(ids[1]), Painted(70));
 }
 
 TEST_F(FilterDialogThumbnailsTest, FailedRenderKeepsThePictureTheItemShows)

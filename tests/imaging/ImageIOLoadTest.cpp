@@ -4,12 +4,15 @@
 #include <QFile>
 #include <QImage>
 #include <cstdint>
+#include <cstring>
 #include <tiffio.h>
 #include <utility>
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
+#include "imaging/PixelMemoryPool.h"
+#include "imaging/TurnUpright.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/ImagingPrinters.h"
 #include "support/CreatorToolSandbox.h"
@@ -386,6 +389,46 @@ INSTANTIATE_TEST_SUITE_P(Codes, Orientations,
                                            OrientationCase{3, false, 3, 2, 1}, OrientationCase{4, false, 0, 1, 4},
                                            OrientationCase{5, false, 0, 1, 5}, OrientationCase{6, true, 2, 0, 1},
                                            OrientationCase{7, false, 0, 1, 7}, OrientationCase{8, true, 1, 3, 1}));
+
+// A turned photo is turned as its rows are decoded: the very pixels a turn of the stored
+// picture gives, with memory for one picture, never for it both as stored and turned.
+TEST(ImageIOLoad, TurnedPhotoIsHeldOnceInMemory)
+{
+    TempFolder folder;
+    TestJpegOptions options;
+    // Over a megabyte (memory of its own mapping) and a height no multiple of the strips
+    // the rows are turned in.
+    options.width = 1000;
+    options.height = 701;
+    const QString storedPath = folder.filePath("stored.jpg");
+    WriteTestJpeg(storedPath, options);
+    ImageIO stored;
+    const std::size_t mappedFirst = PixelMemoryPool::MappedBytes();
+    stored.Load(storedPath);
+    // What the memory for one picture takes, however the pool rounds it.
+    const std::size_t pictureBytes = PixelMemoryPool::MappedBytes() - mappedFirst;
+    ASSERT_GT(pictureBytes, 0u);
+    for (int orientation : {3, 6, 8}) {
+        SCOPED_TRACE(orientation);
+        const QString path = folder.filePath(QStringLiteral("turned%1.jpg").arg(orientation));
+        ASSERT_TRUE(QFile::copy(storedPath, path));
+        WriteTestOrientation(path, orientation);
+        ImageIO turned;
+        const std::size_t mappedBefore = PixelMemoryPool::MappedBytes();
+        turned.Load(path);
+        EXPECT_LT(PixelMemoryPool::MappedBytes() - mappedBefore, 2 * pictureBytes);
+        EXPECT_EQ(turned.orientation, 1);
+        EXPECT_EQ(turned.turnedFrom, orientation);
+        const boost::shared_ptr<BVImageBuffer> expected = TurnUpright(*stored.pixels, orientation);
+        ASSERT_EQ(turned.pixels->bounds, expected->bounds);
+        int wrongRows = 0;
+        for (int y = 0; y < expected->bounds.bottom; ++y)
+            wrongRows += std::memcmp(turned.pixels->PixelAddress(0, y), expected->PixelAddress(0, y),
+                                     std::size_t(expected->bounds.Width()) * 3)
+                         != 0;
+        EXPECT_EQ(wrongRows, 0);
+    }
+}
 
 TEST(ImageIOLoad, NothingOfAnEarlierPhotoSurvivesTheNextLoad)
 {

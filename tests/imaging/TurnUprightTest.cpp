@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
@@ -118,6 +120,52 @@ TEST(TurnUpright, EveryPixelOfALargerPictureComesFromWhereItsTurnSays)
     for (int channels : {3, 1, 4}) {
         CheckEveryPixelOfALargePicture<std::uint8_t>(channels);
         CheckEveryPixelOfALargePicture<std::uint16_t>(channels);
+    }
+}
+
+// Strip by strip, whatever the strips' height and the last one's rows, each turn gives
+// what turning the whole picture gives.
+template <class T>
+void CheckStripsGiveTheWholeTurn(int channels)
+{
+    const int width = 131;
+    const int height = 70;
+    BVImageBuffer source(0, 0, width, height, sizeof(T), channels);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                reinterpret_cast<T*>(source.PixelAddress(x, y))[c] = static_cast<T>((x * 7 + y * 13 + c * 5) % 251);
+    for (int orientation : {3, 6, 8}) {
+        const boost::shared_ptr<BVImageBuffer> whole = TurnUpright(source, orientation);
+        for (int stripRows : {1, 9, 64, height}) {
+            SCOPED_TRACE(::testing::Message() << "orientation " << orientation << ", strips of " << stripRows
+                                              << ", " << channels << " channels of " << sizeof(T));
+            BVImageBuffer turned(0, 0, whole->bounds.right, whole->bounds.bottom, sizeof(T), channels);
+            // A strip away from the origin, as a decoder's may be.
+            BVImageBuffer strip(5, -2, 5 + width, -2 + stripRows, sizeof(T), channels);
+            for (int top = 0; top < height; top += stripRows) {
+                const int rows = std::min(stripRows, height - top);
+                for (int y = 0; y < rows; ++y)
+                    std::memcpy(strip.PixelAddress(5, -2 + y), source.PixelAddress(0, top + y),
+                                std::size_t(width) * strip.bytesPerPixel);
+                TurnRowsUpright(strip, rows, top, height, orientation, turned);
+            }
+            int wrongRows = 0;
+            for (int y = 0; y < whole->bounds.bottom; ++y)
+                wrongRows += std::memcmp(turned.PixelAddress(0, y), whole->PixelAddress(0, y),
+                                         std::size_t(whole->bounds.Width()) * whole->bytesPerPixel)
+                             != 0;
+            EXPECT_EQ(wrongRows, 0);
+        }
+    }
+}
+
+TEST(TurnUpright, TurningStripByStripGivesTheWholeTurn)
+{
+    for (int channels : {3, 1}) {
+        CheckStripsGiveTheWholeTurn<std::uint8_t>(channels);
+        CheckStripsGiveTheWholeTurn<std::uint16_t>(channels);
+        CheckStripsGiveTheWholeTurn<float>(channels);
     }
 }
 

@@ -46,7 +46,7 @@ void BatchThumbnailRenderer::RenderNext(MultipleThumbnailsWidget& strip, IHostAd
             return;
         }
         if (!loader.IsReading(imageId, boxSize))
-            loader.Request(imageId, record.fileName, boxSize);
+            loader.Request(imageId, record.fileName, boxSize, host.CurrentPhotoPixels(imageId));
     }
 }
 

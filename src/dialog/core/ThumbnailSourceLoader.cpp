@@ -58,8 +58,8 @@ struct ThumbnailSourceLoader::Shared
 class ThumbnailSourceLoader::ReadJob : public QRunnable
 {
 public:
-    ReadJob(std::shared_ptr<Shared> shared, Result request)
-        : shared(std::move(shared)), result(std::move(request))
+    ReadJob(std::shared_ptr<Shared> shared, Result request, boost::shared_ptr<BVImageBuffer> decoded)
+        : shared(std::move(shared)), result(std::move(request)), decoded(std::move(decoded))
     {
     }
 
@@ -73,6 +73,22 @@ public:
 private:
     void Read()
     {
+        if (!decoded && !Decode())
+            return;
+        try {
+            result.source = ThumbnailSource::Reduce(*decoded, DecodedPhotoLayout(*decoded), result.boxSize);
+            result.state = Result::Ready;
+        } catch (...) {
+            result.state = Result::ReduceFailed;
+        }
+        // A photo of hundreds of megapixels goes as soon as its thumbnail is made, not when
+        // the pool gets round to deleting the job.
+        decoded.reset();
+    }
+
+    // Reads the photo into decoded; false (with the result saying why) when it fails.
+    bool Decode()
+    {
         ImageIO photo;
         try {
             photo.Load(result.fileName);
@@ -81,21 +97,18 @@ private:
             // to learn it (a crafted photo takes seconds to fail).
             result.state = Result::ReadFailed;
             result.error = e.Message();
-            return;
+            return false;
         } catch (...) {
             result.state = Result::ReadFailed;
-            return;
+            return false;
         }
-        try {
-            result.source = ThumbnailSource::Reduce(*photo.pixels, DecodedPhotoLayout(*photo.pixels), result.boxSize);
-            result.state = Result::Ready;
-        } catch (...) {
-            result.state = Result::ReduceFailed;
-        }
+        decoded = photo.pixels;
+        return true;
     }
 
     std::shared_ptr<Shared> shared;
     Result result;
+    boost::shared_ptr<BVImageBuffer> decoded;
 };
 
 ThumbnailSourceLoader::ThumbnailSourceLoader() : shared(std::make_shared<Shared>()) {}
@@ -126,7 +139,8 @@ bool ThumbnailSourceLoader::IsReading(int imageId, int boxSize) const
     return std::find(reading.begin(), reading.end(), std::make_pair(imageId, boxSize)) != reading.end();
 }
 
-void ThumbnailSourceLoader::Request(int imageId, const QString& fileName, int boxSize)
+void ThumbnailSourceLoader::Request(int imageId, const QString& fileName, int boxSize,
+                                    boost::shared_ptr<BVImageBuffer> decoded)
 {
     Result request;
     request.imageId = imageId;
@@ -136,7 +150,7 @@ void ThumbnailSourceLoader::Request(int imageId, const QString& fileName, int bo
         const QMutexLocker lock(&shared->mutex);
         shared->reading.emplace_back(imageId, boxSize);
     }
-    readingThreads()->start(new ReadJob(shared, std::move(request)));
+    readingThreads()->start(new ReadJob(shared, std::move(request), std::move(decoded)));
 }
 
 bool ThumbnailSourceLoader::TakeResult(Result& result)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <boost/shared_ptr.hpp>
 #include <memory>
 
 #include "dialog/core/ThumbnailSource.h"
@@ -37,7 +38,11 @@ public:
     // possible.
     bool HasRoom() const;
     bool IsReading(int imageId, int boxSize) const;
-    void Request(int imageId, const QString& fileName, int boxSize);
+    // Reads the photo at fileName and reduces it for boxSize; with decoded (the photo's
+    // pixels as a load gives them, never written meanwhile), reduces those instead of
+    // decoding the file a second time beside them.
+    void Request(int imageId, const QString& fileName, int boxSize,
+                 boost::shared_ptr<BVImageBuffer> decoded = nullptr);
     // The oldest result not taken yet; false when none has arrived.
     bool TakeResult(Result& result);
     // Blocks until every photo asked for has arrived (tests and measurements).
