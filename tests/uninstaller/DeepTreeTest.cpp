@@ -79,8 +79,9 @@ TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
         EXPECT_EQ(left, stuck);
         const QStringList lines = run.output.split('\n').filter("Program folder: ");
         if (stuck) {
-            // Once on standard error and once in the final message.
+            // Once on standard error and once in the final message, by no other step.
             EXPECT_EQ(lines.size(), 2) << run.output.left(2000).toStdString();
+            EXPECT_EQ(run.output.split('\n').filter(top).size(), 2) << run.output.left(2000).toStdString();
             for (const QString& line : lines) {
                 EXPECT_LT(line.size(), 600) << line.left(2000).toStdString();
                 EXPECT_TRUE(line.contains(top)) << line.left(2000).toStdString();
