@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "uninstaller/UninstallReport.h"
 
@@ -116,7 +118,22 @@ bool TreeRemoval::Enter(FolderHandle& current, std::vector<Level>& levels)
         level.emptied = false;
         return true;
     }
+    // A folder of another user's is left whole: a user may have moved someone else's
+    // folder into it, and what is in it is for its owner to remove.
+    const FolderHandle looked = current.Subfolder(name);
+    struct stat status = {};
+    if (looked.IsOpen() && (::fstat(looked.Descriptor(), &status) != 0 || status.st_uid != ::geteuid())) {
+        Stayed("left '%1': it belongs to another user", name);
+        level.emptied = false;
+        return true;
+    }
     FolderHandle subfolder = current.SubfolderToEmpty(name);
+    if (subfolder.IsOpen() && looked.IsOpen()
+        && subfolder.IdentityOf(std::string()) != looked.IdentityOf(std::string())) {
+        Stayed("left '%1': it was replaced while it was being removed", name);
+        level.emptied = false;
+        return true;
+    }
     if (!subfolder.IsOpen()) {
         if (subfolder.Error() != ENOENT) {
             Stayed(CouldNotDelete, name, subfolder.Error());
