@@ -249,7 +249,7 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
             files_.DeleteShortcut(shortcut.second);
     }
     if (programFolderKept_)
-        files_.DeleteFolderTree(record_.programFolder, product, false);
+        files_.DeleteKeptEntry(record_.programFolder, product, UninstallerFile);
     // The record stays (the installation key is kept), and with it its folder.
     const QString prefix = guard_.Prefix();
     if (prefix.isEmpty())

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "uninstaller/UninstallReport.h"
 
@@ -13,6 +15,8 @@ using Kind = FolderHandle::Kind;
 // deep the tree is.
 constexpr int LongestShownPlace = 240;
 constexpr int ShownEnd = 110;
+
+const char* const CouldNotDelete = "could not delete '%1': %2";
 
 QString ErrorText(int error)
 {
@@ -37,21 +41,21 @@ bool TreeRemoval::Remove(const FolderHandle& parent, const std::string& name, co
         if (error == 0 && nameEachFile_)
             report_.Removed(path);
         if (error != 0 && error != ENOENT)
-            Stayed(QStringLiteral("could not delete '%1': %2").arg(path, ErrorText(error)));
+            Stayed(CouldNotDelete, std::string(), error);
         return Finish(stayed_ == 0);
     }
     // The tree lies on the file system of the folder that holds it: a folder mounted in
     // its place is someone else's.
     fileSystem_ = parent.FileSystemOf(std::string());
-    if (!OnTreesFileSystem(parent.FileSystemOf(name), path))
+    if (!OnTreesFileSystem(parent.FileSystemOf(name), std::string()))
         return Finish(false);
     FolderHandle current = parent.SubfolderToEmpty(name);
     if (!current.IsOpen()) {
         if (current.Error() != ENOENT)
-            Stayed(QStringLiteral("could not delete '%1': %2").arg(path, ErrorText(current.Error())));
+            Stayed(CouldNotDelete, std::string(), current.Error());
         return Finish(current.Error() == ENOENT);
     }
-    if (!OnTreesFileSystem(current.FileSystemOf(std::string()), path))
+    if (!OnTreesFileSystem(current.FileSystemOf(std::string()), std::string()))
         return Finish(false);
     std::vector<Level> levels(1);
     levels[0].name = name;
@@ -66,7 +70,7 @@ bool TreeRemoval::Remove(const FolderHandle& parent, const std::string& name, co
         return Finish(levels[0].emptied);
     const int error = parent.RemoveEmptyFolder(name);
     if (error != 0 && error != ENOENT)
-        Stayed(QStringLiteral("could not delete '%1': %2").arg(path, ErrorText(error)));
+        Stayed(CouldNotDelete, std::string(), error);
     return Finish(stayed_ == 0);
 }
 
@@ -75,7 +79,7 @@ void TreeRemoval::Empty(const FolderHandle& folder, Level& level, const std::str
     int error = 0;
     const std::vector<std::string> names = folder.EntryNames(error);
     if (error != 0) {
-        Stayed(QStringLiteral("could not delete '%1': %2").arg(Shown(), ErrorText(error)));
+        Stayed(CouldNotDelete, std::string(), error);
         level.emptied = false;
         return;
     }
@@ -97,7 +101,7 @@ void TreeRemoval::Empty(const FolderHandle& folder, Level& level, const std::str
         if (error == EISDIR) {
             level.subfolders.push_back(name); // a folder put in its place since
         } else if (error != 0 && error != ENOENT) {
-            Stayed(QStringLiteral("could not delete '%1': %2").arg(Shown(name), ErrorText(error)));
+            Stayed(CouldNotDelete, name, error);
             level.emptied = false;
         }
     }
@@ -109,21 +113,36 @@ bool TreeRemoval::Enter(FolderHandle& current, std::vector<Level>& levels)
     const std::string name = level.subfolders.back();
     level.subfolders.pop_back();
     below_.resize(level.placeLength);
-    if (!OnTreesFileSystem(current.FileSystemOf(name), Shown(name))) {
+    if (!OnTreesFileSystem(current.FileSystemOf(name), name)) {
         // The mount point's place was named; the line is about it.
         level.emptied = false;
         return true;
     }
+    // A folder of another user's is left whole: a user may have moved someone else's
+    // folder into it, and what is in it is for its owner to remove.
+    const FolderHandle looked = current.Subfolder(name);
+    struct stat status = {};
+    if (looked.IsOpen() && (::fstat(looked.Descriptor(), &status) != 0 || status.st_uid != ::geteuid())) {
+        Stayed("left '%1': it belongs to another user", name);
+        level.emptied = false;
+        return true;
+    }
     FolderHandle subfolder = current.SubfolderToEmpty(name);
+    if (subfolder.IsOpen() && looked.IsOpen()
+        && subfolder.IdentityOf(std::string()) != looked.IdentityOf(std::string())) {
+        Stayed("left '%1': it was replaced while it was being removed", name);
+        level.emptied = false;
+        return true;
+    }
     if (!subfolder.IsOpen()) {
         if (subfolder.Error() != ENOENT) {
-            Stayed(QStringLiteral("could not delete '%1': %2").arg(Shown(name), ErrorText(subfolder.Error())));
+            Stayed(CouldNotDelete, name, subfolder.Error());
             level.emptied = false;
         }
         return true;
     }
     below_ += "/" + name;
-    if (!OnTreesFileSystem(subfolder.FileSystemOf(std::string()), Shown())) {
+    if (!OnTreesFileSystem(subfolder.FileSystemOf(std::string()), std::string())) {
         below_.resize(level.placeLength);
         level.emptied = false;
         return true;
@@ -146,7 +165,7 @@ bool TreeRemoval::Leave(FolderHandle& current, std::vector<Level>& levels)
     FolderHandle parent = current.Parent(above.identity);
     below_.resize(above.placeLength);
     if (!parent.IsOpen()) {
-        Stayed(QStringLiteral("left '%1': it was moved while it was being removed").arg(Shown(done.name)));
+        Stayed("left '%1': it was moved while it was being removed", done.name);
         return false;
     }
     current = std::move(parent);
@@ -156,24 +175,27 @@ bool TreeRemoval::Leave(FolderHandle& current, std::vector<Level>& levels)
     }
     const int error = current.RemoveEmptyFolder(done.name);
     if (error != 0 && error != ENOENT) {
-        Stayed(QStringLiteral("could not delete '%1': %2").arg(Shown(done.name), ErrorText(error)));
+        Stayed(CouldNotDelete, done.name, error);
         above.emptied = false;
     }
     return true;
 }
 
-bool TreeRemoval::OnTreesFileSystem(const FolderHandle::FileSystem& found, const QString& place)
+bool TreeRemoval::OnTreesFileSystem(const FolderHandle::FileSystem& found, const std::string& name)
 {
     if (found == fileSystem_)
         return true;
-    Stayed(QStringLiteral("left '%1': another file system is mounted there").arg(place));
+    Stayed("left '%1': another file system is mounted there", name);
     return false;
 }
 
-void TreeRemoval::Stayed(const QString& why)
+void TreeRemoval::Stayed(const char* why, const std::string& name, int error)
 {
-    if (stayed_++ == 0)
-        firstStayed_ = why;
+    // Only the first place is reported: the others are counted, never shown.
+    if (stayed_++ != 0)
+        return;
+    const QString text = QString::fromUtf8(why);
+    firstStayed_ = error != 0 ? text.arg(Shown(name), ErrorText(error)) : text.arg(Shown(name));
 }
 
 bool TreeRemoval::Finish(bool removed)
@@ -187,8 +209,14 @@ bool TreeRemoval::Finish(bool removed)
     return removed;
 }
 
-QString TreeRemoval::Shown(const std::string& name) const
+int TreeRemoval::PlacesShown() const
 {
+    return placesShown_;
+}
+
+QString TreeRemoval::Shown(const std::string& name)
+{
+    ++placesShown_;
     std::string below = below_;
     if (!name.empty())
         below += "/" + name;

@@ -32,6 +32,9 @@ public:
     bool Remove(const FolderHandle& parent, const std::string& name, const QString& path,
                 const std::string& kept = std::string());
 
+    // How many places' texts were built: the walk builds one only for a line of the report.
+    int PlacesShown() const;
+
 private:
     struct Level
     {
@@ -50,11 +53,14 @@ private:
     // Goes back to the folder above; false when it is not the one entered from.
     bool Leave(FolderHandle& current, std::vector<Level>& levels);
     // Whether found is the tree's file system; a place on another is reported as left.
-    bool OnTreesFileSystem(const FolderHandle::FileSystem& found, const QString& place);
-    void Stayed(const QString& why);
+    bool OnTreesFileSystem(const FolderHandle::FileSystem& found, const std::string& name);
+    // Notes that the entry name of the current folder ("" for the folder itself) stayed,
+    // why holding %1 for its place and, with an error, %2 for that error's text.
+    void Stayed(const char* why, const std::string& name, int error = 0);
     bool Finish(bool removed);
     // The place of an entry below the tree's top, shortened in its middle when long.
-    QString Shown(const std::string& name = std::string()) const;
+    // Built only for what is reported: each costs the length of the path.
+    QString Shown(const std::string& name = std::string());
 
     UninstallReport& report_;
     bool nameEachFile_;
@@ -64,4 +70,5 @@ private:
     FolderHandle::FileSystem fileSystem_;
     QString firstStayed_;
     int stayed_ = 0;
+    int placesShown_ = 0;
 };

@@ -126,6 +126,21 @@ bool UninstallFileOperations::DeleteFolderTree(const QString& path, const QStrin
     return true;
 }
 
+void UninstallFileOperations::DeleteKeptEntry(const QString& path, const QString& ownerName, const std::string& kept)
+{
+    const DeletionGuard::Verdict verdict = guard_.CheckFolderTree(path, ownerName);
+    if (!Approved(verdict, path))
+        return;
+    // A file system mounted in the folder's place was reported with the tree and stays.
+    const FolderHandle folder = verdict.folder.Subfolder(verdict.name);
+    if (!folder.IsOpen() || folder.FileSystemOf(std::string()) != verdict.folder.FileSystemOf(std::string()))
+        return;
+    Gone(folder.RemoveEntry(kept), EntryPath(path, kept));
+    const int error = verdict.folder.RemoveEmptyFolder(verdict.name);
+    if (error != ENOTEMPTY && error != EEXIST)
+        Gone(error, path);
+}
+
 void UninstallFileOperations::DeleteEmptyFolder(const QString& folder, const QString& relativePath)
 {
     const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(folder, relativePath);

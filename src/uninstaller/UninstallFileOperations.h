@@ -31,6 +31,10 @@ public:
     // the guard allowed the folder.
     bool DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile,
                           const std::string& kept = std::string());
+    // The entry kept when DeleteFolderTree emptied the folder at path, and then that
+    // folder when nothing else is left in it. What else stayed in it was named when the
+    // tree was removed: a folder that is not empty is no second failure.
+    void DeleteKeptEntry(const QString& path, const QString& ownerName, const std::string& kept);
     // A folder at a fixed place below a trusted folder, only when it is empty; a folder
     // that stays is no failure.
     void DeleteEmptyFolder(const QString& folder, const QString& relativePath);

@@ -3,14 +3,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <utility>
 
 #include "uninstaller/InstallationKey.h"
 
-UninstallFolders UninstallFolders::ForThisProgram()
+UninstallFolders UninstallFolders::ForThisUser()
 {
     UninstallFolders folders;
     folders.userSettings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     folders.userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return folders;
+}
+
+UninstallFolders UninstallFolders::ForThisProgram(UninstallFolders userFolders)
+{
+    UninstallFolders folders = std::move(userFolders);
     folders.prefix = PrefixOf(QCoreApplication::applicationDirPath());
     if (!folders.prefix.isEmpty())
         folders.systemSettings = SystemSettingsOf(folders.prefix, QString::fromUtf8(OMBREL_CONFIGURED_SYSCONFDIR));

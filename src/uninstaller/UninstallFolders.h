@@ -20,10 +20,13 @@ public:
     // The system-wide settings store that the install of that prefix wrote its record into.
     QString systemSettings;
 
-    // The folders of this very program, as it lies on disk (links resolved): its prefix
-    // is the folder above its program folder (<prefix>/lib/Caskel/Ombrel); run from
-    // anywhere else, such as the build folder, it has none and no system-wide store.
-    static UninstallFolders ForThisProgram();
+    // The current user's own folders alone, as the environment names them.
+    static UninstallFolders ForThisUser();
+    // userFolders with the folders of this very program, as it lies on disk (links
+    // resolved): its prefix is the folder above its program folder
+    // (<prefix>/lib/Caskel/Ombrel); run from anywhere else, such as the build folder, it
+    // has none and no system-wide store.
+    static UninstallFolders ForThisProgram(UninstallFolders userFolders);
 
     // The prefix of an uninstaller in programFolder; empty when that is no installed
     // program folder.

@@ -4,23 +4,20 @@
 #include <memory>
 #include <unistd.h>
 
+#include "uninstaller/RootEnvironment.h"
 #include "uninstaller/UnattendedDialogs.h"
 #include "uninstaller/UninstallFolders.h"
 #include "uninstaller/UninstallerProgram.h"
 
 namespace {
 
-// Variables with which a session points Qt at plug-ins, styles and themes to load. Run as
-// root in a user's environment (sudo -E), any of them would map the user's code into a
-// process with every right: root takes Qt's plug-ins from where Qt itself was installed
-// (and Qt adds the program's own folder), never from the environment.
-const char* const PluginVariables[] = {"QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_QPA_PLATFORMTHEME",
-                                       "QT_QPA_GENERIC_PLUGINS", "QT_STYLE_OVERRIDE", "QT_IM_MODULE"};
-
-void TakePluginsFromTheInstallationAlone()
+// Run as root in a user's environment (sudo -E), a variable naming Qt plug-ins, GL
+// drivers, GTK modules or configuration would map the user's code into a process with
+// every right: root keeps a short list of variables, and takes Qt's plug-ins from where
+// Qt itself was installed (and Qt adds the program's own folder).
+void KeepOnlyWhatRootMayTrust()
 {
-    for (const char* variable : PluginVariables)
-        qunsetenv(variable);
+    RootEnvironment::ApplyToThisProcess();
     QCoreApplication::setLibraryPaths({QLibraryInfo::location(QLibraryInfo::PluginsPath)});
 }
 
@@ -41,8 +38,10 @@ int main(int argc, char** argv)
     if (optionExitCode >= 0)
         return optionExitCode;
     const bool unattended = qEnvironmentVariableIntValue("BREVANE_UNINSTALL_UNATTENDED") == 1;
+    // The user's own folders are read while the variables that name them are still there.
+    const UninstallFolders userFolders = UninstallFolders::ForThisUser();
     if (::geteuid() == 0 || ::getuid() == 0)
-        TakePluginsFromTheInstallationAlone();
+        KeepOnlyWhatRootMayTrust();
     // Qt reads options of its own (plug-in paths, styles) from the command line: it gets
     // the program's name alone, as the product name was taken above.
     int qtArgumentCount = 1;
@@ -54,7 +53,7 @@ int main(int argc, char** argv)
     } else {
         application = std::make_unique<QApplication>(qtArgumentCount, argv);
     }
-    UninstallerProgram program(UninstallFolders::ForThisProgram());
+    UninstallerProgram program(UninstallFolders::ForThisProgram(userFolders));
     const int exitCode = program.Run(arguments);
     UninstallerDialogs::Install(nullptr);
     return exitCode;

@@ -8,19 +8,22 @@
 
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
+#include "support/TempFolder.h"
+#include "uninstaller/TreeRemoval.h"
+#include "uninstaller/UninstallReport.h"
 
 namespace {
 
 // Walks down a chain of depth folders "d" below folder, making each when asked, and gives
 // the deepest one's descriptor to work; paths that long cannot be named, only reached.
 template <typename Work>
-bool AtTheBottom(const QString& folder, int depth, bool make, Work work)
+bool AtTheBottom(const QString& folder, int depth, bool make, Work work, const std::string& name = "d")
 {
     int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (int level = 0; level < depth && fd >= 0; ++level) {
         if (make)
-            ::mkdirat(fd, "d", 0755);
-        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ::mkdirat(fd, name.c_str(), 0755);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(fd);
         fd = next;
     }
@@ -76,8 +79,9 @@ TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
         EXPECT_EQ(left, stuck);
         const QStringList lines = run.output.split('\n').filter("Program folder: ");
         if (stuck) {
-            // Once on standard error and once in the final message.
+            // Once on standard error and once in the final message, by no other step.
             EXPECT_EQ(lines.size(), 2) << run.output.left(2000).toStdString();
+            EXPECT_EQ(run.output.split('\n').filter(top).size(), 2) << run.output.left(2000).toStdString();
             for (const QString& line : lines) {
                 EXPECT_LT(line.size(), 600) << line.left(2000).toStdString();
                 EXPECT_TRUE(line.contains(top)) << line.left(2000).toStdString();
@@ -86,6 +90,29 @@ TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
             EXPECT_TRUE(lines.isEmpty()) << run.output.left(2000).toStdString();
         }
     }
+}
+
+// A deep tree of long names goes without the text of any place being built: building
+// the whole path at every level made the walk take time in the square of the depth.
+TEST(DeepTree, TheWalkNamesNoPlaceWhenNothingStays)
+{
+    TempFolder folder;
+    const QString top = folder.filePath("deep");
+    ASSERT_EQ(::mkdir(QFile::encodeName(top).constData(), 0755), 0);
+    const auto leaveAFile = [](int bottom) {
+        return ::close(::openat(bottom, "file", O_WRONLY | O_CREAT | O_CLOEXEC, 0644)) == 0;
+    };
+    ASSERT_TRUE(AtTheBottom(top, 1000, true, leaveAFile, std::string(200, 'n')));
+    UninstallReport report;
+    TreeRemoval removal(report, false);
+
+    const bool removed =
+        removal.Remove(FolderHandle::Open(QFile::encodeName(folder.path()).toStdString()), "deep", top);
+
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(QFile::exists(top));
+    EXPECT_TRUE(report.Lines().isEmpty()) << report.Lines().join('\n').left(2000).toStdString();
+    EXPECT_EQ(removal.PlacesShown(), 0);
 }
 
 } // namespace

@@ -104,6 +104,27 @@ TEST(RootAmongUsers, PermissionsGoOnlyToTheFolderThatWasChecked)
     EXPECT_EQ(hits, 0);
 }
 
+// A user's folder inside the program folder may hold another user's folder, moved there
+// within one file system: root leaves the user's folder whole, names it, and says the
+// uninstall failed.
+TEST(RootAmongUsers, AUsersFolderInTheProgramFolderIsLeftWhole)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    UninstallSandbox sandbox;
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    const QString folder = sandbox.MakeFolder("prefix/lib/Caskel/Ombrel/users");
+    const QString othersFile = sandbox.MakeFile("prefix/lib/Caskel/Ombrel/users/moved/photo.jpg");
+    ASSERT_TRUE(GiveTo(folder, Nobody()));
+
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+
+    EXPECT_TRUE(QFile::exists(othersFile)) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
+    EXPECT_EQ(run.output.split('\n').filter(folder).size(), 2) << run.output.toStdString();
+    RunProcess("rm", {"-rf", folder}, QProcessEnvironment::systemEnvironment());
+}
+
 // A record that a user could have written (the record, or a folder above it, the user's
 // or writable by others) is not believed: nothing at all changes, and the message says
 // why, whatever the user wrote into it.
