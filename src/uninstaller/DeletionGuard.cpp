@@ -110,6 +110,7 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
         if (components.empty())
             continue;
         manifest_.insert(Joined(components));
+        deepestListed_ = std::max(deepestListed_, components.size());
         if (record.identities.contains(file))
             identities_[Joined(components)] = record.identities.value(file);
     }
@@ -321,7 +322,9 @@ bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Compo
         Components entry = components;
         entry.push_back(name);
         if (folder.KindOf(name) == Kind::Folder) {
-            if (!HoldsOnlyListedFiles(folder.Subfolder(name), entry, listed))
+            // A folder as deep as the deepest listed file can hold none: the walk never
+            // goes further down a tree than the installation wrote, whatever its depth.
+            if (entry.size() >= deepestListed_ || !HoldsOnlyListedFiles(folder.Subfolder(name), entry, listed))
                 return false;
         } else if (IsListed(entry) && StillInstalled(folder, name, entry)) {
             ++listed;

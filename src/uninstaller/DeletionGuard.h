@@ -112,6 +112,8 @@ private:
     Components prefixComponents_;
     std::string product_;
     std::set<std::string> manifest_;
+    // The most components below the prefix of a listed file's place.
+    std::size_t deepestListed_ = 0;
     bool hasManifest_ = false;
     // What the install recorded of each listed file (FileIdentity), by its place below the
     // prefix; empty for a record from before identities were kept.

@@ -1,6 +1,9 @@
 #include <QFile>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +139,37 @@ TEST_F(DeletionGuardTest, OnlyWhatTheInstallationProvablyMadeIsAllowed)
         EXPECT_EQ(verdict.outcome, c.outcome) << c.name << ": " << verdict.refusal.toStdString();
         EXPECT_EQ(verdict.refusal.isEmpty(), c.outcome != Outcome::Refused) << c.name;
     }
+}
+
+// A recorded folder is walked no deeper than the installation wrote: a chain of empty
+// folders below it, deeper than any recorded file, makes it no folder the installation
+// made, found without opening a folder a level all the way down (the walk before held one
+// open a level, and took the chain for the installation's when enough could be opened).
+TEST_F(DeletionGuardTest, AChainDeeperThanAnyRecordedFileIsNotWalked)
+{
+    constexpr int Levels = 5000;
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit raised{std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, Levels + 100)), limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+    int folder = ::open(QFile::encodeName(sandbox.MakeFolder("prefix/lib/Editor/Plug-ins/Ombrel/Deeper")).constData(),
+                        O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    for (int level = 0; level < Levels && folder >= 0; ++level) {
+        ASSERT_EQ(::mkdirat(folder, "d", 0755), 0);
+        const int below = ::openat(folder, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        ::close(folder);
+        folder = below;
+    }
+    ASSERT_GE(folder, 0);
+    ::close(folder);
+    const DeletionGuard guard(record);
+
+    const DeletionGuard::Verdict verdict =
+        guard.CheckFolderTree(sandbox.Path("prefix/lib/Editor/Plug-ins/Ombrel"), "Ombrel");
+
+    EXPECT_EQ(verdict.outcome, Outcome::Refused);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 // The verdict hands over the folder that holds the entry, so the deletion removes the
