@@ -50,23 +50,41 @@ bool XmpPacket::Parse(const QByteArray& serialised)
 bool XmpPacket::ParseWithinBounds(const QByteArray& serialised, QString& beyondBounds)
 {
     XmpLock lock(XmpToolkit::Mutex());
-    const auto length = static_cast<size_t>(serialised.size());
     // Whatever the caller checked, the toolkit sees no text the bounds have not seen whole.
     beyondBounds = XmpBounds::Check(serialised);
-    if (serialised.isEmpty()
-        || (beyondBounds.isEmpty() && xmp_parse(static_cast<XmpPtr>(handle_), serialised.constData(), length)))
+    if (beyondBounds.isEmpty())
+        return ParseOwnText(serialised);
+    MakeEmpty();
+    return false;
+}
+
+bool XmpPacket::ParseOwnText(const QByteArray& serialised)
+{
+    XmpLock lock(XmpToolkit::Mutex());
+    const auto length = static_cast<size_t>(serialised.size());
+    if (serialised.isEmpty() || xmp_parse(static_cast<XmpPtr>(handle_), serialised.constData(), length))
         return true;
     // A failed parse may leave part of the text behind.
+    MakeEmpty();
+    return false;
+}
+
+void XmpPacket::MakeEmpty()
+{
     xmp_free(static_cast<XmpPtr>(handle_));
     handle_ = xmp_new_empty();
     if (!handle_)
         throw std::bad_alloc();
-    return false;
 }
 
 // The toolkit's own copy shares one property tree between both objects, so a copy goes
-// through the serialised form.
-XmpPacket::XmpPacket(const XmpPacket& other) : XmpPacket(other.Serialise()) {}
+// through the serialised form. That text is the toolkit's own, of a tree read within the
+// bounds: checked again, the namespace declarations it writes on every description could
+// push a packet near the bounds over them, and the copy would come out empty.
+XmpPacket::XmpPacket(const XmpPacket& other) : handle_(NewEmpty())
+{
+    ParseOwnText(other.Serialise());
+}
 
 XmpPacket& XmpPacket::operator=(const XmpPacket& other)
 {
@@ -179,7 +197,7 @@ bool XmpPacket::Merge(const QByteArray& other, QString& beyondBounds)
         parsed.ParseWithinBounds(other, beyondBounds) ? Descriptions(parsed.Serialise()) : QByteArray();
     if (!serialised.isEmpty() && ParseWithinBounds(mine.left(at) + serialised + mine.mid(at), beyondBounds))
         return true;
-    Parse(mine);
+    ParseOwnText(mine);
     return false;
 }
 

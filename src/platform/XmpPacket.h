@@ -64,6 +64,11 @@ private:
     QByteArray SerialiseWith(unsigned options) const;
     // Parse, with why a text was refused unparsed (empty when it was within the bounds).
     bool ParseWithinBounds(const QByteArray& serialised, QString& beyondBounds);
+    // Parses text the toolkit serialised itself from a packet read within the bounds (a
+    // copy, a merge put back): no outside text comes this way.
+    bool ParseOwnText(const QByteArray& serialised);
+    // Drops every property, the caller holding the toolkit's lock.
+    void MakeEmpty();
 
     void* handle_;
 };

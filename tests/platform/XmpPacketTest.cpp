@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <vector>
 
+#include "platform/XmpBounds.h"
 #include "platform/XmpPacket.h"
 
 namespace {
@@ -79,3 +80,27 @@ TEST(XmpPacket, ManyThreadsAtOnceKeepTheirOwnValues)
 }
 
 } // namespace
+
+// A packet read within the bounds keeps its properties when copied: the toolkit's own
+// text of it (with the attributes it writes) is never held to the bounds again.
+TEST(XmpPacket, APacketAtTheBoundsKeepsItsPropertiesWhenCopied)
+{
+    const char* const Namespace = "http://ns.example.com/bounds/1.0/";
+    // Nine elements and attributes around the list, and its items: the bounds exactly.
+    const int items = XmpBounds::MostItems - 9;
+    const QByteArray text = QByteArray("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                       "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                                       "<rdf:Description rdf:about=\"\" xmlns:t=\"")
+                            + Namespace + "\"><t:List><rdf:Bag>" + QByteArray("<rdf:li>a</rdf:li>").repeated(items)
+                            + "</rdf:Bag></t:List></rdf:Description></rdf:RDF></x:xmpmeta>";
+    XmpPacket read;
+    ASSERT_TRUE(read.Parse(text));
+    ASSERT_TRUE(read.Has(Namespace, "List"));
+
+    const XmpPacket copy(read);
+    XmpPacket assigned;
+    assigned = read;
+
+    EXPECT_TRUE(copy.Has(Namespace, "List"));
+    EXPECT_TRUE(assigned.Has(Namespace, "List"));
+}
