@@ -159,6 +159,11 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
 
     width_ = static_cast<int>(decompress.image_width);
     height_ = static_cast<int>(decompress.image_height);
+    // libjpeg reads the file again: a file changed since the scan is not the one judged.
+    const JpegMarkerScan::Frame& scanned = state_->markers.frame;
+    if (scanned.width != width_ || scanned.height != height_ || scanned.components != decompress.num_components)
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "the file changed while it was read, or its picture's header is not where it is looked for");
     if (HoldsTooFewBitsForItsBlocks(decompress, state_->markers.codedBytes))
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
                               "the file holds too little data for the " + std::to_string(width_) + " x "
