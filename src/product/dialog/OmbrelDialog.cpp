@@ -3,6 +3,8 @@
 
 #include "product/dialog/OmbrelDialog.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,8 +46,6 @@ const QSize MinimumCameraSize(800, 630);
 const QColor OpaqueBackground(38, 38, 42);
 // The item size of the strip and the carousels.
 constexpr int ThumbnailItemSize = 50;
-// How often the window looks whether the factory tree has made its starting selection.
-constexpr int StartingSettingPollMilliseconds = 10;
 
 const char* const StripStyle = "QListView {background-image: url(:/icons/thumbnail-bg-tile.png);}";
 const char* const CarouselStyle = "QListView {background-image: url(:/icons/thumbnail-bg-tile.png);padding-top: 2px;}";
@@ -316,7 +316,11 @@ void OmbrelDialog::CurrentValuesChanged()
 void OmbrelDialog::AwaitStartingSetting()
 {
     if (factorySettingsTree && factorySettingsTree->SelectionScheduled()) {
-        QTimer::singleShot(StartingSettingPollMilliseconds, this, &OmbrelDialog::AwaitStartingSetting);
+        auto made = std::make_shared<QMetaObject::Connection>();
+        *made = connect(factorySettingsTree, &SettingsTreeWidget::ScheduledSelectionsMade, this, [this, made] {
+            startingSettingPending = false;
+            disconnect(*made);
+        });
         return;
     }
     startingSettingPending = false;

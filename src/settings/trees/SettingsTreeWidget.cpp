@@ -445,6 +445,8 @@ void SettingsTreeWidget::ScheduleSelectSetting(const QString& category, const QS
     QTimer::singleShot(SelectionDelayMilliseconds, this, [this] {
         --scheduledSelections;
         SelectASetting();
+        if (scheduledSelections == 0)
+            emit ScheduledSelectionsMade();
     });
 }
 

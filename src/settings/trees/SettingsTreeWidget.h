@@ -83,6 +83,8 @@ signals:
     void AddUndoStep();
     // For every newly selected item, category or leaf.
     void SettingSelected();
+    // The last of the scheduled selections was made (or its setting was not found).
+    void ScheduledSelectionsMade();
     // The current parameters were written as a user setting file (not after a cancel or a
     // failure): the filter window then counts the setting as unmodified.
     void SettingSaved();
