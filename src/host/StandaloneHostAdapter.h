@@ -148,9 +148,6 @@ private:
     void ReportLoadFailure(const QString& text, bool interactive);
     // Starts the wait for more failures of the same intake before the message.
     void ScheduleLoadFailures();
-    // Tells the user, with the load failures, why some of photo's metadata was left out,
-    // the first time in this run that path is read; nothing when all of it was taken.
-    void ReportRefusedMetadata(const QString& path, const ImageIO& photo);
     // Tells the user, with the load failures, why the render of the photo at path leaves
     // layers of its setting out (SettingLayerRefusals), each reason once for the photo.
     void ReportRefusedLayers(const QString& path, const ParameterMap& parameters);
@@ -189,9 +186,6 @@ private:
     QSet<int> untriedPhotos;
     QElapsedTimer loadFailuresWaiting;
     bool showingLoadFailures = false;
-    // The photos whose refused metadata the user has been told of: reading one again (the
-    // user switching back to it, its thumbnail rendered anew) tells nothing new.
-    QSet<QString> metadataRefusalsTold;
     // The layer texts last checked, with what SettingLayerRefusals said of them, and each
     // photo's refusals told (its path and the reason, on two lines).
     QString checkedLayerTexts;

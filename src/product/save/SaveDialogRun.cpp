@@ -78,8 +78,9 @@ void SaveDialog::OnSaveClicked(bool)
 
 bool SaveDialog::MayWriteInto(const QString& folder)
 {
-    // Tried by writing, as the save would: a folder that is read-only, gone or full would
-    // otherwise fail photo by photo, in the image library's words, after each render.
+    // Tried by making a file, as the save would: a folder that is read-only or gone would
+    // otherwise fail photo by photo, in the image library's words, after each render. A
+    // full disk still fails photo by photo: an empty file tells nothing of the room left.
     QTemporaryFile probe(folder + QStringLiteral("/.ombrel-save-XXXXXX"));
     if (probe.open())
         return true;
