@@ -64,8 +64,9 @@ public:
     const QByteArray& ExifBlock() const { return exifBlock_; }
     // The file's XMP (PhotoXmp::Read of its descriptor).
     virtual PhotoXmp ReadXmp() const;
-    // What ReadRows holds besides a row at a time, in bytes, known from the headers: a
-    // progressive JPEG's coefficients of the whole picture. 0 for decoding row by row.
+    // What ReadRows holds besides a row at a time, in bytes, known from the headers: the
+    // coefficients of a whole JPEG picture sent in more than one scan (progressive, or
+    // a component at a time). 0 for decoding row by row.
     virtual std::uint64_t WholePictureBytes() const { return 0; }
 
     // The descriptor the decoder reads, open while it lives: what else is read of the file
