@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QThread>
+#include <QtConcurrentRun>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "bridge/GeneralFilter.h"
 #include "application/BaseGraphicsApplication.h"
@@ -61,6 +63,11 @@ StandaloneHostAdapter::StandaloneHostAdapter(DisplayColorManagement::ProfileSour
     loadFailureReport.setSingleShot(true);
     loadFailureReport.setInterval(LoadFailureQuietMilliseconds);
     connect(&loadFailureReport, &QTimer::timeout, this, &StandaloneHostAdapter::ShowLoadFailures);
+    connect(&layerCheck, &QFutureWatcher<QStringList>::finished, this, [this] {
+        checkedLayerRefusals = layerCheck.result();
+        for (const QString& path : std::exchange(photosAwaitingLayerCheck, QStringList()))
+            TellRefusedLayers(path);
+    });
 }
 
 StandaloneHostAdapter::~StandaloneHostAdapter()
@@ -345,8 +352,25 @@ void StandaloneHostAdapter::ReportRefusedLayers(const QString& path, const Param
         layerTexts += parameters.value(code).toString() + QLatin1Char('\n');
     if (layerTexts != checkedLayerTexts) {
         checkedLayerTexts = layerTexts;
-        checkedLayerRefusals = SettingLayerRefusals(parameters);
+        checkedLayerRefusals.clear();
+        photosAwaitingLayerCheck.clear();
+        layerCheck.setFuture(QtConcurrent::run([parameters] {
+            try {
+                return SettingLayerRefusals(parameters);
+            } catch (...) {
+                // The render finds what it can read.
+                return QStringList();
+            }
+        }));
     }
+    if (!layerCheck.isFinished())
+        photosAwaitingLayerCheck << path;
+    else
+        TellRefusedLayers(path);
+}
+
+void StandaloneHostAdapter::TellRefusedLayers(const QString& path)
+{
     QStringList untold;
     for (const QString& refusal : qAsConst(checkedLayerRefusals)) {
         const QString told = path + QLatin1Char('\n') + refusal;

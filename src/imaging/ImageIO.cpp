@@ -294,28 +294,6 @@ void DescribePixelsInXmp(XmpPacket& packet, int width, int height, bool pixelsCh
         packet.Remove(XmpPacket::ExifNamespace, name);
 }
 
-// The packet with what it was read with: the orientation (the file's own tag, which every
-// viewer follows, before the packet's) and the creator tool stamped in. False when the
-// packet's orientation is no integer.
-bool TakeMetadata(PhotoXmp& read, XmpPacket& metadata, int& orientation)
-{
-    orientation = 1;
-    if (read.found)
-        metadata = std::move(read.packet);
-    int value = 1;
-    if (read.nativeOrientation != 0) {
-        // As the packet has always shown it: writers keep it in the file's own tags alone.
-        metadata.SetInt(XmpPacket::TiffNamespace, "Orientation", read.nativeOrientation);
-        orientation = KnownOrientationOrUpright(read.nativeOrientation);
-    } else if (metadata.GetInt(XmpPacket::TiffNamespace, "Orientation", value)) {
-        orientation = KnownOrientationOrUpright(value);
-    } else if (metadata.Has(XmpPacket::TiffNamespace, "Orientation")) {
-        return false; // present but not an integer
-    }
-    StampCreatorTool(metadata);
-    return true;
-}
-
 // Decoded rows are turned this many at a time: a few megabytes however large the photo.
 constexpr int TurnedStripRows = 64;
 
@@ -597,6 +575,25 @@ bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orient
     PhotoXmp read = PhotoXmp::Read(descriptor);
     ::close(descriptor);
     return TakeMetadata(read, metadata, orientation);
+}
+
+bool ImageIO::TakeMetadata(PhotoXmp& read, XmpPacket& metadata, int& orientation)
+{
+    orientation = 1;
+    if (read.found)
+        metadata = std::move(read.packet);
+    int value = 1;
+    if (read.nativeOrientation != 0) {
+        // As the packet has always shown it: writers keep it in the file's own tags alone.
+        metadata.SetInt(XmpPacket::TiffNamespace, "Orientation", read.nativeOrientation);
+        orientation = KnownOrientationOrUpright(read.nativeOrientation);
+    } else if (metadata.GetInt(XmpPacket::TiffNamespace, "Orientation", value)) {
+        orientation = KnownOrientationOrUpright(value);
+    } else if (metadata.Has(XmpPacket::TiffNamespace, "Orientation")) {
+        return false; // present but not an integer
+    }
+    StampCreatorTool(metadata);
+    return true;
 }
 
 void ImageIO::StampForSaving(XmpPacket& packet) const

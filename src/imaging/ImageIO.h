@@ -62,6 +62,11 @@ public:
     // file is read, never for writing, and only XMP within XmpBounds is taken. False when
     // the file could not be opened or its orientation is not an integer.
     static bool ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation);
+    // What ReadMetadata keeps of what was read of a file's XMP: the packet (when the file
+    // holds one; metadata stays as it was otherwise) with the creator tool stamped in, and
+    // the orientation, the file's own tag (which every viewer follows) before the packet's.
+    // False when the packet's orientation is no integer.
+    static bool TakeMetadata(PhotoXmp& read, XmpPacket& metadata, int& orientation);
     // Writes metadata, with the creator tool and this object's orientation (1 for one Exif
     // does not know), into a TIFF file just written, through the toolkit's file handler
     // (Save writes a JPEG's with its pixels). False when the file could not be opened,

@@ -11,7 +11,9 @@
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "output/IHostAdapter.h"
+#include "output/StartOnThread.h"
 #include "output/TerminationRequest.h"
+#include "output/WaitServingEvents.h"
 #include "render/colorfilm/SettingLayerRefusals.h"
 
 namespace {
@@ -45,6 +47,25 @@ QString WritePhoto(ImageIO& file, const QString& inputPath, const QString& outpu
         return Text("Unable to save '%1': Ran out of memory.\n").arg(outputPath);
     } catch (...) {
         return Text("Unable to save '%1'. Please verify that it is a valid TIFF image.").arg(outputPath) + '\n';
+    }
+}
+
+// Why the render of a photo of these parameters leaves layers out. The textures' headers
+// are read on a thread of their own (each version of a file once) while this one serves
+// the dialog's events: a hostile header takes long to read.
+std::future<QStringList> StartCheckingLayers(const ParameterMap& parameters)
+{
+    return StartOnThread([parameters] { return SettingLayerRefusals(parameters); });
+}
+
+// What the check found; nothing when it failed (the render then finds what it can read).
+QStringList LayersRefused(std::future<QStringList>& check)
+{
+    WaitServingEvents(check, {});
+    try {
+        return check.get();
+    } catch (...) {
+        return QStringList();
     }
 }
 
@@ -87,8 +108,8 @@ void RenderAndSaveToDiskDelegate::BeginFile(int index, const QString& path, cons
 {
     currentIndex = index;
     currentInputPath = path;
-    // The render leaves such layers out; the user hears which and why.
-    currentLayersRefused = SettingLayerRefusals(parameters);
+    currentParameters = parameters;
+    currentLayersRefused.clear();
 }
 
 void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages,
@@ -103,11 +124,15 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
     // it was before.
     if (pendingSave.Pending() && FileKey(pendingOutputPath) == FileKey(currentInputPath))
         FinishSaving(messages);
+    // The render leaves such layers out; the user hears which and why. Checked while the
+    // photo is read.
+    std::future<QStringList> layerCheck = StartCheckingLayers(currentParameters);
     QString failure;
     if (!LoadCurrentPhoto(failure)) {
         // Cancelled: no pixels and no line, and nothing more is read.
         return;
     }
+    currentLayersRefused = LayersRefused(layerCheck);
     if (failure.isEmpty()) {
         layout = host->GetPixelLayout(imageFile->pixels);
         filterRect = imageRect = inputBoundsRect = imageFile->pixels->bounds;

@@ -95,7 +95,9 @@ protected:
     QString outputFolder;
     QString suffix;
     QString currentInputPath;
-    // Why layer compositions of the current photo's setting are left out of its render.
+    // The parameters stored for the current photo, and why layer compositions of its
+    // setting are left out of its render (known once it is loaded).
+    ParameterMap currentParameters;
     QStringList currentLayersRefused;
     int fileCount = 0;
     int currentIndex = 0;

@@ -9,6 +9,7 @@
 #include "bridge/GeneralFilter.h"
 #include "parameters/ParameterCodes.h"
 #include "support/RecordingDialogService.h"
+#include "render/layers/LoadTextureImageInternal.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -164,14 +165,15 @@ TEST_F(RecordsTest, SettersReplaceTheirFields)
 
 // A photo's setting whose texture is refused for its size renders without it; the user is
 // told which photo and why, once, however often the same setting is set again (each
-// slider step sets it anew). The texture is a few hundred bytes declaring 9000 x 9000.
+// slider step sets it anew). The texture declares 9000 x 9000 pixels, with coded data
+// enough for them.
 TEST_F(RecordsTest, ATextureRefusedForItsSizeIsToldOnceForThePhoto)
 {
     TempFolder folder;
-    WriteTestJpeg(folder.filePath("small.jpg"), TestJpegOptions());
-    const QString texture =
-        folder.writeFile("huge.jpg", WithDeclaredJpegSize(ReadFileBytes(folder.filePath("small.jpg")), 9000, 9000));
+    const QString texture = folder.filePath("huge.jpg");
+    WritePixelBombJpeg(texture, 9000, 9000);
     host.AddFiles({"photo.jpg"});
+    const int guiReadsBefore = TextureHeaderReadsOnTheGuiThread();
     ParameterMap parameters;
     parameters.insert(MultipleExposureLayers, QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(texture));
     for (int step = 0; step < 3; ++step) {
@@ -182,6 +184,7 @@ TEST_F(RecordsTest, ATextureRefusedForItsSizeIsToldOnceForThePhoto)
     EXPECT_EQ(dialogs.warnings.value(0).toStdString(),
               "Layers of the setting of 'photo.jpg' were left out of its render: the texture 'huge.jpg' is 9000 x "
               "9000 pixels, more than the 64 megapixels a texture may have.");
+    EXPECT_EQ(TextureHeaderReadsOnTheGuiThread(), guiReadsBefore) << "the GUI thread waited for a file";
 }
 
 TEST(HostColorTest, ConvertsBetweenModelsOnlyWhereItKnowsHow)

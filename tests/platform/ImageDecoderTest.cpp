@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,13 +189,20 @@ struct BadFileCase
     bool refusedAtOpening = false;
 };
 
-QByteArray ValidJpeg(const TempFolder& folder)
+// A 64 x 64 photo as WriteTestJpeg writes it with the options change makes.
+QByteArray Jpeg64(const TempFolder& folder, const std::function<void(TestJpegOptions&)>& change)
 {
     TestJpegOptions options;
     options.width = 64;
     options.height = 64;
-    WriteTestJpeg(folder.filePath("valid.jpg"), options);
-    return ReadFileBytes(folder.filePath("valid.jpg"));
+    change(options);
+    WriteTestJpeg(folder.filePath("photo64.jpg"), options);
+    return ReadFileBytes(folder.filePath("photo64.jpg"));
+}
+
+QByteArray ValidJpeg(const TempFolder& folder)
+{
+    return Jpeg64(folder, [](TestJpegOptions&) {});
 }
 
 QByteArray ValidTiff(const TempFolder& folder)
@@ -208,24 +216,17 @@ QByteArray ValidTiff(const TempFolder& folder)
 
 QByteArray ValidProgressiveJpeg(const TempFolder& folder)
 {
-    TestJpegOptions options;
-    options.width = 64;
-    options.height = 64;
-    options.progressive = true;
-    WriteTestJpeg(folder.filePath("progressive.jpg"), options);
-    return ReadFileBytes(folder.filePath("progressive.jpg"));
+    return Jpeg64(folder, [](TestJpegOptions& options) { options.progressive = true; });
 }
 
 // The 64 x 64 photo, arithmetic-coded, declaring width x height with its data as it was.
 QByteArray ArithmeticJpegDeclaring(const TempFolder& folder, bool progressive, int width, int height)
 {
-    TestJpegOptions options;
-    options.width = 64;
-    options.height = 64;
-    options.arithmetic = true;
-    options.progressive = progressive;
-    WriteTestJpeg(folder.filePath("arithmetic.jpg"), options);
-    return WithDeclaredJpegSize(ReadFileBytes(folder.filePath("arithmetic.jpg")), width, height);
+    const QByteArray jpeg = Jpeg64(folder, [progressive](TestJpegOptions& options) {
+        options.arithmetic = true;
+        options.progressive = progressive;
+    });
+    return WithDeclaredJpegSize(jpeg, width, height);
 }
 
 QByteArray EmptySegments(unsigned char marker, int count)
@@ -258,12 +259,23 @@ QByteArray RestartMarkers(int count)
 // A 64 x 64 colour photo sent in one scan for each of its components.
 QByteArray ScanPerComponentJpeg(const TempFolder& folder)
 {
-    TestJpegOptions options;
-    options.width = 64;
-    options.height = 64;
-    options.scanPerComponent = true;
-    WriteTestJpeg(folder.filePath("per_component.jpg"), options);
-    return ReadFileBytes(folder.filePath("per_component.jpg"));
+    return Jpeg64(folder, [](TestJpegOptions& options) { options.scanPerComponent = true; });
+}
+
+// Opens path and hands the decoder to opened when refusal is null; otherwise expects the
+// opening refused with kind and exactly that reason.
+void ExpectOpenedOrRefused(const QString& path, const char* refusal, ImageCodecError::Kind kind,
+                           const std::function<void(ImageDecoder&)>& opened)
+{
+    try {
+        const auto decoder = ImageDecoder::Open(path);
+        EXPECT_EQ(refusal, nullptr) << "opened";
+        opened(*decoder);
+    } catch (const ImageCodecError& error) {
+        ASSERT_NE(refusal, nullptr) << error.what();
+        EXPECT_EQ(error.kind(), kind);
+        EXPECT_STREQ(error.what(), refusal);
+    }
 }
 
 // A 16 x 16 picture of that many components in exactly scans progressive scans.
@@ -619,15 +631,8 @@ TEST(JpegDecoding, SegmentLengthsUnderTwoAreReadAsLibjpegReadsThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder.writeFile("short.jpg", valid.left(2) + c.segment + valid.mid(2));
-        try {
-            const auto decoder = ImageDecoder::Open(path);
-            EXPECT_EQ(c.refusal, nullptr) << "opened";
-            EXPECT_EQ(DecodeSamples(*decoder), expected);
-        } catch (const ImageCodecError& error) {
-            ASSERT_NE(c.refusal, nullptr) << error.what();
-            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Corrupt);
-            EXPECT_STREQ(error.what(), c.refusal);
-        }
+        ExpectOpenedOrRefused(path, c.refusal, ImageCodecError::Kind::Corrupt,
+                              [&](ImageDecoder& decoder) { EXPECT_EQ(DecodeSamples(decoder), expected); });
     }
 }
 
@@ -638,14 +643,6 @@ TEST(JpegDecoding, AFileChangedBetweenTheScanAndLibjpegsReadIsRefused)
 {
     TempFolder folder;
     const QString path = folder.filePath("photo.jpg");
-    const auto written = [&folder](void (*change)(TestJpegOptions&)) {
-        TestJpegOptions options;
-        options.width = 64;
-        options.height = 64;
-        change(options);
-        WriteTestJpeg(folder.filePath("other.jpg"), options);
-        return ReadFileBytes(folder.filePath("other.jpg"));
-    };
     const struct
     {
         const char* name;
@@ -665,7 +662,7 @@ TEST(JpegDecoding, AFileChangedBetweenTheScanAndLibjpegsReadIsRefused)
     });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        replacement = written(c.change);
+        replacement = Jpeg64(folder, c.change);
         folder.writeFile("photo.jpg", ValidJpeg(folder));
         const bool same = replacement == ReadFileBytes(path);
         const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
@@ -735,15 +732,8 @@ TEST(ImageDecoderOpening, PicturesOfUpTo500MegapixelsOpenAndLargerOnesAreRefused
         SCOPED_TRACE(c.name);
         const QString path = folder.filePath("photo");
         c.write(path, c.width, c.height);
-        try {
-            const auto decoder = ImageDecoder::Open(path);
-            EXPECT_EQ(c.refusal, nullptr) << "opened";
-            EXPECT_EQ(decoder->Width(), c.width);
-        } catch (const ImageCodecError& error) {
-            ASSERT_NE(c.refusal, nullptr) << error.what();
-            EXPECT_EQ(error.kind(), ImageCodecError::Kind::TooLarge);
-            EXPECT_STREQ(error.what(), c.refusal);
-        }
+        ExpectOpenedOrRefused(path, c.refusal, ImageCodecError::Kind::TooLarge,
+                              [&c](ImageDecoder& decoder) { EXPECT_EQ(decoder.Width(), c.width); });
     }
 }
 
