@@ -45,6 +45,11 @@ public:
     void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
     // Decodes frame 0 from top to bottom.
     virtual void ReadRows(const RowSink& sink) = 0;
+    // Asks ReadRows for the picture reduced by factor (2, 4 or 8) on each side, the sizes
+    // rounded up, where the format holds it so (a JPEG's blocks give their reduced picture
+    // for a fraction of the work and memory). Answers the factor ReadRows will deliver: 1
+    // for the whole picture, which every other factor and format gets.
+    virtual int Reduce(int factor);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -218,6 +218,15 @@ void JpegDecoder::ReadResolution()
                        static_cast<std::size_t>(exifBlock_.size()), resolutionX_, resolutionY_);
 }
 
+int JpegDecoder::Reduce(int factor)
+{
+    if (factor != 2 && factor != 4 && factor != 8)
+        return 1;
+    state_->decompress.scale_num = 1;
+    state_->decompress.scale_denom = static_cast<unsigned>(factor);
+    return factor;
+}
+
 void JpegDecoder::ReadRows(const RowSink& sink)
 {
     jpeg_decompress_struct& decompress = state_->decompress;
@@ -234,7 +243,8 @@ void JpegDecoder::ReadRows(const RowSink& sink)
 
     std::vector<unsigned char> row(static_cast<size_t>(decompress.output_width) * decompress.output_components);
     JSAMPROW rowPointer = row.data();
-    for (int y = 0; y < height_; ++y) {
+    const int rows = static_cast<int>(decompress.output_height);
+    for (int y = 0; y < rows; ++y) {
         if (!state_->errors.Run([&decompress, &rowPointer] { jpeg_read_scanlines(&decompress, &rowPointer, 1); }))
             state_->ThrowDecodeFailure();
         sink(y, row.data());

@@ -16,6 +16,8 @@ public:
 
     int FrameCount() const override { return 1; }
     void ReadRows(const RowSink& sink) override;
+    // libjpeg's scaled decoding: each block's coefficients give its reduced picture.
+    int Reduce(int factor) override;
     // From the segments read when the file was opened: the file is not read again.
     PhotoXmp ReadXmp() const override;
     std::uint64_t WholePictureBytes() const override;

@@ -142,3 +142,79 @@ TEST(PhotoMemoryLedger, TheMachinesCapacityIsTheShareOfAvailableMemoryAndWhatIsH
 }
 
 } // namespace
+
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ImageIO.h"
+#include "imaging/ImageIOException.h"
+#include "support/LedgerCapacity.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+
+namespace {
+
+// A 2000 x 1000 photo's picture is 6 MB; the ledger has room for one and a half.
+class PhotoMemoryLedgerPhotos : public ::testing::Test
+{
+protected:
+    PhotoMemoryLedgerPhotos()
+    {
+        TestJpegOptions options;
+        options.width = 2000;
+        options.height = 1000;
+        options.quality = 50;
+        for (const char* name : {"first.jpg", "second.jpg"})
+            WriteTestJpeg(folder.filePath(name), options);
+    }
+
+    static boost::shared_ptr<ImageIO> Read(const QString& path, Hold hold)
+    {
+        auto photo = boost::make_shared<ImageIO>();
+        photo->SetMemoryHold(hold);
+        photo->Load(path);
+        return photo;
+    }
+
+    TempFolder folder;
+    LedgerCapacity capacity{9'000'000};
+};
+
+// Read where it may not wait (the GUI thread), a photo the ledger has no room for beside
+// the one held is refused with the budget's sentence, where it was decoded beside it; a
+// photo to be shown takes the place of the one shown, which the window then lets go.
+TEST_F(PhotoMemoryLedgerPhotos, APhotoWithoutRoomBesideTheOneHeldIsRefusedUnlessItIsShownInItsPlace)
+{
+    const struct
+    {
+        const char* name;
+        Hold first;
+        Hold second;
+        bool opens;
+    } cases[] = {
+        {"passing_beside_passing", Hold::Passing, Hold::Passing, false},
+        {"passing_beside_shown", Hold::Shown, Hold::Passing, false},
+        {"shown_in_place_of_shown", Hold::Shown, Hold::Shown, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boost::shared_ptr<ImageIO> first = Read(folder.filePath("first.jpg"), c.first);
+        ASSERT_EQ(LedgerCapacity::Ledger().Held(), 6'000'000u);
+        try {
+            const boost::shared_ptr<ImageIO> second = Read(folder.filePath("second.jpg"), c.second);
+            EXPECT_TRUE(c.opens);
+            EXPECT_EQ(second->pixels->bounds, IntRect(0, 0, 2000, 1000));
+            EXPECT_EQ(LedgerCapacity::Ledger().Held(), 12'000'000u);
+        } catch (const ImageIOException& refused) {
+            EXPECT_FALSE(c.opens);
+            EXPECT_EQ(refused.Message(), "The photo is 2000 x 1000 pixels (2 megapixels) and would need about 24 MB of "
+                                         "memory to open, preview and render; this computer can spare 3 MB now.");
+        }
+        boost::shared_ptr<BVImageBuffer> pixels = first->pixels;
+        first.reset();
+        EXPECT_EQ(LedgerCapacity::Ledger().Held(), 6'000'000u) << "the pixels hold the memory, wherever they went";
+        pixels.reset();
+        EXPECT_NO_THROW(Read(folder.filePath("second.jpg"), Hold::Passing));
+    }
+    EXPECT_EQ(LedgerCapacity::Ledger().Held(), 0u);
+}
+
+} // namespace
