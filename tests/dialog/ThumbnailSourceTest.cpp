@@ -89,6 +89,18 @@ TEST(ThumbnailSource, KeptSourceServesOnlyTheBoxItWasMadeFor)
     EXPECT_EQ(ThumbnailSource::CachedScale(record, 144), 0.0);
 }
 
+// Writes a test JPEG of width x height named name into folder; its path.
+QString WritePhoto(const TempFolder& folder, const QString& name, int width, int height, int quality)
+{
+    TestJpegOptions options;
+    options.width = width;
+    options.height = height;
+    options.quality = quality;
+    const QString path = folder.filePath(name);
+    WriteTestJpeg(path, options);
+    return path;
+}
+
 // The largest difference of two pictures' samples.
 int LargestDifference(const Image<unsigned char>& a, const Image<unsigned char>& b)
 {
@@ -108,12 +120,7 @@ TEST(ThumbnailSourceLoader, ReadsWhatTheHostReadsAndReportsWhatItCannot)
 {
     RecordingDialogService dialogs;
     TempFolder folder;
-    const QString good = folder.filePath("good.jpg");
-    TestJpegOptions options;
-    options.width = 640;
-    options.height = 424;
-    options.quality = 85;
-    WriteTestJpeg(good, options);
+    const QString good = WritePhoto(folder, "good.jpg", 640, 424, 85);
     const QString broken = folder.filePath("broken.jpg");
     WriteNotAPhoto(broken);
 
@@ -167,14 +174,8 @@ TEST(ThumbnailSourceLoader, ReadsWhatTheHostReadsAndReportsWhatItCannot)
 TEST(ThumbnailSourceLoader, APhotoIsReadReducedToAFewTimesItsThumbnail)
 {
     TempFolder folder;
-    TestJpegOptions options;
-    options.width = 4000;
-    options.height = 3000;
-    options.quality = 50;
-    const QString upright = folder.filePath("upright.jpg");
-    WriteTestJpeg(upright, options);
-    const QString turned = folder.filePath("turned.jpg");
-    WriteTestJpeg(turned, options);
+    const QString upright = WritePhoto(folder, "upright.jpg", 4000, 3000, 50);
+    const QString turned = WritePhoto(folder, "turned.jpg", 4000, 3000, 50);
     WriteTestOrientation(turned, 6);
     const LedgerCapacity capacity(1'000'000);
 
@@ -205,11 +206,7 @@ TEST(ThumbnailSourceLoader, APhotoIsReadReducedToAFewTimesItsThumbnail)
 TEST(ThumbnailSourceLoader, AReadWaitsForTheMemoryHeldElsewhereInsteadOfDecodingBesideIt)
 {
     TempFolder folder;
-    TestJpegOptions options;
-    options.width = 640;
-    options.height = 424;
-    const QString path = folder.filePath("photo.jpg");
-    WriteTestJpeg(path, options);
+    const QString path = WritePhoto(folder, "photo.jpg", 640, 424, 85);
     const LedgerCapacity capacity(1'000'000);
     PhotoMemoryLedger& ledger = LedgerCapacity::Ledger();
     PhotoMemoryLedger::Reservation elsewhere =
