@@ -354,20 +354,14 @@ std::uint64_t PictureBytes(int width, int height, int sampleBytes)
     return (row + 3u) / 4u * 4u * static_cast<std::uint64_t>(height);
 }
 
-// A side of the picture reduced by factor, as decoders round it.
-int ReducedSide(int side, int factor)
-{
-    return (side + factor - 1) / factor;
-}
-
-// The largest factor among 8, 4 and 2 that keeps the longer side at least longerSide; 1
-// for none (or when longerSide is 0: the whole picture).
+// The largest factor among 8, 4 and 2 that keeps the longer side (rounded up, as decoders
+// round it) at least longerSide; 1 for none (or when longerSide is 0: the whole picture).
 int ReductionFor(int width, int height, int longerSide)
 {
     if (longerSide <= 0)
         return 1;
     for (const int factor : {8, 4, 2})
-        if (ReducedSide(std::max(width, height), factor) >= longerSide)
+        if ((std::max(width, height) + factor - 1) / factor >= longerSide)
             return factor;
     return 1;
 }
@@ -528,9 +522,11 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide)
 
     if (storedWidth > (INT_MAX - 3) / (3 * sampleBytes))
         throw std::bad_alloc();
-    reduction = decoder->Reduce(ReductionFor(storedWidth, storedHeight, reducedLongerSide));
-    const int width = ReducedSide(storedWidth, reduction);
-    const int height = ReducedSide(storedHeight, reduction);
+    const int wanted = ReductionFor(storedWidth, storedHeight, reducedLongerSide);
+    const QSize delivered = wanted > 1 ? decoder->ReduceToEighths(8 / wanted) : QSize(storedWidth, storedHeight);
+    const int width = delivered.width();
+    const int height = delivered.height();
+    reduction = width == storedWidth && height == storedHeight ? 1 : wanted;
     PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes);
     const int stored = orientation;
     try {

@@ -32,11 +32,6 @@ Signature SignatureOf(const unsigned char* head, ssize_t length)
 
 ImageDecoder::~ImageDecoder() = default;
 
-int ImageDecoder::Reduce(int)
-{
-    return 1;
-}
-
 void ImageDecoder::RefuseTooManyPixels() const
 {
     const std::uint64_t pixels = static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(height_);

@@ -16,11 +16,10 @@ public:
 
     int FrameCount() const override { return 1; }
     void ReadRows(const RowSink& sink) override;
-    // libjpeg's scaled decoding: each block's coefficients give its reduced picture.
-    int Reduce(int factor) override;
     // From the segments read when the file was opened: the file is not read again.
     PhotoXmp ReadXmp() const override;
     std::uint64_t WholePictureBytes() const override;
+    QSize ReduceToEighths(int eighths) override;
 
 private:
     // From the JFIF header when it gives a unit, else from the Exif block.
