@@ -91,9 +91,10 @@ public:
     std::uint64_t Capacity() const;
 
     // Asks for bytes for a holder. Granted when they fit beside what is held. Otherwise, with
-    // cancel given and off the GUI thread (whose events must go on), waits while holders
-    // that pass will make room, until they have or cancel is set (Cancelled); refused when
-    // even they would leave too little, and always on the GUI thread or without cancel.
+    // cancel given and off the GUI thread (whose events must go on), waits while passing
+    // holders will make room once they let go, until they have or cancel is set
+    // (Cancelled), and is refused when even they would leave too little; on the GUI thread
+    // or without cancel it is refused at once.
     Answer Reserve(std::uint64_t bytes, Hold hold, const std::atomic<bool>* cancel);
 
     // What is held now, the most held at once since the ledger began (or since
