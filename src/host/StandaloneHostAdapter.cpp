@@ -398,6 +398,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
         loaded = photoLoad.Take(id, fileName);
         if (!loaded) {
             loaded.reset(new ImageIO);
+            loaded->SetMemoryHold(PhotoMemoryLedger::Hold::Shown);
             loaded->Load(fileName);
         }
     } catch (const ImageIOException& e) {

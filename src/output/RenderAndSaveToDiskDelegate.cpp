@@ -117,6 +117,9 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
                                             IntRect& inputBoundsRect)
 {
     pixels.reset();
+    // The photo before lets go of its pixels first, whatever became of it (a dialog's own
+    // save may not have come here): the photo read ahead may be waiting for their memory.
+    LetGoOfPhotoPixels();
     refusedMetadataLine.clear();
     layout = PixelLayout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
     filterRect = imageRect = inputBoundsRect = IntRect();
@@ -154,6 +157,13 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
         messages += failure;
     }
     ReadNextPhotoAhead();
+}
+
+void RenderAndSaveToDiskDelegate::LetGoOfPhotoPixels()
+{
+    // Looked at first: a write behind may be using the object (never its pixels).
+    if (imageFile->pixels)
+        imageFile->pixels.reset();
 }
 
 bool RenderAndSaveToDiskDelegate::LoadCurrentPhoto(QString& failure)
@@ -198,6 +208,10 @@ RenderAndSaveToDiskDelegate::SaveOutcome
 RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
                                        QString& messages)
 {
+    // The render is done with the pixels the photo was read with, whatever came of it; the
+    // write needs the photo's metadata alone. Held on, they would keep a photo-sized buffer
+    // alive while the next photo renders, or after the batch.
+    LetGoOfPhotoPixels();
     // The photo before is accounted for first: its line comes before this one's.
     FinishSaving(messages);
     switch (result.Code()) {
@@ -230,10 +244,6 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
     }
     const QString inputPath = currentInputPath;
     const QString outputPath = currentOutputPath;
-    // The write needs the photo's metadata, not the pixels it was read with: the render is
-    // done with them, and held by a write behind they would keep a fifth photo-sized
-    // buffer alive while the next photo renders.
-    imageFile->pixels.reset();
     auto write = [file = imageFile, inputPath, outputPath, rendered] {
         return WritePhoto(*file, inputPath, outputPath, rendered);
     };

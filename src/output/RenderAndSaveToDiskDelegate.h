@@ -111,6 +111,8 @@ private:
     // Loads the current photo, or sets failure to the line that says why it could not be.
     // False when the user cancelled meanwhile: the photo is then neither loaded nor failed.
     bool LoadCurrentPhoto(QString& failure);
+    // Frees the pixels the current photo was read with, once nothing else holds them.
+    void LetGoOfPhotoPixels();
     void ReadNextPhotoAhead();
     // Takes a write's answer: a written file now owns its output name, a failure is a line.
     SaveOutcome Account(const QString& failure, const QString& inputPath, const QString& outputPath, QString& messages);

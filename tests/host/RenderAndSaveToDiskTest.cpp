@@ -26,6 +26,8 @@
 #include "support/BusyFilmParameters.h"
 #include "support/SettingsSandbox.h"
 #include "support/CreatorToolSandbox.h"
+#include "support/LedgerCapacity.h"
+#include "support/RunawayTimeLimit.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -596,6 +598,41 @@ TEST_F(RenderAndSaveToDiskTest, APhotoWrittenBehindNoLongerHoldsThePixelsItWasRe
     delegate.FinishSaving(messages);
     EXPECT_EQ(messages, QString());
     EXPECT_TRUE(written.expired());
+}
+
+// Where the machine has room for one photo's pixels, the next photo is read only once the
+// one before has let go of its pixels, never beside them, whatever became of its render;
+// and the batch still goes through every photo.
+TEST_F(RenderAndSaveToDiskTest, WithRoomForOnePhotoEachIsReadOnceTheOneBeforeHasGone)
+{
+    // 400 x 16 pixels: 19,200 bytes a photo.
+    const QList<int> ids = AddPhotos(WritePhotos({"one.jpg", "two.jpg", "three.jpg"}, 400, 16));
+    const struct
+    {
+        const char* name;
+        int filterType;
+        BVResult result;
+        int written;
+    } cases[] = {
+        {"rendered", OmbrelFilterType, BVResult::Success, 3},
+        {"every render fails", 99, BVResult::Failed, 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool writeBehind : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (writeBehind ? ", written behind" : ", written in turn"));
+            const LedgerCapacity capacity(30'000);
+            RecordingDelegate delegate(outputs.path(), 0);
+            delegate.WriteBehind(writeBehind);
+            const RunawayTimeLimit limit("rendering three small photos", std::chrono::seconds(120));
+
+            EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, c.filterType).Code(), c.result.Code());
+
+            EXPECT_EQ(delegate.writtenAtEnd, c.written);
+            EXPECT_EQ(delegate.calls.filter("file").size(), 3);
+            EXPECT_EQ(LedgerCapacity::Ledger().MostHeld(), 19'200u);
+            EXPECT_EQ(LedgerCapacity::Ledger().Held(), 0u);
+        }
+    }
 }
 
 // Whoever sends a saved photo on learns from the answer whether its file is whole, failed

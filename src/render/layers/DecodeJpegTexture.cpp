@@ -6,8 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "imaging/BVImageBuffer.h"
 #include "imaging/ColorModel.h"
-#include "imaging/PhotoMemoryBudget.h"
+#include "imaging/PhotoMemoryLedger.h"
 #include "imaging/ResizeImage.h"
 #include "imaging/ResizeMethod.h"
 #include "platform/JpegDecoder.h"
@@ -90,9 +91,11 @@ BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigne
     const PixelLayout layout = TextureLayout(grey);
     const std::uint64_t pictureBytes = static_cast<std::uint64_t>(decoded.width()) * decoded.height()
                                        * static_cast<std::uint64_t>(layout.totalChannels);
-    if (!PhotoMemoryBudget::Refusal(decoded.width(), decoded.height(),
-                                    pictureBytes * PictureCopies + decoder.WholePictureBytes())
-             .isEmpty())
+    // Counted among the pictures held while it lives, and never waited for: a texture is
+    // read inside a render, which the GUI thread may be waiting for.
+    PhotoMemoryLedger::Answer memory = PhotoMemoryLedger::Process().Reserve(
+        pictureBytes * PictureCopies + decoder.WholePictureBytes(), PhotoMemoryLedger::Hold::Kept, nullptr);
+    if (memory.outcome != PhotoMemoryLedger::Answer::Outcome::Granted)
         return BVResult::Failed;
 
     auto picture = boost::make_shared<Image<unsigned char>>(layout, IntRect(0, 0, decoded.width(), decoded.height()));
@@ -110,6 +113,8 @@ BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigne
         picture = GreyCopy(*picture);
     PhotoXmp metadata = decoder.ReadXmp();
     TurnTextureUpright(picture, metadata);
-    texture = picture;
+    const BVImageBuffer& pixels = picture->buffer;
+    memory.reservation.ShrinkTo(static_cast<std::uint64_t>(pixels.rowBytes) * pixels.bounds.Height());
+    texture = PhotoMemoryLedger::HeldWith(picture, std::move(memory.reservation));
     return BVResult::Success;
 }

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <memory>
 
+#include "imaging/BVImageBuffer.h"
+#include "imaging/PhotoMemoryLedger.h"
 #include "platform/ImageCodecError.h"
 #include "platform/JpegDecoder.h"
 #include "platform/PhotoXmp.h"
@@ -21,6 +23,10 @@
 namespace {
 
 std::atomic<int> decodesOfADeclaredSize{0};
+
+// What decoding a texture through Qt's reader holds at most: the reader's 32-bit picture
+// and the texture converted from it, of up to four bytes a pixel, side by side.
+constexpr qint64 QtDecodeBytesPerPixel = 4 + 4;
 
 BVResult ReadJpegTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>>& texture,
                          const std::atomic<bool>* cancel)
@@ -45,6 +51,14 @@ BVResult ReadQtTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>
     const QSize kept = TextureBounds::KeptSize(declared);
     if (declared.isValid() && kept != declared)
         reader->setScaledSize(kept);
+    // Counted among the pictures held while it lives, and never waited for: a texture is
+    // read inside a render, which the GUI thread may be waiting for. A reader that cannot
+    // tell the size beforehand may deliver the largest texture there is.
+    const qint64 decodedPixels = declared.isValid() ? qint64(kept.width()) * kept.height() : TextureBounds::MostPixels;
+    PhotoMemoryLedger::Answer memory = PhotoMemoryLedger::Process().Reserve(
+        static_cast<std::uint64_t>(decodedPixels * QtDecodeBytesPerPixel), PhotoMemoryLedger::Hold::Kept, nullptr);
+    if (memory.outcome != PhotoMemoryLedger::Answer::Outcome::Granted)
+        return BVResult::Failed;
     QImage image;
     if (declared.isValid())
         ++decodesOfADeclaredSize;
@@ -57,6 +71,9 @@ BVResult ReadQtTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>
         return converted;
     PhotoXmp metadata = file.ReadXmp();
     TurnTextureUpright(texture, metadata);
+    const BVImageBuffer& pixels = texture->buffer;
+    memory.reservation.ShrinkTo(static_cast<std::uint64_t>(pixels.rowBytes) * pixels.bounds.Height());
+    texture = PhotoMemoryLedger::HeldWith(texture, std::move(memory.reservation));
     return BVResult::Success;
 }
 

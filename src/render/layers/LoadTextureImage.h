@@ -12,11 +12,12 @@
 // its shape kept. The file's bytes choose its reader, whatever its name says (TextureFile):
 // a JPEG goes through the program's own decoder (with its checks of the file, its memory
 // estimate and cancel, a flag that stops it soon once set; null for none), any other
-// picture through Qt's reader of its format (see ConvertQImageToTexture). 0 on success;
+// picture through Qt's reader of its format (see ConvertQImageToTexture). The texture
+// counts in the memory ledger (PhotoMemoryLedger) for as long as it lives. 0 on success;
 // -1 when the file cannot be read, holds pixels we do not blend, declares more than
-// TextureBounds allows (checked before decoding) or would take more memory than this
-// computer can spare now, in which case texture is either left alone or holds an unfilled
-// image. Throws std::bad_alloc.
+// TextureBounds allows (checked before decoding) or does not fit beside what the ledger
+// counts held now, in which case texture is either left alone or holds an unfilled image.
+// Throws std::bad_alloc.
 BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path,
                           const std::atomic<bool>* cancel = nullptr);
 
