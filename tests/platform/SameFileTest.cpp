@@ -38,4 +38,33 @@ TEST(SameFile, TheFileSystemDecidesForExistingFilesAndTheTextForOthers)
         EXPECT_EQ(IsSameFile(c.first, c.second), c.same) << c.first.toStdString() << " " << c.second.toStdString();
 }
 
+// One entry of one folder, whether it exists or not: the folder by its identity, the entry
+// by its name. A link is an entry of its own: a file written in its place replaces the link.
+TEST(SameFile, EntriesAreOneWhereAFileWrittenUnderOneNameReplacesTheOther)
+{
+    TempFolder folder;
+    folder.writeFile("photos/a.jpg", "a");
+    ASSERT_TRUE(QFile::link(folder.filePath("photos"), folder.filePath("linked")));
+    ASSERT_TRUE(QFile::link(folder.filePath("photos/a.jpg"), folder.filePath("photos/link.jpg")));
+    const QString f = folder.path() + "/";
+
+    const struct
+    {
+        QString first;
+        QString second;
+        bool same;
+    } cases[] = {
+        {f + "photos/a.jpg", f + "photos/./a.jpg", true},
+        {f + "photos/a.jpg", f + "linked/a.jpg", true},
+        {f + "photos/new.jpg", f + "linked/new.jpg", true},
+        {f + "photos/new.jpg", f + "photos/new (2).jpg", false},
+        {f + "photos/a.jpg", f + "photos/link.jpg", false},
+        {f + "gone/new.jpg", f + "gone/../gone/new.jpg", true},
+        {f + "photos/a.jpg", f + "photos/A.jpg", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EntryIdentity(c.first) == EntryIdentity(c.second), c.same)
+            << c.first.toStdString() << " " << c.second.toStdString();
+}
+
 } // namespace

@@ -105,7 +105,7 @@ public slots:
     // random key keeps them.
     void LoadNeutralSettingKeepingSwitches();
     // Photos added after a save are not saved yet.
-    void PhotosArrived();
+    void PhotosArrived(QList<int> ids);
 
 protected:
     void ShowNewImage(int newImage) override;
