@@ -342,12 +342,13 @@ void StandaloneHostAdapter::ShowLoadFailures()
         parts << searchReports;
     if (!loadFailures.isEmpty())
         parts << loadFailures.join(QLatin1Char('\n'));
-    // A search's report names the program and shows over the window that asked for it.
+    // A search's report names the program. Every message about an intake shows over the
+    // window the photos went to: centred on the screen, it would seem to come from nowhere.
     const bool searched = !searchReports.isEmpty();
     searchReports.clear();
     loadFailures.clear();
     showingLoadFailures = true;
-    HostDialogService::Current().ShowWarning(searched ? qobject_cast<QWidget*>(pyramidReceiver.data()) : nullptr,
+    HostDialogService::Current().ShowWarning(qobject_cast<QWidget*>(pyramidReceiver.data()),
                                              searched ? BaseGraphicsApplication::ProductName() : QString(),
                                              parts.join(QStringLiteral("\n\n")));
     showingLoadFailures = false;
