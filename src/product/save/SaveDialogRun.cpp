@@ -95,10 +95,13 @@ void SaveDialog::SetRunning(bool running)
 {
     progressLabel->setVisible(running);
     progressBar->setVisible(running);
-    QList<QWidget*> controls = PresetControls();
+    // Afterwards the preset's fields are as locked as before: freed under a catalog preset,
+    // they would be saved with under its name, which no longer told what is written.
+    const bool presetFreesThem = PresetRule(presetCombo->currentIndex()).controlsEnabled;
+    for (QWidget* control : PresetControls())
+        control->setEnabled(!running && presetFreesThem);
     // The choice of photos is read again as the run ends: it tells whether every photo was saved.
-    controls << saveButton << presetCombo << selectingFiles;
-    for (QWidget* control : controls)
+    for (QWidget* control : QList<QWidget*>{saveButton, presetCombo, selectingFiles})
         control->setEnabled(!running);
     if (!running)
         saveButton->setDefault(true);

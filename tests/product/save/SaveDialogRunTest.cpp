@@ -50,12 +50,16 @@ QString Listed(const QString& path)
     return QDir::toNativeSeparators(SaveDialog::DisplayFolder(path));
 }
 
+// Idle again, the dialog is as the preset left it: a catalog preset's fields stay locked,
+// so that they never show a choice its name does not make.
 void ExpectIdleAgain(const TestSaveDialog& dialog)
 {
     EXPECT_TRUE(dialog.Control<QProgressBar>("progressBar")->isHidden());
-    for (const char* control : {"saveButton", "presetCombo", "sameFolderRadio", "otherFolderRadio", "sizeCombo",
-                                "suffixEdit", "otherFolderButton", "selectingFiles"})
+    for (const char* control : {"saveButton", "presetCombo", "selectingFiles"})
         EXPECT_TRUE(dialog.Control<QWidget>(control)->isEnabled()) << control;
+    const bool custom = dialog.Control<QComboBox>("presetCombo")->currentIndex() == SaveScene::Custom;
+    for (const char* control : {"sameFolderRadio", "otherFolderRadio", "sizeCombo", "suffixEdit", "otherFolderButton"})
+        EXPECT_EQ(dialog.Control<QWidget>(control)->isEnabled(), custom) << control;
 }
 
 TEST(SaveDialogRunTest, EachPresetWritesWhereItsCatalogLooks)
@@ -143,6 +147,8 @@ TEST(SaveDialogRunTest, EveryPresetAsksBeforeAnExistingFileIsReplaced)
             EXPECT_EQ(SaveScene::Checksum(existing) != before, a.replaced);
             if (!a.replaced) {
                 EXPECT_EQ(scene.OutNames().size(), p.preset == SaveScene::Custom ? 1 : 0) << "nothing written";
+                EXPECT_EQ(dialog->Control<QComboBox>("presetCombo")->currentIndex(), p.preset);
+                EXPECT_EQ(dialog->Control<QLineEdit>("suffixEdit")->text(), p.original ? "" : "-Ombrel");
                 ExpectIdleAgain(*dialog);
             }
         }
