@@ -288,6 +288,8 @@ void OmbrelDialog::RestoreDialogState(QString lastMode)
     // maximised or full screen: the camera maximises with its own key and has no way out
     // of those states, so it takes only their place and size.
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    // The place it was left at may be one only the keyboard got it back from.
+    MoveReachably(pos());
     AwaitStartingSetting();
 }
 
