@@ -244,7 +244,7 @@ QString RenderAndSaveToDiskDelegate::ClaimOutputName(QString& messages)
         name = GetOutputFileName(currentInputPath, number);
     }
     if (name != wanted)
-        messages += Text("'%1' is saved as '%2', as %3.\n").arg(currentInputPath, name, why);
+        messages += Text("'%1' is saved as '%2', because %3.\n").arg(currentInputPath, name, why);
     givenOutputNames.insert(EntryIdentity(name));
     return name;
 }

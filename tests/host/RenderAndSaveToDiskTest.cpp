@@ -542,7 +542,7 @@ TEST_F(RenderAndSaveToDiskTest, AResultWhoseNameIsTakenIsSavedUnderANumberedName
 
         EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, batch, OmbrelFilterType), BVResult::Success);
 
-        EXPECT_EQ(delegate.endMessages, QString("'%1' is saved as '%2', as %3.\n")
+        EXPECT_EQ(delegate.endMessages, QString("'%1' is saved as '%2', because %3.\n")
                                             .arg(at(c.photo), at(c.savedAs), QString(c.why).replace("'out/", "'" + at("out/"))
                                                                                   .replace("'in/", "'" + at("in/"))));
         EXPECT_EQ(delegate.WrittenCount(), c.photos.size());

@@ -262,7 +262,7 @@ TEST(SaveDialogRunTest, AFolderInTheWayIsNamedAsAFolderAndItsPhotoSavedBesideIt)
     EXPECT_EQ(PictureSize(scene.OutPath("a-Ombrel (2).jpg")), QSize(32, 16));
     EXPECT_EQ(PictureSize(scene.OutPath("b-Ombrel.jpg")), QSize(32, 16));
     ASSERT_EQ(summaries.summaries.size(), 1);
-    EXPECT_EQ(summaries.summaries.first(), QString("'%1' is saved as '%2', as '%3' is a folder.\n")
+    EXPECT_EQ(summaries.summaries.first(), QString("'%1' is saved as '%2', because '%3' is a folder.\n")
                                                .arg(scene.PhotoPath("a.jpg"), scene.OutPath("a-Ombrel (2).jpg"),
                                                     scene.OutPath("a-Ombrel.jpg")));
 }
