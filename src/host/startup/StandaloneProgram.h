@@ -8,6 +8,8 @@
 // the exit code: 0 after a run or a hand-over, and after --help or --version; 2 for an
 // unknown option (see CommandLineOptions); -1 after a failure at start-up (shown in a box
 // titled with the publisher's name while the application object exists).
+// A TERM or INT does not return: once the window has cleaned up as after Exit, the signal
+// ends the process (TerminationSignals).
 //
 // The dialogs each filter type runs in must be registered before. programName names the
 // program's single instance (SingleInstance::Key): a program that is not the product runs
