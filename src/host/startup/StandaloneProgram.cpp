@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "host/StandaloneHostApplication.h"
 #include "host/instance/SingleInstance.h"
 #include "host/startup/CommandLineOptions.h"
+#include "host/startup/MissingDisplay.h"
 #include "host/startup/PhotoIntake.h"
 #include "host/startup/ScreenshotWhenSettled.h"
 #include "host/window/ProductMainWindow.h"
@@ -108,6 +110,12 @@ int RunStandaloneProgram(int& argc, char** argv, const QString& programName)
     QTextStream err(stderr);
     if (const std::optional<int> refused = RefuseUnknownOptions(WithoutToolkitOptions(arguments), ProgramName(argv), err))
         return *refused;
+    if (const std::optional<QString> missing =
+            MissingDisplay(arguments, ProgramName(argv), QProcessEnvironment::systemEnvironment())) {
+        err << *missing << '\n';
+        err.flush();
+        return -1;
+    }
     Program program;
     int status = -1;
     try {
