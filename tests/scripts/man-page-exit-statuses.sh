@@ -10,8 +10,7 @@ set -uo pipefail
 set -m
 program=$1
 page=$2
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/ombrel-exit-statuses.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/scratch-folder.sh"
 mkdir -m 700 "$scratch/runtime"
 mkdir "$scratch/tmp"
 export XDG_RUNTIME_DIR=$scratch/runtime XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data \
@@ -39,8 +38,5 @@ done
 observed=$(printf '%s\n' "${statuses[@]}" | sort -n -u)
 listed=$(awk '/^\.SH/ { inside = ($0 == ".SH EXIT STATUS") } inside' "$page" |
   sed -n 's/^\.B \([0-9][0-9]*\)$/\1/p' | sort -n -u)
-if [[ "$observed" != "$listed" ]]; then
-  echo "FAIL: the program ended with: $(echo $observed); $page lists: $(echo $listed)" >&2
-  exit 1
-fi
+[[ "$observed" == "$listed" ]] || fail "the program ended with: $(echo $observed); $page lists: $(echo $listed)"
 echo "the manual page lists the statuses the program ends with: $(echo $listed)"

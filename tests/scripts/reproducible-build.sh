@@ -13,13 +13,8 @@ if ! git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
   echo "skipped: $source is not a git checkout, whose files the copies take"
   exit 77
 fi
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/scratch-folder.sh"
 export CCACHE_DISABLE=1
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # The checkout's files, committed or new, never the ignored ones such as build folders.
 git -C "$source" ls-files -z --cached --others --exclude-standard >"$scratch/files"
