@@ -6,14 +6,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "imaging/BVImageBuffer.h"
 #include "imaging/ColorModel.h"
-#include "imaging/PhotoMemoryLedger.h"
 #include "imaging/ResizeImage.h"
 #include "imaging/ResizeMethod.h"
 #include "platform/JpegDecoder.h"
 #include "platform/PhotoXmp.h"
 #include "render/layers/TextureBounds.h"
+#include "render/layers/TextureMemory.h"
 #include "render/layers/TurnTextureUpright.h"
 
 namespace {
@@ -91,11 +90,8 @@ BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigne
     const PixelLayout layout = TextureLayout(grey);
     const std::uint64_t pictureBytes = static_cast<std::uint64_t>(decoded.width()) * decoded.height()
                                        * static_cast<std::uint64_t>(layout.totalChannels);
-    // Counted among the pictures held while it lives, and never waited for: a texture is
-    // read inside a render, which the GUI thread may be waiting for.
-    PhotoMemoryLedger::Answer memory = PhotoMemoryLedger::Process().Reserve(
-        pictureBytes * PictureCopies + decoder.WholePictureBytes(), PhotoMemoryLedger::Hold::Kept, nullptr);
-    if (memory.outcome != PhotoMemoryLedger::Answer::Outcome::Granted)
+    TextureMemory memory;
+    if (!memory.Reserve(pictureBytes * PictureCopies + decoder.WholePictureBytes()))
         return BVResult::Failed;
 
     auto picture = boost::make_shared<Image<unsigned char>>(layout, IntRect(0, 0, decoded.width(), decoded.height()));
@@ -113,8 +109,6 @@ BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigne
         picture = GreyCopy(*picture);
     PhotoXmp metadata = decoder.ReadXmp();
     TurnTextureUpright(picture, metadata);
-    const BVImageBuffer& pixels = picture->buffer;
-    memory.reservation.ShrinkTo(static_cast<std::uint64_t>(pixels.rowBytes) * pixels.bounds.Height());
-    texture = PhotoMemoryLedger::HeldWith(picture, std::move(memory.reservation));
+    texture = memory.Held(picture);
     return BVResult::Success;
 }

@@ -8,8 +8,6 @@
 #include <QSize>
 #include <memory>
 
-#include "imaging/BVImageBuffer.h"
-#include "imaging/PhotoMemoryLedger.h"
 #include "platform/ImageCodecError.h"
 #include "platform/JpegDecoder.h"
 #include "platform/PhotoXmp.h"
@@ -18,6 +16,7 @@
 #include "render/layers/TextureBounds.h"
 #include "render/layers/TextureFile.h"
 #include "render/layers/TextureHeader.h"
+#include "render/layers/TextureMemory.h"
 #include "render/layers/TurnTextureUpright.h"
 
 namespace {
@@ -51,13 +50,10 @@ BVResult ReadQtTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>
     const QSize kept = TextureBounds::KeptSize(declared);
     if (declared.isValid() && kept != declared)
         reader->setScaledSize(kept);
-    // Counted among the pictures held while it lives, and never waited for: a texture is
-    // read inside a render, which the GUI thread may be waiting for. A reader that cannot
-    // tell the size beforehand may deliver the largest texture there is.
+    // A reader that cannot tell the size beforehand may deliver the largest texture there is.
     const qint64 decodedPixels = declared.isValid() ? qint64(kept.width()) * kept.height() : TextureBounds::MostPixels;
-    PhotoMemoryLedger::Answer memory = PhotoMemoryLedger::Process().Reserve(
-        static_cast<std::uint64_t>(decodedPixels * QtDecodeBytesPerPixel), PhotoMemoryLedger::Hold::Kept, nullptr);
-    if (memory.outcome != PhotoMemoryLedger::Answer::Outcome::Granted)
+    TextureMemory memory;
+    if (!memory.Reserve(static_cast<std::uint64_t>(decodedPixels * QtDecodeBytesPerPixel)))
         return BVResult::Failed;
     QImage image;
     if (declared.isValid())
@@ -71,9 +67,7 @@ BVResult ReadQtTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>
         return converted;
     PhotoXmp metadata = file.ReadXmp();
     TurnTextureUpright(texture, metadata);
-    const BVImageBuffer& pixels = texture->buffer;
-    memory.reservation.ShrinkTo(static_cast<std::uint64_t>(pixels.rowBytes) * pixels.bounds.Height());
-    texture = PhotoMemoryLedger::HeldWith(texture, std::move(memory.reservation));
+    texture = memory.Held(texture);
     return BVResult::Success;
 }
 
