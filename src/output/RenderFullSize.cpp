@@ -192,15 +192,22 @@ private:
     {
         const bool processEvents =
             request.mode != FullSizeRenderRequest::NoEventsMode && request.mode != FullSizeRenderRequest::ThumbnailMode;
+        const auto report = [&] {
+            range.Update(std::min(1.0, run.Fraction()));
+            request.SetProgress(static_cast<double>(progress->Progress()) / progress->Scale());
+        };
         WaitServingEvents(
             [&run](int milliseconds) { return run.WaitForFinished(milliseconds); },
             [&] {
                 if (request.IsAborted())
                     abort.Abort();
-                range.Update(std::min(1.0, run.Fraction()));
-                request.SetProgress(static_cast<double>(progress->Progress()) / progress->Scale());
+                report();
             },
             processEvents);
+        // A stage that ends before the first look still reports its end, so the caller
+        // hears of every stage, and a cancel it takes there is seen before the picture
+        // is handed on.
+        report();
     }
 
     // Every render tile asks for the same few working images again: their memory is

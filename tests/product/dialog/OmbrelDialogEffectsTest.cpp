@@ -144,11 +144,13 @@ TEST_F(ProductDialogTest, TheDoubleExposureKeyFollowsThePhotoShown)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The second photo's layers change while the first is shown: the window keeps the
+        // shown photo's values as its own and may write them back to its record.
+        dialog->UpdateForNewImage(sandbox.host->GetCurrentImageIndex(), ids[0]);
+        WaitUntilPhotoShown();
         ParameterMap parameters = sandbox.host->GetImageParameters(ids[1]);
         parameters.insert(Layers, c.layers);
         sandbox.host->SetImageParameters(ids[1], parameters);
-        dialog->UpdateForNewImage(sandbox.host->GetCurrentImageIndex(), ids[0]);
-        WaitUntilPhotoShown();
         dialog->UpdateForNewImage(ids[0], ids[1]);
         WaitUntilPhotoShown();
         EXPECT_EQ(Button(CameraButtons::DoubleExposure)->isChecked(), c.checked);
