@@ -105,12 +105,11 @@ PhotoXmp PhotoXmp::FromJpeg(const JpegMarkerScan& scan)
     const QByteArray text = jpeg.Extended(digest, read.refused);
     if (text.isEmpty())
         return read;
-    read.refused = XmpBounds::Check(text);
-    if (!read.refused.isEmpty())
-        return read;
-    QString beyondBounds;
-    if (!read.packet.Merge(text, beyondBounds))
-        read.refused = beyondBounds.isEmpty() ? QStringLiteral("its extended XMP metadata is not valid XMP") : beyondBounds;
+    XmpPacket extended;
+    if (extended.Parse(text, read.refused, read.newNamespaces_))
+        read.packet.Merge(extended);
+    else
+        read.refused.replace(QLatin1String("its XMP"), QLatin1String("its extended XMP"));
     return read;
 }
 
@@ -119,9 +118,7 @@ void PhotoXmp::ParseStandard(const QByteArray& text)
     if (text.isEmpty())
         return;
     found = true;
-    refused = XmpBounds::Check(text);
-    if (refused.isEmpty() && !packet.Parse(text))
-        refused = QStringLiteral("its XMP metadata is not valid XMP");
+    packet.Parse(text, refused, newNamespaces_);
 }
 
 QList<QByteArray> PhotoXmp::JpegPayloads(XmpPacket packet)

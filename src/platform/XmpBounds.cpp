@@ -1,5 +1,6 @@
 #include "platform/XmpBounds.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -10,6 +11,9 @@ struct Scan
     const char* end;
     int depth = 0;
     int items = 0;
+    int declarations = 0;
+    // Of the last start tag read.
+    int attributes = 0;
 };
 
 // The position after the first occurrence of what at or after from; end when there is none.
@@ -32,11 +36,18 @@ bool StartsWith(const char* at, const char* end, const char* what)
     return end - at >= static_cast<std::ptrdiff_t>(length) && std::memcmp(at, what, length) == 0;
 }
 
-// Reads a start tag from its '<' to past its '>', counting the element and its attributes
-// (one quoted value each); answers whether the element stays open.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Reads a start tag from its '<' to past its '>', counting the element, its attributes (one
+// quoted value each), the references in their values and the namespaces it declares (an
+// attribute whose name begins "xmlns"); answers whether the element stays open.
 bool ReadStartTag(Scan& scan)
 {
     ++scan.items;
+    scan.attributes = 0;
     char quote = 0;
     char previous = 0;
     for (const char* at = scan.at + 1; at < scan.end; ++at) {
@@ -44,12 +55,17 @@ bool ReadStartTag(Scan& scan)
         if (quote) {
             if (c == quote)
                 quote = 0;
+            else if (c == '&')
+                ++scan.items;
         } else if (c == '"' || c == '\'') {
             quote = c;
             ++scan.items;
+            ++scan.attributes;
         } else if (c == '>') {
             scan.at = at + 1;
             return previous != '/';
+        } else if (c == 'x' && IsBlank(previous) && StartsWith(at, scan.end, "xmlns")) {
+            ++scan.declarations;
         }
         previous = c;
     }
@@ -80,7 +96,10 @@ QString XmpBounds::Check(const QByteArray& text)
         return QStringLiteral("its XMP metadata is not written in UTF-8, as XMP in a photo is");
     Scan scan{text.constData(), text.constData() + text.size()};
     while (scan.at < scan.end) {
+        const char* const from = scan.at;
         scan.at = static_cast<const char*>(std::memchr(scan.at, '<', static_cast<std::size_t>(scan.end - scan.at)));
+        // Each reference in character data becomes a value's piece of its own.
+        scan.items += static_cast<int>(std::count(from, scan.at ? scan.at : scan.end, '&'));
         if (!scan.at)
             break;
         if (StartsWith(scan.at, scan.end, "<!--")) {
@@ -94,11 +113,33 @@ QString XmpBounds::Check(const QByteArray& text)
         } else if (StartsWith(scan.at, scan.end, "</")) {
             --scan.depth;
             scan.at = After(scan.at + 2, scan.end, ">");
-        } else if (ReadStartTag(scan) && ++scan.depth > MostDepth) {
-            return QStringLiteral("its XMP metadata nests more than %1 levels deep").arg(MostDepth);
+        } else {
+            if (ReadStartTag(scan) && ++scan.depth > MostDepth)
+                return QStringLiteral("its XMP metadata nests more than %1 levels deep").arg(MostDepth);
+            if (scan.attributes > MostAttributes)
+                return QStringLiteral("its XMP metadata gives an element more than %L1 attributes").arg(MostAttributes);
+            if (scan.declarations > MostNamespaceDeclarations)
+                return QStringLiteral("its XMP metadata declares namespaces more than %L1 times")
+                    .arg(MostNamespaceDeclarations);
         }
         if (scan.items > MostItems)
-            return QStringLiteral("its XMP metadata holds more than %L1 elements").arg(MostItems);
+            return TooManyItems();
     }
     return QString();
+}
+
+QString XmpBounds::TooManyItems()
+{
+    return QStringLiteral("its XMP metadata holds more than %L1 elements, attributes, references and line breaks")
+        .arg(MostItems);
+}
+
+QString XmpBounds::TooManySiblings()
+{
+    return QStringLiteral("its XMP metadata gives an element more than %L1 properties").arg(MostSiblings);
+}
+
+QString XmpBounds::TooManyNamespaces()
+{
+    return QStringLiteral("its XMP metadata uses more than %L1 namespaces").arg(MostNamespaces);
 }
