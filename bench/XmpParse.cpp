@@ -1,13 +1,14 @@
 // Reading a photo's XMP packet as the loader does (the bounded reader, then the toolkit on
 // the program's own text of it), for a packet of every shape that costs a reader most, each
-// at the bounds of XmpBounds: siblings, attributes, namespaces, references, items, nesting
-// and size; and copying a packet at the bounds and writing it into a JPEG's segments, as
-// every save does. Each must stay well under half a second; a shape the bounds refuse is
-// reported as an error.
+// at the bounds of XmpBounds with room for what a save adds: siblings, attributes,
+// namespaces, references, items, nesting and size; and copying a packet at the bounds and
+// writing it into a JPEG's segments, as every save does. Each must stay well under half a
+// second; a shape the bounds refuse is reported as an error.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryFile>
 #include <functional>
 
 #include "platform/PhotoXmp.h"
@@ -80,8 +81,8 @@ QByteArray Namespaces()
             learnt += "<p:v xmlns:p=\"" + BenchNamespace(n) + "\">x</p:v>";
         XmpPacket(Packet(learnt));
     }
-    // The frame's three namespaces besides.
-    const int used = XmpBounds::MostNamespaces - 3;
+    // The frame's three namespaces besides, and the three more a save adds.
+    const int used = XmpBounds::MostNamespaces - 6;
     const auto declarations = [used](int from, int count) {
         QByteArray declared;
         for (int d = from; d < from + count; ++d)
@@ -131,25 +132,31 @@ QByteArray Nesting()
     return Packet(body);
 }
 
-// One value as large as a text may be.
+// One value as large as a text may be, with room for the wrapper and what a save adds.
 QByteArray Size()
 {
+    constexpr int room = 1024;
     const QByteArray frame = Packet("<t:V></t:V>");
-    return Packet("<t:V>" + QByteArray(XmpBounds::MostBytes - frame.size(), 'a') + "</t:V>");
+    return Packet("<t:V>" + QByteArray(XmpBounds::MostBytes - frame.size() - room, 'a') + "</t:V>");
 }
 
+// Read as the loader reads a file's packet (a TIFF's, found by its wrapper).
 void Parse(benchmark::State& state, const std::function<QByteArray()>& make)
 {
-    const QByteArray text = make();
+    const QByteArray text = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" + make()
+                            + "<?xpacket end=\"w\"?>";
+    QTemporaryFile file;
+    if (!file.open() || file.write(text) != text.size() || !file.flush()) {
+        state.SkipWithError("cannot write the packet's file");
+        return;
+    }
     for (auto _ : state) {
-        XmpPacket packet;
-        QString refused;
-        int newNamespaces = 0;
-        if (!packet.Parse(text, refused, newNamespaces)) {
-            state.SkipWithError(refused.toUtf8().constData());
+        const PhotoXmp read = PhotoXmp::Read(file.handle());
+        if (!read.refused.isEmpty()) {
+            state.SkipWithError(read.refused.toUtf8().constData());
             return;
         }
-        benchmark::DoNotOptimize(packet.IsEmpty());
+        benchmark::DoNotOptimize(read.packet.IsEmpty());
     }
     state.counters["bytes"] = text.size();
 }

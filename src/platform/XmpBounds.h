@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class XmpElement;
+
 // What an XMP text from a photo may hold for the program to read it (XmpTreeReader) and
 // hand the toolkit its own text of it. The toolkit's parser descends one call per level of
 // nesting, so a deep enough packet ends the process with a stack overflow; it looks for
@@ -43,9 +45,13 @@ public:
     // for is refused before one sees it. Whether the text is well-formed XMP, and the
     // bounds that need its names, are the reader's to find out.
     static QString Check(const QByteArray& text);
+    // The same for the tree of a text, with the bounds that need its names: the properties
+    // of each element, the namespaces, and the items counted as the program writes the
+    // tree (with each reference and line break in a value).
+    static QString Check(const XmpElement& document);
+    // Why a text of that many bytes lies beyond the bounds; empty when it does not.
+    static QString CheckSize(qint64 bytes);
 
-    // The phrases of the bounds the reader checks, for it to use.
+private:
     static QString TooManyItems();
-    static QString TooManySiblings();
-    static QString TooManyNamespaces();
 };

@@ -37,7 +37,7 @@ class Prefixes
 public:
     explicit Prefixes(const XmpElement& root)
     {
-        Collect(root);
+        root.ForEachName([this](const XmpElement::Name& name) { Add(name); });
         XmpLock lock(XmpToolkit::Mutex());
         for (std::size_t i = 0; i < uris_.size(); ++i) {
             prefixes_.push_back(Choose(uris_[i], wishes_[i]));
@@ -67,15 +67,6 @@ private:
         index_.insert(name.namespaceUri, int(uris_.size()));
         uris_.push_back(name.namespaceUri);
         wishes_.push_back(name.prefix);
-    }
-
-    void Collect(const XmpElement& element)
-    {
-        Add(element.name);
-        for (const XmpElement::Attribute& attribute : element.attributes)
-            Add(attribute.name);
-        for (const XmpElement& child : element.children)
-            Collect(child);
     }
 
     QByteArray Choose(const QByteArray& uri, const QByteArray& wish)
@@ -176,6 +167,19 @@ const QByteArray* XmpElement::AttributeValue(const char* namespaceUri, const cha
         if (attribute.name.Is(namespaceUri, localName))
             return &attribute.value;
     return nullptr;
+}
+
+std::vector<QByteArray> XmpElement::Namespaces() const
+{
+    std::vector<QByteArray> namespaces;
+    QSet<QByteArray> seen;
+    ForEachName([&](const Name& used) {
+        if (!used.namespaceUri.isEmpty() && used.namespaceUri != XmlNamespace && !seen.contains(used.namespaceUri)) {
+            seen.insert(used.namespaceUri);
+            namespaces.push_back(used.namespaceUri);
+        }
+    });
+    return namespaces;
 }
 
 QByteArray XmpElement::Write() const

@@ -35,6 +35,21 @@ public:
     // The value of the attribute of that name; null when the element has none.
     const QByteArray* AttributeValue(const char* namespaceUri, const char* localName) const;
 
+    // Calls visit with the name of this element, of each of its attributes, then of the
+    // elements inside, depth first.
+    template <typename Visit>
+    void ForEachName(const Visit& visit) const
+    {
+        visit(name);
+        for (const Attribute& attribute : attributes)
+            visit(attribute.name);
+        for (const XmpElement& child : children)
+            child.ForEachName(visit);
+    }
+    // The namespace addresses the names use, each once, in the order of their first use;
+    // without the language's own (XmlNamespace).
+    std::vector<QByteArray> Namespaces() const;
+
     // The element as a document of its own, for the toolkit to parse or a file to hold: UTF-8
     // with no declaration, comment, processing instruction or document type; every
     // namespace declared once, on this element, with the prefix the toolkit's table gives

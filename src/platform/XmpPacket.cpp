@@ -3,8 +3,10 @@
 #include <QPair>
 #include <QSet>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
+#include "platform/XmpBounds.h"
 #include "platform/XmpToolkit.h"
 #include "platform/XmpTreeReader.h"
 
@@ -122,7 +124,7 @@ bool XmpPacket::Parse(const QByteArray& serialised, QString& refused, int& newNa
     QByteArray normalised;
     {
         XmpLock lock(XmpToolkit::Mutex());
-        refused = ledger.Admit(read.namespaces, newNamespaces);
+        refused = ledger.Admit(read.root.Namespaces(), newNamespaces);
         if (!refused.isEmpty())
             return false;
         if (!XmpToolkit::Normalise(read.root.Write(), normalised)) {
@@ -130,8 +132,8 @@ bool XmpPacket::Parse(const QByteArray& serialised, QString& refused, int& newNa
             return false;
         }
     }
-    const XmpTreeReader::Result own = XmpTreeReader::ReadOwn(normalised);
-    if (!own.read || !TakeProperties(own.root)) {
+    XmpTreeReader::Result own = XmpTreeReader::ReadOwn(normalised);
+    if (!own.read || !TakeProperties(std::move(own.root))) {
         properties_.clear();
         refused = QStringLiteral("its XMP metadata is not valid XMP");
         return false;
@@ -141,12 +143,12 @@ bool XmpPacket::Parse(const QByteArray& serialised, QString& refused, int& newNa
 
 // The toolkit writes one description with every property an element, but for the
 // attributes of its compact form, taken here as well.
-bool XmpPacket::TakeProperties(const XmpElement& root)
+bool XmpPacket::TakeProperties(XmpElement root)
 {
     if (!root.name.Is(MetaNamespace, "xmpmeta") || root.children.size() != 1
         || !root.children.front().name.Is(RdfNamespace, "RDF"))
         return false;
-    for (const XmpElement& description : root.children.front().children) {
+    for (XmpElement& description : root.children.front().children) {
         if (!description.name.Is(RdfNamespace, "Description"))
             return false;
         for (const XmpElement::Attribute& attribute : description.attributes) {
@@ -159,7 +161,7 @@ bool XmpPacket::TakeProperties(const XmpElement& root)
                 properties_.push_back(std::move(property));
             }
         }
-        properties_.insert(properties_.end(), description.children.begin(), description.children.end());
+        std::move(description.children.begin(), description.children.end(), std::back_inserter(properties_));
     }
     return true;
 }
@@ -231,7 +233,7 @@ void XmpPacket::Merge(const XmpPacket& other)
     properties_.insert(properties_.end(), other.properties_.begin(), other.properties_.end());
 }
 
-QByteArray XmpPacket::Serialise() const
+XmpElement XmpPacket::Document() const
 {
     XmpElement description(RdfName("Description"));
     description.attributes.push_back({RdfName("about"), about_});
@@ -240,7 +242,19 @@ QByteArray XmpPacket::Serialise() const
     rdf.children.push_back(std::move(description));
     XmpElement meta(XmpElement::Name{MetaNamespace, "xmpmeta", "x"});
     meta.children.push_back(std::move(rdf));
-    return meta.Write();
+    return meta;
+}
+
+QString XmpPacket::BeyondBounds() const
+{
+    const XmpElement document = Document();
+    const QString beyond = XmpBounds::Check(document);
+    return beyond.isEmpty() ? XmpBounds::CheckSize(document.Write().size()) : beyond;
+}
+
+QByteArray XmpPacket::Serialise() const
+{
+    return Document().Write();
 }
 
 QByteArray XmpPacket::SerialiseWrapped() const

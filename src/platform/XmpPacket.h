@@ -50,6 +50,9 @@ public:
     bool Remove(const char* namespaceUri, const char* name);
     // Adds the properties of another packet, with its own where both have one.
     void Merge(const XmpPacket& other);
+    // Empty when the packet's text lies within XmpBounds, else why not: whether a file that
+    // holds it reads back with it.
+    QString BeyondBounds() const;
     // Without the packet wrapper.
     QByteArray Serialise() const;
     // Inside the "<?xpacket" wrapper that lets a reader find the packet among other bytes.
@@ -68,7 +71,9 @@ public:
 
 private:
     // Takes the properties of the toolkit's text of a packet.
-    bool TakeProperties(const XmpElement& root);
+    bool TakeProperties(XmpElement root);
+    // The packet as a document: one description of every property.
+    XmpElement Document() const;
     const XmpElement* Find(const char* namespaceUri, const char* name) const;
 
     std::vector<XmpElement> properties_;

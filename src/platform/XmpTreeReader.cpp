@@ -1,6 +1,6 @@
 #include "platform/XmpTreeReader.h"
 
-#include <QSet>
+#include <QHash>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -85,47 +85,18 @@ bool IsBlank(const QByteArray& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-// The pieces the toolkit keeps a value in beyond the first: one more at each reference the
-// written text holds and at each line break.
-int ValuePieces(const QByteArray& text)
-{
-    return int(std::count_if(text.begin(), text.end(),
-                             [](char c) { return c == '&' || c == '<' || c == '>' || c == '\r' || c == '\n'; }));
-}
-
-XmpElement::Name NameOf(const QStringRef& namespaceUri, const QStringRef& localName, const QStringRef& prefix)
-{
-    return {namespaceUri.toUtf8(), localName.toUtf8(), prefix.toUtf8()};
-}
-
-// The tree of one reading, with what the bounds count.
+// Puts the elements of a reading together as they end.
 class TreeBuilder
 {
 public:
-    explicit TreeBuilder(bool withinBounds) : withinBounds_(withinBounds) {}
-
     template <typename Reader>
     void Start(Reader& reader)
     {
         XmpElement element(NameOf(reader.namespaceUri(), reader.name(), reader.prefix()));
-        UseNamespace(element.name);
-        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+        for (const QXmlStreamAttribute& attribute : reader.attributes())
             element.attributes.push_back(
                 {NameOf(attribute.namespaceUri(), attribute.name(), attribute.prefix()), attribute.value().toUtf8()});
-            UseNamespace(element.attributes.back().name);
-        }
-        items_ += 1 + int(element.attributes.size());
-        if (!open_.empty() && !IsArray(open_.back()))
-            AddSiblings(open_.size() - 1, 1);
         open_.push_back(std::move(element));
-        siblings_.push_back(0);
-        // Attributes of the syntax's own ("rdf:parseType") are no properties.
-        AddSiblings(open_.size() - 1, int(std::count_if(open_.back().attributes.begin(), open_.back().attributes.end(),
-                                                        [](const XmpElement::Attribute& attribute) {
-                                                            return attribute.name.namespaceUri != XmpElement::RdfNamespace;
-                                                        })));
-        if (int(namespaces_.size()) > XmpBounds::MostNamespaces)
-            Refuse(XmpBounds::TooManyNamespaces());
     }
 
     void Characters(const QStringRef& text)
@@ -138,82 +109,50 @@ public:
     {
         XmpElement element = std::move(open_.back());
         open_.pop_back();
-        siblings_.pop_back();
         if (!element.children.empty() && IsBlank(element.text))
             element.text.clear();
-        items_ += ValuePieces(element.text);
-        if (items_ > XmpBounds::MostItems)
-            Refuse(XmpBounds::TooManyItems());
         if (open_.empty())
             root_ = std::move(element);
         else
             open_.back().children.push_back(std::move(element));
     }
 
-    const QString& Refused() const { return refused_; }
-
-    XmpTreeReader::Result Take()
-    {
-        XmpTreeReader::Result result;
-        result.read = true;
-        result.root = std::move(root_);
-        result.namespaces.assign(namespaces_.begin(), namespaces_.end());
-        std::sort(result.namespaces.begin(), result.namespaces.end());
-        return result;
-    }
+    XmpElement& Root() { return root_; }
 
 private:
-    static bool IsArray(const XmpElement& element)
+    XmpElement::Name NameOf(const QStringRef& namespaceUri, const QStringRef& localName, const QStringRef& prefix)
     {
-        const XmpElement::Name& name = element.name;
-        return name.namespaceUri == XmpElement::RdfNamespace
-               && (name.localName == "Bag" || name.localName == "Seq" || name.localName == "Alt");
+        return {Shared(namespaceUri), localName.toUtf8(), Shared(prefix)};
     }
 
-    // Counts properties of the open element: those of every description of a packet
-    // together, as the toolkit takes them.
-    void AddSiblings(std::size_t open, int count)
+    // Addresses and prefixes come back on name after name: each is held once.
+    QByteArray Shared(const QStringRef& text)
     {
-        const bool description = open_[open].name.Is(XmpElement::RdfNamespace, "Description");
-        const bool packetLevel = description && open > 0 && open_[open - 1].name.Is(XmpElement::RdfNamespace, "RDF");
-        int& siblings = siblings_[packetLevel ? open - 1 : open];
-        siblings += count;
-        if (siblings > XmpBounds::MostSiblings)
-            Refuse(XmpBounds::TooManySiblings());
+        const QString key = text.toString();
+        auto found = shared_.constFind(key);
+        if (found == shared_.constEnd())
+            found = shared_.insert(key, key.toUtf8());
+        return *found;
     }
 
-    void UseNamespace(const XmpElement::Name& name)
-    {
-        if (!name.namespaceUri.isEmpty())
-            namespaces_.insert(name.namespaceUri);
-    }
-
-    void Refuse(const QString& why)
-    {
-        if (withinBounds_ && refused_.isEmpty())
-            refused_ = why;
-    }
-
-    const bool withinBounds_;
     std::vector<XmpElement> open_;
-    std::vector<int> siblings_;
-    QSet<QByteArray> namespaces_;
-    int items_ = 0;
     XmpElement root_;
-    QString refused_;
+    QHash<QString, QByteArray> shared_;
 };
 
 } // namespace
 
 XmpTreeReader::Result XmpTreeReader::ReadWithinBounds(const QByteArray& text)
 {
-    Result refusal;
     const QByteArray input = AsUtf8(WithoutEndingNuls(text));
+    Result refusal;
     refusal.refused = XmpBounds::Check(input);
     if (!refusal.refused.isEmpty())
         return refusal;
     BoundedXmlReader reader(input, XmpBounds::MostBytes);
-    return ReadTree(reader, true);
+    Result read = ReadTree(reader);
+    refusal.refused = read.read ? XmpBounds::Check(read.root) : read.refused;
+    return refusal.refused.isEmpty() ? read : refusal;
 }
 
 // Qt's reader alone: the toolkit's text needs none of the bounded reader's checks, which
@@ -221,15 +160,15 @@ XmpTreeReader::Result XmpTreeReader::ReadWithinBounds(const QByteArray& text)
 XmpTreeReader::Result XmpTreeReader::ReadOwn(const QByteArray& text)
 {
     QXmlStreamReader reader(text);
-    return ReadTree(reader, false);
+    return ReadTree(reader);
 }
 
 template <typename Reader>
-XmpTreeReader::Result XmpTreeReader::ReadTree(Reader& reader, bool withinBounds)
+XmpTreeReader::Result XmpTreeReader::ReadTree(Reader& reader)
 {
-    TreeBuilder tree(withinBounds);
+    TreeBuilder tree;
     bool rootSeen = false;
-    while (!reader.atEnd() && tree.Refused().isEmpty()) {
+    while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             rootSeen = true;
@@ -250,9 +189,12 @@ XmpTreeReader::Result XmpTreeReader::ReadTree(Reader& reader, bool withinBounds)
             break;
         }
     }
-    Result refusal;
-    refusal.refused = tree.Refused();
-    if (refusal.refused.isEmpty() && (reader.hasError() || !rootSeen))
-        refusal.refused = QStringLiteral("its XMP metadata is not valid XMP");
-    return refusal.refused.isEmpty() ? tree.Take() : refusal;
+    Result result;
+    if (reader.hasError() || !rootSeen) {
+        result.refused = QStringLiteral("its XMP metadata is not valid XMP");
+        return result;
+    }
+    result.read = true;
+    result.root = std::move(tree.Root());
+    return result;
 }

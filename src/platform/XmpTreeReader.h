@@ -2,16 +2,14 @@
 
 #include <QByteArray>
 #include <QString>
-#include <vector>
 
 #include "platform/XmpElement.h"
 
 // Reads an XMP text into a tree of elements with the bounded XML reader, without the
 // comments, processing instructions and white space between elements that the tree has no
 // place for. Text from a photo is read only within XmpBounds: a first look at its bytes
-// refuses what the XML reader itself would take long over, and the reading counts the rest
-// (properties per element, namespaces, the pieces of each value) and stops at the first
-// bound passed.
+// refuses what the XML reader itself would take long over, and the tree is held to the
+// rest (properties per element, namespaces, the pieces of each value).
 class XmpTreeReader
 {
 public:
@@ -20,8 +18,6 @@ public:
         // The text was well-formed XML within the bounds.
         bool read = false;
         XmpElement root;
-        // The namespace addresses the names use, each once.
-        std::vector<QByteArray> namespaces;
         // Why the text was not read, as a phrase ("its XMP metadata nests more than 128
         // levels deep"); empty when it was.
         QString refused;
@@ -37,5 +33,5 @@ public:
 
 private:
     template <typename Reader>
-    static Result ReadTree(Reader& reader, bool withinBounds);
+    static Result ReadTree(Reader& reader);
 };
