@@ -45,13 +45,15 @@ public:
         }
     }
 
-    QByteArray QualifiedName(const XmpElement::Name& name) const
+    void AppendQualifiedName(QByteArray& out, const XmpElement::Name& name) const
     {
-        if (name.namespaceUri.isEmpty())
-            return name.localName;
-        if (name.namespaceUri == XmpElement::XmlNamespace)
-            return "xml:" + name.localName;
-        return prefixes_[std::size_t(index_.value(name.namespaceUri))] + ':' + name.localName;
+        if (name.namespaceUri == XmpElement::XmlNamespace) {
+            out += "xml:";
+        } else if (!name.namespaceUri.isEmpty()) {
+            out += prefixes_[std::size_t(index_.value(name.namespaceUri))];
+            out += ':';
+        }
+        out += name.localName;
     }
 
     std::size_t Count() const { return uris_.size(); }
@@ -136,15 +138,19 @@ void AppendText(QByteArray& out, const QByteArray& text, bool inAttribute)
 
 void AppendElement(QByteArray& out, const XmpElement& element, const Prefixes& prefixes, bool declares)
 {
-    const QByteArray name = prefixes.QualifiedName(element.name);
-    out += '<' + name;
+    out += '<';
+    prefixes.AppendQualifiedName(out, element.name);
     for (std::size_t i = 0; declares && i < prefixes.Count(); ++i) {
-        out += " xmlns:" + prefixes.Prefix(i) + "=\"";
+        out += " xmlns:";
+        out += prefixes.Prefix(i);
+        out += "=\"";
         AppendText(out, prefixes.Uri(i), true);
         out += '"';
     }
     for (const XmpElement::Attribute& attribute : element.attributes) {
-        out += ' ' + prefixes.QualifiedName(attribute.name) + "=\"";
+        out += ' ';
+        prefixes.AppendQualifiedName(out, attribute.name);
+        out += "=\"";
         AppendText(out, attribute.value, true);
         out += '"';
     }
@@ -156,7 +162,9 @@ void AppendElement(QByteArray& out, const XmpElement& element, const Prefixes& p
     AppendText(out, element.text, false);
     for (const XmpElement& child : element.children)
         AppendElement(out, child, prefixes, false);
-    out += "</" + name + '>';
+    out += "</";
+    prefixes.AppendQualifiedName(out, element.name);
+    out += '>';
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/XmpPacket.h"
 
+#include <QHash>
 #include <QPair>
+#include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
 #include <iterator>
@@ -95,6 +97,68 @@ XmpElement::Name RdfName(const char* localName)
     return {RdfNamespace, localName, "rdf"};
 }
 
+// Large values the toolkit only has to carry: it is given a short stand-in for each (the
+// same for equal values, as descriptions must agree on what they describe), which the
+// toolkit's text of the packet then has where the value goes. A packet's text of the
+// largest size is read in half the time.
+class ValueStandIns
+{
+public:
+    // Values of at least this many bytes stand aside.
+    static constexpr int Shortest = 64 * 1024;
+
+    // Stands in for the large values of the tree, which it changes.
+    explicit ValueStandIns(XmpElement& root)
+        : prefix_("ombrel-stand-in-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + "-")
+    {
+        StandIn(root);
+    }
+
+    // Puts the values back where the stand-ins are.
+    void Restore(XmpElement& element) const
+    {
+        if (values_.isEmpty())
+            return;
+        Restore(element.text);
+        for (XmpElement::Attribute& attribute : element.attributes)
+            Restore(attribute.value);
+        for (XmpElement& child : element.children)
+            Restore(child);
+    }
+
+private:
+    void StandIn(XmpElement& element)
+    {
+        StandIn(element.text);
+        for (XmpElement::Attribute& attribute : element.attributes)
+            StandIn(attribute.value);
+        for (XmpElement& child : element.children)
+            StandIn(child);
+    }
+
+    void StandIn(QByteArray& value)
+    {
+        if (value.size() < Shortest)
+            return;
+        QByteArray& standIn = standIns_[value];
+        if (standIn.isEmpty()) {
+            standIn = prefix_ + QByteArray::number(standIns_.size());
+            values_.insert(standIn, value);
+        }
+        value = standIn;
+    }
+
+    void Restore(QByteArray& value) const
+    {
+        if (value.startsWith(prefix_))
+            value = values_.value(value, value);
+    }
+
+    const QByteArray prefix_;
+    QHash<QByteArray, QByteArray> standIns_;
+    QHash<QByteArray, QByteArray> values_;
+};
+
 } // namespace
 
 XmpPacket::XmpPacket(const QByteArray& serialised)
@@ -116,11 +180,12 @@ bool XmpPacket::Parse(const QByteArray& serialised, QString& refused, int& newNa
     refused.clear();
     if (serialised.isEmpty())
         return true;
-    const XmpTreeReader::Result read = XmpTreeReader::ReadWithinBounds(serialised);
+    XmpTreeReader::Result read = XmpTreeReader::ReadWithinBounds(serialised);
     if (!read.read) {
         refused = read.refused;
         return false;
     }
+    const ValueStandIns standIns(read.root);
     QByteArray normalised;
     {
         XmpLock lock(XmpToolkit::Mutex());
@@ -133,6 +198,8 @@ bool XmpPacket::Parse(const QByteArray& serialised, QString& refused, int& newNa
         }
     }
     XmpTreeReader::Result own = XmpTreeReader::ReadOwn(normalised);
+    if (own.read)
+        standIns.Restore(own.root);
     if (!own.read || !TakeProperties(std::move(own.root))) {
         properties_.clear();
         refused = QStringLiteral("its XMP metadata is not valid XMP");

@@ -183,3 +183,34 @@ TEST(XmpPacket, TellsValuesFromStructuresAndMergesWithTheOthersFirst)
     // Its text reads back the same.
     EXPECT_EQ(XmpPacket(packet.Serialise()).Serialise(), packet.Serialise());
 }
+
+// Large values are only carried by the toolkit: they come back whole wherever they stand,
+// an equal one in two descriptions' "rdf:about" among them (which must agree).
+TEST(XmpPacket, LargeValuesComeBackWhole)
+{
+    const char* const Namespace = "http://example.com/packet-values/";
+    const QByteArray large = QByteArray(40000, 'a') + "&amp;b&lt;\n\xC3\xA9" + QByteArray(40000, 'c');
+    const QByteArray value = QByteArray(40000, 'a') + "&b<\n\xC3\xA9" + QByteArray(40000, 'c');
+    const QByteArray other = QByteArray(70000, 'o');
+    const QByteArray about = QByteArray(80000, 'u');
+    const QByteArray text = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\""
+                            + about + "\" xmlns:v=\"" + Namespace + "\" v:Attribute=\"" + other + "\"><v:First>" + large
+                            + "</v:First><v:Same>" + large + "</v:Same></rdf:Description><rdf:Description rdf:about=\""
+                            + about + "\" xmlns:v=\"" + Namespace + "\"><v:List><rdf:Seq><rdf:li>" + other
+                            + "</rdf:li></rdf:Seq></v:List></rdf:Description></rdf:RDF></x:xmpmeta>";
+    XmpPacket packet;
+    ASSERT_TRUE(packet.Parse(text));
+    for (const char* name : {"First", "Same"}) {
+        QByteArray read;
+        EXPECT_TRUE(packet.GetText(Namespace, name, read));
+        EXPECT_TRUE(read == value) << name;
+    }
+    QByteArray attribute;
+    EXPECT_TRUE(packet.GetText(Namespace, "Attribute", attribute));
+    EXPECT_TRUE(attribute == other);
+    const QByteArray written = packet.Serialise();
+    EXPECT_TRUE(written.contains("rdf:about=\"" + about + "\""));
+    EXPECT_TRUE(written.contains("<rdf:li>" + other + "</rdf:li>"));
+    EXPECT_FALSE(written.contains("stand-in"));
+}
