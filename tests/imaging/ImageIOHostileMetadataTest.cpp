@@ -31,28 +31,19 @@ const QByteArray Extra = "<t:Extra>more</t:Extra>";
 // addresses named after tag.
 QByteArray NamespacePerProperty(int count, const char* tag)
 {
-    QByteArray body;
-    for (int i = 0; i < count; ++i)
-        body += "<a:p xmlns:a=\"http://" + QByteArray(tag) + ".example/" + QByteArray::number(i) + "/\">x</a:p>";
-    return body;
+    return RepeatedTestXmp(count, "<a:p xmlns:a=\"http://" + QByteArray(tag) + ".example/#/\">x</a:p>");
 }
 
 // Sibling properties of the description, each of its own name.
 QByteArray SiblingProperties(int count)
 {
-    QByteArray body;
-    for (int i = 0; i < count; ++i)
-        body += "<t:p" + QByteArray::number(i) + ">v</t:p" + QByteArray::number(i) + ">";
-    return body;
+    return RepeatedTestXmp(count, "<t:p#>v</t:p#>");
 }
 
 // A structure whose fields are all attributes of one element.
 QByteArray StructureOfAttributes(int count)
 {
-    QByteArray body = "<t:S><rdf:Description";
-    for (int i = 0; i < count; ++i)
-        body += " t:a" + QByteArray::number(i) + "=\"v\"";
-    return body + "/></t:S>";
+    return "<t:S><rdf:Description" + RepeatedTestXmp(count, " t:a#=\"v\"") + "/></t:S>";
 }
 
 struct HostileXmp

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/XmpBounds.h"
+#include "support/TestXmpFiles.h"
 
 namespace {
 
@@ -63,18 +64,12 @@ QByteArray Described(const QByteArray& body, const QByteArray& attributes = QByt
 
 QByteArray Attributes(int count)
 {
-    QByteArray attributes;
-    for (int i = 0; i < count; ++i)
-        attributes += " t:a" + QByteArray::number(i) + "='v'";
-    return attributes;
+    return RepeatedTestXmp(count, " t:a#='v'");
 }
 
 QByteArray Declarations(int count)
 {
-    QByteArray body;
-    for (int i = 0; i < count; ++i)
-        body += "<a:p xmlns:a=\"http://example.com/" + QByteArray::number(i) + "/\">x</a:p>";
-    return body;
+    return RepeatedTestXmp(count, "<a:p xmlns:a=\"http://example.com/#/\">x</a:p>");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/XmpBounds.h"
 #include "platform/XmpTreeReader.h"
 #include "platform/XmpToolkit.h"
+#include "support/TestXmpFiles.h"
 
 namespace {
 
@@ -28,28 +29,18 @@ QByteArray Written(const QByteArray& text)
 
 QByteArray Properties(int count, const char* name = "p")
 {
-    QByteArray body;
-    for (int i = 0; i < count; ++i)
-        body += "<tr:" + QByteArray(name) + QByteArray::number(i) + ">v</tr:" + QByteArray(name)
-                + QByteArray::number(i) + ">";
-    return body;
+    return RepeatedTestXmp(count, "<tr:" + QByteArray(name) + "#>v</tr:" + QByteArray(name) + "#>");
 }
 
 QByteArray PropertyAttributes(int count)
 {
-    QByteArray attributes;
-    for (int i = 0; i < count; ++i)
-        attributes += " tr:a" + QByteArray::number(i) + "=\"v\"";
-    return attributes;
+    return RepeatedTestXmp(count, " tr:a#=\"v\"");
 }
 
 // Properties each in a namespace of its own.
 QByteArray PropertiesInNamespaces(int count)
 {
-    QByteArray body;
-    for (int i = 0; i < count; ++i)
-        body += "<n:v xmlns:n=\"" + Own + "ns/" + QByteArray::number(i) + "/\">x</n:v>";
-    return body;
+    return RepeatedTestXmp(count, "<n:v xmlns:n=\"" + Own + "ns/#/\">x</n:v>");
 }
 
 } // namespace
