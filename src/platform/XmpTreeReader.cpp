@@ -4,6 +4,7 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/BoundedXmlReader.h"
@@ -41,6 +42,21 @@ int Utf8SequenceLength(const uchar* p, const uchar* end)
     return length;
 }
 
+// The UTF-8 of each byte from 0x80 as a Windows-1252 character.
+const std::array<QByteArray, 128>& Windows1252Characters()
+{
+    static const std::array<QByteArray, 128> characters = [] {
+        std::array<QByteArray, 128> made;
+        QTextCodec* const windows1252 = QTextCodec::codecForName("Windows-1252");
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            const char c = char(byte);
+            made[std::size_t(byte - 0x80)] = windows1252->toUnicode(&c, 1).toUtf8();
+        }
+        return made;
+    }();
+    return characters;
+}
+
 // The text as UTF-8: well-formed sequences as they are, any other byte as the
 // Windows-1252 character it is there (what the toolkit makes of text from older programs).
 QByteArray AsUtf8(const QByteArray& text)
@@ -49,7 +65,7 @@ QByteArray AsUtf8(const QByteArray& text)
     const uchar* const end = first + text.size();
     QByteArray repaired;
     const uchar* copiedTo = first;
-    QTextCodec* const windows1252 = QTextCodec::codecForName("Windows-1252");
+    const std::array<QByteArray, 128>& windows1252 = Windows1252Characters();
     for (const uchar* p = first; p < end;) {
         // Most of a packet is ASCII: eight bytes at a time while none has its high bit.
         quint64 eight = 0;
@@ -62,8 +78,11 @@ QByteArray AsUtf8(const QByteArray& text)
             p += length;
             continue;
         }
+        if (repaired.isEmpty())
+            repaired.reserve(text.size() + text.size() / 2);
         repaired.append(reinterpret_cast<const char*>(copiedTo), int(p - copiedTo));
-        repaired.append(windows1252->toUnicode(reinterpret_cast<const char*>(p), 1).toUtf8());
+        // Bytes below 0x80 are well-formed: only one from 0x80 can be no UTF-8.
+        repaired.append(windows1252[std::size_t(*p - 0x80)]);
         copiedTo = ++p;
     }
     if (copiedTo == first)
