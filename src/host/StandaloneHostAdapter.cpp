@@ -1,6 +1,7 @@
 #include "host/StandaloneHostAdapter.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "imaging/RandomNumberGenerator.h"
 #include "imaging/ResizeImageParallel.h"
 #include "imaging/ResizeMethod.h"
+#include "platform/SameFile.h"
 #include "parameters/ParameterCodes.h"
 #include "render/colorfilm/SettingLayerRefusals.h"
 
@@ -174,10 +176,26 @@ bool StandaloneHostAdapter::IsFlag41() { return false; }
 
 void StandaloneHostAdapter::AddFiles(const QStringList& paths)
 {
+    // A photo listed twice would be saved twice under one name, the second copy over the
+    // first with whatever effect each had: a photo already listed, by whatever path, is
+    // shown instead of added again. Its file is looked at afresh, as a save may have
+    // replaced it since.
+    QHash<QString, int> listed;
+    for (auto record = images.constBegin(); record != images.constEnd(); ++record)
+        listed.insert(FileIdentity(record->fileName), record.key());
     // Seeded from the clock in whole seconds: each call draws its own sequence.
     RandomNumberGenerator random;
     QList<int> added;
+    QList<int> again;
     for (const QString& path : paths) {
+        const QString identity = FileIdentity(path);
+        const auto known = listed.constFind(identity);
+        if (known != listed.constEnd()) {
+            if (!again.contains(known.value()))
+                again.append(known.value());
+            continue;
+        }
+        listed.insert(identity, nextImageId);
         ImageRecord record;
         record.fileName = path;
         record.parameters.clear();
@@ -187,6 +205,8 @@ void StandaloneHostAdapter::AddFiles(const QStringList& paths)
         added.append(nextImageId++);
     }
     emit FilesAdded(added);
+    if (added.isEmpty() && !again.isEmpty())
+        emit FilesListedAlready(again);
 }
 
 void StandaloneHostAdapter::RemoveImages(const QList<int>& ids)
@@ -322,12 +342,13 @@ void StandaloneHostAdapter::ShowLoadFailures()
         parts << searchReports;
     if (!loadFailures.isEmpty())
         parts << loadFailures.join(QLatin1Char('\n'));
-    // A search's report names the program and shows over the window that asked for it.
+    // A search's report names the program. Every message about an intake shows over the
+    // window the photos went to: centred on the screen, it would seem to come from nowhere.
     const bool searched = !searchReports.isEmpty();
     searchReports.clear();
     loadFailures.clear();
     showingLoadFailures = true;
-    HostDialogService::Current().ShowWarning(searched ? qobject_cast<QWidget*>(pyramidReceiver.data()) : nullptr,
+    HostDialogService::Current().ShowWarning(qobject_cast<QWidget*>(pyramidReceiver.data()),
                                              searched ? BaseGraphicsApplication::ProductName() : QString(),
                                              parts.join(QStringLiteral("\n\n")));
     showingLoadFailures = false;
@@ -374,6 +395,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
         loaded = photoLoad.Take(id, fileName);
         if (!loaded) {
             loaded.reset(new ImageIO);
+            loaded->SetMemoryHold(PhotoMemoryLedger::Hold::Shown);
             loaded->Load(fileName);
         }
     } catch (const ImageIOException& e) {

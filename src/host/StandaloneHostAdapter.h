@@ -137,7 +137,12 @@ public:
     QObject* PyramidReceiver() const { return pyramidReceiver.data(); }
 
 signals:
+    // The photos one AddFiles call added (none when every path was listed already).
     void FilesAdded(QList<int> ids);
+    // The photos already listed that an AddFiles call named again, by any path, once each
+    // in the order named, when the call added none: they are the ones to show. Emitted
+    // after FilesAdded.
+    void FilesListedAlready(QList<int> ids);
     void FilesRemoved(QList<int> ids);
 
 public slots:

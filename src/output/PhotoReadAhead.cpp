@@ -8,7 +8,10 @@
 #include "output/StartOnThread.h"
 #include "output/WaitServingEvents.h"
 
-PhotoReadAhead::PhotoReadAhead() : reader(&ImageIO::Read) {}
+PhotoReadAhead::PhotoReadAhead()
+    : reader([](const QString& photo, const std::atomic<bool>& cancel) { return ImageIO::Read(photo, cancel); })
+{
+}
 
 PhotoReadAhead::~PhotoReadAhead()
 {

@@ -29,7 +29,7 @@ public:
     // Whether the user has asked the batch to stop.
     using Aborted = std::function<bool()>;
 
-    // Reads with ImageIO::Read.
+    // Reads with ImageIO::Read, the pixels held until the batch is done with them.
     PhotoReadAhead();
     // Stops a read still running and waits for it to end.
     ~PhotoReadAhead();

@@ -200,6 +200,16 @@ std::uint64_t JpegDecoder::WholePictureBytes() const
     return frame.progressive ? frame.coefficientBytes : 0;
 }
 
+QSize JpegDecoder::ReduceToEighths(int eighths)
+{
+    jpeg_decompress_struct& decompress = state_->decompress;
+    decompress.scale_num = static_cast<unsigned>(std::clamp(eighths, 1, 8));
+    decompress.scale_denom = 8;
+    if (!state_->errors.Run([&decompress] { jpeg_calc_output_dimensions(&decompress); }))
+        state_->ThrowCorrupt();
+    return QSize(static_cast<int>(decompress.output_width), static_cast<int>(decompress.output_height));
+}
+
 void JpegDecoder::ReadResolution()
 {
     const jpeg_decompress_struct& decompress = state_->decompress;
@@ -234,7 +244,7 @@ void JpegDecoder::ReadRows(const RowSink& sink)
 
     std::vector<unsigned char> row(static_cast<size_t>(decompress.output_width) * decompress.output_components);
     JSAMPROW rowPointer = row.data();
-    for (int y = 0; y < height_; ++y) {
+    for (int y = 0; y < static_cast<int>(decompress.output_height); ++y) {
         if (!state_->errors.Run([&decompress, &rowPointer] { jpeg_read_scanlines(&decompress, &rowPointer, 1); }))
             state_->ThrowDecodeFailure();
         sink(y, row.data());

@@ -1,5 +1,6 @@
 #include "host/StandaloneHostAdapter.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QWidget>
 #include <ctime>
@@ -75,10 +76,10 @@ TEST_F(RecordsTest, RemovingReportsOnlyWhatWasRemovedOnce)
 
 TEST_F(RecordsTest, NewRecordsHaveAnEmptyMapAndADistinctSeedInRange)
 {
-    host.AddFiles({"same.jpg", "same.jpg"});
+    host.AddFiles({"one.jpg", "two.jpg"});
     const ImageRecord first = host.GetImageRecord(0);
     const ImageRecord second = host.GetImageRecord(1);
-    EXPECT_EQ(first.fileName, second.fileName);
+    EXPECT_EQ(second.fileName, "two.jpg");
     EXPECT_TRUE(first.parameters.isEmpty());
     EXPECT_NE(first.randomSeed, second.randomSeed);
     for (const ImageRecord& record : {first, second}) {
@@ -88,6 +89,50 @@ TEST_F(RecordsTest, NewRecordsHaveAnEmptyMapAndADistinctSeedInRange)
         EXPECT_FALSE(record.scaledImage);
     }
     EXPECT_EQ(host.GetImageRandomSeed(1), second.randomSeed);
+}
+
+// A photo is listed once, however its path is spelt: named again, it is pointed out (the
+// dialog then shows it) instead of being added a second time, which a save of all photos
+// would write twice under one name.
+TEST_F(RecordsTest, APhotoListedAlreadyIsPointedOutInsteadOfAddedAgain)
+{
+    TempFolder folder;
+    const QString photo = folder.writeFile("photos/a.jpg", "a");
+    folder.writeFile("photos/A.jpg", "another photo");
+    folder.writeFile("photos/b.jpg", "b");
+    ASSERT_TRUE(QFile::link(photo, folder.filePath("link.jpg")));
+    const QString f = folder.path() + "/";
+    host.AddFiles({photo, f + "photos/b.jpg"});
+    QSignalSpy listedAlready(&host, SIGNAL(FilesListedAlready(QList<int>)));
+    added.clear();
+
+    const struct
+    {
+        const char* name;
+        QStringList paths;
+        QList<int> added;
+        QList<int> pointedOut; // only when nothing was added
+    } cases[] = {
+        {"the same path", {photo}, {}, Ids({0})},
+        {"another spelling", {f + "photos/../photos/./a.jpg"}, {}, Ids({0})},
+        {"a link to it", {f + "link.jpg"}, {}, Ids({0})},
+        {"two listed photos, each once", {f + "photos/b.jpg", photo, photo}, {}, Ids({1, 0})},
+        {"a new photo with a listed one", {photo, f + "photos/A.jpg"}, Ids({2}), {}},
+        {"a new photo named twice in one call", {f + "c.jpg", f + "./c.jpg"}, Ids({3}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        added.clear();
+        listedAlready.clear();
+        host.AddFiles(c.paths);
+        ASSERT_EQ(added.count(), 1);
+        EXPECT_EQ(SignalIds(added, 0), c.added);
+        ASSERT_EQ(listedAlready.count(), c.pointedOut.isEmpty() ? 0 : 1);
+        if (!c.pointedOut.isEmpty()) {
+            EXPECT_EQ(SignalIds(listedAlready, 0), c.pointedOut);
+        }
+    }
+    EXPECT_EQ(host.GetImageIds(), Ids({0, 1, 2, 3}));
 }
 
 TEST_F(RecordsTest, CallsWithinOneSecondDrawTheSameSeeds)

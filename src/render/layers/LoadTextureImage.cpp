@@ -13,6 +13,7 @@
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
+#include "imaging/PhotoMemoryLedger.h"
 #include "imaging/TurnUpright.h"
 #include "platform/XmpPacket.h"
 #include "render/layers/ConvertQImageToTexture.h"
@@ -68,6 +69,10 @@ void TurnUprightByMetadata(boost::shared_ptr<Image<unsigned char>>& texture, con
     texture = upright;
 }
 
+// What decoding a texture of size holds at most: the reader's 32-bit picture and the
+// texture converted from it, of up to four bytes a pixel, side by side.
+constexpr qint64 DecodeBytesPerPixel = 4 + 4;
+
 } // namespace
 
 int TextureDecodesOfADeclaredSize()
@@ -88,6 +93,14 @@ BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, cons
         return BVResult::Failed;
     if (declared.isValid() && KeptSize(declared) != declared)
         reader.setScaledSize(KeptSize(declared));
+    // Counted among the pictures held while it lives, and never waited for: a texture is
+    // read inside a render, which the GUI thread may be waiting for. A reader that cannot
+    // tell the size beforehand may deliver the largest texture there is.
+    const qint64 decodedPixels = declared.isValid() ? Pixels(KeptSize(declared)) : MaximumTexturePixels;
+    PhotoMemoryLedger::Answer memory = PhotoMemoryLedger::Process().Reserve(
+        static_cast<std::uint64_t>(decodedPixels * DecodeBytesPerPixel), PhotoMemoryLedger::Hold::Kept, nullptr);
+    if (memory.outcome != PhotoMemoryLedger::Answer::Outcome::Granted)
+        return BVResult::Failed;
     QImage image;
     if (declared.isValid())
         ++decodesOfADeclaredSize;
@@ -99,6 +112,9 @@ BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, cons
     if (converted != BVResult::Success)
         return converted;
     TurnUprightByMetadata(texture, path);
+    const BVImageBuffer& pixels = texture->buffer;
+    memory.reservation.ShrinkTo(static_cast<std::uint64_t>(pixels.rowBytes) * pixels.bounds.Height());
+    texture = PhotoMemoryLedger::HeldWith(texture, std::move(memory.reservation));
     return BVResult::Success;
 }
 

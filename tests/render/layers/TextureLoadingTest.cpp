@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/ColorModel.h"
+#include "support/LedgerCapacity.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -436,6 +437,34 @@ TEST_F(TextureFolderTest, TexturesLargerThanALargePhotoAreReadReduced)
         EXPECT_NEAR(double(bounds.Width()) / bounds.Height(), double(c.width) / c.height, 0.01);
         EXPECT_EQ(texture->PixelAddress(bounds.Width() / 2, bounds.Height() / 2)[0], 90);
     }
+}
+
+// A texture counts among the pictures held for as long as it lives; one the machine has no
+// room for beside what is held is not read (the layer is left out as for an unreadable file),
+// and its decode never waits: it runs inside a render the GUI thread may be waiting for.
+TEST_F(TextureFolderTest, ATextureIsCountedWhileItLivesAndNotReadWithoutRoom)
+{
+    // 48 x 32 RGB: 4,608 bytes, decoded beside a reader's picture of 6,144.
+    const QString path = folder.filePath(QStringLiteral("Textures/paper.jpg"));
+    folder.writeFile(QStringLiteral("Textures/paper.jpg"), QByteArray());
+    TestJpegOptions options;
+    options.width = 48;
+    options.height = 32;
+    WriteTestJpeg(path, options);
+    const LedgerCapacity capacity(100'000);
+    PhotoMemoryLedger& ledger = LedgerCapacity::Ledger();
+    PhotoMemoryLedger::Reservation photo = ledger.Reserve(90'000, PhotoMemoryLedger::Hold::Shown, nullptr).reservation;
+
+    boost::shared_ptr<Image<unsigned char>> texture;
+    EXPECT_EQ(LoadTextureImage(texture, path).Code(), -1);
+    EXPECT_EQ(ledger.Held(), 90'000u);
+
+    photo = PhotoMemoryLedger::Reservation();
+    ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
+    EXPECT_EQ(texture->Bounds(), IntRect(0, 0, 48, 32));
+    EXPECT_EQ(ledger.Held(), 4'608u);
+    texture.reset();
+    EXPECT_EQ(ledger.Held(), 0u);
 }
 
 struct OrientationCase
