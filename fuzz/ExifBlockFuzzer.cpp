@@ -1,12 +1,31 @@
-// Exif blocks as photos carry them, made to describe a saved copy's pixels: every turn and
-// a resize, so that each directory, value and thumbnail layout a block can claim reaches
-// the editing, and the check that a copy kept the maker notes. The result is never longer
-// than the block and still starts as one; a block always keeps its own maker notes.
+// Exif blocks as photos carry them: read within their own bytes as the loader reads them
+// (what is broken left out in place, what is left read as sound), then made to describe a
+// saved copy's pixels: every turn and a resize, so that each directory, value and
+// thumbnail layout a block can claim reaches the editing, and the check that a copy kept
+// the maker notes. The result is never longer than the block and still starts as one; a
+// block always keeps its own maker notes.
 
 #include <cstdint>
 
 #include "FuzzInput.h"
 #include "platform/ExifForNewPixels.h"
+#include "platform/SoundExif.h"
+
+namespace {
+
+void DescribeNewPixels(const QByteArray& block)
+{
+    for (const int turn : {1, 3, 6, 8}) {
+        const QByteArray edited = ExifForNewPixels(block, ExifPixelChange{4000, 3000, turn, 320, 240, 1});
+        RequireFuzz(edited.size() <= block.size());
+        RequireFuzz(edited.isEmpty() || edited.startsWith(QByteArray("Exif\0\0", 6)));
+        // The check of a saved copy's maker notes reads both blocks.
+        MakerNotesKept(edited, block);
+    }
+    RequireFuzz(MakerNotesKept(block, block));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -16,14 +35,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray block = FuzzBytes(data, size);
-    for (const int turn : {1, 3, 6, 8}) {
-        const QByteArray edited = ExifForNewPixels(block, ExifPixelChange{4000, 3000, turn, 320, 240, 1});
-        RequireFuzz(edited.size() <= block.size());
-        RequireFuzz(edited.isEmpty() || edited.startsWith(QByteArray("Exif\0\0", 6)));
-        // The check of a saved copy's maker notes reads both blocks.
-        MakerNotesKept(edited, block);
-    }
-    RequireFuzz(MakerNotesKept(block, block));
+    const QByteArray given = FuzzBytes(data, size);
+    const SoundExif sound = SoundExif::From(given);
+    RequireFuzz(sound.block.isEmpty() || sound.block.size() == given.size());
+    const SoundExif again = SoundExif::From(sound.block);
+    RequireFuzz(again.leftOut.isEmpty() && again.block == sound.block);
+    DescribeNewPixels(given);
+    DescribeNewPixels(sound.block);
     return 0;
 }

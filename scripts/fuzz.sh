@@ -36,7 +36,18 @@ build_targets() {
 }
 
 # A slow input is a finding too; libFuzzer's own limit is twenty minutes.
-common_options=(-timeout=30 -rss_limit_mb=2048)
+common_options=(-rss_limit_mb=2048)
+
+# Seconds one input may take: a target whose reader promises to be quick is held to it,
+# with room for the sanitizers, which slow it ten times and more (an XMP packet within its
+# bounds is read in well under half a second, and its target reads each twice and writes it
+# between; the packets that once ran away took over a minute without them).
+input_seconds() {
+    case $1 in
+    xmp_packet) echo 15 ;;
+    *) echo 30 ;;
+    esac
+}
 
 case "${1:-}" in
 --list)
@@ -52,7 +63,8 @@ case "${1:-}" in
         inputs=(fuzz/corpus/"$target"/*)
         echo "fuzz: $target over ${#inputs[@]} inputs"
         # Given files instead of a folder, libFuzzer runs each once and does not mutate.
-        "$build/fuzz/fuzz_$target" "${common_options[@]}" "${inputs[@]}" >"$build/regression-$target.log" 2>&1 || {
+        "$build/fuzz/fuzz_$target" "${common_options[@]}" -timeout="$(input_seconds "$target")" "${inputs[@]}" \
+            >"$build/regression-$target.log" 2>&1 || {
             tail -n 40 "$build/regression-$target.log" >&2
             echo "fuzz: $target failed on its corpus (log: $build/regression-$target.log)" >&2
             exit 1
@@ -71,7 +83,8 @@ case "${1:-}" in
     build_targets
     mkdir -p "$build/corpus/$target" "$build/failures/$target"
     # The committed corpus only seeds the campaign; what it finds stays in build-fuzz.
-    exec nice -n 10 "$build/fuzz/fuzz_$target" "${common_options[@]}" -max_total_time=$((minutes * 60)) \
+    exec nice -n 10 "$build/fuzz/fuzz_$target" "${common_options[@]}" -timeout="$(input_seconds "$target")" \
+        -max_total_time=$((minutes * 60)) \
         -artifact_prefix="$build/failures/$target/" -print_final_stats=1 "$@" \
         "$build/corpus/$target" "fuzz/corpus/$target"
     ;;

@@ -36,6 +36,7 @@
 #include "platform/JpegEncoder.h"
 #include "platform/OpenRegularFile.h"
 #include "platform/PhotoXmp.h"
+#include "platform/SoundExif.h"
 #include "platform/TiffEncoder.h"
 #include "platform/XmpFile.h"
 #include "platform/XmpToolkit.h"
@@ -492,7 +493,10 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide)
     if (NamesJpeg(path) && !JpegEncoder::CanHoldColourProfile(profileBytes))
         AddRefusal(read.refused, QStringLiteral("its ICC profile of %1 MB is larger than a JPEG file can hold")
                                      .arg((profileBytes.size() + (1 << 19)) >> 20));
-    exifBlock = decoder->ExifBlock();
+    const SoundExif exif = SoundExif::From(decoder->ExifBlock());
+    exifBlock = exif.block;
+    if (!exif.leftOut.isEmpty())
+        AddRefusal(read.refused, exif.leftOut);
     storedWidth = decoder->Width();
     storedHeight = decoder->Height();
     TakeMetadata(read, metadata, orientation);

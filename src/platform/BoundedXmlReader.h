@@ -33,6 +33,8 @@ public:
     using QXmlStreamReader::isStartElement;
     using QXmlStreamReader::isWhitespace;
     using QXmlStreamReader::name;
+    using QXmlStreamReader::namespaceUri;
+    using QXmlStreamReader::prefix;
     using QXmlStreamReader::raiseError;
     using QXmlStreamReader::readElementText;
     using QXmlStreamReader::readNext;

@@ -13,9 +13,8 @@ using JpegMarkerCodes::LargestPayload;
 // Both headers end with their terminating zero.
 const QByteArray StandardHeader("http://ns.adobe.com/xap/1.0/", 29);
 const QByteArray ExtendedHeader("http://ns.adobe.com/xmp/extension/", 35);
-constexpr int DigestLength = 32;
 // Digest, whole length and offset, after the header.
-constexpr int ExtendedPrefix = DigestLength + 8;
+constexpr int ExtendedPrefix = JpegXmp::DigestLength + 8;
 constexpr int ExtendedChunkBytes = LargestPayload - 35 - ExtendedPrefix;
 
 quint32 BigEndian(const char* bytes)

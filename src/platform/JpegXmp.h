@@ -31,6 +31,7 @@ public:
     // The digest an extended packet is named by: 32 upper-case hexadecimal digits.
     static QByteArray Digest(const QByteArray& extended);
     static constexpr int MostStandardBytes = 0xFFFF - 2 - 29;
+    static constexpr int DigestLength = 32;
 
     QByteArray standard;
 

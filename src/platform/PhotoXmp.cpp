@@ -48,6 +48,8 @@ QByteArray ScanForPacket(int descriptor)
     std::vector<char> chunk(Step);
     QByteArray window;
     int packetAt = -1;
+    // Where the end marker may start that earlier reads did not show whole.
+    int searchFrom = 0;
     for (qint64 offset = 0;;) {
         const ssize_t got = ::pread(descriptor, chunk.data(), chunk.size(), offset);
         if (got <= 0)
@@ -64,13 +66,29 @@ QByteArray ScanForPacket(int descriptor)
             window = window.mid(packetAt);
             packetAt = 0;
         }
-        const int endAt = window.indexOf(end);
+        const int endAt = window.indexOf(end, searchFrom);
         const int closeAt = endAt < 0 ? -1 : window.indexOf("?>", endAt);
         if (closeAt >= 0)
             return window.left(closeAt + 2);
+        searchFrom = endAt >= 0 ? endAt : std::max(0, window.size() - end.size() + 1);
         if (window.size() > XmpBounds::MostBytes)
             return window;
     }
+}
+
+// The longest name a program gives itself as the creator tool.
+constexpr int LongestCreatorTool = 256;
+
+// What a save adds to a packet (ImageIO): the creator tool, the orientation and, where a
+// JPEG's packet takes more than one segment, the note that names the rest. A packet is
+// kept only where it lies within the bounds with them, so that a saved copy reads back
+// with its metadata.
+QString BeyondBoundsOnceSaved(XmpPacket packet)
+{
+    packet.SetText(XmpPacket::BasicNamespace, "CreatorTool", QByteArray(LongestCreatorTool, 'x'));
+    packet.SetInt(XmpPacket::TiffNamespace, "Orientation", 1);
+    packet.SetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, QByteArray(JpegXmp::DigestLength, '0'));
+    return packet.BeyondBounds();
 }
 
 } // namespace
@@ -105,12 +123,16 @@ PhotoXmp PhotoXmp::FromJpeg(const JpegMarkerScan& scan)
     const QByteArray text = jpeg.Extended(digest, read.refused);
     if (text.isEmpty())
         return read;
-    read.refused = XmpBounds::Check(text);
-    if (!read.refused.isEmpty())
-        return read;
-    QString beyondBounds;
-    if (!read.packet.Merge(text, beyondBounds))
-        read.refused = beyondBounds.isEmpty() ? QStringLiteral("its extended XMP metadata is not valid XMP") : beyondBounds;
+    XmpPacket merged = read.packet;
+    XmpPacket extended;
+    if (extended.Parse(text, read.refused, read.newNamespaces_)) {
+        merged.Merge(extended);
+        read.refused = BeyondBoundsOnceSaved(merged);
+    }
+    if (read.refused.isEmpty())
+        read.packet = std::move(merged);
+    else
+        read.refused.replace(QLatin1String("its XMP"), QLatin1String("its extended XMP"));
     return read;
 }
 
@@ -119,9 +141,10 @@ void PhotoXmp::ParseStandard(const QByteArray& text)
     if (text.isEmpty())
         return;
     found = true;
-    refused = XmpBounds::Check(text);
-    if (refused.isEmpty() && !packet.Parse(text))
-        refused = QStringLiteral("its XMP metadata is not valid XMP");
+    if (packet.Parse(text, refused, newNamespaces_))
+        refused = BeyondBoundsOnceSaved(packet);
+    if (!refused.isEmpty())
+        packet = XmpPacket();
 }
 
 QList<QByteArray> PhotoXmp::JpegPayloads(XmpPacket packet)

@@ -10,9 +10,10 @@ class JpegMarkerScan;
 
 // The XMP of a photo file, read from a descriptor already open on it (the toolkit never
 // opens a file by its name, which may have been swapped for a pipe since it was looked
-// at) and handed to the toolkit only within XmpBounds. A JPEG's packet comes from its
-// segments, with its extended packet; any other file's is the first packet found by its
-// wrapper. What is refused is left out, with the reason; the rest is kept.
+// at) and read within XmpBounds (XmpPacket). A JPEG's packet comes from its segments, with
+// its extended packet; any other file's is the first packet found by its wrapper. What is
+// refused is left out, with the reason; the rest is kept. The packets of one photo add at
+// most XmpNamespaceLedger::MostNewPerPhoto namespaces to the toolkit's table between them.
 class PhotoXmp
 {
 public:
@@ -40,4 +41,7 @@ public:
 
 private:
     void ParseStandard(const QByteArray& text);
+
+    // The namespaces the photo's packets added to the toolkit's table.
+    int newNamespaces_ = 0;
 };

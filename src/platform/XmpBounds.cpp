@@ -1,6 +1,9 @@
 #include "platform/XmpBounds.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/XmpElement.h"
 
 namespace {
 
@@ -10,6 +13,9 @@ struct Scan
     const char* end;
     int depth = 0;
     int items = 0;
+    int declarations = 0;
+    // Of the last start tag read.
+    int attributes = 0;
 };
 
 // The position after the first occurrence of what at or after from; end when there is none.
@@ -32,24 +38,40 @@ bool StartsWith(const char* at, const char* end, const char* what)
     return end - at >= static_cast<std::ptrdiff_t>(length) && std::memcmp(at, what, length) == 0;
 }
 
-// Reads a start tag from its '<' to past its '>', counting the element and its attributes
-// (one quoted value each); answers whether the element stays open.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Reads a start tag from its '<' to past its '>', counting the element, its attributes (one
+// quoted value each), the references in their values and the namespaces it declares (an
+// attribute whose name begins "xmlns", which is no item); answers whether the element
+// stays open.
 bool ReadStartTag(Scan& scan)
 {
     ++scan.items;
+    scan.attributes = 0;
     char quote = 0;
     char previous = 0;
+    bool declaration = false;
     for (const char* at = scan.at + 1; at < scan.end; ++at) {
         const char c = *at;
         if (quote) {
             if (c == quote)
                 quote = 0;
+            else if (c == '&')
+                ++scan.items;
         } else if (c == '"' || c == '\'') {
             quote = c;
-            ++scan.items;
+            ++scan.attributes;
+            scan.items += declaration ? 0 : 1;
+            declaration = false;
         } else if (c == '>') {
             scan.at = at + 1;
             return previous != '/';
+        } else if (c == 'x' && IsBlank(previous) && StartsWith(at, scan.end, "xmlns")) {
+            ++scan.declarations;
+            declaration = true;
         }
         previous = c;
     }
@@ -70,17 +92,76 @@ bool ReadAsWideCharacters(const QByteArray& text)
     return first == 0 || second == 0 || (first == 0xFE && second == 0xFF) || (first == 0xFF && second == 0xFE);
 }
 
+bool IsRdf(const XmpElement& element, const char* localName)
+{
+    return element.name.Is(XmpElement::RdfNamespace, localName);
+}
+
+// The properties an element holds by name: its attributes but those of the syntax's own
+// ("rdf:parseType"), and the elements inside, but in an array (items) or the packet
+// (descriptions).
+int PropertiesOf(const XmpElement& element)
+{
+    const int attributes = int(std::count_if(element.attributes.begin(), element.attributes.end(),
+                                             [](const XmpElement::Attribute& attribute) {
+                                                 return attribute.name.namespaceUri != XmpElement::RdfNamespace;
+                                             }));
+    const bool holdsItems = IsRdf(element, "Bag") || IsRdf(element, "Seq") || IsRdf(element, "Alt");
+    return attributes + (holdsItems || IsRdf(element, "RDF") ? 0 : int(element.children.size()));
+}
+
+// The pieces the toolkit keeps a value in beyond the first: one more at each reference the
+// program writes in it and at each line break. An attribute's value it takes whole, but the
+// references written in it count as for a first look at the text's bytes, so that the
+// program's own text of a tree within the bounds passes that look too.
+int ValuePieces(const QByteArray& text, bool inAttribute)
+{
+    return int(std::count_if(text.begin(), text.end(), [inAttribute](char c) {
+        return c == '&' || c == '<' || c == '>' || c == '\r' || c == '\n'
+               || (inAttribute && (c == '"' || c == '\t'));
+    }));
+}
+
+// The items of a tree and the most properties one element holds, those of all the
+// descriptions of a packet together, as the toolkit takes them.
+struct TreeCount
+{
+    int items = 0;
+    int siblings = 0;
+
+    void Element(const XmpElement& element, const XmpElement* parent)
+    {
+        items += 1 + int(element.attributes.size()) + ValuePieces(element.text, false);
+        for (const XmpElement::Attribute& attribute : element.attributes)
+            items += ValuePieces(attribute.value, true);
+        const bool description = IsRdf(element, "Description") && parent && IsRdf(*parent, "RDF");
+        if (!description)
+            siblings = std::max(siblings, PropertiesOf(element));
+        int descriptions = 0;
+        for (const XmpElement& child : element.children) {
+            Element(child, &element);
+            if (IsRdf(element, "RDF"))
+                descriptions += IsRdf(child, "Description") ? PropertiesOf(child) : 1;
+        }
+        siblings = std::max(siblings, descriptions);
+    }
+};
+
 } // namespace
 
 QString XmpBounds::Check(const QByteArray& text)
 {
-    if (text.size() > MostBytes)
-        return QStringLiteral("its XMP metadata is larger than %1 MB").arg(MostBytes / (1024 * 1024));
+    const QString tooLarge = CheckSize(text.size());
+    if (!tooLarge.isEmpty())
+        return tooLarge;
     if (ReadAsWideCharacters(text))
         return QStringLiteral("its XMP metadata is not written in UTF-8, as XMP in a photo is");
     Scan scan{text.constData(), text.constData() + text.size()};
     while (scan.at < scan.end) {
+        const char* const from = scan.at;
         scan.at = static_cast<const char*>(std::memchr(scan.at, '<', static_cast<std::size_t>(scan.end - scan.at)));
+        // Each reference in character data becomes a value's piece of its own.
+        scan.items += static_cast<int>(std::count(from, scan.at ? scan.at : scan.end, '&'));
         if (!scan.at)
             break;
         if (StartsWith(scan.at, scan.end, "<!--")) {
@@ -94,11 +175,42 @@ QString XmpBounds::Check(const QByteArray& text)
         } else if (StartsWith(scan.at, scan.end, "</")) {
             --scan.depth;
             scan.at = After(scan.at + 2, scan.end, ">");
-        } else if (ReadStartTag(scan) && ++scan.depth > MostDepth) {
-            return QStringLiteral("its XMP metadata nests more than %1 levels deep").arg(MostDepth);
+        } else {
+            if (ReadStartTag(scan) && ++scan.depth > MostDepth)
+                return QStringLiteral("its XMP metadata nests more than %1 levels deep").arg(MostDepth);
+            if (scan.attributes > MostAttributes)
+                return QStringLiteral("its XMP metadata gives an element more than %L1 attributes").arg(MostAttributes);
+            if (scan.declarations > MostNamespaceDeclarations)
+                return QStringLiteral("its XMP metadata declares namespaces more than %L1 times")
+                    .arg(MostNamespaceDeclarations);
         }
         if (scan.items > MostItems)
-            return QStringLiteral("its XMP metadata holds more than %L1 elements").arg(MostItems);
+            return TooManyItems();
     }
     return QString();
+}
+
+QString XmpBounds::CheckSize(qint64 bytes)
+{
+    return bytes > MostBytes ? QStringLiteral("its XMP metadata is larger than %1 MB").arg(MostBytes / (1024 * 1024))
+                             : QString();
+}
+
+QString XmpBounds::Check(const XmpElement& document)
+{
+    TreeCount count;
+    count.Element(document, nullptr);
+    if (count.siblings > MostSiblings)
+        return QStringLiteral("its XMP metadata gives an element more than %L1 properties").arg(MostSiblings);
+    if (count.items > MostItems)
+        return TooManyItems();
+    if (int(document.Namespaces().size()) > MostNamespaces)
+        return QStringLiteral("its XMP metadata uses more than %L1 namespaces").arg(MostNamespaces);
+    return QString();
+}
+
+QString XmpBounds::TooManyItems()
+{
+    return QStringLiteral("its XMP metadata holds more than %L1 elements, attributes, references and line breaks")
+        .arg(MostItems);
 }

@@ -3,25 +3,55 @@
 #include <QByteArray>
 #include <QString>
 
-// What the XMP toolkit is given to parse. Its parser descends one call per level of
-// nesting, so a deep enough packet ends the process with a stack overflow, and its time
-// and memory grow faster than the number of elements. The bounds lie far above the XMP
-// that cameras and editors write: a few levels of nesting (an editor's region or mask
-// lists reach about 15), some thousands of elements (an editor's full history), a few
-// megabytes (a depth map stored as text in extended XMP); the toolkit parses what lies
-// within them in well under a second (50,000 elements take it about 0.6 s).
+class XmpElement;
+
+// What an XMP text from a photo may hold for the program to read it (XmpTreeReader) and
+// hand the toolkit its own text of it. The toolkit's parser descends one call per level of
+// nesting, so a deep enough packet ends the process with a stack overflow; it looks for
+// every property among its siblings, so its time grows with the square of their number;
+// it keeps every piece of a value apart (each reference and each line break), a node of a
+// few hundred bytes each; and it keeps every namespace address it meets for the rest of
+// the process. The bounds lie far above the XMP that cameras and editors write: a few
+// levels of nesting (an editor's region or mask lists reach about 15), some thousands of
+// elements (an editor's full history), some hundreds of properties on one description (an
+// editor's development settings), a few dozen namespaces, a few megabytes (a depth map
+// stored as text in extended XMP). Within all of them the toolkit parses the program's
+// text of a packet in well under half a second (bench_XmpParse shows each at its bound).
 class XmpBounds
 {
 public:
     static constexpr int MostBytes = 16 * 1024 * 1024;
     static constexpr int MostDepth = 128;
-    // Elements and attributes together: each becomes a node of the toolkit's tree.
+    // Elements, attributes, and the references and line breaks in values: each becomes a
+    // node of the toolkit's tree.
     static constexpr int MostItems = 50'000;
+    // On one element; XML readers, Qt's among them, compare each with those before it.
+    static constexpr int MostAttributes = 1'000;
+    // The properties (elements and attributes) one element holds by name, those of all the
+    // descriptions of a packet counted together: the toolkit looks among them for each
+    // one it adds. Array items are added without a look and count as items only.
+    static constexpr int MostSiblings = 1'000;
+    // Declarations in the whole text: a reader looks a prefix up among all in force.
+    static constexpr int MostNamespaceDeclarations = 2'000;
+    // Different namespace addresses the text's names use.
+    static constexpr int MostNamespaces = 256;
 
-    // Empty when the text lies within the bounds, else why it does not, in a phrase the
-    // user can read. Text holding a document type declaration is refused too: XMP has none,
-    // and its entities can multiply the text the parser builds, and so is text in UTF-16 or
-    // UTF-32, which XMP in a photo never is and which the bounds cannot read. Only looks at the text:
-    // whether it is well-formed XMP is for the toolkit to find out.
+    // Empty when a first look at the bytes finds the text within the bounds on its size,
+    // depth, items (counting each reference), attributes and namespace declarations, else
+    // why it does not, in a phrase the user can read. Text holding a document type
+    // declaration is refused too: XMP has none, and its entities can multiply the text the
+    // parser builds, and so is text in UTF-16 or UTF-32, which XMP in a photo never is and
+    // which this look cannot read. Linear in the text: what an XML reader would need longer
+    // for is refused before one sees it. Whether the text is well-formed XMP, and the
+    // bounds that need its names, are the reader's to find out.
     static QString Check(const QByteArray& text);
+    // The same for the tree of a text, with the bounds that need its names: the properties
+    // of each element, the namespaces, and the items counted as the program writes the
+    // tree (with each reference and line break in a value).
+    static QString Check(const XmpElement& document);
+    // Why a text of that many bytes lies beyond the bounds; empty when it does not.
+    static QString CheckSize(qint64 bytes);
+
+private:
+    static QString TooManyItems();
 };

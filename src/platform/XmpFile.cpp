@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/XmpPacket.h"
+#include "platform/XmpString.h"
 #include "platform/XmpToolkit.h"
 
 namespace {
@@ -12,11 +13,6 @@ namespace {
 XmpFilePtr File(void* handle)
 {
     return static_cast<XmpFilePtr>(handle);
-}
-
-XmpPtr Packet(const XmpPacket& packet)
-{
-    return static_cast<XmpPtr>(packet.Handle());
 }
 
 } // namespace
@@ -49,19 +45,31 @@ bool XmpFile::Open(const QString& path, unsigned options)
 bool XmpFile::GetXmp(XmpPacket& packet) const
 {
     XmpLock lock(XmpToolkit::Mutex());
-    return xmp_files_get_xmp(File(handle_), Packet(packet));
+    // The handler's packet, with what it takes from the file's own tags.
+    XmpPtr read = xmp_new_empty();
+    if (!read)
+        throw std::bad_alloc();
+    XmpString text;
+    const bool found = xmp_files_get_xmp(File(handle_), read)
+                       && xmp_serialize(read, text.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
+    xmp_free(read);
+    if (found)
+        packet.Parse(text.bytes());
+    return found;
 }
 
 bool XmpFile::CanPutXmp(const XmpPacket& packet) const
 {
     XmpLock lock(XmpToolkit::Mutex());
-    return xmp_files_can_put_xmp(File(handle_), Packet(packet));
+    const QByteArray text = packet.Serialise();
+    return xmp_files_can_put_xmp_cstr(File(handle_), text.constData(), static_cast<size_t>(text.size()));
 }
 
 bool XmpFile::PutXmp(const XmpPacket& packet)
 {
     XmpLock lock(XmpToolkit::Mutex());
-    return xmp_files_put_xmp(File(handle_), Packet(packet));
+    const QByteArray text = packet.Serialise();
+    return xmp_files_put_xmp_cstr(File(handle_), text.constData(), static_cast<size_t>(text.size()));
 }
 
 bool XmpFile::Close()

@@ -5,7 +5,8 @@
 class XmpPacket;
 
 // A file opened by the XMP toolkit, which finds the packet through its smart handlers or
-// by scanning. Writes happen at Close; a file still open on destruction is closed
+// by scanning: only ever a file the program wrote (a packet is put as the program's own
+// text of it). Writes happen at Close; a file still open on destruction is closed
 // without writing.
 class XmpFile
 {
@@ -25,8 +26,8 @@ public:
 
     // The toolkit works out the file's format itself.
     bool Open(const QString& path, unsigned options);
-    // Replaces the packet's contents with the file's XMP; false, leaving the packet alone,
-    // when the file holds none.
+    // Replaces the packet's contents with the file's XMP, read as any text from outside;
+    // false, leaving the packet alone, when the file holds none.
     bool GetXmp(XmpPacket& packet) const;
     bool CanPutXmp(const XmpPacket& packet) const;
     bool PutXmp(const XmpPacket& packet);

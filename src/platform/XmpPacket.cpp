@@ -1,244 +1,338 @@
 #include "platform/XmpPacket.h"
 
-#include <exempi/xmp.h>
-#include <new>
+#include <QHash>
+#include <QPair>
+#include <QRandomGenerator>
+#include <QSet>
+#include <algorithm>
+#include <iterator>
+#include <limits>
 
 #include "platform/XmpBounds.h"
 #include "platform/XmpToolkit.h"
+#include "platform/XmpTreeReader.h"
 
 namespace {
 
-XmpPtr NewEmpty()
+const char* const RdfNamespace = XmpElement::RdfNamespace;
+const char* const MetaNamespace = "adobe:ns:meta/";
+
+const XmpElement* QualifiedValue(const XmpElement& property)
 {
-    XmpLock lock(XmpToolkit::Mutex());
-    XmpToolkit::Initialize();
-    XmpPtr packet = xmp_new_empty();
-    if (!packet)
-        throw std::bad_alloc();
-    return packet;
+    for (const XmpElement& child : property.children)
+        if (child.name.Is(RdfNamespace, "value"))
+            return &child;
+    return nullptr;
 }
 
-class XmpText
+// A single value, maybe with qualifiers (then held in "rdf:value" beside them), rather than
+// a structure or an array.
+bool IsSimple(const XmpElement& property)
+{
+    if (QualifiedValue(property))
+        return true;
+    return property.children.empty() && !property.AttributeValue(RdfNamespace, "parseType");
+}
+
+bool ValueOf(const XmpElement& property, QByteArray& value)
+{
+    if (const XmpElement* qualified = QualifiedValue(property))
+        return ValueOf(*qualified, value);
+    if (!IsSimple(property))
+        return false;
+    const QByteArray* resource = property.AttributeValue(RdfNamespace, "resource");
+    value = resource ? *resource : property.text;
+    return true;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// An integer as the toolkit reads one: white space around it, a sign, then decimal digits,
+// or hexadecimal ones after "0x".
+bool ToInt(const QByteArray& text, int& value)
+{
+    const char* at = text.constData();
+    const char* end = at + text.size();
+    while (at < end && IsBlank(*at))
+        ++at;
+    while (end > at && IsBlank(end[-1]))
+        --end;
+    if (at == end)
+        return false;
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+')
+        ++at;
+    const bool hexadecimal = end - at >= 2 && at[0] == '0' && at[1] == 'x';
+    if (hexadecimal)
+        at += 2;
+    const int base = hexadecimal ? 16 : 10;
+    long long magnitude = 0;
+    for (; at < end; ++at) {
+        const char c = *at;
+        int digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hexadecimal && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hexadecimal && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        magnitude = magnitude * base + digit;
+        if (magnitude > std::numeric_limits<int>::max() + 1LL)
+            return false;
+    }
+    const long long signedValue = negative ? -magnitude : magnitude;
+    if (signedValue > std::numeric_limits<int>::max())
+        return false;
+    value = static_cast<int>(signedValue);
+    return true;
+}
+
+XmpElement::Name RdfName(const char* localName)
+{
+    return {RdfNamespace, localName, "rdf"};
+}
+
+// Large values the toolkit only has to carry: it is given a short stand-in for each (the
+// same for equal values, as descriptions must agree on what they describe), which the
+// toolkit's text of the packet then has where the value goes. A packet's text of the
+// largest size is read in half the time.
+class ValueStandIns
 {
 public:
-    XmpText() : text_(xmp_string_new()) {}
-    ~XmpText() { xmp_string_free(text_); }
-    XmpText(const XmpText&) = delete;
-    XmpText& operator=(const XmpText&) = delete;
-    XmpStringPtr get() const { return text_; }
-    QByteArray bytes() const { return QByteArray(xmp_string_cstr(text_), static_cast<int>(xmp_string_len(text_))); }
+    // Values of at least this many bytes stand aside.
+    static constexpr int Shortest = 64 * 1024;
+
+    // Stands in for the large values of the tree, which it changes.
+    explicit ValueStandIns(XmpElement& root)
+        : prefix_("ombrel-stand-in-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + "-")
+    {
+        StandIn(root);
+    }
+
+    // Puts the values back where the stand-ins are.
+    void Restore(XmpElement& element) const
+    {
+        if (values_.isEmpty())
+            return;
+        Restore(element.text);
+        for (XmpElement::Attribute& attribute : element.attributes)
+            Restore(attribute.value);
+        for (XmpElement& child : element.children)
+            Restore(child);
+    }
 
 private:
-    XmpStringPtr text_;
+    void StandIn(XmpElement& element)
+    {
+        StandIn(element.text);
+        for (XmpElement::Attribute& attribute : element.attributes)
+            StandIn(attribute.value);
+        for (XmpElement& child : element.children)
+            StandIn(child);
+    }
+
+    void StandIn(QByteArray& value)
+    {
+        if (value.size() < Shortest)
+            return;
+        QByteArray& standIn = standIns_[value];
+        if (standIn.isEmpty()) {
+            standIn = prefix_ + QByteArray::number(standIns_.size());
+            values_.insert(standIn, value);
+        }
+        value = standIn;
+    }
+
+    void Restore(QByteArray& value) const
+    {
+        if (value.startsWith(prefix_))
+            value = values_.value(value, value);
+    }
+
+    const QByteArray prefix_;
+    QHash<QByteArray, QByteArray> standIns_;
+    QHash<QByteArray, QByteArray> values_;
 };
 
 } // namespace
 
-XmpPacket::XmpPacket() : handle_(NewEmpty()) {}
-
-XmpPacket::XmpPacket(const QByteArray& serialised) : handle_(NewEmpty())
+XmpPacket::XmpPacket(const QByteArray& serialised)
 {
     Parse(serialised);
 }
 
 bool XmpPacket::Parse(const QByteArray& serialised)
 {
-    QString beyondBounds;
-    return ParseWithinBounds(serialised, beyondBounds);
+    QString refused;
+    int newNamespaces = 0;
+    return Parse(serialised, refused, newNamespaces);
 }
 
-bool XmpPacket::ParseWithinBounds(const QByteArray& serialised, QString& beyondBounds)
+bool XmpPacket::Parse(const QByteArray& serialised, QString& refused, int& newNamespaces, XmpNamespaceLedger& ledger)
 {
-    XmpLock lock(XmpToolkit::Mutex());
-    // Whatever the caller checked, the toolkit sees no text the bounds have not seen whole.
-    beyondBounds = XmpBounds::Check(serialised);
-    if (beyondBounds.isEmpty())
-        return ParseOwnText(serialised);
-    MakeEmpty();
-    return false;
-}
-
-bool XmpPacket::ParseOwnText(const QByteArray& serialised)
-{
-    XmpLock lock(XmpToolkit::Mutex());
-    const auto length = static_cast<size_t>(serialised.size());
-    if (serialised.isEmpty() || xmp_parse(static_cast<XmpPtr>(handle_), serialised.constData(), length))
+    properties_.clear();
+    about_.clear();
+    refused.clear();
+    if (serialised.isEmpty())
         return true;
-    // A failed parse may leave part of the text behind.
-    MakeEmpty();
-    return false;
-}
-
-void XmpPacket::MakeEmpty()
-{
-    xmp_free(static_cast<XmpPtr>(handle_));
-    handle_ = xmp_new_empty();
-    if (!handle_)
-        throw std::bad_alloc();
-}
-
-// The toolkit's own copy shares one property tree between both objects, so a copy goes
-// through the serialised form. That text is the toolkit's own, of a tree read within the
-// bounds: checked again, the namespace declarations it writes on every description could
-// push a packet near the bounds over them, and the copy would come out empty.
-XmpPacket::XmpPacket(const XmpPacket& other) : handle_(NewEmpty())
-{
-    ParseOwnText(other.Serialise());
-}
-
-XmpPacket& XmpPacket::operator=(const XmpPacket& other)
-{
-    if (this != &other) {
-        XmpPacket copy(other);
-        std::swap(handle_, copy.handle_);
+    XmpTreeReader::Result read = XmpTreeReader::ReadWithinBounds(serialised);
+    if (!read.read) {
+        refused = read.refused;
+        return false;
     }
-    return *this;
+    const ValueStandIns standIns(read.root);
+    QByteArray normalised;
+    {
+        XmpLock lock(XmpToolkit::Mutex());
+        refused = ledger.Admit(read.root.Namespaces(), newNamespaces);
+        if (!refused.isEmpty())
+            return false;
+        if (!XmpToolkit::Normalise(read.root.Write(), normalised)) {
+            refused = QStringLiteral("its XMP metadata is not valid XMP");
+            return false;
+        }
+    }
+    XmpTreeReader::Result own = XmpTreeReader::ReadOwn(normalised);
+    if (own.read)
+        standIns.Restore(own.root);
+    if (!own.read || !TakeProperties(std::move(own.root))) {
+        properties_.clear();
+        refused = QStringLiteral("its XMP metadata is not valid XMP");
+        return false;
+    }
+    return true;
 }
 
-XmpPacket::XmpPacket(XmpPacket&& other) noexcept : handle_(other.handle_)
+// The toolkit writes one description with every property an element, but for the
+// attributes of its compact form, taken here as well.
+bool XmpPacket::TakeProperties(XmpElement root)
 {
-    other.handle_ = nullptr;
+    if (!root.name.Is(MetaNamespace, "xmpmeta") || root.children.size() != 1
+        || !root.children.front().name.Is(RdfNamespace, "RDF"))
+        return false;
+    for (XmpElement& description : root.children.front().children) {
+        if (!description.name.Is(RdfNamespace, "Description"))
+            return false;
+        for (const XmpElement::Attribute& attribute : description.attributes) {
+            if (attribute.name.Is(RdfNamespace, "about")) {
+                about_ = attribute.value;
+            } else if (attribute.name.namespaceUri != RdfNamespace
+                       && attribute.name.namespaceUri != XmpElement::XmlNamespace) {
+                XmpElement property(attribute.name);
+                property.text = attribute.value;
+                properties_.push_back(std::move(property));
+            }
+        }
+        std::move(description.children.begin(), description.children.end(), std::back_inserter(properties_));
+    }
+    return true;
 }
 
-XmpPacket& XmpPacket::operator=(XmpPacket&& other) noexcept
+const XmpElement* XmpPacket::Find(const char* namespaceUri, const char* name) const
 {
-    std::swap(handle_, other.handle_);
-    return *this;
-}
-
-XmpPacket::~XmpPacket()
-{
-    XmpLock lock(XmpToolkit::Mutex());
-    if (handle_)
-        xmp_free(static_cast<XmpPtr>(handle_));
-}
-
-bool XmpPacket::IsEmpty() const
-{
-    return TopLevelProperties().empty();
+    const auto found = std::find_if(properties_.begin(), properties_.end(),
+                                    [&](const XmpElement& property) { return property.name.Is(namespaceUri, name); });
+    return found == properties_.end() ? nullptr : &*found;
 }
 
 bool XmpPacket::GetInt(const char* namespaceUri, const char* name, int& value) const
 {
-    XmpLock lock(XmpToolkit::Mutex());
-    int32_t read = 0;
-    if (!xmp_get_property_int32(static_cast<XmpPtr>(handle_), namespaceUri, name, &read, nullptr))
-        return false;
-    value = read;
-    return true;
+    QByteArray text;
+    return GetText(namespaceUri, name, text) && ToInt(text, value);
 }
 
 bool XmpPacket::GetText(const char* namespaceUri, const char* name, QByteArray& value) const
 {
-    XmpLock lock(XmpToolkit::Mutex());
-    XmpText text;
-    if (!xmp_get_property(static_cast<XmpPtr>(handle_), namespaceUri, name, text.get(), nullptr))
-        return false;
-    value = text.bytes();
-    return true;
+    const XmpElement* property = Find(namespaceUri, name);
+    return property && ValueOf(*property, value);
 }
 
 bool XmpPacket::Has(const char* namespaceUri, const char* name) const
 {
-    XmpLock lock(XmpToolkit::Mutex());
-    return xmp_has_property(static_cast<XmpPtr>(handle_), namespaceUri, name);
+    return Find(namespaceUri, name) != nullptr;
 }
 
 bool XmpPacket::SetInt(const char* namespaceUri, const char* name, int value)
 {
-    XmpLock lock(XmpToolkit::Mutex());
-    return xmp_set_property_int32(static_cast<XmpPtr>(handle_), namespaceUri, name, value, 0);
+    return SetText(namespaceUri, name, QByteArray::number(value));
 }
 
 bool XmpPacket::SetText(const char* namespaceUri, const char* name, const QByteArray& value)
 {
-    XmpLock lock(XmpToolkit::Mutex());
-    return xmp_set_property(static_cast<XmpPtr>(handle_), namespaceUri, name, value.constData(), 0);
+    XmpElement property(XmpElement::Name{namespaceUri, name, QByteArray()});
+    property.text = value;
+    const XmpElement* existing = Find(namespaceUri, name);
+    if (!existing) {
+        properties_.push_back(std::move(property));
+        return true;
+    }
+    if (!IsSimple(*existing))
+        return false;
+    property.name.prefix = existing->name.prefix;
+    properties_[std::size_t(existing - properties_.data())] = std::move(property);
+    return true;
 }
 
 bool XmpPacket::Remove(const char* namespaceUri, const char* name)
 {
-    XmpLock lock(XmpToolkit::Mutex());
-    return xmp_delete_property(static_cast<XmpPtr>(handle_), namespaceUri, name);
+    const auto removed = std::remove_if(properties_.begin(), properties_.end(),
+                                        [&](const XmpElement& property) { return property.name.Is(namespaceUri, name); });
+    const bool found = removed != properties_.end();
+    properties_.erase(removed, properties_.end());
+    return found;
 }
 
-namespace {
-
-// The descriptions of a serialised packet: from its first "rdf:Description" to the end of
-// its "rdf:RDF"; empty when there are none.
-QByteArray Descriptions(const QByteArray& text)
+void XmpPacket::Merge(const XmpPacket& other)
 {
-    const int from = text.indexOf("<rdf:Description");
-    const int to = text.lastIndexOf("</rdf:RDF>");
-    return from >= 0 && to > from ? text.mid(from, to - from) : QByteArray();
+    QSet<QPair<QByteArray, QByteArray>> replaced;
+    for (const XmpElement& property : other.properties_)
+        replaced.insert({property.name.namespaceUri, property.name.localName});
+    properties_.erase(std::remove_if(properties_.begin(), properties_.end(),
+                                     [&](const XmpElement& property) {
+                                         return replaced.contains({property.name.namespaceUri, property.name.localName});
+                                     }),
+                      properties_.end());
+    properties_.insert(properties_.end(), other.properties_.begin(), other.properties_.end());
 }
 
-} // namespace
-
-// The toolkit has no call for it: the other packet's descriptions go into this one's
-// serialised tree, which the parser reads as one. The toolkit writes the namespaces on each
-// description, so its own serialisation of the other packet always stands on its own; the
-// text as given is tried first, saving a parse of what may be a large packet. A slice of a
-// checked text is no checked text (it may begin inside a comment, where its first
-// "<rdf:Description" was found): each text put together is checked again as it is parsed.
-bool XmpPacket::Merge(const QByteArray& other, QString& beyondBounds)
+XmpElement XmpPacket::Document() const
 {
-    XmpLock lock(XmpToolkit::Mutex());
-    const QByteArray mine = Serialise();
-    const int at = mine.lastIndexOf("</rdf:RDF>");
-    beyondBounds.clear();
-    if (at < 0)
-        return false;
-    const QByteArray given = Descriptions(other);
-    if (!given.isEmpty() && ParseWithinBounds(mine.left(at) + given + mine.mid(at), beyondBounds))
-        return true;
-    XmpPacket parsed;
-    const QByteArray serialised =
-        parsed.ParseWithinBounds(other, beyondBounds) ? Descriptions(parsed.Serialise()) : QByteArray();
-    if (!serialised.isEmpty() && ParseWithinBounds(mine.left(at) + serialised + mine.mid(at), beyondBounds))
-        return true;
-    ParseOwnText(mine);
-    return false;
+    XmpElement description(RdfName("Description"));
+    description.attributes.push_back({RdfName("about"), about_});
+    description.children = properties_;
+    XmpElement rdf(RdfName("RDF"));
+    rdf.children.push_back(std::move(description));
+    XmpElement meta(XmpElement::Name{MetaNamespace, "xmpmeta", "x"});
+    meta.children.push_back(std::move(rdf));
+    return meta;
+}
+
+QString XmpPacket::BeyondBounds() const
+{
+    const XmpElement document = Document();
+    const QString beyond = XmpBounds::Check(document);
+    return beyond.isEmpty() ? XmpBounds::CheckSize(document.Write().size()) : beyond;
 }
 
 QByteArray XmpPacket::Serialise() const
 {
-    return SerialiseWith(XMP_SERIAL_OMITPACKETWRAPPER);
+    return Document().Write();
 }
 
 QByteArray XmpPacket::SerialiseWrapped() const
 {
-    return SerialiseWith(0);
-}
-
-QByteArray XmpPacket::SerialiseWith(unsigned options) const
-{
-    XmpLock lock(XmpToolkit::Mutex());
-    XmpText text;
-    if (!xmp_serialize(static_cast<XmpPtr>(handle_), text.get(), options, 0))
-        return QByteArray();
-    return text.bytes();
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" + Serialise() + "<?xpacket end=\"w\"?>";
 }
 
 std::vector<XmpPacket::Property> XmpPacket::TopLevelProperties() const
 {
-    XmpLock lock(XmpToolkit::Mutex());
     std::vector<Property> properties;
-    XmpIteratorPtr iterator = xmp_iterator_new(static_cast<XmpPtr>(handle_), nullptr, nullptr, XMP_ITER_PROPERTIES);
-    if (!iterator)
-        return properties;
-    XmpText schema;
-    XmpText name;
-    XmpText value;
-    uint32_t options = 0;
-    while (xmp_iterator_next(iterator, schema.get(), name.get(), value.get(), &options)) {
-        const QByteArray path = name.bytes();
-        // Schema nodes come with an empty path; what lies below a property is part of it.
-        if (path.isEmpty() || path.contains('/') || path.contains('['))
-            continue;
-        properties.push_back({schema.bytes(), path, (options & XMP_PROP_COMPOSITE_MASK) != 0});
-        xmp_iterator_skip(iterator, XMP_ITER_SKIPSUBTREE);
-    }
-    xmp_iterator_free(iterator);
+    for (const XmpElement& property : properties_)
+        properties.push_back({property.name.namespaceUri, property.name.localName, !IsSimple(property)});
     return properties;
 }

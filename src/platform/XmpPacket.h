@@ -4,7 +4,15 @@
 #include <QString>
 #include <vector>
 
-// One XMP packet: a tree of properties, owned and copied by value.
+#include "platform/XmpElement.h"
+#include "platform/XmpNamespaceLedger.h"
+
+// One XMP packet: its top-level properties, each a tree of elements in the form the toolkit
+// writes them, owned and copied by value. The toolkit reads a packet's text once, to check
+// that it is XMP and to bring it to that form; it is never handed a text from outside,
+// only the program's own text of what the bounded reader made of it (XmpTreeReader), and
+// nothing done to a packet afterwards (copies, changes, merges, its text for a file)
+// enters the toolkit again.
 class XmpPacket
 {
 public:
@@ -13,35 +21,39 @@ public:
     static constexpr const char* BasicNamespace = "http://ns.adobe.com/xap/1.0/";
     static constexpr const char* ExifNamespace = "http://ns.adobe.com/exif/1.0/";
 
-    // An empty packet (initialises the toolkit on first use).
-    XmpPacket();
+    XmpPacket() = default;
     // Parses a serialised packet; an unparsable one leaves the packet empty.
     explicit XmpPacket(const QByteArray& serialised);
     // Replaces the contents with the parsed text; false, leaving the packet empty, when the
-    // text is no XMP or lies beyond XmpBounds (then never handed to the toolkit).
+    // text is no XMP or lies beyond XmpBounds.
     bool Parse(const QByteArray& serialised);
-    XmpPacket(const XmpPacket& other);
-    XmpPacket& operator=(const XmpPacket& other);
-    // Moves hand the toolkit's tree over: a copy costs a serialisation and a parse.
-    XmpPacket(XmpPacket&& other) noexcept;
-    XmpPacket& operator=(XmpPacket&& other) noexcept;
-    ~XmpPacket();
+    // The same for one photo's text: also false, with the packet empty, when the namespaces
+    // the text uses would pass the allowance of the photo (which has added newNamespaces
+    // to the toolkit's table before, a count this brings up to date) or of the ledger's
+    // process. Why the text was left out goes to refused, as a phrase.
+    bool Parse(const QByteArray& serialised, QString& refused, int& newNamespaces,
+               XmpNamespaceLedger& ledger = XmpNamespaceLedger::Process());
 
-    bool IsEmpty() const;
-    // False when the property is missing or is not an integer.
+    bool IsEmpty() const { return properties_.empty(); }
+    // False when the property is missing or is not an integer (as the toolkit reads one:
+    // decimal, or hexadecimal after "0x", with a sign and white space around allowed).
     bool GetInt(const char* namespaceUri, const char* name, int& value) const;
+    // The value of a simple property (with or without qualifiers); false for a structure
+    // or an array.
     bool GetText(const char* namespaceUri, const char* name, QByteArray& value) const;
     bool Has(const char* namespaceUri, const char* name) const;
     bool SetInt(const char* namespaceUri, const char* name, int value);
-    // The value is UTF-8.
+    // The value is UTF-8. False, leaving the packet alone, where the property is a
+    // structure or an array.
     bool SetText(const char* namespaceUri, const char* name, const QByteArray& value);
-    // Removes the property wherever the packet has it.
+    // Removes the property; false when the packet has none.
     bool Remove(const char* namespaceUri, const char* name);
-    // Adds the properties of another packet, given as its text, with its own where both
-    // have one; false, leaving the packet as it was, when that text is no XMP or the
-    // merged packet would lie beyond XmpBounds (then beyondBounds says why).
-    bool Merge(const QByteArray& other, QString& beyondBounds);
-    // Without the packet wrapper; empty when the toolkit fails.
+    // Adds the properties of another packet, with its own where both have one.
+    void Merge(const XmpPacket& other);
+    // Empty when the packet's text lies within XmpBounds, else why not: whether a file that
+    // holds it reads back with it.
+    QString BeyondBounds() const;
+    // Without the packet wrapper.
     QByteArray Serialise() const;
     // Inside the "<?xpacket" wrapper that lets a reader find the packet among other bytes.
     QByteArray SerialiseWrapped() const;
@@ -49,7 +61,7 @@ public:
     struct Property
     {
         QByteArray namespaceUri;
-        // The prefixed name ("tiff:Orientation").
+        // The name without a prefix ("Orientation").
         QByteArray name;
         // A structure or an array rather than a single value.
         bool composite;
@@ -57,18 +69,14 @@ public:
     // The properties at the top of the tree, in the packet's order.
     std::vector<Property> TopLevelProperties() const;
 
-    // The toolkit's object, for XmpFile.
-    void* Handle() const { return handle_; }
-
 private:
-    QByteArray SerialiseWith(unsigned options) const;
-    // Parse, with why a text was refused unparsed (empty when it was within the bounds).
-    bool ParseWithinBounds(const QByteArray& serialised, QString& beyondBounds);
-    // Parses text the toolkit serialised itself from a packet read within the bounds (a
-    // copy, a merge put back): no outside text comes this way.
-    bool ParseOwnText(const QByteArray& serialised);
-    // Drops every property, the caller holding the toolkit's lock.
-    void MakeEmpty();
+    // Takes the properties of the toolkit's text of a packet.
+    bool TakeProperties(XmpElement root);
+    // The packet as a document: one description of every property.
+    XmpElement Document() const;
+    const XmpElement* Find(const char* namespaceUri, const char* name) const;
 
-    void* handle_;
+    std::vector<XmpElement> properties_;
+    // What the packet describes (its descriptions' "rdf:about"), mostly nothing.
+    QByteArray about_;
 };

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <mutex>
 
 // The XMP toolkit is not safe to enter from two threads at once, and textures read their
 // metadata on pool threads while photos load on the GUI thread. Every call into it goes
-// through XmpPacket and XmpFile, which hold this one process-wide lock for the call.
+// through this class and XmpFile, which hold this one process-wide lock for the call.
+// The toolkit only ever parses text the program wrote (XmpPacket): its parser's time and
+// memory grow faster than the text, and its namespace table is the process's for good.
 class XmpToolkit
 {
 public:
@@ -15,6 +18,19 @@ public:
     static bool Initialize();
     // The toolkit's error code of the last failed call on this thread; 0 for none.
     static int LastError();
+
+    // The toolkit's own serialisation (without the packet wrapper) of the packet it parses
+    // from text; false when the text is no XMP to the toolkit. Every namespace the text
+    // declares joins the toolkit's table.
+    static bool Normalise(const QByteArray& text, QByteArray& normalised);
+    // How many texts the toolkit has parsed in this process.
+    static long long Parses();
+
+    // The prefix the toolkit's table gives to a namespace address; empty when the address
+    // is not in it.
+    static QByteArray RegisteredPrefix(const QByteArray& namespaceUri);
+    // Whether the toolkit's table gives the prefix to some address.
+    static bool IsRegisteredPrefix(const QByteArray& prefix);
 };
 
 using XmpLock = std::lock_guard<std::recursive_mutex>;

@@ -11,6 +11,7 @@
 #include "support/CreatorToolSandbox.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
+#include "support/TestExifBlocks.h"
 #include "support/TestImageFiles.h"
 
 namespace {
@@ -203,6 +204,83 @@ INSTANTIATE_TEST_SUITE_P(
                       // A block with no room left keeps its maker notes.
                       ExifCase{"filling_its_segment", 0, 0, Turned, true}),
     CaseName());
+
+// What metadata tools say is wrong with a file's structure (bad or invalid offsets,
+// directories that do not fit): their errors, and the warnings of a validation.
+QString StructureWarnings(const QString& path)
+{
+    QProcess exiv2;
+    exiv2.start("exiv2", {"-pa", path});
+    EXPECT_TRUE(exiv2.waitForFinished(60000));
+    QStringList warnings = QString::fromUtf8(exiv2.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    const QStringList validation = RunTool("exiftool", {"-validate", "-warning", "-a", path}).split('\n');
+    for (const QString& line : validation)
+        if (line.contains("offset", Qt::CaseInsensitive) || line.contains("directory", Qt::CaseInsensitive)
+            || line.contains("Bad", Qt::CaseSensitive))
+            warnings << line;
+    return warnings.join('\n');
+}
+
+enum : unsigned { Make = 0x010F, Orientation = 0x0112, ExifPointer = 0x8769, PixelX = 0xA002, MakerNote = 0x927C };
+
+// A first directory with the maker, the orientation and the Exif directory's place at 50,
+// which holds the width and maker notes.
+QByteArray CameraExif(const TestExifEntry& make, const TestExifEntry& toExif)
+{
+    return TestExifBlockOf({{8, {make, {Orientation, 3, 1, 1}, toExif}}, {50, {{PixelX, 4, 1, 32}, {MakerNote, 7, 16, 120}}}});
+}
+
+const TestExifEntry SoundMake{Make, 2, 6, 100};
+const TestExifEntry ToExif{ExifPointer, 4, 1, 50};
+
+// Exif whose directories cannot hold what they say is left out, the entry or the whole
+// block, and said; the saved copy carries what was sound, and metadata tools find nothing
+// wrong with its structure.
+TEST(ExifSaving, BrokenEntriesAndDirectoriesAreLeftOutAndSaid)
+{
+    const CreatorToolSandbox creatorTool;
+    const struct
+    {
+        const char* name;
+        QByteArray exif;
+        const char* leftOut;
+        // What the saved copy states, "" for tags that must be gone.
+        QMap<QString, QString> saved;
+    } cases[] = {
+        {"sound", CameraExif(SoundMake, ToExif), "",
+         {{"[IFD0] Make", "Brume"}, {"[IFD0] Orientation", "1"}, {"[ExifIFD] ExifImageWidth", "32"}}},
+        {"a_maker_counted_past_the_block", CameraExif({Make, 2, 0x7FFFFFF0, 100}, ToExif),
+         "some of its Exif entries are broken",
+         {{"[IFD0] Make", ""}, {"[IFD0] Orientation", "1"}, {"[ExifIFD] ExifImageWidth", "32"}}},
+        {"the_exif_directory_looping_to_the_first", CameraExif(SoundMake, {ExifPointer, 4, 1, 8}),
+         "some of its Exif entries are broken",
+         {{"[IFD0] Make", "Brume"}, {"[IFD0] Orientation", "1"}, {"[ExifIFD] ExifImageWidth", ""}}},
+        {"a_first_directory_of_65535_entries",
+         CameraExif(SoundMake, ToExif).replace(6 + 8, 2, QByteArray("\xFF\xFF", 2)),
+         "its Exif metadata is broken from its first directory", {{"[IFD0] Make", ""}, {"[ExifIFD] ExifImageWidth", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TestJpegOptions options;
+        options.exif = c.exif;
+        const QString source = folder.filePath("camera.jpg");
+        WriteTestJpeg(source, options);
+        ImageIO io;
+        io.Load(source);
+        EXPECT_EQ(io.metadataRefused.toStdString(), c.leftOut);
+        const QString target = folder.filePath("saved.jpg");
+        io.Save(source, target, io.pixels, 0.9f);
+
+        const QMap<QString, QString> tags = Tags(target);
+        for (auto tag = c.saved.begin(); tag != c.saved.end(); ++tag)
+            EXPECT_EQ(tags.value(tag.key()).toStdString(), tag.value().toStdString()) << tag.key().toStdString();
+        EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+        ImageIO saved;
+        saved.Load(target);
+        EXPECT_EQ(saved.metadataRefused.toStdString(), "");
+    }
+}
 
 // A TIFF copy gets its tags from the photo's XMP, which holds the photo's Exif sizes too.
 TEST(ExifSaving, ATiffCopyStatesItsOwnSize)

@@ -8,6 +8,7 @@
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
 #include "platform/PhotoXmp.h"
+#include "platform/XmpToolkit.h"
 #include "support/CaseName.h"
 #include "support/CreatorToolSandbox.h"
 #include "support/TempFolder.h"
@@ -25,6 +26,25 @@ QByteArray PlainJpeg()
 
 const QByteArray Kept = "<t:Kept>yes</t:Kept>";
 const QByteArray Extra = "<t:Extra>more</t:Extra>";
+
+// Properties that each declare a namespace of their own, all with the prefix "a", at
+// addresses named after tag.
+QByteArray NamespacePerProperty(int count, const char* tag)
+{
+    return RepeatedTestXmp(count, "<a:p xmlns:a=\"http://" + QByteArray(tag) + ".example/#/\">x</a:p>");
+}
+
+// Sibling properties of the description, each of its own name.
+QByteArray SiblingProperties(int count)
+{
+    return RepeatedTestXmp(count, "<t:p#>v</t:p#>");
+}
+
+// A structure whose fields are all attributes of one element.
+QByteArray StructureOfAttributes(int count)
+{
+    return "<t:S><rdf:Description" + RepeatedTestXmp(count, " t:a#=\"v\"") + "/></t:S>";
+}
 
 struct HostileXmp
 {
@@ -97,7 +117,45 @@ INSTANTIATE_TEST_SUITE_P(
                        QByteArray photo = WithTestXmp(PlainJpeg(), Kept, Extra);
                        return photo.replace("<t:Extra>", "<t:Extra <");
                    },
-                   "extended XMP metadata is not valid XMP", true, false}),
+                   "extended XMP metadata is not valid XMP", true, false},
+        // Every declaration a namespace for the toolkit's process-wide table, each new one
+        // found a prefix by counting up from "a".
+        HostileXmp{"extended_declaring_a_namespace_per_property",
+                   [] { return WithTestXmp(PlainJpeg(), Kept, Extra + NamespacePerProperty(2001, "declared")); },
+                   "declares namespaces more than", true, false},
+        HostileXmp{"extended_bringing_65_new_namespaces",
+                   [] { return WithTestXmp(PlainJpeg(), Kept, Extra + NamespacePerProperty(65, "brought")); },
+                   "namespaces new to the program", true, false},
+        HostileXmp{"extended_bringing_63_new_namespaces",
+                   [] { return WithTestXmp(PlainJpeg(), Kept, Extra + NamespacePerProperty(63, "welcome")); }, "",
+                   true, true},
+        // The toolkit looks for each property among all those before it.
+        HostileXmp{"extended_with_1001_properties",
+                   [] { return WithTestXmp(PlainJpeg(), Kept, Extra + SiblingProperties(1000)); },
+                   "properties", true, false},
+        // With room for what a save adds, so that a saved copy reads back whole.
+        HostileXmp{"extended_with_991_properties",
+                   [] { return WithTestXmp(PlainJpeg(), Kept, Extra + SiblingProperties(990)); }, "", true, true},
+        HostileXmp{"extended_with_no_room_for_what_a_save_adds",
+                   [] { return WithTestXmp(PlainJpeg(), Kept, Extra + SiblingProperties(997)); }, "properties", true,
+                   false},
+        HostileXmp{"extended_with_1001_attributes",
+                   [] { return WithTestXmp(PlainJpeg(), Kept, Extra + StructureOfAttributes(1001)); },
+                   "attributes", true, false},
+        // The toolkit keeps each piece of a value apart, a few hundred bytes each.
+        HostileXmp{"extended_value_of_50000_references",
+                   [] {
+                       return WithTestXmp(PlainJpeg(), Kept,
+                                          Extra + "<t:V>" + QByteArray("&amp;").repeated(50000) + "</t:V>");
+                   },
+                   "references and line breaks", true, false},
+        HostileXmp{"standard_value_of_60000_line_breaks_in_character_data",
+                   [] {
+                       return WithTestXmp(PlainJpeg(),
+                                          Kept + Extra + "<t:V><![CDATA[" + QByteArray("\n").repeated(60000) + "]]></t:V>",
+                                          QByteArray());
+                   },
+                   "references and line breaks", false, false}),
     CaseName());
 
 // A parser passes over a comment, and the toolkit is handed no text the bounds have not
@@ -130,6 +188,102 @@ TEST(HostileMetadata, XmpInsideACommentIsNeitherTakenNorRefused)
         EXPECT_TRUE(io.metadata.GetText(TestXmpNamespace, "Extra", extra));
         EXPECT_EQ(extra, "more");
         EXPECT_FALSE(io.metadata.Has(TestXmpNamespace, c.property));
+    }
+}
+
+// Values are what the photo holds however they were written (references, character data,
+// line breaks), on loading and in a saved copy.
+TEST(HostileMetadata, ValuesWithinTheBoundsAreKeptWhole)
+{
+    const CreatorToolSandbox creatorTool(QStringLiteral("Brume Ombrel"));
+    const QByteArray written = QByteArray("a&amp;b&lt;c&gt;&quot;d&#x26;\r\n").repeated(3000) + "<![CDATA[&<e>]]>";
+    const QByteArray value = QByteArray("a&b<c>\"d&\n").repeated(3000) + "&<e>";
+    TempFolder folder;
+    const QString source =
+        folder.writeFile("photo.jpg", WithTestXmp(PlainJpeg(), Kept, "<t:Extra>" + written + "</t:Extra>"));
+    ImageIO io;
+    io.Load(source);
+    EXPECT_TRUE(io.metadataRefused.isEmpty()) << io.metadataRefused.toStdString();
+    QByteArray read;
+    EXPECT_TRUE(io.metadata.GetText(TestXmpNamespace, "Extra", read));
+    EXPECT_EQ(read, value);
+
+    const QString target = folder.filePath("saved.jpg");
+    io.Save(source, target, io.pixels, 0.9f);
+    EXPECT_EQ(ReadTestXmpProperty(target, TestXmpNamespace, "Extra"), value);
+}
+
+// Saving stamps and splits a copy of the photo's packet: the toolkit parses nothing again,
+// however large the packet.
+TEST(HostileMetadata, SavesParseNoPacketAgain)
+{
+    const CreatorToolSandbox creatorTool(QStringLiteral("Brume Ombrel"));
+    TempFolder folder;
+    const QString source = folder.writeFile(
+        "photo.jpg", WithTestXmp(PlainJpeg(), Kept, Extra + ManyItemsTestXmpBody(40000) + SiblingProperties(900)));
+    ImageIO io;
+    io.Load(source);
+    ASSERT_TRUE(io.metadataRefused.isEmpty()) << io.metadataRefused.toStdString();
+    const long long parses = XmpToolkit::Parses();
+    for (const char* name : {"first.jpg", "second.jpg"})
+        io.Save(source, folder.filePath(name), io.pixels, 0.9f);
+    EXPECT_EQ(XmpToolkit::Parses(), parses);
+    EXPECT_EQ(ReadTestXmpProperty(folder.filePath("second.jpg"), TestXmpNamespace, "Extra"), "more");
+}
+
+// The namespaces of XMP left out never reach the toolkit's table, which is the process's
+// for good.
+TEST(HostileMetadata, XmpLeftOutAddsNoNamespaceToTheToolkit)
+{
+    const struct
+    {
+        const char* name;
+        int count;
+        const char* tag;
+    } cases[] = {
+        {"too_many_new_for_one_photo", 65, "untaught"},
+        {"too_many_declarations", 2001, "undeclared"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString path =
+            folder.writeFile("photo.jpg", WithTestXmp(PlainJpeg(), Kept, NamespacePerProperty(c.count, c.tag)));
+        ImageIO io;
+        io.Load(path);
+        EXPECT_FALSE(io.metadataRefused.isEmpty());
+        for (int i = 0; i < c.count; ++i)
+            ASSERT_TRUE(XmpToolkit::RegisteredPrefix("http://" + QByteArray(c.tag) + ".example/"
+                                                     + QByteArray::number(i) + "/")
+                            .isEmpty());
+    }
+}
+
+// A TIFF's packet (its XMP tag) is read within the same bounds.
+TEST(HostileMetadata, ATiffsPacketIsHeldToTheSameBounds)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+        const char* refused;
+    } cases[] = {
+        {"sound", Kept, ""},
+        {"declaring_a_namespace_per_property", Kept + NamespacePerProperty(2001, "tiff-declared"),
+         "declares namespaces more than"},
+        {"1001_properties", Kept + SiblingProperties(1000), "properties"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TestTiffOptions options;
+        options.xmp = TestXmpPacket(c.body);
+        WriteTestTiff(folder.filePath("photo.tif"), options);
+        ImageIO io;
+        io.Load(folder.filePath("photo.tif"));
+        EXPECT_TRUE(io.metadataRefused.contains(QLatin1String(c.refused))) << io.metadataRefused.toStdString();
+        EXPECT_EQ(io.metadataRefused.isEmpty(), *c.refused == '\0');
+        EXPECT_EQ(io.metadata.Has(TestXmpNamespace, "Kept"), *c.refused == '\0');
     }
 }
 

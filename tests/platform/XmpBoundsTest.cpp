@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/XmpBounds.h"
+#include "support/TestXmpFiles.h"
 
 namespace {
 
@@ -48,5 +49,63 @@ TEST(XmpBounds, RefusesTextTheToolkitWouldReadInAWiderEncoding)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(!XmpBounds::Check(c.text).isEmpty(), c.refused) << XmpBounds::Check(c.text).toStdString();
+    }
+}
+
+namespace {
+
+// A description holding body, after attributes of its own.
+QByteArray Described(const QByteArray& body, const QByteArray& attributes = QByteArray())
+{
+    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description xmlns:t=\"http://example.com/t/\""
+           + attributes + ">" + body + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+}
+
+QByteArray Attributes(int count)
+{
+    return RepeatedTestXmp(count, " t:a#='v'");
+}
+
+QByteArray Declarations(int count)
+{
+    return RepeatedTestXmp(count, "<a:p xmlns:a=\"http://example.com/#/\">x</a:p>");
+}
+
+} // namespace
+
+// What an XML reader would take long over is refused from the bytes, before one sees them:
+// attributes it compares with each other, declarations it looks prefixes up among, and
+// references, each a piece of a value for the toolkit. The frame above declares three
+// namespaces and holds three items, its elements: a declaration is no item.
+TEST(XmpBounds, RefusesFromTheBytesWhatAReaderWouldTakeLongOver)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        const char* refused;
+    } cases[] = {
+        {"attributes_at_the_bound", Described("", Attributes(999)), ""},
+        {"attributes_past_it", Described("", Attributes(1000)), "more than 1000 attributes"},
+        {"attributes_in_double_quotes_past_it", Described("", Attributes(1000).replace('\'', '"')),
+         "more than 1000 attributes"},
+        {"declarations_at_the_bound", Described(Declarations(1997)), ""},
+        {"declarations_past_it", Described(Declarations(1998)), "declares namespaces more than 2000 times"},
+        {"references_at_the_items_bound", Described("<t:v>" + QByteArray("&amp;").repeated(49996) + "</t:v>"), ""},
+        {"references_past_it", Described("<t:v>" + QByteArray("&#38;").repeated(49997) + "</t:v>"),
+         "more than 50000 elements, attributes, references and line breaks"},
+        {"references_in_an_attribute_past_it", Described("", " t:v='" + QByteArray("&lt;").repeated(49997) + "'"),
+         "more than 50000 elements"},
+        // In a comment or in character data nothing is a reference.
+        {"ampersands_in_a_comment", Described("<!--" + QByteArray("&").repeated(60000) + "-->"), ""},
+        {"ampersands_in_character_data", Described("<t:v><![CDATA[" + QByteArray("&").repeated(60000) + "]]></t:v>"),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString refused = XmpBounds::Check(c.text);
+        EXPECT_TRUE(refused.contains(QLatin1String(c.refused))) << refused.toStdString();
+        EXPECT_EQ(refused.isEmpty(), *c.refused == '\0') << refused.toStdString();
     }
 }

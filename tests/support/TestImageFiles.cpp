@@ -211,6 +211,8 @@ void WriteTestTiff(const QString& path, const TestTiffOptions& options)
     if (!options.colourProfile.isEmpty())
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(options.colourProfile.size()),
                      options.colourProfile.constData());
+    if (!options.xmp.isEmpty())
+        TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(options.xmp.size()), options.xmp.constData());
 
     const int sampleBytes = options.bitsPerSample / 8;
     const unsigned maximum = options.bitsPerSample >= 32 ? 0xFFFFFFFFu : (1u << options.bitsPerSample) - 1;

@@ -51,6 +51,7 @@ struct TestTiffOptions
     int photometric = 2;     // RGB
     double resolution = 0.0; // dots per inch; 0 writes no resolution
     QByteArray colourProfile;
+    QByteArray xmp;                // the XMP tag's packet, written when not empty
     std::vector<unsigned> samples; // interleaved samples to write instead of TestSample
 };
 

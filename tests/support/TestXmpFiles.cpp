@@ -47,6 +47,14 @@ QByteArray ManyItemsTestXmpBody(int items)
     return body + "</rdf:Bag></t:Many>";
 }
 
+QByteArray RepeatedTestXmp(int count, const QByteArray& part)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += QByteArray(part).replace('#', QByteArray::number(i));
+    return text;
+}
+
 QByteArray WithTestXmp(const QByteArray& jpeg, const QByteArray& standardBody, const QByteArray& extendedBody,
                        int chunkBytes, int dropChunk)
 {

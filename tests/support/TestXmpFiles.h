@@ -14,6 +14,9 @@ QByteArray TestXmpPacket(const QByteArray& body, const QByteArray& prologue = QB
 QByteArray NestedTestXmpBody(int levels);
 // A property t:Many holding a bag of items.
 QByteArray ManyItemsTestXmpBody(int items);
+// part written count times, each '#' in it the number of its repetition (from 0): many
+// properties, attributes or declarations, each of its own name.
+QByteArray RepeatedTestXmp(int count, const QByteArray& part);
 
 // The JPEG with XMP segments after its start: a standard packet of standardBody, and when
 // extendedBody is not empty, an extended packet of it in chunks of chunkBytes, named by

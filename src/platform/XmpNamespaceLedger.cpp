@@ -1,0 +1,27 @@
+#include "platform/XmpNamespaceLedger.h"
+
+#include "platform/XmpToolkit.h"
+
+XmpNamespaceLedger& XmpNamespaceLedger::Process()
+{
+    static XmpNamespaceLedger ledger;
+    return ledger;
+}
+
+QString XmpNamespaceLedger::Admit(const std::vector<QByteArray>& namespaceUris, int& photoAdded)
+{
+    XmpLock lock(XmpToolkit::Mutex());
+    int added = 0;
+    for (const QByteArray& uri : namespaceUris)
+        if (XmpToolkit::RegisteredPrefix(uri).isEmpty())
+            ++added;
+    if (photoAdded + added > MostNewPerPhoto)
+        return QStringLiteral("its XMP metadata brings more than %L1 namespaces new to the program").arg(MostNewPerPhoto);
+    if (added_ + added > mostNew_)
+        return QStringLiteral("its XMP metadata brings namespaces new to the program after the %L1 it takes from photos "
+                              "in one run")
+            .arg(mostNew_);
+    photoAdded += added;
+    added_ += added;
+    return QString();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+// The toolkit keeps every namespace address it meets in one table for the rest of the
+// process, and what it does with each name costs more the more the table holds. The
+// ledger lets photos add a bounded number of addresses to it, each photo and the process
+// as a whole; a photo that would add more is read without its XMP. Photos from cameras
+// and editors use namespaces the toolkit knows, and a few of their makers' own.
+class XmpNamespaceLedger
+{
+public:
+    static constexpr int MostNewPerPhoto = 64;
+    static constexpr int MostNewPerProcess = 2'048;
+
+    // A ledger of its own allows the process mostNew addresses (for tests); the program
+    // keeps one, Process().
+    explicit XmpNamespaceLedger(int mostNew = MostNewPerProcess) : mostNew_(mostNew) {}
+    static XmpNamespaceLedger& Process();
+
+    // Admits the addresses the toolkit does not know yet to a photo that has added
+    // photoAdded before: empty when they fit the photo's and the process's allowance,
+    // which they then take, else why not in a phrase the user can read. The caller holds
+    // the toolkit's lock until the toolkit has read the text that uses them.
+    QString Admit(const std::vector<QByteArray>& namespaceUris, int& photoAdded);
+
+private:
+    const int mostNew_;
+    // Guarded by the toolkit's lock.
+    int added_ = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/XmpElement.h"
+
+// Reads an XMP text into a tree of elements with the bounded XML reader, without the
+// comments, processing instructions and white space between elements that the tree has no
+// place for. Text from a photo is read only within XmpBounds: a first look at its bytes
+// refuses what the XML reader itself would take long over, and the tree is held to the
+// rest (properties per element, namespaces, the pieces of each value).
+class XmpTreeReader
+{
+public:
+    struct Result
+    {
+        // The text was well-formed XML within the bounds.
+        bool read = false;
+        XmpElement root;
+        // Why the text was not read, as a phrase ("its XMP metadata nests more than 128
+        // levels deep"); empty when it was.
+        QString refused;
+    };
+
+    // Text from outside, held to XmpBounds. Bytes that are no UTF-8 are taken as the
+    // toolkit takes them, as Windows-1252 characters, and NUL bytes ending the text (the
+    // padding of a segment) are left out.
+    static Result ReadWithinBounds(const QByteArray& text);
+    // Text the toolkit wrote of a packet read within the bounds, which its own forms can
+    // take past them.
+    static Result ReadOwn(const QByteArray& text);
+
+private:
+    template <typename Reader>
+    static Result ReadTree(Reader& reader);
+};
