@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "uninstaller/DeletionGuard.h"
 
@@ -26,15 +27,15 @@ public:
     // is removed.
     void DeleteSettingSubfolders(const QString& folder);
     // A folder with everything in it (TreeRemoval); ownerName is whose folder it should
-    // be. With nameEachFile every file and link deleted is named in the report. An entry
-    // named kept directly in the folder stays, and so does the folder. Answers whether
+    // be. With nameEachFile every file and link deleted is named in the report. The entries
+    // named in kept directly in the folder stay, and so does the folder. Answers whether
     // the guard allowed the folder.
     bool DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile,
-                          const std::string& kept = std::string());
-    // The entry kept when DeleteFolderTree emptied the folder at path, and then that
+                          const std::vector<std::string>& kept = {});
+    // The entries kept when DeleteFolderTree emptied the folder at path, and then that
     // folder when nothing else is left in it. What else stayed in it was named when the
     // tree was removed: a folder that is not empty is no second failure.
-    void DeleteKeptEntry(const QString& path, const QString& ownerName, const std::string& kept);
+    void DeleteKeptEntries(const QString& path, const QString& ownerName, const std::vector<std::string>& kept);
     // A folder at a fixed place below a trusted folder, only when it is empty; a folder
     // that stays is no failure.
     void DeleteEmptyFolder(const QString& folder, const QString& relativePath);

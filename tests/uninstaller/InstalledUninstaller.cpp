@@ -45,6 +45,11 @@ QProcessEnvironment UnattendedEnvironment(const QList<QPair<QString, QString>>& 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"})
         environment.insert(name, qEnvironmentVariable(name));
+    // The uninstaller's user's part becomes whoever started it: this process, unless a test
+    // says otherwise, whatever terminal or sudo the tests themselves run from.
+    environment.remove("PKEXEC_UID");
+    environment.insert("SUDO_UID", QString::number(::getuid()));
+    environment.insert("SUDO_GID", QString::number(::getgid()));
     for (const auto& variable : variables)
         environment.insert(variable.first, variable.second);
     environment.insert("BREVANE_UNINSTALL_UNATTENDED", "1");

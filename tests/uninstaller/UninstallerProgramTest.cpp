@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "InProcessUninstall.h"
 #include "InstalledLayout.h"
 #include "RecordingUninstallerDialogs.h"
 #include "UninstallSandbox.h"
@@ -11,7 +12,8 @@ const QString Program = QStringLiteral("brevane-uninstall");
 
 int RunUninstaller(const UninstallSandbox& sandbox, const QStringList& arguments, bool hasRights = true)
 {
-    UninstallerProgram program(sandbox.Folders());
+    LocalUserPart user = SandboxUserPart(sandbox);
+    UninstallerProgram program(sandbox.Folders(), user);
     program.SetRightsCheck([hasRights] { return hasRights; });
     return program.Run(arguments);
 }

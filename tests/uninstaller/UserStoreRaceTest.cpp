@@ -124,6 +124,13 @@ private:
     int stop_ = -1;
 };
 
+// The session of the user nobody, handed to root as sudo hands it on (sudo -E).
+QProcessEnvironment StartedByNobody()
+{
+    return UnattendedEnvironment(
+        {{"SUDO_UID", QString::number(Nobody().user)}, {"SUDO_GID", QString::number(Nobody().group)}});
+}
+
 QStringList Listing(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -166,7 +173,7 @@ TEST(UserStoreRace, RootNeverWritesWhereTheUserLeadsIt)
         const QByteArray secret = Bytes(sandbox.Path("root-only/secret"));
 
         Racer racer(Nobody(), sandbox.Path(c.place), sandbox.Path(c.target), c.start, sandbox.Path(Store));
-        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedByNobody());
         racer.Stop();
 
         EXPECT_NE(run.exitCode, -2) << run.output.toStdString();
@@ -187,7 +194,7 @@ TEST(UserStoreRace, TheUsersStoreIsRewrittenAsTheUser)
     ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
     MakeUserHome(sandbox, Nobody(), 3);
 
-    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedByNobody());
 
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     struct stat status = {};
