@@ -1,10 +1,14 @@
 #include "InstalledUninstaller.h"
 
+#include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <unistd.h>
 
 #include "UninstallSandbox.h"
+#include "uninstaller/FileIdentity.h"
+#include "uninstaller/InstallationRecord.h"
 
 namespace {
 
@@ -38,6 +42,44 @@ FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& pre
         environment.insert("DESTDIR", sandbox.Path(destdir));
     return RunProcess(OMBREL_CMAKE_COMMAND, {"--install", OMBREL_BUILD_DIR, "--prefix", prefix}, environment,
                       sandbox.Path(""));
+}
+
+void InstallUninstallerAlone(const UninstallSandbox& sandbox, const QStringList& files, const QString& pluginFolder)
+{
+    InstallationRecord record;
+    record.format = InstallationKey::FormatWithIdentities;
+    record.product = "Ombrel";
+    record.prefix = sandbox.Path("prefix");
+    record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+    sandbox.MakeFolder("prefix/lib/Caskel/Ombrel");
+    // The programs are this build's own files under another name where the file system
+    // allows (what removes them removes that name only), and their identities are worked
+    // out once: many runs install them again.
+    static QHash<QString, QString> builtIdentities;
+    for (const char* program : {"brevane-uninstall", "brevane-uninstall-user"}) {
+        const QString built = QStringLiteral(OMBREL_BUILD_DIR "/src/uninstaller/") + program;
+        const QString installed = sandbox.Path("prefix/lib/Caskel/Ombrel/" + QString::fromLatin1(program));
+        if (!QFile::exists(built))
+            continue;
+        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(installed).constData()) != 0
+            && !QFile::copy(built, installed))
+            continue;
+        if (!builtIdentities.contains(built))
+            builtIdentities.insert(built, FileIdentity::OfPath(built));
+        record.files.append(installed);
+        record.identities.insert(installed, builtIdentities.value(built));
+    }
+    sandbox.MakeLink("prefix/bin/brevane-uninstall", "../lib/Caskel/Ombrel/brevane-uninstall");
+    record.shortcuts = {{"Uninstall", sandbox.Path("prefix/bin/brevane-uninstall")}};
+    for (const QString& file : files + QStringList("prefix/bin/brevane-uninstall")) {
+        record.files.append(sandbox.Path(file));
+        record.identities.insert(sandbox.Path(file), FileIdentity::OfPath(sandbox.Path(file)));
+    }
+    record.Write(sandbox.Path("prefix/etc/xdg"));
+    if (!pluginFolder.isEmpty())
+        SettingsRegistry(QString(), sandbox.Path("prefix/etc/xdg"))
+            .WriteRegistryText(RegistryRoot::LocalMachine, "Software/Caskel/Ombrel/installation/hosts/Editor",
+                               "PluginPath", sandbox.Path(pluginFolder));
 }
 
 QProcessEnvironment UnattendedEnvironment(const QList<QPair<QString, QString>>& variables)

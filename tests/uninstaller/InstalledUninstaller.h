@@ -23,6 +23,14 @@ FinishedProcess RunProcess(const QString& program, const QStringList& arguments,
 FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& prefix = QStringLiteral("prefix"),
                              const QString& destdir = QString());
 
+// The uninstaller alone installed into the sandbox's prefix, in a moment: its programs,
+// copied from this build into the program folder, its command link, and a record that
+// lists them and the given files (relative to the sandbox, with what each one is now)
+// and names the given plug-in folder (relative to the sandbox; none when empty). For
+// tests that install again for each of many runs.
+void InstallUninstallerAlone(const UninstallSandbox& sandbox, const QStringList& files = {},
+                             const QString& pluginFolder = QString());
+
 // The sandbox's session (HOME and the XDG variables) with the given variables changed, for
 // an uninstaller run without anyone to ask.
 QProcessEnvironment UnattendedEnvironment(const QList<QPair<QString, QString>>& variables = {});
