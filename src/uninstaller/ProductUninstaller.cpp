@@ -128,8 +128,11 @@ void ProductUninstaller::RemoveSharedDataFiles()
     const QString folder = guard_.SharedDataFolder();
     if (folder.isEmpty())
         return;
-    files_.DeleteFilesByPattern(QStringLiteral("*.pdf"), folder);
-    files_.DeleteSettingSubfolders(folder);
+    const FolderHandle data = files_.OpenOwnFolder(folder);
+    if (!data.IsOpen())
+        return;
+    files_.DeleteFilesByPattern(QStringLiteral("*.pdf"), data, folder);
+    files_.DeleteSettingSubfolders(data, folder);
 }
 
 void ProductUninstaller::RemoveProgramFolder(const QString& product)

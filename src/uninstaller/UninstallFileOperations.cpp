@@ -48,14 +48,8 @@ FolderHandle UninstallFileOperations::OpenOwnFolder(const QString& folder)
     return std::move(verdict.entry);
 }
 
-int UninstallFileOperations::DeleteFilesByPattern(const QString& pattern, const QString& folder)
-{
-    const FolderHandle own = OpenOwnFolder(folder);
-    return own.IsOpen() ? DeleteMatchingEntries(pattern, own, folder) : 0;
-}
-
-int UninstallFileOperations::DeleteMatchingEntries(const QString& pattern, const FolderHandle& folder,
-                                                   const QString& folderPath)
+int UninstallFileOperations::DeleteFilesByPattern(const QString& pattern, const FolderHandle& folder,
+                                                  const QString& folderPath)
 {
     // File names are matched without regard to case, as the installers that wrote them expect.
     const QRegularExpression matcher(QRegularExpression::wildcardToRegularExpression(pattern),
@@ -92,11 +86,8 @@ int UninstallFileOperations::DeleteMatchingEntries(const QString& pattern, const
     return deleted;
 }
 
-void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
+void UninstallFileOperations::DeleteSettingSubfolders(const FolderHandle& data, const QString& folder)
 {
-    const FolderHandle data = OpenOwnFolder(folder);
-    if (!data.IsOpen())
-        return;
     int error = 0;
     const std::vector<std::string> names = data.EntryNames(error);
     if (error != 0)
@@ -122,7 +113,7 @@ void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
         }
         int deleted = 0;
         for (const char* pattern : SettingFilePatterns)
-            deleted += DeleteMatchingEntries(QString::fromLatin1(pattern), subfolder, EntryPath(folder, name));
+            deleted += DeleteFilesByPattern(QString::fromLatin1(pattern), subfolder, EntryPath(folder, name));
         // Removing succeeds only when nothing else is left in it; a subfolder that still
         // holds other files is meant to stay.
         if (deleted > 0)

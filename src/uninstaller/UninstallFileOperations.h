@@ -17,15 +17,18 @@ class UninstallFileOperations
 public:
     UninstallFileOperations(const DeletionGuard& guard, UninstallReport& report);
 
-    // Deletes the files of one of the product's own folders whose names match a wildcard
-    // pattern (matched without regard to case; names beginning with "." and folders are
-    // passed over). Returns how many were deleted.
-    int DeleteFilesByPattern(const QString& pattern, const QString& folder);
+    // One of the product's own folders, opened when the guard allows it and no other file
+    // system is mounted in its place; not open (and reported) otherwise.
+    FolderHandle OpenOwnFolder(const QString& folder);
+    // Deletes the files of one of the product's own folders (opened, at folderPath) whose
+    // names match a wildcard pattern (matched without regard to case; names beginning with
+    // "." and folders are passed over). Returns how many were deleted.
+    int DeleteFilesByPattern(const QString& pattern, const FolderHandle& folder, const QString& folderPath);
     // Every subfolder of one of the product's own folders (names beginning with "."
     // passed over) loses its setting files and images, and is removed when that deleted
     // something and left it empty. Deeper levels stay; a link standing for a subfolder
     // is removed.
-    void DeleteSettingSubfolders(const QString& folder);
+    void DeleteSettingSubfolders(const FolderHandle& folder, const QString& folderPath);
     // A folder with everything in it (TreeRemoval); ownerName is whose folder it should
     // be. With nameEachFile every file and link deleted is named in the report. The entries
     // named in kept directly in the folder stay, and so does the folder. Answers whether
@@ -48,10 +51,6 @@ public:
     void DeleteFileBelow(const QString& folder, const QString& relativePath);
 
 private:
-    // One of the product's own folders, opened when the guard allows it and no other file
-    // system is mounted in its place; not open (and reported) otherwise.
-    FolderHandle OpenOwnFolder(const QString& folder);
-    int DeleteMatchingEntries(const QString& pattern, const FolderHandle& folder, const QString& folderPath);
     // Whether found is the expected file system; a place on another is reported as left.
     bool OnFileSystem(const FolderHandle::FileSystem& found, const FolderHandle::FileSystem& expected,
                       const QString& path);
