@@ -173,8 +173,9 @@ bool ValueParser::Parse(int from, int to, QString& text, QStringList& parts)
     return isList;
 }
 
-// What a text the store read stands for, as text: "@@" stands for one "@"; the store's
-// own types (bytes, variants, dates, geometry, an invalid value) are no text.
+// What a text the store read stands for, as text: "@@" stands for one "@", "@String(...)"
+// for what it wraps; the store's own types (bytes, variants, dates, geometry, an invalid
+// value) are no text.
 bool AsText(QString& text)
 {
     if (!text.startsWith(QLatin1Char('@')))
@@ -185,6 +186,12 @@ bool AsText(QString& text)
     }
     if (!text.endsWith(QLatin1Char(')')))
         return true;
+    // A text with NUL characters in it is written wrapped.
+    const QLatin1String wrapped("@String(");
+    if (text.startsWith(wrapped)) {
+        text = text.mid(wrapped.size(), text.size() - wrapped.size() - 1);
+        return true;
+    }
     for (const char* type : {"@ByteArray(", "@Variant(", "@DateTime(", "@Rect(", "@Size(", "@Point(", "@Invalid("}) {
         if (text.startsWith(QLatin1String(type)))
             return false;

@@ -1,57 +1,10 @@
 #include "uninstaller/TrustedWay.h"
 
 #include <QFile>
-#include <cstdint>
-#include <cstdio>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-// The layout of a POSIX access control list as the kernel keeps it in an extended
-// attribute: a version, then entries of a tag, permissions and an id.
-constexpr uint32_t AclVersion = 2;
-constexpr uint16_t AclUser = 0x02;
-constexpr uint16_t AclGroupOwner = 0x04;
-constexpr uint16_t AclGroup = 0x08;
-constexpr uint16_t AclMask = 0x10;
-constexpr uint16_t AclWrite = 0x02;
-constexpr size_t AclHeaderSize = 4;
-constexpr size_t AclEntrySize = 8;
-
-uint32_t LittleEndian(const unsigned char* bytes, int count)
-{
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-// Whether the folder's access control list lets a user or group other than its owner
-// write: a named user who is not trusted, a named group or the owning group with write
-// permission, while the mask (when there is one) lets it take effect.
-bool AclLetsOthersWrite(int fd)
-{
-    char own[64];
-    std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
-    unsigned char bytes[4096];
-    const ssize_t size = ::getxattr(own, "system.posix_acl_access", bytes, sizeof bytes);
-    if (size < static_cast<ssize_t>(AclHeaderSize) || LittleEndian(bytes, 4) != AclVersion)
-        return false;
-    bool othersWrite = false;
-    bool maskWrites = true;
-    for (size_t at = AclHeaderSize; at + AclEntrySize <= static_cast<size_t>(size); at += AclEntrySize) {
-        const uint16_t tag = static_cast<uint16_t>(LittleEndian(bytes + at, 2));
-        const bool writes = (LittleEndian(bytes + at + 2, 2) & AclWrite) != 0;
-        const uid_t id = LittleEndian(bytes + at + 4, 4);
-        if (tag == AclMask)
-            maskWrites = writes;
-        else if (writes && ((tag == AclUser && !TrustedWay::IsTrustedOwner(id)) || tag == AclGroup || tag == AclGroupOwner))
-            othersWrite = true;
-    }
-    return othersWrite && maskWrites;
-}
 
 QString Text(const std::string& bytes)
 {
@@ -89,7 +42,9 @@ QString FolderFault(const FolderHandle& folder)
         return QStringLiteral("is not a folder");
     if (!IsTrustedOwner(status.st_uid))
         return QStringLiteral("belongs to the user %1").arg(status.st_uid);
-    const bool othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0 || AclLetsOthersWrite(folder.Descriptor());
+    // With an access control list, the group's bits of the mode are its mask: an entry that
+    // lets another user or a group write shows there, or takes no effect.
+    const bool othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     if (othersWrite && (status.st_mode & S_ISVTX) == 0)
         return QStringLiteral("may be written by others than its owner");
     return QString();
