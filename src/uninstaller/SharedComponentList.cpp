@@ -1,6 +1,7 @@
 #include "uninstaller/SharedComponentList.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
@@ -139,9 +140,8 @@ bool SharedComponentList::ReadWhole(int fd)
     }
 }
 
-std::vector<SharedComponentList::Entry> SharedComponentList::GroupEntries(const QString& product) const
+template <typename Visit> void SharedComponentList::ForEachEntry(const Visit& visit) const
 {
-    std::vector<Entry> entries;
     IniFormat::Reader reader(bytes_);
     IniFormat::Line line;
     QString section;
@@ -166,7 +166,7 @@ std::vector<SharedComponentList::Entry> SharedComponentList::GroupEntries(const 
         if (slash < 0) {
             entry.role = Role::OlderValue;
             entry.name = below;
-        } else if (subkey == product) {
+        } else if (subkey == product_) {
             entry.role = direct ? Role::OwnValue : Role::OwnDeeper;
         } else {
             entry.role = direct ? Role::OtherValue : Role::Other;
@@ -174,83 +174,150 @@ std::vector<SharedComponentList::Entry> SharedComponentList::GroupEntries(const 
         // A value of the older layout's owner may be one a moved value takes the place of.
         if (direct && subkey == OlderLayoutOwner)
             entry.name = below.mid(slash + 1);
-        entries.push_back(std::move(entry));
+        visit(entry);
     }
-    return entries;
 }
 
-void SharedComponentList::RemoveProduct(const QString& product)
+bool SharedComponentList::Replaced(const Entry& entry) const
 {
-    const std::vector<Entry> entries = GroupEntries(product);
-    QSet<QString> moved;
-    for (const Entry& entry : entries) {
-        if (entry.role == Role::OlderValue)
-            moved.insert(entry.name);
-    }
-    const bool productOwnsOlderValues = product == OlderLayoutOwner;
-    // Each line's part once the older values have moved: the product's own, another's,
-    // or replaced by a moved value of the same name.
-    const auto replaced = [&](const Entry& entry) {
-        return entry.role != Role::OlderValue && !entry.name.isEmpty() && moved.contains(entry.name);
-    };
-    const auto isOwn = [&](const Entry& entry) {
-        return !replaced(entry)
-               && (entry.role == Role::OwnValue || (entry.role == Role::OlderValue && productOwnsOlderValues));
-    };
-    const auto isOthers = [&](const Entry& entry) {
-        return !replaced(entry)
-               && (entry.role == Role::OtherValue || (entry.role == Role::OlderValue && !productOwnsOlderValues));
-    };
-    QStringList own;
-    QSet<QString> ownSet;
-    for (const Entry& entry : entries) {
-        const QString text = isOwn(entry) ? TextOf(entry) : QString();
-        if (!text.isEmpty() && !ownSet.contains(text)) {
-            ownSet.insert(text);
-            own.append(text);
-        }
-    }
-    // Paths compare with case; only the product's own are looked for among the others'.
-    QSet<QString> inUse;
-    for (const Entry& entry : entries) {
-        if (!isOthers(entry))
-            continue;
-        const QString text = TextOf(entry);
-        if (ownSet.contains(text))
-            inUse.insert(text);
-    }
-    ownFilesToGo_.clear();
-    for (const QString& text : own) {
-        if (!inUse.contains(text))
-            ownFilesToGo_.append(text);
-    }
+    return entry.role != Role::OlderValue && !entry.name.isEmpty() && moved_.contains(entry.name);
+}
 
-    changed_.clear();
-    changed_.reserve(bytes_.size());
-    int copied = 0;
-    for (const Entry& entry : entries) {
-        const bool moves = entry.role == Role::OlderValue && !productOwnsOlderValues;
-        const bool goes = entry.role == Role::OwnValue || entry.role == Role::OwnDeeper || replaced(entry)
-                          || (entry.role == Role::OlderValue && productOwnsOlderValues);
-        if (!moves && !goes)
-            continue;
-        changed_.append(bytes_.constData() + copied, entry.line.start - copied);
-        if (moves) {
-            const QString key = Group + OlderLayoutOwner + QLatin1Char('/') + entry.name;
-            changed_ += IniFormat::EscapedKey(key.mid(entry.section.size()));
-            copied = entry.line.keyEnd;
-        } else {
-            copied = PastLineBreak(bytes_, entry.line.end);
-        }
+bool SharedComponentList::IsOwn(const Entry& entry) const
+{
+    const bool olderValuesAreOwn = product_ == OlderLayoutOwner;
+    return !Replaced(entry) && (entry.role == Role::OwnValue || (entry.role == Role::OlderValue && olderValuesAreOwn));
+}
+
+bool SharedComponentList::IsOthers(const Entry& entry) const
+{
+    const bool olderValuesAreOwn = product_ == OlderLayoutOwner;
+    return !Replaced(entry) && (entry.role == Role::OtherValue || (entry.role == Role::OlderValue && !olderValuesAreOwn));
+}
+
+SharedComponentList::Fate SharedComponentList::FateOf(const Entry& entry) const
+{
+    const bool olderValuesAreOwn = product_ == OlderLayoutOwner;
+    if (entry.role == Role::OlderValue)
+        return olderValuesAreOwn ? Fate::Goes : Fate::Moves;
+    if (entry.role == Role::OwnValue || entry.role == Role::OwnDeeper || Replaced(entry))
+        return Fate::Goes;
+    return Fate::Stays;
+}
+
+quint64 SharedComponentList::Fingerprint(const QString& text)
+{
+    return (quint64(qHash(text, 0x9e3779b9u)) << 32) | qHash(text, 0x7f4a7c15u);
+}
+
+bool SharedComponentList::Holds(const std::vector<quint64>& sorted, quint64 fingerprint)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), fingerprint);
+}
+
+void SharedComponentList::RemoveProduct(const QString& product, const QStringList& candidates)
+{
+    product_ = product;
+    // Which older values take the place of one of their owner's: there are seldom any of
+    // the owner's, so the names held are few.
+    QSet<QString> ownersNames;
+    ForEachEntry([&](const Entry& entry) {
+        if (entry.role != Role::OlderValue && !entry.name.isEmpty())
+            ownersNames.insert(entry.name);
+    });
+    moved_.clear();
+    if (!ownersNames.isEmpty()) {
+        ForEachEntry([&](const Entry& entry) {
+            if (entry.role == Role::OlderValue && ownersNames.contains(entry.name))
+                moved_.insert(entry.name);
+        });
     }
-    changed_.append(bytes_.constData() + copied, bytes_.size() - copied);
+    candidateList_ = candidates;
+    candidates_.clear();
+    for (int i = 0; i < candidates.size(); ++i)
+        candidates_.insert(candidates.at(i), i);
+    candidateIsOwn_.assign(static_cast<size_t>(candidates.size()), false);
+    std::vector<quint64> own;
+    changes_ = false;
+    ForEachEntry([&](const Entry& entry) {
+        changes_ = changes_ || FateOf(entry) != Fate::Stays;
+        const QString text = IsOwn(entry) ? TextOf(entry) : QString();
+        if (text.isEmpty())
+            return;
+        own.push_back(Fingerprint(text));
+        const auto candidate = candidates_.constFind(text);
+        if (candidate != candidates_.constEnd())
+            candidateIsOwn_[static_cast<size_t>(*candidate)] = true;
+    });
+    std::sort(own.begin(), own.end());
+    // Paths compare with case; only the product's own are looked for among the others'.
+    inUse_.clear();
+    ForEachEntry([&](const Entry& entry) {
+        if (!IsOthers(entry))
+            return;
+        const quint64 fingerprint = Fingerprint(TextOf(entry));
+        if (Holds(own, fingerprint))
+            inUse_.push_back(fingerprint);
+    });
+    std::sort(inUse_.begin(), inUse_.end());
+}
+
+bool SharedComponentList::CandidateGoes(int i) const
+{
+    return i >= 0 && static_cast<size_t>(i) < candidateIsOwn_.size() && candidateIsOwn_[static_cast<size_t>(i)]
+           && !Holds(inUse_, Fingerprint(candidateList_.at(i)));
+}
+
+void SharedComponentList::ForEachFileNotInstalled(const std::function<void(const QString& file)>& visit) const
+{
+    ForEachEntry([&](const Entry& entry) {
+        const QString text = IsOwn(entry) ? TextOf(entry) : QString();
+        if (!text.isEmpty() && !candidates_.contains(text) && !Holds(inUse_, Fingerprint(text)))
+            visit(text);
+    });
 }
 
 bool SharedComponentList::Save()
 {
-    if (changed_.isEmpty() || changed_ == bytes_)
-        return true;
-    return WriteBack();
+    return !changes_ || WriteBack();
+}
+
+bool SharedComponentList::WriteChanged(int fd) const
+{
+    // Small pieces are gathered, long runs of the file written from where they lie: no
+    // second copy of the file is held.
+    constexpr int Gathered = 64 * 1024;
+    QByteArray piece;
+    bool written = true;
+    const auto write = [&](const char* bytes, int size) {
+        if (!written)
+            return;
+        if (piece.size() + size > Gathered) {
+            written = WriteAll(fd, piece);
+            piece.clear();
+        }
+        if (size > Gathered)
+            written = written && WriteAll(fd, QByteArray::fromRawData(bytes, size));
+        else
+            piece.append(bytes, size);
+    };
+    int copied = 0;
+    ForEachEntry([&](const Entry& entry) {
+        const Fate fate = FateOf(entry);
+        if (fate == Fate::Stays)
+            return;
+        write(bytes_.constData() + copied, entry.line.start - copied);
+        if (fate == Fate::Moves) {
+            const QString key = Group + OlderLayoutOwner + QLatin1Char('/') + entry.name;
+            const QByteArray escaped = IniFormat::EscapedKey(key.mid(entry.section.size()));
+            write(escaped.constData(), escaped.size());
+            copied = entry.line.keyEnd;
+        } else {
+            copied = PastLineBreak(bytes_, entry.line.end);
+        }
+    });
+    write(bytes_.constData() + copied, bytes_.size() - copied);
+    return written && WriteAll(fd, piece);
 }
 
 bool SharedComponentList::WriteBack()
@@ -270,7 +337,7 @@ bool SharedComponentList::WriteBack()
         refusal_ = ErrorText(errno);
         return false;
     }
-    const bool written = WriteAll(fd, changed_) && ::fsync(fd) == 0;
+    const bool written = WriteChanged(fd) && ::fsync(fd) == 0;
     const int writeError = errno;
     ::close(fd);
     if (written && ::renameat(folder_.Descriptor(), temporary.c_str(), folder_.Descriptor(), StoreName) == 0)

@@ -1,7 +1,6 @@
 #include "uninstaller/UserSteps.h"
 
 #include <QFile>
-#include <QSet>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -93,20 +92,14 @@ std::vector<bool> UserSteps::ChangeComponentList(const QString& product, const Q
     case SharedComponentList::Loaded::Read:
         break;
     }
-    list.RemoveProduct(product);
     // A file goes only when the installation lists it too: the list is the user's to
     // write, the installation's record is not.
-    QSet<QString> installed;
+    list.RemoveProduct(product, candidates);
     for (int i = 0; i < candidates.size(); ++i)
-        installed.insert(candidates.at(i));
-    const QStringList& toGo = list.OwnFilesToGo();
-    const QSet<QString> goes(toGo.begin(), toGo.end());
-    for (int i = 0; i < candidates.size(); ++i)
-        answers[static_cast<size_t>(i)] = goes.contains(candidates.at(i));
-    for (const QString& file : toGo) {
-        if (!installed.contains(file))
-            report.Fail(QStringLiteral("refused to delete '%1': the installation did not write it").arg(file));
-    }
+        answers[static_cast<size_t>(i)] = list.CandidateGoes(i);
+    list.ForEachFileNotInstalled([&](const QString& file) {
+        report.Fail(QStringLiteral("refused to delete '%1': the installation did not write it").arg(file));
+    });
     if (!list.Save())
         report.Fail(QStringLiteral("could not change the settings file '%1': %2").arg(list.FilePath(), list.Refusal()));
     return answers;

@@ -37,6 +37,14 @@ QMap<QString, QString> ReadByLines(const QByteArray& bytes)
     return values;
 }
 
+// The files the list lets go that no installation wrote, in the order of the file.
+QStringList NotInstalled(const SharedComponentList& list)
+{
+    QStringList files;
+    list.ForEachFileNotInstalled([&](const QString& file) { files.append(file); });
+    return files;
+}
+
 // Values of every kind the settings store writes, edge cases and random texts from an
 // alphabet of what its files escape or quote, written by the store and read back line by
 // line: each reads as the store itself reads it.
@@ -107,10 +115,15 @@ TEST(SharedComponentList, OnlyFilesNoOtherProductListsGo)
     registry.WriteRegistryText(User, Key, "Legacy", "/d");
     SharedComponentList list(folder.path());
     ASSERT_EQ(list.Load(), SharedComponentList::Loaded::Read) << list.Refusal().toStdString();
+    const QStringList installed = {"/a", "/b", "/c", "/d", "/e"};
 
-    list.RemoveProduct("Ombrel");
+    list.RemoveProduct("Ombrel", installed);
 
-    EXPECT_EQ(list.OwnFilesToGo(), QStringList({"/a", "/C"}));
+    std::vector<bool> goes;
+    for (int i = 0; i < installed.size(); ++i)
+        goes.push_back(list.CandidateGoes(i));
+    EXPECT_EQ(goes, std::vector<bool>({true, false, false, false, false}));
+    EXPECT_EQ(NotInstalled(list), QStringList({"/C"}));
     ASSERT_TRUE(list.Save()) << list.Refusal().toStdString();
     EXPECT_TRUE(registry.ListValueNames(User, Key + "/Ombrel").isEmpty());
     EXPECT_EQ(registry.ListSubkeyNames(User, Key), QStringList({"Tessary 3", "Vellum"}));
@@ -132,7 +145,7 @@ TEST(SharedComponentList, MovingValuesIntoTheirOwnersSubkeyKeepsSubkeysOfTheSame
     SharedComponentList list(folder.path());
     ASSERT_EQ(list.Load(), SharedComponentList::Loaded::Read);
 
-    list.RemoveProduct("Ombrel");
+    list.RemoveProduct("Ombrel", {});
     ASSERT_TRUE(list.Save()) << list.Refusal().toStdString();
 
     EXPECT_TRUE(registry.ListValueNames(User, Key).isEmpty());
@@ -156,10 +169,10 @@ TEST(SharedComponentList, LinesItDoesNotChangeStayAsTheyWere)
     SharedComponentList list(folder.path());
     ASSERT_EQ(list.Load(), SharedComponentList::Loaded::Read);
 
-    list.RemoveProduct("Ombrel");
+    list.RemoveProduct("Ombrel", {});
     ASSERT_TRUE(list.Save()) << list.Refusal().toStdString();
 
-    EXPECT_EQ(list.OwnFilesToGo(), QStringList({"/g", "/a", "/b"}));
+    EXPECT_EQ(NotInstalled(list), QStringList({"/g", "/a", "/b"}));
     EXPECT_EQ(Bytes(folder.filePath(StoreFile)).toStdString(),
               (kept + "[General]\n[Quindle%203]\nVellum\\1=\"/v, 1\"\n[Quindle%203\\Ombrel]\n").toStdString());
 }
