@@ -85,6 +85,14 @@ Kind KindIn(const struct stat& status)
     return S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
 }
 
+// Whether an entry belongs to root (or to this process's user): another's file was never
+// the installation's, and is not read to find out.
+bool IsTrustedOwners(const FolderHandle& folder, const std::string& name)
+{
+    struct stat status = {};
+    return folder.StatusOf(name, status) && TrustedWay::EntryFault(status).isEmpty();
+}
+
 // The verdict on what lies below a folder that could not be opened on the way to it.
 DeletionGuard::Verdict Unreachable(const FolderHandle& folder)
 {
@@ -364,7 +372,7 @@ bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Compo
             const FolderHandle subfolder = folder.Subfolder(name);
             if (!TrustedWay::FolderFault(subfolder).isEmpty() || !HoldsOnlyListedFiles(subfolder, entry, listed))
                 return false;
-        } else if (IsListed(entry) && StillInstalled(folder, name, entry)) {
+        } else if (IsListed(entry) && IsTrustedOwners(folder, name) && StillInstalled(folder, name, entry)) {
             ++listed;
         } else {
             return false;

@@ -72,7 +72,7 @@ int UninstallFileOperations::DeleteFilesByPattern(const QString& pattern, const 
         // A file of another user's is theirs, whatever its name.
         const QString owner = TrustedWay::EntryFault(status);
         if (!owner.isEmpty()) {
-            report_.Fail(QStringLiteral("left '%1': it %2").arg(path, owner));
+            ReportLeft(path, owner);
             continue;
         }
         error = folder.RemoveEntry(name, {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)});
@@ -97,9 +97,14 @@ void UninstallFileOperations::DeleteSettingSubfolders(const FolderHandle& data, 
             continue;
         const Kind kind = data.KindOf(name);
         // A link standing for a subfolder may lead anywhere, the user's own files
-        // included: it is removed, never entered.
+        // included: it is removed, never entered; one of another user's stays theirs.
         if (kind == Kind::Link && data.LeadsToFolder(name)) {
-            Gone(data.RemoveEntry(name), EntryPath(folder, name));
+            struct stat status = {};
+            const QString owner = data.StatusOf(name, status) ? TrustedWay::EntryFault(status) : QString();
+            if (owner.isEmpty())
+                Gone(data.RemoveEntry(name), EntryPath(folder, name));
+            else
+                ReportLeft(EntryPath(folder, name), owner);
             continue;
         }
         if (kind != Kind::Folder || !OnFileSystem(data.FileSystemOf(name), data.FileSystemOf(std::string()),
@@ -108,7 +113,7 @@ void UninstallFileOperations::DeleteSettingSubfolders(const FolderHandle& data, 
         const FolderHandle subfolder = data.Subfolder(name);
         const QString fault = subfolder.IsOpen() ? TrustedWay::FolderFault(subfolder) : QString();
         if (!fault.isEmpty()) {
-            report_.Fail(QStringLiteral("left '%1': it %2").arg(EntryPath(folder, name), fault));
+            ReportLeft(EntryPath(folder, name), fault);
             continue;
         }
         int deleted = 0;
@@ -211,6 +216,11 @@ bool UninstallFileOperations::Gone(int error, const QString& path)
         return true;
     ReportFailure(path, error);
     return false;
+}
+
+void UninstallFileOperations::ReportLeft(const QString& path, const QString& fault)
+{
+    report_.Fail(QStringLiteral("left '%1': it %2").arg(path, fault));
 }
 
 void UninstallFileOperations::ReportFailure(const QString& path, int error)

@@ -61,6 +61,8 @@ private:
     // failure is reported.
     bool Gone(int error, const QString& path);
     void ReportFailure(const QString& path, int error);
+    // Reports an entry left because of whose it is or who may change it (TrustedWay's fault).
+    void ReportLeft(const QString& path, const QString& fault);
     // Whether the guard allows the path; a refusal is reported.
     bool Approved(const DeletionGuard::Verdict& verdict, const QString& path);
 

@@ -98,6 +98,13 @@ QProcessEnvironment UnattendedEnvironment(const QList<QPair<QString, QString>>& 
     return environment;
 }
 
+QProcessEnvironment StartedBy(const Account& account, const QList<QPair<QString, QString>>& variables)
+{
+    return UnattendedEnvironment(QList<QPair<QString, QString>>{{"SUDO_UID", QString::number(account.user)},
+                                                                {"SUDO_GID", QString::number(account.group)}}
+                                 + variables);
+}
+
 FinishedProcess RunInstalledUninstaller(const UninstallSandbox& sandbox, const QStringList& arguments,
                                         const QProcessEnvironment& environment)
 {
@@ -107,6 +114,11 @@ FinishedProcess RunInstalledUninstaller(const UninstallSandbox& sandbox, const Q
 bool CanLockAway()
 {
     return ::geteuid() == 0 && !QStandardPaths::findExecutable("bwrap").isEmpty();
+}
+
+bool CanRaceAsAUser()
+{
+    return CanLockAway() && Nobody().user != 0;
 }
 
 QStringList LockedAwayCommand(const UninstallSandbox& sandbox, const QStringList& arguments,

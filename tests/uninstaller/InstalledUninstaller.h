@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "SandboxUser.h"
+
 class UninstallSandbox;
 
 // What a process printed (standard output and error together) and how it ended.
@@ -35,6 +37,10 @@ void InstallUninstallerAlone(const UninstallSandbox& sandbox, const QStringList&
 // an uninstaller run without anyone to ask.
 QProcessEnvironment UnattendedEnvironment(const QList<QPair<QString, QString>>& variables = {});
 
+// The session of account, handed to root as sudo -E hands it on (SUDO_UID, SUDO_GID), with
+// the given variables changed, for an uninstaller run without anyone to ask.
+QProcessEnvironment StartedBy(const Account& account, const QList<QPair<QString, QString>>& variables = {});
+
 // The installed uninstaller (prefix/bin/brevane-uninstall) with the given arguments.
 FinishedProcess RunInstalledUninstaller(const UninstallSandbox& sandbox, const QStringList& arguments,
                                         const QProcessEnvironment& environment);
@@ -42,6 +48,8 @@ FinishedProcess RunInstalledUninstaller(const UninstallSandbox& sandbox, const Q
 // Whether uninstaller runs can be locked into a machine of their own: bubblewrap is there
 // and this process may make mounts (it runs as root).
 bool CanLockAway();
+// Whether, besides, a user of the machine (nobody) can race them.
+bool CanRaceAsAUser();
 
 // The installed uninstaller run as root in a machine of its own: "/" read-only, a private
 // /tmp, and only the sandbox writable, so whatever it changes outside the sandbox fails

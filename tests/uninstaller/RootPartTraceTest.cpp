@@ -139,7 +139,7 @@ QString TraceWith(const QString& folder, const QRegularExpression& firstMatch)
 // folder and authority file name stay as they were.
 TEST(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
 {
-    if (!CanLockAway() || Nobody().user == 0 || QStandardPaths::findExecutable("strace").isEmpty()
+    if (!CanRaceAsAUser() || QStandardPaths::findExecutable("strace").isEmpty()
         || QStandardPaths::findExecutable("Xvfb").isEmpty())
         GTEST_SKIP() << "needs root, bubblewrap, the user nobody, strace and Xvfb";
     UninstallSandbox sandbox;

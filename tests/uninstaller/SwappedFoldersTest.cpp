@@ -101,7 +101,7 @@ void Prepare(const UninstallSandbox& sandbox, const Case& c, const QByteArray& m
 // the other product's files in most of them.
 TEST(SwappedFolders, AnotherProductsFolderSwappedInStaysWhole)
 {
-    if (!CanLockAway() || Nobody().user == 0)
+    if (!CanRaceAsAUser())
         GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
     const Case cases[] = {
         {"the maker's folder is the user's", "prefix/lib/Caskel", "prefix/lib/Caskel/Ombrel", "prefix/lib/Caskel/Vellum",

@@ -124,13 +124,6 @@ private:
     int stop_ = -1;
 };
 
-// The session of the user nobody, handed to root as sudo hands it on (sudo -E).
-QProcessEnvironment StartedByNobody()
-{
-    return UnattendedEnvironment(
-        {{"SUDO_UID", QString::number(Nobody().user)}, {"SUDO_GID", QString::number(Nobody().group)}});
-}
-
 QStringList Listing(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -148,7 +141,7 @@ QByteArray Bytes(const QString& path)
 // nothing new, whatever the timing.
 TEST(UserStoreRace, RootNeverWritesWhereTheUserLeadsIt)
 {
-    if (!CanLockAway() || Nobody().user == 0)
+    if (!CanRaceAsAUser())
         GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
     struct Case
     {
@@ -173,7 +166,7 @@ TEST(UserStoreRace, RootNeverWritesWhereTheUserLeadsIt)
         const QByteArray secret = Bytes(sandbox.Path("root-only/secret"));
 
         Racer racer(Nobody(), sandbox.Path(c.place), sandbox.Path(c.target), c.start, sandbox.Path(Store));
-        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedByNobody());
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()));
         racer.Stop();
 
         EXPECT_NE(run.exitCode, -2) << run.output.toStdString();
@@ -188,13 +181,13 @@ TEST(UserStoreRace, RootNeverWritesWhereTheUserLeadsIt)
 // the folder.
 TEST(UserStoreRace, TheUsersStoreIsRewrittenAsTheUser)
 {
-    if (!CanLockAway() || Nobody().user == 0)
+    if (!CanRaceAsAUser())
         GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
     UninstallSandbox sandbox;
     ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
     MakeUserHome(sandbox, Nobody(), 3);
 
-    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedByNobody());
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()));
 
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     struct stat status = {};

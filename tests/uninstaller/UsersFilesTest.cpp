@@ -10,31 +10,10 @@ namespace {
 
 const QString Installation = QStringLiteral("Software/Caskel/Ombrel/installation");
 
-bool CanRaceAsAUser()
-{
-    return CanLockAway() && Nobody().user != 0;
-}
-
-struct stat StatusOf(const QString& path)
-{
-    struct stat status = {};
-    ::lstat(QFile::encodeName(path).constData(), &status);
-    return status;
-}
-
 QByteArray Bytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The session of the user nobody, handed to root as sudo -E hands it on, with the given
-// variables changed.
-QProcessEnvironment StartedByNobody(const QList<QPair<QString, QString>>& variables = {})
-{
-    return UnattendedEnvironment(QList<QPair<QString, QString>>{{"SUDO_UID", QString::number(Nobody().user)},
-                                                                {"SUDO_GID", QString::number(Nobody().group)}}
-                                 + variables);
 }
 
 // The record of an older installation, which kept neither a manifest nor what its files were:
@@ -135,7 +114,7 @@ TEST(UsersFiles, TheUsersSettingsFolderNeverLeadsRootAnywhere)
             ASSERT_TRUE(GiveTo(sandbox.Path(place), Nobody()));
 
         const FinishedProcess run = RunLockedAway(
-            sandbox, {"Ombrel"}, StartedByNobody({{"XDG_CONFIG_HOME", sandbox.Path(c.settingsFolder)}}));
+            sandbox, {"Ombrel"}, StartedBy(Nobody(), {{"XDG_CONFIG_HOME", sandbox.Path(c.settingsFolder)}}));
 
         EXPECT_NE(run.exitCode, -2) << run.output.toStdString();
         for (const char* rootStore : {"root-store", "other/etc/xdg"}) {

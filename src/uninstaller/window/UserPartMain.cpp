@@ -43,7 +43,7 @@ void KeepOnlyWhatRootMayTrust()
 // brevane-uninstall alone: it asks, shows the messages (on the user's display, drawn as the
 // user's other programs are, or on standard error when unattended), and does what lies in
 // the user's own folders. It answers the root part over its channel.
-int main(int argc, char** argv)
+int main(int, char** argv)
 {
     if (!StartedByTheRootPart()) {
         std::fprintf(stderr, "brevane-uninstall-user is started by brevane-uninstall; run that instead.\n");
@@ -74,7 +74,6 @@ int main(int argc, char** argv)
         application = std::make_unique<QApplication>(qtArgumentCount, argv);
         UninstallerDialogs::Install(&messageBoxes);
     }
-    static_cast<void>(argc);
     LocalUserPart part(folders.userSettings, folders.userData);
     const bool served = UserPartServer(PrivilegeSeparation::UserPartChannel, part).Serve();
     UninstallerDialogs::Install(nullptr);
