@@ -30,8 +30,10 @@ QString BulletList(const QStringList& lines, int omitted)
 
 const QString ComingSoon = QStringLiteral("Coming Soon! The ability to double click and choose which product to "
                                           "uninstall!");
-// How to name the product, after the message above, and on standard error.
-const char* const HowToNameTheProduct = "Give the name of the product to uninstall, such as: brevane-uninstall Ombrel";
+// How to name the product, after the message above (the command on a line of its own, so
+// no line break falls inside it), and on standard error.
+const char* const HowToNameTheProduct = "Give the name of the product to uninstall, such as:";
+const char* const NamingCommand = "brevane-uninstall Ombrel";
 
 const char* const Usage = "usage: brevane-uninstall PRODUCT\n"
                           "       brevane-uninstall --help | --version\n";
@@ -96,9 +98,9 @@ int UninstallerProgram::Run(const QStringList& arguments)
         return optionExitCode;
     const UserPart::Box error = UserPart::Box::Error;
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "brevane-uninstall: %s\n", HowToNameTheProduct);
+        std::fprintf(stderr, "brevane-uninstall: no product name was given. %s %s\n", HowToNameTheProduct, NamingCommand);
         user_.Show(UserPart::Box::Information, QStringLiteral("Coming Soon!"),
-                   ComingSoon + QStringLiteral("\n\n") + QString::fromLatin1(HowToNameTheProduct));
+                   ComingSoon + QStringLiteral("\n\n%1\n%2").arg(QLatin1String(HowToNameTheProduct), QLatin1String(NamingCommand)));
         return NoProductName;
     }
     // The name becomes part of folder paths that are deleted with every right: it must
