@@ -1,5 +1,6 @@
 #include "uninstaller/PrivilegeSeparation.h"
 
+#include <QString>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -17,6 +18,7 @@
 
 #include "uninstaller/InvokingUser.h"
 #include "uninstaller/RootEnvironment.h"
+#include "uninstaller/TrustedWay.h"
 
 extern char** environ;
 
@@ -44,6 +46,24 @@ std::string ProgramFolder()
         return std::string();
     std::string program(path, static_cast<size_t>(length));
     return program.substr(0, program.rfind('/'));
+}
+
+// The user's part beside this program. One that stays root must be a program nobody else
+// can change, reached through folders nobody else can change; one that runs as the user
+// could do no more than that user anyway.
+int OpenUserPart(const std::string& folder, bool staysRoot)
+{
+    if (!staysRoot)
+        return ::open((folder + "/" + UserPartProgram).c_str(), O_PATH | O_CLOEXEC);
+    QString refusal;
+    const FolderHandle programFolder = TrustedWay::Open(folder, refusal);
+    struct stat status = {};
+    if (!refusal.isEmpty() || !programFolder.StatusOf(UserPartProgram, status) || !S_ISREG(status.st_mode)
+        || !TrustedWay::EntryFault(status).isEmpty() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::openat(programFolder.Descriptor(), UserPartProgram, O_PATH | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // Texts as a null-ended array of C strings, made before the fork: the child allocates
@@ -110,7 +130,7 @@ int Start(int argc, char** argv)
 
     const std::string folder = ProgramFolder();
     const std::string userPartPath = folder + "/" + UserPartProgram;
-    const int program = ::open(userPartPath.c_str(), O_PATH | O_CLOEXEC);
+    const int program = OpenUserPart(folder, root && !becomes);
     if (program < 0)
         return Fail("cannot start ", userPartPath);
     int channel[2];

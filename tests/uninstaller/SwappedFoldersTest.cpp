@@ -94,9 +94,9 @@ void Prepare(const UninstallSandbox& sandbox, const Case& c, const QByteArray& m
     ASSERT_TRUE(GiveTo(sandbox.Path(c.usersFolder), Nobody()));
 }
 
-// A user owns the folder that holds the program folder (or the recorded plug-in folder)
-// and, at the moment the uninstaller works, exchanges it with another product's folder of
-// root's: whatever the timing, none of the other product's files goes. Thirty runs each,
+// A user owns the folder that holds the program folder (or the recorded plug-in folder),
+// starts the uninstaller through sudo and, at the moment it works, exchanges that folder
+// with another product's folder of root's: whatever the timing, none of the other product's files goes. Thirty runs each,
 // with the moment given by inotify: a folder judged and then removed by its name lost
 // the other product's files in most of them.
 TEST(SwappedFolders, AnotherProductsFolderSwappedInStaysWhole)
@@ -125,13 +125,17 @@ TEST(SwappedFolders, AnotherProductsFolderSwappedInStaysWhole)
             char byte = 0;
             ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the user's watch did not start";
 
-            const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+            const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()));
             ::kill(user, SIGKILL);
             ::waitpid(user, nullptr, 0);
             ::close(ready[0]);
             ::close(ready[1]);
 
             EXPECT_NE(run.exitCode, -2) << run.output.toStdString();
+            // The installation's folder is left, and the user's folder named as the reason.
+            EXPECT_TRUE(run.output.contains(
+                QStringLiteral("the folder '%1' on the way to it belongs to the user").arg(sandbox.Path(c.usersFolder))))
+                << run.output.toStdString();
             if (FilesMarked(sandbox.Path(c.usersFolder), mark) != 2)
                 ++losses;
         }
