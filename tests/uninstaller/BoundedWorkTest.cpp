@@ -16,12 +16,6 @@ void WriteStore(const UninstallSandbox& sandbox, const QByteArray& bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
 }
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The user's store lists a thousand files as Ombrel's that the installation never wrote:
 // each is refused, but the report names a few hundred of them and counts the rest, on
 // standard error as in the final message.
@@ -68,7 +62,7 @@ TEST(BoundedWork, AStoreBeyondTheBoundsIsLeftAndNamed)
                                         .arg(sandbox.Path(Store))
                                         .arg(SharedComponentList::MostLines)))
         << run.output.left(2000).toStdString();
-    EXPECT_TRUE(Bytes(sandbox.Path(Store)) == store);
+    EXPECT_TRUE(BytesOf(sandbox.Path(Store)) == store);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include "UninstallSandbox.h"
 #include "support/TempFolder.h"
 #include "uninstaller/IniFormat.h"
 #include "uninstaller/SettingsRegistry.h"
@@ -13,12 +14,6 @@ namespace {
 const QString Key = QStringLiteral("Software/Brevane/Shared Components/Quindle 3");
 const char* const StoreFile = "Brevane/Shared Components.conf";
 constexpr RegistryRoot User = RegistryRoot::CurrentUser;
-
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The values of the store's group as the line reader reads them, by their keys.
 QMap<QString, QString> ReadByLines(const QByteArray& bytes)
@@ -73,7 +68,7 @@ TEST(SharedComponentList, ValuesReadAsTheSettingsStoreReadsThem)
     }
     const SettingsRegistry registry(folder.path(), QString());
 
-    const QMap<QString, QString> read = ReadByLines(Bytes(folder.filePath(StoreFile)));
+    const QMap<QString, QString> read = ReadByLines(BytesOf(folder.filePath(StoreFile)));
 
     for (int i = 0; i < values.size(); ++i) {
         const QString expected = registry.ReadRegistryText(User, Key, QStringLiteral("V%1").arg(i));
@@ -94,7 +89,7 @@ TEST(SharedComponentList, KeysAreEscapedAsTheSettingsStoreEscapesThem)
         for (const QString& name : names)
             settings.setValue(QStringLiteral("Quindle 3/") + name, name);
     }
-    const QByteArray bytes = Bytes(folder.filePath(StoreFile));
+    const QByteArray bytes = BytesOf(folder.filePath(StoreFile));
 
     const QMap<QString, QString> read = ReadByLines(bytes);
 
@@ -173,7 +168,7 @@ TEST(SharedComponentList, LinesItDoesNotChangeStayAsTheyWere)
     ASSERT_TRUE(list.Save()) << list.Refusal().toStdString();
 
     EXPECT_EQ(NotInstalled(list), QStringList({"/g", "/a", "/b"}));
-    EXPECT_EQ(Bytes(folder.filePath(StoreFile)).toStdString(),
+    EXPECT_EQ(BytesOf(folder.filePath(StoreFile)).toStdString(),
               (kept + "[General]\n[Quindle%203]\nVellum\\1=\"/v, 1\"\n[Quindle%203\\Ombrel]\n").toStdString());
 }
 

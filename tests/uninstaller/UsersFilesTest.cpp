@@ -10,12 +10,6 @@ namespace {
 
 const QString Installation = QStringLiteral("Software/Caskel/Ombrel/installation");
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The record of an older installation, which kept neither a manifest nor what its files were:
 // what matches the shared data's patterns is all it can go by.
 void MakeRecordOlder(const UninstallSandbox& sandbox)
@@ -119,12 +113,12 @@ TEST(UsersFiles, TheUsersSettingsFolderNeverLeadsRootAnywhere)
         EXPECT_NE(run.exitCode, -2) << run.output.toStdString();
         for (const char* rootStore : {"root-store", "other/etc/xdg"}) {
             const QString path = sandbox.Path(QString::fromLatin1(rootStore) + "/Brevane/Shared Components.conf");
-            EXPECT_EQ(Bytes(path).toStdString(), store.toStdString()) << rootStore << "\n" << run.output.toStdString();
+            EXPECT_EQ(BytesOf(path).toStdString(), store.toStdString()) << rootStore << "\n" << run.output.toStdString();
             EXPECT_EQ(StatusOf(path).st_uid, 0u) << rootStore;
         }
         if (*c.usersStore) {
             EXPECT_EQ(StatusOf(sandbox.Path(usersStore)).st_uid, Nobody().user) << run.output.toStdString();
-            EXPECT_TRUE(Bytes(sandbox.Path(usersStore)).contains("Tessary%203\\Legacy=")) << run.output.toStdString();
+            EXPECT_TRUE(BytesOf(sandbox.Path(usersStore)).contains("Tessary%203\\Legacy=")) << run.output.toStdString();
         }
     }
 }
