@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "InstalledUninstaller.h"
 #include "SandboxUser.h"
+#include "UninstallSandbox.h"
 #include "uninstaller/InvokingUser.h"
 
 namespace {
@@ -70,6 +72,28 @@ TEST(InvokingUser, BecomingTheUserLeavesNoWayBack)
             std::_Exit(whole ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Started by root with nobody else known (no sudo, no pkexec, no terminal), the user's part
+// stays root, and standard error says so; the uninstall still runs.
+TEST(InvokingUser, NobodyKnownIsSaid)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    UninstallSandbox sandbox;
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    QProcessEnvironment environment = UnattendedEnvironment();
+    for (const char* name : {"SUDO_UID", "SUDO_GID", "PKEXEC_UID"})
+        environment.remove(name);
+    // A session of its own has no controlling terminal.
+    QStringList command = LockedAwayCommand(sandbox, {"Ombrel"});
+    command.insert(1, "--new-session");
+
+    const FinishedProcess run = RunProcess(command.first(), command.mid(1), environment);
+
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("brevane-uninstall: no user is known to have started it")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Uninstall: Uninstall Complete")) << run.output.toStdString();
 }
 
 } // namespace
