@@ -3,6 +3,21 @@
 # (relative paths count from where it is called).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+
+# The window needs an X display: without one (a server, an SSH session) say so now, not
+# after minutes of installing and building. Options (--help, --version, the toolkit's
+# -platform) are the program's to answer, with or without a display.
+needs_display=yes
+for argument in "$@"; do
+  [[ "$argument" != -* ]] || needs_display=no
+done
+if [[ $needs_display == yes && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+  echo "run.sh: no X display (DISPLAY is not set), so Ombrel's window cannot be shown. Run it in a desktop" \
+    "session, on a virtual display with \"xvfb-run -a ./run.sh ...\", or let scripts/screenshot.sh take a" \
+    "picture of it." >&2
+  exit 255
+fi
+
 "$root/scripts/install-deps.sh"
 # Only the program and what it needs to run, not the tests and benchmarks.
 "$root/scripts/build.sh" --target ombrel_runnable

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/check-layers.sh
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 scripts/build.sh
 source scripts/ctest-lib.sh
 ctest_environment

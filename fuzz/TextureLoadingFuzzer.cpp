@@ -1,6 +1,7 @@
-// Texture files, as a layer names them: read with Qt's image readers, converted to a
-// texture, turned by the file's metadata, then fitted and blended into a tile, so that
-// textures of every shape a file can give reach the fitting code.
+// Texture files, as a layer names them: read by the reader their bytes choose (the
+// program's JPEG decoder, Qt's reader of any other format), converted to a texture, turned
+// by the file's metadata, then fitted and blended into a tile, so that textures of every
+// shape a file can give reach the fitting code.
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // No suffix: Qt's readers go by the contents, as for a texture whatever its name.
+    // No suffix: the reader goes by the contents, as for a texture whatever its name.
     const QString path = WriteFuzzFile(data, size, QString());
     SingleLayer layer;
     if (LoadTextureImage(layer.texture, path) != BVResult::Success)

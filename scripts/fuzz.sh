@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The fuzz targets of fuzz/ (libFuzzer, clang, address and undefined-behaviour sanitizers),
-# built into build-fuzz/.
+# built into build-fuzz/ with warnings as errors.
 #
 #   scripts/fuzz.sh TARGET MINUTES [libFuzzer options]   a campaign: new inputs go to
 #       build-fuzz/corpus/TARGET, failures to build-fuzz/failures/TARGET/; copy each
@@ -26,11 +26,12 @@ can_build_fuzzers() {
 }
 
 build_targets() {
-    if [[ ! -f $build/build.ninja ]]; then
-        cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DOMBREL_FUZZ=ON \
-            -DOMBREL_BUILD_TESTS=OFF -DOMBREL_BUILD_BENCHMARKS=OFF >/dev/null
-    fi
+    local compilers=()
+    [[ -f $build/build.ninja ]] || compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    # Warnings are errors here as in build/; configured every time, so that a build-fuzz/
+    # made before takes that up too.
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${compilers[@]}" -DOMBREL_FUZZ=ON \
+        -DOMBREL_WERROR=ON -DOMBREL_BUILD_TESTS=OFF -DOMBREL_BUILD_BENCHMARKS=OFF >/dev/null
     cmake --build "$build" -j"$(nproc)" --target ombrel_fuzz_targets
 }
 

@@ -1,19 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Ombrel need.
+# Usage: scripts/install-deps.sh [--virtual-display] [--tests]
+# Installs the Debian packages Ombrel needs that are missing: what building and running the
+# program needs (./run.sh, scripts/install.sh); with --virtual-display also a virtual X
+# server (scripts/screenshot.sh); with --tests also what the tests, the benchmarks and the
+# fuzz targets need, the virtual X server among it (./test.sh).
 # Idempotent: it asks dpkg what is there and only calls apt-get for what is missing.
 set -euo pipefail
 
-packages=(
+build_and_run=(
   cmake g++ ninja-build pkg-config ccache
-  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5webkit5-dev qtkeychain-qt5-dev
+  qtbase5-dev libqt5webkit5-dev qtkeychain-qt5-dev
   libexempi-dev libjpeg62-turbo-dev libtiff-dev liblcms2-dev libboost-dev libxcb1-dev
+  fonts-dejavu-core # without a font Qt draws no text
+  curl # the Facebook dialog sends the photos with it
+  xdg-utils # the browser and the mail program are reached through it
+)
+virtual_display=(
+  xvfb xauth x11-utils # x11-utils: xdpyinfo proves a server is the caller's own
+)
+tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  curl xvfb xauth x11-utils fonts-dejavu-core xdg-utils # x11-utils: xdpyinfo proves a server is the caller's own
   exiv2 libimage-exiftool-perl # the save tests make camera photos and read back their metadata
   bubblewrap strace # the uninstaller's tests run it as root locked into a machine of its own, and trace it
   desktop-file-utils appstream man-db # the tests validate the launcher, the AppStream file and the manual pages
   clang libclang-rt-dev # scripts/fuzz.sh: the fuzz targets, with libFuzzer and the sanitizers
 )
+
+packages=("${build_and_run[@]}")
+for option in "$@"; do
+  case "$option" in
+    --virtual-display) packages+=("${virtual_display[@]}") ;;
+    --tests) packages+=("${virtual_display[@]}" "${tests[@]}") ;;
+    *)
+      sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//' >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Usage: scripts/screenshot.sh OUT.png [PHOTO|FOLDER ...]
-# Builds Ombrel if needed, starts it under a virtual X display with the given photos,
-# waits until its window has settled (the photos arrived, the photo shown current, its
-# preview's final picture painted, the pictures of the strip and the carousels drawn; two
-# minutes at most, after which it fails), saves a picture of the screen to OUT.png and quits.
+# Installs what is missing, builds Ombrel if needed, starts it under a virtual X display
+# with the given photos, waits until its window has settled (the photos arrived, the photo
+# shown current, its preview's final picture painted, the pictures of the strip and the
+# carousels drawn; two minutes at most, after which it fails), saves a picture of the
+# screen to OUT.png and quits.
 # The run uses private settings and data folders, so neither the user's settings nor a
 # running Ombrel are touched. OMBREL_PROGRAM picks another build of the program.
 set -euo pipefail
@@ -14,6 +15,7 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "$1")
 shift
+"$root/scripts/install-deps.sh" --virtual-display
 
 program=$(realpath -m "${OMBREL_PROGRAM:-$root/build/src/host/ombrel}")
 # A program of this build folder (the program itself or another build of it, such as

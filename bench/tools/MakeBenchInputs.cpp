@@ -4,10 +4,15 @@
 // sharpening, vignette, dust and scratches and a texture layer.
 //
 //   bench_MakeBenchInputs --photo photo.jpg [--size 6000x4000] --setting busy.f1s --data folder
+//                         [--double-exposure other.jpg]
+//
+// --double-exposure lays that photo over every photo the setting renders, as the
+// double-exposure button does.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <cmath>
@@ -16,6 +21,7 @@
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
 #include "parameters/ParameterCodes.h"
+#include "product/effects/DoubleExposureLayers.h"
 #include "render/layers/LayerComposition.h"
 #include "support/BusyFilmParameters.h"
 #include "BenchScene.h"
@@ -63,6 +69,7 @@ int main(int argc, char** argv)
     parser.addOption({"progressive", "Write the photo as a progressive JPEG."});
     parser.addOption({"setting", "The busy setting file to write.", "path"});
     parser.addOption({"data", "Shared data folder that receives Textures/bench/paper.jpg.", "folder"});
+    parser.addOption({"double-exposure", "A photo the setting lays over every photo.", "path"});
     parser.process(app);
 
     if (parser.isSet("photo")) {
@@ -94,6 +101,9 @@ int main(int argc, char** argv)
             paper.opacity = 0.6f;
             map.insert(TextureAndFrameLayers, layers.ToString());
         }
+        if (parser.isSet("double-exposure"))
+            map.insert(MultipleExposureLayers,
+                       DoubleExposureLayers({QFileInfo(parser.value("double-exposure")).absoluteFilePath()}));
         if (!SettingXml::WriteFile(parser.value("setting"), map, filter->ClassName())) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(parser.value("setting")));
             return 1;

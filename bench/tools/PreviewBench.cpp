@@ -2,7 +2,10 @@
 // photo in the stand-alone host, the product's filter with a busy setting, the preview
 // scene in a 1920 x 1080 view zoomed to fit.
 //
-//   bench_PreviewBench --photo=busy24.jpg [benchmark options]
+//   bench_PreviewBench --photo=busy24.jpg [--double-exposure=other.jpg] [benchmark options]
+//
+// --double-exposure lays another photo over it, as the double-exposure button does: the
+// render's setup then reads that photo as a layer texture.
 //
 // (bench_MakeBenchInputs --photo busy24.jpg --size 6000x4000 ... writes such a photo.)
 // Times are from the redraw step a parameter change leads to (FilterStep1), not from the
@@ -36,6 +39,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/Image.h"
 #include "parameters/ParameterCodes.h"
+#include "product/effects/DoubleExposureLayers.h"
 #include "support/BusyFilmParameters.h"
 
 namespace {
@@ -49,7 +53,7 @@ struct PreviewSetup
     std::unique_ptr<PreviewView> view;
     int change = 0;
 
-    bool Load(const QString& photo)
+    bool Load(const QString& photo, const QString& doubleExposure)
     {
         host.AddFiles({photo});
         bool pyramidDone = false;
@@ -59,6 +63,9 @@ struct PreviewSetup
         Pump([&] { return pyramidDone; });
         bridge.reset(static_cast<GeneralFilter*>(CreateGeneralFilter(&host, OmbrelFilterType)));
         bridge->currentParameters = BusyProductParameters(bridge->currentParameters);
+        if (!doubleExposure.isEmpty())
+            bridge->currentParameters.insert(ParameterCodes::MultipleExposureLayers,
+                                             DoubleExposureLayers({QFileInfo(doubleExposure).absoluteFilePath()}));
 
         preview = std::make_unique<Preview>(nullptr, &host);
         view = std::make_unique<PreviewView>(&host, preview.get());
@@ -183,13 +190,14 @@ void AssemblePixmap(benchmark::State& state)
 int main(int argc, char** argv)
 {
     const QString photo = TakeOption(argc, argv, "--photo=");
+    const QString doubleExposure = TakeOption(argc, argv, "--double-exposure=");
     const auto app = MakeHeadlessApplication(argc, argv);
     if (photo.isEmpty() || !QFileInfo(photo).isFile()) {
-        std::fprintf(stderr, "usage: %s --photo=photo.jpg [benchmark options]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --photo=photo.jpg [--double-exposure=other.jpg] [benchmark options]\n", argv[0]);
         return 2;
     }
     PreviewSetup preview;
-    if (!preview.Load(photo)) {
+    if (!preview.Load(photo, doubleExposure)) {
         std::fprintf(stderr, "cannot load %s\n", qPrintable(photo));
         return 1;
     }

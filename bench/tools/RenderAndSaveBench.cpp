@@ -21,8 +21,9 @@
 // measured under the same load: the ratio of the two is printed.
 //
 // The exit status is 0 when every photo was written, 1 when one was not, 2 for a wrong
-// command line and 128 + the signal's number after a TERM or INT, which ends the batch as
-// the save dialog's Cancel does (what is being written is finished or removed).
+// command line. A TERM or INT ends the batch as the save dialog's Cancel does (what is being
+// written is finished or removed) and then the bench by that signal, so a shell reports
+// 128 + the signal's number and a loop around the bench stops on Ctrl-C.
 //
 // Preferences come from the program's settings store ($XDG_CONFIG_HOME/Caskel/Ombrel.conf).
 
@@ -250,13 +251,10 @@ bool ReadSetting(const QString& path, ParameterMap& parameters)
     return parameters != defaults;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The batches the command line asks for; answers the exit status. Whatever it made is
+// gone when it returns.
+int RenderAndSaveAsAsked(QApplication& app)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     // The program's own settings store, so that its preferences (the "Favor Speed Factor"
     // that sizes the render tiles among them) apply as they would in the program.
     QCoreApplication::setOrganizationName(BaseGraphicsApplication::PublisherName());
@@ -288,8 +286,6 @@ int main(int argc, char** argv)
                      qPrintable(parser.value("size")));
         return 2;
     }
-    const TerminationSignals terminationSignals;
-
     ParameterMap parameters;
     if (!ReadSetting(parser.value("setting"), parameters)) {
         std::fprintf(stderr, "cannot read the setting %s\n", qPrintable(parser.value("setting")));
@@ -343,9 +339,21 @@ int main(int argc, char** argv)
         std::printf("\n");
         std::fflush(stdout);
     }
-    // The pipe's byte may still wait for an event pass when the batch ended on the request.
-    QCoreApplication::processEvents();
-    if (terminationSignals.ExitStatus() != 0)
-        return terminationSignals.ExitStatus();
     return result == BVResult::Success && everyPhotoWritten ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TerminationSignals terminationSignals;
+    const int status = RenderAndSaveAsAsked(app);
+    // A TERM or INT ended the batch as a Cancel does, and what it was writing is finished or
+    // removed: the signal now ends the bench, as a shell expects of a command it ended.
+    if (const int signal = terminationSignals.RestoreDefaultActions())
+        TerminationSignals::EndProgramBy(signal);
+    return status;
 }

@@ -20,7 +20,8 @@
 //   IdleBaseline           the same stall probe over 15 s of an idle event loop: what the
 //                          machine alone makes a window wait (read Intake against it)
 //   ReadAndReduceOnGuiThread  what a cold thumbnail costs the thread that reads the photo
-//                          and reduces it: the GUI thread, were it done there
+//                          (reduced, as the strip reads it) and reduces it: the GUI
+//                          thread, were it done there
 //   WarmThumbnail          one tick rendering a photo whose reduced copy its record keeps
 //   StripResize/500        a 500-item strip resized, laid out and painted: the first
 //                          resize that makes the pictures grow, and one that does not
@@ -47,6 +48,8 @@
 #include "dialog/strip/PlaceholderPicture.h"
 #include "filters/CreateFilter.h"
 #include "host/StandaloneHostAdapter.h"
+#include "imaging/BVImageBuffer.h"
+#include "imaging/ImageIO.h"
 #include "output/ImageRecord.h"
 #include "support/BusyFilmParameters.h"
 
@@ -191,13 +194,14 @@ void IdleBaseline(benchmark::State& state)
 void ReadAndReduceOnGuiThread(benchmark::State& state)
 {
     StripSetup setup;
-    setup.host.AddFiles({photo});
-    const int id = setup.host.GetImageIds().first();
     const int box = setup.window->Strip().ThumbnailSize();
     for (auto _ : state) {
-        PixelLayout layout;
-        const auto pixels = setup.host.LoadFullImage(photo, layout, id);
-        const ThumbnailSource source = ThumbnailSource::Reduce(*pixels, layout, box);
+        // As the strip's loader reads it: reduced to a few times the thumbnail.
+        ImageIO read;
+        read.LoadReduced(photo, ThumbnailSource::ReadLongerSide(box));
+        const ThumbnailSource source =
+            ThumbnailSource::Reduce(*read.pixels, DecodedPhotoLayout(*read.pixels),
+                                    IntRect(0, 0, read.UprightWidth(), read.UprightHeight()), box);
         benchmark::DoNotOptimize(source.picture->Data());
     }
 }

@@ -4,7 +4,10 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "output/TerminationRequest.h"
@@ -38,16 +41,21 @@ bool StartedIgnoring(int signal)
     return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-void SetAction(void (*handler)(int))
+void SetAction(void (*handler)(int), int signal)
 {
     struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     // Interrupted system calls of other threads carry on rather than fail with EINTR.
     action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+}
+
+void SetAction(void (*handler)(int))
+{
     for (const int signal : HandledSignals)
         if (!StartedIgnoring(signal))
-            ::sigaction(signal, &action, nullptr);
+            SetAction(handler, signal);
 }
 
 } // namespace
@@ -66,14 +74,37 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
 
 TerminationSignals::~TerminationSignals()
 {
+    RestoreDefaultActions();
+}
+
+int TerminationSignals::RestoreDefaultActions()
+{
     if (!notifier_)
-        return;
+        return takenSignal_;
+    // First the actions, then the pipe: a signal that comes in between is either in the
+    // pipe already or ends the program at once.
     SetAction(SIG_DFL);
     notifier_.reset();
+    Drain();
     const int ownWriteEnd = writeEnd;
     writeEnd = -1;
     ::close(ownWriteEnd);
     ::close(readEnd_);
+    readEnd_ = -1;
+    return takenSignal_;
+}
+
+void TerminationSignals::EndProgramBy(int signal)
+{
+    std::fflush(nullptr);
+    SetAction(SIG_DFL, signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    // Only where the signal's default action does not end a process.
+    std::_Exit(128 + signal);
 }
 
 void TerminationSignals::Drain()
@@ -82,11 +113,13 @@ void TerminationSignals::Drain()
     ssize_t count;
     while ((count = ::read(readEnd_, taken, sizeof taken)) > 0) {
         for (ssize_t i = 0; i < count; ++i) {
+            if (takenSignal_ == 0)
+                takenSignal_ = taken[i];
             // Every event loop of the GUI thread ends, dialogs' and message boxes' too, and
             // none starts again; the batch under way has already seen the request.
             const int status = 128 + taken[i];
-            if (exitStatus_ == 0)
-                exitStatus_ = status;
+            if (!QCoreApplication::instance())
+                continue;
             QCoreApplication::exit(status);
             // A signal taken before the main loop started ends that loop as soon as it runs.
             QMetaObject::invokeMethod(

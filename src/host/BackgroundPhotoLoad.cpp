@@ -8,7 +8,10 @@
 #include "output/StartOnThread.h"
 
 BackgroundPhotoLoad::BackgroundPhotoLoad()
-    : reader(&ImageIO::Read)
+    : reader([](const QString& path, const std::atomic<bool>& cancel) {
+          // To be shown in place of the photo shown now, which goes once it has arrived.
+          return ImageIO::Read(path, cancel, PhotoMemoryLedger::Hold::Shown);
+      })
 {
 }
 

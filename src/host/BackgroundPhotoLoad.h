@@ -29,7 +29,7 @@ public:
     // load throws: ImageIOException, std::bad_alloc or anything else.
     using Reader = std::function<boost::shared_ptr<ImageIO>(const QString& path, const std::atomic<bool>& cancel)>;
 
-    // Reads with ImageIO::Load.
+    // Reads with ImageIO::Read, the pixels held as the photo shown.
     BackgroundPhotoLoad();
     // Cancels a read still running and waits for the stopped reads to end.
     ~BackgroundPhotoLoad() override;

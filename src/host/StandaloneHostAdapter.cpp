@@ -1,11 +1,14 @@
 #include "host/StandaloneHostAdapter.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QThread>
+#include <QtConcurrentRun>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "bridge/GeneralFilter.h"
 #include "application/BaseGraphicsApplication.h"
@@ -19,6 +22,7 @@
 #include "imaging/RandomNumberGenerator.h"
 #include "imaging/ResizeImageParallel.h"
 #include "imaging/ResizeMethod.h"
+#include "platform/SameFile.h"
 #include "parameters/ParameterCodes.h"
 #include "render/colorfilm/SettingLayerRefusals.h"
 
@@ -61,6 +65,11 @@ StandaloneHostAdapter::StandaloneHostAdapter(DisplayColorManagement::ProfileSour
     loadFailureReport.setSingleShot(true);
     loadFailureReport.setInterval(LoadFailureQuietMilliseconds);
     connect(&loadFailureReport, &QTimer::timeout, this, &StandaloneHostAdapter::ShowLoadFailures);
+    connect(&layerCheck, &QFutureWatcher<QStringList>::finished, this, [this] {
+        checkedLayerRefusals = layerCheck.result();
+        for (const QString& path : std::exchange(photosAwaitingLayerCheck, QStringList()))
+            TellRefusedLayers(path);
+    });
 }
 
 StandaloneHostAdapter::~StandaloneHostAdapter()
@@ -174,10 +183,26 @@ bool StandaloneHostAdapter::IsFlag41() { return false; }
 
 void StandaloneHostAdapter::AddFiles(const QStringList& paths)
 {
+    // A photo listed twice would be saved twice under one name, the second copy over the
+    // first with whatever effect each had: a photo already listed, by whatever path, is
+    // shown instead of added again. Its file is looked at afresh, as a save may have
+    // replaced it since.
+    QHash<QString, int> listed;
+    for (auto record = images.constBegin(); record != images.constEnd(); ++record)
+        listed.insert(FileIdentity(record->fileName), record.key());
     // Seeded from the clock in whole seconds: each call draws its own sequence.
     RandomNumberGenerator random;
     QList<int> added;
+    QList<int> again;
     for (const QString& path : paths) {
+        const QString identity = FileIdentity(path);
+        const auto known = listed.constFind(identity);
+        if (known != listed.constEnd()) {
+            if (!again.contains(known.value()))
+                again.append(known.value());
+            continue;
+        }
+        listed.insert(identity, nextImageId);
         ImageRecord record;
         record.fileName = path;
         record.parameters.clear();
@@ -187,6 +212,8 @@ void StandaloneHostAdapter::AddFiles(const QStringList& paths)
         added.append(nextImageId++);
     }
     emit FilesAdded(added);
+    if (added.isEmpty() && !again.isEmpty())
+        emit FilesListedAlready(again);
 }
 
 void StandaloneHostAdapter::RemoveImages(const QList<int>& ids)
@@ -322,12 +349,13 @@ void StandaloneHostAdapter::ShowLoadFailures()
         parts << searchReports;
     if (!loadFailures.isEmpty())
         parts << loadFailures.join(QLatin1Char('\n'));
-    // A search's report names the program and shows over the window that asked for it.
+    // A search's report names the program. Every message about an intake shows over the
+    // window the photos went to: centred on the screen, it would seem to come from nowhere.
     const bool searched = !searchReports.isEmpty();
     searchReports.clear();
     loadFailures.clear();
     showingLoadFailures = true;
-    HostDialogService::Current().ShowWarning(searched ? qobject_cast<QWidget*>(pyramidReceiver.data()) : nullptr,
+    HostDialogService::Current().ShowWarning(qobject_cast<QWidget*>(pyramidReceiver.data()),
                                              searched ? BaseGraphicsApplication::ProductName() : QString(),
                                              parts.join(QStringLiteral("\n\n")));
     showingLoadFailures = false;
@@ -345,8 +373,25 @@ void StandaloneHostAdapter::ReportRefusedLayers(const QString& path, const Param
         layerTexts += parameters.value(code).toString() + QLatin1Char('\n');
     if (layerTexts != checkedLayerTexts) {
         checkedLayerTexts = layerTexts;
-        checkedLayerRefusals = SettingLayerRefusals(parameters);
+        checkedLayerRefusals.clear();
+        photosAwaitingLayerCheck.clear();
+        layerCheck.setFuture(QtConcurrent::run([parameters] {
+            try {
+                return SettingLayerRefusals(parameters);
+            } catch (...) {
+                // The render finds what it can read.
+                return QStringList();
+            }
+        }));
     }
+    if (!layerCheck.isFinished())
+        photosAwaitingLayerCheck << path;
+    else
+        TellRefusedLayers(path);
+}
+
+void StandaloneHostAdapter::TellRefusedLayers(const QString& path)
+{
     QStringList untold;
     for (const QString& refusal : qAsConst(checkedLayerRefusals)) {
         const QString told = path + QLatin1Char('\n') + refusal;
@@ -374,6 +419,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
         loaded = photoLoad.Take(id, fileName);
         if (!loaded) {
             loaded.reset(new ImageIO);
+            loaded->SetMemoryHold(PhotoMemoryLedger::Hold::Shown);
             loaded->Load(fileName);
         }
     } catch (const ImageIOException& e) {

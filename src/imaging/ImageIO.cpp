@@ -294,38 +294,15 @@ void DescribePixelsInXmp(XmpPacket& packet, int width, int height, bool pixelsCh
         packet.Remove(XmpPacket::ExifNamespace, name);
 }
 
-// The packet with what it was read with: the orientation (the file's own tag, which every
-// viewer follows, before the packet's) and the creator tool stamped in. False when the
-// packet's orientation is no integer.
-bool TakeMetadata(PhotoXmp& read, XmpPacket& metadata, int& orientation)
-{
-    orientation = 1;
-    if (read.found)
-        metadata = std::move(read.packet);
-    int value = 1;
-    if (read.nativeOrientation != 0) {
-        // As the packet has always shown it: writers keep it in the file's own tags alone.
-        metadata.SetInt(XmpPacket::TiffNamespace, "Orientation", read.nativeOrientation);
-        orientation = KnownOrientationOrUpright(read.nativeOrientation);
-    } else if (metadata.GetInt(XmpPacket::TiffNamespace, "Orientation", value)) {
-        orientation = KnownOrientationOrUpright(value);
-    } else if (metadata.Has(XmpPacket::TiffNamespace, "Orientation")) {
-        return false; // present but not an integer
-    }
-    StampCreatorTool(metadata);
-    return true;
-}
-
 // Decoded rows are turned this many at a time: a few megabytes however large the photo.
 constexpr int TurnedStripRows = 64;
 
 // The decoder's picture, turned upright for orientation 3, 6 or 8 (which then becomes 1)
 // strip by strip as its rows arrive: a large photo is never held both as stored and
 // turned. Any other orientation keeps the rows as stored.
-boost::shared_ptr<BVImageBuffer> ReadUpright(ImageDecoder& decoder, int sampleBytes, int& orientation)
+boost::shared_ptr<BVImageBuffer> ReadUpright(ImageDecoder& decoder, int width, int height, int sampleBytes,
+                                             int& orientation)
 {
-    const int width = decoder.Width();
-    const int height = decoder.Height();
     if (orientation != 3 && orientation != 6 && orientation != 8) {
         auto decoded = boost::make_shared<BVImageBuffer>(0, 0, width, height, sampleBytes, 3);
         decoder.ReadRows([&decoded](int y, const unsigned char* row) { StoreRow(*decoded, y, row); });
@@ -346,6 +323,25 @@ boost::shared_ptr<BVImageBuffer> ReadUpright(ImageDecoder& decoder, int sampleBy
     });
     orientation = 1;
     return upright;
+}
+
+// The bytes of a decoded picture of width x height, its rows padded as a buffer pads them.
+std::uint64_t PictureBytes(int width, int height, int sampleBytes)
+{
+    const std::uint64_t row = static_cast<std::uint64_t>(width) * 3u * static_cast<std::uint64_t>(sampleBytes);
+    return (row + 3u) / 4u * 4u * static_cast<std::uint64_t>(height);
+}
+
+// The largest factor among 8, 4 and 2 that keeps the longer side (rounded up, as decoders
+// round it) at least longerSide; 1 for none (or when longerSide is 0: the whole picture).
+int ReductionFor(int width, int height, int longerSide)
+{
+    if (longerSide <= 0)
+        return 1;
+    for (const int factor : {8, 4, 2})
+        if ((std::max(width, height) + factor - 1) / factor >= longerSide)
+            return factor;
+    return 1;
 }
 
 bool NamesJpeg(const QString& path)
@@ -380,19 +376,43 @@ ImageFileFormat ImageIO::FormatOf(const QString& path)
 
 void ImageIO::Load(const QString& path)
 {
+    LoadFile(path, 0);
+}
+
+void ImageIO::LoadReduced(const QString& path, int longerSide)
+{
+    LoadFile(path, std::max(longerSide, 1));
+}
+
+void ImageIO::LoadFile(const QString& path, int reducedLongerSide)
+{
     FormatOf(path);
     fileName = QFileInfo(path).fileName();
     metadata = XmpPacket();
     metadataRefused.clear();
     profileBytes.clear();
     exifBlock.clear();
-    Decode(path);
+    // The pixels of the photo before go first: they no longer count against this one.
+    pixels.reset();
+    Decode(path, reducedLongerSide);
 }
 
-boost::shared_ptr<ImageIO> ImageIO::Read(const QString& path, const std::atomic<bool>& cancel)
+int ImageIO::UprightWidth() const
+{
+    return turnedFrom == 6 || turnedFrom == 8 ? storedHeight : storedWidth;
+}
+
+int ImageIO::UprightHeight() const
+{
+    return turnedFrom == 6 || turnedFrom == 8 ? storedWidth : storedHeight;
+}
+
+boost::shared_ptr<ImageIO> ImageIO::Read(const QString& path, const std::atomic<bool>& cancel,
+                                         PhotoMemoryLedger::Hold hold)
 {
     auto photo = boost::make_shared<ImageIO>();
     photo->SetCancelFlag(&cancel);
+    photo->SetMemoryHold(hold);
     photo->Load(path);
     photo->SetCancelFlag(nullptr);
     return photo;
@@ -428,7 +448,29 @@ void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes)
         throw ImageIOException(refusal);
 }
 
-void ImageIO::Decode(const QString& path)
+PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decoder, int width, int height,
+                                                      int sampleBytes) const
+{
+    PhotoMemoryLedger::Answer answer = PhotoMemoryLedger::Process().Reserve(
+        PictureBytes(width, height, sampleBytes) + decoder.WholePictureBytes(), memoryHold, cancelFlag);
+    switch (answer.outcome) {
+    case PhotoMemoryLedger::Answer::Outcome::Granted:
+        return std::move(answer.reservation);
+    case PhotoMemoryLedger::Answer::Outcome::Cancelled:
+        throw ImageIOException::FromReadError(
+            ImageCodecError(ImageCodecError::Kind::Cancelled, ECANCELED, "the decoding was cancelled"));
+    case PhotoMemoryLedger::Answer::Outcome::Refused:
+        break;
+    }
+    const int photoWidth = decoder.Width();
+    const int photoHeight = decoder.Height();
+    throw ImageIOException(PhotoMemoryBudget::RefusalSentence(
+        photoWidth, photoHeight,
+        PhotoMemoryBudget::PeakBytes(photoWidth, photoHeight, sampleBytes, decoder.WholePictureBytes()),
+        answer.spare));
+}
+
+void ImageIO::Decode(const QString& path, int reducedLongerSide)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path, cancelFlag);
     PhotoXmp read = decoder->ReadXmp();
@@ -458,13 +500,23 @@ void ImageIO::Decode(const QString& path)
 
     if (storedWidth > (INT_MAX - 3) / (3 * sampleBytes))
         throw std::bad_alloc();
+    const int wanted = ReductionFor(storedWidth, storedHeight, reducedLongerSide);
+    const QSize delivered = wanted > 1 ? decoder->ReduceToEighths(8 / wanted) : QSize(storedWidth, storedHeight);
+    const int width = delivered.width();
+    const int height = delivered.height();
+    reduction = width == storedWidth && height == storedHeight ? 1 : wanted;
+    PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes);
     const int stored = orientation;
     try {
-        pixels = ReadUpright(*decoder, sampleBytes, orientation);
+        pixels = ReadUpright(*decoder, width, height, sampleBytes, orientation);
     } catch (const ImageCodecError& error) {
         throw ImageIOException::FromReadError(error);
     }
     turnedFrom = orientation != stored ? stored : 1;
+    // What the decoder held besides the picture goes with it.
+    decoder.reset();
+    memory.ShrinkTo(PictureBytes(width, height, sampleBytes));
+    pixels = PhotoMemoryLedger::HeldWith(pixels, std::move(memory));
 }
 
 void ImageIO::RemoveStaleCopies()
@@ -597,6 +649,25 @@ bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orient
     PhotoXmp read = PhotoXmp::Read(descriptor);
     ::close(descriptor);
     return TakeMetadata(read, metadata, orientation);
+}
+
+bool ImageIO::TakeMetadata(PhotoXmp& read, XmpPacket& metadata, int& orientation)
+{
+    orientation = 1;
+    if (read.found)
+        metadata = std::move(read.packet);
+    int value = 1;
+    if (read.nativeOrientation != 0) {
+        // As the packet has always shown it: writers keep it in the file's own tags alone.
+        metadata.SetInt(XmpPacket::TiffNamespace, "Orientation", read.nativeOrientation);
+        orientation = KnownOrientationOrUpright(read.nativeOrientation);
+    } else if (metadata.GetInt(XmpPacket::TiffNamespace, "Orientation", value)) {
+        orientation = KnownOrientationOrUpright(value);
+    } else if (metadata.Has(XmpPacket::TiffNamespace, "Orientation")) {
+        return false; // present but not an integer
+    }
+    StampCreatorTool(metadata);
+    return true;
 }
 
 void ImageIO::StampForSaving(XmpPacket& packet) const

@@ -7,6 +7,7 @@
 #include <boost/shared_ptr.hpp>
 #include <memory>
 
+#include "imaging/PhotoMemoryLedger.h"
 #include "platform/PixelFormat.h"
 #include "platform/XmpPacket.h"
 
@@ -38,13 +39,28 @@ public:
     // are read, never waiting on a pipe or device, and at most ImageDecoder::MostPixels.
     // Throws ImageIOException or std::bad_alloc; after a failure the object's contents are
     // not to be used.
+    //
+    // The pixels are counted in the program's memory ledger (PhotoMemoryLedger) for as
+    // long as they live, as held for SetMemoryHold's term, and asked for before they are
+    // decoded: where the ledger has no room for them a read with a cancel flag, off the GUI
+    // thread, waits for holders that pass to let go, and any other is refused with the
+    // memory budget's sentence.
     void Load(const QString& path);
+    // Loads the photo as Load does, but with its picture reduced by the largest of 2, 4
+    // and 8 that keeps the longer side at least longerSide pixels, where its format decodes
+    // it so (a JPEG), for a picture shown small: a fraction of the work and the memory.
+    // reduction tells the factor. Not for saving: the pixels are not the photo's.
+    void LoadReduced(const QString& path, int longerSide);
     // A flag another thread sets to stop a Load soon (it then throws); null for none. The
     // flag must outlive the loads.
     void SetCancelFlag(const std::atomic<bool>* flag) { cancelFlag = flag; }
-    // Loads the photo at path into an object of its own, stopping soon once cancel is set
-    // (it then throws ImageIOException). Throws what Load throws.
-    static boost::shared_ptr<ImageIO> Read(const QString& path, const std::atomic<bool>& cancel);
+    // How long the pixels of the next Load will be held; Passing unless said.
+    void SetMemoryHold(PhotoMemoryLedger::Hold hold) { memoryHold = hold; }
+    // Loads the photo at path into an object of its own, its pixels to be held for hold,
+    // stopping soon once cancel is set (it then throws ImageIOException). Throws what Load
+    // throws.
+    static boost::shared_ptr<ImageIO> Read(const QString& path, const std::atomic<bool>& cancel,
+                                           PhotoMemoryLedger::Hold hold = PhotoMemoryLedger::Hold::Passing);
 
     // Writes pixels (or outputPixels when none are given) to targetPath in the container its
     // suffix names, with this photo's resolution, pixel format, compression, colour
@@ -62,6 +78,11 @@ public:
     // file is read, never for writing, and only XMP within XmpBounds is taken. False when
     // the file could not be opened or its orientation is not an integer.
     static bool ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation);
+    // What ReadMetadata keeps of what was read of a file's XMP: the packet (when the file
+    // holds one; metadata stays as it was otherwise) with the creator tool stamped in, and
+    // the orientation, the file's own tag (which every viewer follows) before the packet's.
+    // False when the packet's orientation is no integer.
+    static bool TakeMetadata(PhotoXmp& read, XmpPacket& metadata, int& orientation);
     // Writes metadata, with the creator tool and this object's orientation (1 for one Exif
     // does not know), into a TIFF file just written, through the toolkit's file handler
     // (Save writes a JPEG's with its pixels). False when the file could not be opened,
@@ -107,6 +128,12 @@ public:
     int storedWidth = 0;
     int storedHeight = 0;
     int turnedFrom = 1;
+    // How many times smaller than the photo's the pixels are on each side (rounded up): 1
+    // but after LoadReduced.
+    int reduction = 1;
+    // The photo's own size turned upright, whatever size its pixels were read at.
+    int UprightWidth() const;
+    int UprightHeight() const;
 
 private:
     static ImageFileFormat FormatOf(const QString& path);
@@ -116,9 +143,16 @@ private:
     // Throws the refusal of a photo the machine could not open, preview and render now
     // (PhotoMemoryBudget), before any of its pixels are asked for.
     static void RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes);
+    // The ledger's memory for a picture of width x height and what the decoder holds
+    // besides; throws the budget's refusal, or the cancellation, when there is none.
+    PhotoMemoryLedger::Reservation ReserveMemory(const ImageDecoder& decoder, int width, int height,
+                                                 int sampleBytes) const;
+    // Forgets the previous photo and reads this one, reduced as LoadReduced says when
+    // reducedLongerSide is above 0.
+    void LoadFile(const QString& path, int reducedLongerSide);
     // Reads the file's metadata and its pixels, turned upright where a plain turn does it,
     // from one descriptor.
-    void Decode(const QString& path);
+    void Decode(const QString& path, int reducedLongerSide);
     // Returns the Exif block written with the pixels (empty for a TIFF or a photo without one).
     // A JPEG gets the XMP payloads (PhotoXmp::JpegPayloads) as it is written.
     QByteArray Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
@@ -129,4 +163,5 @@ private:
     // The system's error code of the last failed WriteMetadata.
     int metadataWriteError_ = 0;
     const std::atomic<bool>* cancelFlag = nullptr;
+    PhotoMemoryLedger::Hold memoryHold = PhotoMemoryLedger::Hold::Passing;
 };

@@ -149,6 +149,11 @@ QString PhotoMemoryBudget::Refusal(int width, int height, std::uint64_t peakByte
     const std::uint64_t share = available / ShareDenominator * ShareNumerator;
     if (peakBytes <= share)
         return QString();
+    return RefusalSentence(width, height, peakBytes, share);
+}
+
+QString PhotoMemoryBudget::RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes)
+{
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     return QCoreApplication::translate("PhotoMemoryBudget",
                                        "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of "
@@ -156,5 +161,5 @@ QString PhotoMemoryBudget::Refusal(int width, int height, std::uint64_t peakByte
         .arg(width)
         .arg(height)
         .arg((pixels + 500'000) / 1'000'000)
-        .arg(MemoryText(peakBytes), MemoryText(share));
+        .arg(MemoryText(peakBytes), MemoryText(spareBytes));
 }

@@ -29,6 +29,8 @@ public:
     // may take; otherwise the sentence that refuses the photo, naming its size and what it
     // would need.
     static QString Refusal(int width, int height, std::uint64_t peakBytes);
+    // The sentence that refuses the photo where only spareBytes can be spared for it.
+    static QString RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes);
 
     // The picture's copies besides the decoded one: the rendered picture, the preview's
     // reduced levels with the picture the window shows, and the render's working tiles.

@@ -15,6 +15,7 @@ public:
 
     bool IsAborted() override;
     void ThrowIfAborted() override;
+    const std::atomic<bool>* Flag() const override { return &aborted; }
 
 private:
     // Raised on the waiting thread, read by every task of the render.

@@ -1,14 +1,13 @@
 #include "output/PhotoReadAhead.h"
 
-#include <QFile>
-#include <sys/stat.h>
-#include <tuple>
-
 #include "imaging/ImageIO.h"
 #include "output/StartOnThread.h"
 #include "output/WaitServingEvents.h"
 
-PhotoReadAhead::PhotoReadAhead() : reader(&ImageIO::Read) {}
+PhotoReadAhead::PhotoReadAhead()
+    : reader([](const QString& photo, const std::atomic<bool>& cancel) { return ImageIO::Read(photo, cancel); })
+{
+}
 
 PhotoReadAhead::~PhotoReadAhead()
 {
@@ -24,8 +23,8 @@ void PhotoReadAhead::Start(const QString& photo, const Aborted& aborted)
     Drop(aborted);
     path = photo;
     // Taken before the read begins: a file replaced while it is read counts as changed.
-    identity = IdentityOf(photo);
-    if (identity.exists)
+    version = FileVersion::Of(photo);
+    if (version.exists)
         Launch(photo);
 }
 
@@ -39,7 +38,7 @@ boost::shared_ptr<ImageIO> PhotoReadAhead::Take(const QString& photo, const Abor
 {
     if (!read.valid())
         return nullptr;
-    const bool same = photo == path && identity.exists && IdentityOf(photo) == identity;
+    const bool same = photo == path && version.exists && FileVersion::Of(photo) == version;
     if (!same) {
         Drop(aborted);
         return nullptr;
@@ -76,26 +75,4 @@ void PhotoReadAhead::Drop(const Aborted& aborted)
     } catch (...) {
         // A read no one takes fails unheard: it was stopped.
     }
-}
-
-bool PhotoReadAhead::FileIdentity::operator==(const FileIdentity& other) const
-{
-    return std::tie(exists, device, inode, size, modifiedSeconds, modifiedNanoseconds)
-           == std::tie(other.exists, other.device, other.inode, other.size, other.modifiedSeconds,
-                       other.modifiedNanoseconds);
-}
-
-PhotoReadAhead::FileIdentity PhotoReadAhead::IdentityOf(const QString& path)
-{
-    FileIdentity identity;
-    struct stat status{};
-    if (stat(QFile::encodeName(path).constData(), &status) != 0)
-        return identity;
-    identity.exists = true;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
-    identity.size = status.st_size;
-    identity.modifiedSeconds = status.st_mtim.tv_sec;
-    identity.modifiedNanoseconds = status.st_mtim.tv_nsec;
-    return identity;
 }

@@ -7,6 +7,8 @@
 #include <future>
 #include <memory>
 
+#include "platform/FileVersion.h"
+
 class ImageIO;
 
 // Reads the batch's photos on threads of their own: the next one while the current one
@@ -29,7 +31,7 @@ public:
     // Whether the user has asked the batch to stop.
     using Aborted = std::function<bool()>;
 
-    // Reads with ImageIO::Read.
+    // Reads with ImageIO::Read, the pixels held until the batch is done with them.
     PhotoReadAhead();
     // Stops a read still running and waits for it to end.
     ~PhotoReadAhead();
@@ -53,20 +55,6 @@ public:
     void Drop(const Aborted& aborted = {});
 
 private:
-    // What tells a file apart from one written in its place.
-    struct FileIdentity
-    {
-        bool exists = false;
-        unsigned long long device = 0;
-        unsigned long long inode = 0;
-        long long size = 0;
-        long long modifiedSeconds = 0;
-        long long modifiedNanoseconds = 0;
-
-        bool operator==(const FileIdentity& other) const;
-    };
-    static FileIdentity IdentityOf(const QString& path);
-
     // Starts reading path on a thread of its own; where none can be started the read runs
     // here, and is done.
     void Launch(const QString& path);
@@ -75,7 +63,7 @@ private:
 
     Reader reader;
     QString path;
-    FileIdentity identity;
+    FileVersion version;
     // Shared with the read's thread, which may still look at it after a wait has given up.
     std::shared_ptr<std::atomic<bool>> cancel;
     std::future<boost::shared_ptr<ImageIO>> read;

@@ -1,8 +1,6 @@
 #include "output/RenderAndSaveToDiskDelegate.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <boost/make_shared.hpp>
 #include <new>
@@ -11,7 +9,10 @@
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "output/IHostAdapter.h"
+#include "output/StartOnThread.h"
 #include "output/TerminationRequest.h"
+#include "output/WaitServingEvents.h"
+#include "platform/SameFile.h"
 #include "render/colorfilm/SettingLayerRefusals.h"
 
 namespace {
@@ -24,11 +25,9 @@ QString Text(const char* text)
     return QCoreApplication::translate("RenderAndSaveToDiskDelegate", text);
 }
 
-// One spelling per file, so that two ways of naming it count as the same file.
-QString FileKey(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
+// How far the numbered names of one photo's result are tried: a folder that already
+// holds that many saves of it wants tidying, not a longer search.
+constexpr int MostNumberedNames = 999;
 
 // Writes rendered to outputPath as the result of inputPath; the line that says why it could
 // not, or an empty one. A failed save names the file it could not write: naming the photo
@@ -45,6 +44,25 @@ QString WritePhoto(ImageIO& file, const QString& inputPath, const QString& outpu
         return Text("Unable to save '%1': Ran out of memory.\n").arg(outputPath);
     } catch (...) {
         return Text("Unable to save '%1'. Please verify that it is a valid TIFF image.").arg(outputPath) + '\n';
+    }
+}
+
+// Why the render of a photo of these parameters leaves layers out. The textures' headers
+// are read on a thread of their own (each version of a file once) while this one serves
+// the dialog's events: a hostile header takes long to read.
+std::future<QStringList> StartCheckingLayers(const ParameterMap& parameters)
+{
+    return StartOnThread([parameters] { return SettingLayerRefusals(parameters); });
+}
+
+// What the check found; nothing when it failed (the render then finds what it can read).
+QStringList LayersRefused(std::future<QStringList>& check)
+{
+    WaitServingEvents(check, {});
+    try {
+        return check.get();
+    } catch (...) {
+        return QStringList();
     }
 }
 
@@ -75,11 +93,10 @@ bool RenderAndSaveToDiskDelegate::BeginRendering(const QStringList& files)
     batchFiles = files;
     writtenCount = 0;
     nextPhoto.Drop([this] { return IsAborted(); });
-    // Each photo of the batch owns its own file: no other photo's result may replace it
-    // before it has been read.
-    outputOwners.clear();
-    for (const QString& file : files)
-        outputOwners.insert(FileKey(file), file);
+    givenOutputNames.clear();
+    batchPhotoNames.clear();
+    for (int index = 0; index < files.size(); ++index)
+        batchPhotoNames[EntryIdentity(files.at(index))].append(index);
     return true;
 }
 
@@ -87,8 +104,8 @@ void RenderAndSaveToDiskDelegate::BeginFile(int index, const QString& path, cons
 {
     currentIndex = index;
     currentInputPath = path;
-    // The render leaves such layers out; the user hears which and why.
-    currentLayersRefused = SettingLayerRefusals(parameters);
+    currentParameters = parameters;
+    currentLayersRefused.clear();
 }
 
 void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages,
@@ -96,18 +113,25 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
                                             IntRect& inputBoundsRect)
 {
     pixels.reset();
+    // The photo before lets go of its pixels first, whatever became of it (a dialog's own
+    // save may not have come here): the photo read ahead may be waiting for their memory.
+    LetGoOfPhotoPixels();
     refusedMetadataLine.clear();
     layout = PixelLayout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
     filterRect = imageRect = inputBoundsRect = IntRect();
     // A photo read while its own result is still being written over it would be read as
     // it was before.
-    if (pendingSave.Pending() && FileKey(pendingOutputPath) == FileKey(currentInputPath))
+    if (pendingSave.Pending() && EntryIdentity(pendingOutputPath) == EntryIdentity(currentInputPath))
         FinishSaving(messages);
+    // The render leaves such layers out; the user hears which and why. Checked while the
+    // photo is read.
+    std::future<QStringList> layerCheck = StartCheckingLayers(currentParameters);
     QString failure;
     if (!LoadCurrentPhoto(failure)) {
         // Cancelled: no pixels and no line, and nothing more is read.
         return;
     }
+    currentLayersRefused = LayersRefused(layerCheck);
     if (failure.isEmpty()) {
         layout = host->GetPixelLayout(imageFile->pixels);
         filterRect = imageRect = inputBoundsRect = imageFile->pixels->bounds;
@@ -129,6 +153,13 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
         messages += failure;
     }
     ReadNextPhotoAhead();
+}
+
+void RenderAndSaveToDiskDelegate::LetGoOfPhotoPixels()
+{
+    // Looked at first: a write behind may be using the object (never its pixels).
+    if (imageFile->pixels)
+        imageFile->pixels.reset();
 }
 
 bool RenderAndSaveToDiskDelegate::LoadCurrentPhoto(QString& failure)
@@ -173,6 +204,10 @@ RenderAndSaveToDiskDelegate::SaveOutcome
 RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
                                        QString& messages)
 {
+    // The render is done with the pixels the photo was read with, whatever came of it; the
+    // write needs the photo's metadata alone. Held on, they would keep a photo-sized buffer
+    // alive while the next photo renders, or after the batch.
+    LetGoOfPhotoPixels();
     // The photo before is accounted for first: its line comes before this one's.
     FinishSaving(messages);
     switch (result.Code()) {
@@ -196,25 +231,16 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
         return SaveOutcome::Failed;
     }
 
-    currentOutputPath = GetOutputFileName(currentInputPath);
-    const QString owner = outputOwners.value(FileKey(currentOutputPath));
-    if (!owner.isEmpty() && FileKey(owner) != FileKey(currentInputPath)) {
-        messages += Text("Unable to save '%1': its output '%2' belongs to '%3' of this batch.\n")
-                        .arg(currentInputPath, currentOutputPath, owner);
+    currentOutputPath = ClaimOutputName(messages);
+    if (currentOutputPath.isEmpty())
         return SaveOutcome::Failed;
-    }
     const QString inputPath = currentInputPath;
     const QString outputPath = currentOutputPath;
-    // The write needs the photo's metadata, not the pixels it was read with: the render is
-    // done with them, and held by a write behind they would keep a fifth photo-sized
-    // buffer alive while the next photo renders.
-    imageFile->pixels.reset();
     auto write = [file = imageFile, inputPath, outputPath, rendered] {
         return WritePhoto(*file, inputPath, outputPath, rendered);
     };
     if (!writeBehind)
-        return Account(write(), inputPath, outputPath, messages);
-    pendingInputPath = inputPath;
+        return Account(write(), messages);
     pendingOutputPath = outputPath;
     pendingSave.Start(write);
     return SaveOutcome::Pending;
@@ -224,39 +250,87 @@ RenderAndSaveToDiskDelegate::SaveOutcome RenderAndSaveToDiskDelegate::FinishSavi
 {
     if (!pendingSave.Pending())
         return SaveOutcome::Failed;
-    return Account(pendingSave.Finish(), pendingInputPath, pendingOutputPath, messages);
+    return Account(pendingSave.Finish(), messages);
 }
 
 RenderAndSaveToDiskDelegate::SaveOutcome RenderAndSaveToDiskDelegate::Account(const QString& failure,
-                                                                              const QString& inputPath,
-                                                                              const QString& outputPath,
                                                                               QString& messages)
 {
     if (!failure.isEmpty()) {
         messages += failure;
         return SaveOutcome::Failed;
     }
-    outputOwners.insert(FileKey(outputPath), inputPath);
     ++writtenCount;
     return SaveOutcome::Written;
 }
 
+QString RenderAndSaveToDiskDelegate::ClaimOutputName(QString& messages)
+{
+    const QString wanted = GetOutputFileName(currentInputPath);
+    const QString why = WhyNameIsTaken(wanted);
+    QString name = wanted;
+    for (int number = 2; !WhyNameIsTaken(name).isEmpty() || (name != wanted && QFileInfo::exists(name)); ++number) {
+        if (number > MostNumberedNames) {
+            messages += Text("Unable to save '%1': '%2' and the numbered names beside it are taken.\n")
+                            .arg(currentInputPath, wanted);
+            return QString();
+        }
+        // A numbered name replaces nothing: the user was never asked about it.
+        name = GetOutputFileName(currentInputPath, number);
+    }
+    if (name != wanted)
+        messages += Text("'%1' is saved as '%2', because %3.\n").arg(currentInputPath, name, why);
+    givenOutputNames.insert(EntryIdentity(name));
+    return name;
+}
+
+QString RenderAndSaveToDiskDelegate::WhyNameIsTaken(const QString& path) const
+{
+    const QString entry = EntryIdentity(path);
+    if (givenOutputNames.contains(entry))
+        return Text("another photo of this save was saved as '%1'").arg(path);
+    const bool ownPhoto = entry == EntryIdentity(currentInputPath);
+    for (const int index : batchPhotoNames.value(entry)) {
+        // The photo's own file, once no later entry of it is still to be read.
+        if (!(ownPhoto && index <= currentIndex))
+            return Text("'%1' is a photo of this save").arg(path);
+    }
+    if (QFileInfo(path).isDir())
+        return Text("'%1' is a folder").arg(path);
+    return QString();
+}
+
 void RenderAndSaveToDiskDelegate::EndRendering(QString&) {}
 
-QString RenderAndSaveToDiskDelegate::GetOutputFileName(const QString& inputPath) const
+QString RenderAndSaveToDiskDelegate::GetOutputFileName(const QString& inputPath, int number) const
 {
     const QFileInfo input(inputPath);
     const QString folder = outputFolder.isEmpty() ? input.absolutePath() : outputFolder;
-    return folder + '/' + input.baseName() + suffix + '.' + input.completeSuffix();
+    const QString numbered = number > 1 ? QStringLiteral(" (%1)").arg(number) : QString();
+    return folder + '/' + input.baseName() + suffix + numbered + '.' + input.completeSuffix();
 }
 
 QStringList RenderAndSaveToDiskDelegate::GetExistingOutputFiles(const QStringList& inputs) const
 {
+    return ExistingOutputs(inputs, false);
+}
+
+QStringList RenderAndSaveToDiskDelegate::GetOutputFoldersInTheWay(const QStringList& inputs) const
+{
+    return ExistingOutputs(inputs, true);
+}
+
+QStringList RenderAndSaveToDiskDelegate::ExistingOutputs(const QStringList& inputs, bool folders) const
+{
     QStringList existing;
+    QSet<QString> listed;
     for (const QString& input : inputs) {
         const QString output = GetOutputFileName(input);
-        if (QFile::exists(output))
+        const QFileInfo file(output);
+        if (file.exists() && file.isDir() == folders && !listed.contains(EntryIdentity(output))) {
+            listed.insert(EntryIdentity(output));
             existing << output;
+        }
     }
     return existing;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <boost/shared_ptr.hpp>
@@ -85,17 +86,24 @@ public:
     void SetHost(IHostAdapter* batchHost) { host = batchHost; }
 
     // Where the result of inputPath goes: the output folder (or the photo's own folder),
-    // the name up to its first dot, the suffix, then the rest of the name.
-    QString GetOutputFileName(const QString& inputPath) const;
-    // The output files of inputs that exist already, in input order.
+    // the name up to its first dot, the suffix, then the rest of the name. A number in
+    // brackets after the suffix, from 2 on, makes another name for it.
+    QString GetOutputFileName(const QString& inputPath, int number = 1) const;
+    // The output files of inputs that exist already, each once, in input order; folders of
+    // those names are none: no photo is written in a folder's place.
     QStringList GetExistingOutputFiles(const QStringList& inputs) const;
+    // The folders that have the output names of inputs, each once, in input order: their
+    // photos are saved under other names.
+    QStringList GetOutputFoldersInTheWay(const QStringList& inputs) const;
 
 protected:
     ProgressAbortDelegate* forwardTo;
     QString outputFolder;
     QString suffix;
     QString currentInputPath;
-    // Why layer compositions of the current photo's setting are left out of its render.
+    // The parameters stored for the current photo, and why layer compositions of its
+    // setting are left out of its render (known once it is loaded).
+    ParameterMap currentParameters;
     QStringList currentLayersRefused;
     int fileCount = 0;
     int currentIndex = 0;
@@ -109,20 +117,35 @@ private:
     // Loads the current photo, or sets failure to the line that says why it could not be.
     // False when the user cancelled meanwhile: the photo is then neither loaded nor failed.
     bool LoadCurrentPhoto(QString& failure);
+    // Frees the pixels the current photo was read with, once nothing else holds them.
+    void LetGoOfPhotoPixels();
     void ReadNextPhotoAhead();
-    // Takes a write's answer: a written file now owns its output name, a failure is a line.
-    SaveOutcome Account(const QString& failure, const QString& inputPath, const QString& outputPath, QString& messages);
+    // Takes a write's answer: a failure is a line.
+    SaveOutcome Account(const QString& failure, QString& messages);
+    // The name the current photo's result is written under: its own output name, or, where
+    // another photo of the batch has that name or a folder stands there, the first numbered
+    // name that is free (a line then says so). Empty, with a line, when none is.
+    QString ClaimOutputName(QString& messages);
+    // Why the current photo's result may not take the name at path; empty when it may.
+    QString WhyNameIsTaken(const QString& path) const;
+    // The output names of inputs that exist, each once, in input order: the folders among
+    // them, or the rest.
+    QStringList ExistingOutputs(const QStringList& inputs, bool folders) const;
 
     IHostAdapter* host = nullptr;
     // The batch's photos in order, as BeginRendering named them.
     QStringList batchFiles;
     PhotoReadAhead nextPhoto;
-    // The photo each output file of the running batch was written from: two photos of the
-    // same name from different folders would otherwise overwrite each other's result.
-    QHash<QString, QString> outputOwners;
+    // The names the batch's results were given, and the batch's photos by name (their
+    // places in the batch), both by EntryIdentity. Each photo owns its own file: no other
+    // photo's result may replace it, and its own result may take its place only once every
+    // later entry of the same photo has been read. No two results share a name: two photos
+    // of one name from two folders, or one photo listed twice, would otherwise be saved one
+    // over the other.
+    QSet<QString> givenOutputNames;
+    QHash<QString, QList<int>> batchPhotoNames;
     PhotoWriteBehind pendingSave;
-    // The photo being written behind and its output file.
-    QString pendingInputPath;
+    // The file being written behind.
     QString pendingOutputPath;
     int writtenCount = 0;
     // The line that told of the current photo's refused metadata, taken back when its

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -43,7 +44,8 @@ public:
     // While decoding, a flag that another thread sets to stop the work soon (ReadRows then
     // throws Cancelled); null for none. The flag must outlive ReadRows.
     void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
-    // Decodes frame 0 from top to bottom.
+    // Decodes frame 0 from top to bottom, Width() x Height() unless ReduceToEighths said
+    // otherwise.
     virtual void ReadRows(const RowSink& sink) = 0;
 
     int Width() const { return width_; }
@@ -64,9 +66,15 @@ public:
     const QByteArray& ExifBlock() const { return exifBlock_; }
     // The file's XMP (PhotoXmp::Read of its descriptor).
     virtual PhotoXmp ReadXmp() const;
-    // What ReadRows holds besides a row at a time, in bytes, known from the headers: a
-    // progressive JPEG's coefficients of the whole picture. 0 for decoding row by row.
+    // What ReadRows holds besides a row at a time, in bytes, known from the headers: the
+    // coefficients of a whole JPEG picture sent in more than one scan (progressive, or
+    // a component at a time). 0 for decoding row by row.
     virtual std::uint64_t WholePictureBytes() const { return 0; }
+    // Has ReadRows deliver the picture at eighths / 8 of its size each way (1 to 8), where
+    // the decoder can reduce it as it decodes (a JPEG's, in a fraction of the time and
+    // memory), and answers the size of the rows it will deliver: the picture's own where
+    // it cannot.
+    virtual QSize ReduceToEighths(int) { return QSize(width_, height_); }
 
     // The descriptor the decoder reads, open while it lives: what else is read of the file
     // (its metadata) comes from the same file, read with pread so the decoder's place in it

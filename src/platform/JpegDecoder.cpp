@@ -14,6 +14,7 @@
 
 #include "platform/ExifResolution.h"
 #include "platform/ImageCodecError.h"
+#include "platform/JpegDecoderInternal.h"
 #include "platform/JpegErrorManager.h"
 #include "platform/JpegMarkerScan.h"
 #include "platform/PhotoXmp.h"
@@ -29,6 +30,8 @@ constexpr double CentimetresPerInch = 2.54;
 // a hundred passes. A file with more is refused as its next scan starts, as libjpeg-turbo
 // advises for files from outside.
 constexpr int MostScans = 100;
+
+std::atomic<JpegDecoderInternal::BetweenReads> betweenReads{nullptr};
 
 // Why a progress call stopped the decoder.
 enum class Stop { None, TooManyScans, Cancelled };
@@ -65,6 +68,7 @@ struct JpegDecoder::State
     std::FILE* file = nullptr;
     bool created = false;
     JpegMarkerScan markers;
+    std::uint64_t coefficientBytes = 0;
 
     ~State()
     {
@@ -117,6 +121,51 @@ bool HoldsTooFewBitsForItsBlocks(const jpeg_decompress_struct& decompress, qint6
     return blocks > static_cast<unsigned long long>(std::max<qint64>(codedBytes, 0)) * 8u * blocksPerBit;
 }
 
+// Whether libjpeg's header is the one the scan judged: the frame's marker (its type and
+// coding), size and precision, each component's id and sampling, and which components the
+// first scan carries. libjpeg reads the file again after the scan, and another program may
+// have written over it meanwhile.
+bool IsTheScannedPicture(const JpegMarkerScan& scan, const jpeg_decompress_struct& decompress, int frameMarker)
+{
+    const JpegMarkerScan::Frame& frame = scan.frame;
+    if (frame.marker != frameMarker || frame.width != static_cast<int>(decompress.image_width)
+        || frame.height != static_cast<int>(decompress.image_height) || frame.precision != decompress.data_precision
+        || frame.components.size() != static_cast<std::size_t>(decompress.num_components)
+        || scan.firstScanComponents.size() != static_cast<std::size_t>(decompress.comps_in_scan))
+        return false;
+    for (int c = 0; c < decompress.num_components; ++c) {
+        const jpeg_component_info& read = decompress.comp_info[c];
+        if (!(frame.components[static_cast<std::size_t>(c)]
+              == JpegMarkerScan::Component{read.component_id, read.h_samp_factor, read.v_samp_factor}))
+            return false;
+    }
+    for (int c = 0; c < decompress.comps_in_scan; ++c)
+        if (scan.firstScanComponents[static_cast<std::size_t>(c)] != decompress.cur_comp_info[c]->component_id)
+            return false;
+    return true;
+}
+
+// The coefficients of every block of the whole picture, which libjpeg holds until its last
+// scan when there is more than one: a progressive picture, or one whose first scan leaves
+// components for later scans. 64 two-byte coefficients for each 8 x 8 block, in whole
+// groups of blocks (MCUs), as libjpeg sizes them. 0 when it decodes row by row.
+std::uint64_t WholePictureCoefficientBytes(const jpeg_decompress_struct& decompress)
+{
+    if (!decompress.progressive_mode && decompress.comps_in_scan >= decompress.num_components)
+        return 0;
+    const auto roundedUp = [](std::uint64_t count, int multiple) {
+        return (count + static_cast<std::uint64_t>(multiple) - 1) / static_cast<std::uint64_t>(multiple)
+               * static_cast<std::uint64_t>(multiple);
+    };
+    std::uint64_t bytes = 0;
+    for (int c = 0; c < decompress.num_components; ++c) {
+        const jpeg_component_info& component = decompress.comp_info[c];
+        bytes += roundedUp(component.width_in_blocks, component.h_samp_factor)
+                 * roundedUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
 // A progressive file that ends early (its end marker missing with it) still decodes,
 // without the scans that did not arrive. Every coefficient of a complete file has been
 // refined to its last bit: coef_bits 0 (-1 means never sent).
@@ -142,6 +191,8 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
     }
     // The metadata comes from here alone; libjpeg keeps no segment of its own.
     state_->markers = JpegMarkerScan::Read(descriptor, cancel);
+    if (const JpegDecoderInternal::BetweenReads hook = betweenReads.load())
+        hook(descriptor);
     jpeg_decompress_struct& decompress = state_->decompress;
     decompress.err = state_->errors.Install();
     jpeg_create_decompress(&decompress);
@@ -159,12 +210,14 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
 
     width_ = static_cast<int>(decompress.image_width);
     height_ = static_cast<int>(decompress.image_height);
-    // libjpeg reads the file again: a file changed since the scan is not the one judged.
-    const JpegMarkerScan::Frame& scanned = state_->markers.frame;
-    if (scanned.width != width_ || scanned.height != height_ || scanned.components != decompress.num_components)
+    const JpegMarkerScan& scanned = state_->markers;
+    if (!IsTheScannedPicture(scanned, decompress, state_->errors.frameMarker))
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
                               "the file changed while it was read, or its picture's header is not where it is looked for");
-    if (HoldsTooFewBitsForItsBlocks(decompress, state_->markers.codedBytes))
+    if (!scanned.ScansEveryComponent())
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "premature end of the JPEG file: it ends before a scan of every component");
+    if (HoldsTooFewBitsForItsBlocks(decompress, scanned.codedBytes))
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
                               "the file holds too little data for the " + std::to_string(width_) + " x "
                                   + std::to_string(height_) + " pixels it declares");
@@ -182,12 +235,18 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
         format_ = PixelFormat::Rgb8();
         break;
     }
-    exifBlock_ = state_->markers.exifBlock;
-    colourProfile_ = state_->markers.colourProfile;
+    exifBlock_ = scanned.exifBlock;
+    colourProfile_ = scanned.colourProfile;
+    state_->coefficientBytes = WholePictureCoefficientBytes(decompress);
     ReadResolution();
 }
 
 JpegDecoder::~JpegDecoder() = default;
+
+void JpegDecoderInternal::SetBetweenReads(BetweenReads hook)
+{
+    betweenReads.store(hook);
+}
 
 PhotoXmp JpegDecoder::ReadXmp() const
 {
@@ -196,8 +255,17 @@ PhotoXmp JpegDecoder::ReadXmp() const
 
 std::uint64_t JpegDecoder::WholePictureBytes() const
 {
-    const JpegMarkerScan::Frame& frame = state_->markers.frame;
-    return frame.progressive ? frame.coefficientBytes : 0;
+    return state_->coefficientBytes;
+}
+
+QSize JpegDecoder::ReduceToEighths(int eighths)
+{
+    jpeg_decompress_struct& decompress = state_->decompress;
+    decompress.scale_num = static_cast<unsigned>(std::clamp(eighths, 1, 8));
+    decompress.scale_denom = 8;
+    if (!state_->errors.Run([&decompress] { jpeg_calc_output_dimensions(&decompress); }))
+        state_->ThrowCorrupt();
+    return QSize(static_cast<int>(decompress.output_width), static_cast<int>(decompress.output_height));
 }
 
 void JpegDecoder::ReadResolution()
@@ -234,7 +302,7 @@ void JpegDecoder::ReadRows(const RowSink& sink)
 
     std::vector<unsigned char> row(static_cast<size_t>(decompress.output_width) * decompress.output_components);
     JSAMPROW rowPointer = row.data();
-    for (int y = 0; y < height_; ++y) {
+    for (int y = 0; y < static_cast<int>(decompress.output_height); ++y) {
         if (!state_->errors.Run([&decompress, &rowPointer] { jpeg_read_scanlines(&decompress, &rowPointer, 1); }))
             state_->ThrowDecodeFailure();
         sink(y, row.data());

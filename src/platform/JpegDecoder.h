@@ -19,6 +19,7 @@ public:
     // From the segments read when the file was opened: the file is not read again.
     PhotoXmp ReadXmp() const override;
     std::uint64_t WholePictureBytes() const override;
+    QSize ReduceToEighths(int eighths) override;
 
 private:
     // From the JFIF header when it gives a unit, else from the Exif block.

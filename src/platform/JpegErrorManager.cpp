@@ -20,6 +20,10 @@ bool IsArithmeticCoded(j_common_ptr object)
 
 void EmitMessage(j_common_ptr object, int level)
 {
+    auto* manager = reinterpret_cast<JpegErrorManager*>(object->err);
+    // The trace of a frame header names its marker.
+    if (object->err->msg_code == JTRC_SOF && manager->frameMarker == 0)
+        manager->frameMarker = object->err->msg_parm.i[0];
     // Level -1 is a warning about the data; the rest are trace messages.
     if (level != -1)
         return;
@@ -29,7 +33,7 @@ void EmitMessage(j_common_ptr object, int level)
         // would invent the picture.
         ExitWithError(object);
     case JWRN_JPEG_EOF:
-        reinterpret_cast<JpegErrorManager*>(object->err)->reachedEndOfFile = true;
+        manager->reachedEndOfFile = true;
         // A Huffman decoder that then runs short of bits says so (above); an arithmetic
         // decoder goes on silently with zeros, so for it the end of the file is the end.
         if (IsArithmeticCoded(object))
@@ -50,5 +54,6 @@ jpeg_error_mgr* JpegErrorManager::Install()
     message[0] = '\0';
     systemError = 0;
     reachedEndOfFile = false;
+    frameMarker = 0;
     return &base;
 }

@@ -18,6 +18,9 @@ struct JpegErrorManager
     int systemError; // errno when the failure came from reading or writing the file
     // Whether the decoder has read past the file's last byte.
     bool reachedEndOfFile;
+    // The marker of the frame header libjpeg read (SOF0 to SOF15: the frame's type and
+    // coding, which its public fields tell only in part); 0 before it has read one.
+    int frameMarker;
 
     // The handlers to put into a compress or decompress object's err before it is created.
     jpeg_error_mgr* Install();

@@ -73,6 +73,26 @@ public:
         return true;
     }
 
+    // Moves past the next byte of that value; before counts the bytes passed over on the
+    // way. False at the end of the file.
+    bool SkipPast(unsigned char value, qint64& before)
+    {
+        before = 0;
+        for (;;) {
+            if (at_ == filled_ && !Refill())
+                return false;
+            const auto* from = block_.data() + at_;
+            const auto* found = static_cast<const unsigned char*>(std::memchr(from, value, filled_ - at_));
+            if (found) {
+                before += found - from;
+                at_ += static_cast<std::size_t>(found - from) + 1;
+                return true;
+            }
+            before += static_cast<qint64>(filled_ - at_);
+            at_ = filled_;
+        }
+    }
+
     qint64 Offset() const { return blockAt_ + static_cast<qint64>(at_); }
 
 private:
@@ -175,25 +195,24 @@ private:
     std::array<QByteArray, 256> chunks_;
 };
 
-// Whether a frame marker starts a picture of arithmetic-coded data (SOF9 to SOF15 but DHT's
-// neighbour DAC).
-bool StartsArithmeticFrame(unsigned char marker)
+// Reads a segment's length and its payload, into payload when given, past it when not.
+// A length under 2 (it counts its own two bytes) is read as libjpeg reads it: an empty
+// segment where libjpeg skips the segment (application data, comments, the line count),
+// the end of what can be read where libjpeg reads the segment and refuses the file. False
+// where the file ends first.
+bool ReadSegment(ForwardReader& file, unsigned char marker, QByteArray* payload)
 {
-    return marker >= 0xC9 && marker <= 0xCF && marker != 0xCC;
-}
-
-// The offset just past the first end-of-image marker from where file stands, or size when
-// there is none. In coded data a 0xFF byte is followed by a stuffed zero or a restart
-// marker, and between scans by the tables' and scans' own markers: the first EOI met is the
-// one libjpeg stops at.
-qint64 EndOfCodedData(ForwardReader& file, qint64 size)
-{
-    unsigned char marker = 0;
-    while (NextMarker(file, marker)) {
-        if (marker == EndOfImage)
-            return file.Offset();
-    }
-    return size;
+    unsigned char high = 0;
+    unsigned char low = 0;
+    if (!file.Next(high) || !file.Next(low))
+        return false;
+    const int length = (high << 8) | low;
+    if (length >= 2)
+        return file.Take(length - 2, payload);
+    const bool skippedByLibjpeg = (marker >= App0 && marker <= App15) || marker == Comment || marker == LineCount;
+    if (payload)
+        payload->clear();
+    return skippedByLibjpeg;
 }
 
 // SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC), which share their range.
@@ -202,14 +221,9 @@ bool IsFrameHeader(unsigned char marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-bool IsProgressive(unsigned char marker)
+bool IsRestart(unsigned char marker)
 {
-    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-}
-
-std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b)
-{
-    return (a + b - 1) / b;
+    return marker >= 0xD0 && marker <= 0xD7;
 }
 
 // A frame header's payload: precision, height, width, a component count and three bytes a
@@ -222,31 +236,117 @@ JpegMarkerScan::Frame ReadFrame(const QByteArray& payload, unsigned char marker)
     const int components = payload.size() >= 6 ? bytes[5] : 0;
     if (components < 1 || payload.size() < 6 + 3 * components)
         return frame;
-    const auto sampling = [bytes](int c, int shift) { return std::max(1, bytes[6 + 3 * c + 1] >> shift & 15); };
+    frame.marker = marker;
+    frame.precision = bytes[0];
     frame.height = bytes[1] << 8 | bytes[2];
     frame.width = bytes[3] << 8 | bytes[4];
-    frame.components = components;
-    frame.progressive = IsProgressive(marker);
     for (int c = 0; c < components; ++c) {
-        frame.mostHorizontalSampling = std::max(frame.mostHorizontalSampling, sampling(c, 4));
-        frame.mostVerticalSampling = std::max(frame.mostVerticalSampling, sampling(c, 0));
+        const unsigned char sampling = bytes[6 + 3 * c + 1];
+        frame.components.push_back({bytes[6 + 3 * c], sampling >> 4, sampling & 15});
     }
-    const std::uint64_t mcuColumns = CeilDiv(static_cast<std::uint64_t>(frame.width), 8u * frame.mostHorizontalSampling);
-    const std::uint64_t mcuRows = CeilDiv(static_cast<std::uint64_t>(frame.height), 8u * frame.mostVerticalSampling);
-    for (int c = 0; c < components; ++c)
-        frame.coefficientBytes += mcuColumns * sampling(c, 4) * mcuRows * sampling(c, 0) * 64u * 2u;
     return frame;
+}
+
+// A scan header's payload: a component count, two bytes a component (its id, its tables),
+// then the spectral band and approximation. The ids; none for a broken header, which
+// libjpeg refuses (at most four: no scan carries more).
+std::vector<int> ReadScanComponents(const QByteArray& payload)
+{
+    std::vector<int> ids;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(payload.constData());
+    const int count = payload.isEmpty() ? 0 : bytes[0];
+    if (payload.size() < 1 + 2 * count)
+        return ids;
+    for (int c = 0; c < count; ++c)
+        ids.push_back(bytes[1 + 2 * c]);
+    return ids;
+}
+
+// Counts a scan's coded data into bytes, up to the marker that ends it, as a decoder
+// reads it: a 0xFF followed by a zero is one stuffed data byte, restart markers and fill
+// bytes are no data. False when the file ends first.
+bool ReadCodedData(ForwardReader& file, qint64& bytes, unsigned char& marker)
+{
+    for (;;) {
+        qint64 before = 0;
+        const bool found = file.SkipPast(MarkerStart, before);
+        bytes += before;
+        if (!found)
+            return false;
+        unsigned char next = 0;
+        do {
+            if (!file.Next(next))
+                return false;
+        } while (next == MarkerStart);
+        if (next == 0)
+            ++bytes;
+        else if (!IsRestart(next)) {
+            marker = next;
+            return true;
+        }
+    }
+}
+
+// From a scan's marker on: the coded data of every scan, past the segments between them
+// (tables, comments), up to the end-of-image marker, where libjpeg stops.
+void WalkScans(ForwardReader& file, JpegMarkerScan& scan)
+{
+    unsigned char marker = StartOfScan;
+    for (;;) {
+        if (marker == StartOfScan) {
+            QByteArray header;
+            if (!ReadSegment(file, marker, &header))
+                return;
+            const std::vector<int> components = ReadScanComponents(header);
+            if (scan.firstScanComponents.empty())
+                scan.firstScanComponents = components;
+            for (const int id : components)
+                scan.scannedComponents.set(static_cast<std::size_t>(id));
+            if (!ReadCodedData(file, scan.codedBytes, marker))
+                return;
+            continue;
+        }
+        if (marker == EndOfImage || marker == StartOfImage)
+            return;
+        if (!StandsAlone(marker) && !ReadSegment(file, marker, nullptr))
+            return;
+        if (!NextMarker(file, marker))
+            return;
+    }
 }
 
 } // namespace
 
+bool JpegMarkerScan::Component::operator==(const Component& other) const
+{
+    return id == other.id && horizontalSampling == other.horizontalSampling
+           && verticalSampling == other.verticalSampling;
+}
+
+bool JpegMarkerScan::ScansEveryComponent() const
+{
+    return !frame.components.empty()
+           && std::all_of(frame.components.begin(), frame.components.end(), [this](const Component& component) {
+                  return scannedComponents.test(static_cast<std::size_t>(component.id));
+              });
+}
+
 JpegMarkerScan JpegMarkerScan::Read(int descriptor, const std::atomic<bool>* cancel)
+{
+    return ReadUpTo(descriptor, cancel, true);
+}
+
+JpegMarkerScan JpegMarkerScan::ReadMetadata(int descriptor, const std::atomic<bool>* cancel)
+{
+    return ReadUpTo(descriptor, cancel, false);
+}
+
+JpegMarkerScan JpegMarkerScan::ReadUpTo(int descriptor, const std::atomic<bool>* cancel, bool throughScans)
 {
     JpegMarkerScan scan;
     struct stat status;
     if (::fstat(descriptor, &status) != 0)
         return scan;
-    scan.codedBytes = status.st_size;
     ForwardReader file(descriptor, status.st_size, cancel);
     unsigned char first = 0;
     unsigned char second = 0;
@@ -255,18 +355,10 @@ JpegMarkerScan JpegMarkerScan::Read(int descriptor, const std::atomic<bool>* can
     IccChunks profile;
     int segments = 0;
     unsigned char marker = 0;
-    bool arithmetic = false;
+    bool scanFound = false;
     while (NextMarker(file, marker)) {
-        if (marker == StartOfScan) {
-            const qint64 scanStart = file.Offset() - 2;
-            // The arithmetic decoder reads zeros past the end marker without a word, so
-            // bytes appended after it must not count as data the picture is made from.
-            const qint64 end = arithmetic ? EndOfCodedData(file, status.st_size) : status.st_size;
-            scan.codedBytes = end - scanStart;
-            break;
-        }
-        arithmetic = arithmetic || StartsArithmeticFrame(marker);
-        if (marker == EndOfImage || marker == StartOfImage)
+        scanFound = marker == StartOfScan;
+        if (scanFound || marker == EndOfImage || marker == StartOfImage)
             break;
         if (++segments > MostSegments)
             throw ImageCodecError(ImageCodecError::Kind::TooLarge, EFBIG,
@@ -274,15 +366,9 @@ JpegMarkerScan JpegMarkerScan::Read(int descriptor, const std::atomic<bool>* can
                                       + " segments before its picture, far more than cameras and editors write");
         if (StandsAlone(marker))
             continue;
-        unsigned char high = 0;
-        unsigned char low = 0;
-        if (!file.Next(high) || !file.Next(low) || ((high << 8) | low) < 2)
-            break;
-        // A segment's length counts its own two bytes.
-        const qint64 length = ((high << 8) | low) - 2;
-        const bool firstFrame = IsFrameHeader(marker) && scan.frame.components == 0;
+        const bool firstFrame = IsFrameHeader(marker) && scan.frame.marker == 0;
         QByteArray payload;
-        if (!file.Take(length, marker == App1 || marker == App2 || firstFrame ? &payload : nullptr))
+        if (!ReadSegment(file, marker, marker == App1 || marker == App2 || firstFrame ? &payload : nullptr))
             break;
         if (firstFrame)
             scan.frame = ReadFrame(payload, marker);
@@ -295,5 +381,7 @@ JpegMarkerScan JpegMarkerScan::Read(int descriptor, const std::atomic<bool>* can
             scan.xmp.Keep(payload);
     }
     scan.colourProfile = profile.Whole();
+    if (scanFound && throughScans)
+        WalkScans(file, scan);
     return scan;
 }

@@ -2,16 +2,19 @@
 
 #include <QByteArray>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
+#include <vector>
 
 #include "platform/JpegXmp.h"
 
-// What a JPEG file holds before its picture data, read in one pass from its first byte to
-// its first scan, before libjpeg reads anything: the Exif block, the XMP packets, the ICC
-// profile, the frame header and where the coded data begins. It finds the segments as libjpeg does
-// (stray bytes between them skipped), so that both see the same file; libjpeg then keeps
-// none of them (its list of kept segments grows with the square of their number). A file
-// of more segments than any camera or editor writes is refused before they are read.
+// What a JPEG file holds, read in one pass from its first byte before libjpeg reads
+// anything: the Exif block, the XMP packets, the ICC profile and the frame header before
+// the first scan, then how much coded data its scans hold. It finds the segments as libjpeg
+// does (stray bytes between them skipped, a segment libjpeg skips read as libjpeg reads its
+// length), so that both see the same file; libjpeg then keeps none of them (its list of
+// kept segments grows with the square of their number). A file of more segments before its
+// picture than any camera or editor writes is refused before they are read.
 class JpegMarkerScan
 {
 public:
@@ -20,12 +23,15 @@ public:
     // XmpBounds::MostBytes and an ICC profile of 255 chunks, fills about 520.
     static constexpr int MostSegments = 1000;
 
-    // Reads the file open at descriptor with pread (its offset stays where it was).
-    // Throws ImageCodecError: TooLarge for more than MostSegments segments, Cancelled as
-    // soon as cancel (null for none) is set. A file whose structure breaks off (no JPEG, a
-    // segment running past its end, no scan) keeps what was found before: its decoder
-    // tells what is wrong.
+    // Reads the file open at descriptor with pread (its offset stays where it was), to its
+    // end-of-image marker. Throws ImageCodecError: TooLarge for more than MostSegments
+    // segments before the first scan, Cancelled as soon as cancel (null for none) is set. A
+    // file whose structure breaks off (no JPEG, a segment running past its end, no scan)
+    // keeps what was found before: its decoder tells what is wrong.
     static JpegMarkerScan Read(int descriptor, const std::atomic<bool>* cancel);
+    // As Read, but stops at the first scan: the metadata alone, without a walk through the
+    // coded data (codedBytes stays 0, and no scan is listed).
+    static JpegMarkerScan ReadMetadata(int descriptor, const std::atomic<bool>* cancel);
 
     // The payload of the first APP1 segment that starts as an Exif block; empty for none.
     QByteArray exifBlock;
@@ -33,25 +39,42 @@ public:
     // The ICC profile put together from its APP2 chunks; empty when there is none or its
     // chunks are inconsistent (as libjpeg's own reader decides).
     QByteArray colourProfile;
-    // The first frame header: the picture's declared size and coding, all zero when the
-    // file has none before its first scan or it is cut short.
+
+    struct Component
+    {
+        int id = 0;
+        int horizontalSampling = 0;
+        int verticalSampling = 0;
+
+        bool operator==(const Component& other) const;
+    };
+    // The first frame header as the file declares it; no marker (0) and no components when
+    // the file has none before its first scan or it is cut short.
     struct Frame
     {
+        // SOF0 to SOF15: the frame's type (baseline, extended, progressive, lossless) and
+        // its coding (Huffman or arithmetic).
+        unsigned char marker = 0;
+        int precision = 0;
         int width = 0;
         int height = 0;
-        int components = 0;
-        // The largest horizontal and vertical sampling factors of its components.
-        int mostHorizontalSampling = 0;
-        int mostVerticalSampling = 0;
-        bool progressive = false;
-        // A progressive decoder holds every block's coefficients of the whole picture
-        // until its last scan: 64 two-byte coefficients for each 8 x 8 block of each
-        // component, in whole groups of blocks (MCUs), as libjpeg sizes them.
-        std::uint64_t coefficientBytes = 0;
+        std::vector<Component> components;
     };
     Frame frame;
-    // The bytes from the first scan's marker to the end of the file (for arithmetic coding,
-    // to its end-of-image marker): all the coded data the picture can be made from (the
-    // whole file when no scan was found).
+    // The component ids of the first scan, in its order; none when there is no scan.
+    std::vector<int> firstScanComponents;
+    // The component ids some scan before the end carries (an id is one byte).
+    std::bitset<256> scannedComponents;
+    // The bytes of coded data inside the scans up to the end-of-image marker (or the file's
+    // end): all the picture can be made from. Segments between and after scans, the markers
+    // among the data (restarts, fill bytes) and whatever follows the end marker do not
+    // count; a stuffed byte counts once.
     qint64 codedBytes = 0;
+
+    // Whether every component of the frame is in one of the scans: a component no scan
+    // carries would be decoded as if each of its blocks were zero.
+    bool ScansEveryComponent() const;
+
+private:
+    static JpegMarkerScan ReadUpTo(int descriptor, const std::atomic<bool>* cancel, bool throughScans);
 };

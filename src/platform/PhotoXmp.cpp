@@ -83,7 +83,7 @@ PhotoXmp PhotoXmp::Read(int descriptor)
         return read;
     }
     try {
-        return FromJpeg(JpegMarkerScan::Read(descriptor, nullptr));
+        return FromJpeg(JpegMarkerScan::ReadMetadata(descriptor, nullptr));
     } catch (const ImageCodecError& error) {
         read.found = true;
         read.refused = QString::fromUtf8(error.what());

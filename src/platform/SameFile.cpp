@@ -21,9 +21,21 @@ QString CleanAbsolutePath(const QString& path)
 
 bool IsSameFile(const QString& first, const QString& second)
 {
-    struct stat firstStatus {};
-    struct stat secondStatus {};
-    if (Identify(first, firstStatus) && Identify(second, secondStatus))
-        return firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
-    return CleanAbsolutePath(first) == CleanAbsolutePath(second);
+    return FileIdentity(first) == FileIdentity(second);
+}
+
+QString FileIdentity(const QString& path)
+{
+    // The two forms cannot meet: a cleaned absolute path starts with "/".
+    struct stat status {};
+    if (Identify(path, status))
+        return QStringLiteral("%1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
+    return CleanAbsolutePath(path);
+}
+
+QString EntryIdentity(const QString& path)
+{
+    const QString clean = CleanAbsolutePath(path);
+    const QFileInfo entry(clean);
+    return FileIdentity(entry.absolutePath()) + QLatin1Char('/') + entry.fileName();
 }

@@ -1,14 +1,19 @@
 #include "dialog/core/ThumbnailSource.h"
 #include "dialog/core/ThumbnailSourceLoader.h"
 
+#include <QTest>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ColorModel.h"
+#include "imaging/ImageIO.h"
+#include "imaging/PhotoMemoryLedger.h"
 #include "output/ImageRecord.h"
 #include "support/ImagingPrinters.h"
+#include "support/LedgerCapacity.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
@@ -84,18 +89,38 @@ TEST(ThumbnailSource, KeptSourceServesOnlyTheBoxItWasMadeFor)
     EXPECT_EQ(ThumbnailSource::CachedScale(record, 144), 0.0);
 }
 
-// Reading on the loader's threads gives the very picture reading through the host on the
-// GUI thread gives; a file that cannot be read comes back as such.
+// Writes a test JPEG of width x height named name into folder; its path.
+QString WritePhoto(const TempFolder& folder, const QString& name, int width, int height, int quality)
+{
+    TestJpegOptions options;
+    options.width = width;
+    options.height = height;
+    options.quality = quality;
+    const QString path = folder.filePath(name);
+    WriteTestJpeg(path, options);
+    return path;
+}
+
+// The largest difference of two pictures' samples.
+int LargestDifference(const Image<unsigned char>& a, const Image<unsigned char>& b)
+{
+    int largest = 0;
+    const IntRect bounds = a.Bounds();
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+        for (int x = bounds.left; x < bounds.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                largest = std::max(largest, std::abs(int(a.PixelAddress(x, y)[c]) - int(b.PixelAddress(x, y)[c])));
+    return largest;
+}
+
+// Reading on the loader's threads gives the very picture reading reduced on the GUI thread
+// gives, and within a few levels the one reduced from the whole photo the host reads; a
+// file that cannot be read comes back as such.
 TEST(ThumbnailSourceLoader, ReadsWhatTheHostReadsAndReportsWhatItCannot)
 {
     RecordingDialogService dialogs;
     TempFolder folder;
-    const QString good = folder.filePath("good.jpg");
-    TestJpegOptions options;
-    options.width = 640;
-    options.height = 424;
-    options.quality = 85;
-    WriteTestJpeg(good, options);
+    const QString good = WritePhoto(folder, "good.jpg", 640, 424, 85);
     const QString broken = folder.filePath("broken.jpg");
     WriteNotAPhoto(broken);
 
@@ -120,17 +145,93 @@ TEST(ThumbnailSourceLoader, ReadsWhatTheHostReadsAndReportsWhatItCannot)
     EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_FALSE(loader.TakeResult(failed));
 
+    ImageIO reduced;
+    reduced.LoadReduced(good, ThumbnailSource::ReadLongerSide(100));
+    EXPECT_EQ(reduced.reduction, 2);
+    const ThumbnailSource onGuiThread =
+        ThumbnailSource::Reduce(*reduced.pixels, Rgb, IntRect(0, 0, 640, 424), 100);
+    EXPECT_EQ(read.source.layout, Rgb);
+    EXPECT_EQ(read.source.photoRect, IntRect(0, 0, 640, 424));
+    EXPECT_DOUBLE_EQ(read.source.scale, onGuiThread.scale);
+    EXPECT_TRUE(SamePixels(*read.source.picture, *onGuiThread.picture));
+
     StandaloneHostAdapter host;
     host.AddFiles({good});
     PixelLayout layout;
     const auto pixels = host.LoadFullImage(good, layout, host.GetImageIds().first());
     ASSERT_TRUE(pixels);
-    const ThumbnailSource onGuiThread = ThumbnailSource::Reduce(*pixels, layout, 100);
-    EXPECT_EQ(read.source.layout, layout);
-    EXPECT_EQ(read.source.photoRect, IntRect(0, 0, 640, 424));
-    EXPECT_DOUBLE_EQ(read.source.scale, onGuiThread.scale);
-    EXPECT_TRUE(SamePixels(*read.source.picture, *onGuiThread.picture));
+    const ThumbnailSource whole = ThumbnailSource::Reduce(*pixels, layout, 100);
+    EXPECT_EQ(whole.layout, layout);
+    EXPECT_DOUBLE_EQ(read.source.scale, whole.scale);
+    ASSERT_EQ(read.source.picture->Bounds(), whole.picture->Bounds());
+    EXPECT_LE(LargestDifference(*read.source.picture, *whole.picture), 16);
     EXPECT_TRUE(dialogs.warnings.isEmpty());
+}
+
+// A thumbnail needs a picture a few times its size, not the photo's: a 4000 x 3000 photo
+// (36 MB) is read for a box of 100 within 1 MB, its eighth on each side, and fitted to the
+// photo's own size, turned upright as the photo is.
+TEST(ThumbnailSourceLoader, APhotoIsReadReducedToAFewTimesItsThumbnail)
+{
+    TempFolder folder;
+    const QString upright = WritePhoto(folder, "upright.jpg", 4000, 3000, 50);
+    const QString turned = WritePhoto(folder, "turned.jpg", 4000, 3000, 50);
+    WriteTestOrientation(turned, 6);
+    const LedgerCapacity capacity(1'000'000);
+
+    ThumbnailSourceLoader loader;
+    loader.Request(1, upright, 100);
+    loader.Request(2, turned, 100);
+    loader.WaitUntilIdle();
+    const struct
+    {
+        IntRect photo;
+        IntRect picture;
+    } expected[] = {{{0, 0, 4000, 3000}, {0, 0, 90, 68}}, {{0, 0, 3000, 4000}, {0, 0, 68, 90}}};
+    for (int i = 0; i < 2; ++i) {
+        ThumbnailSourceLoader::Result read;
+        ASSERT_TRUE(loader.TakeResult(read));
+        ASSERT_EQ(read.state, ThumbnailSourceLoader::Result::Ready) << read.error.toStdString();
+        const auto& wanted = expected[read.imageId - 1];
+        EXPECT_EQ(read.source.photoRect, wanted.photo);
+        EXPECT_DOUBLE_EQ(read.source.scale, 0.0225);
+        EXPECT_EQ(read.source.picture->Bounds(), wanted.picture);
+    }
+    EXPECT_LE(LedgerCapacity::Ledger().MostHeld(), 1'000'000u);
+}
+
+// The loader reads on several threads: where the machine has no room for another decode
+// beside what is held (a photo decoded elsewhere meanwhile), a read waits for it to be let
+// go instead of decoding beside it, and a loader that goes stops its waiting reads.
+TEST(ThumbnailSourceLoader, AReadWaitsForTheMemoryHeldElsewhereInsteadOfDecodingBesideIt)
+{
+    TempFolder folder;
+    const QString path = WritePhoto(folder, "photo.jpg", 640, 424, 85);
+    const LedgerCapacity capacity(1'000'000);
+    PhotoMemoryLedger& ledger = LedgerCapacity::Ledger();
+    PhotoMemoryLedger::Reservation elsewhere =
+        ledger.Reserve(999'000, PhotoMemoryLedger::Hold::Passing, nullptr).reservation;
+    ASSERT_EQ(ledger.Held(), 999'000u);
+
+    {
+        ThumbnailSourceLoader going;
+        going.Request(8, path, 100);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ledger.Waiting() == 1; }, 20000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger.Waiting() == 0; }, 20000));
+
+    ThumbnailSourceLoader loader;
+    loader.Request(7, path, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger.Waiting() == 1; }, 20000));
+    EXPECT_TRUE(loader.IsReading(7, 100));
+
+    elsewhere = PhotoMemoryLedger::Reservation();
+    loader.WaitUntilIdle();
+    ThumbnailSourceLoader::Result read;
+    ASSERT_TRUE(loader.TakeResult(read));
+    EXPECT_EQ(read.state, ThumbnailSourceLoader::Result::Ready) << read.error.toStdString();
+    EXPECT_EQ(ledger.MostHeld(), 999'000u);
+    EXPECT_EQ(ledger.Held(), 0u);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "output/FullSizeRenderRequest.h"
 #include "output/RenderFullSize.h"
+#include "render/layers/LoadTextureImageInternal.h"
 #include "render/layers/TexturesFolder.h"
 #include "support/BusyFilmParameters.h"
 #include "support/SettingsSandbox.h"
@@ -326,12 +327,18 @@ TEST(RefusedLayers, AreNamedInTheBatchReport)
 {
     SetSharedDataFolderQuery(&DataFolder);
     const auto layers = [](int count) { return QStringLiteral("%1*^*0*^*0*^*frame.png").arg(count); };
-    // A texture of a few hundred bytes whose header declares 9000 x 9000 pixels.
+    // A texture whose header declares 9000 x 9000 pixels, with coded data enough for them.
     TempFolder textures;
-    WriteTestJpeg(textures.filePath("small.jpg"), TestJpegOptions());
-    const QString huge = textures.writeFile(
-        "huge.jpg", WithDeclaredJpegSize(ReadFileBytes(textures.filePath("small.jpg")), 9000, 9000));
-    const QString hugeExposure = QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(huge);
+    const QString huge = textures.filePath("huge.jpg");
+    WritePixelBombJpeg(huge, 9000, 9000);
+    const auto exposure = [](const QString& path) {
+        return QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(path);
+    };
+    // A photo whose JPEG holds more segments than any camera writes, however it is named.
+    WriteTestJpeg(textures.filePath("sound.jpg"), TestJpegOptions());
+    const QByteArray sound = ReadFileBytes(textures.filePath("sound.jpg"));
+    const QString comments =
+        textures.writeFile("comments.png", sound.left(2) + JpegComment(0).repeated(2000) + sound.mid(2));
     const struct
     {
         const char* name;
@@ -342,8 +349,11 @@ TEST(RefusedLayers, AreNamedInTheBatchReport)
         {"17 texture layers", ParameterCodes::TextureAndFrameLayers, layers(17), "it holds 17 layers, more than the 16"},
         {"1365 exposures", ParameterCodes::MultipleExposureLayers, layers(1365), "it holds 1365 layers"},
         {"a long text", ParameterCodes::LightLeaksLayers, QString(70000, '1'), "longer than the 65536 characters"},
-        {"a texture of 81 megapixels", ParameterCodes::MultipleExposureLayers, hugeExposure,
+        {"a texture of 81 megapixels", ParameterCodes::MultipleExposureLayers, exposure(huge),
          "the texture 'huge.jpg' is 9000 x 9000 pixels, more than the 64 megapixels a texture may have"},
+        {"a double exposure of 2000 segments", ParameterCodes::MultipleExposureLayers, exposure(comments),
+         "the texture 'comments.png' cannot be read: the JPEG file holds more than 1000 segments before its "
+         "picture"},
         {"no layers", ParameterCodes::TextureAndFrameLayers, QStringLiteral("0"), nullptr},
     };
     for (const auto& c : cases) {
@@ -370,6 +380,41 @@ TEST(RefusedLayers, AreNamedInTheBatchReport)
             << delegate.report.toStdString();
         EXPECT_TRUE(delegate.report.contains(QLatin1String(c.line))) << delegate.report.toStdString();
     }
+    SetSharedDataFolderQuery(nullptr);
+}
+
+// The batch tells of refused textures for every photo, but reads each texture's header once,
+// on a thread of its own while the window serves its events: a hostile header takes long
+// to read, and the GUI thread must never wait for a file.
+TEST(RefusedLayers, TexturesHeadersAreReadOnceAndNeverOnTheGuiThread)
+{
+    SetSharedDataFolderQuery(&DataFolder);
+    TempFolder folder;
+    TestJpegOptions options;
+    options.width = 48;
+    options.height = 32;
+    WriteTestJpeg(folder.filePath("exposure.jpg"), options);
+    ParameterMap parameters = Defaults();
+    parameters.insert(ParameterCodes::MultipleExposureLayers,
+                      QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(folder.filePath("exposure.jpg")));
+    StandaloneHostAdapter host;
+    for (const char* name : {"a.tif", "b.tif", "c.tif"}) {
+        WriteTestTiff(folder.filePath(name), TestTiffOptions());
+        host.AddFiles({folder.filePath(name)});
+    }
+    const QList<int> ids = host.GetImageIds();
+    ASSERT_EQ(ids.size(), 3);
+    for (const int id : ids) {
+        ImageRecord record = host.GetImageRecord(id);
+        record.parameters = parameters;
+        host.SetImageRecord(id, record);
+    }
+    const int readsBefore = TextureHeaderReads();
+    const int guiReadsBefore = TextureHeaderReadsOnTheGuiThread();
+    KeepingDelegate delegate(0);
+    EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType), BVResult::Success);
+    EXPECT_EQ(TextureHeaderReads() - readsBefore, 1);
+    EXPECT_EQ(TextureHeaderReadsOnTheGuiThread() - guiReadsBefore, 0);
     SetSharedDataFolderQuery(nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -26,6 +27,8 @@
 #include "support/BusyFilmParameters.h"
 #include "support/SettingsSandbox.h"
 #include "support/CreatorToolSandbox.h"
+#include "support/LedgerCapacity.h"
+#include "support/RunawayTimeLimit.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -483,39 +486,83 @@ TEST_F(RenderAndSaveToDiskTest, WritingBehindWritesTheSameBytesAsWritingInTurn)
     }
 }
 
-TEST_F(RenderAndSaveToDiskTest, PhotosOfOneNameFromTwoFoldersNeverOverwriteEachOther)
+// No two results of a batch share a name, and none takes the place of another photo of
+// the batch or of a folder: such a result is saved under the first free numbered name
+// beside it, and a line says so. A photo listed twice is rendered from its file both times.
+TEST_F(RenderAndSaveToDiskTest, AResultWhoseNameIsTakenIsSavedUnderANumberedName)
 {
-    TestJpegOptions options;
-    QDir(inputs.path()).mkpath("x");
-    QDir(inputs.path()).mkpath("y");
-    WriteTestJpeg(inputs.filePath("x/same.jpg"), options);
-    WriteTestJpeg(inputs.filePath("y/same.jpg"), options);
-    const QList<int> ids = AddPhotos({inputs.filePath("x/same.jpg"), inputs.filePath("y/same.jpg")});
-    RecordingDelegate delegate(outputs.path(), 0);
+    const struct {
+        const char* name;
+        QStringList photos;  // "in/..." or "out/..."; a name twice is one photo listed twice
+        bool intoOut;        // saved into "out", else beside each photo
+        const char* suffix;
+        const char* folder;  // a folder made in "out" first, if any
+        QStringList written; // "in/..." and "out/..." files at the end
+        // The one line: the photo, the name it was saved as, and why its own name was taken.
+        const char* photo;
+        const char* savedAs;
+        const char* why;
+    } cases[] = {
+        {"two photos of one name from two folders", {"in/x/same.jpg", "in/y/same.jpg"}, true, "_film", nullptr,
+         {"out/same_film (2).jpg", "out/same_film.jpg"}, "in/y/same.jpg", "out/same_film (2).jpg",
+         "another photo of this save was saved as 'out/same_film.jpg'"},
+        {"one photo listed twice", {"in/a.jpg", "in/a.jpg"}, true, "_film", nullptr,
+         {"out/a_film (2).jpg", "out/a_film.jpg"}, "in/a.jpg", "out/a_film (2).jpg",
+         "another photo of this save was saved as 'out/a_film.jpg'"},
+        {"a folder in the way", {"in/a.jpg"}, true, "_film", "a_film.jpg", {"out/a_film (2).jpg"}, "in/a.jpg",
+         "out/a_film (2).jpg", "'out/a_film.jpg' is a folder"},
+        // The second photo lies in the output folder under the first one's output name, and
+        // then renders over itself, as asked.
+        {"another photo's place", {"in/shot.jpg", "out/shot.jpg"}, true, "", nullptr,
+         {"out/shot (2).jpg", "out/shot.jpg"}, "in/shot.jpg", "out/shot (2).jpg", "'out/shot.jpg' is a photo of this save"},
+        // Its own place goes to the later entry: the earlier result would be read as the photo.
+        {"one photo listed twice in place of itself", {"in/a.jpg", "in/a.jpg"}, false, "", nullptr,
+         {"in/a (2).jpg", "in/a.jpg"}, "in/a.jpg", "in/a (2).jpg", "'in/a.jpg' is a photo of this save"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        const auto at = [&root](const QString& relative) { return root.filePath(relative); };
+        QDir(root.path()).mkpath("out");
+        if (c.folder)
+            QDir(at("out")).mkpath(c.folder);
+        QStringList paths;
+        QMap<QString, int> ids;
+        for (const QString& photo : c.photos) {
+            QDir().mkpath(QFileInfo(at(photo)).absolutePath());
+            if (!QFile::exists(at(photo)))
+                WriteTestJpeg(at(photo), TestJpegOptions{});
+            if (!ids.contains(photo))
+                ids.insert(photo, AddPhotos({at(photo)}).value(0, -1));
+            paths << at(photo);
+        }
+        QList<int> batch;
+        for (const QString& photo : c.photos)
+            batch << ids.value(photo);
+        const QByteArray original = Checksum(paths.first());
+        RecordingDelegate delegate(c.intoOut ? at("out") : QString(), 0, -1, true, c.suffix);
 
-    EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType), BVResult::Success);
+        EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, batch, OmbrelFilterType), BVResult::Success);
 
-    EXPECT_EQ(delegate.endMessages, QString("Unable to save '%1': its output '%2' belongs to '%3' of this batch.\n")
-                                        .arg(inputs.filePath("y/same.jpg"), OutputPath("same_film.jpg"),
-                                             inputs.filePath("x/same.jpg")));
-    EXPECT_EQ(OutputNames(), QStringList({"same_film.jpg"}));
-}
-
-TEST_F(RenderAndSaveToDiskTest, AResultNeverReplacesAnotherPhotoOfTheBatchBeforeItIsRead)
-{
-    // The second photo lies in the output folder under the first one's output name.
-    TestJpegOptions options;
-    WriteTestJpeg(InputPath("shot.jpg"), options);
-    WriteTestJpeg(OutputPath("shot.jpg"), options);
-    const QByteArray second = Checksum(OutputPath("shot.jpg"));
-    const QList<int> ids = AddPhotos({InputPath("shot.jpg"), OutputPath("shot.jpg")});
-    RecordingDelegate delegate(outputs.path(), 0, -1, true, QString());
-
-    RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
-
-    EXPECT_TRUE(delegate.endMessages.startsWith(QString("Unable to save '%1'").arg(InputPath("shot.jpg"))))
-        << delegate.endMessages.toStdString();
-    EXPECT_NE(Checksum(OutputPath("shot.jpg")), second) << "the second photo renders over itself, as asked";
+        EXPECT_EQ(delegate.endMessages, QString("'%1' is saved as '%2', because %3.\n")
+                                            .arg(at(c.photo), at(c.savedAs), QString(c.why).replace("'out/", "'" + at("out/"))
+                                                                                  .replace("'in/", "'" + at("in/"))));
+        EXPECT_EQ(delegate.WrittenCount(), c.photos.size());
+        QStringList written;
+        for (const QString folder : {"in", "out"})
+            for (const QString& name : QDir(at(folder)).entryList(QDir::Files))
+                written << folder + "/" + name;
+        QStringList expected = c.written;
+        for (const QString& photo : c.photos)
+            if (!expected.contains(photo) && photo.count('/') == 1)
+                expected << photo;
+        expected.sort();
+        EXPECT_EQ(written, expected);
+        if (!c.intoOut) {
+            EXPECT_EQ(Checksum(at(c.savedAs)), Checksum(paths.first())) << "both results are renders of the photo";
+        }
+        EXPECT_NE(Checksum(at(c.savedAs)), original);
+    }
 }
 
 // Without folder and suffix every result replaces its own photo, as the catalog presets
@@ -559,23 +606,6 @@ TEST_F(RenderAndSaveToDiskTest, OnlyAFinishedRenderReplacesItsOwnPhoto)
     }
 }
 
-// The next photo is read while the current one renders. A photo named twice, saved over
-// its own file in between, is read the second time as that save left it.
-TEST_F(RenderAndSaveToDiskTest, APhotoSavedOverBeforeItComesAgainIsReadAsSaved)
-{
-    const QString path = InputPath("twice.jpg");
-    RecordingDelegate delegate(QString(), 0, -1, true, QString());
-    QString messages;
-    ASSERT_TRUE(LoadFirstPhoto(delegate, {path, path}, messages));
-
-    delegate.SaveImage(RenderedGrey(200), BVResult::Success, messages);
-    const boost::shared_ptr<BVImageBuffer> pixels = LoadPhoto(delegate, 1, path, messages);
-
-    EXPECT_EQ(messages, QString());
-    ASSERT_TRUE(pixels);
-    EXPECT_EQ(pixels->bounds, IntRect(0, 0, 32, 16));
-}
-
 // A photo written behind keeps its rendered pixels until they are written, but lets go of
 // the pixels it was read with: they would stay beside the next photo's.
 TEST_F(RenderAndSaveToDiskTest, APhotoWrittenBehindNoLongerHoldsThePixelsItWasReadWith)
@@ -596,6 +626,41 @@ TEST_F(RenderAndSaveToDiskTest, APhotoWrittenBehindNoLongerHoldsThePixelsItWasRe
     delegate.FinishSaving(messages);
     EXPECT_EQ(messages, QString());
     EXPECT_TRUE(written.expired());
+}
+
+// Where the machine has room for one photo's pixels, the next photo is read only once the
+// one before has let go of its pixels, never beside them, whatever became of its render;
+// and the batch still goes through every photo.
+TEST_F(RenderAndSaveToDiskTest, WithRoomForOnePhotoEachIsReadOnceTheOneBeforeHasGone)
+{
+    // 400 x 16 pixels: 19,200 bytes a photo.
+    const QList<int> ids = AddPhotos(WritePhotos({"one.jpg", "two.jpg", "three.jpg"}, 400, 16));
+    const struct
+    {
+        const char* name;
+        int filterType;
+        BVResult result;
+        int written;
+    } cases[] = {
+        {"rendered", OmbrelFilterType, BVResult::Success, 3},
+        {"every render fails", 99, BVResult::Failed, 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool writeBehind : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (writeBehind ? ", written behind" : ", written in turn"));
+            const LedgerCapacity capacity(30'000);
+            RecordingDelegate delegate(outputs.path(), 0);
+            delegate.WriteBehind(writeBehind);
+            const RunawayTimeLimit limit("rendering three small photos", std::chrono::seconds(120));
+
+            EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, c.filterType).Code(), c.result.Code());
+
+            EXPECT_EQ(delegate.writtenAtEnd, c.written);
+            EXPECT_EQ(delegate.calls.filter("file").size(), 3);
+            EXPECT_EQ(LedgerCapacity::Ledger().MostHeld(), 19'200u);
+            EXPECT_EQ(LedgerCapacity::Ledger().Held(), 0u);
+        }
+    }
 }
 
 // Whoever sends a saved photo on learns from the answer whether its file is whole, failed

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,8 @@
 namespace {
 
 // Stands in for the filter dialog: counts how often the finished pyramid asks it to reload.
-class ReloadCounter : public QObject
+// Stands in for the dialog the photos go to.
+class ReloadCounter : public QWidget
 {
     Q_OBJECT
 public:
@@ -166,6 +168,17 @@ TEST_F(HostImageTest, PhotosThatFailToLoadTogetherAreToldInOneMessage)
     EXPECT_TRUE(dialogs.warnings[1].startsWith(QString("Unable to load '%1': ").arg(Path("truncated.jpg"))))
         << dialogs.warnings.join("\n---\n").toStdString();
     EXPECT_FALSE(dialogs.warnings[1].contains('\n'));
+}
+
+// The message about photos that failed to load shows over the window they were shown in,
+// not centred on the screen, where it would seem to belong to nothing.
+TEST_F(HostImageTest, LoadFailuresAreToldOverTheWindowThePhotosWentTo)
+{
+    ReloadCounter dialog;
+    ASSERT_TRUE(host.ConnectPyramidCompleted(&dialog));
+    EXPECT_FALSE(host.SetCurrentImage(BrokenPhoto, true));
+    ASSERT_TRUE(dialogs.WaitForWarnings(1));
+    EXPECT_EQ(dialogs.warningParents, QList<QWidget*>({&dialog}));
 }
 
 // Pixel bombs of a few megabytes declaring 1600 megapixels, one a TIFF under a JPEG's name:

@@ -1,5 +1,6 @@
 #include "host/StandaloneHostAdapter.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QWidget>
 #include <ctime>
@@ -9,6 +10,7 @@
 #include "bridge/GeneralFilter.h"
 #include "parameters/ParameterCodes.h"
 #include "support/RecordingDialogService.h"
+#include "render/layers/LoadTextureImageInternal.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -75,10 +77,10 @@ TEST_F(RecordsTest, RemovingReportsOnlyWhatWasRemovedOnce)
 
 TEST_F(RecordsTest, NewRecordsHaveAnEmptyMapAndADistinctSeedInRange)
 {
-    host.AddFiles({"same.jpg", "same.jpg"});
+    host.AddFiles({"one.jpg", "two.jpg"});
     const ImageRecord first = host.GetImageRecord(0);
     const ImageRecord second = host.GetImageRecord(1);
-    EXPECT_EQ(first.fileName, second.fileName);
+    EXPECT_EQ(second.fileName, "two.jpg");
     EXPECT_TRUE(first.parameters.isEmpty());
     EXPECT_NE(first.randomSeed, second.randomSeed);
     for (const ImageRecord& record : {first, second}) {
@@ -88,6 +90,50 @@ TEST_F(RecordsTest, NewRecordsHaveAnEmptyMapAndADistinctSeedInRange)
         EXPECT_FALSE(record.scaledImage);
     }
     EXPECT_EQ(host.GetImageRandomSeed(1), second.randomSeed);
+}
+
+// A photo is listed once, however its path is spelt: named again, it is pointed out (the
+// dialog then shows it) instead of being added a second time, which a save of all photos
+// would write twice under one name.
+TEST_F(RecordsTest, APhotoListedAlreadyIsPointedOutInsteadOfAddedAgain)
+{
+    TempFolder folder;
+    const QString photo = folder.writeFile("photos/a.jpg", "a");
+    folder.writeFile("photos/A.jpg", "another photo");
+    folder.writeFile("photos/b.jpg", "b");
+    ASSERT_TRUE(QFile::link(photo, folder.filePath("link.jpg")));
+    const QString f = folder.path() + "/";
+    host.AddFiles({photo, f + "photos/b.jpg"});
+    QSignalSpy listedAlready(&host, SIGNAL(FilesListedAlready(QList<int>)));
+    added.clear();
+
+    const struct
+    {
+        const char* name;
+        QStringList paths;
+        QList<int> added;
+        QList<int> pointedOut; // only when nothing was added
+    } cases[] = {
+        {"the same path", {photo}, {}, Ids({0})},
+        {"another spelling", {f + "photos/../photos/./a.jpg"}, {}, Ids({0})},
+        {"a link to it", {f + "link.jpg"}, {}, Ids({0})},
+        {"two listed photos, each once", {f + "photos/b.jpg", photo, photo}, {}, Ids({1, 0})},
+        {"a new photo with a listed one", {photo, f + "photos/A.jpg"}, Ids({2}), {}},
+        {"a new photo named twice in one call", {f + "c.jpg", f + "./c.jpg"}, Ids({3}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        added.clear();
+        listedAlready.clear();
+        host.AddFiles(c.paths);
+        ASSERT_EQ(added.count(), 1);
+        EXPECT_EQ(SignalIds(added, 0), c.added);
+        ASSERT_EQ(listedAlready.count(), c.pointedOut.isEmpty() ? 0 : 1);
+        if (!c.pointedOut.isEmpty()) {
+            EXPECT_EQ(SignalIds(listedAlready, 0), c.pointedOut);
+        }
+    }
+    EXPECT_EQ(host.GetImageIds(), Ids({0, 1, 2, 3}));
 }
 
 TEST_F(RecordsTest, CallsWithinOneSecondDrawTheSameSeeds)
@@ -164,14 +210,15 @@ TEST_F(RecordsTest, SettersReplaceTheirFields)
 
 // A photo's setting whose texture is refused for its size renders without it; the user is
 // told which photo and why, once, however often the same setting is set again (each
-// slider step sets it anew). The texture is a few hundred bytes declaring 9000 x 9000.
+// slider step sets it anew). The texture declares 9000 x 9000 pixels, with coded data
+// enough for them.
 TEST_F(RecordsTest, ATextureRefusedForItsSizeIsToldOnceForThePhoto)
 {
     TempFolder folder;
-    WriteTestJpeg(folder.filePath("small.jpg"), TestJpegOptions());
-    const QString texture =
-        folder.writeFile("huge.jpg", WithDeclaredJpegSize(ReadFileBytes(folder.filePath("small.jpg")), 9000, 9000));
+    const QString texture = folder.filePath("huge.jpg");
+    WritePixelBombJpeg(texture, 9000, 9000);
     host.AddFiles({"photo.jpg"});
+    const int guiReadsBefore = TextureHeaderReadsOnTheGuiThread();
     ParameterMap parameters;
     parameters.insert(MultipleExposureLayers, QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(texture));
     for (int step = 0; step < 3; ++step) {
@@ -182,6 +229,7 @@ TEST_F(RecordsTest, ATextureRefusedForItsSizeIsToldOnceForThePhoto)
     EXPECT_EQ(dialogs.warnings.value(0).toStdString(),
               "Layers of the setting of 'photo.jpg' were left out of its render: the texture 'huge.jpg' is 9000 x "
               "9000 pixels, more than the 64 megapixels a texture may have.");
+    EXPECT_EQ(TextureHeaderReadsOnTheGuiThread(), guiReadsBefore) << "the GUI thread waited for a file";
 }
 
 TEST(HostColorTest, ConvertsBetweenModelsOnlyWhereItKnowsHow)

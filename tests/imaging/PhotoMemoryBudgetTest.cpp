@@ -31,21 +31,27 @@ protected:
 };
 
 // A 2000 x 1000 photo is 6 MB of pixels and takes 24 MB with the render's and preview's
-// copies; progressive, the decoder holds 6 MB of coefficients besides (colour sampled at
-// half size). On a machine that spares 27 MB (three quarters of 36) the baseline photo
-// opens and the progressive one is refused before any pixel is decoded.
+// copies; progressive, or sent in a scan per component, the decoder holds 6 MB of
+// coefficients besides (colour sampled at half size). On a machine that spares 27 MB
+// (three quarters of 36) the baseline photo opens and the others are refused before any
+// pixel is decoded.
 TEST_F(PhotoMemoryBudgetTest, RefusesAPhotoBeyondTheShareOfAvailableMemoryWithItsSizeAndNeed)
 {
+    enum Coding { Baseline, Progressive, ScanPerComponent };
     const struct
     {
         const char* name;
-        bool progressive;
+        Coding coding;
         std::uint64_t available;
         bool opens;
     } cases[] = {
-        {"baseline, plenty", false, 1'000'000'000, true}, {"progressive, plenty", true, 1'000'000'000, true},
-        {"baseline, 36 MB", false, 36'000'000, true},      {"progressive, 36 MB", true, 36'000'000, false},
-        {"baseline, 20 MB", false, 20'000'000, false},
+        {"baseline, plenty", Baseline, 1'000'000'000, true},
+        {"progressive, plenty", Progressive, 1'000'000'000, true},
+        {"scan per component, plenty", ScanPerComponent, 1'000'000'000, true},
+        {"baseline, 36 MB", Baseline, 36'000'000, true},
+        {"progressive, 36 MB", Progressive, 36'000'000, false},
+        {"scan per component, 36 MB", ScanPerComponent, 36'000'000, false},
+        {"baseline, 20 MB", Baseline, 20'000'000, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,8 +59,9 @@ TEST_F(PhotoMemoryBudgetTest, RefusesAPhotoBeyondTheShareOfAvailableMemoryWithIt
         options.width = 2000;
         options.height = 1000;
         options.quality = 50;
-        options.progressive = c.progressive;
-        const QString path = folder.filePath(c.progressive ? "progressive.jpg" : "baseline.jpg");
+        options.progressive = c.coding == Progressive;
+        options.scanPerComponent = c.coding == ScanPerComponent;
+        const QString path = folder.filePath(QStringLiteral("photo%1.jpg").arg(int(c.coding)));
         WriteTestJpeg(path, options);
         availableForTest = c.available;
         ImageIO photo;
@@ -66,7 +73,7 @@ TEST_F(PhotoMemoryBudgetTest, RefusesAPhotoBeyondTheShareOfAvailableMemoryWithIt
         } catch (const ImageIOException& refused) {
             EXPECT_FALSE(c.opens) << refused.Message().toStdString();
             EXPECT_TRUE(refused.Message().contains("2000 x 1000 pixels")) << refused.Message().toStdString();
-            EXPECT_TRUE(refused.Message().contains(c.progressive ? "about 30 MB" : "about 24 MB"))
+            EXPECT_TRUE(refused.Message().contains(c.coding == Baseline ? "about 24 MB" : "about 30 MB"))
                 << refused.Message().toStdString();
         }
     }

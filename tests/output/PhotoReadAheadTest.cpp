@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTest>
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "output/PhotoReadAhead.h"
 #include "support/BufferPixelBytes.h"
+#include "support/LedgerCapacity.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -88,6 +90,34 @@ TEST_F(PhotoReadAheadTest, AFailedReadFailsAsItsOwnReadWould)
     } catch (const ImageIOException& e) {
         EXPECT_EQ(e.Message(), expected);
     }
+}
+
+// Where the machine has room for one photo's pixels, the next photo is read once the one
+// before has let go of its own, never beside them; and a read stopped meanwhile ends.
+TEST_F(PhotoReadAheadTest, TheNextPhotoWaitsForTheMemoryOfTheOneBefore)
+{
+    // 400 x 16 pixels: 19,200 bytes.
+    const QString first = WritePhoto("first.jpg", 400);
+    const QString second = WritePhoto("second.jpg", 400);
+    const LedgerCapacity capacity(30'000);
+    PhotoMemoryLedger& ledger = LedgerCapacity::Ledger();
+
+    boost::shared_ptr<ImageIO> before = readAhead.Read(first);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(ledger.Held(), 19'200u);
+    readAhead.Start(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger.Waiting() == 1; }, 20000));
+    before.reset();
+    const boost::shared_ptr<ImageIO> next = readAhead.Take(second);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->pixels->bounds, IntRect(0, 0, 400, 16));
+    EXPECT_EQ(ledger.MostHeld(), 19'200u);
+
+    readAhead.Start(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger.Waiting() == 1; }, 20000));
+    readAhead.Drop();
+    EXPECT_EQ(ledger.Waiting(), 0);
+    EXPECT_EQ(ledger.Held(), 19'200u);
 }
 
 TEST_F(PhotoReadAheadTest, AMissingFileIsLeftToTheCaller)

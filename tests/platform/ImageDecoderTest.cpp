@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 
 #include "platform/ImageCodecError.h"
 #include "platform/ImageDecoder.h"
+#include "platform/JpegDecoder.h"
+#include "platform/JpegDecoderInternal.h"
 #include "support/CaseName.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
@@ -186,13 +189,20 @@ struct BadFileCase
     bool refusedAtOpening = false;
 };
 
-QByteArray ValidJpeg(const TempFolder& folder)
+// A 64 x 64 photo as WriteTestJpeg writes it with the options change makes.
+QByteArray Jpeg64(const TempFolder& folder, const std::function<void(TestJpegOptions&)>& change)
 {
     TestJpegOptions options;
     options.width = 64;
     options.height = 64;
-    WriteTestJpeg(folder.filePath("valid.jpg"), options);
-    return ReadFileBytes(folder.filePath("valid.jpg"));
+    change(options);
+    WriteTestJpeg(folder.filePath("photo64.jpg"), options);
+    return ReadFileBytes(folder.filePath("photo64.jpg"));
+}
+
+QByteArray ValidJpeg(const TempFolder& folder)
+{
+    return Jpeg64(folder, [](TestJpegOptions&) {});
 }
 
 QByteArray ValidTiff(const TempFolder& folder)
@@ -206,24 +216,17 @@ QByteArray ValidTiff(const TempFolder& folder)
 
 QByteArray ValidProgressiveJpeg(const TempFolder& folder)
 {
-    TestJpegOptions options;
-    options.width = 64;
-    options.height = 64;
-    options.progressive = true;
-    WriteTestJpeg(folder.filePath("progressive.jpg"), options);
-    return ReadFileBytes(folder.filePath("progressive.jpg"));
+    return Jpeg64(folder, [](TestJpegOptions& options) { options.progressive = true; });
 }
 
 // The 64 x 64 photo, arithmetic-coded, declaring width x height with its data as it was.
 QByteArray ArithmeticJpegDeclaring(const TempFolder& folder, bool progressive, int width, int height)
 {
-    TestJpegOptions options;
-    options.width = 64;
-    options.height = 64;
-    options.arithmetic = true;
-    options.progressive = progressive;
-    WriteTestJpeg(folder.filePath("arithmetic.jpg"), options);
-    return WithDeclaredJpegSize(ReadFileBytes(folder.filePath("arithmetic.jpg")), width, height);
+    const QByteArray jpeg = Jpeg64(folder, [progressive](TestJpegOptions& options) {
+        options.arithmetic = true;
+        options.progressive = progressive;
+    });
+    return WithDeclaredJpegSize(jpeg, width, height);
 }
 
 QByteArray EmptySegments(unsigned char marker, int count)
@@ -235,6 +238,44 @@ QByteArray EmptySegments(unsigned char marker, int count)
 QByteArray WithEmptySegments(const QByteArray& jpeg, unsigned char marker, int count)
 {
     return jpeg.left(2) + EmptySegments(marker, count) + jpeg.mid(2);
+}
+
+// The 64 x 64 photo declaring width x height, arithmetic-coded, with no coded byte in its
+// scan: filler stands where the data was, up to the end marker.
+QByteArray EmptyArithmeticScan(const TempFolder& folder, int width, int height, const QByteArray& filler)
+{
+    return WithFirstScanDataReplaced(ArithmeticJpegDeclaring(folder, false, width, height), filler);
+}
+
+// Restart markers, in their cycle, as a scan's data holds them between its intervals.
+QByteArray RestartMarkers(int count)
+{
+    QByteArray markers;
+    for (int i = 0; i < count; ++i)
+        markers += QByteArray("\xFF", 1) + char(0xD0 + i % 8);
+    return markers;
+}
+
+// A 64 x 64 colour photo sent in one scan for each of its components.
+QByteArray ScanPerComponentJpeg(const TempFolder& folder)
+{
+    return Jpeg64(folder, [](TestJpegOptions& options) { options.scanPerComponent = true; });
+}
+
+// Opens path and hands the decoder to opened when refusal is null; otherwise expects the
+// opening refused with kind and exactly that reason.
+void ExpectOpenedOrRefused(const QString& path, const char* refusal, ImageCodecError::Kind kind,
+                           const std::function<void(ImageDecoder&)>& opened)
+{
+    try {
+        const auto decoder = ImageDecoder::Open(path);
+        EXPECT_EQ(refusal, nullptr) << "opened";
+        opened(*decoder);
+    } catch (const ImageCodecError& error) {
+        ASSERT_NE(refusal, nullptr) << error.what();
+        EXPECT_EQ(error.kind(), kind);
+        EXPECT_STREQ(error.what(), refusal);
+    }
 }
 
 // A 16 x 16 picture of that many components in exactly scans progressive scans.
@@ -355,6 +396,33 @@ INSTANTIATE_TEST_SUITE_P(
                         return WithDeclaredJpegSize(ValidJpeg(f), 1600, 1600).insert(2, comment.repeated(8));
                     },
                     ImageCodecError::Kind::Corrupt, true},
+        // Only the coded data in scans counts: an arithmetic scan of no data is a flat grey
+        // picture to libjpeg, however many comments or restart markers surround it.
+        BadFileCase{"arithmetic_jpeg_declaring_12000_pixels_a_side_whose_scan_holds_comments",
+                    [](const TempFolder& f) { return EmptyArithmeticScan(f, 12000, 12000, JpegComment(60000)); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"arithmetic_jpeg_declaring_12000_pixels_a_side_whose_scan_holds_restart_markers",
+                    [](const TempFolder& f) { return EmptyArithmeticScan(f, 12000, 12000, RestartMarkers(30000)); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"jpeg_declaring_1600_pixels_a_side_padded_with_comments_after_its_scan",
+                    [](const TempFolder& f) {
+                        const QByteArray jpeg = WithDeclaredJpegSize(ValidJpeg(f), 1600, 1600);
+                        return jpeg.left(jpeg.size() - 2) + JpegComment(0xFFFD).repeated(8) + jpeg.right(2);
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
+        // A component whose scan never came would be decoded as if its blocks were all zero.
+        BadFileCase{"jpeg_in_a_scan_per_component_cut_after_its_first_scan",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ScanPerComponentJpeg(f);
+                        return whole.left(JpegScanOffsets(whole).at(1));
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"jpeg_in_a_scan_per_component_ended_after_its_second_scan",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ScanPerComponentJpeg(f);
+                        return whole.left(JpegScanOffsets(whole).at(2)) + QByteArray("\xFF\xD9", 2);
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
         // Each segment costs libjpeg's list of kept ones a walk over all before it.
         BadFileCase{"jpeg_of_2000_empty_app1_segments",
                     [](const TempFolder& f) { return WithEmptySegments(ValidJpeg(f), 0xE1, 2000); },
@@ -456,6 +524,9 @@ TEST(JpegDecoding, TellsTheCoefficientBytesAProgressiveDecodeHolds)
         {"colour_32x16", 3, 32, 16, true, 2 * (4 + 1 + 1) * 128},
         {"colour_33x17", 3, 33, 17, true, 3 * 2 * (4 + 1 + 1) * 128},
         {"baseline_colour_33x17", 3, 33, 17, false, 0},
+        // A first scan that leaves components for later makes libjpeg keep every block too.
+        {"scan_per_component_colour_33x17", 3, 33, 17, false, 3 * 2 * (4 + 1 + 1) * 128},
+        {"scan_per_component_grey_16x16", 1, 16, 16, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -464,6 +535,7 @@ TEST(JpegDecoding, TellsTheCoefficientBytesAProgressiveDecodeHolds)
         options.width = c.width;
         options.height = c.height;
         options.progressive = c.progressive;
+        options.scanPerComponent = !c.progressive && QByteArray(c.name).startsWith("scan_per_component");
         WriteTestJpeg(folder.filePath("photo.jpg"), options);
         EXPECT_EQ(ImageDecoder::Open(folder.filePath("photo.jpg"))->WholePictureBytes(), c.bytes);
     }
@@ -537,6 +609,76 @@ TEST(JpegDecoding, ArithmeticCodingAndManyButBoundedSegmentsDecode)
     EXPECT_DOUBLE_EQ(decoder->ResolutionX(), 300.0);
 }
 
+// libjpeg reads a segment of a length under 2 (which counts the length's own two bytes) as
+// empty where it skips segments (application data, comments) and refuses it where it
+// reads one (tables, frame); either way the file is judged as libjpeg reads it.
+TEST(JpegDecoding, SegmentLengthsUnderTwoAreReadAsLibjpegReadsThem)
+{
+    TempFolder folder;
+    const QByteArray valid = ValidJpeg(folder);
+    const std::vector<unsigned> expected = DecodeSamples(*ImageDecoder::Open(folder.writeFile("valid.jpg", valid)));
+    const struct
+    {
+        const char* name;
+        QByteArray segment;
+        const char* refusal; // null: decodes as the file without it
+    } cases[] = {
+        {"application_data_of_length_0", QByteArray("\xFF\xE1\x00\x00", 4), nullptr},
+        {"application_data_of_length_1", QByteArray("\xFF\xE0\x00\x01", 4), nullptr},
+        {"comment_of_length_0", QByteArray("\xFF\xFE\x00\x00", 4), nullptr},
+        {"quantisation_table_of_length_0", QByteArray("\xFF\xDB\x00\x00", 4), "Bogus marker length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.writeFile("short.jpg", valid.left(2) + c.segment + valid.mid(2));
+        ExpectOpenedOrRefused(path, c.refusal, ImageCodecError::Kind::Corrupt,
+                              [&](ImageDecoder& decoder) { EXPECT_EQ(DecodeSamples(decoder), expected); });
+    }
+}
+
+// What the scan judged (size, coding, sampling, components) is what libjpeg decodes, or
+// the photo is refused: here the file is written over between the two reads, as another
+// program may, with a picture of the same size and colours coded otherwise.
+TEST(JpegDecoding, AFileChangedBetweenTheScanAndLibjpegsReadIsRefused)
+{
+    TempFolder folder;
+    const QString path = folder.filePath("photo.jpg");
+    const struct
+    {
+        const char* name;
+        void (*change)(TestJpegOptions&);
+    } cases[] = {
+        {"the same file", [](TestJpegOptions&) {}},
+        {"progressive", [](TestJpegOptions& o) { o.progressive = true; }},
+        {"arithmetic", [](TestJpegOptions& o) { o.arithmetic = true; }},
+        {"colour_at_full_size", [](TestJpegOptions& o) { o.fullSizeColour = true; }},
+        {"a_scan_per_component", [](TestJpegOptions& o) { o.scanPerComponent = true; }},
+    };
+    static QByteArray replacement;
+    JpegDecoderInternal::SetBetweenReads([](int descriptor) {
+        ASSERT_EQ(::ftruncate(descriptor, 0), 0);
+        ASSERT_EQ(::pwrite(descriptor, replacement.constData(), std::size_t(replacement.size()), 0),
+                  ssize_t(replacement.size()));
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        replacement = Jpeg64(folder, c.change);
+        folder.writeFile("photo.jpg", ValidJpeg(folder));
+        const bool same = replacement == ReadFileBytes(path);
+        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        try {
+            JpegDecoder decoder(descriptor, nullptr);
+            EXPECT_TRUE(same) << "decoded a file other than the one judged";
+        } catch (const ImageCodecError& error) {
+            EXPECT_FALSE(same) << error.what();
+            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Corrupt);
+            EXPECT_TRUE(QByteArray(error.what()).startsWith("the file changed while it was read")) << error.what();
+        }
+    }
+    JpegDecoderInternal::SetBetweenReads(nullptr);
+}
+
 // The headers of a hostile file can take long to read: the flag is looked at from the
 // first byte on.
 TEST(JpegDecoding, OpeningStopsWhenTheCancelFlagIsSet)
@@ -590,15 +732,8 @@ TEST(ImageDecoderOpening, PicturesOfUpTo500MegapixelsOpenAndLargerOnesAreRefused
         SCOPED_TRACE(c.name);
         const QString path = folder.filePath("photo");
         c.write(path, c.width, c.height);
-        try {
-            const auto decoder = ImageDecoder::Open(path);
-            EXPECT_EQ(c.refusal, nullptr) << "opened";
-            EXPECT_EQ(decoder->Width(), c.width);
-        } catch (const ImageCodecError& error) {
-            ASSERT_NE(c.refusal, nullptr) << error.what();
-            EXPECT_EQ(error.kind(), ImageCodecError::Kind::TooLarge);
-            EXPECT_STREQ(error.what(), c.refusal);
-        }
+        ExpectOpenedOrRefused(path, c.refusal, ImageCodecError::Kind::TooLarge,
+                              [&c](ImageDecoder& decoder) { EXPECT_EQ(decoder.Width(), c.width); });
     }
 }
 

@@ -8,8 +8,11 @@ boost::shared_ptr<RunnableFilterDialog> MakeFilmWindowInPlaceOfCamera(QWidget* p
 {
     auto* dialog = new ColorFilmDialog(parent);
     // The host hands the photos of the command line over once the window runs.
-    if (CurrentGeneralFilter && CurrentGeneralFilter->host)
+    if (CurrentGeneralFilter && CurrentGeneralFilter->host) {
         QObject::connect(CurrentGeneralFilter->host->GetQObject(), SIGNAL(FilesAdded(QList<int>)), dialog,
                          SLOT(filesAdded(QList<int>)));
+        QObject::connect(CurrentGeneralFilter->host->GetQObject(), SIGNAL(FilesListedAlready(QList<int>)), dialog,
+                         SLOT(filesListedAlready(QList<int>)));
+    }
     return boost::shared_ptr<RunnableFilterDialog>(dialog);
 }

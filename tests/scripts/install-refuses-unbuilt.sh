@@ -5,12 +5,7 @@
 # anything is built refuses without writing a single file.
 set -euo pipefail
 source=$(cd "$1" && pwd)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-  echo "$*" >&2
-  exit 1
-}
+source "$(dirname "$0")/scratch-folder.sh"
 
 cmake -S "$source" -B "$scratch/build" -G Ninja -DOMBREL_BUILD_TESTS=OFF -DOMBREL_BUILD_BENCHMARKS=OFF \
   >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log" >&2; fail "the configure step failed"; }

@@ -4,9 +4,10 @@
 # so that a command that went stale fails the tests. The reader's home is a scratch folder
 # (~/.local is the install's prefix there, ~/Pictures/holiday a folder with a photo), and
 # nobody is asked. A command that cannot run here unchanged is run in a form that shows it
-# still works: ./run.sh answers --version instead of opening a window, the measurements run on
-# a small photo for one iteration, and ./test.sh is left to .ci/run, which runs it. A command
-# this script does not know fails it: a new command in the README needs its line here.
+# still works: ./run.sh runs as written without a display (one line, status 255) and then
+# answers --version instead of opening a window, the measurements run on a small photo for
+# one iteration, and ./test.sh is left to .ci/run, which runs it. A command this script does
+# not know fails it: a new command in the README needs its line here.
 # Each command is printed with what it printed.
 set -euo pipefail
 root=$(cd "$1" && pwd)
@@ -35,8 +36,13 @@ rewrite() {
   local command=$1
   case "$command" in
     "./test.sh") ;;  # .ci/run runs it
-    "./run.sh "*) echo "./run.sh --version" ;;
-    "scripts/install.sh "* | "~/.local/bin/ombrel --version" | "man -M ~/.local/share/man ombrel" | \
+    "./run.sh "*)
+      # As written where there is no display, then --version (which needs none) in place of
+      # opening the window.
+      echo "without_display $command && ./run.sh --version" ;;
+    "scripts/install.sh --prefix "*)
+      echo "$command && without_debug_information ~/.local/lib/Caskel/Ombrel" ;;
+    "QT_QPA_PLATFORM=offscreen build/tests/test_host "* | "~/.local/bin/ombrel --version" | "man -M ~/.local/share/man ombrel" | \
       "~/.local/bin/brevane-uninstall Ombrel" | "scripts/build.sh --target ombrel_benchmarks" | \
       'bench=$(mktemp -d)' | 'rm -rf $bench')
       echo "$command" ;;
@@ -54,7 +60,30 @@ rewrite() {
 }
 
 script="$scratch/commands.sh"
-echo 'set -euo pipefail' >"$script"
+cat >"$script" <<'COMMANDS'
+set -euo pipefail
+# A command run where there is no display says so in one line and ends with 255 at once,
+# before it installs or builds anything (which would print more).
+without_display() {
+  local status=0 output
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" 2>&1) || status=$?
+  echo "$output"
+  if [[ $status -ne 255 || $(wc -l <<<"$output") -ne 1 || "$output" != *"no X display"* ]]; then
+    echo "without a display, $* ended with $status instead of one line and 255" >&2
+    return 1
+  fi
+}
+# The programs an install put in this folder carry no debug information.
+without_debug_information() {
+  local file
+  for file in "$1"/*; do
+    if [[ -f "$file" && "$(head -c 4 "$file")" == $'\x7fELF' ]] && readelf -S "$file" | grep -q '\.debug_'; then
+      echo "$file was installed with its debug information" >&2
+      return 1
+    fi
+  done
+}
+COMMANDS
 count=0
 while IFS= read -r line; do
   command=$(sed -E 's/[[:space:]]{2,}#.*$//; s/[[:space:]]+$//' <<<"$line")

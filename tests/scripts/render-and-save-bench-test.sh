@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Usage: render-and-save-bench-test.sh MAKE_BENCH_INPUTS RENDER_AND_SAVE_BENCH
 # The batch bench's command line and exit status: the save dialog's size names, a failed
-# photo, and a TERM or INT that arrives while a photo is being written.
+# photo, and a TERM or INT that arrives while a photo is being written, which ends the batch
+# as a Cancel does and then the bench by that signal.
 set -uo pipefail
 # Job control, so that the bench started in the background gets INT as from a terminal
 # rather than ignoring it as a plain background job does.
@@ -43,22 +44,51 @@ temporaries() {
   ls -A "$1/out" 2>/dev/null | grep '^\.'
   ls -A "$1/tmp" | grep '^brevane_tmp_image_'
 }
+
+# Runs a command and prints how it ended, as its parent sees it: "signal N" when a signal
+# ended it, "exit N" otherwise. Its process id goes to the file PID-FILE first, what it
+# prints to LOG.
+run_telling_its_end() {
+  local pid_file=$1 log=$2
+  shift 2
+  perl -e '
+    my ($pid_file, $log) = (shift, shift);
+    my $pid = fork() // die "fork: $!";
+    if ($pid == 0) {
+      open(STDOUT, ">", $log) && open(STDERR, ">&", \*STDOUT) || die "$log: $!";
+      exec { $ARGV[0] } @ARGV or exit 127;
+    }
+    open(my $file, ">", "$pid_file.new") || die "$pid_file: $!";
+    print $file "$pid\n";
+    close $file;
+    rename("$pid_file.new", $pid_file);
+    waitpid($pid, 0);
+    print(($? & 127) ? "signal " . ($? & 127) . "\n" : "exit " . ($? >> 8) . "\n");
+  ' "$pid_file" "$log" "$@"
+}
+
 "$make_inputs" --photo large.jpg --size 3000x2000 --setting busy.f1s --data data >/dev/null || exit 1
 for signal in TERM INT; do
   run=$scratch/$signal
   mkdir -p "$run/tmp"
-  TMPDIR=$run/tmp "$bench" --threads 2 --write-behind off --batch 50 --setting busy.f1s --data data \
-    --output "$run/out" large.jpg >"$run/log" 2>&1 &
-  pid=$!
+  TMPDIR=$run/tmp run_telling_its_end "$run/pid" "$run/log" "$bench" --threads 2 --write-behind off --batch 50 \
+    --setting busy.f1s --data data --output "$run/out" large.jpg >"$run/end" &
+  reporter=$!
+  while kill -0 "$reporter" 2>/dev/null && [ ! -s "$run/pid" ]; do
+    sleep 0.002
+  done
+  pid=$(cat "$run/pid")
   # Until a save has made its temporaries (or the bench has ended, which fails below).
   while kill -0 "$pid" 2>/dev/null && [ -z "$(temporaries "$run")" ]; do
     sleep 0.002
   done
   kill -s "$signal" "$pid" 2>/dev/null
-  wait "$pid"
-  code=$?
-  expected=$((128 + $(kill -l "$signal")))
-  [ "$code" -eq "$expected" ] || fail "$signal during a save exits $code, not $expected: $(tail -3 "$run/log")"
+  wait "$reporter"
+  # Ended by the signal itself, after its clean-up: a shell reports 128 + its number and a
+  # loop around the bench stops on Ctrl-C.
+  expected="signal $(kill -l "$signal")"
+  [ "$(cat "$run/end")" = "$expected" ] ||
+    fail "$signal during a save: $(cat "$run/end"), not $expected: $(tail -3 "$run/log")"
   left=$(temporaries "$run")
   [ -z "$left" ] || fail "$signal during a save leaves $left"
 done

@@ -15,8 +15,9 @@ public:
     RecordingDialogService() { HostDialogService::Install(this); }
     ~RecordingDialogService() override { HostDialogService::Install(nullptr); }
 
-    void ShowWarning(QWidget*, const QString& title, const QString& text) override
+    void ShowWarning(QWidget* parent, const QString& title, const QString& text) override
     {
+        warningParents.append(parent);
         titles.append(title);
         warnings.append(text);
         warningButtons.append(QMessageBox::Ok);
@@ -99,6 +100,8 @@ public:
 
     QStringList titles;
     QStringList warnings;
+    // The window each warning was shown over (null: centred on the screen).
+    QList<QWidget*> warningParents;
     // The one button of each warning, in order.
     QList<QMessageBox::StandardButton> warningButtons;
     QStringList criticals;

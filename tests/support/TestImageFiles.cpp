@@ -131,6 +131,21 @@ bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vect
     compress.arith_code = options.arithmetic ? TRUE : FALSE;
     if (options.progressive)
         jpeg_simple_progression(&compress);
+    if (options.fullSizeColour)
+        for (int c = 0; c < options.components; ++c)
+            compress.comp_info[c].h_samp_factor = compress.comp_info[c].v_samp_factor = 1;
+    std::vector<jpeg_scan_info> onePerComponent;
+    for (int c = 0; options.scanPerComponent && c < options.components; ++c) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = 1;
+        scan.component_index[0] = c;
+        scan.Se = DCTSIZE2 - 1;
+        onePerComponent.push_back(scan);
+    }
+    if (!onePerComponent.empty()) {
+        compress.scan_info = onePerComponent.data();
+        compress.num_scans = static_cast<int>(onePerComponent.size());
+    }
     if (!script.empty()) {
         compress.scan_info = script.data();
         compress.num_scans = static_cast<int>(script.size());
@@ -281,7 +296,8 @@ void WritePixelBombJpeg(const QString& path, int width, int height)
     // Four luminance and two chroma blocks per 16 x 16 pixels, a bit each at the least.
     const qint64 blocks = 6 * qint64((width + 15) / 16) * ((height + 15) / 16);
     QByteArray bytes = WithDeclaredJpegSize(ReadFileBytes(path), width, height);
-    bytes.append(QByteArray(int(blocks / 8 + 1), '\0'));
+    // Inside the scan, before the end marker: what follows it is no picture data.
+    bytes.insert(bytes.size() - 2, QByteArray(int(blocks / 8 + 1), '\0'));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write " + path.toStdString());
@@ -444,6 +460,21 @@ QByteArray WithDeclaredJpegSize(const QByteArray& jpeg, int width, int height)
         return false;
     });
     return patched;
+}
+
+QByteArray WithFirstScanDataReplaced(const QByteArray& jpeg, const QByteArray& inItsPlace)
+{
+    const std::vector<int> scans = JpegScanOffsets(jpeg);
+    if (scans.empty())
+        throw std::invalid_argument("the JPEG has no scan");
+    const int data = scans.front() + 2 + JpegSegmentLength(jpeg, scans.front());
+    return jpeg.left(data) + inItsPlace + QByteArray("\xFF\xD9", 2);
+}
+
+QByteArray JpegComment(int bytes)
+{
+    const int length = bytes + 2;
+    return QByteArray("\xFF\xFE", 2) + char(length >> 8) + char(length & 0xFF) + QByteArray(bytes, 'c');
 }
 
 std::vector<int> JpegScanOffsets(const QByteArray& jpeg)

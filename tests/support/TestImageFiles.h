@@ -31,6 +31,8 @@ struct TestJpegOptions
     bool progressive = false; // libjpeg's usual sequence of scans
     bool arithmetic = false;  // arithmetic coding instead of Huffman's
     int scanCount = 0;        // progressive in exactly this many scans (grey: 2 to 704, RGB: 4 to 2090)
+    bool scanPerComponent = false; // sequential, in one scan for each component instead of one for all
+    bool fullSizeColour = false;   // colour sampled at every pixel instead of at half size each way
 };
 
 // An Exif APP1 payload whose first directory holds XResolution, YResolution (each
@@ -76,6 +78,11 @@ QByteArray WithDeclaredJpegSize(const QByteArray& jpeg, int width, int height);
 QByteArray WithTiffTagValues(const QByteArray& tiff, int tag, const std::vector<unsigned>& values);
 // Where each scan of a JPEG starts (the offset of its SOS marker).
 std::vector<int> JpegScanOffsets(const QByteArray& jpeg);
+// The JPEG up to the end of its first scan's header, then inItsPlace where that scan's
+// coded data and everything after it were, then the end marker.
+QByteArray WithFirstScanDataReplaced(const QByteArray& jpeg, const QByteArray& inItsPlace);
+// A comment segment of that many payload bytes (at most 65533).
+QByteArray JpegComment(int bytes);
 // A file with a photo's name that holds no photo, as a broken download leaves one.
 void WriteNotAPhoto(const QString& path);
 // Pixel bombs: files of a few megabytes declaring width x height pixels, with as many bytes

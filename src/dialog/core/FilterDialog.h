@@ -202,6 +202,9 @@ public slots:
     // The host added these photos: each gets a strip item (and, when it has none, the
     // current parameters), and the first one is shown.
     void filesAdded(QList<int> ids);
+    // The host was given photos it lists already, and no new one: the first is shown and
+    // selected alone, as a photo just added would be.
+    void filesListedAlready(QList<int> ids);
 
     void OnOk();
     void OnCancel();

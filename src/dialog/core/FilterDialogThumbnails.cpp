@@ -55,6 +55,19 @@ void FilterDialog::filesAdded(QList<int> ids)
     ShowFirstLoadable(ids);
 }
 
+void FilterDialog::filesListedAlready(QList<int> ids)
+{
+    if (!thumbnailStrip || ids.isEmpty())
+        return;
+    const QListWidgetItem* item = thumbnailStrip->FindItem(ids.first());
+    if (!item)
+        return;
+    // The photo shown already is only selected: loaded again, it would lose its zoom.
+    const int row = thumbnailStrip->row(item);
+    thumbnailStrip->SelectRow(row, QItemSelectionModel::ClearAndSelect, row != thumbnailStrip->currentRow(), true,
+                              true);
+}
+
 void FilterDialog::ShowFirstLoadable(QList<int> ids)
 {
     // The first new photo that loads is shown. One that fails is dropped by the host, and

@@ -14,6 +14,11 @@
 
 namespace {
 
+// A photo read for a thumbnail is reduced to no less than this many times the box: from
+// there the eight-tap lobe gives a picture within a level or two (on average) of the one
+// reduced from the whole photo; read closer to the box's size, fine patterns alias.
+constexpr int ReadSidePerBox = 3;
+
 void FitIntoBox(const IntRect& photo, int boxSize, IntRect& fitted, double& scale)
 {
     FitRectToBox(photo, ThumbnailSource::BoxShare, ThumbnailSource::BoxShare, QSize(boxSize, boxSize), fitted, scale);
@@ -23,9 +28,15 @@ void FitIntoBox(const IntRect& photo, int boxSize, IntRect& fitted, double& scal
 
 ThumbnailSource ThumbnailSource::Reduce(const BVImageBuffer& pixels, const PixelLayout& layout, int boxSize)
 {
+    return Reduce(pixels, layout, pixels.bounds, boxSize);
+}
+
+ThumbnailSource ThumbnailSource::Reduce(const BVImageBuffer& pixels, const PixelLayout& layout,
+                                        const IntRect& photoRect, int boxSize)
+{
     ThumbnailSource source;
     source.layout = layout;
-    source.photoRect = pixels.bounds;
+    source.photoRect = photoRect;
     IntRect fitted;
     FitIntoBox(source.photoRect, boxSize, fitted, source.scale);
 
@@ -42,9 +53,14 @@ ThumbnailSource ThumbnailSource::Reduce(const BVImageBuffer& pixels, const Pixel
     }
     const Image<unsigned char> eightBit = converted ? *converted : Image<unsigned char>(layout, pixels);
     source.picture = boost::make_shared<Image<unsigned char>>(layout, fitted);
-    ImageResize::ResizeImage<unsigned char>(*source.picture, eightBit, source.photoRect, fitted,
+    ImageResize::ResizeImage<unsigned char>(*source.picture, eightBit, pixels.bounds, fitted,
                                             ResizeMethod::LanczosLobe);
     return source;
+}
+
+int ThumbnailSource::ReadLongerSide(int boxSize)
+{
+    return ReadSidePerBox * boxSize;
 }
 
 double ThumbnailSource::CachedScale(const ImageRecord& record, int boxSize)

@@ -28,6 +28,14 @@ struct ThumbnailSource
     // fit a box of boxSize with the eight-tap Lanczos lobe. Throws std::bad_alloc, and
     // std::invalid_argument for any other sample size.
     static ThumbnailSource Reduce(const BVImageBuffer& pixels, const PixelLayout& layout, int boxSize);
+    // The same for pixels that show the whole photo of photoRect reduced (as read by
+    // ImageIO::LoadReduced): the thumbnail is fitted to the photo's own size.
+    static ThumbnailSource Reduce(const BVImageBuffer& pixels, const PixelLayout& layout, const IntRect& photoRect,
+                                  int boxSize);
+    // How long the longer side of a photo read for a box of boxSize need be: the reduction
+    // to the box still averages several pixels into each, so the thumbnail looks as one
+    // reduced from the whole picture.
+    static int ReadLongerSide(int boxSize);
 
     // The scale at which a thumbnail of the record's photo fills a box of boxSize, when the
     // source the record keeps was made for that box; 0 when it keeps none or one of

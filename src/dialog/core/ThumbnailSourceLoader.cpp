@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -37,6 +38,8 @@ struct ThumbnailSourceLoader::Shared
     std::vector<std::pair<int, int>> reading;
     std::deque<Result> results;
     bool abandoned = false;
+    // Set once the loader goes: a read still waiting for memory, or decoding, stops.
+    std::atomic<bool> cancel{false};
 
     void Deliver(Result result)
     {
@@ -73,10 +76,14 @@ public:
 private:
     void Read()
     {
-        if (!decoded && !Decode())
+        IntRect photoRect;
+        if (decoded)
+            photoRect = decoded->bounds;
+        else if (!Decode(photoRect))
             return;
         try {
-            result.source = ThumbnailSource::Reduce(*decoded, DecodedPhotoLayout(*decoded), result.boxSize);
+            result.source =
+                ThumbnailSource::Reduce(*decoded, DecodedPhotoLayout(*decoded), photoRect, result.boxSize);
             result.state = Result::Ready;
         } catch (...) {
             result.state = Result::ReduceFailed;
@@ -86,12 +93,14 @@ private:
         decoded.reset();
     }
 
-    // Reads the photo into decoded; false (with the result saying why) when it fails.
-    bool Decode()
+    // Reads the photo into decoded, reduced to what its thumbnail needs, and the photo's own
+    // rectangle into photoRect; false (with the result saying why) when it fails.
+    bool Decode(IntRect& photoRect)
     {
         ImageIO photo;
+        photo.SetCancelFlag(&shared->cancel);
         try {
-            photo.Load(result.fileName);
+            photo.LoadReduced(result.fileName, ThumbnailSource::ReadLongerSide(result.boxSize));
         } catch (const ImageIOException& e) {
             // The reason goes to the GUI thread, which must not decode the photo again just
             // to learn it (a crafted photo takes seconds to fail).
@@ -103,6 +112,7 @@ private:
             return false;
         }
         decoded = photo.pixels;
+        photoRect = IntRect(0, 0, photo.UprightWidth(), photo.UprightHeight());
         return true;
     }
 
@@ -115,6 +125,7 @@ ThumbnailSourceLoader::ThumbnailSourceLoader() : shared(std::make_shared<Shared>
 
 ThumbnailSourceLoader::~ThumbnailSourceLoader()
 {
+    shared->cancel = true;
     const QMutexLocker lock(&shared->mutex);
     shared->abandoned = true;
     shared->results.clear();

@@ -8,9 +8,11 @@
 
 // Reads photos and reduces them to thumbnail sources on a few threads of their own, so that
 // the window stays live while a batch of large photos comes in: decoding one takes far
-// longer than the window may stand still. Pictures come out exactly as reading and reducing
-// on the GUI thread would give them. Requests and results are handled on the GUI thread,
-// which looks for results when it has time to render one.
+// longer than the window may stand still. A photo is decoded reduced to a few times its
+// thumbnail (ImageIO::LoadReduced), and only as the memory ledger has room for it beside
+// what is held: a read waits on its thread for that. Pictures come out exactly as reading
+// and reducing so on the GUI thread would give them. Requests and results are handled on
+// the GUI thread, which looks for results when it has time to render one.
 class ThumbnailSourceLoader
 {
 public:
@@ -28,7 +30,7 @@ public:
     };
 
     ThumbnailSourceLoader();
-    // Returns at once: a photo still being read is dropped when it is done.
+    // Returns at once: a photo still being read stops soon and is dropped.
     ~ThumbnailSourceLoader();
     ThumbnailSourceLoader(const ThumbnailSourceLoader&) = delete;
     ThumbnailSourceLoader& operator=(const ThumbnailSourceLoader&) = delete;

@@ -11,6 +11,7 @@ class PreviewRenderAbortTester : public AbortTester
 public:
     bool IsAborted() override;
     void ThrowIfAborted() override;
+    const std::atomic<bool>* Flag() const override { return &aborted; }
 
     void SetAborted(bool value) { aborted.store(value, std::memory_order_relaxed); }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "host/StandaloneHostApplication.h"
 #include "host/instance/SingleInstance.h"
 #include "host/startup/CommandLineOptions.h"
+#include "host/startup/MissingDisplay.h"
 #include "host/startup/PhotoIntake.h"
 #include "host/startup/ScreenshotWhenSettled.h"
 #include "host/window/ProductMainWindow.h"
@@ -32,20 +34,28 @@ QStringList RawArguments(int argc, char** argv)
     return arguments;
 }
 
-// The application object and its main window, taken down in that order: the window
-// first, while the application (and the host the window points to) still exists.
+// The application object, the catching of TERM and INT, and the main window, taken down
+// in the opposite order: the window first, while the application (and the host the window
+// points to) still exists, and while a signal still waits for its clean-up.
 struct Program
 {
     std::unique_ptr<StandaloneHostApplication> application;
+    std::unique_ptr<TerminationSignals> terminationSignals;
     std::unique_ptr<ProductMainWindow> window;
 
-    ~Program()
+    // Answers the signal that ended the program, 0 when none did.
+    int TearDown()
     {
         if (application)
             application->SetMainWindow(nullptr);
         window.reset();
+        const int signal = terminationSignals ? terminationSignals->RestoreDefaultActions() : 0;
+        terminationSignals.reset();
         application.reset();
+        return signal;
     }
+
+    ~Program() { TearDown(); }
 };
 
 int RunProgram(Program& program, int& argc, char** argv, const QString& programName)
@@ -56,9 +66,9 @@ int RunProgram(Program& program, int& argc, char** argv, const QString& programN
     QTextStream err(stderr);
     if (const std::optional<int> refused = RefuseUnknownOptions(arguments, ProgramName(argv), err))
         return *refused;
-    // From here on a TERM or INT ends the program as Exit does, through the destructors
-    // below: the single-instance segment and a save's temporaries go with them.
-    const TerminationSignals terminationSignals;
+    // From here on a TERM or INT ends the program as Exit does, through the teardown: the
+    // single-instance segment and a save's temporaries go with it.
+    program.terminationSignals = std::make_unique<TerminationSignals>();
     program.window = std::make_unique<ProductMainWindow>(&application.hostAdapter);
     ProductMainWindow& window = *program.window;
     application.SetMainWindow(&window);
@@ -75,8 +85,7 @@ int RunProgram(Program& program, int& argc, char** argv, const QString& programN
     const QPointer<ProductMainWindow> named(&window);
     ScreenshotWhenSettled::StartIfAsked([named] { return named && named->PhotosOnTheirWay(); }, &application);
     window.setVisible(true);
-    const int status = application.exec();
-    return terminationSignals.ExitStatus() != 0 ? terminationSignals.ExitStatus() : status;
+    return application.exec();
 }
 
 void ShowStartupFailure(const Program& program)
@@ -101,11 +110,22 @@ int RunStandaloneProgram(int& argc, char** argv, const QString& programName)
     QTextStream err(stderr);
     if (const std::optional<int> refused = RefuseUnknownOptions(WithoutToolkitOptions(arguments), ProgramName(argv), err))
         return *refused;
-    Program program;
-    try {
-        return RunProgram(program, argc, argv, programName);
-    } catch (...) {
-        ShowStartupFailure(program);
+    if (const std::optional<QString> missing =
+            MissingDisplay(arguments, ProgramName(argv), QProcessEnvironment::systemEnvironment())) {
+        err << *missing << '\n';
+        err.flush();
         return -1;
     }
+    Program program;
+    int status = -1;
+    try {
+        status = RunProgram(program, argc, argv, programName);
+    } catch (...) {
+        ShowStartupFailure(program);
+    }
+    // A signal ends the program by itself once the windows have cleaned up, as a shell
+    // expects of a program it ended.
+    if (const int signal = program.TearDown())
+        TerminationSignals::EndProgramBy(signal);
+    return status;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -23,5 +24,16 @@ QSize GripSize(const QPoint& cursor, const GripRatios& ratios);
 // screen's available area (a fifth of its width off each side, a fifth of its height off
 // the top and the bottom).
 QRect RestoredArea(const QRect& available);
+
+// The camera's title area in a window of that size: the band at its top, from the window's
+// edge down to the foot of the photo strip, where the picture is the camera's body and the
+// user takes it to move it. Its height in window pixels.
+int TitleAreaHeight(const QSize& window);
+
+// Where a camera put at window goes (moved by a drag, placed at start): the nearest place
+// that leaves its title area on one of the screens' available areas, whole in height and
+// over a quarter of its width at least, so that there is always picture on a screen to
+// take it back by. A place that does so already is kept; without screens, every place is.
+QPoint KeptReachable(const QRect& window, int titleHeight, const QList<QRect>& availableAreas);
 
 } // namespace CameraWindowGeometry

@@ -142,7 +142,8 @@ void OmbrelDialog::CreateLayout()
         QObject* host = Host()->GetQObject();
         connect(host, SIGNAL(FilesRemoved(QList<int>)), thumbnailStrip, SLOT(filesRemoved(QList<int>)));
         connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(filesAdded(QList<int>)));
-        connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(PhotosArrived()));
+        connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(PhotosArrived(QList<int>)));
+        connect(host, SIGNAL(FilesListedAlready(QList<int>)), this, SLOT(filesListedAlready(QList<int>)));
     }
     setAcceptDrops(true);
     connect(previewView, &PreviewView::droppedData, this, &OmbrelDialog::processAddedUrls);
@@ -287,6 +288,8 @@ void OmbrelDialog::RestoreDialogState(QString lastMode)
     // maximised or full screen: the camera maximises with its own key and has no way out
     // of those states, so it takes only their place and size.
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    // The place it was left at may be one only the keyboard got it back from.
+    MoveReachably(pos());
     AwaitStartingSetting();
 }
 
@@ -326,9 +329,11 @@ void OmbrelDialog::AwaitStartingSetting()
     startingSettingPending = false;
 }
 
-void OmbrelDialog::PhotosArrived()
+void OmbrelDialog::PhotosArrived(QList<int> ids)
 {
-    unsavedChanges = true;
+    // Photos named again that were listed already bring nothing unsaved.
+    if (!ids.isEmpty())
+        unsavedChanges = true;
 }
 
 bool OmbrelDialog::MayDiscardChanges()

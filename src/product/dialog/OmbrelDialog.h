@@ -105,7 +105,7 @@ public slots:
     // random key keeps them.
     void LoadNeutralSettingKeepingSwitches();
     // Photos added after a save are not saved yet.
-    void PhotosArrived();
+    void PhotosArrived(QList<int> ids);
 
 protected:
     void ShowNewImage(int newImage) override;
@@ -145,6 +145,8 @@ protected:
     void StoreParametersOfShownPhoto();
     // The available area of the screen under the cursor.
     QRect AvailableScreenArea() const;
+    // Moves the camera there, or as near as keeps its title area on a screen.
+    void MoveReachably(const QPoint& topLeft);
     bool OnGrip(const QPoint& position) const;
     // The grip shows itself pressed, and the cursor the diagonal arrows, while the pointer
     // is over it.

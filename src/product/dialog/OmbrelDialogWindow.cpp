@@ -12,6 +12,7 @@
 
 #include "application/Clock.h"
 #include "controls/buttons/myPushButton.h"
+#include "dialog/core/SavedScreens.h"
 #include "product/dialog/CameraWindowGeometry.h"
 #include "product/dialog/OmbrelDialog.h"
 #include "product/dialog/ProductWindowSettings.h"
@@ -92,7 +93,7 @@ void OmbrelDialog::mouseMoveEvent(QMouseEvent* event)
     if (moving) {
         const QPoint moved = event->globalPos() - pressCursor;
         if (!maximised) {
-            move(pressWindow + moved);
+            MoveReachably(pressWindow + moved);
         } else if (std::abs(moved.x()) > RestoreDragDistance || std::abs(moved.y()) > RestoreDragDistance) {
             // Dragging a maximised camera restores it; it follows the cursor from here.
             toggleSize();
@@ -144,7 +145,7 @@ void OmbrelDialog::toggleSize()
         const QRect restored = geometryBeforeMaximising.isValid() ? geometryBeforeMaximising
                                                                   : CameraWindowGeometry::RestoredArea(available);
         resize(restored.size());
-        move(restored.topLeft());
+        MoveReachably(restored.topLeft());
     } else {
         geometryBeforeMaximising = geometry();
         resize(available.size());
@@ -153,6 +154,14 @@ void OmbrelDialog::toggleSize()
     maximised = !maximised;
     buttons[CameraButtons::SizeToggle]->setChecked(maximised);
     QSettings().setValue(QLatin1String(ProductWindowSettings::WindowsState), maximised);
+}
+
+void OmbrelDialog::MoveReachably(const QPoint& topLeft)
+{
+    // A frameless window has nothing else to take it by: dragged off the screens, or put
+    // back where a screen no longer reaches, it could be brought back only by the keyboard.
+    move(CameraWindowGeometry::KeptReachable(QRect(topLeft, size()), CameraWindowGeometry::TitleAreaHeight(size()),
+                                             CurrentAvailableScreenAreas()));
 }
 
 void OmbrelDialog::ShowGripToolTip(QHelpEvent* event)

@@ -193,7 +193,12 @@ void SaveDialog::ReadSettings()
     folderEdit->setText(QDir::toNativeSeparators(DisplayFolder(saveFolder)));
     suffixEdit->setText(settings.value(SaveFileSuffixKey, DefaultSuffix()).toString());
     sizeCombo->setCurrentIndex(settings.value(SaveSizeIndexKey, 0).toInt());
-    presetCombo->setCurrentIndex(settings.value(PresetKey, presetCombo->findData(CustomSavePreset())).toInt());
+    const int custom = presetCombo->findData(CustomSavePreset());
+    const int preset = settings.value(PresetKey, custom).toInt();
+    // A preset that replaces the originals is chosen anew each time, never found chosen,
+    // where a habitual Enter would take it: a store from before this rule may hold one.
+    const bool replaces = PresetRule(preset).ReplacesOriginals();
+    presetCombo->setCurrentIndex(replaces ? custom : preset);
 }
 
 void SaveDialog::SaveSettings()
@@ -201,6 +206,10 @@ void SaveDialog::SaveSettings()
     QSettings settings;
     settings.beginGroup(SettingsGroup());
     settings.setValue(ProcessSelectionKey, !selectingFiles->allRadio->isChecked());
+    // What a preset that replaces the originals fixes is no choice to come back: the next
+    // opening offers the last preset that keeps them, as the user left it.
+    if (PresetRule(presetCombo->currentIndex()).ReplacesOriginals())
+        return;
     settings.setValue(SaveToOriginalFolderKey, sameFolderRadio->isChecked());
     settings.setValue(SaveFolderKey, saveFolder);
     settings.setValue(SaveFileSuffixKey, suffixEdit->text());
@@ -240,7 +249,7 @@ void SaveDialog::reject()
 
 void SaveDialog::OnPresetChanged(int index)
 {
-    const SavePresetRule rule = SavePresetRuleFor(presetCombo->itemData(index).toString());
+    const SavePresetRule rule = PresetRule(index);
     if (rule.sameFolder)
         sameFolderRadio->setChecked(true);
     if (rule.suffix == SavePresetRule::Suffix::Empty)
@@ -251,6 +260,11 @@ void SaveDialog::OnPresetChanged(int index)
         sizeCombo->setCurrentIndex(0);
     for (QWidget* control : PresetControls())
         control->setEnabled(rule.controlsEnabled);
+}
+
+SavePresetRule SaveDialog::PresetRule(int index) const
+{
+    return SavePresetRuleFor(presetCombo->itemData(index).toString());
 }
 
 QList<QWidget*> SaveDialog::PresetControls() const

@@ -6,6 +6,7 @@
 
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "product/dialog/OutputDialogs.h"
+#include "product/save/SavePresetRule.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -71,6 +72,8 @@ private:
 
     // The controls a preset fixes.
     QList<QWidget*> PresetControls() const;
+    // The rule of the preset at index of the list.
+    SavePresetRule PresetRule(int index) const;
     // Whether a save is running: its progress row shows.
     bool IsRunning() const;
     // Locks the choices while a save runs and frees them afterwards.

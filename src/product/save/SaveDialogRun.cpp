@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -19,6 +18,7 @@
 #include "dialog/selection/SelectingFiles.h"
 #include "output/IHostAdapter.h"
 #include "output/RenderAndSaveToDisk.h"
+#include "platform/SameFile.h"
 #include "product/save/DefaultSaveFolder.h"
 #include "product/save/SaveDialog.h"
 #include "product/save/SaveSummaryWindow.h"
@@ -31,12 +31,6 @@ constexpr int ProgressPerPhoto = 100;
 IHostAdapter* Host()
 {
     return CurrentGeneralFilter ? CurrentGeneralFilter->host : nullptr;
-}
-
-// One spelling per file, so that an output can be recognised as one of the photos.
-QString FileKey(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 } // namespace
@@ -101,10 +95,13 @@ void SaveDialog::SetRunning(bool running)
 {
     progressLabel->setVisible(running);
     progressBar->setVisible(running);
-    QList<QWidget*> controls = PresetControls();
+    // Afterwards the preset's fields are as locked as before: freed under a catalog preset,
+    // they would be saved with under its name, which no longer told what is written.
+    const bool presetFreesThem = PresetRule(presetCombo->currentIndex()).controlsEnabled;
+    for (QWidget* control : PresetControls())
+        control->setEnabled(!running && presetFreesThem);
     // The choice of photos is read again as the run ends: it tells whether every photo was saved.
-    controls << saveButton << presetCombo << selectingFiles;
-    for (QWidget* control : controls)
+    for (QWidget* control : QList<QWidget*>{saveButton, presetCombo, selectingFiles})
         control->setEnabled(!running);
     if (!running)
         saveButton->setDefault(true);
@@ -142,17 +139,26 @@ bool SaveDialog::MayOverwrite(const QStringList& files)
         return true;
     QSet<QString> originals;
     for (const QString& file : files)
-        originals.insert(FileKey(file));
+        originals.insert(EntryIdentity(file));
     QStringList entries;
     bool replacesOriginals = false;
     for (const QString& output : existing) {
         const QString entry = QDir::toNativeSeparators(DisplayFolder(output));
-        const bool original = originals.contains(FileKey(output));
+        const bool original = originals.contains(EntryIdentity(output));
         replacesOriginals |= original;
         entries << (original ? tr("%1 (original photo)").arg(entry) : entry);
     }
-    QString question = tr("These existing files will be overwritten:\n\n%1\n\nDo you want to continue?")
-                           .arg(entries.join(tr("\n")));
+    QString listed = entries.join(tr("\n"));
+    // A folder is never overwritten: its photo is saved under another name.
+    QStringList folders;
+    for (const QString& folder : GetOutputFoldersInTheWay(files))
+        folders << QDir::toNativeSeparators(DisplayFolder(folder));
+    if (!folders.isEmpty())
+        listed += tr("\n\nThese folders have the names of photos to save, which are saved under numbered names "
+                     "beside them instead:\n\n%1")
+                      .arg(folders.join(tr("\n")));
+    QString question =
+        tr("These existing files will be overwritten:\n\n%1\n\nDo you want to continue?").arg(listed);
     // Said before the list: the list alone reads like the usual question about earlier saves.
     if (replacesOriginals)
         question.prepend(tr("The preset \"%1\" saves each photo in place of its original: the original files are "

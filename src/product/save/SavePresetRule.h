@@ -22,6 +22,9 @@ struct SavePresetRule
     bool originalSize = false;
     // Whether the user may change folder, suffix and size.
     bool controlsEnabled = false;
+
+    // Whether each saved photo takes the place of its original: same folder, no suffix.
+    bool ReplacesOriginals() const { return sameFolder && suffix == Suffix::Empty; }
 };
 
 // The untranslated preset names, in the order the dialog lists them; the index is what the

@@ -94,7 +94,7 @@ QStringList LayerComposition::Refusals(const QString& text, LayerAbsolutePaths a
         const QString path = ResolveLayerFilePath(composition.texturesFolder, layer->textureFile, absolutePaths);
         if (!layer->visible || !looked.insert(path).second)
             continue;
-        const QString refusal = TextureSizeRefusal(path);
+        const QString refusal = TextureRefusal(path);
         if (!refusal.isEmpty())
             refusals << refusal;
     }
@@ -143,7 +143,7 @@ void LayerComposition::Validate()
         Clear();
 }
 
-void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths)
+void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths, const std::atomic<bool>* cancel)
 {
     // A copy keeps every layer alive while it loads, whatever happens to the list.
     const std::vector<boost::shared_ptr<SingleLayer>> visibleCandidates = layers;
@@ -160,7 +160,7 @@ void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths)
         const QString path = ResolveLayerFilePath(texturesFolder, layer->textureFile, absolutePaths);
         const auto read = readers.find(path);
         if (read == readers.end()) {
-            layer->LoadTexture(path);
+            layer->LoadTexture(path, cancel);
             readers.emplace(path, layer);
         } else {
             layer->TakeTextureOf(*read->second);

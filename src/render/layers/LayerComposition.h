@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <vector>
 
@@ -62,9 +63,9 @@ public:
     static QString Refusal(const QString& text);
 
     // Every reason a render of this composition text leaves layers out for the limits:
-    // Refusal's when it is refused whole, else each texture a visible layer names that
-    // declares more pixels than a texture may have (TextureSizeRefusal). Reads only the
-    // textures' headers.
+    // Refusal's when it is refused whole, else each texture a visible layer names that its
+    // reader refuses for a limit (TextureRefusal). Reads only the textures' headers, each
+    // version of a file once: never on the GUI thread, which must not wait for a file.
     static QStringList Refusals(const QString& text, LayerAbsolutePaths absolutePaths);
 
     // Whether another layer may be added.
@@ -79,8 +80,10 @@ public:
     // multiple-exposure layers, which name the user's own photos). A name that may not be
     // read fails like a missing file: the layer gets a transparent substitute and is
     // switched off for this render. Each file is read once however many layers show it;
-    // those layers share its pixels.
-    void LoadTextures(LayerAbsolutePaths absolutePaths = LayerAbsolutePaths::Refused);
+    // those layers share its pixels. A JPEG's decoding stops soon once cancel (null for
+    // none) is set, and its layer then fails as if the file could not be read.
+    void LoadTextures(LayerAbsolutePaths absolutePaths = LayerAbsolutePaths::Refused,
+                      const std::atomic<bool>* cancel = nullptr);
 
     // Blends the visible layers into a float working tile, bottom layer first, each
     // stretched over outputRect (see SingleLayer::FitToImage). Only reads the layers, so

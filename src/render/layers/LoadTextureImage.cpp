@@ -3,69 +3,72 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QObject>
 #include <QImageReader>
+#include <QObject>
 #include <QSize>
-#include <algorithm>
-#include <atomic>
-#include <boost/make_shared.hpp>
-#include <cmath>
+#include <memory>
 
-#include "imaging/BVImageBuffer.h"
-#include "imaging/ImageIO.h"
-#include "imaging/TurnUpright.h"
-#include "platform/XmpPacket.h"
+#include "platform/ImageCodecError.h"
+#include "platform/JpegDecoder.h"
+#include "platform/PhotoXmp.h"
 #include "render/layers/ConvertQImageToTexture.h"
+#include "render/layers/DecodeJpegTexture.h"
+#include "render/layers/TextureBounds.h"
+#include "render/layers/TextureFile.h"
+#include "render/layers/TextureHeader.h"
+#include "render/layers/TextureMemory.h"
+#include "render/layers/TurnTextureUpright.h"
 
 namespace {
 
 std::atomic<int> decodesOfADeclaredSize{0};
 
-// Textures are photographs of paper, stains and light leaks, a few megapixels at most. A
-// file's header may declare any size up to 65535 on each side, and a few hundred bytes of
-// such a file make the reader allocate gigabytes and decode for half a minute, so a size
-// no real texture reaches is refused before a single pixel is read.
-constexpr qint64 MaximumTexturePixels = qint64(64) * 1024 * 1024;
+// What decoding a texture through Qt's reader holds at most: the reader's 32-bit picture
+// and the texture converted from it, of up to four bytes a pixel, side by side.
+constexpr qint64 QtDecodeBytesPerPixel = 4 + 4;
 
-// A texture is stretched over the whole photo, so it shows no detail past the photo's own;
-// pixels beyond the largest photos common cameras make (6000 x 4000) only cost memory, and
-// time in every layer of every tile, which resamples the whole texture width it covers. A
-// larger file, a double exposure of a high-resolution photo say, is read at the size that
-// fits (the JPEG reader then decodes it reduced in the first place).
-constexpr qint64 MaximumKeptTexturePixels = qint64(6000) * 4000;
-
-qint64 Pixels(const QSize& size)
+BVResult ReadJpegTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>>& texture,
+                         const std::atomic<bool>* cancel)
 {
-    return qint64(size.width()) * qint64(size.height());
+    const std::unique_ptr<JpegDecoder> decoder = file.OpenJpeg(cancel);
+    if (!TextureBounds::Allows(QSize(decoder->Width(), decoder->Height())))
+        return BVResult::Failed;
+    ++decodesOfADeclaredSize;
+    return DecodeJpegTexture(*decoder, texture);
 }
 
-bool IsWithinTextureBound(const QSize& size)
+BVResult ReadQtTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>>& texture)
 {
-    return Pixels(size) <= MaximumTexturePixels;
-}
-
-// The size at most MaximumKeptTexturePixels large with size's shape.
-QSize KeptSize(const QSize& size)
-{
-    if (Pixels(size) <= MaximumKeptTexturePixels)
-        return size;
-    const double factor = std::sqrt(double(MaximumKeptTexturePixels) / double(Pixels(size)));
-    return QSize(std::max(1, int(size.width() * factor)), std::max(1, int(size.height() * factor)));
-}
-
-// Textures are turned by the orientation in their metadata (half a turn or a quarter
-// turn either way); mirrored orientations leave the pixels as they are.
-void TurnUprightByMetadata(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path)
-{
-    XmpPacket metadata;
-    int orientation = 1;
-    ImageIO::ReadMetadata(path, metadata, orientation);
-    const boost::shared_ptr<BVImageBuffer> turned = TurnUpright(texture->buffer, orientation);
-    if (!turned)
-        return;
-    auto upright = boost::make_shared<Image<unsigned char>>(texture->layout, turned->bounds);
-    upright->buffer.CopyRegion(turned->bounds, *turned);
-    texture = upright;
+    const std::unique_ptr<QImageReader> reader = file.OpenQtReader();
+    if (!reader)
+        return BVResult::Failed;
+    // Reading the size reads only the header. A reader that cannot tell it beforehand is
+    // checked on the decoded image instead, before the conversion doubles it.
+    const QSize declared = reader->size();
+    if (!TextureBounds::Allows(declared))
+        return BVResult::Failed;
+    const QSize kept = TextureBounds::KeptSize(declared);
+    if (declared.isValid() && kept != declared)
+        reader->setScaledSize(kept);
+    // A reader that cannot tell the size beforehand may deliver the largest texture there is.
+    const qint64 decodedPixels = declared.isValid() ? qint64(kept.width()) * kept.height() : TextureBounds::MostPixels;
+    TextureMemory memory;
+    if (!memory.Reserve(static_cast<std::uint64_t>(decodedPixels * QtDecodeBytesPerPixel)))
+        return BVResult::Failed;
+    QImage image;
+    if (declared.isValid())
+        ++decodesOfADeclaredSize;
+    if (!reader->read(&image) || image.sizeInBytes() == 0 || !TextureBounds::Allows(image.size()))
+        return BVResult::Failed;
+    if (TextureBounds::KeptSize(image.size()) != image.size())
+        image = image.scaled(TextureBounds::KeptSize(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const BVResult converted = ConvertQImageToTexture(image, texture);
+    if (converted != BVResult::Success)
+        return converted;
+    PhotoXmp metadata = file.ReadXmp();
+    TurnTextureUpright(texture, metadata);
+    texture = memory.Held(texture);
+    return BVResult::Success;
 }
 
 } // namespace
@@ -75,43 +78,30 @@ int TextureDecodesOfADeclaredSize()
     return decodesOfADeclaredSize.load();
 }
 
-BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path)
+BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path,
+                          const std::atomic<bool>* cancel)
 {
-    QImageReader reader(path);
-    // The orientation comes from the file's metadata below; the reader must not turn the
-    // pixels a second time.
-    reader.setAutoTransform(false);
-    // Reading the size reads only the header. A reader that cannot tell it beforehand is
-    // checked on the decoded image instead, before the conversion doubles it.
-    const QSize declared = reader.size();
-    if (!IsWithinTextureBound(declared))
+    try {
+        TextureFile file(path);
+        return file.IsJpeg() ? ReadJpegTexture(file, texture, cancel) : ReadQtTexture(file, texture);
+    } catch (const ImageCodecError&) {
         return BVResult::Failed;
-    if (declared.isValid() && KeptSize(declared) != declared)
-        reader.setScaledSize(KeptSize(declared));
-    QImage image;
-    if (declared.isValid())
-        ++decodesOfADeclaredSize;
-    if (!reader.read(&image) || image.sizeInBytes() == 0 || !IsWithinTextureBound(image.size()))
-        return BVResult::Failed;
-    if (KeptSize(image.size()) != image.size())
-        image = image.scaled(KeptSize(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const BVResult converted = ConvertQImageToTexture(image, texture);
-    if (converted != BVResult::Success)
-        return converted;
-    TurnUprightByMetadata(texture, path);
-    return BVResult::Success;
+    }
 }
 
-QString TextureSizeRefusal(const QString& path)
+QString TextureRefusal(const QString& path)
 {
     if (path.isEmpty())
         return QString();
-    const QSize declared = QImageReader(path).size();
-    if (IsWithinTextureBound(declared))
+    const TextureHeader header = TextureHeader::Of(path);
+    const QString name = QFileInfo(path).fileName();
+    if (!header.refused.isEmpty())
+        return QObject::tr("the texture '%1' cannot be read: %2").arg(name, header.refused);
+    if (TextureBounds::Allows(header.declared))
         return QString();
     return QObject::tr("the texture '%1' is %2 x %3 pixels, more than the %4 megapixels a texture may have")
-        .arg(QFileInfo(path).fileName())
-        .arg(declared.width())
-        .arg(declared.height())
-        .arg(MaximumTexturePixels / (1024 * 1024));
+        .arg(name)
+        .arg(header.declared.width())
+        .arg(header.declared.height())
+        .arg(TextureBounds::MostPixels / (1024 * 1024));
 }

@@ -68,13 +68,13 @@ void SingleLayer::FromStringList(QStringList& list)
     list.erase(list.begin(), list.begin() + FieldCount);
 }
 
-void SingleLayer::LoadTexture(const QString& path)
+void SingleLayer::LoadTexture(const QString& path, const std::atomic<bool>* cancel)
 {
     if (textureLoaded)
         return;
     BVResult result = BVResult::Failed;
     try {
-        result = LoadTextureImage(texture, path);
+        result = LoadTextureImage(texture, path, cancel);
     } catch (const std::bad_alloc&) {
         result = BVResult::OutOfMemory;
     }

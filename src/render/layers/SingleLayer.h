@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <boost/shared_ptr.hpp>
 
 #include "imaging/Image.h"
@@ -56,10 +57,11 @@ public:
     // than seven fields left nothing is read or removed.
     void FromStringList(QStringList& list);
 
-    // Reads the texture from path unless it is already loaded. A file that cannot be read
+    // Reads the texture from path unless it is already loaded (LoadTextureImage; a JPEG's
+    // decoding stops soon once cancel, null for none, is set). A file that cannot be read
     // leaves the layer with a fully transparent substitute, invisible and not loaded, so
     // the render goes on without it and the next render tries again.
-    void LoadTexture(const QString& path);
+    void LoadTexture(const QString& path, const std::atomic<bool>* cancel = nullptr);
 
     // Takes the outcome of another layer's load of the same file: its texture when it
     // read one, the same transparent substitute and switch-off when it did not.

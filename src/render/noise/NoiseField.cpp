@@ -8,8 +8,8 @@
 #include "imaging/RandomNumberGenerator.h"
 
 NoiseField<float>::NoiseField(bool wrap, int wrapWidth, int wrapHeight, int gradientCount, int seed)
-    : wrap(wrap), wrapWidth(wrapWidth), wrapHeight(wrapHeight), gradientCount(gradientCount),
-      gradientLength(gradientCount + 2), gradients(static_cast<std::size_t>(gradientCount + 2), 0.0f)
+    : wrap(wrap), wrapWidth(wrapWidth), wrapHeight(wrapHeight), gradientLength(gradientCount + 2),
+      gradients(static_cast<std::size_t>(gradientCount + 2), 0.0f)
 {
     for (int i = 0; i < HashSize; ++i) {
         permutation[i] = i;

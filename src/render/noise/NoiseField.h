@@ -100,7 +100,6 @@ private:
     bool wrap;
     int wrapWidth;
     int wrapHeight;
-    int gradientCount;
     int permutation[HashSize];
     int gradientIndex[HashSize];
     float amplitude = 0.0f;

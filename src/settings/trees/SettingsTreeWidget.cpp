@@ -22,6 +22,7 @@
 #include "bridge/GeneralFilter.h"
 #include "filters/SettingFilePath.h"
 #include "filters/SettingXml.h"
+#include "parameters/EffectParts.h"
 #include "parameters/ParameterCodes.h"
 #include "platform/SameFile.h"
 #include "parameters/PreferenceKeys.h"
@@ -375,6 +376,9 @@ void SettingsTreeWidget::LoadSettingOf(const QTreeWidgetItem* item)
     if (!CurrentGeneralFilter || !SettingXml::ReadFile(PathOf(item), setting))
         return;
     setting.insert(ParameterCodes::IsUserSetting, isUserTree);
+    // A preset chosen from the list turns its part of the effect on: a film window has no
+    // switch of the camera to do it with, and the choice would otherwise show nothing.
+    SwitchOnThePartsItChooses(setting);
     CurrentGeneralFilter->LoadSetting(setting);
 }
 

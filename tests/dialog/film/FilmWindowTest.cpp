@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidgetItem>
 
 #include "controls/choice/CheckboxControl.h"
 #include "controls/layers/InPreviewParameterControl.h"
@@ -452,6 +453,37 @@ TEST(FilmWindowInAnotherHost, TheStripIsMadeButHiddenAndNewLayersCanBeChosen)
     EXPECT_EQ(window.mainSplitter->widget(1), window.thumbnailStrip);
     EXPECT_FALSE(window.thumbnailStrip->isVisible());
     EXPECT_TRUE(window.newLayerCheckbox->isEnabled());
+}
+
+// The film window over the product's filter lists the camera's presets. One chosen there
+// turns its part of the effect on, which the camera's setting may have left off with no
+// switch in this window to show it: the choice would change nothing to be seen. The parts
+// the choice is not about keep their switches.
+TEST(FilmWindowOfTheProductFilter, APresetChosenInTheListTurnsItsPartOn)
+{
+    FilterDialog::firstTimerTick = false;
+    FilterBridgeSandbox run(2);
+    ParameterMap dreamy;
+    dreamy.insert(ParameterCodes::LensPartialSettingName, QString("Dreamy"));
+    dreamy.insert(ParameterCodes::BlurOpacity, 65);
+    run.WriteFactorySetting("Mood", "Dreamy", dreamy);
+    run.AddPhotos(1);
+    OpenFilmWindow<ColorFilmDialog> window;
+    window.InitializeDialog();
+    const int switches[] = {ParameterCodes::FilmControlEnabled, ParameterCodes::LensControlEnabled,
+                            ParameterCodes::FrameControlEnabled};
+    for (int code : switches)
+        run.Current().insert(code, false);
+
+    QTreeWidgetItem* item = FindSettingItem(window.factorySettingsTree, "Dreamy", "Mood");
+    ASSERT_NE(item, nullptr);
+    window.factorySettingsTree->setCurrentItem(item);
+
+    EXPECT_EQ(run.Current().value(ParameterCodes::LensPartialSettingName).toString(), "Dreamy");
+    EXPECT_EQ(run.Current().value(ParameterCodes::BlurOpacity).toInt(), 65);
+    EXPECT_FALSE(run.Current().value(ParameterCodes::FilmControlEnabled).toBool());
+    EXPECT_TRUE(run.Current().value(ParameterCodes::LensControlEnabled).toBool());
+    EXPECT_FALSE(run.Current().value(ParameterCodes::FrameControlEnabled).toBool());
 }
 
 // ---- The building blocks on their own, as the product window uses them ----

@@ -32,4 +32,43 @@ TEST(CameraWindowGeometry, RestoringWithoutAnEarlierPlaceTakesTheMiddleOfTheScre
     EXPECT_EQ(RestoredArea(QRect(1920, 30, 1001, 1001)), QRect(1920 + 200, 30 + 200, 601, 601));
 }
 
+// The title area reaches down to the foot of the photo strip, which scales with the camera.
+TEST(CameraWindowGeometry, TheTitleAreaEndsAtTheFootOfTheStrip)
+{
+    EXPECT_EQ(TitleAreaHeight(QSize(2100, 1450)), 385);
+    EXPECT_EQ(TitleAreaHeight(QSize(1050, 725)), 193);
+    // A wider window stretches a column band: the height stays that of the scaled picture.
+    EXPECT_EQ(TitleAreaHeight(QSize(2100, 725)), 193);
+}
+
+// Wherever the camera is put, its title area stays on a screen, whole in height and over a
+// quarter of its width at least: the nearest such place, on whichever screen is nearest.
+TEST(CameraWindowGeometry, TheTitleAreaStaysOnAScreen)
+{
+    const QRect first(0, 0, 1280, 800);
+    const QRect second(1280, 0, 1920, 1080);
+    const QSize camera(800, 630);
+    constexpr int title = 160;
+    const struct
+    {
+        const char* name;
+        QPoint at;
+        QList<QRect> screens;
+        QPoint kept;
+    } cases[] = {
+        {"on the screen", {100, 100}, {first}, {100, 100}},
+        {"above the top, mostly off to the left", {-593, -422}, {first}, {-593, 0}},
+        {"three quarters off to the left", {-600, 100}, {first}, {-600, 100}},
+        {"further off to the left", {-790, 100}, {first}, {-600, 100}},
+        {"off to the right", {1200, 100}, {first}, {1080, 100}},
+        {"the title area below the bottom", {100, 700}, {first}, {100, 640}},
+        {"onto the screen beside", {1200, 100}, {first, second}, {1200, 100}},
+        {"below the lower screen, beside the taller one", {2000, 950}, {first, second}, {2000, 920}},
+        {"a screen lower than the title area holds its top", {50, 50}, {QRect(0, 0, 1000, 100)}, {50, 0}},
+        {"no screen", {-5000, -5000}, {}, {-5000, -5000}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeptReachable(QRect(c.at, camera), title, c.screens), c.kept) << c.name;
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "product/dialog/ProductDialogFixture.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 
@@ -35,6 +36,56 @@ TEST_F(CameraWindowTest, DraggingThePictureMovesTheCamera)
     Mouse(QEvent::MouseButtonRelease, press);
     Mouse(QEvent::MouseMove, press, Qt::LeftButton, global + QPoint(100, 100));
     EXPECT_EQ(dialog->pos(), start + QPoint(-5, 40));
+}
+
+// Dragged off the screen, the camera stops where its title area (down to the foot of the
+// strip) is still whole in height on the screen and a quarter of its width still shows:
+// there is always picture left to take it back by.
+TEST_F(CameraWindowTest, DraggedOffTheScreenTheCameraKeepsItsTitleAreaOnIt)
+{
+    Open();
+    const QPoint start = dialog->pos();
+    const QPoint press = OnTheBody();
+    const QPoint global = dialog->mapToGlobal(press);
+    const int title = CameraWindowGeometry::TitleAreaHeight(dialog->size());
+    const QRect screen = Available();
+    const struct
+    {
+        const char* name;
+        QPoint by;
+        QPoint kept;
+    } drags[] = {
+        {"up and to the left", {-3000, -3000}, {screen.left() - dialog->width() + dialog->width() / 4, screen.top()}},
+        {"down and to the right", {3000, 3000},
+         {screen.right() + 1 - dialog->width() / 4, screen.bottom() + 1 - title}},
+    };
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.name);
+        Mouse(QEvent::MouseButtonPress, press, Qt::LeftButton, global);
+        Mouse(QEvent::MouseMove, press, Qt::LeftButton, global + drag.by);
+        Mouse(QEvent::MouseButtonRelease, press);
+        EXPECT_EQ(dialog->pos(), drag.kept);
+        // Back where it started, as nothing stood in its way.
+        Mouse(QEvent::MouseButtonPress, press, Qt::LeftButton, global + drag.by);
+        Mouse(QEvent::MouseMove, press, Qt::LeftButton, global + drag.by + (start - drag.kept));
+        Mouse(QEvent::MouseButtonRelease, press);
+        EXPECT_EQ(dialog->pos(), start);
+    }
+}
+
+// A camera left where only a corner of it shows opens with its title area on the screen.
+TEST_F(CameraWindowTest, AtStartACameraLeftMostlyOffTheScreenIsBroughtBack)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget left;
+    left.setGeometry(QRect(screen.bottomRight() - QPoint(100, 40), QSize(800, 630)));
+    sandbox.settings.Set("FilterDialog/screens", WriteSavedScreens(CurrentAvailableScreenAreas()));
+    sandbox.settings.Set("FilterDialog/geometry", left.saveGeometry());
+    Open();
+    const QRect title(dialog->pos(), QSize(dialog->width(), CameraWindowGeometry::TitleAreaHeight(dialog->size())));
+    const QRect shown = title.intersected(Available());
+    EXPECT_EQ(shown.height(), title.height());
+    EXPECT_GE(shown.width(), dialog->width() / 4);
 }
 
 // Presses that a key, the preview, the strip or the carousels passed on move nothing.

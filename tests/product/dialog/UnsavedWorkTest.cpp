@@ -1,6 +1,7 @@
 #include "product/dialog/ProductDialogFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <functional>
@@ -145,6 +146,34 @@ TEST_F(UnsavedWork, UntilAChangeTheQuestionSaysThePhotosAreNotSavedYet)
     Key(QKeySequence("."));
     Settle();
     EXPECT_EQ(ExitQuestion(), ChangesQuestion);
+}
+
+// A photo named again that the strip holds already (by another spelling of its path) is not
+// added a second time: the strip shows it, selected alone, nothing is said, and nothing is
+// left unsaved that the save did not write.
+TEST_F(UnsavedWork, APhotoAddedAgainIsShownInsteadAndLeavesNothingUnsaved)
+{
+    OpenActive(2);
+    Button(CameraButtons::NextPhoto)->click();
+    WaitUntilPhotoShown();
+    ASSERT_EQ(sandbox.host->GetCurrentImageIndex(), ids[1]);
+    SelectPhotos(ids);
+    SaveAll();
+    ASSERT_FALSE(dialog->HasUnsavedChanges());
+
+    const QFileInfo first(sandbox.host->GetImageRecord(ids[0]).fileName);
+    sandbox.dialogs.openFiles = QStringList{first.absolutePath() + "/./" + first.fileName()};
+    Press(CameraButtons::AddPhotos);
+    WaitUntilPhotoShown();
+    Settle();
+
+    EXPECT_EQ(sandbox.host->GetImageIds(), ids);
+    EXPECT_EQ(StripIds(), ids);
+    EXPECT_EQ(sandbox.host->GetCurrentImageIndex(), ids[0]);
+    ASSERT_EQ(Strip().selectedItems().size(), 1);
+    EXPECT_EQ(MultipleThumbnailsWidget::ImageId(Strip().selectedItems().first()), ids[0]);
+    EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
+    EXPECT_FALSE(dialog->HasUnsavedChanges());
 }
 
 // After F5 the carousels show presets drawn for the neutral setting's names; period and

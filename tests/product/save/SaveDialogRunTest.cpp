@@ -50,12 +50,16 @@ QString Listed(const QString& path)
     return QDir::toNativeSeparators(SaveDialog::DisplayFolder(path));
 }
 
+// Idle again, the dialog is as the preset left it: a catalog preset's fields stay locked,
+// so that they never show a choice its name does not make.
 void ExpectIdleAgain(const TestSaveDialog& dialog)
 {
     EXPECT_TRUE(dialog.Control<QProgressBar>("progressBar")->isHidden());
-    for (const char* control : {"saveButton", "presetCombo", "sameFolderRadio", "otherFolderRadio", "sizeCombo",
-                                "suffixEdit", "otherFolderButton", "selectingFiles"})
+    for (const char* control : {"saveButton", "presetCombo", "selectingFiles"})
         EXPECT_TRUE(dialog.Control<QWidget>(control)->isEnabled()) << control;
+    const bool custom = dialog.Control<QComboBox>("presetCombo")->currentIndex() == SaveScene::Custom;
+    for (const char* control : {"sameFolderRadio", "otherFolderRadio", "sizeCombo", "suffixEdit", "otherFolderButton"})
+        EXPECT_EQ(dialog.Control<QWidget>(control)->isEnabled(), custom) << control;
 }
 
 TEST(SaveDialogRunTest, EachPresetWritesWhereItsCatalogLooks)
@@ -143,6 +147,8 @@ TEST(SaveDialogRunTest, EveryPresetAsksBeforeAnExistingFileIsReplaced)
             EXPECT_EQ(SaveScene::Checksum(existing) != before, a.replaced);
             if (!a.replaced) {
                 EXPECT_EQ(scene.OutNames().size(), p.preset == SaveScene::Custom ? 1 : 0) << "nothing written";
+                EXPECT_EQ(dialog->Control<QComboBox>("presetCombo")->currentIndex(), p.preset);
+                EXPECT_EQ(dialog->Control<QLineEdit>("suffixEdit")->text(), p.original ? "" : "-Ombrel");
                 ExpectIdleAgain(*dialog);
             }
         }
@@ -183,6 +189,8 @@ TEST(SaveDialogRunTest, TheChoiceDecidesWhichPhotosAreSaved)
 
 TEST(SaveDialogRunTest, EveryFailureIsListedAndKeepsTheDialogOpen)
 {
+    // Its saved name is longer than a file name may be.
+    const QString tooLong = QString(245, 'd');
     const struct {
         const char* name;
         QStringList photos; // "!" marks a file that holds no photo
@@ -194,10 +202,10 @@ TEST(SaveDialogRunTest, EveryFailureIsListedAndKeepsTheDialogOpen)
     } cases[] = {
         // The last photo renders and saves well: that alone must not make the save a success.
         {"a broken photo and a blocked output before good ones",
-         {"broken.jpg!", "d.jpg", "a.jpg", "c.jpg"},
-         [](SaveScene& scene) { QDir().mkpath(scene.OutPath("d-Ombrel.jpg")); },
-         {"a-Ombrel.jpg", "c-Ombrel.jpg", "d-Ombrel.jpg"},
-         {"broken.jpg", "d-Ombrel.jpg"}},
+         {"broken.jpg!", tooLong + ".jpg", "a.jpg", "c.jpg"},
+         [](SaveScene&) {},
+         {"a-Ombrel.jpg", "c-Ombrel.jpg"},
+         {"broken.jpg", tooLong + "-Ombrel.jpg"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,6 +236,35 @@ TEST(SaveDialogRunTest, EveryFailureIsListedAndKeepsTheDialogOpen)
         EXPECT_EQ(scene.PhotoChecksums(), originals) << "no photo changes";
         ExpectIdleAgain(*dialog);
     }
+}
+
+// A folder where a photo would be saved is no file to overwrite: the question names it as
+// a folder, and the photo is saved under a numbered name beside it, which the summary tells.
+TEST(SaveDialogRunTest, AFolderInTheWayIsNamedAsAFolderAndItsPhotoSavedBesideIt)
+{
+    SaveScene scene;
+    SummaryAnswerer summaries;
+    scene.AddPhotos({"a.jpg", "b.jpg"});
+    auto dialog = scene.OpenForAll(SaveScene::Custom);
+    QDir().mkpath(scene.OutPath("a-Ombrel.jpg"));
+    scene.sandbox.folders.writeFile("out/b-Ombrel.jpg", "the user's own file");
+    scene.sandbox.dialogs.answers = {QMessageBox::Yes};
+
+    EXPECT_EQ(Save(*dialog), Accepted);
+
+    ASSERT_EQ(scene.sandbox.dialogs.questions.size(), 1);
+    EXPECT_EQ(scene.sandbox.dialogs.questions.first(),
+              "These existing files will be overwritten:\n\n" + Listed(scene.OutPath("b-Ombrel.jpg"))
+                  + "\n\nThese folders have the names of photos to save, which are saved under numbered names beside "
+                    "them instead:\n\n"
+                  + Listed(scene.OutPath("a-Ombrel.jpg")) + "\n\nDo you want to continue?");
+    EXPECT_TRUE(QFileInfo(scene.OutPath("a-Ombrel.jpg")).isDir());
+    EXPECT_EQ(PictureSize(scene.OutPath("a-Ombrel (2).jpg")), QSize(32, 16));
+    EXPECT_EQ(PictureSize(scene.OutPath("b-Ombrel.jpg")), QSize(32, 16));
+    ASSERT_EQ(summaries.summaries.size(), 1);
+    EXPECT_EQ(summaries.summaries.first(), QString("'%1' is saved as '%2', because '%3' is a folder.\n")
+                                               .arg(scene.PhotoPath("a.jpg"), scene.OutPath("a-Ombrel (2).jpg"),
+                                                    scene.OutPath("a-Ombrel.jpg")));
 }
 
 // A chosen folder that cannot be written is said in words, naming it, before any photo

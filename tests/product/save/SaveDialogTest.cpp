@@ -124,6 +124,46 @@ TEST_F(SaveDialogTest, SavingStoresTheChoicesAndReopeningBringsThemBackButTheSuf
     ExpectShown(ShownBy(*reopened), {false, "-Ombrel", 3, true, true}, "reopened");
 }
 
+// A preset that replaces the originals is never found chosen when the dialog opens, where a
+// habitual Enter would take it: the dialog offers the last preset that keeps them, as it
+// was left, or "Custom".
+TEST_F(SaveDialogTest, APresetThatReplacesTheOriginalsIsNeverFoundChosen)
+{
+    const QList<int> ids = AddPhotos({"a.jpg"});
+    const struct {
+        const char* name;
+        QList<int> savedWith; // in order; "Custom" into the out folder at the smallest size
+        int storedBefore;     // a preset index stored before, -1 for none
+        int opensWith;
+        Shown shown;
+    } cases[] = {
+        {"Photoshop Elements after Custom", {Custom, PhotoshopElements}, -1, Custom, {false, "-Ombrel", 3, true, true}},
+        {"iPhoto after Picasa", {Picasa, IPhoto}, -1, Picasa, {true, "-Ombrel", 0, false, false}},
+        {"Photoshop Elements alone", {PhotoshopElements}, -1, Custom, {false, "-Ombrel", 0, true, true}},
+        {"iPhoto stored before", {}, IPhoto, Custom, {false, "-Ombrel", 0, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().remove("FilterDialog");
+        if (c.storedBefore >= 0)
+            sandbox.settings.Set("FilterDialog/ColorFilm/Preset", c.storedBefore);
+        for (int preset : c.savedWith) {
+            auto dialog = Open(ids);
+            if (preset == Custom) {
+                ChooseOutFolder(*dialog);
+                dialog->Control<QComboBox>("sizeCombo")->setCurrentIndex(3);
+            } else {
+                dialog->ChoosePreset(preset);
+            }
+            dialog->SaveSettings();
+        }
+
+        auto reopened = Open(ids);
+        EXPECT_EQ(reopened->Control<QComboBox>("presetCombo")->currentIndex(), c.opensWith);
+        ExpectShown(ShownBy(*reopened), c.shown, c.name);
+    }
+}
+
 TEST_F(SaveDialogTest, AStoredPresetOutsideTheListLocksTheChoicesAndChangesNothing)
 {
     sandbox.settings.Set("FilterDialog/ColorFilm/Preset", 7);

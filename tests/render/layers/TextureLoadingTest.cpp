@@ -7,10 +7,13 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "imaging/ColorModel.h"
+#include "support/LedgerCapacity.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -347,8 +350,10 @@ void PutBigEndian(QByteArray& bytes, int at, quint32 value, int length)
 }
 
 // A small file whose header claims width x height: the pixels stay those of the 5 x 3
-// picture, as in a crafted file of a few hundred bytes.
-QByteArray DeclaringSize(const char* format, int width, int height)
+// picture, as in a crafted file of a few hundred bytes. A JPEG's scan then holds coded
+// bytes enough for the blocks of that size when asked (zeros, which nothing reads that far),
+// as a file that only its size gives away.
+QByteArray DeclaringSize(const char* format, int width, int height, bool dataForItsSize)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -365,6 +370,10 @@ QByteArray DeclaringSize(const char* format, int width, int height)
         EXPECT_GE(frame, 0) << "no baseline frame header";
         PutBigEndian(bytes, frame + 5, static_cast<quint32>(height), 2);
         PutBigEndian(bytes, frame + 7, static_cast<quint32>(width), 2);
+        // Colour sampled at half size: six blocks of a bit each at the least per 16 x 16.
+        const qint64 blocks = 6 * qint64((width + 15) / 16) * ((height + 15) / 16);
+        if (dataForItsSize)
+            bytes.insert(bytes.size() - 2, QByteArray(int(blocks / 8 + 1), '\0'));
     }
     return bytes;
 }
@@ -375,8 +384,9 @@ struct DeclaredSizeCase
     int width, height;
     bool loads;
     // Whether the refusal is told as one for the size; a side past what the reader takes
-    // at all leaves it unreadable instead.
+    // at all, or a JPEG without the data for its size, leaves it unreadable instead.
     bool toldTooLarge;
+    bool dataForItsSize = true;
 };
 
 class TextureDeclaredSizeTest : public TextureFolderTest, public ::testing::WithParamInterface<DeclaredSizeCase> {};
@@ -388,13 +398,13 @@ TEST_P(TextureDeclaredSizeTest, RefusesSizesNoTextureHasBeforeDecoding)
     const DeclaredSizeCase& c = GetParam();
     const QString what = QStringLiteral("%1 declaring %2 x %3").arg(c.format).arg(c.width).arg(c.height);
     const QString name = QStringLiteral("declared.") + QString::fromLatin1(c.format).toLower();
-    folder.writeFile(QStringLiteral("Textures/") + name, DeclaringSize(c.format, c.width, c.height));
+    folder.writeFile(QStringLiteral("Textures/") + name, DeclaringSize(c.format, c.width, c.height, c.dataForItsSize));
 
     boost::shared_ptr<Image<unsigned char>> texture;
     const int decodesBefore = TextureDecodesOfADeclaredSize();
     const int result = LoadTextureImage(texture, folder.filePath(QStringLiteral("Textures/") + name)).Code();
     EXPECT_EQ(TextureDecodesOfADeclaredSize() - decodesBefore, c.loads ? 1 : 0) << what.toStdString();
-    EXPECT_EQ(TextureSizeRefusal(folder.filePath(QStringLiteral("Textures/") + name)).isEmpty(), !c.toldTooLarge)
+    EXPECT_EQ(TextureRefusal(folder.filePath(QStringLiteral("Textures/") + name)).isEmpty(), !c.toldTooLarge)
         << what.toStdString();
     if (!c.loads) {
         EXPECT_EQ(result, -1) << what.toStdString();
@@ -410,7 +420,62 @@ INSTANTIATE_TEST_SUITE_P(Headers, TextureDeclaredSizeTest,
                                            DeclaredSizeCase{"PNG", 60000, 60000, false, true},
                                            DeclaredSizeCase{"PNG", 8193, 8192, false, true},
                                            DeclaredSizeCase{"JPEG", 58632, 5190, false, true},
-                                           DeclaredSizeCase{"JPEG", 65535, 65535, false, false}));
+                                           DeclaredSizeCase{"JPEG", 58632, 5190, false, false, false},
+                                           DeclaredSizeCase{"JPEG", 65535, 65535, false, false, false}));
+
+// Bytes that are a JPEG's are read by the program's own JPEG reader whatever the file's
+// name, with every check a photo gets: a file of more segments than any camera writes is
+// refused from its header, and the user told why; one whose data cannot fill its picture
+// is left out as a damaged file; the decoding stops once its render is cancelled; a sound
+// one reads the same whatever its name says.
+TEST_F(TextureFolderTest, JpegBytesAreReadByTheProgramsOwnJpegReader)
+{
+    TestJpegOptions options;
+    options.width = 64;
+    options.height = 64;
+    WriteTestJpeg(folder.filePath("sound.jpg"), options);
+    const QByteArray sound = ReadFileBytes(folder.filePath("sound.jpg"));
+    const QByteArray comments = sound.left(2) + JpegComment(0).repeated(2000) + sound.mid(2);
+    options.arithmetic = true;
+    WriteTestJpeg(folder.filePath("arithmetic.jpg"), options);
+    // A flat grey 4000 x 4000 picture to libjpeg, with comments where its data would be.
+    const QByteArray empty = WithFirstScanDataReplaced(
+        WithDeclaredJpegSize(ReadFileBytes(folder.filePath("arithmetic.jpg")), 4000, 4000), JpegComment(60000));
+    const std::atomic<bool> cancelled{true};
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool loads;
+        const char* told; // the start of what the user is told, or null
+        const std::atomic<bool>* cancel;
+    } cases[] = {
+        {"sound.png", sound, true, nullptr, nullptr},
+        {"comments.jpg", comments, false,
+         "the texture 'comments.jpg' cannot be read: the JPEG file holds more than 1000 segments", nullptr},
+        {"comments.png", comments, false,
+         "the texture 'comments.png' cannot be read: the JPEG file holds more than 1000 segments", nullptr},
+        {"empty_scan.jpg", empty, false, nullptr, nullptr},
+        {"cancelled.jpg", sound, false, nullptr, &cancelled},
+    };
+    boost::shared_ptr<Image<unsigned char>> expected;
+    ASSERT_EQ(LoadTextureImage(expected, folder.filePath("sound.jpg")).Code(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.writeFile(QStringLiteral("Textures/") + c.name, c.bytes);
+        boost::shared_ptr<Image<unsigned char>> texture;
+        ASSERT_EQ(LoadTextureImage(texture, path, c.cancel).Code(), c.loads ? 0 : -1);
+        const QString told = TextureRefusal(path);
+        EXPECT_EQ(told.isEmpty(), c.told == nullptr) << told.toStdString();
+        EXPECT_TRUE(!c.told || told.startsWith(QLatin1String(c.told))) << told.toStdString();
+        if (!c.loads)
+            continue;
+        ASSERT_EQ(texture->Bounds(), expected->Bounds());
+        ASSERT_EQ(texture->layout.totalChannels, expected->layout.totalChannels);
+        for (int y = 0; y < 64; ++y)
+            ASSERT_EQ(std::memcmp(texture->PixelAddress(0, y), expected->PixelAddress(0, y), 64 * 3), 0) << y;
+    }
+}
 
 // A texture larger than any photo it is laid over is kept at the size of a large photo,
 // its shape kept: a layer of a huge picture costs what one of a photo's size does.
@@ -436,6 +501,34 @@ TEST_F(TextureFolderTest, TexturesLargerThanALargePhotoAreReadReduced)
         EXPECT_NEAR(double(bounds.Width()) / bounds.Height(), double(c.width) / c.height, 0.01);
         EXPECT_EQ(texture->PixelAddress(bounds.Width() / 2, bounds.Height() / 2)[0], 90);
     }
+}
+
+// A texture counts among the pictures held for as long as it lives; one the machine has no
+// room for beside what is held is not read (the layer is left out as for an unreadable file),
+// and its decode never waits: it runs inside a render the GUI thread may be waiting for.
+TEST_F(TextureFolderTest, ATextureIsCountedWhileItLivesAndNotReadWithoutRoom)
+{
+    // 48 x 32 RGB: 4,608 bytes, decoded beside a turned or grey copy of it at most.
+    const QString path = folder.filePath(QStringLiteral("Textures/paper.jpg"));
+    folder.writeFile(QStringLiteral("Textures/paper.jpg"), QByteArray());
+    TestJpegOptions options;
+    options.width = 48;
+    options.height = 32;
+    WriteTestJpeg(path, options);
+    const LedgerCapacity capacity(100'000);
+    PhotoMemoryLedger& ledger = LedgerCapacity::Ledger();
+    PhotoMemoryLedger::Reservation photo = ledger.Reserve(95'000, PhotoMemoryLedger::Hold::Shown, nullptr).reservation;
+
+    boost::shared_ptr<Image<unsigned char>> texture;
+    EXPECT_EQ(LoadTextureImage(texture, path).Code(), -1);
+    EXPECT_EQ(ledger.Held(), 95'000u);
+
+    photo = PhotoMemoryLedger::Reservation();
+    ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
+    EXPECT_EQ(texture->Bounds(), IntRect(0, 0, 48, 32));
+    EXPECT_EQ(ledger.Held(), 4'608u);
+    texture.reset();
+    EXPECT_EQ(ledger.Held(), 0u);
 }
 
 struct OrientationCase

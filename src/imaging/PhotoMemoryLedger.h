@@ -1,0 +1,136 @@
+#pragma once
+
+#include <atomic>
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+// The memory the program's decoded pictures hold together: the photo shown, the strip's
+// decodes, the batch's photo and the one read ahead of it, textures and double exposures.
+// Each decode asks for what it will hold (its picture, and a decoder's coefficients while
+// it decodes) before it decodes. A request that fits beside what is held is granted; one
+// that would fit once passing holders have finished waits for them, on a thread that may
+// wait; any other is refused, and the photo is refused with the budget's sentence. So two
+// large photos are never decoded beside each other where the machine has room for one,
+// however many threads read photos.
+//
+// Thread-safe. The program has one ledger (Process); a test may make its own.
+class PhotoMemoryLedger
+{
+public:
+    // How long a holder keeps what it asked for: a request may wait only for what is let go
+    // of by itself.
+    enum class Hold {
+        // Until its work is done: a strip thumbnail's decode until it is reduced, a batch's
+        // photo until it is rendered, the photo read ahead of it.
+        Passing,
+        // While the window shows the photo. One photo is shown at a time: a photo read to be
+        // shown next counts in place of the one shown now, which the window lets go of
+        // once the new one has arrived.
+        Shown,
+        // As long as its holder lives: textures and double exposures.
+        Kept,
+    };
+
+    // Bytes granted to one holder, given back when the reservation goes. Move-only; an
+    // empty one holds nothing.
+    class Reservation
+    {
+    public:
+        Reservation() = default;
+        Reservation(Reservation&& other) noexcept;
+        Reservation& operator=(Reservation&& other) noexcept;
+        ~Reservation();
+        Reservation(const Reservation&) = delete;
+        Reservation& operator=(const Reservation&) = delete;
+
+        std::uint64_t Bytes() const { return bytes; }
+        // Gives back all but bytes: what a decoder held besides the picture, once the
+        // picture is out.
+        void ShrinkTo(std::uint64_t bytes);
+
+    private:
+        friend class PhotoMemoryLedger;
+        Reservation(PhotoMemoryLedger* ledger, Hold hold, std::uint64_t bytes);
+        void Release();
+
+        PhotoMemoryLedger* ledger = nullptr;
+        Hold hold = Hold::Passing;
+        std::uint64_t bytes = 0;
+    };
+
+    // What a request got.
+    struct Answer
+    {
+        enum class Outcome { Granted, Refused, Cancelled };
+        Outcome outcome = Outcome::Refused;
+        // Holds the bytes when granted.
+        Reservation reservation;
+        // When refused: the most the request could have been given, what it may not pass.
+        std::uint64_t spare = 0;
+    };
+
+    // capacity 0: the machine's (see Capacity).
+    explicit PhotoMemoryLedger(std::uint64_t capacity = 0);
+    // Every reservation must have gone before.
+    ~PhotoMemoryLedger() = default;
+    PhotoMemoryLedger(const PhotoMemoryLedger&) = delete;
+    PhotoMemoryLedger& operator=(const PhotoMemoryLedger&) = delete;
+
+    // The program's one ledger, which every holder of a decoded picture asks.
+    static PhotoMemoryLedger& Process();
+
+    // What the pictures may hold together from now on; 0 restores the machine's figure. A
+    // test's seam, so that a small photo can stand for one the machine has no room for twice.
+    void SetCapacity(std::uint64_t bytes);
+    // The share of the machine's available memory a photo may take (PhotoMemoryBudget),
+    // counted with what the pictures hold now, since that would come back; or the figure set.
+    std::uint64_t Capacity() const;
+
+    // Asks for bytes for a holder. Granted when they fit beside what is held. Otherwise, with
+    // cancel given and off the GUI thread (whose events must go on), waits while passing
+    // holders will make room once they let go, until they have or cancel is set
+    // (Cancelled), and is refused when even they would leave too little; on the GUI thread
+    // or without cancel it is refused at once.
+    Answer Reserve(std::uint64_t bytes, Hold hold, const std::atomic<bool>* cancel);
+
+    // What is held now, the most held at once since the ledger began (or since
+    // ForgetMostHeld), and how many requests wait: for tests and benchmarks.
+    std::uint64_t Held() const;
+    std::uint64_t MostHeld() const;
+    void ForgetMostHeld();
+    int Waiting() const;
+
+    // The picture, made to hold the reservation until the last of its holders lets it go.
+    template <typename Picture>
+    static boost::shared_ptr<Picture> HeldWith(boost::shared_ptr<Picture> picture, Reservation reservation)
+    {
+        if (!picture)
+            return picture;
+        struct Both
+        {
+            boost::shared_ptr<Picture> picture;
+            Reservation reservation;
+        };
+        auto both = boost::make_shared<Both>(Both{std::move(picture), std::move(reservation)});
+        return boost::shared_ptr<Picture>(both, both->picture.get());
+    }
+
+private:
+    // The capacity, with the lock held.
+    std::uint64_t CapacityNow() const;
+    void Give(Hold hold, std::uint64_t bytes);
+    std::uint64_t& HeldBy(Hold hold);
+
+    mutable std::mutex lock;
+    std::condition_variable givenBack;
+    std::uint64_t fixedCapacity = 0;
+    std::uint64_t passing = 0;
+    std::uint64_t shown = 0;
+    std::uint64_t kept = 0;
+    std::uint64_t mostHeld = 0;
+    int waiting = 0;
+};

@@ -1,0 +1,114 @@
+#include "render/layers/DecodeJpegTexture.h"
+
+#include <QSize>
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <cmath>
+#include <cstring>
+
+#include "imaging/ColorModel.h"
+#include "imaging/ResizeImage.h"
+#include "imaging/ResizeMethod.h"
+#include "platform/JpegDecoder.h"
+#include "platform/PhotoXmp.h"
+#include "render/layers/TextureBounds.h"
+#include "render/layers/TextureMemory.h"
+#include "render/layers/TurnTextureUpright.h"
+
+namespace {
+
+// The decoded picture, the reduced or turned copy made of it, and the grey one made of
+// that: never more than two at a time.
+constexpr int PictureCopies = 2;
+
+// The reduction libjpeg decodes at: the least number of eighths that still gives at least
+// kept, so that the resampling after it only trims.
+int EighthsFor(const QSize& declared, const QSize& kept)
+{
+    const double factor = std::min(double(declared.width()) / kept.width(), double(declared.height()) / kept.height());
+    return std::clamp(int(std::ceil(8.0 / factor)), 1, 8);
+}
+
+PixelLayout TextureLayout(bool grey)
+{
+    PixelLayout layout;
+    layout.colourModel = grey ? GrayModel : RgbModel;
+    layout.colourChannels = grey ? 1 : 3;
+    return layout.Consistent();
+}
+
+// Stores a decoded row of the decoder's samples (one grey, three RGB or four CMYK a pixel)
+// as the texture's grey or RGB samples; false when a pixel of it is not grey.
+bool StoreRow(const unsigned char* row, int sourceChannels, Image<unsigned char>& texture, int y)
+{
+    const int width = texture.Bounds().Width();
+    unsigned char* to = texture.PixelAddress(0, y);
+    if (sourceChannels == texture.layout.colourChannels) {
+        std::memcpy(to, row, static_cast<std::size_t>(width) * static_cast<std::size_t>(sourceChannels));
+    } else {
+        // Image editors store CMYK inverted, as Qt's reader took it.
+        for (int x = 0; x < width; ++x, row += sourceChannels, to += 3) {
+            const int black = row[3];
+            for (int c = 0; c < 3; ++c)
+                to[c] = static_cast<unsigned char>(black * row[c] / 255);
+        }
+        to = texture.PixelAddress(0, y);
+    }
+    if (texture.layout.colourChannels == 1)
+        return true;
+    bool grey = true;
+    for (int x = 0; x < width && grey; ++x, to += 3)
+        grey = to[0] == to[1] && to[1] == to[2];
+    return grey;
+}
+
+// The grey texture of an RGB one whose every pixel is grey.
+boost::shared_ptr<Image<unsigned char>> GreyCopy(const Image<unsigned char>& rgb)
+{
+    auto grey = boost::make_shared<Image<unsigned char>>(TextureLayout(true), rgb.Bounds());
+    for (int y = rgb.Bounds().top; y < rgb.Bounds().bottom; ++y) {
+        const unsigned char* from = rgb.PixelAddress(0, y);
+        unsigned char* to = grey->PixelAddress(0, y);
+        for (int x = 0; x < rgb.Bounds().Width(); ++x, from += 3)
+            to[x] = from[0];
+    }
+    return grey;
+}
+
+} // namespace
+
+BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture)
+{
+    const PixelFormat format = decoder.Format();
+    const int sourceChannels = format.channelCount;
+    const bool grey = format.model == PixelFormat::Model::Gray;
+    if (format.bitsPerSample != 8 || (!grey && sourceChannels != 3 && format.model != PixelFormat::Model::Cmyk))
+        return BVResult::Failed;
+    const QSize declared(decoder.Width(), decoder.Height());
+    const QSize kept = TextureBounds::KeptSize(declared);
+    const QSize decoded = kept == declared ? declared : decoder.ReduceToEighths(EighthsFor(declared, kept));
+    const PixelLayout layout = TextureLayout(grey);
+    const std::uint64_t pictureBytes = static_cast<std::uint64_t>(decoded.width()) * decoded.height()
+                                       * static_cast<std::uint64_t>(layout.totalChannels);
+    TextureMemory memory;
+    if (!memory.Reserve(pictureBytes * PictureCopies + decoder.WholePictureBytes()))
+        return BVResult::Failed;
+
+    auto picture = boost::make_shared<Image<unsigned char>>(layout, IntRect(0, 0, decoded.width(), decoded.height()));
+    bool everyPixelGrey = true;
+    decoder.ReadRows([&](int y, const unsigned char* row) {
+        everyPixelGrey = StoreRow(row, sourceChannels, *picture, y) && everyPixelGrey;
+    });
+    if (decoded != kept) {
+        auto reduced = boost::make_shared<Image<unsigned char>>(layout, IntRect(0, 0, kept.width(), kept.height()));
+        ImageResize::ResizeImage<unsigned char>(*reduced, *picture, picture->Bounds(), reduced->Bounds(),
+                                                ResizeMethod::LanczosLobe);
+        picture = reduced;
+    }
+    if (!grey && everyPixelGrey)
+        picture = GreyCopy(*picture);
+    PhotoXmp metadata = decoder.ReadXmp();
+    TurnTextureUpright(picture, metadata);
+    texture = memory.Held(picture);
+    return BVResult::Success;
+}

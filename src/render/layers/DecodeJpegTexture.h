@@ -1,0 +1,19 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include "imaging/BVResult.h"
+#include "imaging/Image.h"
+
+class JpegDecoder;
+
+// Decodes a texture's JPEG with the program's decoder, already open on it and its size
+// within TextureBounds: 8-bit grey when the file is grey or every one of its pixels is,
+// RGB otherwise (CMYK taken as the inverted CMYK image editors write), reduced to
+// TextureBounds::KeptSize as it is decoded where it is larger, and turned upright by the
+// orientation in its metadata; counted in the memory ledger (PhotoMemoryLedger) for as long
+// as it lives. -1, with texture left alone, for pixels no texture has (another sample
+// width) or a picture whose decoding does not fit beside what the ledger counts held now
+// (a texture is never waited for). Throws ImageCodecError (a broken file, a cancel) and
+// std::bad_alloc.
+BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture);

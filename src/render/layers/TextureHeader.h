@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+// What a texture file's header declares, read by the reader the file's bytes choose
+// (TextureFile) and kept for the process: the checks that tell the user of refused textures
+// run for every photo of a batch and every step of a slider, and a hostile file's header
+// takes long to read. This version of a file (the same file, unchanged) is never read
+// again. Thread-safe; read off the GUI thread, as every file is.
+class TextureHeader
+{
+public:
+    // The header of the file at path; read now only when this version of the file has not
+    // been read before.
+    static TextureHeader Of(const QString& path);
+
+    // The size it declares; invalid where it cannot be read or its reader refuses it.
+    QSize declared;
+    // Why the JPEG reader refuses the file for a limit (more segments than any camera
+    // writes, more pixels than any photo has), as a phrase; empty otherwise.
+    QString refused;
+};
