@@ -21,7 +21,7 @@ virtual_display=(
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   exiv2 libimage-exiftool-perl # the save tests make camera photos and read back their metadata
-  bubblewrap # the uninstaller's tests run it as root locked into a machine of its own
+  bubblewrap strace # the uninstaller's tests run it as root locked into a machine of its own, and trace it
   desktop-file-utils appstream man-db # the tests validate the launcher, the AppStream file and the manual pages
   clang libclang-rt-dev # scripts/fuzz.sh: the fuzz targets, with libFuzzer and the sanitizers
 )

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "uninstaller/FileIdentity.h"
 #include "uninstaller/InstallationRecord.h"
+#include "uninstaller/TrustedWay.h"
 
 namespace {
 
@@ -76,6 +78,21 @@ DeletionGuard::Verdict Refusal(const QString& reason)
     return verdict;
 }
 
+Kind KindIn(const struct stat& status)
+{
+    if (S_ISLNK(status.st_mode))
+        return Kind::Link;
+    return S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
+}
+
+// Whether an entry belongs to root (or to this process's user): another's file was never
+// the installation's, and is not read to find out.
+bool IsTrustedOwners(const FolderHandle& folder, const std::string& name)
+{
+    struct stat status = {};
+    return folder.StatusOf(name, status) && TrustedWay::EntryFault(status).isEmpty();
+}
+
 // The verdict on what lies below a folder that could not be opened on the way to it.
 DeletionGuard::Verdict Unreachable(const FolderHandle& folder)
 {
@@ -109,7 +126,9 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
         const Components components = BelowPrefix(file, refusal);
         if (components.empty())
             continue;
-        manifest_.insert(Joined(components));
+        const bool isNew = manifest_.insert(Joined(components)).second;
+        if (isNew && !IsOwnFolder(components) && !IsInOwnFolder(components))
+            listedOutside_.append(file);
         deepestListed_ = std::max(deepestListed_, components.size());
         if (record.identities.contains(file))
             identities_[Joined(components)] = record.identities.value(file);
@@ -133,7 +152,11 @@ QString DeletionGuard::Prefix() const
 DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Components& components)
 {
     Verdict verdict;
-    FolderHandle folder = FolderHandle::Open(root);
+    QString refusal;
+    FolderHandle folder = TrustedWay::Open(root, refusal);
+    if (!refusal.isEmpty())
+        return Refusal(refusal);
+    std::string place = root;
     for (size_t i = 0; i + 1 < components.size() && folder.IsOpen(); ++i) {
         const Kind kind = folder.KindOf(components[i]);
         if (kind == Kind::Link)
@@ -141,16 +164,34 @@ DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Comp
         if (kind != Kind::Folder)
             return verdict; // nothing can lie below a file or what is not there
         folder = folder.Subfolder(components[i]);
+        place += "/" + components[i];
+        const QString fault = folder.IsOpen() ? TrustedWay::FolderFault(folder) : QString();
+        if (!fault.isEmpty())
+            return Refusal(TrustedWay::OnTheWay(place, fault));
     }
     if (!folder.IsOpen())
         return Unreachable(folder);
-    if (components.empty())
+    struct stat status = {};
+    if (components.empty() || !folder.StatusOf(components.back(), status))
         return verdict;
-    verdict.kind = folder.KindOf(components.back());
-    if (verdict.kind == Kind::Missing)
-        return verdict;
+    verdict.kind = KindIn(status);
+    const QString owner = TrustedWay::EntryFault(status);
+    if (!owner.isEmpty())
+        return Refusal(QStringLiteral("it ") + owner);
+    verdict.identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    if (verdict.kind == Kind::Folder) {
+        // The folder is opened once, here, and judged as opened: what removes it is handed
+        // this descriptor.
+        verdict.entry = folder.Subfolder(components.back());
+        if (!verdict.entry.IsOpen())
+            return Unreachable(verdict.entry);
+        if (verdict.entry.IdentityOf(std::string()) != verdict.identity)
+            return Refusal(QStringLiteral("it was replaced while it was being judged"));
+        const QString fault = TrustedWay::FolderFault(verdict.entry);
+        if (!fault.isEmpty())
+            return Refusal(QStringLiteral("it ") + fault);
+    }
     verdict.outcome = Outcome::Allowed;
-    verdict.identity = folder.IdentityOf(components.back());
     verdict.folder = std::move(folder);
     verdict.name = components.back();
     return verdict;
@@ -231,7 +272,7 @@ DeletionGuard::Verdict DeletionGuard::CheckFolderTree(const QString& path, const
             || IsOwnFolderOrAbove(components))
             return QStringLiteral("it is not a folder the installation made");
         int listed = 0;
-        if (!HoldsOnlyListedFiles(verdict.folder.Subfolder(verdict.name), components, listed) || listed == 0)
+        if (!HoldsOnlyListedFiles(verdict.entry, components, listed) || listed == 0)
             return QStringLiteral("it holds files the installation did not write");
         return QString();
     });
@@ -324,9 +365,14 @@ bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Compo
         if (folder.KindOf(name) == Kind::Folder) {
             // A folder as deep as the deepest listed file can hold none: the walk never
             // goes further down a tree than the installation wrote, whatever its depth.
-            if (entry.size() >= deepestListed_ || !HoldsOnlyListedFiles(folder.Subfolder(name), entry, listed))
+            // One that others may change holds nothing of the installation's, and is not
+            // looked into.
+            if (entry.size() >= deepestListed_)
                 return false;
-        } else if (IsListed(entry) && StillInstalled(folder, name, entry)) {
+            const FolderHandle subfolder = folder.Subfolder(name);
+            if (!TrustedWay::FolderFault(subfolder).isEmpty() || !HoldsOnlyListedFiles(subfolder, entry, listed))
+                return false;
+        } else if (IsListed(entry) && IsTrustedOwners(folder, name) && StillInstalled(folder, name, entry)) {
             ++listed;
         } else {
             return false;

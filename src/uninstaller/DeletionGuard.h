@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
-#include <map>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "uninstaller/FolderHandle.h"
@@ -26,7 +27,9 @@ class InstallationRecord;
 //   the install wrote (its recorded identity), when the record says what that was.
 //
 // Whatever is found is judged as it is, never through a link: a link is an entry to
-// remove, never a way to somewhere else.
+// remove, never a way to somewhere else. It is reached from "/" through folders nobody but
+// root can change (TrustedWay): a folder a user owns or may write, anywhere on the way, is
+// not passed, and an entry of another user's is not the uninstaller's to remove.
 class DeletionGuard
 {
 public:
@@ -46,6 +49,9 @@ public:
         FolderHandle folder;
         std::string name;
         FolderHandle::Kind kind = FolderHandle::Kind::Missing;
+        // When allowed and a folder: that folder itself, opened once and judged; whatever
+        // removes it works on this descriptor and never opens the name again.
+        FolderHandle entry;
         // Which file the entry was when it was judged; it is removed only while it still is.
         FolderHandle::Identity identity;
         // Why, when refused.
@@ -75,6 +81,9 @@ public:
     // Whether a file found by its name's pattern in one of the product's own folders may
     // go: with a manifest only when it lists the file; an older record cannot tell.
     bool MayDeleteByPattern(const QString& path) const;
+    // The files the record lists outside the product's own folders (as the record spells
+    // them), once each: the only ones a list in the user's store can make go.
+    const QStringList& ListedOutsideOwnFolders() const { return listedOutside_; }
 
     // The entry at a relative path below a folder the caller trusts, reached without
     // passing a link (refused) or climbing out with ".." (refused) and found (Missing
@@ -111,13 +120,14 @@ private:
     std::string prefix_;
     Components prefixComponents_;
     std::string product_;
-    std::set<std::string> manifest_;
+    std::unordered_set<std::string> manifest_;
+    QStringList listedOutside_;
     // The most components below the prefix of a listed file's place.
     std::size_t deepestListed_ = 0;
     bool hasManifest_ = false;
     // What the install recorded of each listed file (FileIdentity), by its place below the
     // prefix; empty for a record from before identities were kept.
-    std::map<std::string, QString> identities_;
+    std::unordered_map<std::string, QString> identities_;
     // Whether the record's format keeps identities: then a listed file without one is no
     // file the install wrote, and the record is no older one however few it holds.
     bool keepsIdentities_ = false;

@@ -73,8 +73,20 @@ FolderHandle FolderHandle::Subfolder(const std::string& name) const
 {
     if (fd_ < 0)
         return FolderHandle(-1, error_);
-    const int fd = ::openat(fd_, name.c_str(), FolderFlags | O_NOFOLLOW);
+    int fd = ::openat(fd_, name.c_str(), FolderFlags | O_NOFOLLOW);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(fd_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     return fd >= 0 ? FolderHandle(fd, 0) : FolderHandle(-1, errno);
+}
+
+bool FolderHandle::Status(struct stat& status) const
+{
+    return fd_ >= 0 && ::fstat(fd_, &status) == 0;
+}
+
+bool FolderHandle::StatusOf(const std::string& name, struct stat& status) const
+{
+    return fd_ >= 0 && ::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 FolderHandle::Kind FolderHandle::KindOf(const std::string& name) const
@@ -175,31 +187,16 @@ FolderHandle::Identity FolderHandle::IdentityOf(const std::string& name) const
     return IdentityIn(status);
 }
 
-FolderHandle FolderHandle::SubfolderToEmpty(const std::string& name) const
+FolderHandle FolderHandle::ToEmpty() const
 {
     if (fd_ < 0)
         return FolderHandle(-1, error_);
-    FolderHandle folder = Subfolder(name);
-    if (folder.IsOpen()) {
-        GrantOwnerAccess(folder.fd_);
-        return folder;
-    }
-    if (folder.Error() != EACCES)
-        return folder;
-    // A folder its owner may not read: opened for its path alone, given access, and
-    // opened again only when the same folder is found under the name.
-    const int path = ::openat(fd_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (path < 0)
-        return FolderHandle(-1, errno);
-    struct stat status = {};
-    const bool granted = ::fstat(path, &status) == 0 && GrantOwnerAccess(path);
-    ::close(path);
-    if (!granted)
+    if (!GrantOwnerAccess(fd_))
         return FolderHandle(-1, EACCES);
-    folder = Subfolder(name);
-    if (folder.IsOpen() && folder.IdentityOf(std::string()) != IdentityIn(status))
-        return FolderHandle(-1, EAGAIN);
-    return folder;
+    // Opened again through "." of this very descriptor: a folder first opened for its path
+    // alone can be listed once its owner may read it.
+    const int fd = ::openat(fd_, ".", FolderFlags);
+    return fd >= 0 ? FolderHandle(fd, 0) : FolderHandle(-1, errno);
 }
 
 FolderHandle FolderHandle::Parent(const Identity& expected) const

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,8 +42,13 @@ public:
     // The open folder's descriptor, for the *at() calls of its owner's work; -1 when not open.
     int Descriptor() const { return fd_; }
 
-    // A folder among the entries, never a link to one.
+    // A folder among the entries, never a link to one. A folder this process may pass but
+    // not read is opened for its path alone: it can be walked through and examined.
     FolderHandle Subfolder(const std::string& name) const;
+    // What the open folder itself is, or an entry of it (never what a link leads to); false
+    // when it cannot be told.
+    bool Status(struct stat& status) const;
+    bool StatusOf(const std::string& name, struct stat& status) const;
 
     // What the entry itself is (a link is a link, whatever it leads to).
     Kind KindOf(const std::string& name) const;
@@ -73,11 +79,11 @@ public:
     // Removes a folder that is empty; a link or a file in its place stays (ENOTDIR).
     int RemoveEmptyFolder(const std::string& name) const;
 
-    // A folder among the entries, never a link to one, opened to be emptied: its owner
-    // gets full access to it first (a folder without write permission keeps its entries
-    // even from its owner). The permission is changed on the open folder itself, so an
-    // entry swapped for a link or a hard link to a file after a look is never changed.
-    FolderHandle SubfolderToEmpty(const std::string& name) const;
+    // This very folder, opened again through its descriptor to be emptied: its owner gets
+    // full access to it first (a folder without write permission keeps its entries even
+    // from its owner). The permission is changed through the descriptor, so whatever a
+    // name leads to meanwhile is never changed, and nothing is looked up by name.
+    FolderHandle ToEmpty() const;
     // The folder that holds this one, only while it is still the folder known as expected:
     // a folder moved elsewhere meanwhile has another one above it.
     FolderHandle Parent(const Identity& expected) const;

@@ -8,16 +8,6 @@
 class LightroomHost
 {
 public:
-    explicit LightroomHost(const QString& userDataFolder);
-
     // Where the presets folder lies in the user's application data.
     static QString PresetsSubfolder() { return QStringLiteral("Adobe/Lightroom/External Editor Presets"); }
-
-    QString Name() const { return QStringLiteral("Adobe Lightroom"); }
-    bool IsInstalled() const { return !presetsFolder_.isEmpty(); }
-    // Empty when the folder is not there.
-    QString PresetsFolder() const { return presetsFolder_; }
-
-private:
-    QString presetsFolder_;
 };

@@ -2,27 +2,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <string>
+#include <vector>
 
-#include "uninstaller/FileSystemIdentity.h"
 #include "uninstaller/InstallationKey.h"
-#include "uninstaller/LightroomHost.h"
 #include "uninstaller/RecordTrust.h"
-#include "uninstaller/UserStoreCopy.h"
-#include "uninstaller/WayOwner.h"
 
 namespace {
 
 // The second shared component: one value per product that uses it, named after the
 // product, holding the component's folder (which is named after the component).
 const char* const SharedComponentName = "Trundel";
-// Files of the first shared component: one subkey per product, each value the full path
-// of one file the product installed. Values directly under the key come from an older
-// layout and belong to the maker's film filters.
-const char* const SharedComponentFilesKey = "Software/Brevane/Shared Components/Quindle 3";
-const char* const OlderLayoutOwner = "Tessary 3";
-// The uninstaller in the program folder, and the shortcut that leads to it: they go last,
-// so that until the very end there is an uninstaller to run again after a kill.
-const char* const UninstallerFile = "brevane-uninstall";
+// The uninstaller's two programs in the program folder, and the shortcut that leads to it:
+// they go last, so that until the very end there is an uninstaller to run again after a kill.
+const std::vector<std::string> UninstallerFiles = {"brevane-uninstall", "brevane-uninstall-user"};
 const char* const UninstallerShortcut = "Uninstall";
 // The maker's and the publisher's folders the installation made in its prefix; each goes
 // once it is empty.
@@ -40,9 +33,11 @@ QString SubkeyOf(const QString& key, const QString& subkey)
 
 } // namespace
 
-ProductUninstaller::ProductUninstaller(const UninstallFolders& folders)
+ProductUninstaller::ProductUninstaller(const UninstallFolders& folders, UserPart& user)
     : folders_(folders),
-      registry_(folders.userSettings, folders.systemSettings),
+      user_(user),
+      // The user's store is the user's part's alone: root reads and writes the system-wide one.
+      registry_(QString(), folders.systemSettings),
       files_(guard_, report_)
 {
 }
@@ -118,8 +113,7 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
     RemoveSharedDataFiles();
     RemoveProgramFolder(product);
     RemoveSharedComponentFolder(product);
-    RemoveEditorPreset(product);
-    RemoveSharedComponentFiles(product);
+    RemoveUsersShare(product);
     RemoveShortcuts();
     RemovePluginFolders(product);
     RemoveUninstaller(product);
@@ -134,8 +128,11 @@ void ProductUninstaller::RemoveSharedDataFiles()
     const QString folder = guard_.SharedDataFolder();
     if (folder.isEmpty())
         return;
-    files_.DeleteFilesByPattern(QStringLiteral("*.pdf"), folder);
-    files_.DeleteSettingSubfolders(folder);
+    const FolderHandle data = files_.OpenOwnFolder(folder);
+    if (!data.IsOpen())
+        return;
+    files_.DeleteFilesByPattern(QStringLiteral("*.pdf"), data, folder);
+    files_.DeleteSettingSubfolders(data, folder);
 }
 
 void ProductUninstaller::RemoveProgramFolder(const QString& product)
@@ -143,7 +140,7 @@ void ProductUninstaller::RemoveProgramFolder(const QString& product)
     report_.BeginStep(QStringLiteral("Program folder"));
     // All but the uninstaller itself, which goes last (RemoveUninstaller).
     programFolderKept_ = !record_.programFolder.isEmpty()
-                         && files_.DeleteFolderTree(record_.programFolder, product, false, UninstallerFile);
+                         && files_.DeleteFolderTree(record_.programFolder, product, false, UninstallerFiles);
 }
 
 void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
@@ -151,6 +148,14 @@ void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
     report_.BeginStep(QStringLiteral("Shared component folder"));
     const RegistryRoot root = RegistryRoot::LocalMachine;
     const QString key = SubkeyOf(QStringLiteral("Software/Brevane/Shared Components"), Key(SharedComponentName));
+    // The component's key lies in a file of the system-wide store of its own, believed only
+    // when nobody but root could have written it, as the record is.
+    const QString file = registry_.SettingsFile(root, key);
+    const QString distrust = file.isEmpty() ? QString() : RecordTrust::Distrust(file);
+    if (!distrust.isEmpty()) {
+        report_.Fail(QStringLiteral("left the settings file '%1' alone: %2").arg(file, distrust));
+        return;
+    }
     // The component and its folder go only with the last product that uses it.
     const QStringList users = registry_.ListValueNames(root, key);
     if (users.size() == 1 && users.first() == product) {
@@ -162,72 +167,27 @@ void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
     DeleteTree(root, key, product);
 }
 
-void ProductUninstaller::RemoveEditorPreset(const QString& product)
+void ProductUninstaller::RemoveUsersShare(const QString& product)
 {
-    report_.BeginStep(QStringLiteral("Lightroom preset"), UninstallReport::Source::User);
-    const LightroomHost host(folders_.userData);
-    if (!host.IsInstalled() || !QDir::isAbsolutePath(folders_.userData))
-        return;
-    // The preset lies in the user's own folders: it goes with the rights of whoever owns
-    // the way there, so a link the user put on the way leads nowhere the user could not
-    // delete anyway.
-    WayOwner way;
-    QString refusal;
-    const QString presets = QDir::cleanPath(folders_.userData + QLatin1Char('/') + LightroomHost::PresetsSubfolder());
-    switch (way.Walk(QFile::encodeName(presets).toStdString(), refusal)) {
-    case WayOwner::Found::Missing:
-        return;
-    case WayOwner::Found::Refused:
-        report_.Fail(QStringLiteral("left the preset in '%1' alone: %2").arg(presets, refusal));
-        return;
-    case WayOwner::Found::Owner:
-        break;
-    }
-    const FileSystemIdentity identity(way.user, way.group);
-    if (!identity.Holds()) {
-        report_.Fail(QStringLiteral("left the preset in '%1' alone: cannot take the rights of its owner").arg(presets));
-        return;
-    }
-    const QString preset = product + QStringLiteral(".lrtemplate");
-    files_.DeleteFileBelow(folders_.userData, LightroomHost::PresetsSubfolder() + QLatin1Char('/') + preset);
-}
-
-void ProductUninstaller::RemoveSharedComponentFiles(const QString& product)
-{
+    const QStringList& candidates = guard_.ListedOutsideOwnFolders();
+    const UserWork work = user_.Work(product, candidates);
     report_.BeginStep(QStringLiteral("Shared component files"), UninstallReport::Source::User);
-    const RegistryRoot root = RegistryRoot::CurrentUser;
-    const QString key = Key(SharedComponentFilesKey);
-    // The list is in the user's own store: it is read and changed as a private copy
-    // and written back once, with the user's rights.
-    UserStoreCopy store(folders_.userSettings, SettingsRegistry::FileBelowRoot(key));
-    switch (store.Load()) {
-    case UserStoreCopy::Loaded::Missing:
+    if (!work.done) {
+        report_.Fail(QStringLiteral("the part that works as the user ended before it removed the preset and changed "
+                                    "the list of shared-component files"));
         return;
-    case UserStoreCopy::Loaded::Refused:
-        report_.Fail(QStringLiteral("left the settings file '%1' alone: %2").arg(store.FilePath(), store.Refusal()));
-        return;
-    case UserStoreCopy::Loaded::Copied:
-        break;
     }
-    SettingsRegistry copy(store.CopyFolder(), QString());
-    if (!copy.MoveValuesIntoSubkey(root, key, Key(OlderLayoutOwner)))
-        report_.Fail(QStringLiteral("could not change the settings file '%1'").arg(store.FilePath()));
-
-    const QStringList ownFiles = copy.ReadAllTexts(root, SubkeyOf(key, product));
-    QStringList otherProductsFiles;
-    for (const QString& otherProduct : copy.ListSubkeyNames(root, key)) {
-        if (otherProduct != product)
-            otherProductsFiles += copy.ReadAllTexts(root, SubkeyOf(key, otherProduct));
+    for (const QString& line : work.failures)
+        report_.FailAsGiven(line);
+    for (const QString& path : work.removed)
+        report_.RemovedAsGiven(path);
+    report_.CountOmitted(work.omittedFailures, work.omittedRemoved);
+    // What goes is a file of the record's, named by the record: the user's part only said
+    // which of them the user's list lets go, and the guard judges each again.
+    for (int i = 0; i < candidates.size() && static_cast<size_t>(i) < work.remove.size(); ++i) {
+        if (work.remove[static_cast<size_t>(i)])
+            files_.DeleteFile(candidates.at(i));
     }
-    // A file that another product lists is still in use (paths compare with case). The
-    // list is in the user's own store, so a file it names goes only when the guard finds
-    // it to be the installation's as well.
-    for (const QString& file : ownFiles) {
-        if (!file.isEmpty() && !otherProductsFiles.contains(file))
-            files_.DeleteFile(file);
-    }
-    if (!copy.DeleteRegistryTree(root, key, product) || !store.Save())
-        report_.Fail(QStringLiteral("could not change the settings file '%1': %2").arg(store.FilePath(), store.Refusal()));
 }
 
 void ProductUninstaller::RemoveShortcuts()
@@ -249,7 +209,7 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
             files_.DeleteShortcut(shortcut.second);
     }
     if (programFolderKept_)
-        files_.DeleteKeptEntry(record_.programFolder, product, UninstallerFile);
+        files_.DeleteKeptEntries(record_.programFolder, product, UninstallerFiles);
     // The record stays (the installation key is kept), and with it its folder.
     const QString prefix = guard_.Prefix();
     if (prefix.isEmpty())

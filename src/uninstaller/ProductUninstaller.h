@@ -9,18 +9,25 @@
 #include "uninstaller/UninstallFileOperations.h"
 #include "uninstaller/UninstallFolders.h"
 #include "uninstaller/UninstallReport.h"
+#include "uninstaller/UserPart.h"
 
 // Removes one installed product of the maker, in a fixed order: its shared data files,
 // its program folder, its share of two shared components, its external-editor preset,
 // its shortcuts and its plug-in folders; last the uninstaller itself, its shortcut and
 // the maker's folders that are then empty. A kill at any point leaves an uninstaller to
 // run again until only that last step is left. What it deletes is what the product's
-// installation record shows to be the installation's (see DeletionGuard). Each step
-// goes on whatever failed before it; what failed or was refused is reported, not hidden.
+// installation record shows to be the installation's (see DeletionGuard), reached only
+// through folders nobody but root can change. Each step goes on whatever failed before
+// it; what failed or was refused is reported, not hidden.
+//
+// It is the root part's work. What lies in the user's own folders (the preset, the list
+// of shared-component files in the user's store) is the user's part's (UserPart): from it
+// come only lines to report and, for each file the record lists outside the product's own
+// folders, whether the user's list lets it go.
 class ProductUninstaller
 {
 public:
-    explicit ProductUninstaller(const UninstallFolders& folders);
+    ProductUninstaller(const UninstallFolders& folders, UserPart& user);
     // The file operations hold references to the guard and the report.
     ProductUninstaller(const ProductUninstaller&) = delete;
     ProductUninstaller& operator=(const ProductUninstaller&) = delete;
@@ -43,8 +50,9 @@ private:
     void RemoveSharedDataFiles();
     void RemoveProgramFolder(const QString& product);
     void RemoveSharedComponentFolder(const QString& product);
-    void RemoveEditorPreset(const QString& product);
-    void RemoveSharedComponentFiles(const QString& product);
+    // The preset and the shared-component files: the user's part's, and then the files
+    // the user's list lets go.
+    void RemoveUsersShare(const QString& product);
     void RemoveShortcuts();
     void RemovePluginFolders(const QString& product);
     void RemoveUninstaller(const QString& product);
@@ -53,6 +61,7 @@ private:
     void ReportUnchangedSettings(RegistryRoot root, const QString& key);
 
     UninstallFolders folders_;
+    UserPart& user_;
     SettingsRegistry registry_;
     InstallationRecord record_;
     DeletionGuard guard_;

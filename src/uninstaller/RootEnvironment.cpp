@@ -1,6 +1,5 @@
 #include "uninstaller/RootEnvironment.h"
 
-#include <QApplication>
 #include <cstdlib>
 
 const char* const RootEnvironment::SafePath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
@@ -23,6 +22,23 @@ bool IsKept(const QString& name)
 
 } // namespace
 
+std::vector<std::string> RootEnvironment::ForRootPart()
+{
+    return {std::string("PATH=") + SafePath, "HOME=/root"};
+}
+
+std::vector<std::string> RootEnvironment::ForUserPartAsRoot(const std::vector<std::string>& environment)
+{
+    std::vector<std::string> kept = {std::string("PATH=") + SafePath};
+    for (const std::string& variable : environment) {
+        const QString name = QString::fromLocal8Bit(variable.substr(0, variable.find('=')).c_str());
+        if ((IsKept(name) || name == QLatin1String("XDG_CONFIG_HOME") || name == QLatin1String("XDG_DATA_HOME"))
+            && variable.find('=') != std::string::npos)
+            kept.push_back(variable);
+    }
+    return kept;
+}
+
 QProcessEnvironment RootEnvironment::Kept(const QProcessEnvironment& environment)
 {
     QProcessEnvironment kept;
@@ -42,5 +58,4 @@ void RootEnvironment::ApplyToThisProcess()
         ::setenv(name.toLocal8Bit().constData(), kept.value(name).toLocal8Bit().constData(), 1);
     // The message box needs no GL: without it, no driver is looked for at all.
     ::setenv("QT_XCB_GL_INTEGRATION", "none", 1);
-    QGuiApplication::setDesktopSettingsAware(false);
 }

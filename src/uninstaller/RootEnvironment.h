@@ -1,23 +1,35 @@
 #pragma once
 
 #include <QProcessEnvironment>
+#include <string>
+#include <vector>
 
-// The environment the uninstaller keeps when it runs as root. A user's session (sudo -E)
-// names libraries, modules and configuration that Qt, Mesa, GTK, GIO or fontconfig load:
-// any of them would run the user's code with every right. Root keeps what shows the
-// message box on the user's display and in the user's language, and nothing else; the
-// user's own folders are read before the environment is cleared.
+// The environments the uninstaller's parts run with when they are root. A user's session
+// (sudo -E) names libraries, modules and configuration that Qt, Mesa, GTK, GIO or
+// fontconfig load: any of them would run the user's code with every right.
+//
+// The root part keeps nothing of the caller's: PATH and HOME are fixed. The user's part,
+// when no other user is known and it stays root, keeps what shows the message box on the
+// display and in the language of the session, and nothing else; it reads the user's own
+// folders before the rest goes.
 class RootEnvironment
 {
 public:
     // The search path root gets instead of the caller's.
     static const char* const SafePath;
 
-    // What of environment root keeps: the variables that name the display, the language
-    // and the terminal, HOME and the uninstaller's own switch; PATH is SafePath.
+    // The root part's whole environment: PATH=SafePath and HOME=/root.
+    static std::vector<std::string> ForRootPart();
+
+    // What of environment a user's part that stays root keeps: the variables that name the
+    // display, the language and the terminal, HOME and the uninstaller's own switch; PATH
+    // is SafePath.
     static QProcessEnvironment Kept(const QProcessEnvironment& environment);
+    // The environment ("NAME=value") a user's part that stays root starts with: what Kept
+    // keeps, and the user's folders (XDG_CONFIG_HOME, XDG_DATA_HOME) it reads first.
+    static std::vector<std::string> ForUserPartAsRoot(const std::vector<std::string>& environment);
 
     // Replaces this process's environment by Kept(its environment) and tells Qt to load
-    // no GL and follow no desktop settings. Called before any Qt application exists.
+    // no GL. Called before any Qt application exists.
     static void ApplyToThisProcess();
 };

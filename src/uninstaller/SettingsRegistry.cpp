@@ -127,36 +127,6 @@ bool SettingsRegistry::DeleteRegistryValue(RegistryRoot root, const QString& key
     return Saved(*settings);
 }
 
-bool SettingsRegistry::MoveValuesIntoSubkey(RegistryRoot root, const QString& key, const QString& subkey)
-{
-    const std::unique_ptr<QSettings> settings = OpenKey(root, key);
-    if (!settings || subkey.isEmpty())
-        return false;
-    const QStringList names = settings->childKeys();
-    if (names.isEmpty())
-        return true;
-    const QStringList subkeys = settings->childGroups();
-    QList<QPair<QString, QString>> moved;
-    for (const QString& name : names) {
-        moved.append({subkey + QLatin1Char('/') + name, TextOf(settings->value(name))});
-        // Removing a value also removes a subkey of the same name, which is not the
-        // value's to take: its entries are put back.
-        QList<QPair<QString, QVariant>> kept;
-        if (subkeys.contains(name)) {
-            settings->beginGroup(name);
-            for (const QString& entry : settings->allKeys())
-                kept.append({name + QLatin1Char('/') + entry, settings->value(entry)});
-            settings->endGroup();
-        }
-        settings->remove(name);
-        for (const auto& entry : kept)
-            settings->setValue(entry.first, entry.second);
-    }
-    for (const auto& value : moved)
-        settings->setValue(value.first, value.second);
-    return Saved(*settings);
-}
-
 bool SettingsRegistry::DeleteRegistryTree(RegistryRoot root, const QString& key, const QString& subkey)
 {
     const std::unique_ptr<QSettings> settings = OpenKey(root, key);

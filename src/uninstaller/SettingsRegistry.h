@@ -44,9 +44,6 @@ public:
     // Several values (name, text) of one key, saved together: the file is written once.
     bool WriteRegistryTexts(RegistryRoot root, const QString& key, const QList<QPair<QString, QString>>& values);
     bool DeleteRegistryValue(RegistryRoot root, const QString& key, const QString& valueName);
-    // Moves every value directly under the key, as text, into its subkey (created when
-    // missing), in one write of the file; a subkey of a moved value's name stays.
-    bool MoveValuesIntoSubkey(RegistryRoot root, const QString& key, const QString& subkey);
     // Deletes the subkey with everything below it; an empty subkey name deletes
     // everything below the key itself. Nothing there counts as success.
     bool DeleteRegistryTree(RegistryRoot root, const QString& key, const QString& subkey);

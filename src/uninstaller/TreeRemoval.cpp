@@ -1,10 +1,12 @@
 #include "uninstaller/TreeRemoval.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "uninstaller/TrustedWay.h"
 #include "uninstaller/UninstallReport.h"
 
 namespace {
@@ -16,7 +18,7 @@ using Kind = FolderHandle::Kind;
 constexpr int LongestShownPlace = 240;
 constexpr int ShownEnd = 110;
 
-const char* const CouldNotDelete = "could not delete '%1': %2";
+const QString CouldNotDelete = QStringLiteral("could not delete '%1': %2");
 
 QString ErrorText(int error)
 {
@@ -29,37 +31,31 @@ TreeRemoval::TreeRemoval(UninstallReport& report, bool nameEachFile) : report_(r
 {
 }
 
-bool TreeRemoval::Remove(const FolderHandle& parent, const std::string& name, const QString& path,
-                         const std::string& kept)
+bool TreeRemoval::Remove(const FolderHandle& parent, const std::string& name, const FolderHandle& top,
+                         const QString& path, const std::vector<std::string>& kept)
 {
     top_ = path;
     below_.clear();
     stayed_ = 0;
     firstStayed_.clear();
-    if (parent.KindOf(name) != Kind::Folder) {
-        const int error = parent.RemoveEntry(name);
-        if (error == 0 && nameEachFile_)
-            report_.Removed(path);
-        if (error != 0 && error != ENOENT)
-            Stayed(CouldNotDelete, std::string(), error);
-        return Finish(stayed_ == 0);
-    }
     // The tree lies on the file system of the folder that holds it: a folder mounted in
     // its place is someone else's.
     fileSystem_ = parent.FileSystemOf(std::string());
-    if (!OnTreesFileSystem(parent.FileSystemOf(name), std::string()))
+    if (!OnTreesFileSystem(top.FileSystemOf(std::string()), std::string()))
         return Finish(false);
-    FolderHandle current = parent.SubfolderToEmpty(name);
-    if (!current.IsOpen()) {
-        if (current.Error() != ENOENT)
-            Stayed(CouldNotDelete, std::string(), current.Error());
-        return Finish(current.Error() == ENOENT);
+    const FolderHandle::Identity identity = top.IdentityOf(std::string());
+    if (identity != parent.IdentityOf(name)) {
+        Stayed(QStringLiteral("left '%1': it was replaced while it was being removed"), std::string());
+        return Finish(false);
     }
-    if (!OnTreesFileSystem(current.FileSystemOf(std::string()), std::string()))
+    FolderHandle current = top.ToEmpty();
+    if (!current.IsOpen()) {
+        Stayed(CouldNotDelete, std::string(), current.Error());
         return Finish(false);
+    }
     std::vector<Level> levels(1);
     levels[0].name = name;
-    levels[0].identity = current.IdentityOf(std::string());
+    levels[0].identity = identity;
     Empty(current, levels[0], kept);
     while (levels.size() > 1 || !levels[0].subfolders.empty()) {
         const bool moved = levels.back().subfolders.empty() ? Leave(current, levels) : Enter(current, levels);
@@ -68,13 +64,15 @@ bool TreeRemoval::Remove(const FolderHandle& parent, const std::string& name, co
     }
     if (!levels[0].emptied || !kept.empty())
         return Finish(levels[0].emptied);
+    // The folder that holds the tree is one nobody else can change: its name still leads
+    // to the folder just emptied.
     const int error = parent.RemoveEmptyFolder(name);
     if (error != 0 && error != ENOENT)
         Stayed(CouldNotDelete, std::string(), error);
     return Finish(stayed_ == 0);
 }
 
-void TreeRemoval::Empty(const FolderHandle& folder, Level& level, const std::string& kept)
+void TreeRemoval::Empty(const FolderHandle& folder, Level& level, const std::vector<std::string>& kept)
 {
     int error = 0;
     const std::vector<std::string> names = folder.EntryNames(error);
@@ -84,18 +82,24 @@ void TreeRemoval::Empty(const FolderHandle& folder, Level& level, const std::str
         return;
     }
     for (const std::string& name : names) {
-        if (name == kept) {
+        if (std::find(kept.begin(), kept.end(), name) != kept.end()) {
             level.emptied = false;
             continue;
         }
-        const Kind kind = folder.KindOf(name);
-        if (kind == Kind::Folder) {
+        struct stat status = {};
+        if (!folder.StatusOf(name, status))
+            continue;
+        if (S_ISDIR(status.st_mode)) {
             level.subfolders.push_back(name);
             continue;
         }
-        if (kind == Kind::Missing)
+        const QString owner = TrustedWay::EntryFault(status);
+        if (!owner.isEmpty()) {
+            Stayed(QStringLiteral("left '%1': it ") + owner, name);
+            level.emptied = false;
             continue;
-        error = folder.RemoveEntry(name);
+        }
+        error = folder.RemoveEntry(name, {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)});
         if (error == 0 && nameEachFile_)
             report_.Removed(Shown(name));
         if (error == EISDIR) {
@@ -118,27 +122,26 @@ bool TreeRemoval::Enter(FolderHandle& current, std::vector<Level>& levels)
         level.emptied = false;
         return true;
     }
-    // A folder of another user's is left whole: a user may have moved someone else's
-    // folder into it, and what is in it is for its owner to remove.
     const FolderHandle looked = current.Subfolder(name);
-    struct stat status = {};
-    if (looked.IsOpen() && (::fstat(looked.Descriptor(), &status) != 0 || status.st_uid != ::geteuid())) {
-        Stayed("left '%1': it belongs to another user", name);
-        level.emptied = false;
-        return true;
-    }
-    FolderHandle subfolder = current.SubfolderToEmpty(name);
-    if (subfolder.IsOpen() && looked.IsOpen()
-        && subfolder.IdentityOf(std::string()) != looked.IdentityOf(std::string())) {
-        Stayed("left '%1': it was replaced while it was being removed", name);
-        level.emptied = false;
-        return true;
-    }
-    if (!subfolder.IsOpen()) {
-        if (subfolder.Error() != ENOENT) {
-            Stayed(CouldNotDelete, name, subfolder.Error());
+    if (!looked.IsOpen()) {
+        if (looked.Error() != ENOENT) {
+            Stayed(CouldNotDelete, name, looked.Error());
             level.emptied = false;
         }
+        return true;
+    }
+    // A folder of another user's, or one others may write, is left whole: a user may have
+    // moved someone else's folder into it, and what is in it is not root's to remove.
+    const QString fault = TrustedWay::FolderFault(looked);
+    if (!fault.isEmpty()) {
+        Stayed(QStringLiteral("left '%1': it ") + fault, name);
+        level.emptied = false;
+        return true;
+    }
+    FolderHandle subfolder = looked.ToEmpty();
+    if (!subfolder.IsOpen()) {
+        Stayed(CouldNotDelete, name, subfolder.Error());
+        level.emptied = false;
         return true;
     }
     below_ += "/" + name;
@@ -153,7 +156,7 @@ bool TreeRemoval::Enter(FolderHandle& current, std::vector<Level>& levels)
     next.placeLength = below_.size();
     current = std::move(subfolder);
     levels.push_back(std::move(next));
-    Empty(current, levels.back(), std::string());
+    Empty(current, levels.back(), {});
     return true;
 }
 
@@ -165,7 +168,7 @@ bool TreeRemoval::Leave(FolderHandle& current, std::vector<Level>& levels)
     FolderHandle parent = current.Parent(above.identity);
     below_.resize(above.placeLength);
     if (!parent.IsOpen()) {
-        Stayed("left '%1': it was moved while it was being removed", done.name);
+        Stayed(QStringLiteral("left '%1': it was moved while it was being removed"), done.name);
         return false;
     }
     current = std::move(parent);
@@ -185,17 +188,16 @@ bool TreeRemoval::OnTreesFileSystem(const FolderHandle::FileSystem& found, const
 {
     if (found == fileSystem_)
         return true;
-    Stayed("left '%1': another file system is mounted there", name);
+    Stayed(QStringLiteral("left '%1': another file system is mounted there"), name);
     return false;
 }
 
-void TreeRemoval::Stayed(const char* why, const std::string& name, int error)
+void TreeRemoval::Stayed(const QString& why, const std::string& name, int error)
 {
     // Only the first place is reported: the others are counted, never shown.
     if (stayed_++ != 0)
         return;
-    const QString text = QString::fromUtf8(why);
-    firstStayed_ = error != 0 ? text.arg(Shown(name), ErrorText(error)) : text.arg(Shown(name));
+    firstStayed_ = error != 0 ? why.arg(Shown(name), ErrorText(error)) : why.arg(Shown(name));
 }
 
 bool TreeRemoval::Finish(bool removed)

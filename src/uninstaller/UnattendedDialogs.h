@@ -7,8 +7,5 @@
 class UnattendedDialogs : public UninstallerDialogs
 {
 public:
-    void ShowInformation(const QString& title, const QString& text) override;
-    void ShowWarning(const QString& title, const QString& text) override;
-    void ShowError(const QString& title, const QString& text) override;
     bool AskYesNo(const QString& title, const QString& text) override;
 };

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "uninstaller/TreeRemoval.h"
+#include "uninstaller/TrustedWay.h"
 #include "uninstaller/UninstallReport.h"
 
 namespace {
@@ -38,22 +40,16 @@ UninstallFileOperations::UninstallFileOperations(const DeletionGuard& guard, Uni
 
 FolderHandle UninstallFileOperations::OpenOwnFolder(const QString& folder)
 {
-    const DeletionGuard::Verdict verdict = guard_.CheckOwnFolder(folder);
+    DeletionGuard::Verdict verdict = guard_.CheckOwnFolder(folder);
     // A folder mounted in the own folder's place (a user's photos bound there) is not it.
     if (!Approved(verdict, folder)
-        || !OnFileSystem(verdict.folder.FileSystemOf(verdict.name), verdict.folder.FileSystemOf(std::string()), folder))
+        || !OnFileSystem(verdict.entry.FileSystemOf(std::string()), verdict.folder.FileSystemOf(std::string()), folder))
         return FolderHandle();
-    return verdict.folder.Subfolder(verdict.name);
+    return std::move(verdict.entry);
 }
 
-int UninstallFileOperations::DeleteFilesByPattern(const QString& pattern, const QString& folder)
-{
-    const FolderHandle own = OpenOwnFolder(folder);
-    return own.IsOpen() ? DeleteMatchingEntries(pattern, own, folder) : 0;
-}
-
-int UninstallFileOperations::DeleteMatchingEntries(const QString& pattern, const FolderHandle& folder,
-                                                   const QString& folderPath)
+int UninstallFileOperations::DeleteFilesByPattern(const QString& pattern, const FolderHandle& folder,
+                                                  const QString& folderPath)
 {
     // File names are matched without regard to case, as the installers that wrote them expect.
     const QRegularExpression matcher(QRegularExpression::wildcardToRegularExpression(pattern),
@@ -69,10 +65,17 @@ int UninstallFileOperations::DeleteMatchingEntries(const QString& pattern, const
         // A site keeps its own looks, photos and documents in a shared data folder too:
         // only what the installation wrote goes, and each file is named.
         const QString path = EntryPath(folderPath, name);
-        if (IsHidden(name) || !matcher.match(ToText(name)).hasMatch() || folder.KindOf(name) == Kind::Folder
-            || !guard_.MayDeleteByPattern(path))
+        struct stat status = {};
+        if (IsHidden(name) || !matcher.match(ToText(name)).hasMatch() || !folder.StatusOf(name, status)
+            || S_ISDIR(status.st_mode) || !guard_.MayDeleteByPattern(path))
             continue;
-        error = folder.RemoveEntry(name);
+        // A file of another user's is theirs, whatever its name.
+        const QString owner = TrustedWay::EntryFault(status);
+        if (!owner.isEmpty()) {
+            ReportLeft(path, owner);
+            continue;
+        }
+        error = folder.RemoveEntry(name, {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)});
         if (error == 0) {
             ++deleted;
             report_.Removed(path);
@@ -83,11 +86,8 @@ int UninstallFileOperations::DeleteMatchingEntries(const QString& pattern, const
     return deleted;
 }
 
-void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
+void UninstallFileOperations::DeleteSettingSubfolders(const FolderHandle& data, const QString& folder)
 {
-    const FolderHandle data = OpenOwnFolder(folder);
-    if (!data.IsOpen())
-        return;
     int error = 0;
     const std::vector<std::string> names = data.EntryNames(error);
     if (error != 0)
@@ -97,18 +97,28 @@ void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
             continue;
         const Kind kind = data.KindOf(name);
         // A link standing for a subfolder may lead anywhere, the user's own files
-        // included: it is removed, never entered.
+        // included: it is removed, never entered; one of another user's stays theirs.
         if (kind == Kind::Link && data.LeadsToFolder(name)) {
-            Gone(data.RemoveEntry(name), EntryPath(folder, name));
+            struct stat status = {};
+            const QString owner = data.StatusOf(name, status) ? TrustedWay::EntryFault(status) : QString();
+            if (owner.isEmpty())
+                Gone(data.RemoveEntry(name), EntryPath(folder, name));
+            else
+                ReportLeft(EntryPath(folder, name), owner);
             continue;
         }
         if (kind != Kind::Folder || !OnFileSystem(data.FileSystemOf(name), data.FileSystemOf(std::string()),
                                                   EntryPath(folder, name)))
             continue;
         const FolderHandle subfolder = data.Subfolder(name);
+        const QString fault = subfolder.IsOpen() ? TrustedWay::FolderFault(subfolder) : QString();
+        if (!fault.isEmpty()) {
+            ReportLeft(EntryPath(folder, name), fault);
+            continue;
+        }
         int deleted = 0;
         for (const char* pattern : SettingFilePatterns)
-            deleted += DeleteMatchingEntries(QString::fromLatin1(pattern), subfolder, EntryPath(folder, name));
+            deleted += DeleteFilesByPattern(QString::fromLatin1(pattern), subfolder, EntryPath(folder, name));
         // Removing succeeds only when nothing else is left in it; a subfolder that still
         // holds other files is meant to stay.
         if (deleted > 0)
@@ -117,25 +127,29 @@ void UninstallFileOperations::DeleteSettingSubfolders(const QString& folder)
 }
 
 bool UninstallFileOperations::DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile,
-                                               const std::string& kept)
+                                               const std::vector<std::string>& kept)
 {
     const DeletionGuard::Verdict verdict = guard_.CheckFolderTree(path, ownerName);
     if (!Approved(verdict, path))
         return false;
-    TreeRemoval(report_, nameEachFile).Remove(verdict.folder, verdict.name, path, kept);
+    TreeRemoval(report_, nameEachFile).Remove(verdict.folder, verdict.name, verdict.entry, path, kept);
     return true;
 }
 
-void UninstallFileOperations::DeleteKeptEntry(const QString& path, const QString& ownerName, const std::string& kept)
+void UninstallFileOperations::DeleteKeptEntries(const QString& path, const QString& ownerName,
+                                                const std::vector<std::string>& kept)
 {
     const DeletionGuard::Verdict verdict = guard_.CheckFolderTree(path, ownerName);
     if (!Approved(verdict, path))
         return;
     // A file system mounted in the folder's place was reported with the tree and stays.
-    const FolderHandle folder = verdict.folder.Subfolder(verdict.name);
-    if (!folder.IsOpen() || folder.FileSystemOf(std::string()) != verdict.folder.FileSystemOf(std::string()))
+    if (verdict.entry.FileSystemOf(std::string()) != verdict.folder.FileSystemOf(std::string()))
         return;
-    Gone(folder.RemoveEntry(kept), EntryPath(path, kept));
+    for (const std::string& name : kept) {
+        struct stat status = {};
+        if (verdict.entry.StatusOf(name, status) && TrustedWay::EntryFault(status).isEmpty())
+            Gone(verdict.entry.RemoveEntry(name), EntryPath(path, name));
+    }
     const int error = verdict.folder.RemoveEmptyFolder(verdict.name);
     if (error != ENOTEMPTY && error != EEXIST)
         Gone(error, path);
@@ -202,6 +216,11 @@ bool UninstallFileOperations::Gone(int error, const QString& path)
         return true;
     ReportFailure(path, error);
     return false;
+}
+
+void UninstallFileOperations::ReportLeft(const QString& path, const QString& fault)
+{
+    report_.Fail(QStringLiteral("left '%1': it %2").arg(path, fault));
 }
 
 void UninstallFileOperations::ReportFailure(const QString& path, int error)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "uninstaller/DeletionGuard.h"
 
@@ -16,25 +17,28 @@ class UninstallFileOperations
 public:
     UninstallFileOperations(const DeletionGuard& guard, UninstallReport& report);
 
-    // Deletes the files of one of the product's own folders whose names match a wildcard
-    // pattern (matched without regard to case; names beginning with "." and folders are
-    // passed over). Returns how many were deleted.
-    int DeleteFilesByPattern(const QString& pattern, const QString& folder);
+    // One of the product's own folders, opened when the guard allows it and no other file
+    // system is mounted in its place; not open (and reported) otherwise.
+    FolderHandle OpenOwnFolder(const QString& folder);
+    // Deletes the files of one of the product's own folders (opened, at folderPath) whose
+    // names match a wildcard pattern (matched without regard to case; names beginning with
+    // "." and folders are passed over). Returns how many were deleted.
+    int DeleteFilesByPattern(const QString& pattern, const FolderHandle& folder, const QString& folderPath);
     // Every subfolder of one of the product's own folders (names beginning with "."
     // passed over) loses its setting files and images, and is removed when that deleted
     // something and left it empty. Deeper levels stay; a link standing for a subfolder
     // is removed.
-    void DeleteSettingSubfolders(const QString& folder);
+    void DeleteSettingSubfolders(const FolderHandle& folder, const QString& folderPath);
     // A folder with everything in it (TreeRemoval); ownerName is whose folder it should
-    // be. With nameEachFile every file and link deleted is named in the report. An entry
-    // named kept directly in the folder stays, and so does the folder. Answers whether
+    // be. With nameEachFile every file and link deleted is named in the report. The entries
+    // named in kept directly in the folder stay, and so does the folder. Answers whether
     // the guard allowed the folder.
     bool DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile,
-                          const std::string& kept = std::string());
-    // The entry kept when DeleteFolderTree emptied the folder at path, and then that
+                          const std::vector<std::string>& kept = {});
+    // The entries kept when DeleteFolderTree emptied the folder at path, and then that
     // folder when nothing else is left in it. What else stayed in it was named when the
     // tree was removed: a folder that is not empty is no second failure.
-    void DeleteKeptEntry(const QString& path, const QString& ownerName, const std::string& kept);
+    void DeleteKeptEntries(const QString& path, const QString& ownerName, const std::vector<std::string>& kept);
     // A folder at a fixed place below a trusted folder, only when it is empty; a folder
     // that stays is no failure.
     void DeleteEmptyFolder(const QString& folder, const QString& relativePath);
@@ -47,10 +51,6 @@ public:
     void DeleteFileBelow(const QString& folder, const QString& relativePath);
 
 private:
-    // One of the product's own folders, opened when the guard allows it and no other file
-    // system is mounted in its place; not open (and reported) otherwise.
-    FolderHandle OpenOwnFolder(const QString& folder);
-    int DeleteMatchingEntries(const QString& pattern, const FolderHandle& folder, const QString& folderPath);
     // Whether found is the expected file system; a place on another is reported as left.
     bool OnFileSystem(const FolderHandle::FileSystem& found, const FolderHandle::FileSystem& expected,
                       const QString& path);
@@ -61,6 +61,8 @@ private:
     // failure is reported.
     bool Gone(int error, const QString& path);
     void ReportFailure(const QString& path, int error);
+    // Reports an entry left because of whose it is or who may change it (TrustedWay's fault).
+    void ReportLeft(const QString& path, const QString& fault);
     // Whether the guard allows the path; a refusal is reported.
     bool Approved(const DeletionGuard::Verdict& verdict, const QString& path);
 

@@ -1,9 +1,8 @@
 #include "uninstaller/UninstallFolders.h"
 
-#include <QCoreApplication>
+#include <QFileInfo>
 #include <QDir>
 #include <QStandardPaths>
-#include <utility>
 
 #include "uninstaller/InstallationKey.h"
 
@@ -15,10 +14,11 @@ UninstallFolders UninstallFolders::ForThisUser()
     return folders;
 }
 
-UninstallFolders UninstallFolders::ForThisProgram(UninstallFolders userFolders)
+UninstallFolders UninstallFolders::ForThisProgram()
 {
-    UninstallFolders folders = std::move(userFolders);
-    folders.prefix = PrefixOf(QCoreApplication::applicationDirPath());
+    UninstallFolders folders;
+    // Where this program lies, links resolved, as the system started it.
+    folders.prefix = PrefixOf(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2));
     if (!folders.prefix.isEmpty())
         folders.systemSettings = SystemSettingsOf(folders.prefix, QString::fromUtf8(OMBREL_CONFIGURED_SYSCONFDIR));
     return folders;

@@ -3,10 +3,9 @@
 #include <QString>
 
 // The folders the uninstaller works in. The installation's own places come from where
-// this uninstaller is installed, never from the environment: it may run with root's
-// rights in an environment that someone else set up. Only the current user's own
-// folders follow the XDG variables, as the program's do; tests fill all of them with
-// temporary folders.
+// this uninstaller is installed, never from the environment: the root part has none. Only
+// the current user's own folders follow the XDG variables, as the program's do, and only
+// the user's part reads them; tests fill all of them with temporary folders.
 class UninstallFolders
 {
 public:
@@ -20,13 +19,14 @@ public:
     // The system-wide settings store that the install of that prefix wrote its record into.
     QString systemSettings;
 
-    // The current user's own folders alone, as the environment names them.
+    // The current user's own folders alone, as the environment names them (the user's
+    // part's).
     static UninstallFolders ForThisUser();
-    // userFolders with the folders of this very program, as it lies on disk (links
-    // resolved): its prefix is the folder above its program folder
+    // The folders of this very program, as it lies on disk (links resolved), and none of
+    // the user's (the root part's): its prefix is the folder above its program folder
     // (<prefix>/lib/Caskel/Ombrel); run from anywhere else, such as the build folder, it
     // has none and no system-wide store.
-    static UninstallFolders ForThisProgram(UninstallFolders userFolders);
+    static UninstallFolders ForThisProgram();
 
     // The prefix of an uninstaller in programFolder; empty when that is no installed
     // program folder.

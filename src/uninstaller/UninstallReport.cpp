@@ -6,18 +6,42 @@ void UninstallReport::BeginStep(const QString& step, Source source)
     source_ = source;
 }
 
+void UninstallReport::Keep(QStringList& lines, const QString& line, int& omitted)
+{
+    if (lines.size() < MostKept)
+        lines.append(line);
+    else
+        ++omitted;
+}
+
 void UninstallReport::Fail(const QString& what)
 {
-    QStringList& lines = source_ == Source::Installation ? installationLines_ : userLines_;
-    lines.append(step_ + QStringLiteral(": ") + Escaped(what));
+    Keep(source_ == Source::Installation ? installationLines_ : userLines_, step_ + QStringLiteral(": ") + Escaped(what),
+         omittedFailures_);
+}
+
+void UninstallReport::FailAsGiven(const QString& line)
+{
+    Keep(userLines_, Escaped(line, false), omittedFailures_);
 }
 
 void UninstallReport::Removed(const QString& path)
 {
-    removed_.append(Escaped(path));
+    Keep(removed_, Escaped(path), omittedRemoved_);
 }
 
-QString UninstallReport::Escaped(const QString& text)
+void UninstallReport::RemovedAsGiven(const QString& path)
+{
+    Keep(removed_, Escaped(path, false), omittedRemoved_);
+}
+
+void UninstallReport::CountOmitted(int failures, int removed)
+{
+    omittedFailures_ += qMax(0, failures);
+    omittedRemoved_ += qMax(0, removed);
+}
+
+QString UninstallReport::Escaped(const QString& text, bool doubleBackslashes)
 {
     QString escaped;
     escaped.reserve(text.size());
@@ -41,7 +65,7 @@ QString UninstallReport::Escaped(const QString& text)
                 escaped += QStringLiteral("\\u%1").arg(code, 4, 16, QLatin1Char('0'));
             break;
         default:
-            if (character == QLatin1Char('\\'))
+            if (character == QLatin1Char('\\') && doubleBackslashes)
                 escaped += QLatin1Char('\\');
             escaped += character;
         }

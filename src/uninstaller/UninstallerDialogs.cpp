@@ -1,36 +1,41 @@
 #include "uninstaller/UninstallerDialogs.h"
 
-#include <QMessageBox>
+#include <cstdio>
 
 namespace {
 UninstallerDialogs* installed = nullptr;
 }
 
+void UninstallerDialogs::Print(const QString& title, const QString& text)
+{
+    std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+}
+
 void UninstallerDialogs::ShowInformation(const QString& title, const QString& text)
 {
-    QMessageBox::information(nullptr, title, text);
+    Print(title, text);
 }
 
 void UninstallerDialogs::ShowWarning(const QString& title, const QString& text)
 {
-    QMessageBox::warning(nullptr, title, text);
+    Print(title, text);
 }
 
 void UninstallerDialogs::ShowError(const QString& title, const QString& text)
 {
-    QMessageBox::critical(nullptr, title, text);
+    Print(title, text);
 }
 
 bool UninstallerDialogs::AskYesNo(const QString& title, const QString& text)
 {
-    return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-           == QMessageBox::Yes;
+    Print(title, text + QStringLiteral(" No (nobody to answer)"));
+    return false;
 }
 
 UninstallerDialogs& UninstallerDialogs::Current()
 {
-    static UninstallerDialogs messageBoxes;
-    return installed ? *installed : messageBoxes;
+    static UninstallerDialogs standardError;
+    return installed ? *installed : standardError;
 }
 
 void UninstallerDialogs::Install(UninstallerDialogs* replacement)

@@ -2,8 +2,11 @@
 
 #include <QString>
 
-// The uninstaller's message boxes. Each one blocks until a person answers, so tests
-// (and unattended runs) install a replacement that answers instead.
+// The uninstaller's messages and its question. Each one blocks until a person answers, so
+// the part that works as the user installs message boxes (MessageBoxDialogs) when it has a
+// display, and tests and unattended runs install a replacement that answers instead.
+// Without one, every message goes to standard error as "title: text" and the question is
+// answered No: nobody is there to say Yes.
 class UninstallerDialogs
 {
 public:
@@ -15,8 +18,12 @@ public:
     // A question with the buttons Yes and No; true for Yes.
     virtual bool AskYesNo(const QString& title, const QString& text);
 
-    // The replacement when one is installed, else the real message boxes.
+    // The replacement when one is installed, else the messages on standard error.
     static UninstallerDialogs& Current();
-    // Installs a replacement (not owned); null goes back to the real message boxes.
+    // Installs a replacement (not owned); null goes back to standard error.
     static void Install(UninstallerDialogs* replacement);
+
+protected:
+    // Writes "title: text" on standard error.
+    static void Print(const QString& title, const QString& text);
 };

@@ -5,7 +5,7 @@
 #include "uninstaller/IsAdministrator.h"
 #include "uninstaller/ProductUninstaller.h"
 #include "uninstaller/UninstallReport.h"
-#include "uninstaller/UninstallerDialogs.h"
+#include "uninstaller/UserPart.h"
 
 namespace {
 
@@ -15,15 +15,25 @@ constexpr int LongestQuestion = 1023;
 // A final message longer than a screen helps nobody; the rest is counted.
 constexpr int LongestList = 20;
 
-// One bullet per line: a long path wraps, and the bullets keep the lines apart.
-QString BulletList(const QStringList& lines)
+// One bullet per line: a long path wraps, and the bullets keep the lines apart. omitted
+// counts the lines not even the report kept.
+QString BulletList(const QStringList& lines, int omitted)
 {
     QStringList shown = lines.mid(0, LongestList);
-    if (lines.size() > LongestList)
-        shown.append(QStringLiteral("... and %1 more (all are listed on standard error)")
-                         .arg(lines.size() - LongestList));
+    if (lines.size() > LongestList || omitted > 0) {
+        const QString where = omitted > 0 ? QStringLiteral("the first %1 are listed on standard error").arg(lines.size())
+                                          : QStringLiteral("all are listed on standard error");
+        shown.append(QStringLiteral("... and %1 more (%2)").arg(lines.size() - shown.size() + omitted).arg(where));
+    }
     return QStringLiteral("\u2022 ") + shown.join(QStringLiteral("\n\u2022 "));
 }
+
+const QString ComingSoon = QStringLiteral("Coming Soon! The ability to double click and choose which product to "
+                                          "uninstall!");
+// How to name the product, after the message above (the command on a line of its own, so
+// no line break falls inside it), and on standard error.
+const char* const HowToNameTheProduct = "Give the name of the product to uninstall, such as:";
+const char* const NamingCommand = "brevane-uninstall Ombrel";
 
 const char* const Usage = "usage: brevane-uninstall PRODUCT\n"
                           "       brevane-uninstall --help | --version\n";
@@ -56,20 +66,23 @@ int UninstallerProgram::RunOption(const QStringList& arguments)
 
 namespace {
 
-// Every line, however many, where a script or an administrator can read them all.
-void PrintWholeList(const QString& heading, const QStringList& lines)
+// Every line the report kept, where a script or an administrator can read them all, and
+// how many more there were.
+void PrintWholeList(const QString& heading, const QStringList& lines, int omitted)
 {
-    if (lines.isEmpty())
+    if (lines.isEmpty() && omitted == 0)
         return;
     std::fprintf(stderr, "%s\n", heading.toLocal8Bit().constData());
     for (const QString& line : lines)
         std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
+    if (omitted > 0)
+        std::fprintf(stderr, "  ... and %d more\n", omitted);
 }
 
 } // namespace
 
-UninstallerProgram::UninstallerProgram(const UninstallFolders& folders)
-    : folders_(folders), hasRights_([folders] { return IsAdministrator(folders); })
+UninstallerProgram::UninstallerProgram(const UninstallFolders& folders, UserPart& user)
+    : folders_(folders), user_(user), hasRights_([folders] { return IsAdministrator(folders); })
 {
 }
 
@@ -83,61 +96,66 @@ int UninstallerProgram::Run(const QStringList& arguments)
     const int optionExitCode = RunOption(arguments);
     if (optionExitCode >= 0)
         return optionExitCode;
-    UninstallerDialogs& dialogs = UninstallerDialogs::Current();
+    const UserPart::Box error = UserPart::Box::Error;
     if (arguments.size() < 2) {
-        dialogs.ShowInformation(QStringLiteral("Coming Soon!"),
-                                QStringLiteral("Coming Soon! The ability to double click and choose which product to "
-                                               "uninstall!"));
+        std::fprintf(stderr, "brevane-uninstall: no product name was given. %s %s\n", HowToNameTheProduct, NamingCommand);
+        user_.Show(UserPart::Box::Information, QStringLiteral("Coming Soon!"),
+                   ComingSoon + QStringLiteral("\n\n%1\n%2").arg(QLatin1String(HowToNameTheProduct), QLatin1String(NamingCommand)));
         return NoProductName;
     }
     // The name becomes part of folder paths that are deleted with every right: it must
     // name nothing but the product.
     const QString product = arguments.at(1);
     if (!ProductUninstaller::IsPlainProductName(product)) {
-        dialogs.ShowError(Title, QStringLiteral("\"%1\" is not a product name. Give the name under which the "
-                                                "product was installed, such as Ombrel.")
-                                     .arg(UninstallReport::Escaped(product)));
+        user_.Show(error, Title, QStringLiteral("\"%1\" is not a product name. Give the name under which the "
+                                               "product was installed, such as Ombrel.")
+                                    .arg(UninstallReport::Escaped(product)));
         return NoProductName;
     }
     if (!hasRights_()) {
-        dialogs.ShowError(Title, QStringLiteral("Uninstall cannot proceed unless an Administrator is logged on. "
-                                                "Please log on as an Administrator and try again"));
+        user_.Show(error, Title, QStringLiteral("Uninstall cannot proceed unless an Administrator is logged on. "
+                                               "Please log on as an Administrator and try again"));
         return MissingRights;
     }
     const QString distrust = ProductUninstaller::DistrustedRecord(product, folders_);
     if (!distrust.isEmpty()) {
-        dialogs.ShowError(Title, distrust);
+        user_.Show(error, Title, distrust);
         return RecordNotBelieved;
     }
     const QString notInstalled = ProductUninstaller::NotInstalledHere(product, folders_);
     if (!notInstalled.isEmpty()) {
-        dialogs.ShowError(Title, notInstalled);
+        user_.Show(error, Title, notInstalled);
         return NotInstalled;
     }
     const QString question =
         QStringLiteral("Are you sure you want to uninstall %1?").arg(UninstallReport::Escaped(product));
-    if (!dialogs.AskYesNo(Title, question.left(LongestQuestion)))
+    const std::optional<bool> yes = user_.Ask(Title, question.left(LongestQuestion));
+    if (!yes)
+        return NobodyAsked;
+    if (!*yes)
         return Finished;
-    ProductUninstaller uninstaller(folders_);
+    ProductUninstaller uninstaller(folders_, user_);
     return ShowOutcome(uninstaller.UninstallProduct(product));
 }
 
 int UninstallerProgram::ShowOutcome(const UninstallReport& report) const
 {
-    PrintWholeList(QStringLiteral("Uninstall could not remove everything. These steps failed:"), report.Lines());
-    PrintWholeList(QStringLiteral("Deleted outside the program folder:"), report.RemovedFiles());
-    UninstallerDialogs& dialogs = UninstallerDialogs::Current();
+    PrintWholeList(QStringLiteral("Uninstall could not remove everything. These steps failed:"), report.Lines(),
+                   report.OmittedFailures());
+    PrintWholeList(QStringLiteral("Deleted outside the program folder:"), report.RemovedFiles(),
+                   report.OmittedRemoved());
     // Files deleted from elsewhere than the program folder are named, so none goes unseen.
     const QString removed = report.RemovedFiles().isEmpty()
                                 ? QString()
                                 : QStringLiteral("\n\nDeleted outside the program folder:\n")
-                                      + BulletList(report.RemovedFiles());
+                                      + BulletList(report.RemovedFiles(), report.OmittedRemoved());
     if (!report.HasFailures()) {
-        dialogs.ShowInformation(Title, QStringLiteral("Uninstall Complete") + removed);
+        user_.Show(UserPart::Box::Information, Title, QStringLiteral("Uninstall Complete") + removed);
         return Finished;
     }
-    dialogs.ShowWarning(Title, QStringLiteral("Uninstall could not remove everything. These steps failed:\n\n")
-                                   + BulletList(report.Lines()) + removed);
+    user_.Show(UserPart::Box::Warning, Title,
+               QStringLiteral("Uninstall could not remove everything. These steps failed:\n\n")
+                   + BulletList(report.Lines(), report.OmittedFailures()) + removed);
     // A script must not read a partial uninstall as a complete one.
     return StepsFailed;
 }

@@ -6,10 +6,12 @@
 #include "uninstaller/UninstallFolders.h"
 
 class UninstallReport;
+class UserPart;
 
 // The uninstaller's run: the product name from the command line, the rights check, the
 // question, the uninstall and the final message. Only the first argument after the
-// program's name is used.
+// program's name is used. It is the root part's; the question and the messages are the
+// user's part's to show.
 class UninstallerProgram
 {
 public:
@@ -26,8 +28,11 @@ public:
     // The installation record could have been written by someone other than root: nothing
     // was removed.
     static constexpr int RecordNotBelieved = 5;
+    // Nobody could be asked (no display for the question): the code -1, as without a
+    // product name. Nothing was removed.
+    static constexpr int NobodyAsked = -1;
 
-    explicit UninstallerProgram(const UninstallFolders& folders);
+    UninstallerProgram(const UninstallFolders& folders, UserPart& user);
 
     // Replaces the check of this process's rights (tests run as any user).
     void SetRightsCheck(std::function<bool()> hasRights);
@@ -46,5 +51,6 @@ private:
     int ShowOutcome(const UninstallReport& report) const;
 
     UninstallFolders folders_;
+    UserPart& user_;
     std::function<bool()> hasRights_;
 };

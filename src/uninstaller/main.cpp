@@ -1,24 +1,27 @@
-#include <QApplication>
-#include <QLibraryInfo>
 #include <QStringList>
-#include <memory>
-#include <unistd.h>
+#include <cstdio>
 
-#include "uninstaller/RootEnvironment.h"
-#include "uninstaller/UnattendedDialogs.h"
+#include "uninstaller/ChannelUserPart.h"
+#include "uninstaller/PrivilegeSeparation.h"
 #include "uninstaller/UninstallFolders.h"
 #include "uninstaller/UninstallerProgram.h"
 
 namespace {
 
-// Run as root in a user's environment (sudo -E), a variable naming Qt plug-ins, GL
-// drivers, GTK modules or configuration would map the user's code into a process with
-// every right: root keeps a short list of variables, and takes Qt's plug-ins from where
-// Qt itself was installed (and Qt adds the program's own folder).
-void KeepOnlyWhatRootMayTrust()
+// The root part: the installation's folders come from where this program lies, never
+// from the environment (it has none but PATH and HOME); everything of the user's, the
+// question and the messages included, is the user's part's.
+int RunRootPart(QStringList arguments)
 {
-    RootEnvironment::ApplyToThisProcess();
-    QCoreApplication::setLibraryPaths({QLibraryInfo::location(QLibraryInfo::PluginsPath)});
+    int channel = -1;
+    long userPart = 0;
+    if (!PrivilegeSeparation::TakeRootPartArguments(arguments, channel, userPart)) {
+        std::fprintf(stderr, "brevane-uninstall: %s is for the uninstaller's own use\n", PrivilegeSeparation::RootPartMark);
+        return UninstallerProgram::UnknownOption;
+    }
+    ChannelUserPart user(channel, static_cast<pid_t>(userPart));
+    UninstallerProgram program(UninstallFolders::ForThisProgram(), user);
+    return user.Finish(program.Run(arguments));
 }
 
 } // namespace
@@ -28,33 +31,14 @@ void KeepOnlyWhatRootMayTrust()
 // error, for scripts and for the install test; such a run needs no display.
 int main(int argc, char** argv)
 {
-    // Taken before QApplication removes the options it knows: a product may be named
-    // like one of them.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-
+    if (arguments.value(1) == QLatin1String(PrivilegeSeparation::RootPartMark))
+        return RunRootPart(arguments);
+    // Options are answered before anything else starts, with or without a display.
     const int optionExitCode = UninstallerProgram::RunOption(arguments);
     if (optionExitCode >= 0)
         return optionExitCode;
-    const bool unattended = qEnvironmentVariableIntValue("BREVANE_UNINSTALL_UNATTENDED") == 1;
-    // The user's own folders are read while the variables that name them are still there.
-    const UninstallFolders userFolders = UninstallFolders::ForThisUser();
-    if (::geteuid() == 0 || ::getuid() == 0)
-        KeepOnlyWhatRootMayTrust();
-    // Qt reads options of its own (plug-in paths, styles) from the command line: it gets
-    // the program's name alone, as the product name was taken above.
-    int qtArgumentCount = 1;
-    UnattendedDialogs unattendedDialogs;
-    std::unique_ptr<QCoreApplication> application;
-    if (unattended) {
-        application = std::make_unique<QCoreApplication>(qtArgumentCount, argv);
-        UninstallerDialogs::Install(&unattendedDialogs);
-    } else {
-        application = std::make_unique<QApplication>(qtArgumentCount, argv);
-    }
-    UninstallerProgram program(UninstallFolders::ForThisProgram(userFolders));
-    const int exitCode = program.Run(arguments);
-    UninstallerDialogs::Install(nullptr);
-    return exitCode;
+    return PrivilegeSeparation::Start(argc, argv);
 }

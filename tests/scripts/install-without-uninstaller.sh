@@ -2,7 +2,7 @@
 # Usage: install-without-uninstaller.sh SOURCE-FOLDER BUILD-FOLDER
 # A distribution's package, staged (DESTDIR, prefix /usr) as a packager stages it: built
 # with -DOMBREL_INSTALL_UNINSTALLER=OFF, it holds everything the default install holds but
-# the uninstaller (its program, command and manual page) and the installation record, and
+# the uninstaller (its programs, command and manual page) and the installation record, and
 # the default install still holds those. The second build folder is configured only: the
 # files its install copies are this build folder's, so nothing is compiled twice.
 set -euo pipefail
@@ -40,6 +40,7 @@ DESTDIR=$scratch/package cmake --install "$package" --prefix /usr >"$scratch/pac
 uninstaller=$(printf '%s\n' \
   "l usr/bin/brevane-uninstall" \
   "f usr/lib/Caskel/Ombrel/brevane-uninstall" \
+  "f usr/lib/Caskel/Ombrel/brevane-uninstall-user" \
   "f usr/lib/Caskel/Ombrel/man/brevane-uninstall.1" \
   "l usr/share/man/man1/brevane-uninstall.1" \
   "f etc/xdg/Caskel/Ombrel.conf" | LC_ALL=C sort)

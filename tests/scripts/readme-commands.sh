@@ -24,6 +24,10 @@ trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 export BREVANE_UNINSTALL_UNATTENDED=1 MANPAGER=cat PAGER=cat
+# The reader runs the commands: the uninstaller's part that works in the reader's folders
+# becomes the one who runs this script, whatever terminal or sudo it was started from.
+export SUDO_UID=$(id -u) SUDO_GID=$(id -g)
+unset PKEXEC_UID
 mkdir -p "$HOME/Pictures/holiday"
 cd "$root"
 

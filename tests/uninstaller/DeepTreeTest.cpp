@@ -106,8 +106,8 @@ TEST(DeepTree, TheWalkNamesNoPlaceWhenNothingStays)
     UninstallReport report;
     TreeRemoval removal(report, false);
 
-    const bool removed =
-        removal.Remove(FolderHandle::Open(QFile::encodeName(folder.path()).toStdString()), "deep", top);
+    const FolderHandle parent = FolderHandle::Open(QFile::encodeName(folder.path()).toStdString());
+    const bool removed = removal.Remove(parent, "deep", parent.Subfolder("deep"), top);
 
     EXPECT_TRUE(removed);
     EXPECT_FALSE(QFile::exists(top));

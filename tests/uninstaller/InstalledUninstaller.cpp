@@ -1,10 +1,14 @@
 #include "InstalledUninstaller.h"
 
+#include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <unistd.h>
 
 #include "UninstallSandbox.h"
+#include "uninstaller/FileIdentity.h"
+#include "uninstaller/InstallationRecord.h"
 
 namespace {
 
@@ -40,15 +44,65 @@ FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& pre
                       sandbox.Path(""));
 }
 
+void InstallUninstallerAlone(const UninstallSandbox& sandbox, const QStringList& files, const QString& pluginFolder)
+{
+    InstallationRecord record;
+    record.format = InstallationKey::FormatWithIdentities;
+    record.product = "Ombrel";
+    record.prefix = sandbox.Path("prefix");
+    record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+    sandbox.MakeFolder("prefix/lib/Caskel/Ombrel");
+    // The programs are this build's own files under another name where the file system
+    // allows (what removes them removes that name only), and their identities are worked
+    // out once: many runs install them again.
+    static QHash<QString, QString> builtIdentities;
+    for (const char* program : {"brevane-uninstall", "brevane-uninstall-user"}) {
+        const QString built = QStringLiteral(OMBREL_BUILD_DIR "/src/uninstaller/") + program;
+        const QString installed = sandbox.Path("prefix/lib/Caskel/Ombrel/" + QString::fromLatin1(program));
+        if (!QFile::exists(built))
+            continue;
+        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(installed).constData()) != 0
+            && !QFile::copy(built, installed))
+            continue;
+        if (!builtIdentities.contains(built))
+            builtIdentities.insert(built, FileIdentity::OfPath(built));
+        record.files.append(installed);
+        record.identities.insert(installed, builtIdentities.value(built));
+    }
+    sandbox.MakeLink("prefix/bin/brevane-uninstall", "../lib/Caskel/Ombrel/brevane-uninstall");
+    record.shortcuts = {{"Uninstall", sandbox.Path("prefix/bin/brevane-uninstall")}};
+    for (const QString& file : files + QStringList("prefix/bin/brevane-uninstall")) {
+        record.files.append(sandbox.Path(file));
+        record.identities.insert(sandbox.Path(file), FileIdentity::OfPath(sandbox.Path(file)));
+    }
+    record.Write(sandbox.Path("prefix/etc/xdg"));
+    if (!pluginFolder.isEmpty())
+        SettingsRegistry(QString(), sandbox.Path("prefix/etc/xdg"))
+            .WriteRegistryText(RegistryRoot::LocalMachine, "Software/Caskel/Ombrel/installation/hosts/Editor",
+                               "PluginPath", sandbox.Path(pluginFolder));
+}
+
 QProcessEnvironment UnattendedEnvironment(const QList<QPair<QString, QString>>& variables)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"})
         environment.insert(name, qEnvironmentVariable(name));
+    // The uninstaller's user's part becomes whoever started it: this process, unless a test
+    // says otherwise, whatever terminal or sudo the tests themselves run from.
+    environment.remove("PKEXEC_UID");
+    environment.insert("SUDO_UID", QString::number(::getuid()));
+    environment.insert("SUDO_GID", QString::number(::getgid()));
     for (const auto& variable : variables)
         environment.insert(variable.first, variable.second);
     environment.insert("BREVANE_UNINSTALL_UNATTENDED", "1");
     return environment;
+}
+
+QProcessEnvironment StartedBy(const Account& account, const QList<QPair<QString, QString>>& variables)
+{
+    return UnattendedEnvironment(QList<QPair<QString, QString>>{{"SUDO_UID", QString::number(account.user)},
+                                                                {"SUDO_GID", QString::number(account.group)}}
+                                 + variables);
 }
 
 FinishedProcess RunInstalledUninstaller(const UninstallSandbox& sandbox, const QStringList& arguments,
@@ -60,6 +114,11 @@ FinishedProcess RunInstalledUninstaller(const UninstallSandbox& sandbox, const Q
 bool CanLockAway()
 {
     return ::geteuid() == 0 && !QStandardPaths::findExecutable("bwrap").isEmpty();
+}
+
+bool CanRaceAsAUser()
+{
+    return CanLockAway() && Nobody().user != 0;
 }
 
 QStringList LockedAwayCommand(const UninstallSandbox& sandbox, const QStringList& arguments,

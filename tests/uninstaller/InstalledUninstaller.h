@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "SandboxUser.h"
+
 class UninstallSandbox;
 
 // What a process printed (standard output and error together) and how it ended.
@@ -23,9 +25,21 @@ FinishedProcess RunProcess(const QString& program, const QStringList& arguments,
 FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& prefix = QStringLiteral("prefix"),
                              const QString& destdir = QString());
 
+// The uninstaller alone installed into the sandbox's prefix, in a moment: its programs,
+// copied from this build into the program folder, its command link, and a record that
+// lists them and the given files (relative to the sandbox, with what each one is now)
+// and names the given plug-in folder (relative to the sandbox; none when empty). For
+// tests that install again for each of many runs.
+void InstallUninstallerAlone(const UninstallSandbox& sandbox, const QStringList& files = {},
+                             const QString& pluginFolder = QString());
+
 // The sandbox's session (HOME and the XDG variables) with the given variables changed, for
 // an uninstaller run without anyone to ask.
 QProcessEnvironment UnattendedEnvironment(const QList<QPair<QString, QString>>& variables = {});
+
+// The session of account, handed to root as sudo -E hands it on (SUDO_UID, SUDO_GID), with
+// the given variables changed, for an uninstaller run without anyone to ask.
+QProcessEnvironment StartedBy(const Account& account, const QList<QPair<QString, QString>>& variables = {});
 
 // The installed uninstaller (prefix/bin/brevane-uninstall) with the given arguments.
 FinishedProcess RunInstalledUninstaller(const UninstallSandbox& sandbox, const QStringList& arguments,
@@ -34,6 +48,8 @@ FinishedProcess RunInstalledUninstaller(const UninstallSandbox& sandbox, const Q
 // Whether uninstaller runs can be locked into a machine of their own: bubblewrap is there
 // and this process may make mounts (it runs as root).
 bool CanLockAway();
+// Whether, besides, a user of the machine (nobody) can race them.
+bool CanRaceAsAUser();
 
 // The installed uninstaller run as root in a machine of its own: "/" read-only, a private
 // /tmp, and only the sandbox writable, so whatever it changes outside the sandbox fails

@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,7 +11,7 @@
 namespace {
 
 // A user's store with many entries of the older layout: the step that moves them takes a
-// while, long enough to be caught in the middle of it.
+// while, so a kill that follows the program folder's step lands before the uninstall ends.
 void MakeLargeUserStore(const UninstallSandbox& sandbox)
 {
     QByteArray store = "[Quindle%203]\n";
@@ -22,27 +21,9 @@ void MakeLargeUserStore(const UninstallSandbox& sandbox)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(store) == store.size());
 }
 
-// The root folder of the uninstaller that bubblewrap started as its child; empty until
-// there is one.
-QString RootOfTheChild(qint64 wrapper)
-{
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(wrapper));
-    if (!children.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray child = children.readAll().trimmed().split(' ').value(0);
-    return child.isEmpty() ? QString() : QStringLiteral("/proc/%1/root").arg(QString::fromLatin1(child));
-}
-
-// Whether the uninstaller works on the user's store: its private copy lies in its own /tmp.
-bool WorksOnTheStore(qint64 wrapper)
-{
-    const QString root = RootOfTheChild(wrapper);
-    return !root.isEmpty() && !QDir(root + "/tmp").entryList({"brevane-uninstall-*"}, QDir::Dirs).isEmpty();
-}
-
-// The uninstall is killed once the program folder's step is done and while a later step
-// works: an uninstaller is left to run again, and that run finishes the job, leaving only
-// the installation record.
+// The uninstall is killed once the program folder's step has removed the program, in it or
+// in a later step: an uninstaller is left to run again, and that run finishes the job,
+// leaving only the installation record.
 TEST(KilledUninstall, ASecondRunFinishesWhatAKilledOneLeft)
 {
     if (!CanLockAway())
@@ -56,9 +37,9 @@ TEST(KilledUninstall, ASecondRunFinishesWhatAKilledOneLeft)
     first.setProcessEnvironment(UnattendedEnvironment());
     first.start(command.first(), command.mid(1));
     ASSERT_TRUE(first.waitForStarted());
-    // Polled, as the uninstaller runs in a machine of its own: the moment it works on the
-    // user's store, the run is killed.
-    while (!WorksOnTheStore(first.processId()) && first.state() == QProcess::Running)
+    // Polled: the moment the program folder's step has removed the program, the run is
+    // killed, in that step or in one after it.
+    while (sandbox.Exists("prefix/lib/Caskel/Ombrel/ombrel") && !first.waitForFinished(0))
         QThread::yieldCurrentThread();
     first.kill();
     first.waitForFinished();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "InProcessUninstall.h"
 #include "InstalledLayout.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/ProductUninstaller.h"
@@ -92,7 +93,7 @@ void ExpectOnlyTheInstallationGoes(const std::vector<Case>& cases)
         const QString refused = c.craft(sandbox, registry);
         const QStringList before = sandbox.Snapshot();
 
-        const UninstallReport report = ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
         EXPECT_EQ(Vanished(NeighboursIn(before), NeighboursIn(sandbox.Snapshot())), "");
         EXPECT_EQ(sandbox.Exists("prefix/lib/Caskel/Ombrel"), !c.programFolderGoes);

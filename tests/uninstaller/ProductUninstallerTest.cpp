@@ -1,6 +1,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "InProcessUninstall.h"
 #include "InstalledLayout.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/ProductUninstaller.h"
@@ -16,8 +17,7 @@ TEST(ProductUninstaller, RemovesWhatTheInstallationPutThereAndNothingElse)
     UninstallSandbox sandbox;
     InstallOmbrel(sandbox);
 
-    ProductUninstaller uninstaller(sandbox.Folders());
-    const UninstallReport report = uninstaller.UninstallProduct("Ombrel");
+    const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
     EXPECT_FALSE(report.HasFailures()) << report.Lines().join('\n').toStdString();
     for (const PlaceAfterUninstall& place : PlacesAfterUninstall())
@@ -29,7 +29,7 @@ TEST(ProductUninstaller, SettingsKeepTheInstallationKeyAndLoseWhatWasRemoved)
     UninstallSandbox sandbox;
     InstallOmbrel(sandbox);
 
-    ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+    UninstallInProcess(sandbox, "Ombrel");
 
     SettingsRegistry registry = sandbox.Registry();
     const RegistryRoot system = RegistryRoot::LocalMachine;
@@ -59,7 +59,7 @@ TEST(ProductUninstaller, SecondComponentStaysWhileAnotherProductUsesIt)
     registry.WriteRegistryText(system, SecondComponent, "Vellum", sandbox.Path("prefix/lib/Brevane/Trundel"));
     registry.WriteRegistryText(system, SecondComponent + "/Ombrel", "Version", "3");
 
-    ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+    UninstallInProcess(sandbox, "Ombrel");
 
     EXPECT_TRUE(sandbox.Exists("prefix/lib/Brevane/Trundel/trundel.so"));
     EXPECT_EQ(registry.ListValueNames(system, SecondComponent), QStringList({"Ombrel", "Vellum"}));
@@ -95,7 +95,7 @@ TEST(ProductUninstaller, SharedComponentFileGoesOnlyWhenNoOtherProductListsIt)
         if (c.otherProductFile)
             registry.WriteRegistryText(user, ComponentFiles + "/Vellum", "1", sandbox.Path(c.otherProductFile));
 
-        const UninstallReport report = ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
         EXPECT_EQ(sandbox.Exists("prefix/lib/Quindle/shared.so"), c.stays);
         EXPECT_EQ(report.HasFailures(), !c.installed) << report.Lines().join('\n').toStdString();
@@ -109,7 +109,7 @@ TEST(ProductUninstaller, OlderLayoutEntriesMoveEvenWhenAnotherProductIsRemoved)
     const RegistryRoot user = RegistryRoot::CurrentUser;
     registry.WriteRegistryText(user, ComponentFiles, "Film", "/opt/film.so");
 
-    ProductUninstaller(sandbox.Folders()).UninstallProduct("Vellum");
+    UninstallInProcess(sandbox, "Vellum");
 
     EXPECT_TRUE(registry.ListValueNames(user, ComponentFiles).isEmpty());
     EXPECT_EQ(registry.ReadRegistryText(user, ComponentFiles + "/Tessary 3", "Film"), "/opt/film.so");
@@ -120,7 +120,7 @@ TEST(ProductUninstaller, NothingInstalledFindsNothingAndWritesNothing)
     UninstallSandbox sandbox;
     const QStringList before = sandbox.Snapshot();
 
-    const UninstallReport report = ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+    const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
     EXPECT_FALSE(report.HasFailures());
     EXPECT_EQ(sandbox.Snapshot(), before);
@@ -164,7 +164,7 @@ TEST(ProductUninstaller, PathsThatLeaveTheInstallationAreRefusedAndReported)
         registry.WriteRegistryText(system, SecondComponent, "Ombrel", value);
         const QStringList before = sandbox.Snapshot();
 
-        const UninstallReport report = ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
         // Only the settings changed (the hosts and the component's key went).
         const QRegularExpression files(QStringLiteral("^(home|outside|prefix)"));
@@ -191,7 +191,7 @@ TEST(ProductUninstaller, ShortcutsAndComponentFilesOutsideAreRefused)
     registry.WriteRegistryText(RegistryRoot::CurrentUser, ComponentFiles + "/Ombrel", "1",
                                sandbox.Path("home/.bashrc"));
 
-    const UninstallReport report = ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+    const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
     EXPECT_TRUE(sandbox.Exists("outside/keep.txt"));
     EXPECT_TRUE(sandbox.Exists("home/.bashrc"));
@@ -208,7 +208,7 @@ TEST(ProductUninstaller, SharedDataSubfolderLinkIsRemovedNotFollowed)
     sandbox.MakeFile("outside/Photos/holiday.jpg");
     sandbox.MakeLink("prefix/share/Caskel/Ombrel/Photos", sandbox.Path("outside/Photos"));
 
-    const UninstallReport report = ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+    const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
     EXPECT_TRUE(sandbox.Exists("outside/Photos/holiday.jpg"));
     EXPECT_FALSE(sandbox.Exists("prefix/share/Caskel/Ombrel/Photos"));
@@ -248,7 +248,7 @@ TEST(ProductUninstaller, AnInstallationRecordedWithoutItsManifestIsStillRemoved)
     registry.WriteRegistryText(system, Installation + "/shortcuts", "Crafted", sandbox.Path("prefix/bin/other-tool"));
     const QStringList before = sandbox.Snapshot();
 
-    const UninstallReport report = ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+    const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
     EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel"));
     for (const Link& link : links)
@@ -269,7 +269,7 @@ TEST(ProductUninstaller, AnOlderRecordsProgramFolderIsFoundHoweverItIsSpelled)
         sandbox.Registry().WriteRegistryText(RegistryRoot::LocalMachine, Installation, "StandalonePath32",
                                              sandbox.Path("prefix") + QString::fromLatin1(spelling));
 
-        const UninstallReport report = ProductUninstaller(sandbox.Folders()).UninstallProduct("Ombrel");
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
         EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel")) << spelling;
         EXPECT_FALSE(report.HasFailures()) << spelling << ": " << report.Lines().join('\n').toStdString();
@@ -301,8 +301,7 @@ TEST(ProductUninstaller, AFileWithoutItsIdentityIsNotAnOlderRecordsFile)
     InstallOmbrel(sandbox);
     sandbox.Registry().WriteRegistryText(RegistryRoot::LocalMachine, Installation, "Format", "2");
 
-    ProductUninstaller uninstaller(sandbox.Folders());
-    const UninstallReport report = uninstaller.UninstallProduct("Ombrel");
+    const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
     EXPECT_TRUE(sandbox.Exists("prefix/lib/Brevane/Quindle 3/ombrel-only.so"));
     EXPECT_TRUE(report.Lines().contains(

@@ -18,18 +18,6 @@ namespace {
 
 const QString Installation = QStringLiteral("Software/Caskel/Ombrel/installation");
 
-bool CanRaceAsAUser()
-{
-    return CanLockAway() && Nobody().user != 0;
-}
-
-struct stat StatusOf(const QString& path)
-{
-    struct stat status = {};
-    ::lstat(QFile::encodeName(path).constData(), &status);
-    return status;
-}
-
 // A folder of the user's inside the program folder, in which the user exchanges pairs of
 // entries, over and over: a folder that asks for its owner's write permission back (and
 // for set-id bits) and a hard link to root's file that the user may write.

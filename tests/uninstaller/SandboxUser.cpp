@@ -13,6 +13,13 @@ Account Nobody()
     return account ? Account{account->pw_uid, account->pw_gid} : Account();
 }
 
+struct stat StatusOf(const QString& path)
+{
+    struct stat status = {};
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+
 bool GiveTo(const QString& path, const Account& account)
 {
     return ::lchown(QFile::encodeName(path).constData(), account.user, account.group) == 0;

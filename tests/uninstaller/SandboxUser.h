@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // A user of the machine other than root, for tests in which root works among a user's
@@ -13,6 +14,9 @@ struct Account
 
 // The user nobody; root (zeros) when the machine has none.
 Account Nobody();
+
+// What the place itself is (never what a link there leads to); zeros when it is not there.
+struct stat StatusOf(const QString& path);
 
 // Gives the place (never what a link there leads to) to the account.
 bool GiveTo(const QString& path, const Account& account);

@@ -68,27 +68,6 @@ TEST(SettingsRegistry, DeletingATreeKeepsItsNeighbours)
     EXPECT_EQ(registry.ReadRegistryText(user, "Software/Brevane/Shared Components/Other", "1"), "/e");
 }
 
-// The older layout's values move into their owner's subkey in one write; a subkey that
-// shares a value's name keeps its entries, and a value named like the owner's subkey moves too.
-TEST(SettingsRegistry, MovingValuesIntoASubkeyKeepsSubkeysOfTheSameName)
-{
-    TempFolder folder;
-    SettingsRegistry registry(folder.filePath("user"), folder.filePath("system"));
-    const RegistryRoot user = RegistryRoot::CurrentUser;
-    registry.WriteRegistryText(user, Key, "Film", "/a");
-    registry.WriteRegistryText(user, Key, "Vellum", "/b");
-    registry.WriteRegistryText(user, Key + "/Vellum", "1", "/c");
-    registry.WriteRegistryText(user, Key, "Tessary 3", "/d");
-    registry.WriteRegistryText(user, Key + "/Tessary 3", "Old", "/e");
-
-    ASSERT_TRUE(registry.MoveValuesIntoSubkey(user, Key, "Tessary 3"));
-
-    EXPECT_TRUE(registry.ListValueNames(user, Key).isEmpty());
-    EXPECT_EQ(registry.ReadRegistryText(user, Key + "/Vellum", "1"), "/c");
-    EXPECT_EQ(registry.ListValueNames(user, Key + "/Tessary 3"), QStringList({"Film", "Old", "Tessary 3", "Vellum"}));
-    EXPECT_EQ(registry.ReadAllTexts(user, Key + "/Tessary 3"), QStringList({"/a", "/e", "/d", "/b"}));
-}
-
 TEST(SettingsRegistry, DeletingWhatIsNotThereSucceedsAndCreatesNoFile)
 {
     TempFolder folder;

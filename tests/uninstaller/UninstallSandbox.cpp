@@ -8,6 +8,12 @@
 #include <stdexcept>
 #include <unistd.h>
 
+QByteArray BytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 UninstallSandbox::UninstallSandbox()
 {
     if (!root_.isValid())

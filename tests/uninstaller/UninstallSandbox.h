@@ -10,6 +10,9 @@
 #include "uninstaller/SettingsRegistry.h"
 #include "uninstaller/UninstallFolders.h"
 
+// The bytes of a file; none when it cannot be read.
+QByteArray BytesOf(const QString& path);
+
 // A small machine of its own for one test: an installation prefix with its shared data
 // location, a system-wide settings folder, a home with the user's settings and data,
 // and a folder outside all of them. HOME and the XDG variables point into it while the

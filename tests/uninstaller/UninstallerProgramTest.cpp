@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "InProcessUninstall.h"
 #include "InstalledLayout.h"
 #include "RecordingUninstallerDialogs.h"
 #include "UninstallSandbox.h"
@@ -11,7 +12,8 @@ const QString Program = QStringLiteral("brevane-uninstall");
 
 int RunUninstaller(const UninstallSandbox& sandbox, const QStringList& arguments, bool hasRights = true)
 {
-    UninstallerProgram program(sandbox.Folders());
+    LocalUserPart user = SandboxUserPart(sandbox);
+    UninstallerProgram program(sandbox.Folders(), user);
     program.SetRightsCheck([hasRights] { return hasRights; });
     return program.Run(arguments);
 }
@@ -54,6 +56,24 @@ TEST(UninstallerProgram, RunsThatStopBeforeAskingRemoveNothing)
         EXPECT_TRUE(dialogs.boxes[0].text.startsWith(c.textStart)) << dialogs.boxes[0].text.toStdString();
         EXPECT_EQ(sandbox.Snapshot(), before);
     }
+}
+
+// Without a product name the message that the choice of a product is still to come stays
+// as it was, and says after it how to name the product to uninstall.
+TEST(UninstallerProgram, WithoutAProductNameTheMessageSaysHowToNameOne)
+{
+    UninstallSandbox sandbox;
+    RecordingUninstallerDialogs dialogs;
+
+    EXPECT_EQ(RunUninstaller(sandbox, {Program}), UninstallerProgram::NoProductName);
+
+    ASSERT_EQ(dialogs.boxes.size(), 1);
+    const QString specified = QStringLiteral("Coming Soon! The ability to double click and choose which product to "
+                                             "uninstall!");
+    EXPECT_EQ(dialogs.boxes[0].title, "Coming Soon!");
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(specified)) << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(dialogs.boxes[0].text.mid(specified.size()).contains("brevane-uninstall Ombrel"))
+        << dialogs.boxes[0].text.toStdString();
 }
 
 TEST(UninstallerProgram, AnsweringNoRemovesNothing)

@@ -129,19 +129,13 @@ QStringList Listing(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Root runs the uninstaller in a user's environment (sudo -E) while the user swaps the
 // store, or its folder, for a link to root's own places, from the start or while the
 // uninstaller works on the store: root's file keeps its bytes and root's folder gets
 // nothing new, whatever the timing.
 TEST(UserStoreRace, RootNeverWritesWhereTheUserLeadsIt)
 {
-    if (!CanLockAway() || Nobody().user == 0)
+    if (!CanRaceAsAUser())
         GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
     struct Case
     {
@@ -162,16 +156,16 @@ TEST(UserStoreRace, RootNeverWritesWhereTheUserLeadsIt)
         ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
         MakeUserHome(sandbox, Nobody(), 300);
         const QStringList rootFolder = Listing(sandbox.Path("root-only/store"));
-        const QByteArray rootStore = Bytes(sandbox.Path("root-only/store/Shared Components.conf"));
-        const QByteArray secret = Bytes(sandbox.Path("root-only/secret"));
+        const QByteArray rootStore = BytesOf(sandbox.Path("root-only/store/Shared Components.conf"));
+        const QByteArray secret = BytesOf(sandbox.Path("root-only/secret"));
 
         Racer racer(Nobody(), sandbox.Path(c.place), sandbox.Path(c.target), c.start, sandbox.Path(Store));
-        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()));
         racer.Stop();
 
         EXPECT_NE(run.exitCode, -2) << run.output.toStdString();
-        EXPECT_EQ(Bytes(sandbox.Path("root-only/secret")), secret);
-        EXPECT_EQ(Bytes(sandbox.Path("root-only/store/Shared Components.conf")), rootStore);
+        EXPECT_EQ(BytesOf(sandbox.Path("root-only/secret")), secret);
+        EXPECT_EQ(BytesOf(sandbox.Path("root-only/store/Shared Components.conf")), rootStore);
         EXPECT_EQ(Listing(sandbox.Path("root-only/store")), rootFolder);
     }
 }
@@ -181,22 +175,22 @@ TEST(UserStoreRace, RootNeverWritesWhereTheUserLeadsIt)
 // the folder.
 TEST(UserStoreRace, TheUsersStoreIsRewrittenAsTheUser)
 {
-    if (!CanLockAway() || Nobody().user == 0)
+    if (!CanRaceAsAUser())
         GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
     UninstallSandbox sandbox;
     ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
     MakeUserHome(sandbox, Nobody(), 3);
 
-    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()));
 
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     struct stat status = {};
     ASSERT_EQ(::lstat(QFile::encodeName(sandbox.Path(Store)).constData(), &status), 0);
-    EXPECT_EQ(status.st_uid, Nobody().user) << run.output.toStdString() << Bytes(sandbox.Path(Store)).toStdString();
+    EXPECT_EQ(status.st_uid, Nobody().user) << run.output.toStdString() << BytesOf(sandbox.Path(Store)).toStdString();
     EXPECT_EQ(Listing(sandbox.Path(StoreFolder)), QStringList({"Shared Components.conf"}));
     EXPECT_EQ(sandbox.Registry().ListValueNames(RegistryRoot::CurrentUser,
                                                 "Software/Brevane/Shared Components/Quindle 3/Tessary 3"),
-              QStringList({"Entry1", "Entry2", "Entry3"})) << run.output.toStdString() << Bytes(sandbox.Path(Store)).toStdString();
+              QStringList({"Entry1", "Entry2", "Entry3"})) << run.output.toStdString() << BytesOf(sandbox.Path(Store)).toStdString();
 }
 
 } // namespace

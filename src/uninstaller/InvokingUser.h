@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <sys/types.h>
+#include <vector>
+
+// The user who started the uninstaller through sudo or pkexec, or from a terminal of their
+// own: the one its user's part becomes. Taken from SUDO_UID and SUDO_GID, else
+// PKEXEC_UID, else the owner of the controlling terminal; none of them known, there is
+// nobody to become.
+class InvokingUser
+{
+public:
+    enum class Source
+    {
+        None,
+        Sudo,
+        Pkexec,
+        Terminal
+    };
+
+    Source source = Source::None;
+    uid_t user = 0;
+    gid_t group = 0;
+    // The user's groups, as the user database lists them (LookUpGroups).
+    std::vector<gid_t> groups;
+
+    // From the variables' values (null when not set) and the terminal's owner (-1 when
+    // there is no controlling terminal). A value that is no user id counts as not set.
+    static InvokingUser Find(const char* sudoUser, const char* sudoGroup, const char* pkexecUser, long terminalOwner);
+    // The owner of this process's controlling terminal; -1 when it has none.
+    static long TerminalOwner();
+
+    // The user's group (when sudo did not name it) and groups, from the user database.
+    void LookUpGroups();
+    // Becomes the user wholly, in a process about to start the user's part: the groups,
+    // the group and the user, each checked, and no way back to root. False when any step
+    // failed (nothing may run then). Calls only the system, as a child of a fork should.
+    bool Become() const;
+
+    // Who it is and where that came from, for a message.
+    QString Describe() const;
+};

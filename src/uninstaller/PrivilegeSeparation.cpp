@@ -1,0 +1,195 @@
+#include "uninstaller/PrivilegeSeparation.h"
+
+#include <QString>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "uninstaller/InvokingUser.h"
+#include "uninstaller/RootEnvironment.h"
+#include "uninstaller/TrustedWay.h"
+
+extern char** environ;
+
+namespace {
+
+const char* const UserPartProgram = "brevane-uninstall-user";
+// What a child that could not become the user, or not start the user's part, ends with.
+constexpr int CouldNotBecome = 126;
+constexpr int CouldNotStart = 127;
+// Descriptors of the child that are moved out of the way of the channel's.
+constexpr int FirstFreeDescriptor = 10;
+
+int Fail(const char* what, const std::string& detail)
+{
+    std::fprintf(stderr, "brevane-uninstall: %s%s: %s. Nothing was removed.\n", what, detail.c_str(),
+                 std::strerror(errno));
+    return 255;
+}
+
+std::string ProgramFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return std::string();
+    std::string program(path, static_cast<size_t>(length));
+    return program.substr(0, program.rfind('/'));
+}
+
+// The user's part beside this program. One that stays root must be a program nobody else
+// can change, reached through folders nobody else can change; one that runs as the user
+// could do no more than that user anyway.
+int OpenUserPart(const std::string& folder, bool staysRoot)
+{
+    if (!staysRoot)
+        return ::open((folder + "/" + UserPartProgram).c_str(), O_PATH | O_CLOEXEC);
+    QString refusal;
+    const FolderHandle programFolder = TrustedWay::Open(folder, refusal);
+    struct stat status = {};
+    if (!refusal.isEmpty() || !programFolder.StatusOf(UserPartProgram, status) || !S_ISREG(status.st_mode)
+        || !TrustedWay::EntryFault(status).isEmpty() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::openat(programFolder.Descriptor(), UserPartProgram, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Texts as a null-ended array of C strings, made before the fork: the child allocates
+// nothing.
+std::vector<char*> Pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::vector<std::string> Environment()
+{
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable)
+        variables.emplace_back(*variable);
+    return variables;
+}
+
+// The child: nothing of root's stays open but the channel, it becomes the user (or stays
+// root when nobody else is known), dies with the root part and starts the user's part.
+[[noreturn]] void StartUserPart(int program, int channel, const InvokingUser& user, bool becomes, pid_t rootPart,
+                                char** arguments, char** environment, const char* couldNotBecome)
+{
+    const int movedProgram = ::fcntl(program, F_DUPFD_CLOEXEC, FirstFreeDescriptor);
+    const int movedChannel = ::fcntl(channel, F_DUPFD_CLOEXEC, FirstFreeDescriptor);
+    if (movedProgram < 0 || movedChannel < 0 || ::dup2(movedChannel, PrivilegeSeparation::UserPartChannel) < 0)
+        ::_exit(CouldNotStart);
+    ::close_range(PrivilegeSeparation::UserPartChannel + 1, static_cast<unsigned>(movedProgram) - 1, 0);
+    ::close_range(static_cast<unsigned>(movedProgram) + 1, ~0U, 0);
+    if (becomes && !user.Become()) {
+        const ssize_t ignored = ::write(STDERR_FILENO, couldNotBecome, std::strlen(couldNotBecome));
+        static_cast<void>(ignored);
+        ::_exit(CouldNotBecome);
+    }
+    // The parent-death signal is set after the change of user, which clears it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != rootPart)
+        ::_exit(CouldNotStart);
+    ::execveat(movedProgram, "", arguments, environment, AT_EMPTY_PATH);
+    ::_exit(CouldNotStart);
+}
+
+} // namespace
+
+namespace PrivilegeSeparation {
+
+const char* const RootPartMark = "--brevane-root-part";
+
+int Start(int argc, char** argv)
+{
+    const bool root = ::geteuid() == 0;
+    InvokingUser user = InvokingUser::Find(std::getenv("SUDO_UID"), std::getenv("SUDO_GID"),
+                                           std::getenv("PKEXEC_UID"), InvokingUser::TerminalOwner());
+    const bool becomes = root && user.source != InvokingUser::Source::None && user.user != 0;
+    if (becomes)
+        user.LookUpGroups();
+    if (root && user.source == InvokingUser::Source::None)
+        std::fprintf(stderr, "brevane-uninstall: no user is known to have started it (no SUDO_UID, PKEXEC_UID or "
+                             "terminal), so its part that asks and works in the user's folders runs as root, and "
+                             "only where nobody else can change the way there.\n");
+
+    const std::string folder = ProgramFolder();
+    const std::string userPartPath = folder + "/" + UserPartProgram;
+    const int program = OpenUserPart(folder, root && !becomes);
+    if (program < 0)
+        return Fail("cannot start ", userPartPath);
+    int channel[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
+        return Fail("cannot make the channel to ", userPartPath);
+
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> userArguments = {UserPartProgram};
+    std::vector<char*> userArgumentPointers = Pointers(userArguments);
+    // Run as root, the user's part gets no variable with which a library loads code; it
+    // still reads the user's folders from the rest (RootEnvironment).
+    std::vector<std::string> environment = Environment();
+    if (root && !becomes)
+        environment = RootEnvironment::ForUserPartAsRoot(environment);
+    std::vector<char*> environmentPointers = Pointers(environment);
+    const std::string couldNotBecome = "brevane-uninstall: cannot become " + user.Describe().toStdString()
+                                       + ", so nothing was asked and nothing was removed.\n";
+    const pid_t rootPart = ::getpid();
+
+    const pid_t child = ::fork();
+    if (child < 0)
+        return Fail("cannot start ", userPartPath);
+    if (child == 0)
+        StartUserPart(program, channel[1], user, becomes, rootPart, userArgumentPointers.data(),
+                      environmentPointers.data(), couldNotBecome.c_str());
+    ::close(channel[1]);
+    ::close(program);
+
+    // This program again, as the root part: no variable of the caller's reaches it.
+    std::vector<std::string> arguments = {argv[0], RootPartMark, std::to_string(channel[0]), std::to_string(child)};
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    std::vector<char*> argumentPointers = Pointers(arguments);
+    std::vector<std::string> fixed = RootEnvironment::ForRootPart();
+    std::vector<char*> fixedPointers = Pointers(fixed);
+    ::fcntl(channel[0], F_SETFD, 0);
+    ::execve("/proc/self/exe", argumentPointers.data(), fixedPointers.data());
+    const int code = Fail("cannot start its root part", std::string());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return code;
+}
+
+bool TakeRootPartArguments(QStringList& arguments, int& channel, long& userPart)
+{
+    if (arguments.size() < 4 || arguments.at(1) != QLatin1String(RootPartMark))
+        return false;
+    bool channelIsNumber = false;
+    bool userPartIsNumber = false;
+    channel = arguments.at(2).toInt(&channelIsNumber);
+    userPart = arguments.at(3).toLong(&userPartIsNumber);
+    arguments.erase(arguments.begin() + 1, arguments.begin() + 4);
+    // The channel is a socket, and the user's part a child of this process: anything else
+    // was not started by the split.
+    struct stat status = {};
+    siginfo_t child = {};
+    return channelIsNumber && userPartIsNumber && userPart > 0 && ::fstat(channel, &status) == 0
+           && S_ISSOCK(status.st_mode)
+           && ::waitid(P_PID, static_cast<id_t>(userPart), &child, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
+} // namespace PrivilegeSeparation

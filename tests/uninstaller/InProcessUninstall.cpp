@@ -1,0 +1,16 @@
+#include "InProcessUninstall.h"
+
+#include "UninstallSandbox.h"
+#include "uninstaller/ProductUninstaller.h"
+
+LocalUserPart SandboxUserPart(const UninstallSandbox& sandbox)
+{
+    const UninstallFolders folders = sandbox.Folders();
+    return LocalUserPart(folders.userSettings, folders.userData);
+}
+
+UninstallReport UninstallInProcess(const UninstallSandbox& sandbox, const QString& product)
+{
+    LocalUserPart user = SandboxUserPart(sandbox);
+    return ProductUninstaller(sandbox.Folders(), user).UninstallProduct(product);
+}

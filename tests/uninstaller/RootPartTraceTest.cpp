@@ -1,0 +1,221 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <xcb/xcb.h>
+
+#include "InstalledUninstaller.h"
+#include "SandboxUser.h"
+#include "UninstallSandbox.h"
+#include "support/XcbTestConnection.h"
+#include "uninstaller/RootEnvironment.h"
+
+namespace {
+
+// Longer than any run takes: the uninstaller, traced, opens its window within seconds.
+constexpr int LongestRun = 120000;
+
+// A virtual X server of the test's own that admits every client: the uninstaller's window
+// is shown by a process of the user nobody, who holds no cookie of the test's.
+class OpenXServer
+{
+public:
+    OpenXServer()
+    {
+        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-ac", "-nolisten", "tcp", "-noreset", "-screen",
+                                               "0", "800x600x24"});
+        if (server_.waitForStarted() && server_.waitForReadyRead(LongestRun))
+            display_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
+    }
+    ~OpenXServer()
+    {
+        server_.kill();
+        server_.waitForFinished();
+    }
+    QString Display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// The top-level window whose name is title; none when there is no such window yet.
+xcb_window_t WindowNamed(XcbTestConnection& x, const QByteArray& title)
+{
+    xcb_connection_t* connection = x.Get();
+    const Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, x.Root()), nullptr),
+                                             &std::free);
+    if (!tree)
+        return XCB_WINDOW_NONE;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const Owned<xcb_get_property_reply_t> name(
+            xcb_get_property_reply(connection,
+                                   xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY,
+                                                    0, 256),
+                                   nullptr),
+            &std::free);
+        if (name && QByteArray(static_cast<const char*>(xcb_get_property_value(name.get())),
+                               xcb_get_property_value_length(name.get()))
+                        == title)
+            return children[i];
+    }
+    return XCB_WINDOW_NONE;
+}
+
+// Closes a window as its window manager's close button would.
+void Close(XcbTestConnection& x, xcb_window_t window)
+{
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = x.Atom("WM_PROTOCOLS");
+    message.data.data32[0] = x.Atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x.Get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    x.Sync();
+}
+
+QString Text(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A user's home that names places of root's for whatever runs in it with its variables:
+// its font configuration names a font folder of the user's and a cache folder of root's, its
+// cache folder and its X authority file are links to root's places.
+void MakeTrappedHome(const UninstallSandbox& sandbox)
+{
+    ::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755);
+    for (const char* victim : {"victim-fonts", "victim-cache"})
+        sandbox.MakeFolder(victim);
+    sandbox.MakeFile("root-secret");
+    ::chmod(QFile::encodeName(sandbox.Path("root-secret")).constData(), 0600);
+    sandbox.MakeFolder("home/fonts");
+    ASSERT_TRUE(QFile::copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", sandbox.Path("home/fonts/Mine.ttf")));
+    QFile fonts(sandbox.MakeFile("home/.config/fontconfig/fonts.conf"));
+    ASSERT_TRUE(fonts.open(QIODevice::WriteOnly));
+    fonts.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>"
+                               "<dir>%1</dir><cachedir>%2</cachedir></fontconfig>\n")
+                    .arg(sandbox.Path("home/fonts"), sandbox.Path("victim-fonts"))
+                    .toUtf8());
+    fonts.close();
+    sandbox.MakeLink("home/.cache", sandbox.Path("victim-cache"));
+    sandbox.MakeLink("home/.Xauthority", sandbox.Path("root-secret"));
+    sandbox.MakeFolder("runtime");
+    ::chmod(QFile::encodeName(sandbox.Path("runtime")).constData(), 0700);
+    for (const char* place : {"home", "home/fonts", "home/fonts/Mine.ttf", "home/.config", "home/.config/fontconfig",
+                              "home/.config/fontconfig/fonts.conf", "home/.cache", "home/.Xauthority", "home/.local",
+                              "home/.local/share", "runtime"})
+        ASSERT_TRUE(GiveTo(sandbox.Path(place), Nobody()));
+}
+
+// The trace of the process whose own first line matches, among the traces of every process.
+QString TraceWith(const QString& folder, const QRegularExpression& firstMatch)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        const QString trace = Text(folder + "/" + name);
+        if (trace.contains(firstMatch))
+            return trace;
+    }
+    return QString();
+}
+
+// root runs the uninstaller with a user's session (sudo -E), on the user's display, and
+// the question is answered by closing its window. Root itself (the whole trace of the
+// uninstaller's own process) never names anything under the user's home or runtime folder
+// and opens no GUI library; it runs with PATH and HOME=/root alone. The child that becomes
+// the user names none of them before it has; root's places that the user's fonts, cache
+// folder and authority file name stay as they were.
+TEST(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
+{
+    if (!CanRaceAsAUser() || QStandardPaths::findExecutable("strace").isEmpty()
+        || QStandardPaths::findExecutable("Xvfb").isEmpty())
+        GTEST_SKIP() << "needs root, bubblewrap, the user nobody, strace and Xvfb";
+    UninstallSandbox sandbox;
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    MakeTrappedHome(sandbox);
+    const OpenXServer server;
+    ASSERT_FALSE(server.Display().isEmpty());
+    sandbox.SetVariable("DISPLAY", server.Display());
+    XcbTestConnection x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    QProcessEnvironment environment = UnattendedEnvironment({{"SUDO_UID", QString::number(Nobody().user)},
+                                                             {"SUDO_GID", QString::number(Nobody().group)},
+                                                             {"DISPLAY", server.Display()},
+                                                             {"XDG_RUNTIME_DIR", sandbox.Path("runtime")}});
+    for (const char* name : {"BREVANE_UNINSTALL_UNATTENDED", "QT_QPA_PLATFORM", "XAUTHORITY", "XDG_CACHE_HOME"})
+        environment.remove(name);
+    const QString traces = sandbox.MakeFolder("traces");
+    // The uninstaller, traced inside its machine: every process in a file of its own.
+    QStringList command = LockedAwayCommand(sandbox, {"Ombrel"});
+    const int program = command.indexOf("--") + 1;
+    command = command.mid(0, program)
+              + QStringList{QStandardPaths::findExecutable("strace"), "-f", "-ff", "-qq", "-o", traces + "/t", "-e",
+                            "abbrev=!execve", "-s", "65536"}
+              + command.mid(program);
+
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(command.first(), command.mid(1));
+    ASSERT_TRUE(run.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    bool closed = false;
+    // Waits for the run to end, and meanwhile for its window, which is closed once it shows.
+    while (!run.waitForFinished(50) && clock.elapsed() < LongestRun) {
+        const xcb_window_t window = closed ? xcb_window_t(XCB_WINDOW_NONE) : WindowNamed(x, "Uninstall");
+        if (window != XCB_WINDOW_NONE) {
+            Close(x, window);
+            closed = true;
+        }
+    }
+    if (run.state() != QProcess::NotRunning) {
+        run.kill();
+        run.waitForFinished();
+    }
+    const QString output = QString::fromLocal8Bit(run.readAll());
+
+    EXPECT_TRUE(closed) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    for (const char* victim : {"victim-fonts", "victim-cache"})
+        EXPECT_EQ(QDir(sandbox.Path(victim)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
+            << victim;
+    const QString root = TraceWith(traces, QRegularExpression(QStringLiteral("^execve\\(\"%1\"")
+                                                                  .arg(QRegularExpression::escape(sandbox.Path(
+                                                                      "prefix/bin/brevane-uninstall")))));
+    ASSERT_FALSE(root.isEmpty());
+    const QString user = TraceWith(traces, QRegularExpression(QStringLiteral("\\nexecveat\\(")));
+    EXPECT_FALSE(user.isEmpty());
+    // Past its start, which hands it the caller's environment.
+    const QString rootAfterItsStart = root.section(QLatin1Char('\n'), 1);
+    const QString userBecomingTheUser = user.section(QStringLiteral("\nsetuid("), 0, 0);
+    for (const QString& usersPlace : {sandbox.Path("home"), sandbox.Path("runtime")}) {
+        EXPECT_FALSE(rootAfterItsStart.contains(usersPlace)) << usersPlace.toStdString();
+        EXPECT_FALSE(userBecomingTheUser.contains(usersPlace)) << usersPlace.toStdString();
+    }
+    const QRegularExpression guiLibrary(
+        QStringLiteral("open(at)?\\([^\\n]*lib(Qt5(Gui|Widgets|XcbQpa|DBus)|xcb|X11|GL|EGL|fontconfig|freetype)[^\\n]*\\.so"));
+    EXPECT_FALSE(root.contains(guiLibrary)) << guiLibrary.match(root).captured(0).toStdString();
+    // The root part's whole environment, as the system started it.
+    QStringList fixed;
+    for (const std::string& variable : RootEnvironment::ForRootPart())
+        fixed.append(QStringLiteral("\"%1\"").arg(QString::fromStdString(variable)));
+    const QRegularExpression rootPartStart(QStringLiteral("execve\\(\"/proc/self/exe\", \\[[^\\]]*\\], \\[([^\\]]*)\\]"));
+    const QRegularExpressionMatch started = rootPartStart.match(root);
+    ASSERT_TRUE(started.hasMatch()) << root.toStdString();
+    EXPECT_EQ(started.captured(1), fixed.join(QStringLiteral(", ")));
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include <QFile>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "SandboxUser.h"
+#include "support/TempFolder.h"
+#include "uninstaller/TrustedWay.h"
+
+namespace {
+
+// An access control list that lets the user nobody write, with the mask given, in the form
+// the kernel keeps it: a version, then tag, permissions and id for each entry.
+bool LetNobodyWrite(const QString& folder, uint16_t mask)
+{
+    QByteArray acl;
+    const auto add = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            acl += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    add(2, 4);
+    const struct
+    {
+        uint16_t tag;
+        uint16_t permissions;
+        uint32_t id;
+    } entries[] = {{0x01, 7, 0xffffffff}, {0x02, 7, Nobody().user}, {0x04, 5, 0xffffffff},
+                   {0x10, mask, 0xffffffff}, {0x20, 5, 0xffffffff}};
+    for (const auto& entry : entries) {
+        add(entry.tag, 2);
+        add(entry.permissions, 2);
+        add(entry.id, 4);
+    }
+    return ::setxattr(QFile::encodeName(folder).constData(), "system.posix_acl_access", acl.constData(),
+                      static_cast<size_t>(acl.size()), 0)
+           == 0;
+}
+
+// A way a/b/c below a private folder, with b changed as each case says: the way is passed
+// only while nobody but root can change b.
+TEST(TrustedWay, AFolderOthersCanChangeIsNotPassed)
+{
+    if (::geteuid() != 0 || Nobody().user == 0)
+        GTEST_SKIP() << "needs root and the user nobody";
+    struct Case
+    {
+        const char* name;
+        bool (*change)(const QString& b);
+        const char* refusal; // empty: passed
+    };
+    const Case cases[] = {
+        {"root's", [](const QString&) { return true; }, ""},
+        {"the user's", [](const QString& b) { return GiveTo(b, Nobody()); }, "belongs to the user 65534"},
+        {"its group may write", [](const QString& b) { return ::chmod(QFile::encodeName(b).constData(), 0775) == 0; },
+         "may be written by others than its owner"},
+        {"anyone may write", [](const QString& b) { return ::chmod(QFile::encodeName(b).constData(), 0757) == 0; },
+         "may be written by others than its owner"},
+        {"anyone may write, but it is sticky",
+         [](const QString& b) { return ::chmod(QFile::encodeName(b).constData(), 01777) == 0; }, ""},
+        {"its list lets a user write", [](const QString& b) { return LetNobodyWrite(b, 7); },
+         "may be written by others than its owner"},
+        {"its list's mask takes the user's writing away", [](const QString& b) { return LetNobodyWrite(b, 5); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.writeFile("a/b/c/file", "x");
+        if (!c.change(folder.filePath("a/b")))
+            GTEST_SKIP() << "this file system keeps no access control lists";
+        QString refusal;
+
+        const FolderHandle opened = TrustedWay::Open(QFile::encodeName(folder.filePath("a/b/c")).toStdString(), refusal);
+
+        EXPECT_EQ(opened.IsOpen(), !*c.refusal) << refusal.toStdString();
+        if (*c.refusal) {
+            EXPECT_EQ(refusal, QStringLiteral("the folder '%1' on the way to it %2")
+                                   .arg(folder.filePath("a/b"), QString::fromLatin1(c.refusal)));
+        }
+    }
+}
+
+// A link is never followed, wherever it stands on the way, and a way that climbs is none.
+TEST(TrustedWay, LinksAndClimbingAreRefused)
+{
+    TempFolder folder;
+    folder.writeFile("a/real/file", "x");
+    ASSERT_EQ(::symlink("real", QFile::encodeName(folder.filePath("a/link")).constData()), 0);
+    struct Case
+    {
+        QString path;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {folder.filePath("a/link"), QStringLiteral("the folder '%1' on the way to it is a link").arg(folder.filePath("a/link"))},
+        {folder.filePath("a/link/file"), QStringLiteral("the folder '%1' on the way to it is a link").arg(folder.filePath("a/link"))},
+        {folder.filePath("a/real/../real"), QStringLiteral("'%1' climbs with \"..\"").arg(folder.filePath("a/real/../real"))},
+        {QStringLiteral("relative/path"), QStringLiteral("'relative/path' is not an absolute path")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QString refusal;
+
+        const FolderHandle opened = TrustedWay::Open(QFile::encodeName(c.path).toStdString(), refusal);
+
+        EXPECT_FALSE(opened.IsOpen());
+        EXPECT_EQ(refusal, c.refusal);
+    }
+    QString refusal;
+    EXPECT_TRUE(TrustedWay::Open(QFile::encodeName(folder.filePath("a/real")).toStdString(), refusal).IsOpen())
+        << refusal.toStdString();
+}
+
+} // namespace
