@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "product/RegisterProductDialog.h"
+#include "output/TerminationRequest.h"
 #include "product/dialog/OutputDialogs.h"
 #include "sharing/FlickrDialogFixture.h"
 #include "support/TestImageFiles.h"
@@ -20,6 +21,21 @@ protected:
         return sandbox.dialogs.informations.mid(before).join('\n');
     }
 };
+
+// A TERM or an INT stops the dialog's renders as its Cancel does, so the program ends
+// without rendering the rest first. In a child process: the request is never withdrawn.
+TEST_F(ToFlickrDialogUploadTest, ARequestToEndTheProgramStopsTheRenders)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto dialog = Open();
+            const bool before = dialog->IsAborted();
+            TerminationRequest::Request();
+            std::_Exit(!before && dialog->IsAborted() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(ToFlickrDialogUploadTest, ThreePhotosGoIntoANewSetAndTheGroupWithProgress)
 {

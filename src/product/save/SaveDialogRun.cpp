@@ -109,7 +109,9 @@ void SaveDialog::SetRunning(bool running)
 
 bool SaveDialog::IsAborted()
 {
-    return cancelRequested;
+    // A TERM or an INT stops the save as Cancel does: the program ends once the batch has
+    // removed its unfinished file, not after the rest of the photos.
+    return cancelRequested || RenderAndSaveToDiskDelegate::IsAborted();
 }
 
 void SaveDialog::SetProgress(double fraction)

@@ -161,7 +161,8 @@ void ToFacebookDialog::SetProgress(double fraction)
 
 bool ToFacebookDialog::IsAborted()
 {
-    return abortRequested;
+    // A TERM or an INT stops the renders as Cancel does.
+    return abortRequested || RenderAndSaveToDiskDelegate::IsAborted();
 }
 
 void ToFacebookDialog::EndRendering(QString& loopMessages)

@@ -126,7 +126,8 @@ QtfUploadPhoto ToFlickrDialog::UploadOf(const QString& file) const
 
 bool ToFlickrDialog::IsAborted()
 {
-    return cancelled;
+    // A TERM or an INT stops the renders as Cancel does.
+    return cancelled || RenderAndSaveToDiskDelegate::IsAborted();
 }
 
 void ToFlickrDialog::SetProgress(double fraction)

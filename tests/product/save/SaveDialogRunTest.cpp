@@ -5,12 +5,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <unistd.h>
 
 #include "dialog/selection/SelectingFiles.h"
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
+#include "output/TerminationRequest.h"
 #include "product/save/SaveDialogFixture.h"
 #include "support/TestXmpFiles.h"
 
@@ -327,6 +330,29 @@ TEST_F(SaveDialogTest, CancelDuringTheSaveKeepsTheFinishedPhotosAndLeavesNoPartO
     EXPECT_EQ(OutNames(), QStringList{"a-Ombrel.jpg"}) << "no partial or temporary file";
     EXPECT_EQ(PictureSize(OutPath("a-Ombrel.jpg")), QSize(32, 16));
     EXPECT_EQ(PhotoChecksums(), originals);
+}
+
+// A TERM or an INT while the dialog saves stops the save at once, as its Cancel does: the
+// program ends as soon as the batch has removed its unfinished file, not after the rest of
+// the photos. In a child process: the request is never withdrawn.
+TEST(SaveDialogRunDeathTest, ARequestToEndTheProgramStopsTheSaveAsCancelDoes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SaveScene scene;
+            scene.AddPhotos({"a.jpg", "b.jpg", "c.jpg"});
+            auto dialog = scene.OpenForAll(SaveScene::Custom);
+            dialog->beginningFile = [](int index) {
+                if (index == 1)
+                    TerminationRequest::Request();
+            };
+            dialog->Control<QPushButton>("saveButton")->click();
+            const QStringList written = scene.OutNames();
+            std::fprintf(stderr, "written: %s\n", qPrintable(written.join(", ")));
+            std::_Exit(written == QStringList{"a-Ombrel.jpg"} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "written: a-Ombrel.jpg\n");
 }
 
 // A photo whose metadata was partly left out, cancelled as it renders, is never written:

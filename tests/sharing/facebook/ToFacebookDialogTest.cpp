@@ -19,6 +19,7 @@
 
 #include "dialog/selection/SelectingFiles.h"
 #include "filters/CreateFilter.h"
+#include "output/TerminationRequest.h"
 #include "sharing/facebook/FacebookService.h"
 #include "sharing/facebook/ToFacebookDialog.h"
 #include "sharing/facebook/myProgressBar.h"
@@ -114,6 +115,21 @@ protected:
     RecordingUrlHandler browser;
     FakeHttpServer graph;
 };
+
+// A TERM or an INT stops the dialog's renders as its Cancel does, so the program ends
+// without rendering the rest first. In a child process: the request is never withdrawn.
+TEST_F(ToFacebookDialogTest, ARequestToEndTheProgramStopsTheRenders)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto dialog = Open({});
+            const bool before = dialog->IsAborted();
+            TerminationRequest::Request();
+            std::_Exit(!before && dialog->IsAborted() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(ToFacebookDialogTest, StoredTokenSignsInAndListsAlbumsWithTheirRealNames)
 {
