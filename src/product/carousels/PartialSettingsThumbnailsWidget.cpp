@@ -148,6 +148,8 @@ PartialSettingsThumbnailsWidget::PartialSettingsThumbnailsWidget(
         CreateButtons(entry, int(i));
         connect(entry.list, &MultipleThumbnailsWidget::CurrentItemChangedSignal, this, changes[i]);
         connect(entry.enableSwitch, &QAbstractButton::toggled, this, switches[i]);
+        // Only a press is a step: the switches also follow loaded and undone parameters.
+        connect(entry.enableSwitch, &QAbstractButton::clicked, this, &PartialSettingsThumbnailsWidget::AddUndoStep);
         entry.enableSwitch->setChecked(true);
         connect(entry.previousButton, &QAbstractButton::clicked, entry.list, &MultipleThumbnailsWidget::GotoPreviousImage);
         connect(entry.nextButton, &QAbstractButton::clicked, entry.list, &MultipleThumbnailsWidget::GotoNextImage);

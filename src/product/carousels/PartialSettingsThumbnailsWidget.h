@@ -80,6 +80,8 @@ signals:
     void LoadSetting(QTreeWidgetItem* item);
     // A switch turned its part of the effect on or off.
     void ValueChanged(int code, QVariant value);
+    // The user pressed a switch: its change is a step of its own for undo.
+    void AddUndoStep();
 
 public slots:
     // The switches follow 'CBfi', 'CBln' and 'CBfr', the chosen presets 'PSfi', 'PSln' and

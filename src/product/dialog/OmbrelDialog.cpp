@@ -214,6 +214,7 @@ void OmbrelDialog::CreateCarousels()
                                                     transparent, transparent, Picture(":/icons/squiggley_camera.png"));
     connect(carousels, &PartialSettingsThumbnailsWidget::LoadSetting, this, &OmbrelDialog::LoadSetting);
     connect(carousels, &PartialSettingsThumbnailsWidget::ValueChanged, this, &FilterDialog::OnUIParameterChanged);
+    connect(carousels, &PartialSettingsThumbnailsWidget::AddUndoStep, this, &FilterDialog::AddStepToUndoStack);
     connect(this, &FilterDialog::CurrentParametersChanged, carousels,
             &PartialSettingsThumbnailsWidget::SetValueWithKey);
     carousels->setAutoFillBackground(false);

@@ -103,6 +103,9 @@ void OmbrelDialog::OnDoubleExposureClicked(bool)
     } else {
         OnUIParameterChanged(ParameterCodes::MultipleExposureLayers, NoDoubleExposure());
     }
+    // A step of its own, so that undo takes back this change and not the one before it too
+    // (a cancelled choice changed nothing and adds none).
+    AddStepToUndoStack();
     unsavedChanges = true;
 }
 

@@ -176,6 +176,13 @@ public:
     }
     void Random() { Button(CameraButtons::Random)->click(); }
     void NextPhoto() { Button(CameraButtons::NextPhoto)->click(); }
+    void Switch(int carousel) { dialog->carousels->EnableSwitch(carousel)->click(); }
+    // The current photo laid over itself, chosen through the file dialog.
+    void DoubleExposure()
+    {
+        sandbox.dialogs.openFiles = QStringList{sandbox.host->GetImageRecord(sandbox.host->GetCurrentImageIndex()).fileName};
+        Button(CameraButtons::DoubleExposure)->click();
+    }
     // The last setting the window stored names these presets.
     void StoreLastUsed(const QStringList& names)
     {
@@ -334,6 +341,56 @@ TEST_F(CarouselAgreement, UndoAndRedoReturnToThePresetsChosen)
     EXPECT_EQ(Names(), afterFrame);
     EXPECT_TRUE(Agree());
 }
+
+// A carousel's switch and the double-exposure key are changes of their own: undo takes back
+// that change alone, not the preset chosen before it as well, and redo brings it back.
+class UndoOfAChange : public CarouselAgreement, public ::testing::WithParamInterface<Road>
+{
+};
+
+TEST_P(UndoOfAChange, TakesBackThatChangeAlone)
+{
+    OpenSettled(1);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    Arrow(0, true);
+    Settle();
+    const ParameterMap chosen = sandbox.Current();
+    const QStringList chosenNames = Names();
+    GetParam().take(*this);
+    Settle();
+    const ParameterMap changed = sandbox.Current();
+    const int codes[] = {ParameterCodes::FilmControlEnabled, ParameterCodes::LensControlEnabled,
+                         ParameterCodes::FrameControlEnabled, Layers};
+    const auto values = [&codes](const ParameterMap& parameters) {
+        QVariantList of;
+        for (int code : codes)
+            of << parameters.value(code);
+        return of;
+    };
+    ASSERT_NE(values(changed), values(chosen)) << "the road changed nothing";
+
+    Key(QKeySequence("Ctrl+Z"));
+    Settle();
+    EXPECT_EQ(Names(), chosenNames);
+    EXPECT_EQ(values(sandbox.Current()), values(chosen));
+    EXPECT_TRUE(Agree());
+
+    Key(QKeySequence("Ctrl+Y"));
+    Settle();
+    EXPECT_EQ(Names(), chosenNames);
+    EXPECT_EQ(values(sandbox.Current()), values(changed));
+    EXPECT_TRUE(Agree());
+}
+
+const Road ChangesBesideThePresets[] = {
+    {"TheMoodSwitch", [](CarouselAgreement& t) { t.Switch(1); }},
+    {"TheFrameSwitch", [](CarouselAgreement& t) { t.Switch(2); }},
+    {"ADoubleExposure", [](CarouselAgreement& t) { t.DoubleExposure(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, UndoOfAChange, ::testing::ValuesIn(ChangesBesideThePresets),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 // Undo on a photo gives it back its own values before the change, whichever road the
 // change took, even right after another photo was changed and left.
