@@ -72,6 +72,7 @@ void InvokingUser::LookUpGroups()
     groups.assign(1, group);
     if (!account)
         return;
+    home = account->pw_dir ? account->pw_dir : "";
     int count = 64;
     std::vector<gid_t> listed(static_cast<size_t>(count));
     if (::getgrouplist(account->pw_name, group, listed.data(), &count) < 0) {

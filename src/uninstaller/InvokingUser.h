@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     gid_t group = 0;
     // The user's groups, as the user database lists them (LookUpGroups).
     std::vector<gid_t> groups;
+    // The user's home folder, as the user database names it (LookUpGroups); empty when the
+    // user has no entry there.
+    std::string home;
 
     // From the variables' values (null when not set) and the terminal's owner (-1 when
     // there is no controlling terminal). A value that is no user id counts as not set.
@@ -31,7 +35,7 @@ public:
     // The owner of this process's controlling terminal; -1 when it has none.
     static long TerminalOwner();
 
-    // The user's group (when sudo did not name it) and groups, from the user database.
+    // The user's group (when sudo did not name it), groups and home, from the user database.
     void LookUpGroups();
     // Becomes the user wholly, in a process about to start the user's part: the groups,
     // the group and the user, each checked, and no way back to root. False when any step

@@ -85,6 +85,20 @@ std::vector<std::string> Environment()
     return variables;
 }
 
+// Plain sudo and pkexec hand on root's HOME: the user's part, which has become the user,
+// finds the user's folders in the user's own home, as a login of that user would.
+void SetHome(std::vector<std::string>& environment, const std::string& home)
+{
+    const std::string name = "HOME=";
+    for (std::string& variable : environment) {
+        if (variable.compare(0, name.size(), name) == 0) {
+            variable = name + home;
+            return;
+        }
+    }
+    environment.push_back(name + home);
+}
+
 // The child: nothing of root's stays open but the channel, it becomes the user (or stays
 // root when nobody else is known), dies with the root part and starts the user's part.
 [[noreturn]] void StartUserPart(int program, int channel, const InvokingUser& user, bool becomes, pid_t rootPart,
@@ -145,6 +159,8 @@ int Start(int argc, char** argv)
     std::vector<std::string> environment = Environment();
     if (root && !becomes)
         environment = RootEnvironment::ForUserPartAsRoot(environment);
+    if (becomes && !user.home.empty())
+        SetHome(environment, user.home);
     std::vector<char*> environmentPointers = Pointers(environment);
     const std::string couldNotBecome = "brevane-uninstall: cannot become " + user.Describe().toStdString()
                                        + ", so nothing was asked and nothing was removed.\n";

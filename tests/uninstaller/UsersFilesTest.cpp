@@ -123,4 +123,25 @@ TEST(UsersFiles, TheUsersSettingsFolderNeverLeadsRootAnywhere)
     }
 }
 
+// Plain sudo and pkexec hand root's HOME on (/root) and no folders of the user's: the user's
+// part, once it is the user, works in the user's own home from the user database, where the
+// user may; in root's it could only fail and call the uninstall unfinished.
+TEST(UsersFiles, ThroughPlainSudoTheUsersPartWorksInTheUsersOwnHome)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    UninstallSandbox sandbox;
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    const QString rootsHome = sandbox.MakeFolder("root");
+    ASSERT_EQ(::chmod(QFile::encodeName(rootsHome).constData(), 0700), 0);
+    QProcessEnvironment environment = StartedBy(Nobody(), {{"HOME", rootsHome}});
+    for (const char* usersFolder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        environment.remove(usersFolder);
+
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, environment);
+
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(rootsHome)) << run.output.toStdString();
+}
+
 } // namespace
