@@ -70,6 +70,14 @@ protected:
         Settle();
     }
 
+    // Opened and settled as above, and active, so that its keys reach it.
+    void OpenActive(int photos)
+    {
+        OpenSettled(photos);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+
     // The scheduled setting selections, the carousels' glides and one redraw of the preview.
     void Settle()
     {
@@ -350,9 +358,7 @@ class UndoOfAChange : public CarouselAgreement, public ::testing::WithParamInter
 
 TEST_P(UndoOfAChange, TakesBackThatChangeAlone)
 {
-    OpenSettled(1);
-    dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    OpenActive(1);
     Arrow(0, true);
     Settle();
     const ParameterMap chosen = sandbox.Current();
@@ -400,9 +406,7 @@ class UndoOnTheSecondPhoto : public CarouselAgreement, public ::testing::WithPar
 
 TEST_P(UndoOnTheSecondPhoto, RestoresThatPhotosOwnPresets)
 {
-    OpenSettled(2);
-    dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    OpenActive(2);
     Arrow(0, true);
     Settle();
     const QStringList firstPhoto = Names();
