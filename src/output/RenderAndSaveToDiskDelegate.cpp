@@ -100,6 +100,11 @@ bool RenderAndSaveToDiskDelegate::BeginRendering(const QStringList& files)
     return true;
 }
 
+bool RenderAndSaveToDiskDelegate::LastBatchTookEveryPhoto() const
+{
+    return host && batchFiles.size() == host->GetImageCount();
+}
+
 void RenderAndSaveToDiskDelegate::BeginFile(int index, const QString& path, const ParameterMap& parameters)
 {
     currentIndex = index;

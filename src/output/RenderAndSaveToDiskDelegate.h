@@ -77,6 +77,9 @@ public:
     SaveOutcome FinishSaving(QString& messages);
     // The files the last batch has written so far (all of them after FinishSaving).
     int WrittenCount() const { return writtenCount; }
+    // Whether the last batch took every photo its host holds now: a photo that arrived
+    // while it ran (a second start's, a drop's) was not in it.
+    bool LastBatchTookEveryPhoto() const;
 
     // How the batch's photos are read (tests: a reader that blocks until released).
     void SetPhotoReader(PhotoReadAhead::Reader reader) { nextPhoto.SetReader(std::move(reader)); }

@@ -22,7 +22,7 @@ OutputDialogs::Outcome RunUploadDialog(QWidget* parent, const QList<int>& select
     UploadDialog dialog(parent, selectedIds);
     OutputDialogs::Outcome outcome;
     outcome.accepted = dialog.exec() == QDialog::Accepted;
-    outcome.coveredAllPhotos = !dialog.ProcessSelectionOnly();
+    outcome.coveredAllPhotos = !dialog.ProcessSelectionOnly() && dialog.LastBatchTookEveryPhoto();
     return outcome;
 }
 

@@ -21,7 +21,8 @@ enum Kind
 struct Outcome
 {
     bool accepted = false;
-    // The dialog processed all of the host's photos, not only the selected ones.
+    // The dialog processed all of the host's photos, not only the selected ones, and no
+    // photo arrived while it ran.
     bool coveredAllPhotos = false;
 };
 

@@ -40,7 +40,7 @@ OutputDialogs::Outcome SaveDialog::Run(QWidget* parent, const QList<int>& select
     SaveDialog dialog(parent, selectedIds);
     OutputDialogs::Outcome outcome;
     outcome.accepted = dialog.exec() == QDialog::Accepted;
-    outcome.coveredAllPhotos = dialog.selectingFiles->allRadio->isChecked();
+    outcome.coveredAllPhotos = dialog.selectingFiles->allRadio->isChecked() && dialog.LastBatchTookEveryPhoto();
     return outcome;
 }
 

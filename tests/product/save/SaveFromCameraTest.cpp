@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "dialog/selection/SelectingFiles.h"
 #include "product/dialog/ProductDialogFixture.h"
@@ -71,6 +73,58 @@ TEST_F(ProductDialogTest, OnlyASaveThatWroteEveryPhotoEndsTheUnsavedQuestion)
         sandbox.dialogs.warnings.clear();
         EXPECT_EQ(dialog->HasUnsavedChanges(), c.unsavedAfter);
         EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), c.folderExists ? 2 : 0);
+    }
+    OutputDialogs::Register(OutputDialogs::SaveToDisk, nullptr);
+}
+
+// A photo that arrives while the save dialog is open (a second start's, a drop's) is saved
+// when it came before the save began; one that came while the save ran was not in it, and
+// closing still asks.
+TEST_F(ProductDialogTest, APhotoThatArrivedWhileTheSaveRanKeepsTheWorkUnsaved)
+{
+    const struct {
+        const char* name;
+        bool arrivesWhileSaving;
+        int written;
+    } cases[] = {
+        {"before the save began", false, 3},
+        {"while the save ran", true, 2},
+    };
+    OutputDialogs::Register(OutputDialogs::SaveToDisk, &SaveDialog::Run);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(2);
+        const QString out = sandbox.folders.filePath(QStringLiteral("out-%1").arg(c.arrivesWhileSaving));
+        QDir().mkpath(out);
+        sandbox.dialogs.folder = out;
+        SummaryAnswerer summaries;
+        AnswerSaveDialog([this, &c](SaveDialog& save) {
+            save.findChild<SelectingFiles*>("selectingFiles")->SetProcessSelection(false);
+            save.findChild<QComboBox*>("presetCombo")->setCurrentIndex(4);
+            save.OnPresetChanged(4);
+            save.OnBrowseClicked(false);
+            if (c.arrivesWhileSaving) {
+                auto* bar = save.findChild<QProgressBar*>("progressBar");
+                auto arrived = std::make_shared<bool>(false);
+                QObject::connect(bar, &QProgressBar::valueChanged, [this, arrived](int) {
+                    if (!*arrived) {
+                        *arrived = true;
+                        sandbox.AddPhotos(1);
+                    }
+                });
+            } else {
+                sandbox.AddPhotos(1);
+            }
+            save.findChild<QPushButton*>("saveButton")->click();
+        });
+
+        Button(CameraButtons::SaveToDisk)->click();
+
+        EXPECT_EQ(sandbox.host->GetImageCount(), 3);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), c.written);
+        EXPECT_EQ(dialog->HasUnsavedChanges(), c.arrivesWhileSaving);
+        dialog.reset();
+        sandbox.host->RemoveImages(sandbox.host->GetImageIds());
     }
     OutputDialogs::Register(OutputDialogs::SaveToDisk, nullptr);
 }
