@@ -8,30 +8,45 @@
 
 namespace {
 
+IHostAdapter* Host()
+{
+    return CurrentGeneralFilter ? CurrentGeneralFilter->host : nullptr;
+}
+
 // The number of photos in the host's list; none without a live filter bridge.
 int HostImageCount()
 {
-    if (!CurrentGeneralFilter || !CurrentGeneralFilter->host)
-        return 0;
-    return CurrentGeneralFilter->host->GetImageIds().size();
+    IHostAdapter* host = Host();
+    return host ? host->GetImageIds().size() : 0;
 }
 
 } // namespace
 
-SelectingFiles::SelectingFiles(int selectedCount) : QWidget(nullptr)
+SelectingFiles::SelectingFiles(int selectedCount) : QWidget(nullptr), selectedCount(selectedCount)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    selectedRadio = new QRadioButton(this);
+    allRadio = new QRadioButton(this);
+    layout->addWidget(selectedRadio);
+    layout->addWidget(allRadio);
+    ShowCounts();
+    // Photos handed to the program while the dialog is open (a second start's, a drop's)
+    // are among all of its photos when a run begins: the count says so.
+    IHostAdapter* host = Host();
+    if (host && host->IsStandalone())
+        connect(host->GetQObject(), SIGNAL(FilesAdded(QList<int>)), this, SLOT(ShowCounts()));
+}
+
+void SelectingFiles::ShowCounts()
+{
     // The counts read as the user sees them in the strip; the texts are not translated, so
     // the one photo of a list is told in the singular here.
     const int count = HostImageCount();
     const QString selected = count == 1 ? QStringLiteral("%1 selected out of %2 picture")
                                         : QStringLiteral("%1 selected out of %2 pictures");
-    selectedRadio = new QRadioButton(selected.arg(selectedCount).arg(count), this);
-    allRadio = new QRadioButton(count == 1 ? QStringLiteral("The 1 picture") : QStringLiteral("All %1 pictures").arg(count),
-                                this);
-    layout->addWidget(selectedRadio);
-    layout->addWidget(allRadio);
+    selectedRadio->setText(selected.arg(selectedCount).arg(count));
+    allRadio->setText(count == 1 ? QStringLiteral("The 1 picture") : QStringLiteral("All %1 pictures").arg(count));
 }
 
 void SelectingFiles::SetProcessSelection(bool processSelection)

@@ -22,4 +22,11 @@ public:
 
     QRadioButton* selectedRadio = nullptr;
     QRadioButton* allRadio = nullptr;
+
+private slots:
+    // Writes both choices' counts from the host's list as it is now.
+    void ShowCounts();
+
+private:
+    int selectedCount;
 };

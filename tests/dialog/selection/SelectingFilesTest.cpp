@@ -49,4 +49,18 @@ TEST(SelectingFilesTest, SettingTheChoiceChecksExactlyOneButton)
     }
 }
 
+// Photos handed to the program while an output dialog is open (a second start's, a drop's)
+// join "all": the choice counts them, so that it names what a run of all photos takes.
+TEST(SelectingFilesTest, PhotosThatArriveWhileTheChoiceIsShownAreCounted)
+{
+    FilterBridgeSandbox sandbox(2);
+    sandbox.AddPhotos(2);
+    SelectingFiles choice(1);
+
+    sandbox.AddPhotos(1);
+
+    EXPECT_EQ(choice.selectedRadio->text(), "1 selected out of 3 pictures");
+    EXPECT_EQ(choice.allRadio->text(), "All 3 pictures");
+}
+
 } // namespace
