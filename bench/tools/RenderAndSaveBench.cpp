@@ -16,7 +16,8 @@
 // dialogs do.
 //
 // --batch N renders the photos N times over in one batch (a batch of N photos from one
-// file); --repeat N runs the whole batch N times. Where vips is installed, each run is
+// file: the photo and N - 1 copies of it in a temporary folder, as the program takes a file
+// once however often it is named); --repeat N runs the whole batch N times. Where vips is installed, each run is
 // preceded by `vips copy photo out.jpg[Q=90]` of the same photos, timed, as a yardstick
 // measured under the same load: the ratio of the two is printed.
 //
@@ -43,6 +44,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+#include "PhotoCopies.h"
 #include "application/BaseGraphicsApplication.h"
 #include "application/TerminationSignals.h"
 #include "filters/CreateFilter.h"
@@ -291,10 +293,12 @@ int RenderAndSaveAsAsked(QApplication& app)
         std::fprintf(stderr, "cannot read the setting %s\n", qPrintable(parser.value("setting")));
         return 1;
     }
-    const QStringList photos = CollectPhotos(parser.positionalArguments());
-    QStringList batch;
-    for (int copy = 0; copy < std::max(parser.value("batch").toInt(), 1); ++copy)
-        batch << photos;
+    const PhotoCopies copies(CollectPhotos(parser.positionalArguments()), parser.value("batch").toInt());
+    if (!copies.Made()) {
+        std::fprintf(stderr, "cannot copy the photos for --batch %s\n", qPrintable(parser.value("batch")));
+        return 1;
+    }
+    const QStringList& batch = copies.paths;
     StandaloneHostAdapter host;
     host.AddFiles(batch);
     const QList<int> ids = host.GetImageIds();

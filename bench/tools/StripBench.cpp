@@ -6,7 +6,8 @@
 //
 // (bench_MakeBenchInputs --photo busy24.jpg --size 6000x4000 ... writes such a photo.)
 //
-//   Intake                 count copies of the photo added at once: how long the window
+//   Intake                 count copies of the photo (files of their own, in a temporary
+//                          folder) added at once: how long the window
 //                          stood still at worst while their thumbnails arrived
 //                          (worst_stall_ms, and the 99th percentile), the longest
 //                          thumbnail work of one redraw tick (worst_tick_ms), how long
@@ -40,6 +41,7 @@
 #include <vector>
 
 #include "HeadlessMeasurement.h"
+#include "PhotoCopies.h"
 #include "bridge/CreateGeneralFilter.h"
 #include "bridge/GeneralFilter.h"
 #include "dialog/core/FilterDialog.h"
@@ -142,13 +144,16 @@ void MeasureStalls(benchmark::State& state, const std::function<bool()>& done)
 void Intake(benchmark::State& state)
 {
     for (auto _ : state) {
+        // Made before the measured time, which the stall probe keeps by hand.
+        const PhotoCopies copies({photo}, photoCount);
+        if (!copies.Made()) {
+            state.SkipWithError("cannot copy the photo");
+            break;
+        }
         StripSetup setup;
-        QStringList paths;
-        for (int i = 0; i < photoCount; ++i)
-            paths << photo;
         QElapsedTimer intake;
         intake.start();
-        setup.host.AddFiles(paths);
+        setup.host.AddFiles(copies.paths);
         const double intakeMilliseconds = intake.nsecsElapsed() / 1e6;
         // The preview is done: from the next tick on, thumbnails are rendered.
         setup.window->PreviewProcessingDone();

@@ -32,6 +32,13 @@ code=$?
 [ "$code" -eq 2 ] || fail "--size Huge exits $code"
 grep -q 'Huge' log || fail "--size Huge is not named: $(cat log)"
 
+# A batch of one photo taken three times over renders three photos and writes three files.
+rm -rf out
+bench --size 300 --batch 3 photo.jpg >log 2>&1 || fail "--batch 3 exits $?: $(cat log)"
+grep -q '^3 photos' log || fail "--batch 3 did not render three photos: $(cat log)"
+written=$(ls out | wc -l)
+[ "$written" -eq 3 ] || fail "--batch 3 wrote $written files: $(ls out)"
+
 # A photo that fails fails the run, though the one after it was written.
 printf 'no photo' >broken.jpg
 bench broken.jpg photo.jpg >log 2>&1
