@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +29,8 @@ const char* BoxName(UserPart::Box box)
 
 } // namespace
 
-ChannelUserPart::ChannelUserPart(int fd, pid_t child) : fd_(fd), channel_(fd), child_(child)
+ChannelUserPart::ChannelUserPart(int fd, pid_t child, int output)
+    : fd_(fd), channel_(fd), child_(child), output_(output)
 {
 }
 
@@ -41,6 +43,8 @@ ChannelUserPart::~ChannelUserPart()
 bool ChannelUserPart::Expect(char kind, QStringList& texts, int largest)
 {
     char received = 0;
+    if (!lost_)
+        output_.RelayUntilReadable(fd_);
     if (!lost_ && channel_.Receive(received, texts, largest) && received == kind)
         return true;
     lost_ = true;
@@ -106,6 +110,11 @@ int ChannelUserPart::Finish(int exitCode)
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    // The user's part's last lines come while it ends.
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child_, 0));
+    output_.RelayUntilEnded(pidfd);
+    if (pidfd >= 0)
+        ::close(pidfd);
     int status = 0;
     pid_t ended = -1;
     do {

@@ -4,6 +4,7 @@
 
 #include "uninstaller/PartChannel.h"
 #include "uninstaller/UserPart.h"
+#include "uninstaller/UserPartOutput.h"
 
 // The root part's side of the talk with the user's part, a child process that has become
 // the user (PrivilegeSeparation). Whatever comes back is taken as text to show, or as a
@@ -18,8 +19,9 @@ public:
     static constexpr int CouldNotAsk = 255;
 
     // Talks over the socket fd (owned from here on) with the user's part, the child process
-    // child.
-    ChannelUserPart(int fd, pid_t child);
+    // child, and writes what it writes into the pipe output (owned; -1 for none) while it
+    // waits for it.
+    ChannelUserPart(int fd, pid_t child, int output = -1);
     ~ChannelUserPart() override;
     ChannelUserPart(const ChannelUserPart&) = delete;
     ChannelUserPart& operator=(const ChannelUserPart&) = delete;
@@ -42,6 +44,7 @@ private:
     int fd_;
     PartChannel channel_;
     pid_t child_;
+    UserPartOutput output_;
     bool lost_ = false;
     bool answered_ = false;
 };

@@ -1,0 +1,98 @@
+#include "uninstaller/UserPartOutput.h"
+
+#include <QString>
+#include <cerrno>
+#include <cstdio>
+#include <poll.h>
+#include <unistd.h>
+
+#include "uninstaller/PartChannel.h"
+#include "uninstaller/UninstallReport.h"
+
+UserPartOutput::UserPartOutput(int fd) : fd_(fd)
+{
+}
+
+UserPartOutput::~UserPartOutput()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void UserPartOutput::RelayUntilReadable(int fd)
+{
+    while (RelayOnce(fd, -1)) {
+    }
+}
+
+void UserPartOutput::RelayUntilEnded(int pidfd)
+{
+    if (pidfd >= 0) {
+        while (RelayOnce(pidfd, -1)) {
+        }
+    }
+    // What the user's part wrote before it ended is in the pipe; nothing more is waited for.
+    while (fd_ >= 0 && RelayOnce(-1, 0)) {
+    }
+}
+
+bool UserPartOutput::RelayOnce(int fd, int timeout)
+{
+    pollfd events[2] = {{fd, POLLIN, 0}, {fd_, POLLIN, 0}};
+    if (fd < 0 && fd_ < 0)
+        return false;
+    const int ready = ::poll(events, 2, timeout);
+    if (ready < 0)
+        return errno == EINTR;
+    // The user's part's lines come first: those it wrote before a frame are written before
+    // what the frame brings.
+    if (events[1].revents != 0)
+        ReadAvailable();
+    if (fd >= 0)
+        return events[0].revents == 0;
+    return ready > 0 && fd_ >= 0;
+}
+
+void UserPartOutput::ReadAvailable()
+{
+    char bytes[65536];
+    const ssize_t count = ::read(fd_, bytes, sizeof bytes);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (count <= 0) {
+        if (!line_.isEmpty())
+            WriteLine(line_);
+        line_.clear();
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    for (ssize_t i = 0; i < count; ++i) {
+        if (bytes[i] == '\n') {
+            WriteLine(line_);
+            line_.clear();
+            continue;
+        }
+        line_ += bytes[i];
+        // A line without end is written in pieces, each cut as a line is.
+        if (line_.size() > 4 * PartChannel::MostLineLength) {
+            WriteLine(line_);
+            line_.clear();
+        }
+    }
+}
+
+void UserPartOutput::WriteLine(const QByteArray& line)
+{
+    if (written_ >= MostBytes)
+        return;
+    QByteArray text = PartChannel::Cut(UninstallReport::Escaped(QString::fromUtf8(line), false)).toUtf8() + '\n';
+    written_ += text.size();
+    // The line past the bound is the last: one note takes its place.
+    if (written_ > MostBytes) {
+        text = "brevane-uninstall: the part that asks wrote more than 1 MiB; the rest is left out.\n";
+        written_ = MostBytes;
+    }
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
+    std::fflush(stderr);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <sys/types.h>
+
+// What the user's part writes on its standard output and error. It holds no stream of
+// root's (a terminal of root's could be typed into, a file of root's written anywhere), only
+// a pipe to the root part, which writes what comes through on its own standard error: a line
+// at a time, escaped, so that no control character of the user's reaches root's terminal, each
+// line cut to PartChannel::MostLineLength and at most MostBytes in all.
+class UserPartOutput
+{
+public:
+    static constexpr qint64 MostBytes = 1024 * 1024;
+
+    // Reads the pipe fd (owned from here on); -1 for none.
+    explicit UserPartOutput(int fd);
+    ~UserPartOutput();
+    UserPartOutput(const UserPartOutput&) = delete;
+    UserPartOutput& operator=(const UserPartOutput&) = delete;
+
+    // Waits until fd can be read or has ended, writing meanwhile what comes through: the
+    // user's part never waits on a full pipe while the root part waits on it.
+    void RelayUntilReadable(int fd);
+    // The same until the process behind pidfd has ended, then what is left in the pipe.
+    // Anything the user's part left running with the pipe is not waited for.
+    void RelayUntilEnded(int pidfd);
+
+private:
+    // Waits for fd (-1 for none) or the pipe; false once fd is ready.
+    bool RelayOnce(int fd, int timeout);
+    // Reads what the pipe holds now; closes it at its end.
+    void ReadAvailable();
+    void WriteLine(const QByteArray& line);
+
+    int fd_;
+    QByteArray line_;
+    qint64 written_ = 0;
+};
