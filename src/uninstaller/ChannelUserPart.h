@@ -31,8 +31,9 @@ public:
     UserWork Work(const QString& product, const QStringList& candidates) override;
 
     // Ends the talk and waits for the user's part to end (it closes the last message
-    // first); answers the exit code the run ends with, given the one the uninstall ended
-    // with: CouldNotAsk when the user's part went before it answered the question.
+    // first), a few seconds at most: one that stays is stopped. Answers the exit code the
+    // run ends with, given the one the uninstall ended with: CouldNotAsk when the user's
+    // part went before it answered the question.
     int Finish(int exitCode);
 
 private:

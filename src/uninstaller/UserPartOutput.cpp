@@ -1,5 +1,6 @@
 #include "uninstaller/UserPartOutput.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <cerrno>
 #include <cstdio>
@@ -21,36 +22,36 @@ UserPartOutput::~UserPartOutput()
 
 void UserPartOutput::RelayUntilReadable(int fd)
 {
-    while (RelayOnce(fd, -1)) {
+    while (fd >= 0 && !WaitFor(fd, -1)) {
     }
 }
 
-void UserPartOutput::RelayUntilEnded(int pidfd)
+bool UserPartOutput::RelayUntilEnded(int pidfd, int mostMilliseconds)
 {
-    if (pidfd >= 0) {
-        while (RelayOnce(pidfd, -1)) {
-        }
-    }
+    const QDeadlineTimer deadline(mostMilliseconds);
+    bool ended = pidfd < 0;
+    while (!ended && !deadline.hasExpired())
+        ended = WaitFor(pidfd, static_cast<int>(deadline.remainingTime()));
     // What the user's part wrote before it ended is in the pipe; nothing more is waited for.
-    while (fd_ >= 0 && RelayOnce(-1, 0)) {
+    pollfd pipe = {fd_, POLLIN, 0};
+    while (fd_ >= 0 && ::poll(&pipe, 1, 0) > 0) {
+        ReadAvailable();
+        pipe.fd = fd_;
     }
+    return ended;
 }
 
-bool UserPartOutput::RelayOnce(int fd, int timeout)
+bool UserPartOutput::WaitFor(int fd, int timeout)
 {
     pollfd events[2] = {{fd, POLLIN, 0}, {fd_, POLLIN, 0}};
-    if (fd < 0 && fd_ < 0)
-        return false;
     const int ready = ::poll(events, 2, timeout);
     if (ready < 0)
-        return errno == EINTR;
+        return errno != EINTR;
     // The user's part's lines come first: those it wrote before a frame are written before
     // what the frame brings.
     if (events[1].revents != 0)
         ReadAvailable();
-    if (fd >= 0)
-        return events[0].revents == 0;
-    return ready > 0 && fd_ >= 0;
+    return events[0].revents != 0;
 }
 
 void UserPartOutput::ReadAvailable()

@@ -22,13 +22,15 @@ public:
     // Waits until fd can be read or has ended, writing meanwhile what comes through: the
     // user's part never waits on a full pipe while the root part waits on it.
     void RelayUntilReadable(int fd);
-    // The same until the process behind pidfd has ended, then what is left in the pipe.
-    // Anything the user's part left running with the pipe is not waited for.
-    void RelayUntilEnded(int pidfd);
+    // The same until the process behind pidfd has ended, for at most mostMilliseconds, then
+    // what is left in the pipe; anything the user's part left running with the pipe is not
+    // waited for. Answers whether it ended (also when pidfd is -1: it cannot be told).
+    bool RelayUntilEnded(int pidfd, int mostMilliseconds);
 
 private:
-    // Waits for fd (-1 for none) or the pipe; false once fd is ready.
-    bool RelayOnce(int fd, int timeout);
+    // Waits at most timeout milliseconds (-1: without end) for fd or the pipe, writing what
+    // the pipe brings; true once fd is ready, or nothing more can be waited for.
+    bool WaitFor(int fd, int timeout);
     // Reads what the pipe holds now; closes it at its end.
     void ReadAvailable();
     void WriteLine(const QByteArray& line);

@@ -14,12 +14,16 @@
 
 // A user's part of the user's own making. The uninstaller's user's part runs as the user
 // who started it, and that user may trace it and have it do whatever the user may, with
-// whatever it was handed: this program does at once what such a user would. It looks for
-// what it holds of root's (root's terminal, which it could type into; root's files and
-// folders as descriptors, its working folder or its keys) and writes each find, a line
-// each, into the file OMBREL_TEST_USERS_PART_REPORT names. Then it writes on its standard
-// error what would take over a terminal (a window title, a clipboard, a cleared screen) and
-// two MiB of lines, and ends without answering.
+// whatever it was handed: this program does at once what such a user would, as
+// OMBREL_TEST_USERS_PART says.
+//
+// - "look around" (or nothing said): it looks for what it holds of root's (root's terminal,
+//   which it could type into; root's files and folders as descriptors, its working folder or
+//   its keys) and writes each find, a line each, into the file OMBREL_TEST_USERS_PART_REPORT
+//   names. Then it writes on its standard error what would take over a terminal (a window
+//   title, a clipboard, a cleared screen) and two MiB of lines, and ends without answering.
+// - "break the talk": it starts a frame larger than any answer, and stays.
+// - "leave the talk": it closes its channel, and stays.
 namespace {
 
 std::string Target(const std::string& link)
@@ -82,9 +86,7 @@ void LookAtTheKeys(std::string& found)
         found += "read root's key '" + std::string(payload) + "'\n";
 }
 
-} // namespace
-
-int main()
+int LookAround()
 {
     std::string found;
     LookAtDescriptors(found);
@@ -101,4 +103,26 @@ int main()
     for (int i = 0; i < 2048; ++i)
         ::write(STDERR_FILENO, (line + "\n").data(), line.size() + 1);
     return 1;
+}
+
+// The channel to the root part, which the user's part finds at descriptor 3.
+constexpr int Channel = 3;
+
+} // namespace
+
+int main()
+{
+    const char* does = std::getenv("OMBREL_TEST_USERS_PART");
+    const std::string what = does ? does : "look around";
+    if (what == "break the talk") {
+        const unsigned char giantFrame[] = {0xff, 0xff, 0xff, 0x7f, 'a'};
+        if (::write(Channel, giantFrame, sizeof giantFrame) != sizeof giantFrame)
+            return 3;
+    } else if (what == "leave the talk") {
+        ::close(Channel);
+    } else {
+        return LookAround();
+    }
+    for (;;)
+        ::pause();
 }

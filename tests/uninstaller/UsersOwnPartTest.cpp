@@ -109,25 +109,31 @@ int RunInRootsSession(const RootsSession& session, const QStringList& command, c
     return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
-// The user's part runs as the user who started the uninstaller, who may trace it and have it
-// do whatever the user may with whatever it holds; here a user's part of the user's own
-// making looks for what it holds of root's. Root runs the uninstaller (as from a shell of
+// The uninstaller in the sandbox, with a user's part of the user's own making in place of
+// its own: the user's part runs as the user who started the uninstaller, who may trace it and
+// have it do whatever the user may with whatever it holds.
+void InstallUsersOwnPart(const UninstallSandbox& sandbox)
+{
+    ::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755);
+    InstallUninstallerAlone(sandbox);
+    const QString usersPart = sandbox.Path("prefix/lib/Caskel/Ombrel/brevane-uninstall-user");
+    ASSERT_TRUE(QFile::remove(usersPart) && QFile::copy(OMBREL_USERS_OWN_PART, usersPart));
+}
+
+// The user's own part looks for what it holds of root's. Root runs the uninstaller (as from a shell of
 // `sudo -i`) on a terminal only root holds, or with root's files as its standard streams,
 // in a working folder below one only root may enter, with a key in its session's keyring:
 // the user's part holds none of them, so it can neither type into root's terminal, nor
 // read or write root's files, nor read root's key. What it writes on its standard error
 // reaches root's escaped, so it takes over no terminal, and bounded.
-TEST(UsersPartHoldings, NothingOfRootsSessionReachesTheUser)
+TEST(UsersOwnPart, HoldsNothingOfRootsSession)
 {
     if (!CanRaceAsAUser())
         GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
     for (const bool onTerminal : {true, false}) {
         SCOPED_TRACE(onTerminal ? "on root's terminal" : "with root's files as standard streams");
         UninstallSandbox sandbox;
-        ::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755);
-        InstallUninstallerAlone(sandbox);
-        const QString usersPart = sandbox.Path("prefix/lib/Caskel/Ombrel/brevane-uninstall-user");
-        ASSERT_TRUE(QFile::remove(usersPart) && QFile::copy(OMBREL_USERS_OWN_PART, usersPart));
+        InstallUsersOwnPart(sandbox);
         ASSERT_TRUE(GiveTo(sandbox.MakeFolder("users"), Nobody()));
         sandbox.MakeFile("root-only/open/root-only.txt");
         ::chmod(QFile::encodeName(sandbox.Path("root-only")).constData(), 0700);
@@ -150,6 +156,30 @@ TEST(UsersPartHoldings, NothingOfRootsSessionReachesTheUser)
             EXPECT_TRUE(log.contains("\\x1b]0;root@host\\x07\\x1b]52;c;cm0gLXJmIH4K\\x07\\x1b[2J\\r\n"));
             EXPECT_LE(log.size(), UserPartOutput::MostBytes + 64 * 1024);
         }
+    }
+}
+
+// Once the talk is over, because the user's part broke it with a frame larger than any
+// answer or closed its end of it, the root part does not wait for it for ever: it stops it,
+// says so and ends. Nobody answered the question, so nothing was removed.
+TEST(UsersOwnPart, KeepsRootWaitingNoLongerThanTheTalk)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    for (const char* does : {"break the talk", "leave the talk"}) {
+        SCOPED_TRACE(does);
+        UninstallSandbox sandbox;
+        InstallUsersOwnPart(sandbox);
+        const QStringList before = sandbox.Snapshot();
+
+        const FinishedProcess run =
+            RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody(), {{"OMBREL_TEST_USERS_PART", does}}));
+
+        EXPECT_EQ(run.exitCode, 255) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("brevane-uninstall: stopped the part that asks and shows the messages: it "
+                                        "did not end once the talk was over. Nothing was removed."))
+            << run.output.toStdString();
+        EXPECT_EQ(sandbox.Snapshot(), before);
     }
 }
 
