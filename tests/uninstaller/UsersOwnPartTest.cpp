@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QFile>
 #include <cstdlib>
 #include <fcntl.h>
@@ -83,21 +84,24 @@ int RunInRootsSession(const RootsSession& session, const QStringList& command, c
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         return -3;
     const std::string terminal = ::ptsname(master);
+    // Held open all along, so the terminal never hangs up while the run may still write on it.
+    const int held = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (held < 0)
+        return -3;
 
     const pid_t child = ::fork();
     if (child == 0)
         RunInSession(session, terminal.c_str(), argumentPointers.data(), variablePointers.data());
     const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     int status = 0;
-    for (int waited = 0; ended >= 0 && waited < LongestRun; waited += 100) {
-        pollfd events[2] = {{ended, POLLIN, 0}, {master, POLLIN, 0}};
-        if (::poll(events, 2, 100) > 0 && (events[1].revents & POLLIN) != 0) {
-            char text[4096];
-            while (::read(master, text, sizeof text) > 0) {
-            }
+    const QDeadlineTimer deadline(LongestRun);
+    pollfd events[2] = {{ended, POLLIN, 0}, {master, POLLIN, 0}};
+    while (ended >= 0 && !deadline.hasExpired() && events[0].revents == 0) {
+        if (::poll(events, 2, static_cast<int>(deadline.remainingTime())) <= 0)
+            continue;
+        char text[4096];
+        while ((events[1].revents & POLLIN) != 0 && ::read(master, text, sizeof text) > 0) {
         }
-        if ((events[0].revents & POLLIN) != 0)
-            break;
     }
     if (::waitpid(child, &status, WNOHANG) != child) {
         ::kill(child, SIGKILL);
@@ -105,6 +109,7 @@ int RunInRootsSession(const RootsSession& session, const QStringList& command, c
         status = -1;
     }
     ::close(ended);
+    ::close(held);
     ::close(master);
     return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
