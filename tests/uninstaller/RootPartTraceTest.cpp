@@ -120,6 +120,34 @@ void MakeTrappedHome(const UninstallSandbox& sandbox)
         ASSERT_TRUE(GiveTo(sandbox.Path(place), Nobody()));
 }
 
+// Runs the command, and closes its window once it shows; answers what it printed, with
+// closed saying whether the window showed.
+QString RunClosingTheWindow(XcbTestConnection& x, QProcess& run, const QStringList& command,
+                            const QProcessEnvironment& environment, bool& closed)
+{
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(command.first(), command.mid(1));
+    if (!run.waitForStarted())
+        return QString();
+    QElapsedTimer clock;
+    clock.start();
+    closed = false;
+    // Waits for the run to end, and meanwhile for its window, which is closed once it shows.
+    while (!run.waitForFinished(50) && clock.elapsed() < LongestRun) {
+        const xcb_window_t window = closed ? xcb_window_t(XCB_WINDOW_NONE) : WindowNamed(x, "Uninstall");
+        if (window != XCB_WINDOW_NONE) {
+            Close(x, window);
+            closed = true;
+        }
+    }
+    if (run.state() != QProcess::NotRunning) {
+        run.kill();
+        run.waitForFinished();
+    }
+    return QString::fromLocal8Bit(run.readAll());
+}
+
 // The trace of the process whose own first line matches, among the traces of every process.
 QString TraceWith(const QString& folder, const QRegularExpression& firstMatch)
 {
@@ -166,26 +194,8 @@ TEST(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
               + command.mid(program);
 
     QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(command.first(), command.mid(1));
-    ASSERT_TRUE(run.waitForStarted());
-    QElapsedTimer clock;
-    clock.start();
     bool closed = false;
-    // Waits for the run to end, and meanwhile for its window, which is closed once it shows.
-    while (!run.waitForFinished(50) && clock.elapsed() < LongestRun) {
-        const xcb_window_t window = closed ? xcb_window_t(XCB_WINDOW_NONE) : WindowNamed(x, "Uninstall");
-        if (window != XCB_WINDOW_NONE) {
-            Close(x, window);
-            closed = true;
-        }
-    }
-    if (run.state() != QProcess::NotRunning) {
-        run.kill();
-        run.waitForFinished();
-    }
-    const QString output = QString::fromLocal8Bit(run.readAll());
+    const QString output = RunClosingTheWindow(x, run, command, environment, closed);
 
     EXPECT_TRUE(closed) << output.toStdString();
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
@@ -216,6 +226,41 @@ TEST(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
     const QRegularExpressionMatch started = rootPartStart.match(root);
     ASSERT_TRUE(started.hasMatch()) << root.toStdString();
     EXPECT_EQ(started.captured(1), fixed.join(QStringLiteral(", ")));
+}
+
+// Root runs the uninstaller with no other user known (no sudo, no pkexec, no terminal), so
+// its part that asks stays root, in an environment whose HOME is a user's home: its window
+// takes nothing from that home, so root's places that the user's font configuration, cache
+// folder and authority file name stay as they were.
+TEST(RootPartTrace, TheUsersPartThatStaysRootTakesNothingFromTheHome)
+{
+    if (!CanRaceAsAUser() || QStandardPaths::findExecutable("Xvfb").isEmpty())
+        GTEST_SKIP() << "needs root, bubblewrap, the user nobody and Xvfb";
+    UninstallSandbox sandbox;
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    MakeTrappedHome(sandbox);
+    const OpenXServer server;
+    ASSERT_FALSE(server.Display().isEmpty());
+    sandbox.SetVariable("DISPLAY", server.Display());
+    XcbTestConnection x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    QProcessEnvironment environment = UnattendedEnvironment({{"DISPLAY", server.Display()}});
+    for (const char* name : {"BREVANE_UNINSTALL_UNATTENDED", "QT_QPA_PLATFORM", "XAUTHORITY", "XDG_CACHE_HOME",
+                             "SUDO_UID", "SUDO_GID", "PKEXEC_UID"})
+        environment.remove(name);
+    // A session of its own has no controlling terminal.
+    QStringList command = LockedAwayCommand(sandbox, {"Ombrel"});
+    command.insert(1, "--new-session");
+
+    QProcess run;
+    bool closed = false;
+    const QString output = RunClosingTheWindow(x, run, command, environment, closed);
+
+    EXPECT_TRUE(closed) << output.toStdString();
+    EXPECT_TRUE(output.contains("brevane-uninstall: no user is known to have started it")) << output.toStdString();
+    for (const char* victim : {"victim-fonts", "victim-cache"})
+        EXPECT_EQ(QDir(sandbox.Path(victim)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
+            << victim;
 }
 
 } // namespace
