@@ -159,34 +159,49 @@ QString TraceWith(const QString& folder, const QRegularExpression& firstMatch)
     return QString();
 }
 
+// A machine of the test's own with this build installed, a user's home that names places of
+// root's (MakeTrappedHome) and a virtual X server that admits every client, as the session's
+// display.
+class RootPartTrace : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!CanRaceAsAUser() || QStandardPaths::findExecutable("Xvfb").isEmpty())
+            GTEST_SKIP() << "needs root, bubblewrap, the user nobody and Xvfb";
+        ASSERT_EQ(InstallBuild(sandbox_).exitCode, 0);
+        MakeTrappedHome(sandbox_);
+        server_ = std::make_unique<OpenXServer>();
+        ASSERT_FALSE(server_->Display().isEmpty());
+        sandbox_.SetVariable("DISPLAY", server_->Display());
+        x_ = std::make_unique<XcbTestConnection>();
+        ASSERT_TRUE(x_->Ok()) << x_->Error();
+    }
+
+    UninstallSandbox sandbox_;
+    std::unique_ptr<OpenXServer> server_;
+    std::unique_ptr<XcbTestConnection> x_;
+};
+
 // root runs the uninstaller with a user's session (sudo -E), on the user's display, and
 // the question is answered by closing its window. Root itself (the whole trace of the
 // uninstaller's own process) never names anything under the user's home or runtime folder
 // and opens no GUI library; it runs with PATH and HOME=/root alone. The child that becomes
 // the user names none of them before it has; root's places that the user's fonts, cache
 // folder and authority file name stay as they were.
-TEST(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
+TEST_F(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
 {
-    if (!CanRaceAsAUser() || QStandardPaths::findExecutable("strace").isEmpty()
-        || QStandardPaths::findExecutable("Xvfb").isEmpty())
-        GTEST_SKIP() << "needs root, bubblewrap, the user nobody, strace and Xvfb";
-    UninstallSandbox sandbox;
-    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
-    MakeTrappedHome(sandbox);
-    const OpenXServer server;
-    ASSERT_FALSE(server.Display().isEmpty());
-    sandbox.SetVariable("DISPLAY", server.Display());
-    XcbTestConnection x;
-    ASSERT_TRUE(x.Ok()) << x.Error();
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "needs strace";
     QProcessEnvironment environment = UnattendedEnvironment({{"SUDO_UID", QString::number(Nobody().user)},
                                                              {"SUDO_GID", QString::number(Nobody().group)},
-                                                             {"DISPLAY", server.Display()},
-                                                             {"XDG_RUNTIME_DIR", sandbox.Path("runtime")}});
+                                                             {"DISPLAY", server_->Display()},
+                                                             {"XDG_RUNTIME_DIR", sandbox_.Path("runtime")}});
     for (const char* name : {"BREVANE_UNINSTALL_UNATTENDED", "QT_QPA_PLATFORM", "XAUTHORITY", "XDG_CACHE_HOME"})
         environment.remove(name);
-    const QString traces = sandbox.MakeFolder("traces");
+    const QString traces = sandbox_.MakeFolder("traces");
     // The uninstaller, traced inside its machine: every process in a file of its own.
-    QStringList command = LockedAwayCommand(sandbox, {"Ombrel"});
+    QStringList command = LockedAwayCommand(sandbox_, {"Ombrel"});
     const int program = command.indexOf("--") + 1;
     command = command.mid(0, program)
               + QStringList{QStandardPaths::findExecutable("strace"), "-f", "-ff", "-qq", "-o", traces + "/t", "-e",
@@ -195,15 +210,15 @@ TEST(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
 
     QProcess run;
     bool closed = false;
-    const QString output = RunClosingTheWindow(x, run, command, environment, closed);
+    const QString output = RunClosingTheWindow(*x_, run, command, environment, closed);
 
     EXPECT_TRUE(closed) << output.toStdString();
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
     for (const char* victim : {"victim-fonts", "victim-cache"})
-        EXPECT_EQ(QDir(sandbox.Path(victim)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
+        EXPECT_EQ(QDir(sandbox_.Path(victim)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
             << victim;
     const QString root = TraceWith(traces, QRegularExpression(QStringLiteral("^execve\\(\"%1\"")
-                                                                  .arg(QRegularExpression::escape(sandbox.Path(
+                                                                  .arg(QRegularExpression::escape(sandbox_.Path(
                                                                       "prefix/bin/brevane-uninstall")))));
     ASSERT_FALSE(root.isEmpty());
     const QString user = TraceWith(traces, QRegularExpression(QStringLiteral("\\nexecveat\\(")));
@@ -211,7 +226,7 @@ TEST(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
     // Past its start, which hands it the caller's environment.
     const QString rootAfterItsStart = root.section(QLatin1Char('\n'), 1);
     const QString userBecomingTheUser = user.section(QStringLiteral("\nsetuid("), 0, 0);
-    for (const QString& usersPlace : {sandbox.Path("home"), sandbox.Path("runtime")}) {
+    for (const QString& usersPlace : {sandbox_.Path("home"), sandbox_.Path("runtime")}) {
         EXPECT_FALSE(rootAfterItsStart.contains(usersPlace)) << usersPlace.toStdString();
         EXPECT_FALSE(userBecomingTheUser.contains(usersPlace)) << usersPlace.toStdString();
     }
@@ -232,34 +247,24 @@ TEST(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
 // its part that asks stays root, in an environment whose HOME is a user's home: its window
 // takes nothing from that home, so root's places that the user's font configuration, cache
 // folder and authority file name stay as they were.
-TEST(RootPartTrace, TheUsersPartThatStaysRootTakesNothingFromTheHome)
+TEST_F(RootPartTrace, TheUsersPartThatStaysRootTakesNothingFromTheHome)
 {
-    if (!CanRaceAsAUser() || QStandardPaths::findExecutable("Xvfb").isEmpty())
-        GTEST_SKIP() << "needs root, bubblewrap, the user nobody and Xvfb";
-    UninstallSandbox sandbox;
-    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
-    MakeTrappedHome(sandbox);
-    const OpenXServer server;
-    ASSERT_FALSE(server.Display().isEmpty());
-    sandbox.SetVariable("DISPLAY", server.Display());
-    XcbTestConnection x;
-    ASSERT_TRUE(x.Ok()) << x.Error();
-    QProcessEnvironment environment = UnattendedEnvironment({{"DISPLAY", server.Display()}});
+    QProcessEnvironment environment = UnattendedEnvironment({{"DISPLAY", server_->Display()}});
     for (const char* name : {"BREVANE_UNINSTALL_UNATTENDED", "QT_QPA_PLATFORM", "XAUTHORITY", "XDG_CACHE_HOME",
                              "SUDO_UID", "SUDO_GID", "PKEXEC_UID"})
         environment.remove(name);
     // A session of its own has no controlling terminal.
-    QStringList command = LockedAwayCommand(sandbox, {"Ombrel"});
+    QStringList command = LockedAwayCommand(sandbox_, {"Ombrel"});
     command.insert(1, "--new-session");
 
     QProcess run;
     bool closed = false;
-    const QString output = RunClosingTheWindow(x, run, command, environment, closed);
+    const QString output = RunClosingTheWindow(*x_, run, command, environment, closed);
 
     EXPECT_TRUE(closed) << output.toStdString();
     EXPECT_TRUE(output.contains("brevane-uninstall: no user is known to have started it")) << output.toStdString();
     for (const char* victim : {"victim-fonts", "victim-cache"})
-        EXPECT_EQ(QDir(sandbox.Path(victim)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
+        EXPECT_EQ(QDir(sandbox_.Path(victim)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
             << victim;
 }
 

@@ -1,17 +1,14 @@
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/keyctl.h>
 #include <poll.h>
-#include <string>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 #include "InstalledUninstaller.h"
 #include "SandboxUser.h"
@@ -23,95 +20,78 @@ namespace {
 // Longer than any run takes.
 constexpr int LongestRun = 120000;
 
-std::vector<char*> Pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 // What root's session holds for a run: its keys, its working folder and its standard
 // streams, either a terminal only root holds (which is then the run's controlling
 // terminal too) or root's own files.
 struct RootsSession
 {
     bool onTerminal = false;
-    std::string workingFolder;
-    std::string input;
-    std::string log;
+    QByteArray terminal;
+    QByteArray workingFolder;
+    QByteArray input;
+    QByteArray log;
 };
 
-// The child that becomes root's session and runs the command in it; it allocates nothing.
-[[noreturn]] void RunInSession(const RootsSession& session, const char* terminal, char** command, char** environment)
+// A process started in root's session.
+class InRootsSession : public QProcess
 {
-    ::setsid();
-    const long keyring = ::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, "ombrel-test");
-    const char key[] = "root's key";
-    if (keyring < 0
-        || ::syscall(SYS_add_key, "user", "ombrel-test-roots-key", key, sizeof key - 1, KEY_SPEC_SESSION_KEYRING) < 0
-        || ::chdir(session.workingFolder.c_str()) != 0)
-        ::_exit(120);
-    int in = -1;
-    int out = -1;
-    if (session.onTerminal) {
+public:
+    explicit InRootsSession(const RootsSession& session) : session_(session) {}
+
+protected:
+    // In the child, before the program starts: it allocates nothing.
+    void setupChildProcess() override
+    {
+        ::setsid();
+        const char key[] = "root's key";
+        if (::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, "ombrel-test") < 0
+            || ::syscall(SYS_add_key, "user", "ombrel-test-roots-key", key, sizeof key - 1, KEY_SPEC_SESSION_KEYRING) < 0
+            || ::chdir(session_.workingFolder.constData()) != 0)
+            ::_exit(120);
         // A session leader's first terminal becomes its controlling one.
-        in = out = ::open(terminal, O_RDWR);
-    } else {
-        in = ::open(session.input.c_str(), O_RDONLY);
-        out = ::open(session.log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int in = ::open(session_.onTerminal ? session_.terminal.constData() : session_.input.constData(),
+                              session_.onTerminal ? O_RDWR : O_RDONLY);
+        const int out = session_.onTerminal ? in : ::open(session_.log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+            ::_exit(121);
     }
-    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
-        ::_exit(121);
-    ::execve(command[0], command, environment);
-    ::_exit(122);
-}
+
+private:
+    const RootsSession& session_;
+};
 
 // Runs the command in root's session and answers how it ended (-2: not in time); what
-// it writes on a terminal is read meanwhile, so it never waits on a full one.
-int RunInRootsSession(const RootsSession& session, const QStringList& command, const QProcessEnvironment& environment)
+// it writes on the terminal is read meanwhile, so it never waits on a full one.
+int RunInRootsSession(RootsSession& session, const QStringList& command, const QProcessEnvironment& environment)
 {
-    std::vector<std::string> arguments;
-    for (const QString& argument : command)
-        arguments.push_back(QFile::encodeName(argument).toStdString());
-    std::vector<std::string> variables;
-    for (const QString& variable : environment.toStringList())
-        variables.push_back(variable.toLocal8Bit().toStdString());
-    std::vector<char*> argumentPointers = Pointers(arguments);
-    std::vector<char*> variablePointers = Pointers(variables);
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         return -3;
-    const std::string terminal = ::ptsname(master);
+    session.terminal = ::ptsname(master);
     // Held open all along, so the terminal never hangs up while the run may still write on it.
-    const int held = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (held < 0)
-        return -3;
-
-    const pid_t child = ::fork();
-    if (child == 0)
-        RunInSession(session, terminal.c_str(), argumentPointers.data(), variablePointers.data());
-    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-    int status = 0;
-    const QDeadlineTimer deadline(LongestRun);
-    pollfd events[2] = {{ended, POLLIN, 0}, {master, POLLIN, 0}};
-    while (ended >= 0 && !deadline.hasExpired() && events[0].revents == 0) {
-        if (::poll(events, 2, static_cast<int>(deadline.remainingTime())) <= 0)
-            continue;
+    const int held = ::open(session.terminal.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    InRootsSession run(session);
+    run.setProcessEnvironment(environment);
+    run.start(command.first(), command.mid(1));
+    QElapsedTimer clock;
+    clock.start();
+    while (held >= 0 && run.state() != QProcess::NotRunning && clock.elapsed() < LongestRun) {
+        pollfd terminal = {master, POLLIN, 0};
         char text[4096];
-        while ((events[1].revents & POLLIN) != 0 && ::read(master, text, sizeof text) > 0) {
+        if (::poll(&terminal, 1, 50) > 0) {
+            while (::read(master, text, sizeof text) > 0) {
+            }
         }
+        run.waitForFinished(0);
     }
-    if (::waitpid(child, &status, WNOHANG) != child) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        status = -1;
-    }
-    ::close(ended);
     ::close(held);
     ::close(master);
-    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    if (run.state() != QProcess::NotRunning) {
+        run.kill();
+        run.waitForFinished();
+        return -2;
+    }
+    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -2;
 }
 
 // The uninstaller in the sandbox, with a user's part of the user's own making in place of
@@ -144,9 +124,9 @@ TEST(UsersOwnPart, HoldsNothingOfRootsSession)
         ::chmod(QFile::encodeName(sandbox.Path("root-only")).constData(), 0700);
         RootsSession session;
         session.onTerminal = onTerminal;
-        session.workingFolder = QFile::encodeName(sandbox.Path("root-only/open")).toStdString();
-        session.input = QFile::encodeName(sandbox.MakeFile("root-only/input.txt")).toStdString();
-        session.log = QFile::encodeName(sandbox.Path("root-only/log.txt")).toStdString();
+        session.workingFolder = QFile::encodeName(sandbox.Path("root-only/open"));
+        session.input = QFile::encodeName(sandbox.MakeFile("root-only/input.txt"));
+        session.log = QFile::encodeName(sandbox.Path("root-only/log.txt"));
         const QString report = sandbox.Path("users/report");
 
         const int exitCode = RunInRootsSession(session, LockedAwayCommand(sandbox, {"Ombrel"}),
