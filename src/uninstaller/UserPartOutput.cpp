@@ -4,6 +4,7 @@
 #include <QString>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -32,10 +33,12 @@ bool UserPartOutput::RelayUntilEnded(int pidfd, int mostMilliseconds)
     bool ended = pidfd < 0;
     while (!ended && !deadline.hasExpired())
         ended = WaitFor(pidfd, static_cast<int>(deadline.remainingTime()));
-    // What the user's part wrote before it ended is in the pipe; nothing more is waited for.
+    // What the user's part wrote before it ended is in the pipe, at most what the pipe holds;
+    // more is not read, as something it left running may go on writing for ever.
+    qint64 left = fd_ >= 0 ? ::fcntl(fd_, F_GETPIPE_SZ) : 0;
     pollfd pipe = {fd_, POLLIN, 0};
-    while (fd_ >= 0 && ::poll(&pipe, 1, 0) > 0) {
-        ReadAvailable();
+    while (fd_ >= 0 && left > 0 && ::poll(&pipe, 1, 0) > 0) {
+        left -= ReadAvailable();
         pipe.fd = fd_;
     }
     return ended;
@@ -54,19 +57,19 @@ bool UserPartOutput::WaitFor(int fd, int timeout)
     return events[0].revents != 0;
 }
 
-void UserPartOutput::ReadAvailable()
+qint64 UserPartOutput::ReadAvailable()
 {
     char bytes[65536];
     const ssize_t count = ::read(fd_, bytes, sizeof bytes);
     if (count < 0 && (errno == EINTR || errno == EAGAIN))
-        return;
+        return 0;
     if (count <= 0) {
         if (!line_.isEmpty())
             WriteLine(line_);
         line_.clear();
         ::close(fd_);
         fd_ = -1;
-        return;
+        return 0;
     }
     for (ssize_t i = 0; i < count; ++i) {
         if (bytes[i] == '\n') {
@@ -81,18 +84,20 @@ void UserPartOutput::ReadAvailable()
             line_.clear();
         }
     }
+    return count;
 }
 
 void UserPartOutput::WriteLine(const QByteArray& line)
 {
-    if (written_ >= MostBytes)
+    // Past the bound, the note that says so was the last line written.
+    if (written_ > MostBytes)
         return;
     QByteArray text = PartChannel::Cut(UninstallReport::Escaped(QString::fromUtf8(line), false)).toUtf8() + '\n';
-    written_ += text.size();
-    // The line past the bound is the last: one note takes its place.
-    if (written_ > MostBytes) {
+    if (written_ + text.size() > MostBytes) {
         text = "brevane-uninstall: the part that asks wrote more than 1 MiB; the rest is left out.\n";
-        written_ = MostBytes;
+        written_ = MostBytes + 1;
+    } else {
+        written_ += text.size();
     }
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
     std::fflush(stderr);

@@ -23,16 +23,17 @@ public:
     // user's part never waits on a full pipe while the root part waits on it.
     void RelayUntilReadable(int fd);
     // The same until the process behind pidfd has ended, for at most mostMilliseconds, then
-    // what is left in the pipe; anything the user's part left running with the pipe is not
-    // waited for. Answers whether it ended (also when pidfd is -1: it cannot be told).
+    // what is left in the pipe, at most what it holds: anything the user's part left running
+    // with the pipe is not waited for. Answers whether it ended (also when pidfd is -1: it
+    // cannot be told).
     bool RelayUntilEnded(int pidfd, int mostMilliseconds);
 
 private:
     // Waits at most timeout milliseconds (-1: without end) for fd or the pipe, writing what
     // the pipe brings; true once fd is ready, or nothing more can be waited for.
     bool WaitFor(int fd, int timeout);
-    // Reads what the pipe holds now; closes it at its end.
-    void ReadAvailable();
+    // Reads what the pipe holds now, answering how many bytes; closes it at its end.
+    qint64 ReadAvailable();
     void WriteLine(const QByteArray& line);
 
     int fd_;

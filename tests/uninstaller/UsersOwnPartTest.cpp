@@ -140,6 +140,8 @@ TEST(UsersOwnPart, HoldsNothingOfRootsSession)
             EXPECT_FALSE(log.contains('\x1b'));
             EXPECT_TRUE(log.contains("\\x1b]0;root@host\\x07\\x1b]52;c;cm0gLXJmIH4K\\x07\\x1b[2J\\r\n"));
             EXPECT_LE(log.size(), UserPartOutput::MostBytes + 64 * 1024);
+            EXPECT_TRUE(log.contains("brevane-uninstall: the part that asks wrote more than 1 MiB; the rest is left "
+                                     "out.\n"));
         }
     }
 }
