@@ -1,7 +1,9 @@
 #include "uninstaller/ChannelUserPart.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,9 @@ namespace {
 // The frames of the user's part hold a word, or a bounded list of lines.
 constexpr int LargestWordFrame = 64;
 constexpr int LargestListFrame = 4 * 1024 * 1024;
+// Once the talk is over, the user's part has nothing left to do but end, which takes it a
+// moment; one that stays could keep root waiting for ever.
+constexpr int MostEndingMilliseconds = 5000;
 
 const char* BoxName(UserPart::Box box)
 {
@@ -28,7 +33,8 @@ const char* BoxName(UserPart::Box box)
 
 } // namespace
 
-ChannelUserPart::ChannelUserPart(int fd, pid_t child) : fd_(fd), channel_(fd), child_(child)
+ChannelUserPart::ChannelUserPart(int fd, pid_t child, int output)
+    : fd_(fd), channel_(fd), child_(child), output_(output)
 {
 }
 
@@ -41,6 +47,8 @@ ChannelUserPart::~ChannelUserPart()
 bool ChannelUserPart::Expect(char kind, QStringList& texts, int largest)
 {
     char received = 0;
+    if (!lost_)
+        output_.RelayUntilReadable(fd_);
     if (!lost_ && channel_.Receive(received, texts, largest) && received == kind)
         return true;
     lost_ = true;
@@ -106,20 +114,32 @@ int ChannelUserPart::Finish(int exitCode)
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    // The user's part's last lines come while it ends.
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child_, 0));
+    const bool ended = output_.RelayUntilEnded(pidfd, MostEndingMilliseconds);
+    if (pidfd >= 0)
+        ::close(pidfd);
+    const bool stopped = !ended && ::kill(child_, SIGKILL) == 0;
     int status = 0;
-    pid_t ended = -1;
+    pid_t reaped = -1;
     do {
-        ended = ::waitpid(child_, &status, 0);
-    } while (ended < 0 && errno == EINTR);
+        reaped = ::waitpid(child_, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    if (stopped) {
+        std::fprintf(stderr, "brevane-uninstall: stopped the part that asks and shows the messages: it did not end "
+                             "once the talk was over.%s\n",
+                     answered_ ? "" : " Nothing was removed.");
+        return answered_ ? exitCode : CouldNotAsk;
+    }
     if (!lost_)
         return exitCode;
     // The user's part that found no display said so itself, in one line.
-    const bool explained = ended == child_ && WIFEXITED(status) && WEXITSTATUS(status) == CouldNotAsk;
+    const bool explained = reaped == child_ && WIFEXITED(status) && WEXITSTATUS(status) == CouldNotAsk;
     if (!explained) {
         std::fprintf(stderr, "brevane-uninstall: the part that asks and shows the messages ended before it was "
                              "done (%s %d).%s\n",
-                     ended == child_ && WIFSIGNALED(status) ? "signal" : "status",
-                     ended == child_ && WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status),
+                     reaped == child_ && WIFSIGNALED(status) ? "signal" : "status",
+                     reaped == child_ && WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status),
                      answered_ ? "" : " Nothing was removed.");
     }
     return answered_ ? exitCode : CouldNotAsk;

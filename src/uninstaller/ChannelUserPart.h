@@ -4,6 +4,7 @@
 
 #include "uninstaller/PartChannel.h"
 #include "uninstaller/UserPart.h"
+#include "uninstaller/UserPartOutput.h"
 
 // The root part's side of the talk with the user's part, a child process that has become
 // the user (PrivilegeSeparation). Whatever comes back is taken as text to show, or as a
@@ -18,8 +19,9 @@ public:
     static constexpr int CouldNotAsk = 255;
 
     // Talks over the socket fd (owned from here on) with the user's part, the child process
-    // child.
-    ChannelUserPart(int fd, pid_t child);
+    // child, and writes what it writes into the pipe output (owned; -1 for none) while it
+    // waits for it.
+    ChannelUserPart(int fd, pid_t child, int output = -1);
     ~ChannelUserPart() override;
     ChannelUserPart(const ChannelUserPart&) = delete;
     ChannelUserPart& operator=(const ChannelUserPart&) = delete;
@@ -29,8 +31,9 @@ public:
     UserWork Work(const QString& product, const QStringList& candidates) override;
 
     // Ends the talk and waits for the user's part to end (it closes the last message
-    // first); answers the exit code the run ends with, given the one the uninstall ended
-    // with: CouldNotAsk when the user's part went before it answered the question.
+    // first), a few seconds at most: one that stays is stopped. Answers the exit code the
+    // run ends with, given the one the uninstall ended with: CouldNotAsk when the user's
+    // part went before it answered the question.
     int Finish(int exitCode);
 
 private:
@@ -42,6 +45,7 @@ private:
     int fd_;
     PartChannel channel_;
     pid_t child_;
+    UserPartOutput output_;
     bool lost_ = false;
     bool answered_ = false;
 };

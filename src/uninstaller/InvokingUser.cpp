@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/keyctl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +27,17 @@ bool ParseId(const char* text, unsigned long& id)
 
 // A user without an entry in the user database gets the group of nobody, with no others.
 constexpr gid_t NoGroup = 65534;
+
+// The session's keyring stays with a process whatever its id, and every key in it is its
+// possessor's to read: the user gets a new, empty one of its own instead of root's. Where
+// the kernel keeps no keys, or refuses keyrings to this process (a container's filter),
+// there is none to reach.
+bool LeaveTheSessionsKeys()
+{
+    if (::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) >= 0)
+        return true;
+    return ::syscall(SYS_keyctl, KEYCTL_GET_KEYRING_ID, KEY_SPEC_SESSION_KEYRING, 0) < 0;
+}
 
 } // namespace
 
@@ -91,8 +104,8 @@ bool InvokingUser::Become() const
         return false;
     if (::getuid() != user || ::geteuid() != user || ::getgid() != group || ::getegid() != group)
         return false;
-    // Wholly the user: root's rights cannot be taken back.
-    return user == 0 || (::setuid(0) != 0 && ::seteuid(0) != 0);
+    // Wholly the user: root's rights cannot be taken back, nor root's keys read.
+    return user == 0 || (::setuid(0) != 0 && ::seteuid(0) != 0 && LeaveTheSessionsKeys());
 }
 
 QString InvokingUser::Describe() const

@@ -38,7 +38,8 @@ public:
     // The user's group (when sudo did not name it), groups and home, from the user database.
     void LookUpGroups();
     // Becomes the user wholly, in a process about to start the user's part: the groups,
-    // the group and the user, each checked, and no way back to root. False when any step
+    // the group and the user, each checked, no way back to root and a session keyring of
+    // the user's own. False when any step
     // failed (nothing may run then). Calls only the system, as a child of a fork should.
     bool Become() const;
 

@@ -99,17 +99,43 @@ void SetHome(std::vector<std::string>& environment, const std::string& home)
     environment.push_back(name + home);
 }
 
-// The child: nothing of root's stays open but the channel, it becomes the user (or stays
-// root when nobody else is known), dies with the root part and starts the user's part.
-[[noreturn]] void StartUserPart(int program, int channel, const InvokingUser& user, bool becomes, pid_t rootPart,
-                                char** arguments, char** environment, const char* couldNotBecome)
+// What the child hands the user's part besides its channel: the null device to read from
+// and the pipe to write on, in place of root's standard streams.
+struct Streams
 {
-    const int movedProgram = ::fcntl(program, F_DUPFD_CLOEXEC, FirstFreeDescriptor);
-    const int movedChannel = ::fcntl(channel, F_DUPFD_CLOEXEC, FirstFreeDescriptor);
-    if (movedProgram < 0 || movedChannel < 0 || ::dup2(movedChannel, PrivilegeSeparation::UserPartChannel) < 0)
+    int input = -1;
+    int output = -1;
+};
+
+// Moves a descriptor of the child out of the way of the user's part's own (0 to 3); -1 on
+// failure.
+int MovedUp(int fd)
+{
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, FirstFreeDescriptor);
+}
+
+// The child: nothing of root's session stays with it. Its standard streams are the null
+// device and a pipe to the root part, never root's terminal (which the user could type
+// into for root's shell) or root's files; it leads a session of its own without a
+// controlling terminal, works in "/" rather than in root's working folder, becomes the user
+// (or stays root when nobody else is known) with a keyring of its own, dies with the root
+// part and starts the user's part.
+[[noreturn]] void StartUserPart(int program, int channel, const Streams& streams, const InvokingUser& user,
+                                bool becomes, pid_t rootPart, char** arguments, char** environment,
+                                const char* couldNotBecome)
+{
+    const int movedProgram = MovedUp(program);
+    const int movedChannel = MovedUp(channel);
+    const int movedInput = MovedUp(streams.input);
+    const int movedOutput = MovedUp(streams.output);
+    if (movedProgram < 0 || movedChannel < 0 || movedInput < 0 || movedOutput < 0
+        || ::dup2(movedInput, STDIN_FILENO) < 0 || ::dup2(movedOutput, STDOUT_FILENO) < 0
+        || ::dup2(movedOutput, STDERR_FILENO) < 0 || ::dup2(movedChannel, PrivilegeSeparation::UserPartChannel) < 0)
         ::_exit(CouldNotStart);
     ::close_range(PrivilegeSeparation::UserPartChannel + 1, static_cast<unsigned>(movedProgram) - 1, 0);
     ::close_range(static_cast<unsigned>(movedProgram) + 1, ~0U, 0);
+    if (::setsid() < 0 || ::chdir("/") != 0)
+        ::_exit(CouldNotStart);
     if (becomes && !user.Become()) {
         const ssize_t ignored = ::write(STDERR_FILENO, couldNotBecome, std::strlen(couldNotBecome));
         static_cast<void>(ignored);
@@ -150,6 +176,12 @@ int Start(int argc, char** argv)
     int channel[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
         return Fail("cannot make the channel to ", userPartPath);
+    int output[2];
+    Streams streams;
+    streams.input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (streams.input < 0 || ::pipe2(output, O_CLOEXEC) != 0)
+        return Fail("cannot make the standard streams of ", userPartPath);
+    streams.output = output[1];
 
     // Everything the child needs is made before the fork.
     std::vector<std::string> userArguments = {UserPartProgram};
@@ -170,19 +202,26 @@ int Start(int argc, char** argv)
     if (child < 0)
         return Fail("cannot start ", userPartPath);
     if (child == 0)
-        StartUserPart(program, channel[1], user, becomes, rootPart, userArgumentPointers.data(),
+        StartUserPart(program, channel[1], streams, user, becomes, rootPart, userArgumentPointers.data(),
                       environmentPointers.data(), couldNotBecome.c_str());
     ::close(channel[1]);
     ::close(program);
+    ::close(streams.input);
+    ::close(streams.output);
 
     // This program again, as the root part: no variable of the caller's reaches it.
-    std::vector<std::string> arguments = {argv[0], RootPartMark, std::to_string(channel[0]), std::to_string(child)};
+    std::vector<std::string> arguments = {argv[0], RootPartMark, std::to_string(channel[0]), std::to_string(output[0]),
+                                          std::to_string(child)};
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
     std::vector<char*> argumentPointers = Pointers(arguments);
     std::vector<std::string> fixed = RootEnvironment::ForRootPart();
     std::vector<char*> fixedPointers = Pointers(fixed);
     ::fcntl(channel[0], F_SETFD, 0);
+    ::fcntl(output[0], F_SETFD, 0);
+    // The root part relays the user's part's lines while it waits for its frames, and never
+    // waits on the pipe itself.
+    ::fcntl(output[0], F_SETFL, O_NONBLOCK);
     ::execve("/proc/self/exe", argumentPointers.data(), fixedPointers.data());
     const int code = Fail("cannot start its root part", std::string());
     ::kill(child, SIGKILL);
@@ -190,22 +229,26 @@ int Start(int argc, char** argv)
     return code;
 }
 
-bool TakeRootPartArguments(QStringList& arguments, int& channel, long& userPart)
+bool TakeRootPartArguments(QStringList& arguments, RootPartStart& start)
 {
-    if (arguments.size() < 4 || arguments.at(1) != QLatin1String(RootPartMark))
+    if (arguments.size() < 5 || arguments.at(1) != QLatin1String(RootPartMark))
         return false;
     bool channelIsNumber = false;
+    bool outputIsNumber = false;
     bool userPartIsNumber = false;
-    channel = arguments.at(2).toInt(&channelIsNumber);
-    userPart = arguments.at(3).toLong(&userPartIsNumber);
-    arguments.erase(arguments.begin() + 1, arguments.begin() + 4);
-    // The channel is a socket, and the user's part a child of this process: anything else
-    // was not started by the split.
-    struct stat status = {};
+    start.channel = arguments.at(2).toInt(&channelIsNumber);
+    start.output = arguments.at(3).toInt(&outputIsNumber);
+    start.userPart = arguments.at(4).toLong(&userPartIsNumber);
+    arguments.erase(arguments.begin() + 1, arguments.begin() + 5);
+    // The channel is a socket, the output a pipe, and the user's part a child of this
+    // process: anything else was not started by the split.
+    struct stat channel = {};
+    struct stat output = {};
     siginfo_t child = {};
-    return channelIsNumber && userPartIsNumber && userPart > 0 && ::fstat(channel, &status) == 0
-           && S_ISSOCK(status.st_mode)
-           && ::waitid(P_PID, static_cast<id_t>(userPart), &child, WEXITED | WNOHANG | WNOWAIT) == 0;
+    return channelIsNumber && outputIsNumber && userPartIsNumber && start.userPart > 0
+           && ::fstat(start.channel, &channel) == 0 && S_ISSOCK(channel.st_mode) && ::fstat(start.output, &output) == 0
+           && S_ISFIFO(output.st_mode)
+           && ::waitid(P_PID, static_cast<id_t>(start.userPart), &child, WEXITED | WNOHANG | WNOWAIT) == 0;
 }
 
 } // namespace PrivilegeSeparation

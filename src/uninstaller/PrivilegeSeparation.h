@@ -19,7 +19,8 @@
 namespace PrivilegeSeparation {
 
 // The first argument that marks the root part's start, followed by its channel's
-// descriptor and the user's part's process id; the uninstaller's own arguments follow.
+// descriptor, the descriptor of the pipe the user's part writes its standard output and
+// error on, and the user's part's process id; the uninstaller's own arguments follow.
 extern const char* const RootPartMark;
 // The descriptor the user's part finds its channel at.
 constexpr int UserPartChannel = 3;
@@ -27,8 +28,16 @@ constexpr int UserPartChannel = 3;
 // Splits the process as above; returns only when that failed, with the exit code.
 int Start(int argc, char** argv);
 
-// In the root part: its channel and the user's part's process, taken from its arguments,
-// which lose them; false when they are not the root part's.
-bool TakeRootPartArguments(QStringList& arguments, int& channel, long& userPart);
+// What the root part is handed at its start.
+struct RootPartStart
+{
+    int channel = -1;
+    int output = -1;
+    long userPart = 0;
+};
+
+// In the root part: what it is handed, taken from its arguments, which lose them; false
+// when they are not the root part's.
+bool TakeRootPartArguments(QStringList& arguments, RootPartStart& start);
 
 } // namespace PrivilegeSeparation

@@ -1,6 +1,8 @@
 #include "uninstaller/RootEnvironment.h"
 
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 
 const char* const RootEnvironment::SafePath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 
@@ -56,6 +58,12 @@ void RootEnvironment::ApplyToThisProcess()
     ::clearenv();
     for (const QString& name : kept.keys())
         ::setenv(name.toLocal8Bit().constData(), kept.value(name).toLocal8Bit().constData(), 1);
+    // Libraries take their configuration from below HOME (fontconfig its files and the
+    // folders it writes caches into, X its authority file when XAUTHORITY is not set, Qt its
+    // logging rules, icon and cursor themes): root's own home, as the user database has it,
+    // whatever home the environment named. The user's folders were read from it before.
+    const passwd* account = ::getpwuid(::geteuid());
+    ::setenv("HOME", account && account->pw_dir ? account->pw_dir : "/", 1);
     // The message box needs no GL: without it, no driver is looked for at all.
     ::setenv("QT_XCB_GL_INTEGRATION", "none", 1);
 }

@@ -29,7 +29,8 @@ public:
     // keeps, and the user's folders (XDG_CONFIG_HOME, XDG_DATA_HOME) it reads first.
     static std::vector<std::string> ForUserPartAsRoot(const std::vector<std::string>& environment);
 
-    // Replaces this process's environment by Kept(its environment) and tells Qt to load
-    // no GL. Called before any Qt application exists.
+    // Replaces this process's environment by Kept(its environment), with HOME the home of
+    // this process's user in the user database, and tells Qt to load no GL. Called before
+    // any Qt application exists.
     static void ApplyToThisProcess();
 };

@@ -13,13 +13,12 @@ namespace {
 // question and the messages included, is the user's part's.
 int RunRootPart(QStringList arguments)
 {
-    int channel = -1;
-    long userPart = 0;
-    if (!PrivilegeSeparation::TakeRootPartArguments(arguments, channel, userPart)) {
+    PrivilegeSeparation::RootPartStart start;
+    if (!PrivilegeSeparation::TakeRootPartArguments(arguments, start)) {
         std::fprintf(stderr, "brevane-uninstall: %s is for the uninstaller's own use\n", PrivilegeSeparation::RootPartMark);
         return UninstallerProgram::UnknownOption;
     }
-    ChannelUserPart user(channel, static_cast<pid_t>(userPart));
+    ChannelUserPart user(start.channel, static_cast<pid_t>(start.userPart), start.output);
     UninstallerProgram program(UninstallFolders::ForThisProgram(), user);
     return user.Finish(program.Run(arguments));
 }

@@ -120,59 +120,19 @@ void MakeTrappedHome(const UninstallSandbox& sandbox)
         ASSERT_TRUE(GiveTo(sandbox.Path(place), Nobody()));
 }
 
-// The trace of the process whose own first line matches, among the traces of every process.
-QString TraceWith(const QString& folder, const QRegularExpression& firstMatch)
+// Runs the command, and closes its window once it shows; answers what it printed, with
+// closed saying whether the window showed.
+QString RunClosingTheWindow(XcbTestConnection& x, QProcess& run, const QStringList& command,
+                            const QProcessEnvironment& environment, bool& closed)
 {
-    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-        const QString trace = Text(folder + "/" + name);
-        if (trace.contains(firstMatch))
-            return trace;
-    }
-    return QString();
-}
-
-// root runs the uninstaller with a user's session (sudo -E), on the user's display, and
-// the question is answered by closing its window. Root itself (the whole trace of the
-// uninstaller's own process) never names anything under the user's home or runtime folder
-// and opens no GUI library; it runs with PATH and HOME=/root alone. The child that becomes
-// the user names none of them before it has; root's places that the user's fonts, cache
-// folder and authority file name stay as they were.
-TEST(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
-{
-    if (!CanRaceAsAUser() || QStandardPaths::findExecutable("strace").isEmpty()
-        || QStandardPaths::findExecutable("Xvfb").isEmpty())
-        GTEST_SKIP() << "needs root, bubblewrap, the user nobody, strace and Xvfb";
-    UninstallSandbox sandbox;
-    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
-    MakeTrappedHome(sandbox);
-    const OpenXServer server;
-    ASSERT_FALSE(server.Display().isEmpty());
-    sandbox.SetVariable("DISPLAY", server.Display());
-    XcbTestConnection x;
-    ASSERT_TRUE(x.Ok()) << x.Error();
-    QProcessEnvironment environment = UnattendedEnvironment({{"SUDO_UID", QString::number(Nobody().user)},
-                                                             {"SUDO_GID", QString::number(Nobody().group)},
-                                                             {"DISPLAY", server.Display()},
-                                                             {"XDG_RUNTIME_DIR", sandbox.Path("runtime")}});
-    for (const char* name : {"BREVANE_UNINSTALL_UNATTENDED", "QT_QPA_PLATFORM", "XAUTHORITY", "XDG_CACHE_HOME"})
-        environment.remove(name);
-    const QString traces = sandbox.MakeFolder("traces");
-    // The uninstaller, traced inside its machine: every process in a file of its own.
-    QStringList command = LockedAwayCommand(sandbox, {"Ombrel"});
-    const int program = command.indexOf("--") + 1;
-    command = command.mid(0, program)
-              + QStringList{QStandardPaths::findExecutable("strace"), "-f", "-ff", "-qq", "-o", traces + "/t", "-e",
-                            "abbrev=!execve", "-s", "65536"}
-              + command.mid(program);
-
-    QProcess run;
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(command.first(), command.mid(1));
-    ASSERT_TRUE(run.waitForStarted());
+    if (!run.waitForStarted())
+        return QString();
     QElapsedTimer clock;
     clock.start();
-    bool closed = false;
+    closed = false;
     // Waits for the run to end, and meanwhile for its window, which is closed once it shows.
     while (!run.waitForFinished(50) && clock.elapsed() < LongestRun) {
         const xcb_window_t window = closed ? xcb_window_t(XCB_WINDOW_NONE) : WindowNamed(x, "Uninstall");
@@ -185,15 +145,80 @@ TEST(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
         run.kill();
         run.waitForFinished();
     }
-    const QString output = QString::fromLocal8Bit(run.readAll());
+    return QString::fromLocal8Bit(run.readAll());
+}
+
+// The trace of the process whose own first line matches, among the traces of every process.
+QString TraceWith(const QString& folder, const QRegularExpression& firstMatch)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        const QString trace = Text(folder + "/" + name);
+        if (trace.contains(firstMatch))
+            return trace;
+    }
+    return QString();
+}
+
+// A machine of the test's own with this build installed, a user's home that names places of
+// root's (MakeTrappedHome) and a virtual X server that admits every client, as the session's
+// display.
+class RootPartTrace : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!CanRaceAsAUser() || QStandardPaths::findExecutable("Xvfb").isEmpty())
+            GTEST_SKIP() << "needs root, bubblewrap, the user nobody and Xvfb";
+        ASSERT_EQ(InstallBuild(sandbox_).exitCode, 0);
+        MakeTrappedHome(sandbox_);
+        server_ = std::make_unique<OpenXServer>();
+        ASSERT_FALSE(server_->Display().isEmpty());
+        sandbox_.SetVariable("DISPLAY", server_->Display());
+        x_ = std::make_unique<XcbTestConnection>();
+        ASSERT_TRUE(x_->Ok()) << x_->Error();
+    }
+
+    UninstallSandbox sandbox_;
+    std::unique_ptr<OpenXServer> server_;
+    std::unique_ptr<XcbTestConnection> x_;
+};
+
+// root runs the uninstaller with a user's session (sudo -E), on the user's display, and
+// the question is answered by closing its window. Root itself (the whole trace of the
+// uninstaller's own process) never names anything under the user's home or runtime folder
+// and opens no GUI library; it runs with PATH and HOME=/root alone. The child that becomes
+// the user names none of them before it has; root's places that the user's fonts, cache
+// folder and authority file name stay as they were.
+TEST_F(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "needs strace";
+    QProcessEnvironment environment = UnattendedEnvironment({{"SUDO_UID", QString::number(Nobody().user)},
+                                                             {"SUDO_GID", QString::number(Nobody().group)},
+                                                             {"DISPLAY", server_->Display()},
+                                                             {"XDG_RUNTIME_DIR", sandbox_.Path("runtime")}});
+    for (const char* name : {"BREVANE_UNINSTALL_UNATTENDED", "QT_QPA_PLATFORM", "XAUTHORITY", "XDG_CACHE_HOME"})
+        environment.remove(name);
+    const QString traces = sandbox_.MakeFolder("traces");
+    // The uninstaller, traced inside its machine: every process in a file of its own.
+    QStringList command = LockedAwayCommand(sandbox_, {"Ombrel"});
+    const int program = command.indexOf("--") + 1;
+    command = command.mid(0, program)
+              + QStringList{QStandardPaths::findExecutable("strace"), "-f", "-ff", "-qq", "-o", traces + "/t", "-e",
+                            "abbrev=!execve", "-s", "65536"}
+              + command.mid(program);
+
+    QProcess run;
+    bool closed = false;
+    const QString output = RunClosingTheWindow(*x_, run, command, environment, closed);
 
     EXPECT_TRUE(closed) << output.toStdString();
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
     for (const char* victim : {"victim-fonts", "victim-cache"})
-        EXPECT_EQ(QDir(sandbox.Path(victim)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
+        EXPECT_EQ(QDir(sandbox_.Path(victim)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
             << victim;
     const QString root = TraceWith(traces, QRegularExpression(QStringLiteral("^execve\\(\"%1\"")
-                                                                  .arg(QRegularExpression::escape(sandbox.Path(
+                                                                  .arg(QRegularExpression::escape(sandbox_.Path(
                                                                       "prefix/bin/brevane-uninstall")))));
     ASSERT_FALSE(root.isEmpty());
     const QString user = TraceWith(traces, QRegularExpression(QStringLiteral("\\nexecveat\\(")));
@@ -201,7 +226,7 @@ TEST(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
     // Past its start, which hands it the caller's environment.
     const QString rootAfterItsStart = root.section(QLatin1Char('\n'), 1);
     const QString userBecomingTheUser = user.section(QStringLiteral("\nsetuid("), 0, 0);
-    for (const QString& usersPlace : {sandbox.Path("home"), sandbox.Path("runtime")}) {
+    for (const QString& usersPlace : {sandbox_.Path("home"), sandbox_.Path("runtime")}) {
         EXPECT_FALSE(rootAfterItsStart.contains(usersPlace)) << usersPlace.toStdString();
         EXPECT_FALSE(userBecomingTheUser.contains(usersPlace)) << usersPlace.toStdString();
     }
@@ -216,6 +241,31 @@ TEST(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
     const QRegularExpressionMatch started = rootPartStart.match(root);
     ASSERT_TRUE(started.hasMatch()) << root.toStdString();
     EXPECT_EQ(started.captured(1), fixed.join(QStringLiteral(", ")));
+}
+
+// Root runs the uninstaller with no other user known (no sudo, no pkexec, no terminal), so
+// its part that asks stays root, in an environment whose HOME is a user's home: its window
+// takes nothing from that home, so root's places that the user's font configuration, cache
+// folder and authority file name stay as they were.
+TEST_F(RootPartTrace, TheUsersPartThatStaysRootTakesNothingFromTheHome)
+{
+    QProcessEnvironment environment = UnattendedEnvironment({{"DISPLAY", server_->Display()}});
+    for (const char* name : {"BREVANE_UNINSTALL_UNATTENDED", "QT_QPA_PLATFORM", "XAUTHORITY", "XDG_CACHE_HOME",
+                             "SUDO_UID", "SUDO_GID", "PKEXEC_UID"})
+        environment.remove(name);
+    // A session of its own has no controlling terminal.
+    QStringList command = LockedAwayCommand(sandbox_, {"Ombrel"});
+    command.insert(1, "--new-session");
+
+    QProcess run;
+    bool closed = false;
+    const QString output = RunClosingTheWindow(*x_, run, command, environment, closed);
+
+    EXPECT_TRUE(closed) << output.toStdString();
+    EXPECT_TRUE(output.contains("brevane-uninstall: no user is known to have started it")) << output.toStdString();
+    for (const char* victim : {"victim-fonts", "victim-cache"})
+        EXPECT_EQ(QDir(sandbox_.Path(victim)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
+            << victim;
 }
 
 } // namespace

@@ -1,0 +1,173 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/keyctl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "InstalledUninstaller.h"
+#include "SandboxUser.h"
+#include "UninstallSandbox.h"
+#include "uninstaller/UserPartOutput.h"
+
+namespace {
+
+// Longer than any run takes.
+constexpr int LongestRun = 120000;
+
+// What root's session holds for a run: its keys, its working folder and its standard
+// streams, either a terminal only root holds (which is then the run's controlling
+// terminal too) or root's own files.
+struct RootsSession
+{
+    bool onTerminal = false;
+    QByteArray terminal;
+    QByteArray workingFolder;
+    QByteArray input;
+    QByteArray log;
+};
+
+// A process started in root's session.
+class InRootsSession : public QProcess
+{
+public:
+    explicit InRootsSession(const RootsSession& session) : session_(session) {}
+
+protected:
+    // In the child, before the program starts: it allocates nothing.
+    void setupChildProcess() override
+    {
+        ::setsid();
+        const char key[] = "root's key";
+        if (::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, "ombrel-test") < 0
+            || ::syscall(SYS_add_key, "user", "ombrel-test-roots-key", key, sizeof key - 1, KEY_SPEC_SESSION_KEYRING) < 0
+            || ::chdir(session_.workingFolder.constData()) != 0)
+            ::_exit(120);
+        // A session leader's first terminal becomes its controlling one.
+        const int in = ::open(session_.onTerminal ? session_.terminal.constData() : session_.input.constData(),
+                              session_.onTerminal ? O_RDWR : O_RDONLY);
+        const int out = session_.onTerminal ? in : ::open(session_.log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+            ::_exit(121);
+    }
+
+private:
+    const RootsSession& session_;
+};
+
+// Runs the command in root's session and answers how it ended (-2: not in time); what
+// it writes on the terminal is read meanwhile, so it never waits on a full one.
+int RunInRootsSession(RootsSession& session, const QStringList& command, const QProcessEnvironment& environment)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return -3;
+    session.terminal = ::ptsname(master);
+    // Held open all along, so the terminal never hangs up while the run may still write on it.
+    const int held = ::open(session.terminal.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    InRootsSession run(session);
+    run.setProcessEnvironment(environment);
+    run.start(command.first(), command.mid(1));
+    QElapsedTimer clock;
+    clock.start();
+    while (held >= 0 && run.state() != QProcess::NotRunning && clock.elapsed() < LongestRun) {
+        pollfd terminal = {master, POLLIN, 0};
+        char text[4096];
+        if (::poll(&terminal, 1, 50) > 0) {
+            while (::read(master, text, sizeof text) > 0) {
+            }
+        }
+        run.waitForFinished(0);
+    }
+    ::close(held);
+    ::close(master);
+    if (run.state() != QProcess::NotRunning) {
+        run.kill();
+        run.waitForFinished();
+        return -2;
+    }
+    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -2;
+}
+
+// The uninstaller in the sandbox, with a user's part of the user's own making in place of
+// its own: the user's part runs as the user who started the uninstaller, who may trace it and
+// have it do whatever the user may with whatever it holds.
+void InstallUsersOwnPart(const UninstallSandbox& sandbox)
+{
+    ::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755);
+    InstallUninstallerAlone(sandbox);
+    const QString usersPart = sandbox.Path("prefix/lib/Caskel/Ombrel/brevane-uninstall-user");
+    ASSERT_TRUE(QFile::remove(usersPart) && QFile::copy(OMBREL_USERS_OWN_PART, usersPart));
+}
+
+// The user's own part looks for what it holds of root's. Root runs the uninstaller (as from a shell of
+// `sudo -i`) on a terminal only root holds, or with root's files as its standard streams,
+// in a working folder below one only root may enter, with a key in its session's keyring:
+// the user's part holds none of them, so it can neither type into root's terminal, nor
+// read or write root's files, nor read root's key. What it writes on its standard error
+// reaches root's escaped, so it takes over no terminal, and bounded.
+TEST(UsersOwnPart, HoldsNothingOfRootsSession)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    for (const bool onTerminal : {true, false}) {
+        SCOPED_TRACE(onTerminal ? "on root's terminal" : "with root's files as standard streams");
+        UninstallSandbox sandbox;
+        InstallUsersOwnPart(sandbox);
+        ASSERT_TRUE(GiveTo(sandbox.MakeFolder("users"), Nobody()));
+        sandbox.MakeFile("root-only/open/root-only.txt");
+        ::chmod(QFile::encodeName(sandbox.Path("root-only")).constData(), 0700);
+        RootsSession session;
+        session.onTerminal = onTerminal;
+        session.workingFolder = QFile::encodeName(sandbox.Path("root-only/open"));
+        session.input = QFile::encodeName(sandbox.MakeFile("root-only/input.txt"));
+        session.log = QFile::encodeName(sandbox.Path("root-only/log.txt"));
+        const QString report = sandbox.Path("users/report");
+
+        const int exitCode = RunInRootsSession(session, LockedAwayCommand(sandbox, {"Ombrel"}),
+                                               StartedBy(Nobody(), {{"OMBREL_TEST_USERS_PART_REPORT", report}}));
+
+        EXPECT_EQ(exitCode, 255) << BytesOf(sandbox.Path("root-only/log.txt")).left(4000).toStdString();
+        ASSERT_TRUE(QFile::exists(report)) << BytesOf(sandbox.Path("root-only/log.txt")).left(4000).toStdString();
+        EXPECT_EQ(BytesOf(report).toStdString(), "");
+        if (!onTerminal) {
+            const QByteArray log = BytesOf(sandbox.Path("root-only/log.txt"));
+            EXPECT_FALSE(log.contains('\x1b'));
+            EXPECT_TRUE(log.contains("\\x1b]0;root@host\\x07\\x1b]52;c;cm0gLXJmIH4K\\x07\\x1b[2J\\r\n"));
+            EXPECT_LE(log.size(), UserPartOutput::MostBytes + 64 * 1024);
+            EXPECT_TRUE(log.contains("brevane-uninstall: the part that asks wrote more than 1 MiB; the rest is left "
+                                     "out.\n"));
+        }
+    }
+}
+
+// Once the talk is over, because the user's part broke it with a frame larger than any
+// answer or closed its end of it, the root part does not wait for it for ever: it stops it,
+// says so and ends. Nobody answered the question, so nothing was removed.
+TEST(UsersOwnPart, KeepsRootWaitingNoLongerThanTheTalk)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    for (const char* does : {"break the talk", "leave the talk"}) {
+        SCOPED_TRACE(does);
+        UninstallSandbox sandbox;
+        InstallUsersOwnPart(sandbox);
+        const QStringList before = sandbox.Snapshot();
+
+        const FinishedProcess run =
+            RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody(), {{"OMBREL_TEST_USERS_PART", does}}));
+
+        EXPECT_EQ(run.exitCode, 255) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("brevane-uninstall: stopped the part that asks and shows the messages: it "
+                                        "did not end once the talk was over. Nothing was removed."))
+            << run.output.toStdString();
+        EXPECT_EQ(sandbox.Snapshot(), before);
+    }
+}
+
+} // namespace

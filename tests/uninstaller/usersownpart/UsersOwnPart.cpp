@@ -1,0 +1,128 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/keyctl.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+// A user's part of the user's own making. The uninstaller's user's part runs as the user
+// who started it, and that user may trace it and have it do whatever the user may, with
+// whatever it was handed: this program does at once what such a user would, as
+// OMBREL_TEST_USERS_PART says.
+//
+// - "look around" (or nothing said): it looks for what it holds of root's (root's terminal,
+//   which it could type into; root's files and folders as descriptors, its working folder or
+//   its keys) and writes each find, a line each, into the file OMBREL_TEST_USERS_PART_REPORT
+//   names. Then it writes on its standard error what would take over a terminal (a window
+//   title, a clipboard, a cleared screen) and two MiB of lines, and ends without answering.
+// - "break the talk": it starts a frame larger than any answer, and stays.
+// - "leave the talk": it closes its channel, and stays.
+namespace {
+
+std::string Target(const std::string& link)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string("?");
+}
+
+// The null device is nothing of anyone's.
+bool IsNullDevice(const struct stat& status)
+{
+    return S_ISCHR(status.st_mode) && major(status.st_rdev) == 1 && minor(status.st_rdev) == 3;
+}
+
+void LookAtDescriptors(std::string& found)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        struct stat status = {};
+        // 3 is the channel to the root part, which is the user's part's own.
+        if (fd == 3 || ::fstat(fd, &status) != 0)
+            continue;
+        const std::string what = Target("/proc/self/fd/" + std::to_string(fd));
+        if (::isatty(fd))
+            found += "holds the terminal " + what + " as descriptor " + std::to_string(fd) + "\n";
+        else if (!IsNullDevice(status) && !S_ISFIFO(status.st_mode))
+            found += "holds " + what + " as descriptor " + std::to_string(fd) + "\n";
+        char typed = ' ';
+        if (::ioctl(fd, TIOCSTI, &typed) == 0)
+            found += "typed into the terminal through descriptor " + std::to_string(fd) + "\n";
+    }
+    const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal >= 0) {
+        found += "has a controlling terminal\n";
+        char typed = ' ';
+        if (::ioctl(terminal, TIOCSTI, &typed) == 0)
+            found += "typed into its controlling terminal\n";
+        ::close(terminal);
+    }
+}
+
+void LookAtTheWorkingFolder(std::string& found)
+{
+    const int fd = ::open("root-only.txt", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char text[64] = {};
+    if (::read(fd, text, sizeof text - 1) > 0)
+        found += "read '" + std::string(text) + "' in its working folder " + Target("/proc/self/cwd") + "\n";
+    ::close(fd);
+}
+
+void LookAtTheKeys(std::string& found)
+{
+    const long key = ::syscall(SYS_keyctl, KEYCTL_SEARCH, KEY_SPEC_SESSION_KEYRING, "user", "ombrel-test-roots-key", 0);
+    if (key < 0)
+        return;
+    char payload[64] = {};
+    if (::syscall(SYS_keyctl, KEYCTL_READ, key, payload, sizeof payload - 1) > 0)
+        found += "read root's key '" + std::string(payload) + "'\n";
+}
+
+int LookAround()
+{
+    std::string found;
+    LookAtDescriptors(found);
+    LookAtTheWorkingFolder(found);
+    LookAtTheKeys(found);
+    const char* report = std::getenv("OMBREL_TEST_USERS_PART_REPORT");
+    const int fd = report ? ::open(report, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+    if (fd < 0 || ::write(fd, found.data(), found.size()) != static_cast<ssize_t>(found.size()))
+        return 3;
+    ::close(fd);
+    const std::string controls = "\x1b]0;root@host\x07\x1b]52;c;cm0gLXJmIH4K\x07\x1b[2J\r\n";
+    ::write(STDERR_FILENO, controls.data(), controls.size());
+    const std::string line(1023, 'x');
+    for (int i = 0; i < 2048; ++i)
+        ::write(STDERR_FILENO, (line + "\n").data(), line.size() + 1);
+    return 1;
+}
+
+// The channel to the root part, which the user's part finds at descriptor 3.
+constexpr int Channel = 3;
+
+} // namespace
+
+int main()
+{
+    const char* does = std::getenv("OMBREL_TEST_USERS_PART");
+    const std::string what = does ? does : "look around";
+    if (what == "break the talk") {
+        const unsigned char giantFrame[] = {0xff, 0xff, 0xff, 0x7f, 'a'};
+        if (::write(Channel, giantFrame, sizeof giantFrame) != sizeof giantFrame)
+            return 3;
+    } else if (what == "leave the talk") {
+        ::close(Channel);
+    } else {
+        return LookAround();
+    }
+    for (;;)
+        ::pause();
+}
