@@ -85,6 +85,7 @@ void InvokingUser::LookUpGroups()
     groups.assign(1, group);
     if (!account)
         return;
+    name = account->pw_name ? account->pw_name : "";
     home = account->pw_dir ? account->pw_dir : "";
     int count = 64;
     std::vector<gid_t> listed(static_cast<size_t>(count));

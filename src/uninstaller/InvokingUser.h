@@ -25,8 +25,9 @@ public:
     gid_t group = 0;
     // The user's groups, as the user database lists them (LookUpGroups).
     std::vector<gid_t> groups;
-    // The user's home folder, as the user database names it (LookUpGroups); empty when the
-    // user has no entry there.
+    // The user's name and home folder, as the user database has them (LookUpGroups); empty
+    // when the user has no entry there.
+    std::string name;
     std::string home;
 
     // From the variables' values (null when not set) and the terminal's owner (-1 when
@@ -35,7 +36,7 @@ public:
     // The owner of this process's controlling terminal; -1 when it has none.
     static long TerminalOwner();
 
-    // The user's group (when sudo did not name it), groups and home, from the user database.
+    // The user's group (when sudo did not name it), groups, name and home, from the user database.
     void LookUpGroups();
     // Becomes the user wholly, in a process about to start the user's part: the groups,
     // the group and the user, each checked, no way back to root and a session keyring of

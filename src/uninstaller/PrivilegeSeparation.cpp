@@ -85,20 +85,6 @@ std::vector<std::string> Environment()
     return variables;
 }
 
-// Plain sudo and pkexec hand on root's HOME: the user's part, which has become the user,
-// finds the user's folders in the user's own home, as a login of that user would.
-void SetHome(std::vector<std::string>& environment, const std::string& home)
-{
-    const std::string name = "HOME=";
-    for (std::string& variable : environment) {
-        if (variable.compare(0, name.size(), name) == 0) {
-            variable = name + home;
-            return;
-        }
-    }
-    environment.push_back(name + home);
-}
-
 // What the child hands the user's part besides its channel: the null device to read from
 // and the pipe to write on, in place of root's standard streams.
 struct Streams
@@ -187,12 +173,14 @@ int Start(int argc, char** argv)
     std::vector<std::string> userArguments = {UserPartProgram};
     std::vector<char*> userArgumentPointers = Pointers(userArguments);
     // Run as root, the user's part gets no variable with which a library loads code; it
-    // still reads the user's folders from the rest (RootEnvironment).
+    // still reads the user's folders from the rest. Become the user, it gets nothing of
+    // root's session but what draws its window, and the user's own home: plain sudo and
+    // pkexec hand on root's (RootEnvironment).
     std::vector<std::string> environment = Environment();
     if (root && !becomes)
         environment = RootEnvironment::ForUserPartAsRoot(environment);
-    if (becomes && !user.home.empty())
-        SetHome(environment, user.home);
+    else if (becomes)
+        environment = RootEnvironment::ForUserPartAsUser(environment, user.name, user.home);
     std::vector<char*> environmentPointers = Pointers(environment);
     const std::string couldNotBecome = "brevane-uninstall: cannot become " + user.Describe().toStdString()
                                        + ", so nothing was asked and nothing was removed.\n";

@@ -22,6 +22,31 @@ bool IsKept(const QString& name)
     return false;
 }
 
+// Besides the kept variables, what draws a user's window as the user's other programs are
+// drawn: the desktop's folders and session, Qt's look, the session bus its platform theme
+// asks, the cursor.
+const char* const LookPrefixes[] = {"XDG_", "QT_"};
+const char* const LookVariables[] = {"DBUS_SESSION_BUS_ADDRESS", "DESKTOP_SESSION", "XCURSOR_THEME",
+                                     "XCURSOR_SIZE", "TZ"};
+
+bool IsLook(const QString& name)
+{
+    for (const char* prefix : LookPrefixes) {
+        if (name.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    for (const char* look : LookVariables) {
+        if (name == QLatin1String(look))
+            return true;
+    }
+    return false;
+}
+
+QString NameOf(const std::string& variable)
+{
+    return QString::fromLocal8Bit(variable.substr(0, variable.find('=')).c_str());
+}
+
 } // namespace
 
 std::vector<std::string> RootEnvironment::ForRootPart()
@@ -33,10 +58,29 @@ std::vector<std::string> RootEnvironment::ForUserPartAsRoot(const std::vector<st
 {
     std::vector<std::string> kept = {std::string("PATH=") + SafePath};
     for (const std::string& variable : environment) {
-        const QString name = QString::fromLocal8Bit(variable.substr(0, variable.find('=')).c_str());
+        const QString name = NameOf(variable);
         if ((IsKept(name) || name == QLatin1String("XDG_CONFIG_HOME") || name == QLatin1String("XDG_DATA_HOME"))
             && variable.find('=') != std::string::npos)
             kept.push_back(variable);
+    }
+    return kept;
+}
+
+std::vector<std::string> RootEnvironment::ForUserPartAsUser(const std::vector<std::string>& environment,
+                                                           const std::string& name, const std::string& home)
+{
+    std::vector<std::string> kept = {std::string("PATH=") + SafePath};
+    for (const std::string& variable : environment) {
+        const QString variableName = NameOf(variable);
+        if (variable.find('=') != std::string::npos && variableName != QLatin1String("HOME")
+            && (IsKept(variableName) || IsLook(variableName)))
+            kept.push_back(variable);
+    }
+    if (!home.empty())
+        kept.push_back("HOME=" + home);
+    if (!name.empty()) {
+        kept.push_back("USER=" + name);
+        kept.push_back("LOGNAME=" + name);
     }
     return kept;
 }

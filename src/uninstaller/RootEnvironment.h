@@ -29,6 +29,15 @@ public:
     // keeps, and the user's folders (XDG_CONFIG_HOME, XDG_DATA_HOME) it reads first.
     static std::vector<std::string> ForUserPartAsRoot(const std::vector<std::string>& environment);
 
+    // The environment a user's part that has become the user starts with. Root's session
+    // may hold root's own secrets (a token a root shell exported), which the user could read
+    // in the part's process entry: as sudo resets a session, only what shows the window on
+    // the session's display, in its language and look (XDG_*, QT_*, the desktop's bus and
+    // cursor), and the uninstaller's switch go on; HOME, USER and LOGNAME are the user's
+    // (a name or home the user database lacks is left out), PATH is SafePath.
+    static std::vector<std::string> ForUserPartAsUser(const std::vector<std::string>& environment,
+                                                      const std::string& name, const std::string& home);
+
     // Replaces this process's environment by Kept(its environment), with HOME the home of
     // this process's user in the user database, and tells Qt to load no GL. Called before
     // any Qt application exists.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "uninstaller/RootEnvironment.h"
 
 namespace {
@@ -77,6 +79,65 @@ TEST(RootEnvironment, SearchPathIsTheSystemsOwn)
             session.insert("PATH", path);
         EXPECT_EQ(RootEnvironment::Kept(session).value("PATH"), QString::fromLatin1(RootEnvironment::SafePath));
     }
+}
+
+// Become the user, the user's part keeps what draws its window as the user's other
+// programs are drawn, and nothing else of root's session: a root shell's exported secret
+// would be the user's to read. Home and names are the user's, whatever root's were.
+TEST(RootEnvironment, TheUsersPartKeepsTheWindowsLookAndNoneOfRootsSession)
+{
+    const std::vector<std::string> roots = {
+        "DISPLAY=:0",          "XAUTHORITY=/home/u/.Xauthority", "WAYLAND_DISPLAY=wayland-0",
+        "LANG=de_DE.UTF-8",    "LC_TIME=en_GB.UTF-8",            "TERM=xterm",
+        "XDG_CONFIG_HOME=/home/u/.config", "XDG_CURRENT_DESKTOP=KDE", "QT_QPA_PLATFORMTHEME=kde",
+        "QT_SCALE_FACTOR=2",   "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus",
+        "XCURSOR_THEME=Adwaita", "BREVANE_UNINSTALL_UNATTENDED=1",
+        "HOME=/root",          "USER=root",                      "LOGNAME=root",
+        "PATH=/root/bin:/usr/bin", "ROOTS_TOKEN=s3cr3t",         "AWS_SECRET_ACCESS_KEY=k",
+        "MAIL=/var/mail/root", "SUDO_COMMAND=/bin/bash",         "SSH_AUTH_SOCK=/tmp/ssh-root/agent",
+        "LD_PRELOAD=/root/lib.so",
+    };
+    const struct
+    {
+        const char* variable;
+        bool kept;
+    } cases[] = {
+        {"DISPLAY=:0", true},
+        {"XAUTHORITY=/home/u/.Xauthority", true},
+        {"WAYLAND_DISPLAY=wayland-0", true},
+        {"LANG=de_DE.UTF-8", true},
+        {"LC_TIME=en_GB.UTF-8", true},
+        {"TERM=xterm", true},
+        {"XDG_CONFIG_HOME=/home/u/.config", true},
+        {"XDG_CURRENT_DESKTOP=KDE", true},
+        {"QT_QPA_PLATFORMTHEME=kde", true},
+        {"QT_SCALE_FACTOR=2", true},
+        {"DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus", true},
+        {"XCURSOR_THEME=Adwaita", true},
+        {"BREVANE_UNINSTALL_UNATTENDED=1", true},
+        {"HOME=/home/u", true},
+        {"USER=u", true},
+        {"LOGNAME=u", true},
+        {"HOME=/root", false},
+        {"USER=root", false},
+        {"LOGNAME=root", false},
+        {"PATH=/root/bin:/usr/bin", false},
+        {"ROOTS_TOKEN=s3cr3t", false},
+        {"AWS_SECRET_ACCESS_KEY=k", false},
+        {"MAIL=/var/mail/root", false},
+        {"SUDO_COMMAND=/bin/bash", false},
+        {"SSH_AUTH_SOCK=/tmp/ssh-root/agent", false},
+        {"LD_PRELOAD=/root/lib.so", false},
+    };
+
+    const std::vector<std::string> users = RootEnvironment::ForUserPartAsUser(roots, "u", "/home/u");
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        EXPECT_EQ(std::count(users.begin(), users.end(), std::string(c.variable)), c.kept ? 1 : 0);
+    }
+    EXPECT_EQ(std::count(users.begin(), users.end(), std::string("PATH=") + RootEnvironment::SafePath), 1);
+    EXPECT_EQ(users.size(), 17u) << "the kept variables, PATH, and the user's HOME, USER and LOGNAME";
 }
 
 } // namespace

@@ -97,19 +97,25 @@ int RunInRootsSession(RootsSession& session, const QStringList& command, const Q
 // The uninstaller in the sandbox, with a user's part of the user's own making in place of
 // its own: the user's part runs as the user who started the uninstaller, who may trace it and
 // have it do whatever the user may with whatever it holds.
-void InstallUsersOwnPart(const UninstallSandbox& sandbox)
+// Puts the user's own part in place of the installed one, told what to do and where to
+// report by the file beside it.
+void InstallUsersOwnPart(const UninstallSandbox& sandbox, const QString& does, const QString& report = QString())
 {
     ::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755);
     InstallUninstallerAlone(sandbox);
     const QString usersPart = sandbox.Path("prefix/lib/Caskel/Ombrel/brevane-uninstall-user");
     ASSERT_TRUE(QFile::remove(usersPart) && QFile::copy(OMBREL_USERS_OWN_PART, usersPart));
+    QFile told(usersPart + ".test");
+    ASSERT_TRUE(told.open(QIODevice::WriteOnly));
+    told.write((does + "\n" + report + "\n").toUtf8());
 }
 
 // The user's own part looks for what it holds of root's. Root runs the uninstaller (as from a shell of
 // `sudo -i`) on a terminal only root holds, or with root's files as its standard streams,
-// in a working folder below one only root may enter, with a key in its session's keyring:
-// the user's part holds none of them, so it can neither type into root's terminal, nor
-// read or write root's files, nor read root's key. What it writes on its standard error
+// in a working folder below one only root may enter, with a key in its session's keyring
+// and a secret among its session's variables: the user's part holds none of them, so it
+// can neither type into root's terminal, nor read or write root's files, nor read root's
+// key or secret. What it writes on its standard error
 // reaches root's escaped, so it takes over no terminal, and bounded.
 TEST(UsersOwnPart, HoldsNothingOfRootsSession)
 {
@@ -118,7 +124,8 @@ TEST(UsersOwnPart, HoldsNothingOfRootsSession)
     for (const bool onTerminal : {true, false}) {
         SCOPED_TRACE(onTerminal ? "on root's terminal" : "with root's files as standard streams");
         UninstallSandbox sandbox;
-        InstallUsersOwnPart(sandbox);
+        const QString report = sandbox.Path("users/report");
+        InstallUsersOwnPart(sandbox, QStringLiteral("look around"), report);
         ASSERT_TRUE(GiveTo(sandbox.MakeFolder("users"), Nobody()));
         sandbox.MakeFile("root-only/open/root-only.txt");
         ::chmod(QFile::encodeName(sandbox.Path("root-only")).constData(), 0700);
@@ -127,10 +134,9 @@ TEST(UsersOwnPart, HoldsNothingOfRootsSession)
         session.workingFolder = QFile::encodeName(sandbox.Path("root-only/open"));
         session.input = QFile::encodeName(sandbox.MakeFile("root-only/input.txt"));
         session.log = QFile::encodeName(sandbox.Path("root-only/log.txt"));
-        const QString report = sandbox.Path("users/report");
 
         const int exitCode = RunInRootsSession(session, LockedAwayCommand(sandbox, {"Ombrel"}),
-                                               StartedBy(Nobody(), {{"OMBREL_TEST_USERS_PART_REPORT", report}}));
+                                               StartedBy(Nobody(), {{"ROOTS_SECRET", "s3cr3t"}}));
 
         EXPECT_EQ(exitCode, 255) << BytesOf(sandbox.Path("root-only/log.txt")).left(4000).toStdString();
         ASSERT_TRUE(QFile::exists(report)) << BytesOf(sandbox.Path("root-only/log.txt")).left(4000).toStdString();
@@ -156,11 +162,10 @@ TEST(UsersOwnPart, KeepsRootWaitingNoLongerThanTheTalk)
     for (const char* does : {"break the talk", "leave the talk"}) {
         SCOPED_TRACE(does);
         UninstallSandbox sandbox;
-        InstallUsersOwnPart(sandbox);
+        InstallUsersOwnPart(sandbox, QString::fromLatin1(does));
         const QStringList before = sandbox.Snapshot();
 
-        const FinishedProcess run =
-            RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody(), {{"OMBREL_TEST_USERS_PART", does}}));
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()));
 
         EXPECT_EQ(run.exitCode, 255) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains("brevane-uninstall: stopped the part that asks and shows the messages: it "

@@ -11,17 +11,20 @@
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 // A user's part of the user's own making. The uninstaller's user's part runs as the user
 // who started it, and that user may trace it and have it do whatever the user may, with
-// whatever it was handed: this program does at once what such a user would, as
-// OMBREL_TEST_USERS_PART says.
+// whatever it was handed: this program does at once what such a user would, as the file
+// beside it named after it with ".test" says (its environment is not the test's to set: the
+// uninstaller hands the user's part only what draws its window). The file's first line says
+// what to do, its second where to report.
 //
 // - "look around" (or nothing said): it looks for what it holds of root's (root's terminal,
-//   which it could type into; root's files and folders as descriptors, its working folder or
-//   its keys) and writes each find, a line each, into the file OMBREL_TEST_USERS_PART_REPORT
-//   names. Then it writes on its standard error what would take over a terminal (a window
-//   title, a clipboard, a cleared screen) and two MiB of lines, and ends without answering.
+//   which it could type into; root's files and folders as descriptors, its working folder,
+//   its keys, or its session's variables) and writes each find, a line each, into the report.
+//   Then it writes on its standard error what would take over a terminal (a window title, a
+//   clipboard, a cleared screen) and two MiB of lines, and ends without answering.
 // - "break the talk": it starts a frame larger than any answer, and stays.
 // - "leave the talk": it closes its channel, and stays.
 namespace {
@@ -86,14 +89,21 @@ void LookAtTheKeys(std::string& found)
         found += "read root's key '" + std::string(payload) + "'\n";
 }
 
-int LookAround()
+// Root's session exports ROOTS_SECRET (as a root shell may export a token).
+void LookAtTheEnvironment(std::string& found)
+{
+    if (const char* secret = std::getenv("ROOTS_SECRET"))
+        found += "read root's variable ROOTS_SECRET='" + std::string(secret) + "'\n";
+}
+
+int LookAround(const std::string& report)
 {
     std::string found;
     LookAtDescriptors(found);
     LookAtTheWorkingFolder(found);
     LookAtTheKeys(found);
-    const char* report = std::getenv("OMBREL_TEST_USERS_PART_REPORT");
-    const int fd = report ? ::open(report, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+    LookAtTheEnvironment(found);
+    const int fd = report.empty() ? -1 : ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || ::write(fd, found.data(), found.size()) != static_cast<ssize_t>(found.size()))
         return 3;
     ::close(fd);
@@ -108,12 +118,27 @@ int LookAround()
 // The channel to the root part, which the user's part finds at descriptor 3.
 constexpr int Channel = 3;
 
+// The lines of the file beside this program that tell it what to do.
+std::pair<std::string, std::string> Instructions()
+{
+    std::pair<std::string, std::string> told("look around", "");
+    FILE* file = std::fopen((Target("/proc/self/exe") + ".test").c_str(), "re");
+    if (!file)
+        return told;
+    char line[4096];
+    if (std::fgets(line, sizeof line, file))
+        told.first = std::string(line, std::strcspn(line, "\n"));
+    if (std::fgets(line, sizeof line, file))
+        told.second = std::string(line, std::strcspn(line, "\n"));
+    std::fclose(file);
+    return told;
+}
+
 } // namespace
 
 int main()
 {
-    const char* does = std::getenv("OMBREL_TEST_USERS_PART");
-    const std::string what = does ? does : "look around";
+    const auto [what, report] = Instructions();
     if (what == "break the talk") {
         const unsigned char giantFrame[] = {0xff, 0xff, 0xff, 0x7f, 'a'};
         if (::write(Channel, giantFrame, sizeof giantFrame) != sizeof giantFrame)
@@ -121,7 +146,7 @@ int main()
     } else if (what == "leave the talk") {
         ::close(Channel);
     } else {
-        return LookAround();
+        return LookAround(report);
     }
     for (;;)
         ::pause();
