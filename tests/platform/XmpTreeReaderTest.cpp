@@ -160,3 +160,22 @@ TEST(XmpTreeReader, ReadsTextFromOlderProgramsAsTheToolkitDoes)
     const XmpElement& description = read.root.children.at(0).children.at(0);
     EXPECT_EQ(description.children.at(0).text, "caf\xC3\xA9 \xE2\x82\xAC \xC3\xA9");
 }
+
+// The characters read are those the bounds were held to, whatever encoding the text's
+// declaration names: in UTF-7, "+ADw-" is a '<', and markup written so passed the first look
+// as character data, nesting thousands of levels deep.
+TEST(XmpTreeReader, ReadsTheTextAsUtf8WhateverItsDeclarationNames)
+{
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>";
+    const QByteArray deep =
+        Frame(NestedTestXmpBody(XmpBounds::MostDepth + 10), " xmlns:t=\"" + QByteArray(TestXmpNamespace) + "\"")
+            .replace("<", "+ADw-")
+            .replace(">", "+AD4-");
+    const XmpTreeReader::Result disguised = XmpTreeReader::ReadWithinBounds(declaration + deep);
+    EXPECT_FALSE(disguised.read);
+    EXPECT_EQ(disguised.refused, "its XMP metadata is not valid XMP");
+
+    const XmpTreeReader::Result plain = XmpTreeReader::ReadWithinBounds(declaration + Frame("<tr:v>a+ADw-b</tr:v>"));
+    ASSERT_TRUE(plain.read) << plain.refused.toStdString();
+    EXPECT_EQ(plain.root.children.at(0).children.at(0).children.at(0).text, "a+ADw-b");
+}
