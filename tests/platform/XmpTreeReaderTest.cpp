@@ -133,6 +133,11 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         // The frame's two besides: its names use no other.
         {"namespaces_at_the_bound", Frame(PropertiesInNamespaces(254)), ""},
         {"namespaces_past_it", Frame(PropertiesInNamespaces(255)), "uses more than 256 namespaces"},
+        {"a_namespace_address_at_the_bound",
+         Frame("<n:v xmlns:n=\"" + Own + QByteArray(XmpBounds::LongestNamespace - Own.size(), 'a') + "\">x</n:v>"), ""},
+        {"a_namespace_address_past_it",
+         Frame("<n:v xmlns:n=\"" + Own + QByteArray(XmpBounds::LongestNamespace + 1 - Own.size(), 'a') + "\">x</n:v>"),
+         "names a namespace by an address of more than 1000 bytes"},
         // Four elements: the frame's three and the value's.
         {"line_breaks_at_the_items_bound", Frame("<tr:v>" + QByteArray("\n").repeated(49996) + "</tr:v>"), ""},
         {"line_breaks_past_it", Frame("<tr:v>" + QByteArray("\n").repeated(49997) + "</tr:v>"),
