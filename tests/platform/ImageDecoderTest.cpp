@@ -466,6 +466,39 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     ImageCodecError::Kind::Corrupt}), CaseName());
 
+// A file that goes on far past what its picture could be coded in is refused once the scan
+// of its structure has passed that, before libjpeg reads through the rest: here a sparse
+// file's hole of half a gigabyte of zeros, which costs no disk, inside the scan's coded
+// data (past the last block) or as stray bytes between the segments before the picture.
+TEST(JpegDecoding, AFileFarLargerThanItsPictureIsRefused)
+{
+    constexpr qint64 Hole = qint64(512) << 20;
+    TempFolder folder;
+    const QByteArray jpeg = ValidJpeg(folder);
+    const int afterJfif = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+    const struct
+    {
+        const char* name;
+        int holeAt;
+        const char* refusal;
+    } cases[] = {
+        {"in_the_coded_data", jpeg.size() - 2,
+         "the JPEG file holds far more data than its 64 x 64 pixels could be coded in"},
+        {"before_the_picture", afterJfif,
+         "the JPEG file holds more bytes before its picture than cameras and editors write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(folder.filePath("holed.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(jpeg.left(c.holeAt)), c.holeAt);
+        ASSERT_TRUE(file.resize(c.holeAt + Hole) && file.seek(c.holeAt + Hole));
+        ASSERT_EQ(file.write(jpeg.mid(c.holeAt)), jpeg.size() - c.holeAt);
+        file.close();
+        ExpectOpenedOrRefused(file.fileName(), c.refusal, ImageCodecError::Kind::TooLarge, [](ImageDecoder&) {});
+    }
+}
+
 // The decoder reads ahead of the rows it returns, so a file without its end marker reaches
 // the end of the file while the last rows are decoded, with all their data read.
 TEST(JpegDecoding, AFileMissingOnlyItsEndMarkerDecodesEveryPixel)
