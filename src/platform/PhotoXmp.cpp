@@ -136,6 +136,13 @@ PhotoXmp PhotoXmp::FromJpeg(const JpegMarkerScan& scan)
     return read;
 }
 
+PhotoXmp PhotoXmp::FromPacket(const QByteArray& text)
+{
+    PhotoXmp read;
+    read.ParseStandard(text);
+    return read;
+}
+
 void PhotoXmp::ParseStandard(const QByteArray& text)
 {
     if (text.isEmpty())

@@ -22,6 +22,8 @@ public:
     static PhotoXmp Read(int descriptor);
     // A JPEG's, from what its scan found.
     static PhotoXmp FromJpeg(const JpegMarkerScan& scan);
+    // The packet a field of the file's structure holds (a TIFF's XMP tag).
+    static PhotoXmp FromPacket(const QByteArray& text);
 
     // The APP1 payloads that carry packet in a JPEG: one standard packet when it fits a
     // segment, else the standard packet with the simple properties and extended chunks with

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/ImageCodecError.h"
+#include "platform/PhotoXmp.h"
 #include "platform/TiffHandle.h"
+#include "platform/XmpBounds.h"
 
 namespace {
 
@@ -233,4 +235,15 @@ void TiffDecoder::ReadPlanarRows(const RowSink& sink)
             sink(static_cast<int>(firstRow + r), row.data());
         }
     }
+}
+
+PhotoXmp TiffDecoder::ReadXmp() const
+{
+    uint32_t length = 0;
+    const char* packet = nullptr;
+    if (!TIFFGetField(handle_->get(), TIFFTAG_XMLPACKET, &length, &packet) || !packet)
+        return PhotoXmp();
+    // A byte past the bound is enough for the bound to refuse the packet.
+    return PhotoXmp::FromPacket(
+        QByteArray(packet, int(std::min<uint32_t>(length, uint32_t(XmpBounds::MostBytes) + 1))));
 }
