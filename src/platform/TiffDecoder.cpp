@@ -6,10 +6,12 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/ImageCodecError.h"
 #include "platform/PhotoXmp.h"
+#include "platform/TiffDirectoryScan.h"
 #include "platform/TiffHandle.h"
 #include "platform/XmpBounds.h"
 
@@ -61,6 +63,19 @@ std::uint64_t MostBytesPerStoredByte(int compression)
     }
 }
 
+// libtiff is handed the file once its first directory has been looked at; the descriptor
+// is closed when either refuses it.
+std::unique_ptr<TiffHandle> OpenChecked(int descriptor, const QString& path)
+{
+    try {
+        TiffDirectoryScan::Check(descriptor);
+    } catch (...) {
+        ::close(descriptor);
+        throw;
+    }
+    return std::make_unique<TiffHandle>(descriptor, path);
+}
+
 std::string CorruptStrip(std::uint32_t strip)
 {
     return "strip " + std::to_string(strip) + " lies outside the file's data";
@@ -68,8 +83,7 @@ std::string CorruptStrip(std::uint32_t strip)
 
 } // namespace
 
-TiffDecoder::TiffDecoder(int descriptor, const QString& path)
-    : handle_(std::make_unique<TiffHandle>(descriptor, path))
+TiffDecoder::TiffDecoder(int descriptor, const QString& path) : handle_(OpenChecked(descriptor, path))
 {
     TIFF* tiff = handle_->get();
     uint32_t width = 0;

@@ -12,7 +12,8 @@ class TiffDecoder : public ImageDecoder
 {
 public:
     // Takes over an open file descriptor (closed even when the constructor throws) and reads
-    // the first directory; path only names the file in messages.
+    // the first directory, refused (TiffDirectoryScan) where its values are far larger than
+    // its picture's, before libtiff reads them; path only names the file in messages.
     TiffDecoder(int descriptor, const QString& path);
     ~TiffDecoder() override;
 

@@ -499,6 +499,47 @@ TEST(JpegDecoding, AFileFarLargerThanItsPictureIsRefused)
     }
 }
 
+// libtiff reads every value of a TIFF's first directory as it opens the file: one far
+// larger than the picture's (here an XMP tag of 200 MB for 8 x 6 pixels, all of them zeros in
+// a sparse file's hole) is refused before libtiff reads it.
+TEST(TiffDecoding, ADirectoryOfValuesFarLargerThanItsPictureIsRefused)
+{
+    constexpr quint32 ValueBytes = 200u << 20;
+    TempFolder folder;
+    TestTiffOptions options;
+    options.xmp = "<?xpacket?>";
+    WriteTestTiff(folder.filePath("small.tif"), options);
+    QByteArray tiff = ReadFileBytes(folder.filePath("small.tif"));
+    const auto put = [&tiff](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            tiff[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    const auto word = [&tiff](int at, int bytes) {
+        quint32 value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | uchar(tiff[at + i]);
+        return value;
+    };
+    ASSERT_EQ(tiff.left(2), "II");
+    const int directory = int(word(4, 4));
+    int xmpEntry = -1;
+    for (int e = 0; e < int(word(directory, 2)); ++e)
+        if (word(directory + 2 + 12 * e, 2) == TIFFTAG_XMLPACKET)
+            xmpEntry = directory + 2 + 12 * e;
+    ASSERT_GE(xmpEntry, 0);
+    put(xmpEntry + 4, ValueBytes);
+    put(xmpEntry + 8, quint32(tiff.size()));
+
+    QFile file(folder.filePath("holed.tif"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(tiff), tiff.size());
+    ASSERT_TRUE(file.resize(tiff.size() + qint64(ValueBytes)));
+    file.close();
+    ExpectOpenedOrRefused(file.fileName(),
+                          "the TIFF file's first directory holds 200 MB of values, far more than its 8 x 6 pixels carry",
+                          ImageCodecError::Kind::TooLarge, [](ImageDecoder&) {});
+}
+
 // The decoder reads ahead of the rows it returns, so a file without its end marker reaches
 // the end of the file while the last rows are decoded, with all their data read.
 TEST(JpegDecoding, AFileMissingOnlyItsEndMarkerDecodesEveryPixel)
