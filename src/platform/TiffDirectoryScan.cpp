@@ -4,19 +4,13 @@
 #include <cerrno>
 #include <limits>
 #include <string>
+#include <tiff.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/ImageCodecError.h"
 
 namespace {
-
-enum Tag : std::uint16_t {
-    ImageWidth = 256,
-    ImageLength = 257,
-    BitsPerSample = 258,
-    SamplesPerPixel = 277,
-};
 
 // libtiff refuses a directory of more entries as no directory at all.
 constexpr std::uint64_t MostEntries = 4096;
@@ -169,13 +163,13 @@ void TiffDirectoryScan::Check(int descriptor)
             continue;
         // A value inside its entry lies at the field's start.
         const std::uint64_t value = directory.Unsigned(at + 4 + std::size_t(fieldBytes), int(typeBytes));
-        if (tag == ImageWidth)
+        if (tag == TIFFTAG_IMAGEWIDTH)
             width = value;
-        else if (tag == ImageLength)
+        else if (tag == TIFFTAG_IMAGELENGTH)
             height = value;
-        else if (tag == SamplesPerPixel)
+        else if (tag == TIFFTAG_SAMPLESPERPIXEL)
             samples = value;
-        else if (tag == BitsPerSample && number == 1)
+        else if (tag == TIFFTAG_BITSPERSAMPLE && number == 1)
             sampleBytes = (value + 7) / 8;
     }
     const std::uint64_t picture =
