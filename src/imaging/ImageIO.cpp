@@ -17,6 +17,7 @@
 #include <memory>
 #include <system_error>
 #include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +205,56 @@ const char* const PrivateCopyPrefix = "brevane_tmp_image_";
 // Older than any save takes: such a copy's process is gone.
 constexpr time_t StaleCopySeconds = 3600;
 
+// The system's reason for a failure, as a sentence's start.
+QString SystemReason(const char* text)
+{
+    QString reason = QString::fromLocal8Bit(text);
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toUpper();
+    return reason;
+}
+
+// Copies the size bytes of the file open at from into to, the holes of a sparse file left
+// holes: a photo's file of gigabytes of holes, which costs its disk nothing, filled the
+// temporary folder with zeros and took seconds a gigabyte. False, with the system's reason
+// in writeError or readError, when a write or a read fails.
+bool CopyKeepingHoles(int from, qint64 size, QFile& to, int& writeError, int& readError)
+{
+    std::vector<char> chunk(1 << 20);
+    for (qint64 at = 0; at < size;) {
+        // The next stretch of data and the hole after it; a file system that cannot tell
+        // has no holes.
+        qint64 data = ::lseek(from, at, SEEK_DATA);
+        if (data < 0)
+            data = errno == ENXIO ? size : at;
+        qint64 hole = data < size ? ::lseek(from, data, SEEK_HOLE) : size;
+        if (hole < 0 || hole > size)
+            hole = size;
+        for (at = data; at < hole;) {
+            const auto wanted = std::size_t(std::min<qint64>(qint64(chunk.size()), hole - at));
+            const ssize_t got = ::pread(from, chunk.data(), wanted, at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                readError = got < 0 ? errno : EIO;
+                return false;
+            }
+            if (!to.seek(at) || to.write(chunk.data(), got) != got) {
+                writeError = errno;
+                return false;
+            }
+            at += got;
+        }
+        at = std::max(at, hole);
+    }
+    // The hole the file may end with.
+    if (to.size() != size && !to.resize(size)) {
+        writeError = errno;
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath, const QString& suffix)
 {
     auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + '/' + QLatin1String(PrivateCopyPrefix)
@@ -219,27 +270,19 @@ std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath
         copied = copied && source.open(OpenRegularFile(sourcePath), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     } catch (const ImageCodecError& error) {
         // The system's reason alone, as for any other failure to read the source.
-        QString reason = QString::fromLocal8Bit(error.kind() == ImageCodecError::Kind::CannotOpen
-                                                    ? std::strerror(error.code())
-                                                    : error.what());
-        reason[0] = reason[0].toUpper();
-        throw failure(reason);
+        throw failure(SystemReason(error.kind() == ImageCodecError::Kind::CannotOpen ? std::strerror(error.code())
+                                                                                     : error.what()));
     }
-    // The system's reason for a failed write to the copy (a full temporary folder).
+    // The system's reason for a failed write to the copy (a full temporary folder), and for
+    // a failed read of the source.
     int copyError = 0;
-    while (copied && !source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        copied = !chunk.isEmpty();
-        if (copied && copy->write(chunk) != chunk.size()) {
-            copyError = errno;
-            copied = false;
-        }
-    }
+    int readError = 0;
+    copied = copied && CopyKeepingHoles(source.handle(), source.size(), *copy, copyError, readError);
     if (copied && !copy->flush()) {
         copyError = errno;
         copied = false;
     }
-    if (!copied && source.error() == QFileDevice::NoError && copyError != 0) {
+    if (!copied && readError == 0 && copyError != 0) {
         // The file system's doing, not another program's: said as such, with its reason.
         throw ImageIOException::FromWriteError(
             QStringLiteral("Unable to copy original image %1 to tmp directory: %2.").arg(sourcePath, copy->fileName()),
@@ -247,7 +290,7 @@ std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath
     }
     if (!copied) {
         // Whichever side failed says why (the source is gone, the temporary folder is not writable).
-        throw failure(source.error() != QFileDevice::NoError ? source.errorString() : copy->errorString());
+        throw failure(readError != 0 ? SystemReason(std::strerror(readError)) : copy->errorString());
     }
     copy->close();
     return copy;

@@ -28,11 +28,29 @@ struct ProfileCloser
 };
 using ProfilePointer = std::unique_ptr<void, ProfileCloser>;
 
+// A profile's floating-point tables (D2Bx and B2Dx tags, chains of "multi-process
+// elements") are left to the tables, matrices and curves beside them, as most colour
+// engines leave them: the engine reads and evaluates such a chain at a cost that grows with
+// its number of elements, which nothing bounds. A photo's profile of 1 MB held 125,000 of
+// them and kept the thread that paints the preview busy for minutes; one of 80 KB, 5 s.
+void LeaveOutFloatingPointTables(cmsHPROFILE profile)
+{
+    for (const cmsTagSignature table : {cmsSigDToB0Tag, cmsSigDToB1Tag, cmsSigDToB2Tag, cmsSigDToB3Tag,
+                                        cmsSigBToD0Tag, cmsSigBToD1Tag, cmsSigBToD2Tag, cmsSigBToD3Tag}) {
+        // Found in the profile's list alone: the table itself is never read.
+        if (cmsIsTag(profile, table))
+            cmsWriteTag(profile, table, nullptr);
+    }
+}
+
 ProfilePointer OpenProfile(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return ProfilePointer();
-    return ProfilePointer(cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())));
+    ProfilePointer profile(cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())));
+    if (profile)
+        LeaveOutFloatingPointTables(profile.get());
+    return profile;
 }
 
 // What a transform between one profile and itself gives: the same colours, moved into the

@@ -140,6 +140,8 @@ public:
         const std::size_t first = first_;
         if (!tiff_.Fits(first, 2))
             return false;
+        // The byte order and the first directory's place stay, whatever a thumbnail claims.
+        kept_.emplace_back(0, TiffBlock::HeaderLength);
         std::size_t exif = 0;
         std::size_t gps = 0;
         for (const std::size_t entry : Directory(first)) {

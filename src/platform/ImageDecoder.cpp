@@ -9,7 +9,6 @@
 #include "platform/ImageCodecError.h"
 #include "platform/JpegDecoder.h"
 #include "platform/OpenRegularFile.h"
-#include "platform/PhotoXmp.h"
 #include "platform/TiffDecoder.h"
 
 namespace {
@@ -42,11 +41,6 @@ void ImageDecoder::RefuseTooManyPixels() const
                           "the photo is " + std::to_string(width_) + " x " + std::to_string(height_) + " pixels ("
                               + megapixels(pixels) + " megapixels); photos of up to " + megapixels(MostPixels)
                               + " megapixels are opened");
-}
-
-PhotoXmp ImageDecoder::ReadXmp() const
-{
-    return PhotoXmp::Read(descriptor_);
 }
 
 std::unique_ptr<ImageDecoder> ImageDecoder::Open(const QString& path, const std::atomic<bool>* cancel)

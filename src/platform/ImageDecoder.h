@@ -64,8 +64,8 @@ public:
     // The file's Exif block (an APP1 payload starting "Exif\0\0"), empty when it has none
     // or is no JPEG.
     const QByteArray& ExifBlock() const { return exifBlock_; }
-    // The file's XMP (PhotoXmp::Read of its descriptor).
-    virtual PhotoXmp ReadXmp() const;
+    // The file's XMP, from where its format keeps it (never by searching the file).
+    virtual PhotoXmp ReadXmp() const = 0;
     // What ReadRows holds besides a row at a time, in bytes, known from the headers: the
     // coefficients of a whole JPEG picture sent in more than one scan (progressive, or
     // a component at a time). 0 for decoding row by row.

@@ -4,7 +4,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,13 +25,20 @@ namespace {
 }
 
 // Reads a file from its start forward through a block of its own, with pread; the cancel
-// flag is looked at before every read.
+// flag is looked at before every read, and reading on past the limit set throws.
 class ForwardReader
 {
 public:
     ForwardReader(int descriptor, qint64 size, const std::atomic<bool>* cancel)
         : descriptor_(descriptor), size_(size), cancel_(cancel), block_(BlockBytes)
     {
+    }
+
+    // The offset reading may not pass, and why, as a phrase, where it would.
+    void SetLimit(qint64 limit, std::string why)
+    {
+        limit_ = limit;
+        beyondLimit_ = std::move(why);
     }
 
     // False at the end of the file.
@@ -47,6 +56,7 @@ public:
     {
         if (Offset() + count > size_)
             return false;
+        LookAtLimit(Offset() + count);
         if (!bytes) {
             const qint64 buffered = std::min<qint64>(count, filled_ - at_);
             at_ += static_cast<std::size_t>(buffered);
@@ -104,6 +114,12 @@ private:
             ThrowCancelled();
     }
 
+    void LookAtLimit(qint64 reached) const
+    {
+        if (reached > limit_)
+            throw ImageCodecError(ImageCodecError::Kind::TooLarge, EFBIG, beyondLimit_);
+    }
+
     void MoveTo(qint64 offset)
     {
         blockAt_ = offset;
@@ -113,6 +129,7 @@ private:
     bool Refill()
     {
         LookAtCancel();
+        LookAtLimit(Offset());
         MoveTo(Offset());
         for (;;) {
             const ssize_t got = ::pread(descriptor_, block_.data(), block_.size(), blockAt_);
@@ -126,11 +143,40 @@ private:
     int descriptor_;
     qint64 size_;
     const std::atomic<bool>* cancel_;
+    qint64 limit_ = std::numeric_limits<qint64>::max();
+    std::string beyondLimit_;
     std::vector<unsigned char> block_;
     qint64 blockAt_ = 0;
     std::size_t at_ = 0;
     std::size_t filled_ = 0;
 };
+
+// What a file may hold besides its scans' coded data, before its picture and again between
+// and after its scans: as many segments of the largest size as may come before the picture,
+// and stray bytes besides. More is no picture's file, and libjpeg would read through it all.
+constexpr qint64 MostBytesBesideCodedData = 2 * qint64(JpegMarkerScan::MostSegments) * (4 + LargestPayload);
+
+// The coded data one 8 x 8 block may take, in all the scans that carry it: a block's
+// longest codes and values take 217 bytes, and photos of noise at quality 100 take under 90.
+constexpr qint64 MostCodedBytesPerBlock = 1024;
+
+// The blocks of a frame's picture, in whole groups (MCUs) at its sampling, as libjpeg
+// decodes them.
+qint64 FrameBlocks(const JpegMarkerScan::Frame& frame)
+{
+    int mostHorizontal = 1;
+    int mostVertical = 1;
+    qint64 blocksPerGroup = 0;
+    for (const JpegMarkerScan::Component& component : frame.components) {
+        const int horizontal = std::clamp(component.horizontalSampling, 1, 4);
+        const int vertical = std::clamp(component.verticalSampling, 1, 4);
+        mostHorizontal = std::max(mostHorizontal, horizontal);
+        mostVertical = std::max(mostVertical, vertical);
+        blocksPerGroup += horizontal * vertical;
+    }
+    const auto groups = [](int pixels, int groupPixels) { return (qint64(pixels) + groupPixels - 1) / groupPixels; };
+    return groups(frame.width, 8 * mostHorizontal) * groups(frame.height, 8 * mostVertical) * blocksPerGroup;
+}
 
 // The next marker as libjpeg finds it: bytes that are no marker (stray data, a stuffed
 // zero, fill bytes) are passed over. False at the end of the file.
@@ -348,6 +394,8 @@ JpegMarkerScan JpegMarkerScan::ReadUpTo(int descriptor, const std::atomic<bool>*
     if (::fstat(descriptor, &status) != 0)
         return scan;
     ForwardReader file(descriptor, status.st_size, cancel);
+    file.SetLimit(MostBytesBesideCodedData,
+                  "the JPEG file holds more bytes before its picture than cameras and editors write");
     unsigned char first = 0;
     unsigned char second = 0;
     if (!file.Next(first) || !file.Next(second) || first != MarkerStart || second != StartOfImage)
@@ -370,8 +418,13 @@ JpegMarkerScan JpegMarkerScan::ReadUpTo(int descriptor, const std::atomic<bool>*
         QByteArray payload;
         if (!ReadSegment(file, marker, marker == App1 || marker == App2 || firstFrame ? &payload : nullptr))
             break;
-        if (firstFrame)
+        if (firstFrame) {
             scan.frame = ReadFrame(payload, marker);
+            if (scan.frame.marker != 0)
+                file.SetLimit(MostBytesBesideCodedData + FrameBlocks(scan.frame) * MostCodedBytesPerBlock,
+                              "the JPEG file holds far more data than its " + std::to_string(scan.frame.width)
+                                  + " x " + std::to_string(scan.frame.height) + " pixels could be coded in");
+        }
         else if (marker == App2)
             profile.Keep(payload);
         else if (marker == App1 && scan.exifBlock.isEmpty()

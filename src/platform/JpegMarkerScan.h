@@ -25,7 +25,9 @@ public:
 
     // Reads the file open at descriptor with pread (its offset stays where it was), to its
     // end-of-image marker. Throws ImageCodecError: TooLarge for more than MostSegments
-    // segments before the first scan, Cancelled as soon as cancel (null for none) is set. A
+    // segments before the first scan, or for a file that goes on far past what its picture
+    // could be coded in (a hole of zeros in a sparse file, say, which libjpeg would read
+    // through too), Cancelled as soon as cancel (null for none) is set. A
     // file whose structure breaks off (no JPEG, a segment running past its end, no scan)
     // keeps what was found before: its decoder tells what is wrong.
     static JpegMarkerScan Read(int descriptor, const std::atomic<bool>* cancel);

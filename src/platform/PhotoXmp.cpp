@@ -38,9 +38,10 @@ int ExifOrientation(QByteArray block)
     return 0;
 }
 
-// The first packet between its wrapper's start and end, read a megabyte at a time; empty
-// when there is none. A packet longer than the bound is cut there, for the bound to refuse.
-QByteArray ScanForPacket(int descriptor)
+// The first packet between its wrapper's start and end within the first searchedBytes
+// bytes, read a megabyte at a time; empty when there is none. A packet longer than the
+// bound is cut there, for the bound to refuse.
+QByteArray ScanForPacket(int descriptor, qint64 searchedBytes)
 {
     static const QByteArray begin("<?xpacket begin=");
     static const QByteArray end("<?xpacket end=");
@@ -51,7 +52,8 @@ QByteArray ScanForPacket(int descriptor)
     // Where the end marker may start that earlier reads did not show whole.
     int searchFrom = 0;
     for (qint64 offset = 0;;) {
-        const ssize_t got = ::pread(descriptor, chunk.data(), chunk.size(), offset);
+        const auto wanted = static_cast<std::size_t>(std::min<qint64>(Step, searchedBytes - offset));
+        const ssize_t got = wanted > 0 ? ::pread(descriptor, chunk.data(), wanted, offset) : 0;
         if (got <= 0)
             return QByteArray();
         offset += got;
@@ -93,11 +95,11 @@ QString BeyondBoundsOnceSaved(XmpPacket packet)
 
 } // namespace
 
-PhotoXmp PhotoXmp::Read(int descriptor)
+PhotoXmp PhotoXmp::Read(int descriptor, qint64 searchedBytes)
 {
     PhotoXmp read;
     if (!IsJpeg(descriptor)) {
-        read.ParseStandard(ScanForPacket(descriptor));
+        read.ParseStandard(ScanForPacket(descriptor, searchedBytes));
         return read;
     }
     try {
@@ -133,6 +135,13 @@ PhotoXmp PhotoXmp::FromJpeg(const JpegMarkerScan& scan)
         read.packet = std::move(merged);
     else
         read.refused.replace(QLatin1String("its XMP"), QLatin1String("its extended XMP"));
+    return read;
+}
+
+PhotoXmp PhotoXmp::FromPacket(const QByteArray& text)
+{
+    PhotoXmp read;
+    read.ParseStandard(text);
     return read;
 }
 

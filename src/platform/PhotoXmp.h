@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <limits>
 
 #include "platform/XmpPacket.h"
 
@@ -18,10 +19,14 @@ class PhotoXmp
 {
 public:
     // Reads with pread: the descriptor's offset stays where it was. A JPEG whose
-    // structure its scan refuses gives no XMP, with the reason in refused.
-    static PhotoXmp Read(int descriptor);
+    // structure its scan refuses gives no XMP, with the reason in refused. Any other file
+    // is searched for its packet in its first searchedBytes bytes (the picture a reader
+    // read), so that a tail of gigabytes is never read.
+    static PhotoXmp Read(int descriptor, qint64 searchedBytes = std::numeric_limits<qint64>::max());
     // A JPEG's, from what its scan found.
     static PhotoXmp FromJpeg(const JpegMarkerScan& scan);
+    // The packet a field of the file's structure holds (a TIFF's XMP tag).
+    static PhotoXmp FromPacket(const QByteArray& text);
 
     // The APP1 payloads that carry packet in a JPEG: one standard packet when it fits a
     // segment, else the standard packet with the simple properties and extended chunks with

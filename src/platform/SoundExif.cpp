@@ -1,5 +1,6 @@
 #include "platform/SoundExif.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -19,8 +20,6 @@ bool LeadsToDirectory(std::uint16_t tag)
     return tag == ExifDirectory || tag == GpsDirectory || tag == InteroperabilityDirectory;
 }
 
-// Byte order, magic number and the first directory's place.
-constexpr std::size_t HeaderLength = 8;
 // A photo's block holds its first directory, the thumbnail's and the Exif, GPS and
 // interoperability ones: more are no photo's, and walking them needs no more depth.
 constexpr int MostDirectories = 16;
@@ -34,7 +33,7 @@ using Range = std::pair<std::size_t, std::size_t>;
 class DirectoryWalk
 {
 public:
-    explicit DirectoryWalk(TiffBlock& tiff) : tiff_(tiff), read_{{0, HeaderLength}} {}
+    explicit DirectoryWalk(TiffBlock& tiff) : tiff_(tiff), read_{{0, TiffBlock::HeaderLength}} {}
 
     // Reads the directory at offset, and the next ones after it where followsNext says so:
     // false, changing nothing, when the directory itself does not fit, overlaps one read
@@ -70,9 +69,42 @@ public:
         return true;
     }
 
+    // Leaves out, once every directory is known, the entries whose values lie over the
+    // header or a directory: a saved copy writes some values anew (the sizes, the subject's
+    // place, the focal plane's resolution), which would then write over the structure and
+    // leave its directories broken.
+    void LeaveOutValuesOverDirectories()
+    {
+        for (std::size_t d = 1; d < read_.size(); ++d) {
+            const Range directory = read_[d];
+            const std::vector<std::size_t> entries = tiff_.Entries(directory.first);
+            std::vector<std::size_t> kept;
+            for (const std::size_t entry : entries) {
+                if (LiesOverDirectories(entry))
+                    ++leftOut_;
+                else
+                    kept.push_back(entry);
+            }
+            if (kept.size() == entries.size())
+                continue;
+            const std::size_t nextField = tiff_.NextDirectoryField(directory.first);
+            Rewrite(directory, kept, tiff_.Fits(nextField, 4) ? tiff_.Long(nextField) : 0);
+        }
+    }
+
     int LeftOut() const { return leftOut_; }
 
 private:
+    // Values of four bytes or fewer lie inside their entry.
+    bool LiesOverDirectories(std::size_t entry) const
+    {
+        const std::size_t size = tiff_.ValueSize(entry);
+        const std::size_t at = tiff_.ValueOffset(entry);
+        return size > 4 && std::any_of(read_.begin(), read_.end(), [at, size](const Range& range) {
+                   return at < range.second && range.first < at + size;
+               });
+    }
+
     bool IsSound(std::size_t entry)
     {
         const std::uint16_t type = tiff_.EntryType(entry);
@@ -130,6 +162,7 @@ SoundExif SoundExif::From(const QByteArray& block)
         sound.leftOut = QStringLiteral("its Exif metadata is broken from its first directory");
         return sound;
     }
+    walk.LeaveOutValuesOverDirectories();
     sound.block = edited;
     if (walk.LeftOut() > 0)
         sound.leftOut = QStringLiteral("some of its Exif entries are broken");

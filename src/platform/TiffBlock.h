@@ -16,6 +16,8 @@ class TiffBlock
 {
 public:
     static constexpr std::size_t EntryLength = 12;
+    // Byte order, magic number and the first directory's place.
+    static constexpr std::size_t HeaderLength = 8;
     enum Type : std::uint16_t {
         ShortType = 3,
         LongType = 4,

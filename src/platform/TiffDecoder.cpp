@@ -6,10 +6,14 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/ImageCodecError.h"
+#include "platform/PhotoXmp.h"
+#include "platform/TiffDirectoryScan.h"
 #include "platform/TiffHandle.h"
+#include "platform/XmpBounds.h"
 
 namespace {
 
@@ -59,6 +63,19 @@ std::uint64_t MostBytesPerStoredByte(int compression)
     }
 }
 
+// libtiff is handed the file once its first directory has been looked at; the descriptor
+// is closed when either refuses it.
+std::unique_ptr<TiffHandle> OpenChecked(int descriptor, const QString& path)
+{
+    try {
+        TiffDirectoryScan::Check(descriptor);
+    } catch (...) {
+        ::close(descriptor);
+        throw;
+    }
+    return std::make_unique<TiffHandle>(descriptor, path);
+}
+
 std::string CorruptStrip(std::uint32_t strip)
 {
     return "strip " + std::to_string(strip) + " lies outside the file's data";
@@ -66,8 +83,7 @@ std::string CorruptStrip(std::uint32_t strip)
 
 } // namespace
 
-TiffDecoder::TiffDecoder(int descriptor, const QString& path)
-    : handle_(std::make_unique<TiffHandle>(descriptor, path))
+TiffDecoder::TiffDecoder(int descriptor, const QString& path) : handle_(OpenChecked(descriptor, path))
 {
     TIFF* tiff = handle_->get();
     uint32_t width = 0;
@@ -233,4 +249,15 @@ void TiffDecoder::ReadPlanarRows(const RowSink& sink)
             sink(static_cast<int>(firstRow + r), row.data());
         }
     }
+}
+
+PhotoXmp TiffDecoder::ReadXmp() const
+{
+    uint32_t length = 0;
+    const char* packet = nullptr;
+    if (!TIFFGetField(handle_->get(), TIFFTAG_XMLPACKET, &length, &packet) || !packet)
+        return PhotoXmp();
+    // A byte past the bound is enough for the bound to refuse the packet.
+    return PhotoXmp::FromPacket(
+        QByteArray(packet, int(std::min<uint32_t>(length, uint32_t(XmpBounds::MostBytes) + 1))));
 }

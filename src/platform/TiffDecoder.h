@@ -12,12 +12,17 @@ class TiffDecoder : public ImageDecoder
 {
 public:
     // Takes over an open file descriptor (closed even when the constructor throws) and reads
-    // the first directory; path only names the file in messages.
+    // the first directory, refused (TiffDirectoryScan) where its values are far larger than
+    // its picture's, before libtiff reads them; path only names the file in messages.
     TiffDecoder(int descriptor, const QString& path);
     ~TiffDecoder() override;
 
     int FrameCount() const override { return frameCount_; }
     void ReadRows(const RowSink& sink) override;
+    // The packet of the first directory's XMP tag, which libtiff read with the directory:
+    // the file is never searched for one (its pixels may spell a packet, and a sparse file
+    // of gigabytes reads for seconds).
+    PhotoXmp ReadXmp() const override;
 
 private:
     // Refuses strips that start inside the file's header or reach past its end, and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/XmpElement.h"
 
@@ -204,8 +205,13 @@ QString XmpBounds::Check(const XmpElement& document)
         return QStringLiteral("its XMP metadata gives an element more than %L1 properties").arg(MostSiblings);
     if (count.items > MostItems)
         return TooManyItems();
-    if (int(document.Namespaces().size()) > MostNamespaces)
+    const std::vector<QByteArray> namespaces = document.Namespaces();
+    if (int(namespaces.size()) > MostNamespaces)
         return QStringLiteral("its XMP metadata uses more than %L1 namespaces").arg(MostNamespaces);
+    if (std::any_of(namespaces.begin(), namespaces.end(),
+                    [](const QByteArray& address) { return address.size() > LongestNamespace; }))
+        return QStringLiteral("its XMP metadata names a namespace by an address of more than %L1 bytes")
+            .arg(LongestNamespace);
     return QString();
 }
 

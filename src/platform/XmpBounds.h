@@ -35,6 +35,10 @@ public:
     static constexpr int MostNamespaceDeclarations = 2'000;
     // Different namespace addresses the text's names use.
     static constexpr int MostNamespaces = 256;
+    // The bytes of one namespace address. Addresses are short names of a vocabulary (under a
+    // hundred bytes), and the toolkit keeps every new one for the rest of the process:
+    // addresses of 240 KB, 63 in each of 32 photos, held 1.4 GB for good.
+    static constexpr int LongestNamespace = 1'000;
 
     // Empty when a first look at the bytes finds the text within the bounds on its size,
     // depth, items (counting each reference), attributes and namespace declarations, else

@@ -168,7 +168,10 @@ XmpTreeReader::Result XmpTreeReader::ReadWithinBounds(const QByteArray& text)
     refusal.refused = XmpBounds::Check(input);
     if (!refusal.refused.isEmpty())
         return refusal;
-    BoundedXmlReader reader(input, XmpBounds::MostBytes);
+    // Handed as text, the reader reads the characters the first look saw, whatever encoding
+    // a declaration names: as bytes, a declaration of UTF-7 made it read markup the look
+    // took for character data ("+ADw-" is a '<'), nesting without bound.
+    BoundedXmlReader reader(QString::fromUtf8(input), 2 * qint64(XmpBounds::MostBytes));
     Result read = ReadTree(reader);
     refusal.refused = read.read ? XmpBounds::Check(read.root) : read.refused;
     return refusal.refused.isEmpty() ? read : refusal;

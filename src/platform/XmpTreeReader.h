@@ -25,7 +25,7 @@ public:
 
     // Text from outside, held to XmpBounds. Bytes that are no UTF-8 are taken as the
     // toolkit takes them, as Windows-1252 characters, and NUL bytes ending the text (the
-    // padding of a segment) are left out.
+    // padding of a segment) are left out; an encoding its declaration names is not taken.
     static Result ReadWithinBounds(const QByteArray& text);
     // Text the toolkit wrote of a packet read within the bounds, which its own forms can
     // take past them.

@@ -287,6 +287,30 @@ TEST(HostileMetadata, ATiffsPacketIsHeldToTheSameBounds)
     }
 }
 
+// A TIFF's packet is its XMP tag's, never one found by searching the file: here its pixels
+// spell a packet, which the file holds before the tag's.
+TEST(HostileMetadata, ATiffsPacketIsItsTagsAndNoOtherInTheFile)
+{
+    QByteArray spelled = TestXmpPacket("<t:Source>pixels</t:Source>");
+    spelled += QByteArray((3 - spelled.size() % 3) % 3, ' ');
+    TestTiffOptions options;
+    options.width = spelled.size() / 3;
+    options.height = 1;
+    options.rowsPerStrip = 1;
+    for (const char byte : spelled)
+        options.samples.push_back(static_cast<unsigned char>(byte));
+    options.xmp = TestXmpPacket("<t:Source>tag</t:Source>");
+    TempFolder folder;
+    WriteTestTiff(folder.filePath("photo.tif"), options);
+    const QByteArray file = ReadFileBytes(folder.filePath("photo.tif"));
+    ASSERT_LT(file.indexOf(spelled), file.indexOf(options.xmp));
+    ImageIO io;
+    io.Load(folder.filePath("photo.tif"));
+    QByteArray source;
+    EXPECT_TRUE(io.metadata.GetText(TestXmpNamespace, "Source", source));
+    EXPECT_EQ(source, "tag");
+}
+
 // The toolkit is handed bytes read from the descriptor the photo was opened on: a path
 // swapped for a pipe meanwhile is never opened again (and never waited on).
 TEST(HostileMetadata, IsReadFromTheOpenFileEvenOnceItsPathNamesAPipe)

@@ -516,6 +516,36 @@ TEST(ImageIOSave, OnAFullDiskFailsWithTheCauseAndLeavesNoFile)
     }
 }
 
+// The save's private copy of its photo keeps the holes of a sparse file, which cost the
+// disk nothing: a photo followed by a hole of a gigabyte is saved through a temporary
+// folder of a megabyte, as its copy takes no more of it than the photo's own bytes.
+TEST(ImageIOSave, APhotosCopyKeepsTheHolesOfASparseFile)
+{
+    TempFolder folder;
+    PrivateSystemTemporaryFolder systemTemporary;
+    const QString source = folder.filePath("photo.jpg");
+    WriteTestJpeg(source, TestJpegOptions{});
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(file.size() + (qint64(1) << 30)));
+    file.close();
+    ImageIO io;
+    io.Load(source);
+    const QString target = folder.filePath("out.jpg");
+    QString message = "(saved)";
+    const bool ran = RunOnSmallTmpfs(systemTemporary.Path(), 1024 * 1024, [&] {
+        try {
+            io.Save(source, target, io.pixels, 0.9f);
+        } catch (const ImageIOException& error) {
+            message = error.Message();
+        }
+        EXPECT_EQ(FolderEntries(systemTemporary.Path()), QStringList());
+    });
+    if (!ran)
+        GTEST_SKIP() << "mounting a small disk needs the superuser and mount namespaces";
+    EXPECT_EQ(message.toStdString(), "(saved)");
+    EXPECT_TRUE(QFile::exists(target));
+}
+
 TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
 {
     const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;

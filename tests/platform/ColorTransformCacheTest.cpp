@@ -116,6 +116,23 @@ TEST(ColorTransformCacheTest, UnusableProfilesLeaveThePixelsAlone)
     }
 }
 
+// A profile's floating-point tables are left to its matrix and curves: the colour engine
+// reads and evaluates them at a cost that grows with their elements, which nothing bounds.
+TEST(ColorTransformCacheTest, ConvertsThroughAProfilesMatrixAndCurvesBesideAFloatingPointTable)
+{
+    const QByteArray wide = WideGamutIccProfile();
+    const QByteArray withTable = WithFloatingPointTable(wide, 3);
+    ASSERT_FALSE(withTable.isEmpty());
+    const std::vector<unsigned char> expected = ReferenceRgbConversion(wide, SrgbIccProfile(), samplePixels);
+    ASSERT_NE(ReferenceRgbConversion(withTable, SrgbIccProfile(), samplePixels), expected)
+        << "the test profile's table must show where it is used";
+    ColorTransformCache cache;
+    std::vector<unsigned char> pixels = samplePixels;
+    const RgbPixelRows rows{3, false, sampleCount * 3};
+    ASSERT_TRUE(cache.Convert(withTable, SrgbIccProfile(), pixels.data(), rows, pixels.data(), rows, sampleCount, 1));
+    EXPECT_EQ(pixels, expected);
+}
+
 TEST(ColorTransformCacheTest, KeepsOneTransformPerProfilePairAndFormat)
 {
     ColorTransformCache cache;

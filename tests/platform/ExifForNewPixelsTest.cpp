@@ -74,7 +74,9 @@ QByteArray Block(const Layout& layout)
     w.Short(t, 2);
     w.Entry(t + 2, 0x0201, 4, 1, unsigned(layout.thumbnailAt));
     w.Entry(t + 14, 0x0202, 4, 1, unsigned(layout.thumbnailLength));
-    w.Fill(layout.thumbnailAt, layout.thumbnailLength, char(0xAB));
+    // A thumbnail said to lie over the header points at the header's own bytes.
+    if (layout.thumbnailAt >= 8)
+        w.Fill(layout.thumbnailAt, layout.thumbnailLength, char(0xAB));
     w.Fill(layout.makerNotesAt, 16, 0x11);
     return w.Block();
 }
@@ -148,7 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Something follows it (a preview the maker notes point at): its bytes are cleared.
         ThumbnailCase{"before_other_data", {200, 100, 140, 40, 260}, 260, true},
         // A thumbnail said to lie on the maker notes is only unlinked.
-        ThumbnailCase{"over_the_maker_notes", {200, 100, 200, 16, 260}, 260, false}),
+        ThumbnailCase{"over_the_maker_notes", {200, 100, 200, 16, 260}, 260, false},
+        // And so is one said to lie over the byte order and the first directory's place.
+        ThumbnailCase{"over_the_header", {80, 100, 0, 8, 172}, 172, false}),
     CaseName());
 
 TEST(ExifForNewPixels, ABlockCutAnywhereNeitherCrashesNorGrows)

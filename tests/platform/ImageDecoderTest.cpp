@@ -466,6 +466,80 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     ImageCodecError::Kind::Corrupt}), CaseName());
 
+// A file that goes on far past what its picture could be coded in is refused once the scan
+// of its structure has passed that, before libjpeg reads through the rest: here a sparse
+// file's hole of half a gigabyte of zeros, which costs no disk, inside the scan's coded
+// data (past the last block) or as stray bytes between the segments before the picture.
+TEST(JpegDecoding, AFileFarLargerThanItsPictureIsRefused)
+{
+    constexpr qint64 Hole = qint64(512) << 20;
+    TempFolder folder;
+    const QByteArray jpeg = ValidJpeg(folder);
+    const int afterJfif = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+    const struct
+    {
+        const char* name;
+        int holeAt;
+        const char* refusal;
+    } cases[] = {
+        {"in_the_coded_data", jpeg.size() - 2,
+         "the JPEG file holds far more data than its 64 x 64 pixels could be coded in"},
+        {"before_the_picture", afterJfif,
+         "the JPEG file holds more bytes before its picture than cameras and editors write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(folder.filePath("holed.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(jpeg.left(c.holeAt)), c.holeAt);
+        ASSERT_TRUE(file.resize(c.holeAt + Hole) && file.seek(c.holeAt + Hole));
+        ASSERT_EQ(file.write(jpeg.mid(c.holeAt)), jpeg.size() - c.holeAt);
+        file.close();
+        ExpectOpenedOrRefused(file.fileName(), c.refusal, ImageCodecError::Kind::TooLarge, [](ImageDecoder&) {});
+    }
+}
+
+// libtiff reads every value of a TIFF's first directory as it opens the file: one far
+// larger than the picture's (here an XMP tag of 200 MB for 8 x 6 pixels, all of them zeros in
+// a sparse file's hole) is refused before libtiff reads it.
+TEST(TiffDecoding, ADirectoryOfValuesFarLargerThanItsPictureIsRefused)
+{
+    constexpr quint32 ValueBytes = 200u << 20;
+    TempFolder folder;
+    TestTiffOptions options;
+    options.xmp = "<?xpacket?>";
+    WriteTestTiff(folder.filePath("small.tif"), options);
+    QByteArray tiff = ReadFileBytes(folder.filePath("small.tif"));
+    const auto put = [&tiff](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            tiff[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    const auto word = [&tiff](int at, int bytes) {
+        quint32 value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | uchar(tiff[at + i]);
+        return value;
+    };
+    ASSERT_EQ(tiff.left(2), "II");
+    const int directory = int(word(4, 4));
+    int xmpEntry = -1;
+    for (int e = 0; e < int(word(directory, 2)); ++e)
+        if (word(directory + 2 + 12 * e, 2) == TIFFTAG_XMLPACKET)
+            xmpEntry = directory + 2 + 12 * e;
+    ASSERT_GE(xmpEntry, 0);
+    put(xmpEntry + 4, ValueBytes);
+    put(xmpEntry + 8, quint32(tiff.size()));
+
+    QFile file(folder.filePath("holed.tif"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(tiff), tiff.size());
+    ASSERT_TRUE(file.resize(tiff.size() + qint64(ValueBytes)));
+    file.close();
+    ExpectOpenedOrRefused(file.fileName(),
+                          "the TIFF file's first directory holds 200 MB of values, far more than its 8 x 6 pixels carry",
+                          ImageCodecError::Kind::TooLarge, [](ImageDecoder&) {});
+}
+
 // The decoder reads ahead of the rows it returns, so a file without its end marker reaches
 // the end of the file while the last rows are decoded, with all their data read.
 TEST(JpegDecoding, AFileMissingOnlyItsEndMarkerDecodesEveryPixel)

@@ -133,6 +133,11 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         // The frame's two besides: its names use no other.
         {"namespaces_at_the_bound", Frame(PropertiesInNamespaces(254)), ""},
         {"namespaces_past_it", Frame(PropertiesInNamespaces(255)), "uses more than 256 namespaces"},
+        {"a_namespace_address_at_the_bound",
+         Frame("<n:v xmlns:n=\"" + Own + QByteArray(XmpBounds::LongestNamespace - Own.size(), 'a') + "\">x</n:v>"), ""},
+        {"a_namespace_address_past_it",
+         Frame("<n:v xmlns:n=\"" + Own + QByteArray(XmpBounds::LongestNamespace + 1 - Own.size(), 'a') + "\">x</n:v>"),
+         "names a namespace by an address of more than 1000 bytes"},
         // Four elements: the frame's three and the value's.
         {"line_breaks_at_the_items_bound", Frame("<tr:v>" + QByteArray("\n").repeated(49996) + "</tr:v>"), ""},
         {"line_breaks_past_it", Frame("<tr:v>" + QByteArray("\n").repeated(49997) + "</tr:v>"),
@@ -159,4 +164,23 @@ TEST(XmpTreeReader, ReadsTextFromOlderProgramsAsTheToolkitDoes)
     ASSERT_TRUE(read.read) << read.refused.toStdString();
     const XmpElement& description = read.root.children.at(0).children.at(0);
     EXPECT_EQ(description.children.at(0).text, "caf\xC3\xA9 \xE2\x82\xAC \xC3\xA9");
+}
+
+// The characters read are those the bounds were held to, whatever encoding the text's
+// declaration names: in UTF-7, "+ADw-" is a '<', and markup written so passed the first look
+// as character data, nesting thousands of levels deep.
+TEST(XmpTreeReader, ReadsTheTextAsUtf8WhateverItsDeclarationNames)
+{
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>";
+    const QByteArray deep =
+        Frame(NestedTestXmpBody(XmpBounds::MostDepth + 10), " xmlns:t=\"" + QByteArray(TestXmpNamespace) + "\"")
+            .replace("<", "+ADw-")
+            .replace(">", "+AD4-");
+    const XmpTreeReader::Result disguised = XmpTreeReader::ReadWithinBounds(declaration + deep);
+    EXPECT_FALSE(disguised.read);
+    EXPECT_EQ(disguised.refused, "its XMP metadata is not valid XMP");
+
+    const XmpTreeReader::Result plain = XmpTreeReader::ReadWithinBounds(declaration + Frame("<tr:v>a+ADw-b</tr:v>"));
+    ASSERT_TRUE(plain.read) << plain.refused.toStdString();
+    EXPECT_EQ(plain.root.children.at(0).children.at(0).children.at(0).text, "a+ADw-b");
 }

@@ -31,6 +31,22 @@ QByteArray WideGamutIccProfile()
     return SaveAndClose(profile);
 }
 
+QByteArray WithFloatingPointTable(const QByteArray& profile, int elements)
+{
+    cmsHPROFILE opened = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
+    if (!opened)
+        return QByteArray();
+    const cmsFloat64Number toGrey[9] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+    const cmsFloat64Number same[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    cmsPipeline* table = cmsPipelineAlloc(nullptr, 3, 3);
+    for (int e = 0; e < elements; ++e)
+        cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocMatrix(nullptr, 3, 3, e == 0 ? toGrey : same, nullptr));
+    cmsSetProfileVersion(opened, 4.3);
+    cmsWriteTag(opened, cmsSigDToB0Tag, table);
+    cmsPipelineFree(table);
+    return SaveAndClose(opened);
+}
+
 QByteArray GreyIccProfile()
 {
     cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);

@@ -9,6 +9,10 @@
 // to sRGB moves every non-grey colour and treats red and blue differently.
 QByteArray WideGamutIccProfile();
 
+// The profile with, beside its matrix and curves, a floating-point table (a D2B0 tag of
+// elements matrices) that takes every colour to one grey: where the table is used, it shows.
+QByteArray WithFloatingPointTable(const QByteArray& profile, int elements);
+
 // A one-channel grey profile: not usable for RGB pixels.
 QByteArray GreyIccProfile();
 

@@ -46,5 +46,5 @@ std::unique_ptr<QImageReader> TextureFile::OpenQtReader()
 
 PhotoXmp TextureFile::ReadXmp() const
 {
-    return PhotoXmp::Read(descriptor_);
+    return PhotoXmp::Read(descriptor_, file_.pos());
 }

@@ -33,7 +33,9 @@ public:
     // Qt's reader over any other picture, for the format its bytes show; null where that is
     // no format Qt may read here (none, or a TIFF, which only the photo reader reads).
     std::unique_ptr<QImageReader> OpenQtReader();
-    // The XMP of a file that OpenQtReader reads.
+    // The XMP of a file that OpenQtReader reads, found among the bytes its reader read: a
+    // packet past the picture's end is none of the texture's, and the rest of a huge
+    // (perhaps sparse) file is never read.
     PhotoXmp ReadXmp() const;
     FileVersion Version() const { return version_; }
 

@@ -16,6 +16,7 @@
 #include "support/LedgerCapacity.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
+#include "support/TestXmpFiles.h"
 
 namespace {
 
@@ -578,6 +579,25 @@ INSTANTIATE_TEST_SUITE_P(
                       OrientationCase{6, 32, 48, [](int u, int v, int, int h) { return QPoint(v, h - 1 - u); }},
                       OrientationCase{8, 32, 48, [](int u, int v, int w, int) { return QPoint(w - 1 - v, u); }},
                       OrientationCase{5, 48, 32, [](int u, int v, int, int) { return QPoint(u, v); }}));
+
+// A picture that Qt's reader reads takes its metadata from the bytes the reader read: a
+// packet past the picture's end, here after a hole of half a gigabyte that a sparse file
+// holds at no cost, is none of the texture's, and the rest of the file is never read.
+TEST_F(TextureFolderTest, APngsMetadataIsLookedForInThePictureAlone)
+{
+    const QString path = SaveTexture(QStringLiteral("tail.png"), QImage(8, 4, QImage::Format_RGB32));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 afterHole = file.size() + (qint64(512) << 20);
+    ASSERT_TRUE(file.resize(afterHole) && file.seek(afterHole));
+    const QByteArray turned = TestXmpPacket("<tiff:Orientation>6</tiff:Orientation>");
+    ASSERT_EQ(file.write(turned), turned.size());
+    file.close();
+
+    boost::shared_ptr<Image<unsigned char>> texture;
+    ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
+    EXPECT_EQ(texture->Bounds(), IntRect(0, 0, 8, 4));
+}
 
 // A setting may name one file in every layer: it is read once and its pixels are shared,
 // whether it reads or not, and a layer that loaded it before lends it to the new ones.
