@@ -24,6 +24,7 @@ XmpFile::XmpFile()
     handle_ = xmp_files_new();
     if (!handle_)
         throw std::bad_alloc();
+    XmpToolkit::FileMade();
 }
 
 XmpFile::~XmpFile()
@@ -32,6 +33,7 @@ XmpFile::~XmpFile()
     if (open_)
         xmp_files_close(File(handle_), XMP_CLOSE_NOOPTION);
     xmp_files_free(File(handle_));
+    XmpToolkit::FileFreed();
 }
 
 bool XmpFile::Open(const QString& path, unsigned options)

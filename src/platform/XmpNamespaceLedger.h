@@ -4,11 +4,15 @@
 #include <QString>
 #include <vector>
 
-// The toolkit keeps every namespace address it meets in one table for the rest of the
-// process, and what it does with each name costs more the more the table holds. The
-// ledger lets photos add a bounded number of addresses to it, each photo and the process
-// as a whole; a photo that would add more is read without its XMP. Photos from cameras
-// and editors use namespaces the toolkit knows, and a few of their makers' own.
+// The toolkit keeps every namespace address it meets in one table until it is shut down,
+// and what it does with each name costs more the more the table holds. The ledger lets
+// photos add a bounded number of addresses to it, each photo and the table as a whole; a
+// photo that would add more than its share is read without its XMP. A full table is
+// emptied by starting the toolkit afresh (the program keeps every packet as its own tree,
+// so nothing of it is lost), so photos that brought many addresses leave none of them to
+// keep a later photo's metadata out; only while a file of the toolkit's is open does a
+// full table refuse. Photos from cameras and editors use namespaces the toolkit knows,
+// and a few of their makers' own.
 class XmpNamespaceLedger
 {
 public:
@@ -21,12 +25,15 @@ public:
     static XmpNamespaceLedger& Process();
 
     // Admits the addresses the toolkit does not know yet to a photo that has added
-    // photoAdded before: empty when they fit the photo's and the process's allowance,
-    // which they then take, else why not in a phrase the user can read. The caller holds
-    // the toolkit's lock until the toolkit has read the text that uses them.
+    // photoAdded before: empty when they fit the photo's allowance and the table, which
+    // they then take, else why not in a phrase the user can read. The caller holds the
+    // toolkit's lock until the toolkit has read the text that uses them.
     QString Admit(const std::vector<QByteArray>& namespaceUris, int& photoAdded);
 
 private:
+    // How many of the addresses the toolkit does not know yet.
+    static int Unknown(const std::vector<QByteArray>& namespaceUris);
+
     const int mostNew_;
     // Guarded by the toolkit's lock.
     int added_ = 0;

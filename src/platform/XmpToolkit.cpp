@@ -8,6 +8,9 @@
 namespace {
 
 long long parses = 0;
+// Guarded by the lock.
+bool started = false;
+int filesAlive = 0;
 
 } // namespace
 
@@ -20,7 +23,34 @@ std::recursive_mutex& XmpToolkit::Mutex()
 bool XmpToolkit::Initialize()
 {
     XmpLock lock(Mutex());
-    return xmp_init();
+    // The toolkit counts its starts: one start is shut down by one Restart.
+    if (!started)
+        started = xmp_init();
+    return started;
+}
+
+bool XmpToolkit::Restart()
+{
+    XmpLock lock(Mutex());
+    if (filesAlive > 0)
+        return false;
+    if (started) {
+        xmp_terminate();
+        started = false;
+    }
+    return Initialize();
+}
+
+void XmpToolkit::FileMade()
+{
+    XmpLock lock(Mutex());
+    ++filesAlive;
+}
+
+void XmpToolkit::FileFreed()
+{
+    XmpLock lock(Mutex());
+    --filesAlive;
 }
 
 int XmpToolkit::LastError()

@@ -13,9 +13,16 @@ class XmpToolkit
 public:
     // Recursive, so that a whole read or write may hold it around the single calls.
     static std::recursive_mutex& Mutex();
-    // Initialises the toolkit (reference-counted by the toolkit, never shut down);
-    // false when it cannot start.
+    // Starts the toolkit once (until Restart); false when it cannot start.
     static bool Initialize();
+    // Shuts the toolkit down and starts it afresh, which empties its namespace table, when
+    // nothing of it lives (no XmpFile); false, with the toolkit as it was, when something
+    // does or it cannot start again. The caller holds the lock.
+    static bool Restart();
+    // An XmpFile's handle lives from FileMade to FileFreed: the toolkit is not restarted
+    // beneath it.
+    static void FileMade();
+    static void FileFreed();
     // The toolkit's error code of the last failed call on this thread; 0 for none.
     static int LastError();
 
