@@ -103,7 +103,7 @@ QByteArray Namespaces()
     return Packet(body + "</rdf:Bag></t:L>", declarations(0, onDescription));
 }
 
-// One value of references, each a piece of its own to the toolkit.
+// One value of references, each a node of its own to the toolkit.
 QByteArray References()
 {
     const int references = XmpBounds::MostItems - FrameItems - 1;

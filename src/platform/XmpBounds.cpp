@@ -111,11 +111,11 @@ int PropertiesOf(const XmpElement& element)
     return attributes + (holdsItems || IsRdf(element, "RDF") ? 0 : int(element.children.size()));
 }
 
-// The pieces the toolkit keeps a value in beyond the first: one more at each reference the
+// The nodes the toolkit keeps a value in beyond the first: one more at each reference the
 // program writes in it and at each line break. An attribute's value it takes whole, but the
 // references written in it count as for a first look at the text's bytes, so that the
 // program's own text of a tree within the bounds passes that look too.
-int ValuePieces(const QByteArray& text, bool inAttribute)
+int ValueNodes(const QByteArray& text, bool inAttribute)
 {
     return int(std::count_if(text.begin(), text.end(), [inAttribute](char c) {
         return c == '&' || c == '<' || c == '>' || c == '\r' || c == '\n'
@@ -132,9 +132,9 @@ struct TreeCount
 
     void Element(const XmpElement& element, const XmpElement* parent)
     {
-        items += 1 + int(element.attributes.size()) + ValuePieces(element.text, false);
+        items += 1 + int(element.attributes.size()) + ValueNodes(element.text, false);
         for (const XmpElement::Attribute& attribute : element.attributes)
-            items += ValuePieces(attribute.value, true);
+            items += ValueNodes(attribute.value, true);
         const bool description = IsRdf(element, "Description") && parent && IsRdf(*parent, "RDF");
         if (!description)
             siblings = std::max(siblings, PropertiesOf(element));
@@ -161,7 +161,7 @@ QString XmpBounds::Check(const QByteArray& text)
     while (scan.at < scan.end) {
         const char* const from = scan.at;
         scan.at = static_cast<const char*>(std::memchr(scan.at, '<', static_cast<std::size_t>(scan.end - scan.at)));
-        // Each reference in character data becomes a value's piece of its own.
+        // Each reference in character data starts a node of its own.
         scan.items += static_cast<int>(std::count(from, scan.at ? scan.at : scan.end, '&'));
         if (!scan.at)
             break;

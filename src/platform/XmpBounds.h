@@ -9,8 +9,8 @@ class XmpElement;
 // hand the toolkit its own text of it. The toolkit's parser descends one call per level of
 // nesting, so a deep enough packet ends the process with a stack overflow; it looks for
 // every property among its siblings, so its time grows with the square of their number;
-// it keeps every piece of a value apart (each reference and each line break), a node of a
-// few hundred bytes each; and it keeps every namespace address it meets for the rest of
+// it starts a new node of a value at each reference and each line break, a few hundred bytes
+// each; and it keeps every namespace address it meets for the rest of
 // the process. The bounds lie far above the XMP that cameras and editors write: a few
 // levels of nesting (an editor's region or mask lists reach about 15), some thousands of
 // elements (an editor's full history), some hundreds of properties on one description (an

@@ -9,7 +9,7 @@
 // comments, processing instructions and white space between elements that the tree has no
 // place for. Text from a photo is read only within XmpBounds: a first look at its bytes
 // refuses what the XML reader itself would take long over, and the tree is held to the
-// rest (properties per element, namespaces, the pieces of each value).
+// rest (properties per element, namespaces, the nodes each value makes).
 class XmpTreeReader
 {
 public:

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileXmp{"extended_with_1001_attributes",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + StructureOfAttributes(1001)); },
                    "attributes", true, false},
-        // The toolkit keeps each piece of a value apart, a few hundred bytes each.
+        // The toolkit splits a value into a node at each reference, a few hundred bytes each.
         HostileXmp{"extended_value_of_50000_references",
                    [] {
                        return WithTestXmp(PlainJpeg(), Kept,

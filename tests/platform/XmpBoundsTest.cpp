@@ -76,7 +76,7 @@ QByteArray Declarations(int count)
 
 // What an XML reader would take long over is refused from the bytes, before one sees them:
 // attributes it compares with each other, declarations it looks prefixes up among, and
-// references, each a piece of a value for the toolkit. The frame above declares three
+// references, each a node of a value for the toolkit. The frame above declares three
 // namespaces and holds three items, its elements: a declaration is no item.
 TEST(XmpBounds, RefusesFromTheBytesWhatAReaderWouldTakeLongOver)
 {

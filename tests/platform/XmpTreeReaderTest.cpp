@@ -109,7 +109,7 @@ TEST(XmpTreeReader, GivesEveryAddressAPrefixOfItsOwn)
 
 // Properties one element holds by name, its attributes with its elements, those of all of
 // a packet's descriptions together; namespaces the names use; and the items, with the
-// pieces of each value (references and line breaks), as the program writes the tree.
+// nodes each value makes (references and line breaks), as the program writes the tree.
 TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
 {
     const struct
