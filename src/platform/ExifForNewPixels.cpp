@@ -20,13 +20,10 @@ enum Tag : std::uint16_t {
     ThumbnailLength = 0x0202,
     RelatedImageWidth = 0x1001,
     RelatedImageLength = 0x1002,
-    ExifDirectory = 0x8769,
     MakerNote = 0x927C,
-    GpsDirectory = 0x8825,
     SubjectArea = 0x9214,
     PixelXDimension = 0xA002,
     PixelYDimension = 0xA003,
-    InteroperabilityDirectory = 0xA005,
     FocalPlaneXResolution = 0xA20E,
     FocalPlaneYResolution = 0xA20F,
     SubjectLocation = 0xA214,
@@ -53,7 +50,7 @@ Range MakerNotesOf(const QByteArray& block)
         return {};
     std::uint32_t exif = 0;
     for (const std::size_t entry : tiff.Entries(tiff.Long(4)))
-        if (tiff.Tag(entry) == ExifDirectory && !tiff.UnsignedValue(entry, exif))
+        if (tiff.Tag(entry) == TiffBlock::ExifDirectory && !tiff.UnsignedValue(entry, exif))
             return {};
     for (const std::size_t entry : exif != 0 ? tiff.Entries(exif) : std::vector<std::size_t>()) {
         const std::size_t at = tiff.ValueOffset(entry);
@@ -155,10 +152,10 @@ public:
             case Orientation:
                 tiff_.SetUnsignedValue(entry, static_cast<std::uint32_t>(change_.orientation));
                 break;
-            case ExifDirectory:
+            case TiffBlock::ExifDirectory:
                 exif = Pointer(entry);
                 break;
-            case GpsDirectory:
+            case TiffBlock::GpsDirectory:
                 gps = Pointer(entry);
                 break;
             default:
@@ -241,7 +238,7 @@ private:
             case PixelYDimension:
                 tiff_.SetUnsignedValue(entry, static_cast<std::uint32_t>(change_.height));
                 break;
-            case InteroperabilityDirectory:
+            case TiffBlock::InteroperabilityDirectory:
                 interoperability = Pointer(entry);
                 break;
             case SubjectArea:

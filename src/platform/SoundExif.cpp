@@ -9,22 +9,17 @@
 
 namespace {
 
-enum Tag : std::uint16_t {
-    ExifDirectory = 0x8769,
-    GpsDirectory = 0x8825,
-    InteroperabilityDirectory = 0xA005,
-};
-
 bool LeadsToDirectory(std::uint16_t tag)
 {
-    return tag == ExifDirectory || tag == GpsDirectory || tag == InteroperabilityDirectory;
+    return tag == TiffBlock::ExifDirectory || tag == TiffBlock::GpsDirectory
+           || tag == TiffBlock::InteroperabilityDirectory;
 }
 
 // A photo's block holds its first directory, the thumbnail's and the Exif, GPS and
 // interoperability ones: more are no photo's, and walking them needs no more depth.
 constexpr int MostDirectories = 16;
 // The types a reader knows: BYTE (1) to IFD (13).
-constexpr std::uint16_t LastKnownType = 13;
+constexpr std::uint16_t LastKnownType = TiffBlock::IfdType;
 
 using Range = std::pair<std::size_t, std::size_t>;
 

@@ -24,6 +24,12 @@ public:
         RationalType = 5,
         IfdType = 13, // a LONG that points at a directory
     };
+    // The tags whose value is the place of a directory of their own.
+    enum DirectoryTag : std::uint16_t {
+        ExifDirectory = 0x8769,
+        GpsDirectory = 0x8825,
+        InteroperabilityDirectory = 0xA005,
+    };
 
     TiffBlock(unsigned char* data, std::size_t length) : data_(data), length_(length) {}
 
