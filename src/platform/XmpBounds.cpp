@@ -39,11 +39,6 @@ bool StartsWith(const char* at, const char* end, const char* what)
     return end - at >= static_cast<std::ptrdiff_t>(length) && std::memcmp(at, what, length) == 0;
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // Reads a start tag from its '<' to past its '>', counting the element, its attributes (one
 // quoted value each), the references in their values and the namespaces it declares (an
 // attribute whose name begins "xmlns", which is no item); answers whether the element
@@ -70,7 +65,7 @@ bool ReadStartTag(Scan& scan)
         } else if (c == '>') {
             scan.at = at + 1;
             return previous != '/';
-        } else if (c == 'x' && IsBlank(previous) && StartsWith(at, scan.end, "xmlns")) {
+        } else if (c == 'x' && XmpElement::IsWhiteSpace(previous) && StartsWith(at, scan.end, "xmlns")) {
             ++scan.declarations;
             declaration = true;
         }

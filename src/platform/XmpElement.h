@@ -32,6 +32,9 @@ public:
     XmpElement() = default;
     XmpElement(Name elementName) : name(std::move(elementName)) {}
 
+    // XML's white space, which may stand between elements and around a value's digits.
+    static bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
     // The value of the attribute of that name; null when the element has none.
     const QByteArray* AttributeValue(const char* namespaceUri, const char* localName) const;
 

@@ -45,20 +45,15 @@ bool ValueOf(const XmpElement& property, QByteArray& value)
     return true;
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // An integer as the toolkit reads one: white space around it, a sign, then decimal digits,
 // or hexadecimal ones after "0x".
 bool ToInt(const QByteArray& text, int& value)
 {
     const char* at = text.constData();
     const char* end = at + text.size();
-    while (at < end && IsBlank(*at))
+    while (at < end && XmpElement::IsWhiteSpace(*at))
         ++at;
-    while (end > at && IsBlank(end[-1]))
+    while (end > at && XmpElement::IsWhiteSpace(end[-1]))
         --end;
     if (at == end)
         return false;

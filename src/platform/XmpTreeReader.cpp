@@ -101,7 +101,7 @@ QByteArray WithoutEndingNuls(const QByteArray& text)
 
 bool IsBlank(const QByteArray& text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    return std::all_of(text.begin(), text.end(), XmpElement::IsWhiteSpace);
 }
 
 // Puts the elements of a reading together as they end.
