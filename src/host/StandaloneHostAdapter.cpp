@@ -375,14 +375,7 @@ void StandaloneHostAdapter::ReportRefusedLayers(const QString& path, const Param
         checkedLayerTexts = layerTexts;
         checkedLayerRefusals.clear();
         photosAwaitingLayerCheck.clear();
-        layerCheck.setFuture(QtConcurrent::run([parameters] {
-            try {
-                return SettingLayerRefusals(parameters);
-            } catch (...) {
-                // The render finds what it can read.
-                return QStringList();
-            }
-        }));
+        layerCheck.setFuture(QtConcurrent::run([parameters] { return SettingLayerRefusals(parameters); }));
     }
     if (!layerCheck.isFinished())
         photosAwaitingLayerCheck << path;

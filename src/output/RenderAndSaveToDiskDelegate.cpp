@@ -55,15 +55,11 @@ std::future<QStringList> StartCheckingLayers(const ParameterMap& parameters)
     return StartOnThread([parameters] { return SettingLayerRefusals(parameters); });
 }
 
-// What the check found; nothing when it failed (the render then finds what it can read).
+// What the check found, once it has ended.
 QStringList LayersRefused(std::future<QStringList>& check)
 {
     WaitServingEvents(check, {});
-    try {
-        return check.get();
-    } catch (...) {
-        return QStringList();
-    }
+    return check.get();
 }
 
 } // namespace

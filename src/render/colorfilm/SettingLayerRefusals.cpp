@@ -17,10 +17,14 @@ QStringList SettingLayerRefusals(const ParameterMap& parameters)
         {ParameterCodes::LightLeaksLayers, LayerAbsolutePaths::Refused},
     };
     QStringList refusals;
-    for (const auto& composition : compositions) {
-        if (parameters.contains(composition.code))
-            refusals << LayerComposition::Refusals(GetStringParameter(parameters, composition.code),
-                                                   composition.absolutePaths);
+    try {
+        for (const auto& composition : compositions) {
+            if (parameters.contains(composition.code))
+                refusals << LayerComposition::Refusals(GetStringParameter(parameters, composition.code),
+                                                       composition.absolutePaths);
+        }
+    } catch (...) {
+        return QStringList();
     }
     return refusals;
 }
