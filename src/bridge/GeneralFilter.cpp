@@ -67,10 +67,15 @@ QVariantMap LanguageMapFromText(const QString& text)
 
 } // namespace
 
+IHostAdapter* CurrentHost()
+{
+    return CurrentGeneralFilter ? CurrentGeneralFilter->host : nullptr;
+}
+
 void ForwardColorConversionToHost(int fromModel, const qint16 fromValues[4], int toModel, qint16 toValues[4])
 {
-    if (CurrentGeneralFilter && CurrentGeneralFilter->host)
-        CurrentGeneralFilter->host->ConvertColor(fromModel, fromValues, toModel, toValues);
+    if (IHostAdapter* host = CurrentHost())
+        host->ConvertColor(fromModel, fromValues, toModel, toValues);
 }
 
 GeneralFilter::GeneralFilter(IHostAdapter* host, int filterType) : host(host)

@@ -69,6 +69,8 @@ private:
 
 // The one live bridge, or null.
 extern GeneralFilter* CurrentGeneralFilter;
+// The live bridge's host; null while no bridge lives.
+IHostAdapter* CurrentHost();
 
 // The colour converter the bridge installs: hands a conversion to the current bridge's
 // host. Leaves the output alone while no bridge lives.

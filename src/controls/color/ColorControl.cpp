@@ -27,7 +27,7 @@ using HostColorQuery = void (IHostAdapter::*)(int*, short*);
 // One of the host's fixed colours; the default grey without a host.
 BVColor HostColor(HostColorQuery query)
 {
-    IHostAdapter* host = CurrentGeneralFilter ? CurrentGeneralFilter->host : nullptr;
+    IHostAdapter* host = CurrentHost();
     if (!host)
         return BVColor();
     int model = 0;

@@ -42,7 +42,7 @@ void ColorControlSwatch::mouseReleaseEvent(QMouseEvent* event)
 
 bool ColorControlSwatch::PickThroughHost()
 {
-    IHostAdapter* host = CurrentGeneralFilter ? CurrentGeneralFilter->host : nullptr;
+    IHostAdapter* host = CurrentHost();
     if (!host)
         return false;
     // The host's dialog reads the first three values as red, green and blue.

@@ -8,15 +8,10 @@
 
 namespace {
 
-IHostAdapter* Host()
-{
-    return CurrentGeneralFilter ? CurrentGeneralFilter->host : nullptr;
-}
-
 // The number of photos in the host's list; none without a live filter bridge.
 int HostImageCount()
 {
-    IHostAdapter* host = Host();
+    IHostAdapter* host = CurrentHost();
     return host ? host->GetImageIds().size() : 0;
 }
 
@@ -33,7 +28,7 @@ SelectingFiles::SelectingFiles(int selectedCount) : QWidget(nullptr), selectedCo
     ShowCounts();
     // Photos handed to the program while the dialog is open (a second start's, a drop's)
     // are among all of its photos when a run begins: the count says so.
-    IHostAdapter* host = Host();
+    IHostAdapter* host = CurrentHost();
     if (host && host->IsStandalone())
         connect(host->GetQObject(), SIGNAL(FilesAdded(QList<int>)), this, SLOT(ShowCounts()));
 }

@@ -28,11 +28,6 @@ namespace {
 // Each photo counts as this many steps of the progress bar.
 constexpr int ProgressPerPhoto = 100;
 
-IHostAdapter* Host()
-{
-    return CurrentGeneralFilter ? CurrentGeneralFilter->host : nullptr;
-}
-
 } // namespace
 
 OutputDialogs::Outcome SaveDialog::Run(QWidget* parent, const QList<int>& selectedIds)
@@ -46,7 +41,7 @@ OutputDialogs::Outcome SaveDialog::Run(QWidget* parent, const QList<int>& select
 
 void SaveDialog::OnSaveClicked(bool)
 {
-    IHostAdapter* host = Host();
+    IHostAdapter* host = CurrentHost();
     if (!host || host->GetImageCount() == 0)
         return;
     SaveSettings();

@@ -55,7 +55,7 @@ void ToFlickrDialog::ProcessAndUpload()
     uploadFolder.reset(new PrivateUploadFolder);
     if (!uploadFolder->IsValid())
         errors += tr("Could not make a private temporary folder for the photos.\n");
-    IHostAdapter* host = CurrentGeneralFilter ? CurrentGeneralFilter->host : nullptr;
+    IHostAdapter* host = CurrentHost();
     if (host && uploadFolder->IsValid()) {
         const QList<int> ids = selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
         RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
