@@ -2,7 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "imaging/ColorModel.h"
+#include "render/layers/LoadTextureImage.h"
 
 namespace {
 
@@ -34,17 +34,6 @@ QImage InHandledFormat(const QImage& image)
     default:
         return image;
     }
-}
-
-PixelLayout TextureLayout(bool gray, bool alpha)
-{
-    PixelLayout layout;
-    layout.colourModel = gray ? GrayModel : RgbModel;
-    layout.colourChannels = gray ? 1 : 3;
-    layout.hasAlpha = alpha;
-    layout.alphaMode = 1;
-    layout.alphaLast = 1;
-    return layout.Consistent();
 }
 
 // Integer weights of the palette's grey value; a grey ramp gives back its index.
@@ -96,7 +85,7 @@ BVResult ConvertQImageToTexture(const QImage& decoded, boost::shared_ptr<Image<u
         return BVResult::Failed;
     const bool gray = image.isGrayscale();
     const bool alpha = image.hasAlphaChannel();
-    texture = boost::make_shared<Image<unsigned char>>(TextureLayout(gray, alpha),
+    texture = boost::make_shared<Image<unsigned char>>(TexturePixelLayout(gray, alpha),
                                                        IntRect(0, 0, image.width(), image.height()));
     switch (image.format()) {
     case QImage::Format_Indexed8:

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "imaging/ColorModel.h"
 #include "imaging/ResizeImage.h"
 #include "imaging/ResizeMethod.h"
 #include "platform/JpegDecoder.h"
 #include "platform/PhotoXmp.h"
+#include "render/layers/LoadTextureImage.h"
 #include "render/layers/TextureBounds.h"
 #include "render/layers/TextureMemory.h"
 #include "render/layers/TurnTextureUpright.h"
@@ -27,14 +27,6 @@ int EighthsFor(const QSize& declared, const QSize& kept)
 {
     const double factor = std::min(double(declared.width()) / kept.width(), double(declared.height()) / kept.height());
     return std::clamp(int(std::ceil(8.0 / factor)), 1, 8);
-}
-
-PixelLayout TextureLayout(bool grey)
-{
-    PixelLayout layout;
-    layout.colourModel = grey ? GrayModel : RgbModel;
-    layout.colourChannels = grey ? 1 : 3;
-    return layout.Consistent();
 }
 
 // Stores a decoded row of the decoder's samples (one grey, three RGB or four CMYK a pixel)
@@ -65,7 +57,7 @@ bool StoreRow(const unsigned char* row, int sourceChannels, Image<unsigned char>
 // The grey texture of an RGB one whose every pixel is grey.
 boost::shared_ptr<Image<unsigned char>> GreyCopy(const Image<unsigned char>& rgb)
 {
-    auto grey = boost::make_shared<Image<unsigned char>>(TextureLayout(true), rgb.Bounds());
+    auto grey = boost::make_shared<Image<unsigned char>>(TexturePixelLayout(true, false), rgb.Bounds());
     for (int y = rgb.Bounds().top; y < rgb.Bounds().bottom; ++y) {
         const unsigned char* from = rgb.PixelAddress(0, y);
         unsigned char* to = grey->PixelAddress(0, y);
@@ -87,7 +79,7 @@ BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigne
     const QSize declared(decoder.Width(), decoder.Height());
     const QSize kept = TextureBounds::KeptSize(declared);
     const QSize decoded = kept == declared ? declared : decoder.ReduceToEighths(EighthsFor(declared, kept));
-    const PixelLayout layout = TextureLayout(grey);
+    const PixelLayout layout = TexturePixelLayout(grey, false);
     const std::uint64_t pictureBytes = static_cast<std::uint64_t>(decoded.width()) * decoded.height()
                                        * static_cast<std::uint64_t>(layout.totalChannels);
     TextureMemory memory;

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <memory>
 
+#include "imaging/ColorModel.h"
 #include "platform/ImageCodecError.h"
 #include "platform/JpegDecoder.h"
 #include "platform/PhotoXmp.h"
@@ -72,6 +73,15 @@ BVResult ReadQtTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>
 }
 
 } // namespace
+
+PixelLayout TexturePixelLayout(bool grey, bool alpha)
+{
+    PixelLayout layout;
+    layout.colourModel = grey ? GrayModel : RgbModel;
+    layout.colourChannels = grey ? 1 : 3;
+    layout.hasAlpha = alpha;
+    return layout.Consistent();
+}
 
 int TextureDecodesOfADeclaredSize()
 {

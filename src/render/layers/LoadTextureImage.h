@@ -6,6 +6,7 @@
 
 #include "imaging/BVResult.h"
 #include "imaging/Image.h"
+#include "imaging/PixelLayout.h"
 
 // Reads one texture file into an 8-bit grey or RGB texture with optional alpha, turned
 // upright by the orientation in its metadata, and reduced to TextureBounds::KeptSize with
@@ -20,6 +21,10 @@
 // Throws std::bad_alloc.
 BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path,
                           const std::atomic<bool>* cancel = nullptr);
+
+// The layout of the textures LoadTextureImage makes: 8-bit grey or RGB, with an alpha
+// channel after the colour samples where the file has one.
+PixelLayout TexturePixelLayout(bool grey, bool alpha);
 
 // Why LoadTextureImage refuses the file at path for a limit, from its header alone (read
 // once per version of the file, TextureHeader): a phrase such as "the texture 'big.png' is
