@@ -7,7 +7,7 @@
 #include "controls/buttons/myPushButton.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "filters/Filter.h"
-#include "parameters/ParameterCodes.h"
+#include "parameters/EffectParts.h"
 #include "product/carousels/CarouselItemDelegate.h"
 #include "product/carousels/LoadFactorySettingInto.h"
 #include "product/carousels/PresetOrder.h"
@@ -124,15 +124,12 @@ PartialSettingsThumbnailsWidget::PartialSettingsThumbnailsWidget(
     : QWidget(parent), host(host), thumbnailFilter(std::move(thumbnailFilter)), randomGenerator(ClockSeed()),
       placeholderImage(std::move(placeholder))
 {
-    carousels[0].title = tr("Film");
-    carousels[0].enabledCode = ParameterCodes::FilmControlEnabled;
-    carousels[0].nameCode = ParameterCodes::FilmPartialSettingName;
-    carousels[1].title = tr("Mood");
-    carousels[1].enabledCode = ParameterCodes::LensControlEnabled;
-    carousels[1].nameCode = ParameterCodes::LensPartialSettingName;
-    carousels[2].title = tr("Frame");
-    carousels[2].enabledCode = ParameterCodes::FrameControlEnabled;
-    carousels[2].nameCode = ParameterCodes::FramePartialSettingName;
+    const QString titles[] = {tr("Film"), tr("Mood"), tr("Frame")};
+    for (size_t i = 0; i < carousels.size(); ++i) {
+        carousels[i].title = titles[i];
+        carousels[i].enabledCode = EffectParts[i].switchCode;
+        carousels[i].nameCode = EffectParts[i].presetNameCode;
+    }
     const QStringList orders[] = {Translated(FilmOrder), Translated(MoodOrder), Translated(FrameOrder)};
     using Change = void (PartialSettingsThumbnailsWidget::*)(int, int);
     using Switch = void (PartialSettingsThumbnailsWidget::*)(bool);

@@ -2,27 +2,19 @@
 
 #include <QFileInfo>
 
+#include "parameters/EffectParts.h"
 #include "parameters/ParameterAccessors.h"
-#include "parameters/ParameterCodes.h"
-
-namespace {
-
-QString PartLine(const char* label, const ParameterMap& parameters, int enabledCode, int nameCode)
-{
-    const QString value =
-        GetBoolParameter(parameters, enabledCode) ? GetStringParameter(parameters, nameCode) : QStringLiteral("OFF");
-    return QString::fromLatin1(label) + QStringLiteral(": ") + value + '\n';
-}
-
-} // namespace
 
 QString PhotoCaption(const QString& inputPath, const ParameterMap& parameters)
 {
-    using namespace ParameterCodes;
-    return QFileInfo(inputPath).completeBaseName() + '\n'
-           + PartLine("Film", parameters, FilmControlEnabled, FilmPartialSettingName)
-           + PartLine("Mood", parameters, LensControlEnabled, LensPartialSettingName)
-           + PartLine("Frame", parameters, FrameControlEnabled, FramePartialSettingName);
+    QString caption = QFileInfo(inputPath).completeBaseName() + '\n';
+    for (const EffectPart& part : EffectParts) {
+        const QString value = GetBoolParameter(parameters, part.switchCode)
+                                  ? GetStringParameter(parameters, part.presetNameCode)
+                                  : QStringLiteral("OFF");
+        caption += QLatin1String(part.name) + QStringLiteral(": ") + value + '\n';
+    }
+    return caption;
 }
 
 bool IsTooSkinny(int width, int height)
