@@ -18,7 +18,7 @@
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "output/FullSizeRenderRequest.h"
 #include "output/RenderFullSize.h"
-#include "render/layers/LoadTextureImageInternal.h"
+#include "render/layers/TextureHeader.h"
 #include "render/layers/TexturesFolder.h"
 #include "support/BusyFilmParameters.h"
 #include "support/SettingsSandbox.h"

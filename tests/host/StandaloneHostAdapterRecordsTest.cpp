@@ -10,7 +10,7 @@
 #include "bridge/GeneralFilter.h"
 #include "parameters/ParameterCodes.h"
 #include "support/RecordingDialogService.h"
-#include "render/layers/LoadTextureImageInternal.h"
+#include "render/layers/TextureHeader.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 

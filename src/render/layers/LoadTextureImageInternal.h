@@ -5,8 +5,3 @@
 // alone, before a decode allocates it. A file whose reader cannot tell the size beforehand
 // is not counted: its decoded image is checked instead.
 int TextureDecodesOfADeclaredSize();
-
-// How many texture headers TextureHeader has read in this process, and how many of them on
-// the GUI thread (which must never wait for a file).
-int TextureHeaderReads();
-int TextureHeaderReadsOnTheGuiThread();

@@ -1,5 +1,4 @@
 #include "render/layers/TextureHeader.h"
-#include "render/layers/LoadTextureImageInternal.h"
 
 #include <QCoreApplication>
 #include <QImageReader>

@@ -21,3 +21,8 @@ public:
     // writes, more pixels than any photo has), as a phrase; empty otherwise.
     QString refused;
 };
+
+// How many texture headers TextureHeader has read in this process, and how many of them on
+// the GUI thread (which must never wait for a file): for tests.
+int TextureHeaderReads();
+int TextureHeaderReadsOnTheGuiThread();
