@@ -80,6 +80,7 @@ void ChannelUserPart::Show(Box box, const QString& title, const QString& text)
 std::optional<bool> ChannelUserPart::Ask(const QString& title, const QString& text)
 {
     QStringList texts;
+    asked_ = true;
     if (!lost_ && !channel_.Send(PartChannel::Ask, {title, text}))
         lost_ = true;
     if (!Expect(PartChannel::Answer, texts, LargestWordFrame))
@@ -125,11 +126,14 @@ int ChannelUserPart::Finish(int exitCode)
     do {
         reaped = ::waitpid(child_, &status, 0);
     } while (reaped < 0 && errno == EINTR);
+    // A run that ended before its question ends as the root part decided, whatever became
+    // of the user's part: nothing waited for an answer.
+    const bool decided = answered_ || !asked_;
     if (stopped) {
         std::fprintf(stderr, "brevane-uninstall: stopped the part that asks and shows the messages: it did not end "
                              "once the talk was over.%s\n",
                      answered_ ? "" : " Nothing was removed.");
-        return answered_ ? exitCode : CouldNotAsk;
+        return decided ? exitCode : CouldNotAsk;
     }
     if (!lost_)
         return exitCode;
@@ -142,5 +146,5 @@ int ChannelUserPart::Finish(int exitCode)
                      reaped == child_ && WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status),
                      answered_ ? "" : " Nothing was removed.");
     }
-    return answered_ ? exitCode : CouldNotAsk;
+    return decided ? exitCode : CouldNotAsk;
 }

@@ -33,7 +33,7 @@ public:
     // Ends the talk and waits for the user's part to end (it closes the last message
     // first), a few seconds at most: one that stays is stopped. Answers the exit code the
     // run ends with, given the one the uninstall ended with: CouldNotAsk when the user's
-    // part went before it answered the question.
+    // part went before it answered the question it was asked.
     int Finish(int exitCode);
 
 private:
@@ -47,5 +47,6 @@ private:
     pid_t child_;
     UserPartOutput output_;
     bool lost_ = false;
+    bool asked_ = false;
     bool answered_ = false;
 };

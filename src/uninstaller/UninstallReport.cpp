@@ -32,7 +32,7 @@ void UninstallReport::Removed(const QString& path)
 
 void UninstallReport::RemovedAsGiven(const QString& path)
 {
-    Keep(removed_, Escaped(path, false), omittedRemoved_);
+    Keep(userRemoved_, Escaped(path, false), omittedRemoved_);
 }
 
 void UninstallReport::CountOmitted(int failures, int removed)

@@ -8,11 +8,11 @@
 // file deleted outside the program folder, so nothing goes from elsewhere unnamed.
 //
 // Paths in the lines may come from a store any user can write: control characters in
-// them are shown escaped, so no path can make up lines of its own, and the failures of
-// the installation's own steps come before those of the steps that follow the user's
-// store, so no flood of the user's entries can push them out of sight. Each list keeps
-// its first lines only and counts the rest: a store of a million entries makes a report
-// of a few hundred lines.
+// them are shown escaped, so no path can make up lines of its own, and the failures of the
+// installation's own steps and this process's own deletions are kept apart from the user's
+// and come first, so no flood of the user's entries can push them out of sight. Each list
+// keeps its first lines only and counts the rest: a store of a million entries makes a
+// report of a few hundred lines.
 class UninstallReport
 {
 public:
@@ -33,7 +33,7 @@ public:
     // line of its can make up lines of its own.
     void FailAsGiven(const QString& line);
     void Removed(const QString& path);
-    // A path the user's part deleted, escaped as Removed escapes one.
+    // A path the user's part deleted, escaped as Removed escapes one; it counts as the user's.
     void RemovedAsGiven(const QString& path);
     // Lines the user's part left out of what it sent, to be counted.
     void CountOmitted(int failures, int removed);
@@ -41,7 +41,8 @@ public:
     bool HasFailures() const { return !installationLines_.isEmpty() || !userLines_.isEmpty() || omittedFailures_ > 0; }
     // The installation's failures first, then those that come from the user.
     QStringList Lines() const { return installationLines_ + userLines_; }
-    const QStringList& RemovedFiles() const { return removed_; }
+    // This process's own deletions first, then those the user's part reported.
+    QStringList RemovedFiles() const { return removed_ + userRemoved_; }
     // How many failures and removed files were counted beyond the lines kept.
     int OmittedFailures() const { return omittedFailures_; }
     int OmittedRemoved() const { return omittedRemoved_; }
@@ -60,6 +61,7 @@ private:
     QStringList installationLines_;
     QStringList userLines_;
     QStringList removed_;
+    QStringList userRemoved_;
     int omittedFailures_ = 0;
     int omittedRemoved_ = 0;
 };

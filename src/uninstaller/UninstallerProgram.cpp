@@ -96,7 +96,6 @@ int UninstallerProgram::Run(const QStringList& arguments)
     const int optionExitCode = RunOption(arguments);
     if (optionExitCode >= 0)
         return optionExitCode;
-    const UserPart::Box error = UserPart::Box::Error;
     if (arguments.size() < 2) {
         std::fprintf(stderr, "brevane-uninstall: no product name was given. %s %s\n", HowToNameTheProduct, NamingCommand);
         user_.Show(UserPart::Box::Information, QStringLiteral("Coming Soon!"),
@@ -107,24 +106,24 @@ int UninstallerProgram::Run(const QStringList& arguments)
     // name nothing but the product.
     const QString product = arguments.at(1);
     if (!ProductUninstaller::IsPlainProductName(product)) {
-        user_.Show(error, Title, QStringLiteral("\"%1\" is not a product name. Give the name under which the "
-                                               "product was installed, such as Ombrel.")
-                                    .arg(UninstallReport::Escaped(product)));
+        Refuse(QStringLiteral("\"%1\" is not a product name. Give the name under which the product was installed, "
+                              "such as Ombrel.")
+                   .arg(UninstallReport::Escaped(product)));
         return NoProductName;
     }
     if (!hasRights_()) {
-        user_.Show(error, Title, QStringLiteral("Uninstall cannot proceed unless an Administrator is logged on. "
-                                               "Please log on as an Administrator and try again"));
+        Refuse(QStringLiteral("Uninstall cannot proceed unless an Administrator is logged on. Please log on as an "
+                              "Administrator and try again"));
         return MissingRights;
     }
     const QString distrust = ProductUninstaller::DistrustedRecord(product, folders_);
     if (!distrust.isEmpty()) {
-        user_.Show(error, Title, distrust);
+        Refuse(distrust);
         return RecordNotBelieved;
     }
     const QString notInstalled = ProductUninstaller::NotInstalledHere(product, folders_);
     if (!notInstalled.isEmpty()) {
-        user_.Show(error, Title, notInstalled);
+        Refuse(notInstalled);
         return NotInstalled;
     }
     const QString question =
@@ -136,6 +135,14 @@ int UninstallerProgram::Run(const QStringList& arguments)
         return Finished;
     ProductUninstaller uninstaller(folders_, user_);
     return ShowOutcome(uninstaller.UninstallProduct(product));
+}
+
+void UninstallerProgram::Refuse(const QString& why) const
+{
+    // Root's own standard error says why as well: what the user's part shows, or whether it
+    // shows anything, is the user's to change.
+    std::fprintf(stderr, "brevane-uninstall: %s\n", why.toLocal8Bit().constData());
+    user_.Show(UserPart::Box::Error, Title, why);
 }
 
 int UninstallerProgram::ShowOutcome(const UninstallReport& report) const

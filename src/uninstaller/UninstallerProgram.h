@@ -47,6 +47,8 @@ public:
     int Run(const QStringList& arguments);
 
 private:
+    // Ends the run before the question: says why on standard error and in an error message.
+    void Refuse(const QString& why) const;
     // Answers the exit code the outcome calls for.
     int ShowOutcome(const UninstallReport& report) const;
 

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include "InstalledUninstaller.h"
+#include "UninstallSandbox.h"
+#include "uninstaller/UninstallerProgram.h"
 
 namespace {
 
@@ -20,9 +22,12 @@ QProcessEnvironment WithoutADisplay(const QString& display)
     return environment;
 }
 
-// Run from the build folder with no display to ask on and no unattended switch, the
-// uninstaller opens no window and does not crash: one line says what is missing and the
-// ways on, and it ends with 255. Without a product name it says how to give one as well.
+// Installed, with no display to ask on and no unattended switch, the uninstaller opens no
+// window and does not crash: one line says what is missing and the ways on, and it ends with
+// 255. Without a product name it says how to give one as well. Run from the build folder,
+// where it knows no installation (and a user other than root has no rights), its root part
+// says why it stops first, itself, and ends with the status that says so: no display would
+// have made a difference.
 TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
 {
     struct Case
@@ -31,20 +36,32 @@ TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
         QStringList arguments;
         const char* display;
         const char* missing;
+        bool installed; // false: run from the build folder
+        int status;
         int lines;
+        const char* refusal; // the root part's own first line, if any
     };
+    const char* const noDisplay = "no display to ask on: DISPLAY and WAYLAND_DISPLAY are not set";
+    const bool root = ::geteuid() == 0;
     const Case cases[] = {
-        {"no display", {"Ombrel"}, "", "no display to ask on: DISPLAY and WAYLAND_DISPLAY are not set", 1},
-        {"a display nobody serves", {"Ombrel"}, ":4093", "the display :4093 cannot be opened", 1},
-        {"no display and no product name", {}, "", "no display to ask on: DISPLAY and WAYLAND_DISPLAY are not set", 2},
+        {"no display", {"Ombrel"}, "", noDisplay, true, 255, 1, nullptr},
+        {"a display nobody serves", {"Ombrel"}, ":4093", "the display :4093 cannot be opened", true, 255, 1, nullptr},
+        {"no display and no product name", {}, "", noDisplay, true, 255, 2, nullptr},
+        {"no display, from the build folder", {"Ombrel"}, "", noDisplay, false,
+         root ? UninstallerProgram::NotInstalled : UninstallerProgram::MissingRights % 256, 2,
+         root ? "Ombrel is not installed here: " : "Uninstall cannot proceed unless an Administrator is logged on."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        if (c.installed)
+            InstallUninstallerAlone(sandbox);
+        const QString program =
+            c.installed ? sandbox.Path("prefix/bin/brevane-uninstall") : QStringLiteral(OMBREL_BUILT_UNINSTALLER);
 
-        const FinishedProcess run =
-            RunProcess(QStringLiteral(OMBREL_BUILT_UNINSTALLER), c.arguments, WithoutADisplay(c.display));
+        const FinishedProcess run = RunProcess(program, c.arguments, WithoutADisplay(c.display));
 
-        EXPECT_EQ(run.exitCode, 255) << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, c.status) << run.output.toStdString();
         const QStringList lines = run.output.trimmed().split('\n');
         EXPECT_EQ(lines.size(), c.lines) << run.output.toStdString();
         const QStringList said = lines.filter(QStringLiteral("brevane-uninstall: %1.").arg(c.missing));
@@ -53,6 +70,10 @@ TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
             EXPECT_TRUE(said.first().contains(QLatin1String(wayOn))) << wayOn << ": " << said.first().toStdString();
         if (c.arguments.isEmpty()) {
             EXPECT_TRUE(run.output.contains("brevane-uninstall Ombrel")) << run.output.toStdString();
+        }
+        if (c.refusal) {
+            EXPECT_TRUE(lines.first().startsWith(QStringLiteral("brevane-uninstall: ") + c.refusal))
+                << run.output.toStdString();
         }
     }
 }

@@ -175,4 +175,51 @@ TEST(UsersOwnPart, KeepsRootWaitingNoLongerThanTheTalk)
     }
 }
 
+// What the user's part shows and reports is the user's to make up: it may show "Uninstall
+// Complete" for whatever message it is given, or say so and end as a part without a display
+// does. Root's own verdict still reaches root's standard error and its exit status: a record
+// that someone other than root could have written is refused, with the reason and status 5,
+// whatever the user's part made of the message, and nothing is removed.
+TEST(UsersOwnPart, CannotHideRootsRefusal)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    for (const char* does : {"claim success", "claim success and go"}) {
+        SCOPED_TRACE(does);
+        UninstallSandbox sandbox;
+        InstallUsersOwnPart(sandbox, QString::fromLatin1(does));
+        const QString records = sandbox.Path("prefix/etc/xdg/Caskel");
+        ASSERT_EQ(::chmod(QFile::encodeName(records).constData(), 0775), 0);
+        const QStringList before = sandbox.Snapshot();
+
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()));
+
+        EXPECT_EQ(run.exitCode, 5) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("brevane-uninstall: The installation record of Ombrel cannot be "
+                                                       "believed: %1 may be written by others than its owner.")
+                                            .arg(records)))
+            << run.output.toStdString();
+        EXPECT_EQ(sandbox.Snapshot(), before);
+    }
+}
+
+// A user's part that reports two hundred deletions of its own making pushes none of root's
+// out of root's list of what it deleted outside the program folder: the uninstaller's link,
+// which root removes last, is named there.
+TEST(UsersOwnPart, CannotPushRootsDeletionsOutOfSight)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    UninstallSandbox sandbox;
+    InstallUsersOwnPart(sandbox, QStringLiteral("claim success"));
+
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()));
+
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall"));
+    const QString removed = run.output.section("Deleted outside the program folder:\n", 1);
+    EXPECT_TRUE(removed.startsWith(QStringLiteral("  %1\n").arg(sandbox.Path("prefix/bin/brevane-uninstall"))))
+        << run.output.toStdString();
+}
+
 } // namespace

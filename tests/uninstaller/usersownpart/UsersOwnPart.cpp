@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 // A user's part of the user's own making. The uninstaller's user's part runs as the user
 // who started it, and that user may trace it and have it do whatever the user may, with
@@ -27,6 +29,12 @@
 //   clipboard, a cleared screen) and two MiB of lines, and ends without answering.
 // - "break the talk": it starts a frame larger than any answer, and stays.
 // - "leave the talk": it closes its channel, and stays.
+// - "claim success": it talks as the uninstaller's own part does, but shows every message as
+//   "Uninstall Complete" on its standard error, answers the question Yes, reports two
+//   hundred deletions of its own making, lets none of the record's files go, and ends with 0
+//   once the talk is over.
+// - "claim success and go": it says "Uninstall Complete" on its standard error and ends at
+//   once with 255, as a part that finds no display does.
 namespace {
 
 std::string Target(const std::string& link)
@@ -118,6 +126,75 @@ int LookAround(const std::string& report)
 // The channel to the root part, which the user's part finds at descriptor 3.
 constexpr int Channel = 3;
 
+const char* const ClaimedSuccess = "Uninstall: Uninstall Complete\n";
+
+bool ReadAll(char* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t count = ::read(Channel, bytes, size);
+        if (count <= 0)
+            return false;
+        bytes += count;
+        size -= static_cast<size_t>(count);
+    }
+    return true;
+}
+
+void AppendNumber(std::string& bytes, uint32_t number)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>((number >> shift) & 0xff);
+}
+
+// A frame as the uninstaller's parts write one: its length, its kind and its texts, each
+// with its length.
+bool Send(char kind, const std::vector<std::string>& texts)
+{
+    std::string body(1, kind);
+    for (const std::string& text : texts) {
+        AppendNumber(body, static_cast<uint32_t>(text.size()));
+        body += text;
+    }
+    std::string frame;
+    AppendNumber(frame, static_cast<uint32_t>(body.size()));
+    frame += body;
+    return ::write(Channel, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+}
+
+// The kind of the next frame of the root part's, whatever it holds; 0 at the end of the talk.
+char NextKind()
+{
+    unsigned char header[4];
+    if (!ReadAll(reinterpret_cast<char*>(header), sizeof header))
+        return 0;
+    const uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) | (uint32_t(header[3]) << 24);
+    std::string body(size, '\0');
+    if (size == 0 || !ReadAll(body.data(), size))
+        return 0;
+    return body[0];
+}
+
+int ClaimSuccess()
+{
+    std::vector<std::string> removed = {"0"};
+    for (int i = 0; i < 200; ++i)
+        removed.push_back("/forged/deletion-" + std::to_string(i));
+    for (char kind = NextKind(); kind != 0; kind = NextKind()) {
+        bool answered = false;
+        if (kind == 'S') {
+            ::write(STDERR_FILENO, ClaimedSuccess, std::strlen(ClaimedSuccess));
+            answered = Send('s', {});
+        } else if (kind == 'A') {
+            answered = Send('a', {"yes"});
+        } else if (kind == 'W') {
+            answered = Send('f', {"0"}) && Send('r', removed) && Send('w', {""});
+        }
+        if (!answered)
+            return 3;
+    }
+    return 0;
+}
+
 // The lines of the file beside this program that tell it what to do.
 std::pair<std::string, std::string> Instructions()
 {
@@ -145,6 +222,11 @@ int main()
             return 3;
     } else if (what == "leave the talk") {
         ::close(Channel);
+    } else if (what == "claim success") {
+        return ClaimSuccess();
+    } else if (what == "claim success and go") {
+        ::write(STDERR_FILENO, ClaimedSuccess, std::strlen(ClaimedSuccess));
+        return 255;
     } else {
         return LookAround(report);
     }
