@@ -38,6 +38,7 @@
 #include "platform/OpenRegularFile.h"
 #include "platform/PhotoXmp.h"
 #include "platform/SoundExif.h"
+#include "platform/SoundIccProfile.h"
 #include "platform/TiffEncoder.h"
 #include "platform/XmpFile.h"
 #include "platform/XmpToolkit.h"
@@ -530,7 +531,10 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide)
     const int sampleBytes = pixelFormat.bitsPerSample / 8;
     RefuseOverBudget(*decoder, sampleBytes);
     tiffCompression = decoder->CompressionTag();
-    SetColorProfile(decoder->ColourProfile());
+    const SoundIccProfile profile = SoundIccProfile::From(decoder->ColourProfile());
+    SetColorProfile(profile.profile);
+    if (!profile.leftOut.isEmpty())
+        AddRefusal(read.refused, profile.leftOut);
     // The photo is saved under its own name's format: said now, with the rest that its
     // saved copy will lack.
     if (NamesJpeg(path) && !JpegEncoder::CanHoldColourProfile(profileBytes))

@@ -5,6 +5,8 @@
 #include <lcms2.h>
 #include <mutex>
 
+#include "platform/SoundIccProfile.h"
+
 namespace {
 
 // Photos each bring their own profile; past this many kept transforms the oldest set is
@@ -43,11 +45,14 @@ void LeaveOutFloatingPointTables(cmsHPROFILE profile)
     }
 }
 
+// Only a profile that holds the tables it declares reaches the engine, which allocates them
+// from their declared dimensions before it reads them.
 ProfilePointer OpenProfile(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
+    const QByteArray sound = SoundIccProfile::From(bytes).profile;
+    if (sound.isEmpty())
         return ProfilePointer();
-    ProfilePointer profile(cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())));
+    ProfilePointer profile(cmsOpenProfileFromMem(sound.constData(), cmsUInt32Number(sound.size())));
     if (profile)
         LeaveOutFloatingPointTables(profile.get());
     return profile;

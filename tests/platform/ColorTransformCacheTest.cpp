@@ -103,6 +103,10 @@ TEST(ColorTransformCacheTest, UnusableProfilesLeaveThePixelsAlone)
         {"garbage destination", SrgbIccProfile(), garbage},
         {"grey source for RGB pixels", GreyIccProfile(), SrgbIccProfile()},
         {"empty source", QByteArray(), SrgbIccProfile()},
+        // The engine would allocate the grid before finding it missing, and still build a
+        // transform to this profile from its matrix and curves.
+        {"destination whose table declares a grid it does not hold", SrgbIccProfile(),
+         WithRawIccTag(WideGamutIccProfile(), "A2B0", IccAToBGridTag(3, 15, 40, 2, 8))},
     };
     const RgbPixelRows rows{3, false, 18};
     ColorTransformCache cache;
