@@ -515,6 +515,21 @@ PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decode
         answer.spare));
 }
 
+void ImageIO::TakeColourProfile(const ImageDecoder& decoder, bool savedAsJpeg, QString& refused)
+{
+    const SoundIccProfile profile = SoundIccProfile::From(decoder.ColourProfile());
+    SetColorProfile(profile.profile);
+    if (decoder.ColourProfileIncomplete())
+        AddRefusal(refused, QStringLiteral("its ICC profile is incomplete"));
+    if (!profile.leftOut.isEmpty())
+        AddRefusal(refused, profile.leftOut);
+    // The photo is saved under its own name's format: said now, with the rest that its
+    // saved copy will lack.
+    if (savedAsJpeg && !JpegEncoder::CanHoldColourProfile(profileBytes))
+        AddRefusal(refused, QStringLiteral("its ICC profile of %1 MB is larger than a JPEG file can hold")
+                                .arg((profileBytes.size() + (1 << 19)) >> 20));
+}
+
 void ImageIO::Decode(const QString& path, int reducedLongerSide)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path, cancelFlag);
@@ -531,15 +546,7 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide)
     const int sampleBytes = pixelFormat.bitsPerSample / 8;
     RefuseOverBudget(*decoder, sampleBytes);
     tiffCompression = decoder->CompressionTag();
-    const SoundIccProfile profile = SoundIccProfile::From(decoder->ColourProfile());
-    SetColorProfile(profile.profile);
-    if (!profile.leftOut.isEmpty())
-        AddRefusal(read.refused, profile.leftOut);
-    // The photo is saved under its own name's format: said now, with the rest that its
-    // saved copy will lack.
-    if (NamesJpeg(path) && !JpegEncoder::CanHoldColourProfile(profileBytes))
-        AddRefusal(read.refused, QStringLiteral("its ICC profile of %1 MB is larger than a JPEG file can hold")
-                                     .arg((profileBytes.size() + (1 << 19)) >> 20));
+    TakeColourProfile(*decoder, NamesJpeg(path), read.refused);
     const SoundExif exif = SoundExif::From(decoder->ExifBlock());
     exifBlock = exif.block;
     if (!exif.leftOut.isEmpty())

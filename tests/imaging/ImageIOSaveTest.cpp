@@ -280,6 +280,48 @@ TEST(ImageIOSave, ABrokenProfileIsLeftOutWithALine)
     }
 }
 
+// A profile in two chunks, one of them given another place or count: libjpeg's own reader
+// would take no profile from them, and neither does the program, but it says so.
+TEST(ImageIOSave, AProfileWhoseChunksDoNotMakeItWholeIsLeftOutWithALine)
+{
+    const struct
+    {
+        const char* name;
+        int chunk;
+        char place;
+        char count;
+        const char* refused;
+    } cases[] = {
+        {"whole", 1, 2, 2, ""},
+        {"second_chunk_repeats_the_first", 1, 1, 2, "its ICC profile is incomplete"},
+        {"a_third_chunk_missing", 1, 2, 3, "its ICC profile is incomplete"},
+        {"a_chunk_placed_at_0", 0, 0, 2, "its ICC profile is incomplete"},
+    };
+    const QByteArray profile = IccProfileOfSize(70000);
+    const QByteArray header("ICC_PROFILE", 12);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString source = folder.filePath("photo.jpg");
+        TestJpegOptions options;
+        options.colourProfile = profile;
+        WriteTestJpeg(source, options);
+        QByteArray bytes = ReadFileBytes(source);
+        int at = bytes.indexOf(header);
+        for (int chunk = 0; chunk < c.chunk; ++chunk)
+            at = bytes.indexOf(header, at + 1);
+        ASSERT_GT(at, 0);
+        bytes[at + header.size()] = c.place;
+        bytes[at + header.size() + 1] = c.count;
+        folder.writeFile("photo.jpg", bytes);
+        ImageIO io;
+        io.Load(source);
+        ASSERT_TRUE(io.pixels);
+        EXPECT_EQ(io.metadataRefused, QString::fromLatin1(c.refused));
+        EXPECT_EQ(io.profileBytes, *c.refused ? QByteArray() : profile);
+    }
+}
+
 // Exif knows orientations 1 to 8. A photo that stores another code is shown as stored, so
 // its rendered copy says upright in every place a reader may look: the XMP packet and the
 // file's own tags.
