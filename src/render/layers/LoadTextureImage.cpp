@@ -27,6 +27,22 @@ std::atomic<int> decodesOfADeclaredSize{0};
 // and the texture converted from it, of up to four bytes a pixel, side by side.
 constexpr qint64 QtDecodeBytesPerPixel = 4 + 4;
 
+// What reading a texture of a declared size through Qt's reader holds, in bytes, from the
+// format the reader says it will deliver. A picture of 16-bit samples (64 bits a pixel) is
+// decoded whole at its declared size, whatever size is asked for, and scaled from a
+// premultiplied copy of it, before it is converted to 32 bits beside the texture: a
+// 64-megapixel one held 1.25 GB where its 24-megapixel result counted 192 MB.
+qint64 QtReadBytes(const QSize& declared, const QSize& kept, QImage::Format delivered)
+{
+    const qint64 keptPixels = qint64(kept.width()) * kept.height();
+    const qint64 bytesPerPixel = QImage::toPixelFormat(delivered).bitsPerPixel() / 8;
+    if (bytesPerPixel <= 4)
+        return keptPixels * QtDecodeBytesPerPixel;
+    const qint64 decoded = qint64(declared.width()) * declared.height() * bytesPerPixel;
+    const qint64 scaling = kept == declared ? 0 : decoded + keptPixels * bytesPerPixel;
+    return decoded + scaling + keptPixels * QtDecodeBytesPerPixel;
+}
+
 BVResult ReadJpegTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>>& texture,
                          const std::atomic<bool>* cancel)
 {
@@ -51,9 +67,10 @@ BVResult ReadQtTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>
     if (declared.isValid() && kept != declared)
         reader->setScaledSize(kept);
     // A reader that cannot tell the size beforehand may deliver the largest texture there is.
-    const qint64 decodedPixels = declared.isValid() ? qint64(kept.width()) * kept.height() : TextureBounds::MostPixels;
+    const qint64 readBytes = declared.isValid() ? QtReadBytes(declared, kept, reader->imageFormat())
+                                                : TextureBounds::MostPixels * QtDecodeBytesPerPixel;
     TextureMemory memory;
-    if (!memory.Reserve(static_cast<std::uint64_t>(decodedPixels * QtDecodeBytesPerPixel)))
+    if (!memory.Reserve(static_cast<std::uint64_t>(readBytes)))
         return BVResult::Failed;
     QImage image;
     if (declared.isValid())

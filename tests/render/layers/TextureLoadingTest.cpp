@@ -532,6 +532,35 @@ TEST_F(TextureFolderTest, ATextureIsCountedWhileItLivesAndNotReadWithoutRoom)
     EXPECT_EQ(ledger.Held(), 0u);
 }
 
+// What a texture read through Qt's reader counts while it is read covers what the read holds:
+// a picture of 16-bit samples comes from the reader at 64 bits a pixel, beside the 32-bit
+// copy it is converted to and the texture, where an 8-bit one comes at 32.
+TEST_F(TextureFolderTest, ATexturesReadCountsThePictureTheReaderDelivers)
+{
+    const struct
+    {
+        const char* what;
+        QImage::Format format;
+        std::uint64_t counted;
+    } cases[] = {
+        {"8-bit colour", QImage::Format_ARGB32, 64 * 48 * (4 + 4)},
+        {"16-bit colour", QImage::Format_RGBA64, 64 * 48 * (8 + 4 + 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage picture(64, 48, c.format);
+        picture.fill(QColor(10, 200, 30, 128));
+        const QString path = SaveTexture(QStringLiteral("paper.png"), picture);
+        const LedgerCapacity capacity(1'000'000);
+        PhotoMemoryLedger& ledger = LedgerCapacity::Ledger();
+        boost::shared_ptr<Image<unsigned char>> texture;
+        ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
+        EXPECT_EQ(texture->Bounds(), IntRect(0, 0, 64, 48));
+        EXPECT_EQ(ledger.MostHeld(), c.counted);
+        EXPECT_EQ(ledger.Held(), 64u * 48u * 4u);
+    }
+}
+
 struct OrientationCase
 {
     int orientation;
