@@ -153,4 +153,21 @@ TEST(ColorTransformCacheTest, KeepsOneTransformPerProfilePairAndFormat)
     EXPECT_EQ(cache.Size(), 3);
 }
 
+// The cache keeps the bytes of the profiles its transforms are found by; photos that each
+// carry a profile as large as a JPEG holds make it let go of the older ones well before it
+// has kept its most transforms.
+TEST(ColorTransformCacheTest, KeepsAtMostSixtyFourMegabytesOfProfiles)
+{
+    ColorTransformCache cache;
+    const RgbPixelRows rows{3, false, 18};
+    std::vector<unsigned char> pixels = Lay(rows, 0);
+    constexpr int ProfileBytes = 255 * 65519;
+    for (int photo = 0; photo < 5; ++photo) {
+        QByteArray profile = IccProfileOfSize(ProfileBytes);
+        profile[ProfileBytes - 1] = char(photo);
+        cache.Convert(profile, SrgbIccProfile(), pixels.data(), rows, pixels.data(), rows, 6, 2);
+        EXPECT_LE(qint64(cache.Size()) * ProfileBytes, qint64(64) << 20) << "after photo " << photo;
+    }
+}
+
 } // namespace
