@@ -43,6 +43,30 @@ qint64 QtReadBytes(const QSize& declared, const QSize& kept, QImage::Format deli
     return decoded + scaling + keptPixels * QtDecodeBytesPerPixel;
 }
 
+// Scaling a picture with alpha may premultiply it, Qt's reader's own scaling of a large
+// interlaced or 16-bit PNG included: brought back to the straight alpha of the file, which a
+// texture keeps, in place of being refused as a picture that comes premultiplied is.
+QImage WithStraightAlpha(const QImage& image)
+{
+    switch (image.format()) {
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBA64_Premultiplied:
+        return image.convertToFormat(QImage::Format_ARGB32);
+    default:
+        return image;
+    }
+}
+
+// The picture read, scaled to at most TextureBounds::MostKeptPixels where the reader did
+// not, with straight alpha where either scaled it.
+QImage AtKeptSize(const QImage& read, bool scaledByTheReader)
+{
+    const QSize kept = TextureBounds::KeptSize(read.size());
+    if (kept != read.size())
+        return WithStraightAlpha(read.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return scaledByTheReader ? WithStraightAlpha(read) : read;
+}
+
 BVResult ReadJpegTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>>& texture,
                          const std::atomic<bool>* cancel)
 {
@@ -77,9 +101,8 @@ BVResult ReadQtTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>
         ++decodesOfADeclaredSize;
     if (!reader->read(&image) || image.sizeInBytes() == 0 || !TextureBounds::Allows(image.size()))
         return BVResult::Failed;
-    if (TextureBounds::KeptSize(image.size()) != image.size())
-        image = image.scaled(TextureBounds::KeptSize(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const BVResult converted = ConvertQImageToTexture(image, texture);
+    const BVResult converted =
+        ConvertQImageToTexture(AtKeptSize(image, declared.isValid() && kept != declared), texture);
     if (converted != BVResult::Success)
         return converted;
     PhotoXmp metadata = file.ReadXmp();
