@@ -41,8 +41,7 @@ public:
 
     // Opens a new message with the file at filePath attached (a copy of it where its name is
     // not plain, MailAttachment) and the given subject (none when it is empty), then calls
-    // done with the outcome. done is dropped when receiver is
-    // destroyed first.
+    // done with the outcome. done is dropped when receiver is destroyed first.
     virtual void ComposeWithAttachment(const QString& filePath, const QString& subject, QObject* receiver,
                                        Done done);
 
