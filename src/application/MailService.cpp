@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "application/MailAttachment.h"
+
 namespace {
 
 MailService* installed = nullptr;
@@ -36,10 +38,15 @@ void MailService::ComposeWithAttachment(const QString& filePath, const QString& 
         done({Outcome::ProgramMissing, 0});
         return;
     }
+    const QString attachment = MailAttachment(filePath);
+    if (attachment.isEmpty()) {
+        done({Outcome::Failed, 0});
+        return;
+    }
     // An argument list, never a shell line: the path and subject reach the helper as they are.
     auto* process = new QProcess;
     process->setProgram(helper);
-    QStringList arguments{QStringLiteral("--attach"), filePath};
+    QStringList arguments{QStringLiteral("--attach"), attachment};
     // xdg-email refuses an option without its text, and stops before any mail program
     // opens: no subject means no option.
     if (!subject.isEmpty())

@@ -23,7 +23,8 @@ public:
         ProgramMissing,
         // The helper found no mail program to open.
         NoMailProgram,
-        // The helper failed otherwise; code says how.
+        // The helper failed otherwise; code says how (0: the file could not be copied under a
+        // plain name, MailAttachment).
         Failed,
     };
 
@@ -38,9 +39,9 @@ public:
 
     virtual ~MailService() = default;
 
-    // Opens a new message with the file at filePath attached and the given subject (none
-    // when it is empty), then calls done with the outcome. done is dropped when receiver is
-    // destroyed first.
+    // Opens a new message with the file at filePath attached (a copy of it where its name is
+    // not plain, MailAttachment) and the given subject (none when it is empty), then calls
+    // done with the outcome. done is dropped when receiver is destroyed first.
     virtual void ComposeWithAttachment(const QString& filePath, const QString& subject, QObject* receiver,
                                        Done done);
 

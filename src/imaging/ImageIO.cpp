@@ -38,6 +38,7 @@
 #include "platform/OpenRegularFile.h"
 #include "platform/PhotoXmp.h"
 #include "platform/SoundExif.h"
+#include "platform/SoundIccProfile.h"
 #include "platform/TiffEncoder.h"
 #include "platform/XmpFile.h"
 #include "platform/XmpToolkit.h"
@@ -514,6 +515,21 @@ PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decode
         answer.spare));
 }
 
+void ImageIO::TakeColourProfile(const ImageDecoder& decoder, bool savedAsJpeg, QString& refused)
+{
+    const SoundIccProfile profile = SoundIccProfile::From(decoder.ColourProfile());
+    SetColorProfile(profile.profile);
+    if (decoder.ColourProfileIncomplete())
+        AddRefusal(refused, QStringLiteral("its ICC profile is incomplete"));
+    if (!profile.leftOut.isEmpty())
+        AddRefusal(refused, profile.leftOut);
+    // The photo is saved under its own name's format: said now, with the rest that its
+    // saved copy will lack.
+    if (savedAsJpeg && !JpegEncoder::CanHoldColourProfile(profileBytes))
+        AddRefusal(refused, QStringLiteral("its ICC profile of %1 MB is larger than a JPEG file can hold")
+                                .arg((profileBytes.size() + (1 << 19)) >> 20));
+}
+
 void ImageIO::Decode(const QString& path, int reducedLongerSide)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path, cancelFlag);
@@ -530,12 +546,7 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide)
     const int sampleBytes = pixelFormat.bitsPerSample / 8;
     RefuseOverBudget(*decoder, sampleBytes);
     tiffCompression = decoder->CompressionTag();
-    SetColorProfile(decoder->ColourProfile());
-    // The photo is saved under its own name's format: said now, with the rest that its
-    // saved copy will lack.
-    if (NamesJpeg(path) && !JpegEncoder::CanHoldColourProfile(profileBytes))
-        AddRefusal(read.refused, QStringLiteral("its ICC profile of %1 MB is larger than a JPEG file can hold")
-                                     .arg((profileBytes.size() + (1 << 19)) >> 20));
+    TakeColourProfile(*decoder, NamesJpeg(path), read.refused);
     const SoundExif exif = SoundExif::From(decoder->ExifBlock());
     exifBlock = exif.block;
     if (!exif.leftOut.isEmpty())

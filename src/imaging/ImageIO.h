@@ -153,6 +153,9 @@ private:
     // Reads the file's metadata and its pixels, turned upright where a plain turn does it,
     // from one descriptor.
     void Decode(const QString& path, int reducedLongerSide);
+    // Keeps the decoder's colour profile where it is sound, and adds to refused why not, or
+    // why a JPEG saved under the photo's name will lack it.
+    void TakeColourProfile(const ImageDecoder& decoder, bool savedAsJpeg, QString& refused);
     // Returns the Exif block written with the pixels (empty for a TIFF or a photo without one).
     // A JPEG gets the XMP payloads (PhotoXmp::JpegPayloads) as it is written.
     QByteArray Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,

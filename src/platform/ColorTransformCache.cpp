@@ -5,11 +5,17 @@
 #include <lcms2.h>
 #include <mutex>
 
+#include "platform/SoundIccProfile.h"
+
 namespace {
 
 // Photos each bring their own profile; past this many kept transforms the oldest set is
 // dropped rather than letting a long session grow without bound.
 constexpr std::size_t MaximumKeptTransforms = 32;
+// The same for the profiles the kept transforms are found by, whose bytes the cache keeps
+// alive: a profile may fill 16 MB of a JPEG, and browsing through 40 photos of a few pixels
+// with a profile of their own each held 580 MB of them.
+constexpr qint64 MaximumKeptProfileBytes = qint64(64) << 20;
 
 unsigned LcmsFormat(const RgbPixelRows& rows)
 {
@@ -43,11 +49,14 @@ void LeaveOutFloatingPointTables(cmsHPROFILE profile)
     }
 }
 
+// Only a profile that holds the tables it declares reaches the engine, which allocates them
+// from their declared dimensions before it reads them.
 ProfilePointer OpenProfile(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
+    const QByteArray sound = SoundIccProfile::From(bytes).profile;
+    if (sound.isEmpty())
         return ProfilePointer();
-    ProfilePointer profile(cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())));
+    ProfilePointer profile(cmsOpenProfileFromMem(sound.constData(), cmsUInt32Number(sound.size())));
     if (profile)
         LeaveOutFloatingPointTables(profile.get());
     return profile;
@@ -106,9 +115,13 @@ std::shared_ptr<void> ColorTransformCache::Transform(const Key& key)
         if (made)
             transform.reset(made, &cmsDeleteTransform);
     }
-    if (transforms_.size() >= MaximumKeptTransforms)
+    const qint64 keyBytes = qint64(std::get<0>(key).size()) + std::get<1>(key).size();
+    if (transforms_.size() >= MaximumKeptTransforms || keptProfileBytes_ + keyBytes > MaximumKeptProfileBytes) {
         transforms_.clear();
+        keptProfileBytes_ = 0;
+    }
     transforms_.emplace(key, transform);
+    keptProfileBytes_ += keyBytes;
     return transform;
 }
 

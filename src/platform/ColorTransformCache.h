@@ -19,7 +19,8 @@ struct RgbPixelRows
 // Converts 8-bit RGB pixels from one ICC profile to another with the perceptual intent.
 // Building a transform costs far more than running it on a preview tile, so transforms are
 // kept by the bytes of both profiles and the two pixel formats; a pair of profiles that
-// cannot make a transform is remembered too and costs nothing the next time.
+// cannot make a transform is remembered too and costs nothing the next time. What is kept
+// is bounded in transforms and in the bytes of their profiles.
 // Thread-safe; one transform may run on several threads at once.
 class ColorTransformCache
 {
@@ -45,4 +46,6 @@ private:
 
     mutable QMutex mutex_;
     std::map<Key, std::shared_ptr<void>> transforms_;
+    // The bytes of the profiles the kept transforms are found by.
+    qint64 keptProfileBytes_ = 0;
 };

@@ -61,6 +61,9 @@ public:
     int OrientationTag() const { return orientationTag_; }
     // The embedded ICC colour profile, empty when there is none.
     const QByteArray& ColourProfile() const { return colourProfile_; }
+    // Whether the file holds pieces of a profile that do not make one whole (ColourProfile
+    // is then empty).
+    bool ColourProfileIncomplete() const { return colourProfileIncomplete_; }
     // The file's Exif block (an APP1 payload starting "Exif\0\0"), empty when it has none
     // or is no JPEG.
     const QByteArray& ExifBlock() const { return exifBlock_; }
@@ -95,6 +98,7 @@ protected:
     int compressionTag_ = 0;
     int orientationTag_ = 0;
     QByteArray colourProfile_;
+    bool colourProfileIncomplete_ = false;
     QByteArray exifBlock_;
     const std::atomic<bool>* cancel_ = nullptr;
 

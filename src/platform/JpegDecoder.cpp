@@ -237,6 +237,7 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
     }
     exifBlock_ = scanned.exifBlock;
     colourProfile_ = scanned.colourProfile;
+    colourProfileIncomplete_ = scanned.colourProfileIncomplete;
     state_->coefficientBytes = WholePictureCoefficientBytes(decompress);
     ReadResolution();
 }

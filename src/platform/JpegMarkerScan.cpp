@@ -220,6 +220,8 @@ public:
         chunks_[place] = payload.mid(HeaderBytes);
     }
 
+    bool Found() const { return count_ > 0 || broken_; }
+
     QByteArray Whole() const
     {
         QByteArray whole;
@@ -434,6 +436,7 @@ JpegMarkerScan JpegMarkerScan::ReadUpTo(int descriptor, const std::atomic<bool>*
             scan.xmp.Keep(payload);
     }
     scan.colourProfile = profile.Whole();
+    scan.colourProfileIncomplete = profile.Found() && scan.colourProfile.isEmpty();
     if (scanFound && throughScans)
         WalkScans(file, scan);
     return scan;

@@ -41,6 +41,9 @@ public:
     // The ICC profile put together from its APP2 chunks; empty when there is none or its
     // chunks are inconsistent (as libjpeg's own reader decides).
     QByteArray colourProfile;
+    // Whether the file holds chunks of an ICC profile that do not make one whole (one
+    // missing, repeated, placed at 0 or counting differently from the others).
+    bool colourProfileIncomplete = false;
 
     struct Component
     {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QObject>
 #include <QTest>
 #include <optional>
@@ -28,15 +30,63 @@ TEST(MailService, HandsPathAndSubjectOverAsSeparateArgumentsWithoutAShell)
 {
     TempFolder folder;
     FakeXdgEmail mailer;
-    const QString path = folder.writeFile("it's a \"$(touch pwned)\" `touch pwned`; name.f1s", "x");
+    const QString path = folder.writeFile("it is a $(touch pwned) name.f1s", "x");
     const QString subject = "--body $(touch pwned) ü";
 
     const MailService::Result result = Compose(path, subject);
 
     EXPECT_EQ(result.outcome, MailService::Outcome::Handed);
-    EXPECT_EQ(mailer.Arguments(), QStringList({"--attach", path, "--subject", subject}));
+    const QStringList arguments = mailer.Arguments();
+    ASSERT_EQ(arguments.size(), 4);
+    EXPECT_EQ(arguments[0], "--attach");
+    EXPECT_EQ(QFileInfo(arguments[1]).fileName(), "it is a_touch pwned_name.f1s");
+    EXPECT_EQ(arguments.mid(2), QStringList({"--subject", subject}));
     EXPECT_FALSE(QFile::exists(folder.filePath("pwned")));
     EXPECT_FALSE(QFile::exists("pwned"));
+}
+
+// The mail helper pastes the attachment's path into the mail program's command line inside
+// quotes, in a comma-separated list, after an unquoted shell expansion: a file whose name
+// would end the path there, or change it, goes as a copy under a plain name, in a folder of
+// its own that only its user can open; a plain name goes as it is.
+TEST(MailService, ANameThatIsNotPlainGoesAsACopyUnderAPlainName)
+{
+    const struct
+    {
+        const char* name;
+        const char* handed;
+    } cases[] = {
+        {"Warm Summer.f1s", nullptr},
+        {"Été_1-b.f1s", nullptr},
+        {"Soft',to='someone@example.invalid',attachment='a,b.f1s",
+         "Soft_to_someone_example.invalid_attachment_a_b.f1s"},
+        {"it's a \"$(touch pwned)\" `touch pwned`; name.f1s", "it_s a_touch pwned_touch pwned_name.f1s"},
+        {"two  spaces.f1s", "two_spaces.f1s"},
+        {" leading.f1s", "_leading.f1s"},
+        {"every*.f1s", "every_.f1s"},
+    };
+    FakeXdgEmail mailer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString path = folder.writeFile(QString::fromUtf8(c.name), "setting bytes");
+        ASSERT_EQ(Compose(path, QString()).outcome, MailService::Outcome::Handed);
+        const QStringList arguments = mailer.Arguments();
+        ASSERT_EQ(arguments.size(), 2);
+        const QString handed = arguments[1];
+        if (!c.handed) {
+            EXPECT_EQ(handed, path);
+            continue;
+        }
+        EXPECT_EQ(QFileInfo(handed).fileName(), QString::fromUtf8(c.handed));
+        QFile copy(handed);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), "setting bytes");
+        EXPECT_EQ(QFileInfo(QFileInfo(handed).path()).permissions() & (QFile::ReadGroup | QFile::ReadOther
+                                                                       | QFile::ExeGroup | QFile::ExeOther),
+                  QFile::Permissions());
+        QDir(QFileInfo(handed).path()).removeRecursively();
+    }
 }
 
 // xdg-email ends with 1 on an option without its text, before any mail program opens.

@@ -19,6 +19,7 @@
 #include "support/CaseName.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
+#include "support/TestIccProfiles.h"
 #include "support/TestImageFiles.h"
 
 namespace {
@@ -293,7 +294,7 @@ TEST(ImageIOLoad, EightBitJpegHoldsRedFirstAndKeepsWhatSavingNeeds)
     TempFolder folder;
     const QString path = folder.filePath("photo.jpg");
     TestJpegOptions options;
-    options.colourProfile = QByteArray(3000, 'c');
+    options.colourProfile = IccProfileOfSize(3000);
     WriteTestJpeg(path, options);
 
     const CreatorToolSandbox creatorTool;
@@ -435,7 +436,7 @@ TEST(ImageIOLoad, NothingOfAnEarlierPhotoSurvivesTheNextLoad)
     TempFolder folder;
     const QString first = folder.filePath("first.jpg");
     TestJpegOptions options;
-    options.colourProfile = QByteArray(100, 'p');
+    options.colourProfile = IccProfileOfSize(200);
     WriteTestJpeg(first, options);
     WriteTestOrientation(first, 5);
     const QString second = folder.filePath("second.jpg");

@@ -24,6 +24,7 @@
 #include "support/PermissionsBinding.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
+#include "support/TestIccProfiles.h"
 #include "support/TestImageFiles.h"
 
 namespace {
@@ -192,7 +193,7 @@ TEST_P(JpegSaving, StampsCreatorToolAndTheOrientationThePixelsNowHaveAndKeepsThe
     TempFolder folder;
     const QString source = folder.filePath("photo.jpg");
     TestJpegOptions options;
-    options.colourProfile = QByteArray(5000, 'w');
+    options.colourProfile = IccProfileOfSize(5000);
     WriteTestJpeg(source, options);
     WriteTestOrientation(source, GetParam().stored);
 
@@ -219,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Orientations, JpegSaving,
 // any metadata its copy will lack; a TIFF name keeps it.
 TEST(ImageIOSave, AProfileTooLargeForAJpegIsLeftOutWithALine)
 {
-    const QByteArray profile(255 * (0xFFFF - 2 - 14) + 1, 'p');
+    const QByteArray profile = IccProfileOfSize(255 * (0xFFFF - 2 - 14) + 1);
     for (const char* name : {"photo.jpg", "photo.tif"}) {
         SCOPED_TRACE(name);
         TempFolder folder;
@@ -236,6 +237,88 @@ TEST(ImageIOSave, AProfileTooLargeForAJpegIsLeftOutWithALine)
         const QString target = folder.filePath(QStringLiteral("saved.") + QFileInfo(source).suffix());
         io.Save(source, target, io.pixels, 0.9f);
         EXPECT_EQ(ImageDecoder::Open(target)->ColourProfile(), jpeg ? QByteArray() : profile);
+    }
+}
+
+// A profile that does not hold what it declares is neither handed to the colour engine nor
+// carried into the saved copy: the photo opens and saves without it, and says so.
+TEST(ImageIOSave, ABrokenProfileIsLeftOutWithALine)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray profile;
+    } cases[] = {
+        {"bytes_that_are_no_profile", QByteArray(1000, 'A')},
+        {"a_grid_larger_than_its_table",
+         WithRawIccTag(WideGamutIccProfile(), "A2B0", IccTableTag(true, 3, 15, 255, 8))},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : {"photo.jpg", "photo.tif"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + name);
+            TempFolder folder;
+            const QString source = folder.filePath(name);
+            if (QFileInfo(source).suffix() == QLatin1String("jpg")) {
+                TestJpegOptions options;
+                options.colourProfile = c.profile;
+                WriteTestJpeg(source, options);
+            } else {
+                TestTiffOptions options;
+                options.colourProfile = c.profile;
+                WriteTestTiff(source, options);
+            }
+            ASSERT_EQ(ImageDecoder::Open(source)->ColourProfile(), c.profile);
+            ImageIO io;
+            io.Load(source);
+            ASSERT_TRUE(io.pixels);
+            EXPECT_EQ(io.ProfileSize(), 0);
+            EXPECT_EQ(io.metadataRefused, QStringLiteral("its ICC profile is broken"));
+            const QString target = folder.filePath(QStringLiteral("saved.") + QFileInfo(source).suffix());
+            io.Save(source, target, io.pixels, 0.9f);
+            EXPECT_EQ(ImageDecoder::Open(target)->ColourProfile(), QByteArray());
+        }
+    }
+}
+
+// A profile in two chunks, one of them given another place or count: libjpeg's own reader
+// would take no profile from them, and neither does the program, but it says so.
+TEST(ImageIOSave, AProfileWhoseChunksDoNotMakeItWholeIsLeftOutWithALine)
+{
+    const struct
+    {
+        const char* name;
+        int chunk;
+        char place;
+        char count;
+        const char* refused;
+    } cases[] = {
+        {"whole", 1, 2, 2, ""},
+        {"second_chunk_repeats_the_first", 1, 1, 2, "its ICC profile is incomplete"},
+        {"a_third_chunk_missing", 1, 2, 3, "its ICC profile is incomplete"},
+        {"a_chunk_placed_at_0", 0, 0, 2, "its ICC profile is incomplete"},
+    };
+    const QByteArray profile = IccProfileOfSize(70000);
+    const QByteArray header("ICC_PROFILE", 12);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString source = folder.filePath("photo.jpg");
+        TestJpegOptions options;
+        options.colourProfile = profile;
+        WriteTestJpeg(source, options);
+        QByteArray bytes = ReadFileBytes(source);
+        int at = bytes.indexOf(header);
+        for (int chunk = 0; chunk < c.chunk; ++chunk)
+            at = bytes.indexOf(header, at + 1);
+        ASSERT_GT(at, 0);
+        bytes[at + header.size()] = c.place;
+        bytes[at + header.size() + 1] = c.count;
+        folder.writeFile("photo.jpg", bytes);
+        ImageIO io;
+        io.Load(source);
+        ASSERT_TRUE(io.pixels);
+        EXPECT_EQ(io.metadataRefused, QString::fromLatin1(c.refused));
+        EXPECT_EQ(io.profileBytes, *c.refused ? QByteArray() : profile);
     }
 }
 

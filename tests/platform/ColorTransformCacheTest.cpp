@@ -103,6 +103,10 @@ TEST(ColorTransformCacheTest, UnusableProfilesLeaveThePixelsAlone)
         {"garbage destination", SrgbIccProfile(), garbage},
         {"grey source for RGB pixels", GreyIccProfile(), SrgbIccProfile()},
         {"empty source", QByteArray(), SrgbIccProfile()},
+        // The engine would allocate the grid before finding it missing, and still build a
+        // transform to this profile from its matrix and curves.
+        {"destination whose table declares a grid it does not hold", SrgbIccProfile(),
+         WithRawIccTag(WideGamutIccProfile(), "A2B0", IccAToBGridTag(3, 15, 40, 2, 8))},
     };
     const RgbPixelRows rows{3, false, 18};
     ColorTransformCache cache;
@@ -147,6 +151,23 @@ TEST(ColorTransformCacheTest, KeepsOneTransformPerProfilePairAndFormat)
     cache.Convert(SrgbIccProfile(), wide, pixels.data(), rgb, pixels.data(), rgb, 6, 2);
     cache.Convert(wide, SrgbIccProfile(), pixels.data(), rgb, out.data(), argb, 6, 2);
     EXPECT_EQ(cache.Size(), 3);
+}
+
+// The cache keeps the bytes of the profiles its transforms are found by; photos that each
+// carry a profile as large as a JPEG holds make it let go of the older ones well before it
+// has kept its most transforms.
+TEST(ColorTransformCacheTest, KeepsAtMostSixtyFourMegabytesOfProfiles)
+{
+    ColorTransformCache cache;
+    const RgbPixelRows rows{3, false, 18};
+    std::vector<unsigned char> pixels = Lay(rows, 0);
+    constexpr int ProfileBytes = 255 * 65519;
+    for (int photo = 0; photo < 5; ++photo) {
+        QByteArray profile = IccProfileOfSize(ProfileBytes);
+        profile[ProfileBytes - 1] = char(photo);
+        cache.Convert(profile, SrgbIccProfile(), pixels.data(), rows, pixels.data(), rows, 6, 2);
+        EXPECT_LE(qint64(cache.Size()) * ProfileBytes, qint64(64) << 20) << "after photo " << photo;
+    }
 }
 
 } // namespace

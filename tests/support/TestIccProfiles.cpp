@@ -47,6 +47,85 @@ QByteArray WithFloatingPointTable(const QByteArray& profile, int elements)
     return SaveAndClose(opened);
 }
 
+QByteArray WithLookupTable(const QByteArray& profile, double version)
+{
+    cmsHPROFILE opened = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
+    if (!opened)
+        return QByteArray();
+    cmsPipeline* table = cmsPipelineAlloc(nullptr, 3, 3);
+    // Curves on both sides of the grid: the shape both kinds of table can be written in.
+    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 9, 3, 3, nullptr));
+    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsSetProfileVersion(opened, version);
+    cmsWriteTag(opened, cmsSigAToB0Tag, table);
+    cmsPipelineFree(table);
+    return SaveAndClose(opened);
+}
+
+QByteArray WithRawIccTag(const QByteArray& profile, const char* signature, const QByteArray& tag)
+{
+    cmsHPROFILE opened = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
+    if (!opened)
+        return QByteArray();
+    const auto* s = reinterpret_cast<const unsigned char*>(signature);
+    const auto tagSignature = cmsTagSignature(cmsUInt32Number(s[0]) << 24 | cmsUInt32Number(s[1]) << 16
+                                              | cmsUInt32Number(s[2]) << 8 | s[3]);
+    cmsWriteRawTag(opened, tagSignature, tag.constData(), cmsUInt32Number(tag.size()));
+    return SaveAndClose(opened);
+}
+
+QByteArray IccTableTag(bool sixteenBit, int inputs, int outputs, int gridPoints, int heldBytes)
+{
+    QByteArray tag(sixteenBit ? "mft2" : "mft1", 4);
+    tag += QByteArray(4, '\0');
+    tag += char(inputs);
+    tag += char(outputs);
+    tag += char(gridPoints);
+    tag += '\0';
+    tag += QByteArray(36, '\0'); // the matrix
+    if (sixteenBit)
+        tag += QByteArray("\0\2\0\2", 4);
+    return tag + QByteArray(heldBytes, '\0');
+}
+
+QByteArray IccAToBGridTag(int inputs, int outputs, int gridPoints, int valueBytes, int heldBytes)
+{
+    QByteArray tag("mAB ", 4);
+    tag += QByteArray(4, '\0');
+    tag += char(inputs);
+    tag += char(outputs);
+    tag += QByteArray(2, '\0');
+    tag += QByteArray(12, '\0'); // no B curves, matrix or M curves
+    tag += QByteArray("\0\0\0\x20", 4); // the grid, right after the header
+    tag += QByteArray(4, '\0'); // no A curves
+    QByteArray points(16, '\0');
+    for (int d = 0; d < inputs && d < 16; ++d)
+        points[d] = char(gridPoints);
+    tag += points;
+    tag += char(valueBytes);
+    tag += QByteArray(3, '\0');
+    return tag + QByteArray(heldBytes, '\0');
+}
+
+QByteArray IccProfileOfSize(int bytes)
+{
+    constexpr int TagStart = 128 + 4 + 12;
+    const auto setLong = [](QByteArray& profile, int at, unsigned value) {
+        for (int b = 0; b < 4; ++b)
+            profile[at + b] = char(value >> (24 - 8 * b));
+    };
+    QByteArray profile(bytes, 'p');
+    profile.replace(0, TagStart, QByteArray(TagStart, '\0'));
+    setLong(profile, 0, unsigned(bytes));
+    profile.replace(36, 4, "acsp");
+    setLong(profile, 128, 1);
+    profile.replace(132, 4, "zprv");
+    setLong(profile, 136, TagStart);
+    setLong(profile, 140, unsigned(bytes - TagStart));
+    return profile;
+}
+
 QByteArray GreyIccProfile()
 {
     cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);

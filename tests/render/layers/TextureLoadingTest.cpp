@@ -350,6 +350,41 @@ void PutBigEndian(QByteArray& bytes, int at, quint32 value, int length)
         bytes[at + i] = static_cast<char>((value >> (8 * (length - 1 - i))) & 0xffu);
 }
 
+// An interlaced 8-bit PNG with alpha of width x height pixels all of one colour, written
+// here: Qt writes no interlaced PNG.
+QByteArray InterlacedRgbaPng(int width, int height, QRgb colour)
+{
+    const char pixel[4] = {char(qRed(colour)), char(qGreen(colour)), char(qBlue(colour)), char(qAlpha(colour))};
+    QByteArray rows;
+    // The seven passes of the interlacing, each a grid of its own: start and step each way.
+    const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                              {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (const auto& pass : passes) {
+        const int passWidth = (width - pass[0] + pass[2] - 1) / pass[2];
+        const int passHeight = (height - pass[1] + pass[3] - 1) / pass[3];
+        if (passWidth <= 0 || passHeight <= 0)
+            continue;
+        const QByteArray row = QByteArray(1, '\0') + QByteArray(pixel, 4).repeated(passWidth);
+        rows += row.repeated(passHeight);
+    }
+    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        QByteArray bytes(4, '\0');
+        PutBigEndian(bytes, 0, quint32(data.size()), 4);
+        bytes += type + data + QByteArray(4, '\0');
+        PutBigEndian(bytes, bytes.size() - 4, PngCrc(type + data), 4);
+        return bytes;
+    };
+    QByteArray header(13, '\0');
+    PutBigEndian(header, 0, quint32(width), 4);
+    PutBigEndian(header, 4, quint32(height), 4);
+    header[8] = 8;  // bits a sample
+    header[9] = 6;  // RGB with alpha
+    header[12] = 1; // interlaced
+    // qCompress puts the length before the zlib stream a PNG holds.
+    const QByteArray data = qCompress(rows).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", "");
+}
+
 // A small file whose header claims width x height: the pixels stay those of the 5 x 3
 // picture, as in a crafted file of a few hundred bytes. A JPEG's scan then holds coded
 // bytes enough for the blocks of that size when asked (zeros, which nothing reads that far),
@@ -504,6 +539,26 @@ TEST_F(TextureFolderTest, TexturesLargerThanALargePhotoAreReadReduced)
     }
 }
 
+// Scaling a picture with alpha, Qt's reader's own scaling of an interlaced PNG included,
+// premultiplies it; the texture still takes its colours and alpha, as a smaller file of
+// the same picture gives them.
+TEST_F(TextureFolderTest, ALargeTextureWithAlphaIsReadReducedWithItsColoursAndAlpha)
+{
+    const QString path = folder.writeFile(QStringLiteral("Textures/veil.png"),
+                                          InterlacedRgbaPng(6000, 4001, qRgba(10, 200, 30, 128)));
+    boost::shared_ptr<Image<unsigned char>> texture;
+    ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
+    const IntRect bounds = texture->Bounds();
+    EXPECT_LE(qint64(bounds.Width()) * bounds.Height(), qint64(6000) * 4000);
+    ASSERT_TRUE(texture->layout.hasAlpha);
+    const unsigned char* middle = texture->PixelAddress(bounds.Width() / 2, bounds.Height() / 2);
+    const int alpha = texture->layout.AlphaIndex();
+    EXPECT_NEAR(middle[0], 10, 2);
+    EXPECT_NEAR(middle[1], 200, 2);
+    EXPECT_NEAR(middle[2], 30, 2);
+    EXPECT_EQ(middle[alpha], 128);
+}
+
 // A texture counts among the pictures held for as long as it lives; one the machine has no
 // room for beside what is held is not read (the layer is left out as for an unreadable file),
 // and its decode never waits: it runs inside a render the GUI thread may be waiting for.
@@ -530,6 +585,35 @@ TEST_F(TextureFolderTest, ATextureIsCountedWhileItLivesAndNotReadWithoutRoom)
     EXPECT_EQ(ledger.Held(), 4'608u);
     texture.reset();
     EXPECT_EQ(ledger.Held(), 0u);
+}
+
+// What a texture read through Qt's reader counts while it is read covers what the read holds:
+// a picture of 16-bit samples comes from the reader at 64 bits a pixel, beside the 32-bit
+// copy it is converted to and the texture, where an 8-bit one comes at 32.
+TEST_F(TextureFolderTest, ATexturesReadCountsThePictureTheReaderDelivers)
+{
+    const struct
+    {
+        const char* what;
+        QImage::Format format;
+        std::uint64_t counted;
+    } cases[] = {
+        {"8-bit colour", QImage::Format_ARGB32, 64 * 48 * (4 + 4)},
+        {"16-bit colour", QImage::Format_RGBA64, 64 * 48 * (8 + 4 + 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage picture(64, 48, c.format);
+        picture.fill(QColor(10, 200, 30, 128));
+        const QString path = SaveTexture(QStringLiteral("paper.png"), picture);
+        const LedgerCapacity capacity(1'000'000);
+        PhotoMemoryLedger& ledger = LedgerCapacity::Ledger();
+        boost::shared_ptr<Image<unsigned char>> texture;
+        ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
+        EXPECT_EQ(texture->Bounds(), IntRect(0, 0, 64, 48));
+        EXPECT_EQ(ledger.MostHeld(), c.counted);
+        EXPECT_EQ(ledger.Held(), 64u * 48u * 4u);
+    }
 }
 
 struct OrientationCase
