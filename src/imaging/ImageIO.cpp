@@ -618,7 +618,9 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
         throw ImageIOException(2, QString());
     std::unique_ptr<AtomicFileReplacement> output;
     try {
-        output = std::make_unique<AtomicFileReplacement>(targetPath);
+        // A link under the target's name is replaced, as the batch's choice of names takes it
+        // to be (EntryIdentity): what it names may be a source photo or a stranger's pick.
+        output = std::make_unique<AtomicFileReplacement>(targetPath, AtomicFileReplacement::LinkAtTarget::Replace);
     } catch (const std::system_error& error) {
         throw WriteFailure(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value());
     }

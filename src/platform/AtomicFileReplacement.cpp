@@ -26,11 +26,12 @@ QString RandomTag()
     return tag;
 }
 
-// Follows a symbolic link to the file it names, so that the link survives the save.
-QString ResolvedTarget(const QString& path)
+// The entry the new file replaces: the file a symbolic link names when links are followed,
+// else the entry under the name itself.
+QString ResolvedTarget(const QString& path, AtomicFileReplacement::LinkAtTarget links)
 {
     const QFileInfo info(path);
-    if (info.isSymLink()) {
+    if (links == AtomicFileReplacement::LinkAtTarget::Follow && info.isSymLink()) {
         const QString target = info.canonicalFilePath();
         if (!target.isEmpty())
             return target;
@@ -40,12 +41,15 @@ QString ResolvedTarget(const QString& path)
 
 } // namespace
 
-AtomicFileReplacement::AtomicFileReplacement(const QString& targetPath) : targetPath_(ResolvedTarget(targetPath))
+AtomicFileReplacement::AtomicFileReplacement(const QString& targetPath, LinkAtTarget links)
+    : targetPath_(ResolvedTarget(targetPath, links))
 {
     const QFileInfo target(targetPath_);
     const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+    // A link left in place by Follow names no file (it dangles) and is replaced like any
+    // link: neither its permissions nor those of what it names pass to the new file.
     struct stat existing = {};
-    if (::stat(QFile::encodeName(targetPath_).constData(), &existing) == 0) {
+    if (::lstat(QFile::encodeName(targetPath_).constData(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
         targetMode_ = static_cast<int>(existing.st_mode & 07777);
         // Renaming needs only the folder's permission; a file its owner protected from
         // writing must be refused as writing it in place would be.

@@ -9,10 +9,21 @@
 class AtomicFileReplacement
 {
 public:
-    // Creates the temporary file in the target's folder, exclusively, with the usual
-    // permissions for a new file. An existing target the process may not write is refused.
-    // Throws std::system_error.
-    explicit AtomicFileReplacement(const QString& targetPath);
+    // What a replacement does where the target's name is a symbolic link.
+    enum class LinkAtTarget {
+        // Replaces the file the link names, so that the link survives: a settings file kept
+        // elsewhere and linked in stays where it is kept.
+        Follow,
+        // Takes the link's place and leaves the file it names as it was: a photo saved beside
+        // the photos of a folder someone else filled must never reach, through a link found
+        // there, a file elsewhere or the very photo being saved.
+        Replace,
+    };
+
+    // Creates the temporary file in the folder of the entry it will replace, exclusively,
+    // with the usual permissions for a new file. An existing target file the process may
+    // not write is refused. Throws std::system_error.
+    AtomicFileReplacement(const QString& targetPath, LinkAtTarget links);
     // Removes the temporary file unless it was committed.
     ~AtomicFileReplacement();
     AtomicFileReplacement(const AtomicFileReplacement&) = delete;
@@ -29,7 +40,7 @@ public:
 private:
     QString targetPath_;
     QString temporaryPath_;
-    // The existing target's permission bits, or -1 when there was no target.
+    // The existing target file's permission bits, or -1 when there was none to replace.
     int targetMode_ = -1;
     bool committed_ = false;
 };

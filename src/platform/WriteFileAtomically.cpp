@@ -10,7 +10,7 @@
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
     try {
-        AtomicFileReplacement replacement(path);
+        AtomicFileReplacement replacement(path, AtomicFileReplacement::LinkAtTarget::Follow);
         QFile file(replacement.TemporaryPath());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size())
             return false;

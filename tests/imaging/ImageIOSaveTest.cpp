@@ -387,6 +387,44 @@ TEST_P(OverTheSource, ReplacesItWithTheNewPixelsAtTheirOwnSizeAndLeavesNoCopies)
 
 INSTANTIATE_TEST_SUITE_P(Containers, OverTheSource, ::testing::Values("photo.jpg", "photo.tif"));
 
+// A folder a photo came in may hold a link under the name its saved copy takes. The copy
+// takes the link's place; the file the link names, be it the very photo being saved or one
+// in another folder, keeps its bytes.
+TEST(ImageIOSave, ALinkUnderTheOutputNameIsReplacedAndWhatItNamesKept)
+{
+    struct Case
+    {
+        const char* name;
+        bool toTheSource;
+    };
+    const Case cases[] = {{"a link to the photo being saved", true}, {"a link to a photo elsewhere", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TempFolder elsewhere;
+        const QString source = folder.filePath("photo.jpg");
+        WriteTestJpeg(source, TestJpegOptions{});
+        const QString named = c.toTheSource ? source : elsewhere.filePath("other.jpg");
+        if (!c.toTheSource)
+            WriteTestJpeg(named, TestJpegOptions{});
+        const QByteArray namedBefore = ReadFileBytes(named);
+        const QString target = folder.filePath("photo-Ombrel.jpg");
+        ASSERT_TRUE(QFile::link(named, target));
+        ImageIO io;
+        io.Load(source);
+        io.outputPixels = boost::make_shared<BVImageBuffer>(0, 0, 5, 3, 1, 3);
+        std::memset(io.outputPixels->data, 255, static_cast<size_t>(io.outputPixels->rowBytes) * 3);
+
+        io.Save(source, target, nullptr, 0.9f);
+
+        EXPECT_EQ(ReadFileBytes(named), namedBefore);
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+        ImageIO reloaded;
+        reloaded.Load(target);
+        EXPECT_EQ(reloaded.pixels->bounds, IntRect(0, 0, 5, 3));
+    }
+}
+
 TEST(ImageIOSave, NamesOutsideAsciiReachEveryLibrary)
 {
     TempFolder folder;

@@ -28,7 +28,7 @@ TEST(AtomicFileReplacement, CommitReplacesTheTargetKeepingItsPermissionsAndLeave
     ASSERT_TRUE(
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     {
-        AtomicFileReplacement replacement(target);
+        AtomicFileReplacement replacement(target, AtomicFileReplacement::LinkAtTarget::Follow);
         EXPECT_TRUE(replacement.TemporaryPath().endsWith(".jpg"));
         EXPECT_EQ(QFileInfo(replacement.TemporaryPath()).absolutePath(), QFileInfo(target).absolutePath());
         Overwrite(replacement.TemporaryPath(), "new");
@@ -50,29 +50,61 @@ TEST(AtomicFileReplacement, WithoutCommitTheTargetStaysAndTheTemporaryGoes)
     TempFolder folder;
     const QString target = folder.writeFile("photo.tif", "old");
     {
-        AtomicFileReplacement replacement(target);
+        AtomicFileReplacement replacement(target, AtomicFileReplacement::LinkAtTarget::Follow);
         Overwrite(replacement.TemporaryPath(), "half written");
     }
     EXPECT_EQ(ReadFileBytes(target), "old");
     EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.tif"});
 }
 
-TEST(AtomicFileReplacement, CreatesANewTargetAndKeepsASymbolicLinkALink)
+// Following a link replaces the file it names and keeps the link (a settings file linked in
+// from elsewhere); replacing it takes the link's place and leaves that file alone (a photo's
+// copy saved where someone else left a link). A link that names nothing is replaced either way.
+TEST(AtomicFileReplacement, ALinkUnderTheTargetsNameIsFollowedOrReplacedAsAsked)
 {
-    TempFolder folder;
-    const QString real = folder.writeFile("real.jpg", "old");
-    const QString link = folder.filePath("link.jpg");
-    ASSERT_TRUE(QFile::link(real, link));
+    using Links = AtomicFileReplacement::LinkAtTarget;
+    struct Case
     {
-        AtomicFileReplacement replacement(link);
-        Overwrite(replacement.TemporaryPath(), "through the link");
-        replacement.Commit();
+        const char* name;
+        Links links;
+        bool dangling;
+        bool linkStays;
+    };
+    const Case cases[] = {
+        {"followed", Links::Follow, false, true},
+        {"replaced", Links::Replace, false, false},
+        {"followed, naming nothing", Links::Follow, true, false},
+        {"replaced, naming nothing", Links::Replace, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TempFolder elsewhere;
+        const QString real = c.dangling ? elsewhere.filePath("gone.jpg") : elsewhere.writeFile("real.jpg", "old");
+        ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::ExeOwner) || c.dangling);
+        const QString link = folder.filePath("link.jpg");
+        ASSERT_TRUE(QFile::link(real, link));
+        {
+            AtomicFileReplacement replacement(link, c.links);
+            Overwrite(replacement.TemporaryPath(), "new");
+            replacement.Commit();
+        }
+        EXPECT_EQ(QFileInfo(link).isSymLink(), c.linkStays);
+        EXPECT_EQ(ReadFileBytes(link), "new");
+        EXPECT_EQ(FolderEntries(folder.path()), QStringList{"link.jpg"});
+        if (c.dangling) {
+            EXPECT_FALSE(QFileInfo::exists(real));
+        } else {
+            EXPECT_EQ(ReadFileBytes(real), c.linkStays ? "new" : "old");
+            // Only the file that was replaced passes its permissions on.
+            EXPECT_EQ(bool(QFile::permissions(link) & QFileDevice::ExeOwner), c.linkStays);
+        }
     }
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(ReadFileBytes(real), "through the link");
 
+    TempFolder folder;
     const QString fresh = folder.filePath("fresh.jpg");
-    AtomicFileReplacement replacement(fresh);
+    AtomicFileReplacement replacement(fresh, Links::Replace);
     Overwrite(replacement.TemporaryPath(), "first");
     replacement.Commit();
     EXPECT_EQ(ReadFileBytes(fresh), "first");
@@ -82,7 +114,7 @@ TEST(AtomicFileReplacement, AFolderThatCannotTakeFilesFailsWithItsSystemError)
 {
     TempFolder folder;
     try {
-        AtomicFileReplacement replacement(folder.filePath("missing/photo.jpg"));
+        AtomicFileReplacement replacement(folder.filePath("missing/photo.jpg"), AtomicFileReplacement::LinkAtTarget::Replace);
         FAIL() << "created a file in a missing folder";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), ENOENT);
@@ -92,7 +124,7 @@ TEST(AtomicFileReplacement, AFolderThatCannotTakeFilesFailsWithItsSystemError)
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(RunWithPermissionsBinding([&] {
         try {
-            AtomicFileReplacement replacement(readOnly + "/photo.jpg");
+            AtomicFileReplacement replacement(readOnly + "/photo.jpg", AtomicFileReplacement::LinkAtTarget::Replace);
             ADD_FAILURE() << "created a file in a read-only folder";
         } catch (const std::system_error& error) {
             EXPECT_EQ(error.code().value(), EACCES);
