@@ -23,6 +23,7 @@ public:
         LongType = 4,
         RationalType = 5,
         IfdType = 13, // a LONG that points at a directory
+        Utf8Type = 129, // text in UTF-8, as ASCII's is in ASCII
     };
     // The tags whose value is the place of a directory of their own.
     enum DirectoryTag : std::uint16_t {
@@ -32,6 +33,10 @@ public:
     };
 
     TiffBlock(unsigned char* data, std::size_t length) : data_(data), length_(length) {}
+
+    // The bytes one value of a type takes: the TIFF and Exif types BYTE (1) to IFD (13) and
+    // UTF-8 (129); 0 for a type no reader knows.
+    static std::size_t TypeBytes(std::uint16_t type);
 
     // Reads "II" or "MM" and the magic number; false when the block is no TIFF structure.
     bool ReadByteOrder();
