@@ -114,28 +114,36 @@ PhotoXmp PhotoXmp::Read(int descriptor, qint64 searchedBytes)
 PhotoXmp PhotoXmp::FromJpeg(const JpegMarkerScan& scan)
 {
     PhotoXmp read;
-    const JpegXmp& jpeg = scan.xmp;
     read.nativeOrientation = ExifOrientation(scan.exifBlock);
-    read.ParseStandard(jpeg.standard);
-    QByteArray digest;
-    if (!read.packet.GetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, digest))
-        return read;
-    // The note only points at the rest; it is no metadata of the photo.
-    read.packet.Remove(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp);
-    const QByteArray text = jpeg.Extended(digest, read.refused);
-    if (text.isEmpty())
-        return read;
-    XmpPacket merged = read.packet;
-    XmpPacket extended;
-    if (extended.Parse(text, read.refused, read.newNamespaces_)) {
-        merged.Merge(extended);
-        read.refused = BeyondBoundsOnceSaved(merged);
+    read.ParseJpegPackets(scan.xmp);
+    if (scan.xmp.laterStandardPackets) {
+        const QString later = QStringLiteral("its standard XMP packets after the first");
+        read.refused = read.refused.isEmpty() ? later : read.refused + QStringLiteral("; ") + later;
     }
-    if (read.refused.isEmpty())
-        read.packet = std::move(merged);
-    else
-        read.refused.replace(QLatin1String("its XMP"), QLatin1String("its extended XMP"));
     return read;
+}
+
+void PhotoXmp::ParseJpegPackets(const JpegXmp& jpeg)
+{
+    ParseStandard(jpeg.standard);
+    QByteArray digest;
+    if (!packet.GetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, digest))
+        return;
+    // The note only points at the rest; it is no metadata of the photo.
+    packet.Remove(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp);
+    const QByteArray text = jpeg.Extended(digest, refused);
+    if (text.isEmpty())
+        return;
+    XmpPacket merged = packet;
+    XmpPacket extended;
+    if (extended.Parse(text, refused, newNamespaces_)) {
+        merged.Merge(extended);
+        refused = BeyondBoundsOnceSaved(merged);
+    }
+    if (refused.isEmpty())
+        packet = std::move(merged);
+    else
+        refused.replace(QLatin1String("its XMP"), QLatin1String("its extended XMP"));
 }
 
 PhotoXmp PhotoXmp::FromPacket(const QByteArray& text)

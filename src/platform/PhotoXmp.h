@@ -8,6 +8,7 @@
 #include "platform/XmpPacket.h"
 
 class JpegMarkerScan;
+class JpegXmp;
 
 // The XMP of a photo file, read from a descriptor already open on it (the toolkit never
 // opens a file by its name, which may have been swapped for a pipe since it was looked
@@ -46,6 +47,8 @@ public:
 
 private:
     void ParseStandard(const QByteArray& text);
+    // The standard packet with the extended one it names.
+    void ParseJpegPackets(const JpegXmp& jpeg);
 
     // The namespaces the photo's packets added to the toolkit's table.
     int newNamespaces_ = 0;

@@ -42,6 +42,8 @@ public:
     bool ReadByteOrder();
 
     std::size_t Length() const { return length_; }
+    bool BigEndian() const { return bigEndian_; }
+    const unsigned char* Data() const { return data_; }
     bool Fits(std::size_t offset, std::size_t size) const { return offset <= length_ && size <= length_ - offset; }
 
     std::uint16_t Short(std::size_t offset) const;

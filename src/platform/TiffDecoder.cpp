@@ -13,6 +13,7 @@
 #include "platform/PhotoXmp.h"
 #include "platform/TiffDirectoryScan.h"
 #include "platform/TiffHandle.h"
+#include "platform/TiffMetadata.h"
 #include "platform/XmpBounds.h"
 
 namespace {
@@ -133,6 +134,10 @@ TiffDecoder::TiffDecoder(int descriptor, const QString& path, const std::atomic<
     // libtiff read the first directory; the scan counted those after it, libtiff's own count
     // walks the whole chain.
     frameCount_ = std::max(scan_.directories, 1);
+    TiffMetadata metadata = TiffMetadata::Read(descriptor, scan_);
+    exifBlock_ = metadata.exifBlock;
+    iptc_ = metadata.iptc;
+    metadataLeftOut_ = metadata.leftOut;
     // What is not read at all is refused from the header, before the caller makes room for
     // the pixels the file declares.
     RefuseLayoutsNotRead();

@@ -194,6 +194,11 @@ void CheckValueBytes(const TiffDirectoryScan::Layout& layout, const std::vector<
 
 } // namespace
 
+std::vector<unsigned char> TiffDirectoryScan::ReadBytes(int descriptor, std::uint64_t offset, std::size_t length)
+{
+    return ReadAt(descriptor, offset, length);
+}
+
 std::vector<TiffDirectoryScan::Entry> TiffDirectoryScan::ReadDirectory(int descriptor, const Layout& layout,
                                                                        std::uint64_t offset, std::uint64_t& next)
 {

@@ -56,6 +56,8 @@ public:
     // empty, with next 0, when it does not fit in the file or holds more than MostEntries.
     static std::vector<Entry> ReadDirectory(int descriptor, const Layout& layout, std::uint64_t offset,
                                             std::uint64_t& next);
+    // length bytes at offset; fewer when the file ends first.
+    static std::vector<unsigned char> ReadBytes(int descriptor, std::uint64_t offset, std::size_t length);
     // An unsigned value of an entry of the first directory's kind (SHORT, LONG, IFD, LONG8,
     // IFD8) read from the file; false for another type, or where it cannot be read.
     static bool UnsignedValue(int descriptor, const Layout& layout, const Entry& entry, std::uint64_t& value);
