@@ -81,16 +81,25 @@ QByteArray ScanForPacket(int descriptor, qint64 searchedBytes)
 // The longest name a program gives itself as the creator tool.
 constexpr int LongestCreatorTool = 256;
 
-// What a save adds to a packet (ImageIO): the creator tool, the orientation and, where a
-// JPEG's packet takes more than one segment, the note that names the rest. A packet is
-// kept only where it lies within the bounds with them, so that a saved copy reads back
-// with its metadata.
-QString BeyondBoundsOnceSaved(XmpPacket packet)
+// The packet with what a save adds to it (ImageIO): the creator tool, the orientation and,
+// where a JPEG's packet takes more than one segment, the note that names the rest.
+XmpPacket AsSaved(XmpPacket packet)
 {
     packet.SetText(XmpPacket::BasicNamespace, "CreatorTool", QByteArray(LongestCreatorTool, 'x'));
     packet.SetInt(XmpPacket::TiffNamespace, "Orientation", 1);
     packet.SetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, QByteArray(JpegXmp::DigestLength, '0'));
-    return packet.BeyondBounds();
+    return packet;
+}
+
+// A packet is kept only where it lies within the bounds with what a save adds, so that a
+// saved copy reads back with its metadata: properties beyond them on their own are left
+// out (named in leftOut), and why the rest would still not read back is answered (empty
+// when it would).
+QString FitForSaving(XmpPacket& packet, QStringList& leftOut)
+{
+    static const int room = AsSaved(XmpPacket()).Items() - XmpPacket().Items();
+    leftOut += packet.LeaveOutPropertiesBeyondBounds(room);
+    return AsSaved(packet).BeyondBounds();
 }
 
 } // namespace
@@ -116,10 +125,8 @@ PhotoXmp PhotoXmp::FromJpeg(const JpegMarkerScan& scan)
     PhotoXmp read;
     read.nativeOrientation = ExifOrientation(scan.exifBlock);
     read.ParseJpegPackets(scan.xmp);
-    if (scan.xmp.laterStandardPackets) {
-        const QString later = QStringLiteral("its standard XMP packets after the first");
-        read.refused = read.refused.isEmpty() ? later : read.refused + QStringLiteral("; ") + later;
-    }
+    if (scan.xmp.laterStandardPackets)
+        read.AddLeftOut(QStringLiteral("its standard XMP packets after the first"));
     return read;
 }
 
@@ -131,19 +138,22 @@ void PhotoXmp::ParseJpegPackets(const JpegXmp& jpeg)
         return;
     // The note only points at the rest; it is no metadata of the photo.
     packet.Remove(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp);
-    const QByteArray text = jpeg.Extended(digest, refused);
-    if (text.isEmpty())
-        return;
+    QString why;
+    const QByteArray text = jpeg.Extended(digest, why);
     XmpPacket merged = packet;
     XmpPacket extended;
-    if (extended.Parse(text, refused, newNamespaces_)) {
+    QStringList properties;
+    if (!text.isEmpty() && extended.Parse(text, why, properties, newNamespaces_)) {
         merged.Merge(extended);
-        refused = BeyondBoundsOnceSaved(merged);
+        why = FitForSaving(merged, properties);
     }
-    if (refused.isEmpty())
-        packet = std::move(merged);
-    else
-        refused.replace(QLatin1String("its XMP"), QLatin1String("its extended XMP"));
+    if (!why.isEmpty()) {
+        AddLeftOut(why.replace(QLatin1String("its XMP"), QLatin1String("its extended XMP")));
+        return;
+    }
+    packet = std::move(merged);
+    for (const QString& property : qAsConst(properties))
+        AddLeftOut(property);
 }
 
 PhotoXmp PhotoXmp::FromPacket(const QByteArray& text)
@@ -158,10 +168,22 @@ void PhotoXmp::ParseStandard(const QByteArray& text)
     if (text.isEmpty())
         return;
     found = true;
-    if (packet.Parse(text, refused, newNamespaces_))
-        refused = BeyondBoundsOnceSaved(packet);
-    if (!refused.isEmpty())
+    QString why;
+    QStringList properties;
+    if (packet.Parse(text, why, properties, newNamespaces_))
+        why = FitForSaving(packet, properties);
+    if (!why.isEmpty()) {
         packet = XmpPacket();
+        AddLeftOut(why);
+        return;
+    }
+    for (const QString& property : qAsConst(properties))
+        AddLeftOut(property);
+}
+
+void PhotoXmp::AddLeftOut(const QString& phrase)
+{
+    refused = refused.isEmpty() ? phrase : refused + QStringLiteral("; ") + phrase;
 }
 
 QList<QByteArray> PhotoXmp::JpegPayloads(XmpPacket packet)

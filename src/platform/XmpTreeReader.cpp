@@ -173,6 +173,8 @@ XmpTreeReader::Result XmpTreeReader::ReadWithinBounds(const QByteArray& text)
     // took for character data ("+ADw-" is a '<'), nesting without bound.
     BoundedXmlReader reader(QString::fromUtf8(input), 2 * qint64(XmpBounds::MostBytes));
     Result read = ReadTree(reader);
+    if (read.read)
+        read.leftOut = XmpBounds::LeaveOutPropertiesBeyondBounds(read.root);
     refusal.refused = read.read ? XmpBounds::Check(read.root) : read.refused;
     return refusal.refused.isEmpty() ? read : refusal;
 }
