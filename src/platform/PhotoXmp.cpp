@@ -97,8 +97,14 @@ XmpPacket AsSaved(XmpPacket packet)
 // when it would).
 QString FitForSaving(XmpPacket& packet, QStringList& leftOut)
 {
+    const QString beyond = AsSaved(packet).BeyondBounds();
+    if (beyond.isEmpty())
+        return beyond;
     static const int room = AsSaved(XmpPacket()).Items() - XmpPacket().Items();
-    leftOut += packet.LeaveOutPropertiesBeyondBounds(room);
+    const QStringList properties = packet.LeaveOutPropertiesBeyondBounds(room);
+    if (properties.isEmpty())
+        return beyond;
+    leftOut += properties;
     return AsSaved(packet).BeyondBounds();
 }
 
