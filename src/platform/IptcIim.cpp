@@ -124,11 +124,11 @@ IptcIim IptcIim::FromPhotoshopResources(const QByteArray& resources, bool cut)
         at = dataAt + int(length) + int(length % 2);
     }
     IptcIim iptc;
-    // Whatever follows what was read whole may hold datasets too.
-    if (at < size && !AllZero(resources, at) && !found) {
-        iptc.leftOut = cut ? QStringLiteral("any IPTC-IIM metadata among its Photoshop resources, which are larger than %1 MB")
-                                 .arg(MostResourceBytes >> 20)
-                           : QStringLiteral("any IPTC-IIM metadata among its Photoshop resources, which are broken");
+    // Whatever follows what was read whole, or was not kept at all, may hold datasets too.
+    if (!found && (cut || (at < size && !AllZero(resources, at)))) {
+        const QString among = QStringLiteral("any IPTC-IIM metadata among its Photoshop resources, which are ");
+        iptc.leftOut = cut ? among + QStringLiteral("larger than %1 MB").arg(MostResourceBytes >> 20)
+                           : among + QStringLiteral("broken");
         return iptc;
     }
     iptc = FromDatasets(datasets);

@@ -60,35 +60,35 @@ void JpegEncoder::SetQuality(float quality)
     quality_ = static_cast<int>(std::lround(quality * 100.0f));
 }
 
+void JpegEncoder::RefuseLongerThanAMarker(const QList<QByteArray>& payloads, const char* what)
+{
+    for (const QByteArray& payload : payloads) {
+        if (payload.size() > LargestPayload)
+            Refuse(what);
+    }
+}
+
 void JpegEncoder::SetExifBlock(const QByteArray& block)
 {
-    if (block.size() > LargestPayload)
-        Refuse("Exif block too long for a JPEG marker");
+    RefuseLongerThanAMarker({block}, "Exif block too long for a JPEG marker");
     exifBlock_ = block;
 }
 
 void JpegEncoder::SetXmpPayloads(const QList<QByteArray>& payloads)
 {
-    for (const QByteArray& payload : payloads) {
-        if (payload.size() > LargestPayload)
-            Refuse("XMP segment too long for a JPEG marker");
-    }
+    RefuseLongerThanAMarker(payloads, "XMP segment too long for a JPEG marker");
     xmpPayloads_ = payloads;
 }
 
 void JpegEncoder::SetPhotoshopResources(const QByteArray& payload)
 {
-    if (payload.size() > LargestPayload)
-        Refuse("Photoshop resources too long for a JPEG marker");
+    RefuseLongerThanAMarker({payload}, "Photoshop resources too long for a JPEG marker");
     photoshopResources_ = payload;
 }
 
 void JpegEncoder::SetComments(const QList<QByteArray>& comments)
 {
-    for (const QByteArray& comment : comments) {
-        if (comment.size() > LargestPayload)
-            Refuse("comment too long for a JPEG marker");
-    }
+    RefuseLongerThanAMarker(comments, "comment too long for a JPEG marker");
     comments_ = comments;
 }
 

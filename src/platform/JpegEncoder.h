@@ -41,6 +41,9 @@ protected:
     void EncodeRows(const unsigned char* rows, int stride) override;
 
 private:
+    // Refuses (EINVAL) where one of the payloads is longer than a marker can hold.
+    static void RefuseLongerThanAMarker(const QList<QByteArray>& payloads, const char* what);
+
     struct State;
     std::unique_ptr<State> state_;
     int quality_ = 90;

@@ -11,11 +11,12 @@
 
 // What a JPEG file holds, read in one pass from its first byte before libjpeg reads
 // anything: the Exif block, the XMP packets, the ICC profile, the Photoshop resources, the
-// comments and the frame header before the first scan, then how much coded data its scans hold. It finds the segments as libjpeg
-// does (stray bytes between them skipped, a segment libjpeg skips read as libjpeg reads its
-// length), so that both see the same file; libjpeg then keeps none of them (its list of
-// kept segments grows with the square of their number). A file of more segments before its
-// picture than any camera or editor writes is refused before they are read.
+// comments and the frame header before the first scan, then how much coded data its scans
+// hold. It finds the segments as libjpeg does (stray bytes between them skipped, a segment
+// libjpeg skips read as libjpeg reads its length), so that both see the same file; libjpeg
+// then keeps none of them (its list of kept segments grows with the square of their
+// number). A file of more segments before its picture than any camera or editor writes is
+// refused before they are read.
 class JpegMarkerScan
 {
 public:

@@ -31,6 +31,9 @@ public:
         GpsDirectory = 0x8825,
         InteroperabilityDirectory = 0xA005,
     };
+    // The maker's own notes in the Exif directory, which point at their values by places
+    // counted in the structure that holds them.
+    static constexpr std::uint16_t MakerNoteTag = 0x927C;
 
     TiffBlock(unsigned char* data, std::size_t length) : data_(data), length_(length) {}
 

@@ -28,7 +28,6 @@ enum Tag : std::uint16_t {
     // Photoshop's resources; an XMP toolkit writes into them the digest of the IPTC-IIM
     // metadata it wrote itself.
     PhotoshopTag = 0x8649,
-    MakerNote = 0x927C,
 };
 
 // The tags of the first directory that describe the photo rather than lay out its picture.
@@ -38,8 +37,11 @@ bool DescribesThePhoto(std::uint16_t tag)
            || tag == Copyright;
 }
 
-const QString MakerNotesLeftOut =
-    QStringLiteral("its maker notes, which point at places in their own file that a copy laid out anew cannot keep");
+QString MakerNotesLeftOut()
+{
+    return QStringLiteral(
+        "its maker notes, which point at places in their own file that a copy laid out anew cannot keep");
+}
 
 // The directories a copy carries, each field's values whole.
 struct Carried
@@ -71,7 +73,7 @@ Carried Gather(Source& source, const std::vector<typename Source::Entry>& first)
             bool interoperabilityRead = false;
             for (const typename Source::Entry& field : source.Directory(entry)) {
                 const std::uint16_t fieldTag = source.Tag(field);
-                if (fieldTag == MakerNote) {
+                if (fieldTag == TiffBlock::MakerNoteTag) {
                     carried.makerNotes = true;
                 } else if (fieldTag == TiffBlock::InteroperabilityDirectory && !interoperabilityRead) {
                     interoperabilityRead = true;
@@ -292,7 +294,7 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
             metadata.iptc = IptcIim::FromDatasets(file.Bytes(entry, IptcIim::MostBytes + 1));
     }
     if (carried.makerNotes)
-        metadata.leftOut.append(MakerNotesLeftOut);
+        metadata.leftOut.append(MakerNotesLeftOut());
     if (file.broken > 0)
         metadata.leftOut.append(QStringLiteral("some of its Exif entries are broken"));
     if (!metadata.iptc.leftOut.isEmpty())
@@ -318,7 +320,7 @@ QString TiffMetadata::LeftOutOfTiff(const QByteArray& exifBlock)
     if (!OpenBlock(block, tiff, first))
         return QString();
     BlockSource source(tiff);
-    return Gather(source, first).makerNotes ? MakerNotesLeftOut : QString();
+    return Gather(source, first).makerNotes ? MakerNotesLeftOut() : QString();
 }
 
 void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc)

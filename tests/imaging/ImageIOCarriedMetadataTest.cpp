@@ -176,8 +176,8 @@ TEST(CarriedMetadata, OtherProgramsReadTheIptcAndCommentOfASavedCopy)
     TempFolder folder;
     WriteTestJpeg(folder.filePath("plain.jpg"), TestJpegOptions{});
     const QByteArray plain = ReadFileBytes(folder.filePath("plain.jpg"));
-    const QString source =
-        folder.writeFile("photo.jpg", plain.left(2) + App13(Resources) + JpegSegment(0xFE, "For the story") + plain.mid(2));
+    const QByteArray segments = App13(Resources) + JpegSegment(0xFE, "For the story");
+    const QString source = folder.writeFile("photo.jpg", plain.left(2) + segments + plain.mid(2));
     ImageIO io;
     io.Load(source);
     const QString target = folder.filePath("saved.jpg");

@@ -41,8 +41,8 @@ QByteArray PropertyAttributes(int count)
 // A property of a list of that many items.
 QByteArray List(const char* name, int items)
 {
-    return "<tr:" + QByteArray(name) + "><rdf:Bag>" + QByteArray("<rdf:li>i</rdf:li>").repeated(items) + "</rdf:Bag></tr:"
-           + QByteArray(name) + ">";
+    const QByteArray tag = "tr:" + QByteArray(name);
+    return "<" + tag + "><rdf:Bag>" + QByteArray("<rdf:li>i</rdf:li>").repeated(items) + "</rdf:Bag></" + tag + ">";
 }
 
 // Properties each in a namespace of its own.
