@@ -73,6 +73,7 @@ OmbrelDialog::OmbrelDialog(QWidget*) : ColorFilmDialog(nullptr)
     setCursor(Qt::OpenHandCursor);
     setMouseTracking(true);
     connect(&resizeCheckTimer, &QTimer::timeout, this, &OmbrelDialog::CheckResize);
+    WatchScreens();
 }
 
 OmbrelDialog::~OmbrelDialog()

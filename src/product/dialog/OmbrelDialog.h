@@ -20,6 +20,7 @@ struct PhotoSearchResult;
 class QAction;
 class QCloseEvent;
 class QHelpEvent;
+class QMoveEvent;
 class QTreeWidgetItem;
 class RSSFeed;
 class SingleImageFramer;
@@ -115,6 +116,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -147,6 +149,10 @@ protected:
     QRect AvailableScreenArea() const;
     // Moves the camera there, or as near as keeps its title area on a screen.
     void MoveReachably(const QPoint& topLeft);
+    // Brings the camera back where its title area is on a screen, if it is not.
+    void KeepReachable();
+    // Keeps the camera reachable when a screen goes or its available area changes.
+    void WatchScreens();
     bool OnGrip(const QPoint& position) const;
     // The grip shows itself pressed, and the cursor the diagonal arrows, while the pointer
     // is over it.
