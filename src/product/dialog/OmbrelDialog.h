@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QTimer>
 #include <QUrl>
@@ -134,6 +135,8 @@ protected:
     // Whether closing may go on: true when nothing unsaved would be lost or the user chose
     // to discard it.
     bool MayDiscardChanges();
+    // The photos not saved since their effects last changed (or since they arrived).
+    int UnsavedPhotoCount() const;
     // The setting the window starts with is loaded a moment after the window is built;
     // until then loads are no changes of the user's.
     void AwaitStartingSetting();
@@ -174,6 +177,9 @@ protected:
     // Whether the current values changed since the photos were last all saved, or since
     // they arrived: the question on closing says what would be lost.
     bool valuesChanged = false;
+    // The photos a save or upload wrote whole since their effects last changed: the
+    // question on closing counts the others.
+    QSet<int> savedPhotos;
     // Until the factory tree has selected the setting the window starts with: its load is
     // the start's, no change of the user's.
     bool startingSettingPending = true;
