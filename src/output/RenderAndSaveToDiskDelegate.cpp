@@ -182,14 +182,14 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
     // it was before.
     if (pendingSave.Pending() && EntryIdentity(pendingOutputPath) == EntryIdentity(currentInputPath))
         FinishSaving(messages);
-    // The render leaves such layers out; the user hears which and why. Checked while the
-    // photo is read.
     if (leftOut.contains(currentIndex)) {
         FinishSaving(messages);
         messages += LeftOutLine();
         ReadNextPhotoAhead();
         return;
     }
+    // The render leaves such layers out; the user hears which and why. Checked while the
+    // photo is read.
     std::future<QStringList> layerCheck = StartCheckingLayers(currentParameters);
     QString failure;
     if (!LoadCurrentPhoto(failure)) {

@@ -88,6 +88,8 @@ private:
     void ShowSummary(const QString& messages);
 
     QList<int> selectedIds;
+    // Every photo a save of this window wrote, whichever of its runs did.
+    QList<int> savedIds;
     SelectingFiles* selectingFiles = nullptr;
     QComboBox* presetCombo = nullptr;
     QButtonGroup* folderGroup = nullptr;

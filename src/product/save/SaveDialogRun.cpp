@@ -36,7 +36,7 @@ OutputDialogs::Outcome SaveDialog::Run(QWidget* parent, const QList<int>& select
     OutputDialogs::Outcome outcome;
     outcome.accepted = dialog.exec() == QDialog::Accepted;
     outcome.coveredAllPhotos = dialog.selectingFiles->allRadio->isChecked() && dialog.LastBatchTookEveryPhoto();
-    outcome.processedIds = dialog.WrittenPhotoIds();
+    outcome.processedIds = dialog.savedIds;
     return outcome;
 }
 
@@ -57,6 +57,10 @@ void SaveDialog::OnSaveClicked(bool)
     SetRunning(true);
     const QList<int> ids = selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
     const BVResult result = RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
+    for (const int id : WrittenPhotoIds()) {
+        if (!savedIds.contains(id))
+            savedIds << id;
+    }
     SetRunning(false);
     // The last render's result alone would call a save good whose earlier photos failed:
     // the window closes as done only when every chosen photo was written.
