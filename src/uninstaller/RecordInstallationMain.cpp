@@ -2,9 +2,9 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "uninstaller/FileIdentity.h"
-#include "uninstaller/InstallationRecord.h"
-#include "uninstaller/ProductUninstaller.h"
+#include "uninstaller/shared/FileIdentity.h"
+#include "uninstaller/shared/InstallationKey.h"
+#include "uninstaller/shared/InstallationRecord.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() < 5 || !ProductUninstaller::IsPlainProductName(arguments.at(2)))
+    if (arguments.size() < 5 || !InstallationKey::IsPlainProductName(arguments.at(2)))
         return Usage();
     InstallationRecord record;
     QString destdir;

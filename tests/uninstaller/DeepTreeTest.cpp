@@ -9,8 +9,8 @@
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
 #include "support/TempFolder.h"
-#include "uninstaller/TreeRemoval.h"
-#include "uninstaller/UninstallReport.h"
+#include "uninstaller/shared/TreeRemoval.h"
+#include "uninstaller/shared/UninstallReport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 
 #include "UninstallSandbox.h"
-#include "uninstaller/InstallationRecord.h"
+#include "uninstaller/shared/InstallationRecord.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "UninstallSandbox.h"
-#include "uninstaller/FileIdentity.h"
-#include "uninstaller/InstallationRecord.h"
+#include "uninstaller/shared/FileIdentity.h"
+#include "uninstaller/shared/InstallationRecord.h"
 
 namespace {
 

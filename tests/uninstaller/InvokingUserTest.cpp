@@ -7,7 +7,7 @@
 #include "InstalledUninstaller.h"
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/InvokingUser.h"
+#include "uninstaller/root/InvokingUser.h"
 
 namespace {
 

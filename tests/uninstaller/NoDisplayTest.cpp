@@ -3,7 +3,7 @@
 
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/UninstallerProgram.h"
+#include "uninstaller/root/UninstallerProgram.h"
 
 namespace {
 

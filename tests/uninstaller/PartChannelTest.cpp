@@ -3,11 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "uninstaller/ChannelUserPart.h"
-#include "uninstaller/LocalUserPart.h"
-#include "uninstaller/PartChannel.h"
-#include "uninstaller/UninstallReport.h"
-#include "uninstaller/UserPartServer.h"
+#include "uninstaller/channel/PartChannel.h"
+#include "uninstaller/root/ChannelUserPart.h"
+#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/user/LocalUserPart.h"
+#include "uninstaller/user/UserPartServer.h"
 
 namespace {
 

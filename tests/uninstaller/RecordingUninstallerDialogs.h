@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "uninstaller/UninstallerDialogs.h"
+#include "uninstaller/user/UninstallerDialogs.h"
 
 // Stands in for the message boxes while it lives: records each box's kind, title and
 // text, and answers the question with the preset answer.

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "uninstaller/SettingsRegistry.h"
-#include "uninstaller/UninstallFolders.h"
+#include "uninstaller/shared/SettingsRegistry.h"
+#include "uninstaller/shared/UninstallFolders.h"
 
 // The bytes of a file; none when it cannot be read.
 QByteArray BytesOf(const QString& path);

@@ -13,7 +13,7 @@
 #include "InstalledUninstaller.h"
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/UserPartOutput.h"
+#include "uninstaller/root/UserPartOutput.h"
 
 namespace {
 
