@@ -1,98 +1,15 @@
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/keyctl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "InstalledUninstaller.h"
+#include "RootsSession.h"
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/root/UserPartOutput.h"
 
 namespace {
-
-// Longer than any run takes.
-constexpr int LongestRun = 120000;
-
-// What root's session holds for a run: its keys, its working folder and its standard
-// streams, either a terminal only root holds (which is then the run's controlling
-// terminal too) or root's own files.
-struct RootsSession
-{
-    bool onTerminal = false;
-    QByteArray terminal;
-    QByteArray workingFolder;
-    QByteArray input;
-    QByteArray log;
-};
-
-// A process started in root's session.
-class InRootsSession : public QProcess
-{
-public:
-    explicit InRootsSession(const RootsSession& session) : session_(session) {}
-
-protected:
-    // In the child, before the program starts: it allocates nothing.
-    void setupChildProcess() override
-    {
-        ::setsid();
-        const char key[] = "root's key";
-        if (::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, "ombrel-test") < 0
-            || ::syscall(SYS_add_key, "user", "ombrel-test-roots-key", key, sizeof key - 1, KEY_SPEC_SESSION_KEYRING) < 0
-            || ::chdir(session_.workingFolder.constData()) != 0)
-            ::_exit(120);
-        // A session leader's first terminal becomes its controlling one.
-        const int in = ::open(session_.onTerminal ? session_.terminal.constData() : session_.input.constData(),
-                              session_.onTerminal ? O_RDWR : O_RDONLY);
-        const int out = session_.onTerminal ? in : ::open(session_.log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
-            ::_exit(121);
-    }
-
-private:
-    const RootsSession& session_;
-};
-
-// Runs the command in root's session and answers how it ended (-2: not in time); what
-// it writes on the terminal is read meanwhile, so it never waits on a full one.
-int RunInRootsSession(RootsSession& session, const QStringList& command, const QProcessEnvironment& environment)
-{
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-        return -3;
-    session.terminal = ::ptsname(master);
-    // Held open all along, so the terminal never hangs up while the run may still write on it.
-    const int held = ::open(session.terminal.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    InRootsSession run(session);
-    run.setProcessEnvironment(environment);
-    run.start(command.first(), command.mid(1));
-    QElapsedTimer clock;
-    clock.start();
-    while (held >= 0 && run.state() != QProcess::NotRunning && clock.elapsed() < LongestRun) {
-        pollfd terminal = {master, POLLIN, 0};
-        char text[4096];
-        if (::poll(&terminal, 1, 50) > 0) {
-            while (::read(master, text, sizeof text) > 0) {
-            }
-        }
-        run.waitForFinished(0);
-    }
-    ::close(held);
-    ::close(master);
-    if (run.state() != QProcess::NotRunning) {
-        run.kill();
-        run.waitForFinished();
-        return -2;
-    }
-    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -2;
-}
 
 // The uninstaller in the sandbox, with a user's part of the user's own making in place of
 // its own: the user's part runs as the user who started the uninstaller, who may trace it and
@@ -136,7 +53,8 @@ TEST(UsersOwnPart, HoldsNothingOfRootsSession)
         session.log = QFile::encodeName(sandbox.Path("root-only/log.txt"));
 
         const int exitCode = RunInRootsSession(session, LockedAwayCommand(sandbox, {"Ombrel"}),
-                                               StartedBy(Nobody(), {{"ROOTS_SECRET", "s3cr3t"}}));
+                                               StartedBy(Nobody(), {{"ROOTS_SECRET", "s3cr3t"}}))
+                                 .exitCode;
 
         EXPECT_EQ(exitCode, 255) << BytesOf(sandbox.Path("root-only/log.txt")).left(4000).toStdString();
         ASSERT_TRUE(QFile::exists(report)) << BytesOf(sandbox.Path("root-only/log.txt")).left(4000).toStdString();

@@ -2,13 +2,16 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/keyctl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +42,28 @@ bool LeaveTheSessionsKeys()
     return ::syscall(SYS_keyctl, KEYCTL_GET_KEYRING_ID, KEY_SPEC_SESSION_KEYRING, 0) < 0;
 }
 
+// The device of this process's controlling terminal, as the kernel tells it (tty_nr, the
+// seventh field of /proc/self/stat); 0 when it has none.
+dev_t ControllingTerminal()
+{
+    const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[4096];
+    const ssize_t size = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (size <= 0)
+        return 0;
+    text[size] = '\0';
+    // The program's name, the second field, may hold anything: the fields after it start
+    // after its last ')'.
+    const char* afterName = std::strrchr(text, ')');
+    unsigned long number = 0;
+    if (!afterName || std::sscanf(afterName + 1, " %*c %*d %*d %*d %lu", &number) != 1)
+        return 0;
+    return makedev((number >> 8) & 0xfff, (number & 0xff) | ((number >> 12) & 0xfff00));
+}
+
 } // namespace
 
 InvokingUser InvokingUser::Find(const char* sudoUser, const char* sudoGroup, const char* pkexecUser, long terminalOwner)
@@ -67,14 +92,15 @@ InvokingUser InvokingUser::Find(const char* sudoUser, const char* sudoGroup, con
 
 long InvokingUser::TerminalOwner()
 {
-    // /dev/tty is the controlling terminal itself, whatever the standard streams are.
-    const int fd = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const dev_t terminal = ControllingTerminal();
+    if (terminal == 0)
         return -1;
-    struct stat status = {};
-    const bool known = ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
-    ::close(fd);
-    return known ? static_cast<long>(status.st_uid) : -1;
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat status = {};
+        if (::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == terminal && ::isatty(fd))
+            return status.st_uid == 0 ? -1 : static_cast<long>(status.st_uid);
+    }
+    return -1;
 }
 
 void InvokingUser::LookUpGroups()

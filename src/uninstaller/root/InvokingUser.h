@@ -7,8 +7,8 @@
 
 // The user who started the uninstaller through sudo or pkexec, or from a terminal of their
 // own: the one its user's part becomes. Taken from SUDO_UID and SUDO_GID, else
-// PKEXEC_UID, else the owner of the controlling terminal; none of them known, there is
-// nobody to become.
+// PKEXEC_UID, else the owner of the controlling terminal (a root shell from su runs on the
+// terminal the user logged in on); none of them known, there is nobody to become.
 class InvokingUser
 {
 public:
@@ -33,7 +33,10 @@ public:
     // From the variables' values (null when not set) and the terminal's owner (-1 when
     // there is no controlling terminal). A value that is no user id counts as not set.
     static InvokingUser Find(const char* sudoUser, const char* sudoGroup, const char* pkexecUser, long terminalOwner);
-    // The owner of this process's controlling terminal; -1 when it has none.
+    // The owner of this process's controlling terminal, when that is not root: the terminal
+    // itself, as its device is, found among the standard streams; -1 when it has none, when
+    // root owns it, or when no standard stream is that terminal (its owner cannot be told
+    // then: /dev/tty stands for it, but is a node of root's).
     static long TerminalOwner();
 
     // The user's group (when sudo did not name it), groups, name and home, from the user database.

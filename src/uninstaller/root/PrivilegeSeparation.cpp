@@ -5,18 +5,16 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 #include "uninstaller/channel/PartChannel.h"
+#include "uninstaller/root/InheritedDescriptors.h"
 #include "uninstaller/root/InvokingUser.h"
 #include "uninstaller/shared/RootEnvironment.h"
 #include "uninstaller/shared/TrustedWay.h"
@@ -31,12 +29,120 @@ constexpr int CouldNotBecome = 126;
 constexpr int CouldNotStart = 127;
 // Descriptors of the child that are moved out of the way of the channel's.
 constexpr int FirstFreeDescriptor = 10;
+// More than the kernel hands a program as its environment (a quarter of the stack's limit,
+// at most 6 MiB): a larger file is no environment of a caller's.
+constexpr off_t MostEnvironmentBytes = 16 * 1024 * 1024;
+// What the memory file with the caller's environment is sealed with: nobody can change it
+// once the root part may read it.
+constexpr int EnvironmentSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
 int Fail(const char* what, const std::string& detail)
 {
     std::fprintf(stderr, "brevane-uninstall: %s%s: %s. Nothing was removed.\n", what, detail.c_str(),
                  std::strerror(errno));
     return 255;
+}
+
+// Texts as a null-ended array of C strings, made before a fork or an exec: the child
+// allocates nothing.
+std::vector<char*> Pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+bool WriteAll(int fd, const char* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// This process's environment, each variable ended by a null byte, in a memory file nobody
+// can change once it is sealed; -1 (errno set) when it cannot be made. It is handed across
+// the exec: not closed on it.
+int SealedEnvironment()
+{
+    const int fd = ::memfd_create("brevane-uninstall-environment", MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return -1;
+    for (char** variable = environ; *variable; ++variable) {
+        if (!WriteAll(fd, *variable, std::strlen(*variable) + 1)) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    if (::fcntl(fd, F_ADD_SEALS, EnvironmentSeals) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The caller's environment from the sealed memory file fd (closed here); false when fd is no
+// such file.
+bool ReadSealedEnvironment(int fd, std::vector<std::string>& environment)
+{
+    struct stat status = {};
+    const bool sealed = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MostEnvironmentBytes
+                        && (::fcntl(fd, F_GET_SEALS) & EnvironmentSeals) == EnvironmentSeals;
+    std::string bytes(sealed ? static_cast<size_t>(status.st_size) : 0, '\0');
+    size_t read = 0;
+    while (sealed && read < bytes.size()) {
+        const ssize_t count = ::pread(fd, bytes.data() + read, bytes.size() - read, static_cast<off_t>(read));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        read += static_cast<size_t>(count);
+    }
+    ::close(fd);
+    if (!sealed || read != bytes.size())
+        return false;
+    for (size_t start = 0; start < bytes.size();) {
+        const size_t end = bytes.find('\0', start);
+        const std::string variable = bytes.substr(start, end - start);
+        if (variable.find('=') != std::string::npos)
+            environment.push_back(variable);
+        start = end == std::string::npos ? bytes.size() : end + 1;
+    }
+    return true;
+}
+
+// A descriptor number as the root part's start writes one: decimal digits alone.
+bool ParseDescriptor(const char* text, int& fd)
+{
+    long number = 0;
+    if (!text || !*text)
+        return false;
+    for (const char* digit = text; *digit; ++digit) {
+        if (*digit < '0' || *digit > '9' || number > INT_MAX / 10)
+            return false;
+        number = number * 10 + (*digit - '0');
+    }
+    fd = static_cast<int>(number);
+    return number <= INT_MAX;
+}
+
+// The value of a variable of the caller's environment; null when it is not set.
+const char* ValueOf(const std::vector<std::string>& environment, const char* name)
+{
+    const size_t length = std::strlen(name);
+    for (const std::string& variable : environment) {
+        if (variable.size() > length && variable.compare(0, length, name) == 0 && variable[length] == '=')
+            return variable.c_str() + length + 1;
+    }
+    return nullptr;
 }
 
 std::string ProgramFolder()
@@ -67,25 +173,6 @@ int OpenUserPart(const std::string& folder, bool staysRoot)
     return ::openat(programFolder.Descriptor(), UserPartProgram, O_PATH | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Texts as a null-ended array of C strings, made before the fork: the child allocates
-// nothing.
-std::vector<char*> Pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-std::vector<std::string> Environment()
-{
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable)
-        variables.emplace_back(*variable);
-    return variables;
-}
-
 // What the child hands the user's part besides its channel: the null device to read from
 // and the pipe to write on, in place of root's standard streams.
 struct Streams
@@ -103,13 +190,14 @@ int MovedUp(int fd)
 
 // The child: nothing of root's session stays with it. Its standard streams are the null
 // device and a pipe to the root part, never root's terminal (which the user could type
-// into for root's shell) or root's files; it leads a session of its own without a
-// controlling terminal, works in "/" rather than in root's working folder, becomes the user
-// (or stays root when nobody else is known) with a keyring of its own, dies with the root
-// part and starts the user's part.
-[[noreturn]] void StartUserPart(int program, int channel, const Streams& streams, const InvokingUser& user,
-                                bool becomes, pid_t rootPart, char** arguments, char** environment,
-                                const char* couldNotBecome)
+// into for root's shell) or root's files, and no other descriptor of root's stays open; it
+// leads a session of its own without a controlling terminal, works in "/" rather than in
+// root's working folder, becomes the user (or stays root when nobody else is known) with a
+// keyring of its own, dies with the root part and starts the user's part. It writes nothing:
+// its standard error is already the user's part's, and the root part says what its status
+// means.
+[[noreturn]] void RunChild(int program, int channel, const Streams& streams, const InvokingUser& user, bool becomes,
+                           pid_t rootPart, char** arguments, char** environment)
 {
     const int movedProgram = MovedUp(program);
     const int movedChannel = MovedUp(channel);
@@ -117,17 +205,13 @@ int MovedUp(int fd)
     const int movedOutput = MovedUp(streams.output);
     if (movedProgram < 0 || movedChannel < 0 || movedInput < 0 || movedOutput < 0
         || ::dup2(movedInput, STDIN_FILENO) < 0 || ::dup2(movedOutput, STDOUT_FILENO) < 0
-        || ::dup2(movedOutput, STDERR_FILENO) < 0 || ::dup2(movedChannel, PartChannel::UserPartDescriptor) < 0)
+        || ::dup2(movedOutput, STDERR_FILENO) < 0 || ::dup2(movedChannel, PartChannel::UserPartDescriptor) < 0
+        || !InheritedDescriptors::CloseAllFrom(PartChannel::UserPartDescriptor + 1, movedProgram))
         ::_exit(CouldNotStart);
-    ::close_range(PartChannel::UserPartDescriptor + 1, static_cast<unsigned>(movedProgram) - 1, 0);
-    ::close_range(static_cast<unsigned>(movedProgram) + 1, ~0U, 0);
     if (::setsid() < 0 || ::chdir("/") != 0)
         ::_exit(CouldNotStart);
-    if (becomes && !user.Become()) {
-        const ssize_t ignored = ::write(STDERR_FILENO, couldNotBecome, std::strlen(couldNotBecome));
-        static_cast<void>(ignored);
+    if (becomes && !user.Become())
         ::_exit(CouldNotBecome);
-    }
     // The parent-death signal is set after the change of user, which clears it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != rootPart)
@@ -142,18 +226,48 @@ namespace PrivilegeSeparation {
 
 const char* const RootPartMark = "--brevane-root-part";
 
-int Start(int argc, char** argv)
+int StartRootPart(int argc, char** argv)
+{
+    const int environment = SealedEnvironment();
+    if (environment < 0)
+        return Fail("cannot hand its environment to its root part", std::string());
+    char descriptor[16];
+    std::snprintf(descriptor, sizeof descriptor, "%d", environment);
+    std::vector<char*> arguments = {argv[0], const_cast<char*>(RootPartMark), descriptor};
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    std::vector<std::string> fixed = RootEnvironment::ForRootPart();
+    std::vector<char*> fixedPointers = Pointers(fixed);
+    ::execve("/proc/self/exe", arguments.data(), fixedPointers.data());
+    return Fail("cannot start its root part", std::string());
+}
+
+bool TakeRootPartStart(int argc, char** argv, RootPartStart& start)
+{
+    int environment = -1;
+    if (argc < 3 || std::strcmp(argv[1], RootPartMark) != 0 || !ParseDescriptor(argv[2], environment)
+        || !ReadSealedEnvironment(environment, start.callersEnvironment))
+        return false;
+    start.arguments = {argv[0]};
+    for (int i = 3; i < argc; ++i)
+        start.arguments.emplace_back(argv[i]);
+    return true;
+}
+
+int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartStart& started)
 {
     const bool root = ::geteuid() == 0;
-    InvokingUser user = InvokingUser::Find(std::getenv("SUDO_UID"), std::getenv("SUDO_GID"),
-                                           std::getenv("PKEXEC_UID"), InvokingUser::TerminalOwner());
+    InvokingUser user =
+        InvokingUser::Find(ValueOf(callersEnvironment, "SUDO_UID"), ValueOf(callersEnvironment, "SUDO_GID"),
+                           ValueOf(callersEnvironment, "PKEXEC_UID"), InvokingUser::TerminalOwner());
     const bool becomes = root && user.source != InvokingUser::Source::None && user.user != 0;
     if (becomes)
         user.LookUpGroups();
     if (root && user.source == InvokingUser::Source::None)
         std::fprintf(stderr, "brevane-uninstall: no user is known to have started it (no SUDO_UID, PKEXEC_UID or "
-                             "terminal), so its part that asks and works in the user's folders runs as root, and "
-                             "only where nobody else can change the way there.\n");
+                             "controlling terminal of a user other than root), so its part that asks and works in the "
+                             "user's folders runs as root, and only where nobody else can change the way there.\n");
 
     const std::string folder = ProgramFolder();
     const std::string userPartPath = folder + "/" + UserPartProgram;
@@ -177,67 +291,29 @@ int Start(int argc, char** argv)
     // still reads the user's folders from the rest. Become the user, it gets nothing of
     // root's session but what draws its window, and the user's own home: plain sudo and
     // pkexec hand on root's (RootEnvironment).
-    std::vector<std::string> environment = Environment();
-    if (root && !becomes)
-        environment = RootEnvironment::ForUserPartAsRoot(environment);
-    else if (becomes)
-        environment = RootEnvironment::ForUserPartAsUser(environment, user.name, user.home);
+    std::vector<std::string> environment =
+        becomes ? RootEnvironment::ForUserPartAsUser(callersEnvironment, user.name, user.home)
+                : (root ? RootEnvironment::ForUserPartAsRoot(callersEnvironment) : callersEnvironment);
     std::vector<char*> environmentPointers = Pointers(environment);
-    const std::string couldNotBecome = "brevane-uninstall: cannot become " + user.Describe().toStdString()
-                                       + ", so nothing was asked and nothing was removed.\n";
     const pid_t rootPart = ::getpid();
 
     const pid_t child = ::fork();
     if (child < 0)
         return Fail("cannot start ", userPartPath);
     if (child == 0)
-        StartUserPart(program, channel[1], streams, user, becomes, rootPart, userArgumentPointers.data(),
-                      environmentPointers.data(), couldNotBecome.c_str());
+        RunChild(program, channel[1], streams, user, becomes, rootPart, userArgumentPointers.data(),
+                 environmentPointers.data());
     ::close(channel[1]);
     ::close(program);
     ::close(streams.input);
     ::close(streams.output);
-
-    // This program again, as the root part: no variable of the caller's reaches it.
-    std::vector<std::string> arguments = {argv[0], RootPartMark, std::to_string(channel[0]), std::to_string(output[0]),
-                                          std::to_string(child)};
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back(argv[i]);
-    std::vector<char*> argumentPointers = Pointers(arguments);
-    std::vector<std::string> fixed = RootEnvironment::ForRootPart();
-    std::vector<char*> fixedPointers = Pointers(fixed);
-    ::fcntl(channel[0], F_SETFD, 0);
-    ::fcntl(output[0], F_SETFD, 0);
     // The root part relays the user's part's lines while it waits for its frames, and never
     // waits on the pipe itself.
     ::fcntl(output[0], F_SETFL, O_NONBLOCK);
-    ::execve("/proc/self/exe", argumentPointers.data(), fixedPointers.data());
-    const int code = Fail("cannot start its root part", std::string());
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    return code;
-}
-
-bool TakeRootPartArguments(QStringList& arguments, RootPartStart& start)
-{
-    if (arguments.size() < 5 || arguments.at(1) != QLatin1String(RootPartMark))
-        return false;
-    bool channelIsNumber = false;
-    bool outputIsNumber = false;
-    bool userPartIsNumber = false;
-    start.channel = arguments.at(2).toInt(&channelIsNumber);
-    start.output = arguments.at(3).toInt(&outputIsNumber);
-    start.userPart = arguments.at(4).toLong(&userPartIsNumber);
-    arguments.erase(arguments.begin() + 1, arguments.begin() + 5);
-    // The channel is a socket, the output a pipe, and the user's part a child of this
-    // process: anything else was not started by the split.
-    struct stat channel = {};
-    struct stat output = {};
-    siginfo_t child = {};
-    return channelIsNumber && outputIsNumber && userPartIsNumber && start.userPart > 0
-           && ::fstat(start.channel, &channel) == 0 && S_ISSOCK(channel.st_mode) && ::fstat(start.output, &output) == 0
-           && S_ISFIFO(output.st_mode)
-           && ::waitid(P_PID, static_cast<id_t>(start.userPart), &child, WEXITED | WNOHANG | WNOWAIT) == 0;
+    started.channel = channel[0];
+    started.output = output[0];
+    started.process = child;
+    return -1;
 }
 
 } // namespace PrivilegeSeparation
