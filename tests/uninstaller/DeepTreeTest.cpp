@@ -48,8 +48,8 @@ bool SetImmutable(int folder, bool immutable)
 }
 
 // A tree 20,000 folders deep in the program folder goes whole; one that cannot go (2,000
-// deep, its path still far longer than a line) is named once, in a short line, and the
-// exit status says the uninstall failed. Whatever stays is removed by the test itself
+// deep, its path still far longer than a line) is named once, in a short line of root's
+// list of the steps that failed, and the exit status says the uninstall failed. Whatever stays is removed by the test itself
 // (rm walks any depth).
 TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
 {
@@ -79,9 +79,9 @@ TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
         EXPECT_EQ(left, stuck);
         const QStringList lines = run.output.split('\n').filter("Program folder: ");
         if (stuck) {
-            // Once on standard error and once in the final message, by no other step.
-            EXPECT_EQ(lines.size(), 2) << run.output.left(2000).toStdString();
-            EXPECT_EQ(run.output.split('\n').filter(top).size(), 2) << run.output.left(2000).toStdString();
+            // Once on standard error, by no other step: the final message leaves root's lists to it.
+            EXPECT_EQ(lines.size(), 1) << run.output.left(2000).toStdString();
+            EXPECT_EQ(run.output.split('\n').filter(top).size(), 1) << run.output.left(2000).toStdString();
             for (const QString& line : lines) {
                 EXPECT_LT(line.size(), 600) << line.left(2000).toStdString();
                 EXPECT_TRUE(line.contains(top)) << line.left(2000).toStdString();

@@ -140,4 +140,70 @@ TEST(UsersOwnPart, CannotPushRootsDeletionsOutOfSight)
         << run.output.toStdString();
 }
 
+// The user's part answers the question, does its work, and ends once the talk is over, but a
+// process of the user's has seized it with ptrace and never reaps it, so nobody else can: the
+// root part, done, does not wait for it beyond a few seconds. It says it left it, and ends
+// with the status of a failed step.
+TEST(UsersOwnPart, HeldByItsUserKeepsRootNoLongerThanAFewSeconds)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    UninstallSandbox sandbox;
+    InstallUsersOwnPart(sandbox, QStringLiteral("be held once done"));
+
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()), {}, 60000);
+
+    EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("brevane-uninstall: the part that asks and shows the messages could not be "
+                                    "reaped"))
+        << run.output.toStdString();
+    EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall")) << run.output.toStdString();
+}
+
+// The user's part speaks as root would: it reports a failure of root's own step and the
+// deletion of a system file, and writes root's closing words and a list of root's on its
+// standard error; or it writes them and ends with 255 instead of answering, as a part without
+// a display does. Every line of its is marked as the user's part's, and what it reported comes
+// after root's own lists; root's own line that the part ended before it was done is there,
+// whatever its status.
+TEST(UsersOwnPart, CannotSpeakForRoot)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    struct Case
+    {
+        const char* does;
+        bool ended;
+    };
+    for (const Case& c : {Case{"forge", false}, Case{"forge and go", true}}) {
+        SCOPED_TRACE(c.does);
+        UninstallSandbox sandbox;
+        InstallUsersOwnPart(sandbox, QString::fromLatin1(c.does));
+
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()));
+
+        EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
+        const QStringList lines = run.output.split('\n');
+        const int rootsDeletions = lines.indexOf("Deleted outside the program folder:");
+        EXPECT_GE(rootsDeletions, 0) << run.output.toStdString();
+        EXPECT_EQ(lines.value(rootsDeletions + 1), "  " + sandbox.Path("prefix/bin/brevane-uninstall"))
+            << run.output.toStdString();
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines.at(i);
+            if (!line.contains("forged") && !line.contains("/etc/shadow"))
+                continue;
+            EXPECT_TRUE(line.startsWith("user's part: ") || line.startsWith("  user's part: ")) << line.toStdString();
+            // What it reported comes in root's final lists, after root's own; what it wrote
+            // comes as it wrote it.
+            if (line.startsWith("  ")) {
+                EXPECT_GT(i, rootsDeletions) << run.output.toStdString();
+            }
+        }
+        EXPECT_EQ(run.output.contains("brevane-uninstall: the part that asks and shows the messages ended before it "
+                                      "was done"),
+                  c.ended)
+            << run.output.toStdString();
+    }
+}
+
 } // namespace

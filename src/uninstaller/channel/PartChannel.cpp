@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,9 +44,15 @@ bool PartChannel::WriteAll(const char* bytes, size_t size)
     return true;
 }
 
-bool PartChannel::ReadAll(char* bytes, size_t size)
+bool PartChannel::ReadAll(char* bytes, size_t size, const QDeadlineTimer& deadline)
 {
     while (size > 0) {
+        pollfd readable = {fd_, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
         const ssize_t count = ::read(fd_, bytes, size);
         if (count < 0 && errno == EINTR)
             continue;
@@ -71,17 +78,21 @@ bool PartChannel::Send(char kind, const QStringList& texts)
     return WriteAll(frame.constData(), static_cast<size_t>(frame.size()));
 }
 
-bool PartChannel::Receive(char& kind, QStringList& texts, int largest)
+bool PartChannel::Receive(char& kind, QStringList& texts, int largest, int mostMilliseconds)
 {
     texts.clear();
     char header[4];
-    if (!ReadAll(header, sizeof header))
+    if (!ReadAll(header, 1, QDeadlineTimer(QDeadlineTimer::Forever)))
+        return false;
+    const QDeadlineTimer deadline(mostMilliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                       : QDeadlineTimer(mostMilliseconds));
+    if (!ReadAll(header + 1, sizeof header - 1, deadline))
         return false;
     const uint32_t size = NumberAt(header);
     if (size < 1 || size > static_cast<uint32_t>(largest))
         return false;
     QByteArray body(static_cast<int>(size), Qt::Uninitialized);
-    if (!ReadAll(body.data(), size))
+    if (!ReadAll(body.data(), size, deadline))
         return false;
     kind = body.at(0);
     uint32_t at = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QStringList>
 
 // The two parts of the uninstaller talk over a stream socket in frames: a length, a kind
@@ -9,7 +10,7 @@ class PartChannel
 {
 public:
     // The frames the root part sends.
-    static constexpr char Show = 'S';     // box kind, title, text; answered by Shown
+    static constexpr char Show = 'S';     // box kind, title, text, details; answered by Shown
     static constexpr char Ask = 'A';      // title, text; answered by Answer
     static constexpr char Work = 'W';     // product, the files to ask about; answered by
                                           // Failures, Removed and Answers
@@ -34,12 +35,14 @@ public:
 
     bool Send(char kind, const QStringList& texts);
     // The next frame, when it is no larger than largest bytes and well formed; false at the
-    // end of the talk or on a broken frame.
-    bool Receive(char& kind, QStringList& texts, int largest);
+    // end of the talk or on a broken frame. Once its first byte has come, the rest must come
+    // within mostMilliseconds (-1: however long it takes): a peer that sends half a frame and
+    // stops cannot keep this side waiting.
+    bool Receive(char& kind, QStringList& texts, int largest, int mostMilliseconds = -1);
 
 private:
     bool WriteAll(const char* bytes, size_t size);
-    bool ReadAll(char* bytes, size_t size);
+    bool ReadAll(char* bytes, size_t size, const QDeadlineTimer& deadline);
 
     int fd_;
 };

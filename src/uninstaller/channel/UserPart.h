@@ -38,8 +38,10 @@ public:
 
     virtual ~UserPart() = default;
 
-    // Shows a message; it has been seen (or nobody can see it) when the run ends.
-    virtual void Show(Box box, const QString& title, const QString& text) = 0;
+    // Shows a message, with its details (lists of lines) below it in a window; it has been
+    // seen (or nobody can see it) when the run ends. The details are for a window alone: the
+    // root part writes its lists on its own standard error.
+    virtual void Show(Box box, const QString& title, const QString& text, const QString& details) = 0;
     // A question with the buttons Yes and No: true for Yes; nothing when nobody could be
     // asked (the user's part could not show a window).
     virtual std::optional<bool> Ask(const QString& title, const QString& text) = 0;

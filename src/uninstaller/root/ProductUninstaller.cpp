@@ -160,7 +160,7 @@ void ProductUninstaller::RemoveUsersShare(const QString& product)
 {
     const QStringList& candidates = guard_.ListedOutsideOwnFolders();
     const UserWork work = user_.Work(product, candidates);
-    report_.BeginStep(QStringLiteral("Shared component files"), UninstallReport::Source::User);
+    report_.BeginStep(QStringLiteral("Shared component files"));
     if (!work.done) {
         report_.Fail(QStringLiteral("the part that works as the user ended before it removed the preset and changed "
                                     "the list of shared-component files"));

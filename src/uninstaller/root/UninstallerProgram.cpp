@@ -5,6 +5,7 @@
 #include "uninstaller/channel/UserPart.h"
 #include "uninstaller/root/IsAdministrator.h"
 #include "uninstaller/root/ProductUninstaller.h"
+#include "uninstaller/root/UserPartOutput.h"
 #include "uninstaller/shared/InstallationKey.h"
 #include "uninstaller/shared/UninstallReport.h"
 
@@ -67,17 +68,17 @@ int UninstallerProgram::RunOption(const QStringList& arguments)
 
 namespace {
 
-// Every line the report kept, where a script or an administrator can read them all, and
-// how many more there were.
-void PrintWholeList(const QString& heading, const QStringList& lines, int omitted)
+// Every line of a list the report kept, where a script or an administrator can read them
+// all, each after the mark given, and how many more there were.
+void PrintWholeList(const char* heading, const UninstallReport::List& list, const char* mark = "")
 {
-    if (lines.isEmpty() && omitted == 0)
+    if (list.IsEmpty())
         return;
-    std::fprintf(stderr, "%s\n", heading.toLocal8Bit().constData());
-    for (const QString& line : lines)
-        std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
-    if (omitted > 0)
-        std::fprintf(stderr, "  ... and %d more\n", omitted);
+    std::fprintf(stderr, "%s\n", heading);
+    for (const QString& line : list.lines)
+        std::fprintf(stderr, "  %s%s\n", mark, line.toLocal8Bit().constData());
+    if (list.omitted > 0)
+        std::fprintf(stderr, "  ... and %d more\n", list.omitted);
 }
 
 } // namespace
@@ -100,7 +101,8 @@ int UninstallerProgram::Run(const QStringList& arguments)
     if (arguments.size() < 2) {
         std::fprintf(stderr, "brevane-uninstall: no product name was given. %s %s\n", HowToNameTheProduct, NamingCommand);
         user_.Show(UserPart::Box::Information, QStringLiteral("Coming Soon!"),
-                   ComingSoon + QStringLiteral("\n\n%1\n%2").arg(QLatin1String(HowToNameTheProduct), QLatin1String(NamingCommand)));
+                   ComingSoon + QStringLiteral("\n\n%1\n%2").arg(QLatin1String(HowToNameTheProduct), QLatin1String(NamingCommand)),
+                   QString());
         return NoProductName;
     }
     // The name becomes part of folder paths that are deleted with every right: it must
@@ -143,27 +145,32 @@ void UninstallerProgram::Refuse(const QString& why) const
     // Root's own standard error says why as well: what the user's part shows, or whether it
     // shows anything, is the user's to change.
     std::fprintf(stderr, "brevane-uninstall: %s\n", why.toLocal8Bit().constData());
-    user_.Show(UserPart::Box::Error, Title, why);
+    user_.Show(UserPart::Box::Error, Title, why, QString());
 }
 
 int UninstallerProgram::ShowOutcome(const UninstallReport& report) const
 {
-    PrintWholeList(QStringLiteral("Uninstall could not remove everything. These steps failed:"), report.Lines(),
-                   report.OmittedFailures());
-    PrintWholeList(QStringLiteral("Deleted outside the program folder:"), report.RemovedFiles(),
-                   report.OmittedRemoved());
+    // Root's own words, on its own standard error, whatever the user's part shows: what
+    // failed and what it deleted itself, and then, apart and each line marked, what the
+    // user's part reported of its own steps.
+    PrintWholeList("Uninstall could not remove everything. These steps failed:", report.Failures());
+    PrintWholeList("Deleted outside the program folder:", report.Removals());
+    PrintWholeList("The part that works as the user reports that these of its steps failed:", report.PartsFailures(),
+                   UserPartOutput::Mark);
+    PrintWholeList("The part that works as the user reports that it deleted:", report.PartsRemovals(),
+                   UserPartOutput::Mark);
     // Files deleted from elsewhere than the program folder are named, so none goes unseen.
     const QString removed = report.RemovedFiles().isEmpty()
                                 ? QString()
-                                : QStringLiteral("\n\nDeleted outside the program folder:\n")
+                                : QStringLiteral("Deleted outside the program folder:\n")
                                       + BulletList(report.RemovedFiles(), report.OmittedRemoved());
     if (!report.HasFailures()) {
-        user_.Show(UserPart::Box::Information, Title, QStringLiteral("Uninstall Complete") + removed);
+        user_.Show(UserPart::Box::Information, Title, QStringLiteral("Uninstall Complete"), removed);
         return Finished;
     }
-    user_.Show(UserPart::Box::Warning, Title,
-               QStringLiteral("Uninstall could not remove everything. These steps failed:\n\n")
-                   + BulletList(report.Lines(), report.OmittedFailures()) + removed);
+    const QString failed = BulletList(report.Lines(), report.OmittedFailures());
+    user_.Show(UserPart::Box::Warning, Title, QStringLiteral("Uninstall could not remove everything. These steps failed:"),
+               removed.isEmpty() ? failed : failed + QStringLiteral("\n\n") + removed);
     // A script must not read a partial uninstall as a complete one.
     return StepsFailed;
 }

@@ -21,18 +21,27 @@ UserPartOutput::~UserPartOutput()
         ::close(fd_);
 }
 
-void UserPartOutput::RelayUntilReadable(int fd)
+bool UserPartOutput::RelayUntilReadable(int fd, int timeout)
 {
-    while (fd >= 0 && !WaitFor(fd, -1)) {
+    const QDeadlineTimer deadline(timeout < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeout));
+    for (;;) {
+        pollfd events[2] = {{fd, POLLIN, 0}, {fd_, POLLIN, 0}};
+        const int ready = ::poll(events, 2, static_cast<int>(deadline.remainingTime()));
+        if (ready < 0 && errno != EINTR)
+            return true;
+        // The user's part's lines come first: those it wrote before a frame are written
+        // before what the frame brings.
+        if (ready > 0 && events[1].revents != 0)
+            ReadAvailable();
+        if (ready > 0 && events[0].revents != 0)
+            return true;
+        if (deadline.hasExpired())
+            return false;
     }
 }
 
-bool UserPartOutput::RelayUntilEnded(int pidfd, int mostMilliseconds)
+void UserPartOutput::RelayWhatIsLeft()
 {
-    const QDeadlineTimer deadline(mostMilliseconds);
-    bool ended = pidfd < 0;
-    while (!ended && !deadline.hasExpired())
-        ended = WaitFor(pidfd, static_cast<int>(deadline.remainingTime()));
     // What the user's part wrote before it ended is in the pipe, at most what the pipe holds;
     // more is not read, as something it left running may go on writing for ever.
     qint64 left = fd_ >= 0 ? ::fcntl(fd_, F_GETPIPE_SZ) : 0;
@@ -41,20 +50,6 @@ bool UserPartOutput::RelayUntilEnded(int pidfd, int mostMilliseconds)
         left -= ReadAvailable();
         pipe.fd = fd_;
     }
-    return ended;
-}
-
-bool UserPartOutput::WaitFor(int fd, int timeout)
-{
-    pollfd events[2] = {{fd, POLLIN, 0}, {fd_, POLLIN, 0}};
-    const int ready = ::poll(events, 2, timeout);
-    if (ready < 0)
-        return errno != EINTR;
-    // The user's part's lines come first: those it wrote before a frame are written before
-    // what the frame brings.
-    if (events[1].revents != 0)
-        ReadAvailable();
-    return events[0].revents != 0;
 }
 
 qint64 UserPartOutput::ReadAvailable()
@@ -92,7 +87,8 @@ void UserPartOutput::WriteLine(const QByteArray& line)
     // Past the bound, the note that says so was the last line written.
     if (written_ > MostBytes)
         return;
-    QByteArray text = PartChannel::Cut(UninstallReport::Escaped(QString::fromUtf8(line), false)).toUtf8() + '\n';
+    QByteArray text =
+        Mark + PartChannel::Cut(UninstallReport::Escaped(QString::fromUtf8(line), false)).toUtf8() + '\n';
     if (written_ + text.size() > MostBytes) {
         text = "brevane-uninstall: the part that asks wrote more than 1 MiB; the rest is left out.\n";
         written_ = MostBytes + 1;

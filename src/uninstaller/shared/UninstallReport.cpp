@@ -1,12 +1,6 @@
 #include "uninstaller/shared/UninstallReport.h"
 
-void UninstallReport::BeginStep(const QString& step, Source source)
-{
-    step_ = step;
-    source_ = source;
-}
-
-void UninstallReport::Keep(QStringList& lines, const QString& line, int& omitted)
+void UninstallReport::List::Keep(const QString& line)
 {
     if (lines.size() < MostKept)
         lines.append(line);
@@ -14,31 +8,35 @@ void UninstallReport::Keep(QStringList& lines, const QString& line, int& omitted
         ++omitted;
 }
 
+void UninstallReport::BeginStep(const QString& step)
+{
+    step_ = step;
+}
+
 void UninstallReport::Fail(const QString& what)
 {
-    Keep(source_ == Source::Installation ? installationLines_ : userLines_, step_ + QStringLiteral(": ") + Escaped(what),
-         omittedFailures_);
+    failures_.Keep(step_ + QStringLiteral(": ") + Escaped(what));
 }
 
 void UninstallReport::FailAsGiven(const QString& line)
 {
-    Keep(userLines_, Escaped(line, false), omittedFailures_);
+    partsFailures_.Keep(Escaped(line, false));
 }
 
 void UninstallReport::Removed(const QString& path)
 {
-    Keep(removed_, Escaped(path), omittedRemoved_);
+    removals_.Keep(Escaped(path));
 }
 
 void UninstallReport::RemovedAsGiven(const QString& path)
 {
-    Keep(userRemoved_, Escaped(path, false), omittedRemoved_);
+    partsRemovals_.Keep(Escaped(path, false));
 }
 
 void UninstallReport::CountOmitted(int failures, int removed)
 {
-    omittedFailures_ += qMax(0, failures);
-    omittedRemoved_ += qMax(0, removed);
+    partsFailures_.omitted += qMax(0, failures);
+    partsRemovals_.omitted += qMax(0, removed);
 }
 
 QString UninstallReport::Escaped(const QString& text, bool doubleBackslashes)

@@ -8,18 +8,18 @@ LocalUserPart::LocalUserPart(const QString& settingsFolder, const QString& dataF
 {
 }
 
-void LocalUserPart::Show(Box box, const QString& title, const QString& text)
+void LocalUserPart::Show(Box box, const QString& title, const QString& text, const QString& details)
 {
     UninstallerDialogs& dialogs = UninstallerDialogs::Current();
     switch (box) {
     case Box::Information:
-        dialogs.ShowInformation(title, text);
+        dialogs.ShowInformation(title, text, details);
         break;
     case Box::Warning:
-        dialogs.ShowWarning(title, text);
+        dialogs.ShowWarning(title, text, details);
         break;
     case Box::Error:
-        dialogs.ShowError(title, text);
+        dialogs.ShowError(title, text, details);
         break;
     }
 }

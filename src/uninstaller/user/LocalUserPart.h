@@ -12,7 +12,7 @@ public:
     // The user's settings store (XDG_CONFIG_HOME) and data folder (XDG_DATA_HOME).
     LocalUserPart(const QString& settingsFolder, const QString& dataFolder);
 
-    void Show(Box box, const QString& title, const QString& text) override;
+    void Show(Box box, const QString& title, const QString& text, const QString& details) override;
     std::optional<bool> Ask(const QString& title, const QString& text) override;
     UserWork Work(const QString& product, const QStringList& candidates) override;
 

@@ -11,17 +11,22 @@ void UninstallerDialogs::Print(const QString& title, const QString& text)
     std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
 }
 
-void UninstallerDialogs::ShowInformation(const QString& title, const QString& text)
+QString UninstallerDialogs::WithDetails(const QString& text, const QString& details)
+{
+    return details.isEmpty() ? text : text + QStringLiteral("\n\n") + details;
+}
+
+void UninstallerDialogs::ShowInformation(const QString& title, const QString& text, const QString&)
 {
     Print(title, text);
 }
 
-void UninstallerDialogs::ShowWarning(const QString& title, const QString& text)
+void UninstallerDialogs::ShowWarning(const QString& title, const QString& text, const QString&)
 {
     Print(title, text);
 }
 
-void UninstallerDialogs::ShowError(const QString& title, const QString& text)
+void UninstallerDialogs::ShowError(const QString& title, const QString& text, const QString&)
 {
     Print(title, text);
 }

@@ -37,7 +37,7 @@ bool UserPartServer::Answer(char kind, const QStringList& texts)
 {
     switch (kind) {
     case PartChannel::Show:
-        part_.Show(BoxNamed(texts.value(0)), texts.value(1), texts.value(2));
+        part_.Show(BoxNamed(texts.value(0)), texts.value(1), texts.value(2), texts.value(3));
         return channel_.Send(PartChannel::Shown, {});
     case PartChannel::Ask: {
         const std::optional<bool> yes = part_.Ask(texts.value(0), texts.value(1));

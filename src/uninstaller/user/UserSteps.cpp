@@ -63,7 +63,7 @@ UserWork UserSteps::Run(const QString& product, const QStringList& candidates)
 
 void UserSteps::RemovePreset(const QString& product, UninstallReport& report)
 {
-    report.BeginStep(QStringLiteral("Lightroom preset"), UninstallReport::Source::User);
+    report.BeginStep(QStringLiteral("Lightroom preset"));
     if (!dataFolder_.startsWith(QLatin1Char('/')))
         return;
     const QString relative = LightroomHost::PresetsSubfolder() + QLatin1Char('/') + product + QStringLiteral(".lrtemplate");
@@ -80,7 +80,7 @@ void UserSteps::RemovePreset(const QString& product, UninstallReport& report)
 std::vector<bool> UserSteps::ChangeComponentList(const QString& product, const QStringList& candidates,
                                                  UninstallReport& report)
 {
-    report.BeginStep(QStringLiteral("Shared component files"), UninstallReport::Source::User);
+    report.BeginStep(QStringLiteral("Shared component files"));
     std::vector<bool> answers(static_cast<size_t>(candidates.size()), false);
     SharedComponentList list(settingsFolder_);
     switch (list.Load()) {

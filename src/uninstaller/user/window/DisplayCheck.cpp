@@ -45,10 +45,9 @@ QString Missing()
 
 QString Explained(const QString& missing)
 {
-    return QStringLiteral("brevane-uninstall: %1. Run it in a desktop session, under a virtual display (xvfb-run -a "
-                          "brevane-uninstall PRODUCT, as scripts/screenshot.sh runs Ombrel), or unattended with "
-                          "BREVANE_UNINSTALL_UNATTENDED=1 (its question answered Yes, its messages on standard "
-                          "error). Nothing was removed.")
+    return QStringLiteral("%1. Run it in a desktop session, under a virtual display (xvfb-run -a brevane-uninstall "
+                          "PRODUCT), or unattended with BREVANE_UNINSTALL_UNATTENDED=1 (its question answered Yes, its "
+                          "messages on standard error).")
         .arg(missing);
 }
 

@@ -10,7 +10,9 @@ namespace DisplayCheck {
 // What keeps a window from being shown ("DISPLAY and WAYLAND_DISPLAY are not set"); empty
 // when one can be.
 QString Missing();
-// The one line a run that cannot show its window prints: what is missing and the ways on.
+// The one line a user's part that cannot show its window prints: what is missing and the ways
+// on. The root part, which writes it on its standard error marked as the user's part's, says
+// itself that nothing was removed.
 QString Explained(const QString& missing);
 
 } // namespace DisplayCheck

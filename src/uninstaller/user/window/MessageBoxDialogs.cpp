@@ -2,19 +2,19 @@
 
 #include <QMessageBox>
 
-void MessageBoxDialogs::ShowInformation(const QString& title, const QString& text)
+void MessageBoxDialogs::ShowInformation(const QString& title, const QString& text, const QString& details)
 {
-    QMessageBox::information(nullptr, title, text);
+    QMessageBox::information(nullptr, title, WithDetails(text, details));
 }
 
-void MessageBoxDialogs::ShowWarning(const QString& title, const QString& text)
+void MessageBoxDialogs::ShowWarning(const QString& title, const QString& text, const QString& details)
 {
-    QMessageBox::warning(nullptr, title, text);
+    QMessageBox::warning(nullptr, title, WithDetails(text, details));
 }
 
-void MessageBoxDialogs::ShowError(const QString& title, const QString& text)
+void MessageBoxDialogs::ShowError(const QString& title, const QString& text, const QString& details)
 {
-    QMessageBox::critical(nullptr, title, text);
+    QMessageBox::critical(nullptr, title, WithDetails(text, details));
 }
 
 bool MessageBoxDialogs::AskYesNo(const QString& title, const QString& text)

@@ -6,8 +6,8 @@
 class MessageBoxDialogs : public UninstallerDialogs
 {
 public:
-    void ShowInformation(const QString& title, const QString& text) override;
-    void ShowWarning(const QString& title, const QString& text) override;
-    void ShowError(const QString& title, const QString& text) override;
+    void ShowInformation(const QString& title, const QString& text, const QString& details) override;
+    void ShowWarning(const QString& title, const QString& text, const QString& details) override;
+    void ShowError(const QString& title, const QString& text, const QString& details) override;
     bool AskYesNo(const QString& title, const QString& text) override;
 };
