@@ -2,10 +2,13 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "uninstaller/shared/SystemCalls.h"
 
 namespace {
 
@@ -34,6 +37,29 @@ bool GrantOwnerAccess(int fd)
     char own[64];
     std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
     return ::chmod(own, mode) == 0;
+}
+
+// The id of the mount an open descriptor lies on, as /proc/self/fdinfo tells it; false when
+// it cannot be read there.
+bool MountOfDescriptor(int fd, uint64_t& mount)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fdinfo/%d", fd);
+    const int info = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (info < 0)
+        return false;
+    char text[4096];
+    const ssize_t size = ::read(info, text, sizeof text - 1);
+    ::close(info);
+    if (size <= 0)
+        return false;
+    text[size] = '\0';
+    const char* field = std::strstr(text, "mnt_id:");
+    unsigned long long id = 0;
+    if (!field || std::sscanf(field, "mnt_id: %llu", &id) != 1)
+        return false;
+    mount = id;
+    return true;
 }
 
 } // namespace
@@ -101,14 +127,24 @@ FolderHandle::Kind FolderHandle::KindOf(const std::string& name) const
 
 FolderHandle::FileSystem FolderHandle::FileSystemOf(const std::string& name) const
 {
-    // The device alone does not tell a folder bound onto another place of the same
-    // device; the mount's id does.
+    FileSystem found;
     struct statx status = {};
     const int flags = AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0);
-    if (fd_ < 0 || ::statx(fd_, name.c_str(), flags, STATX_MNT_ID, &status) != 0)
-        return {0, 0};
-    const uint64_t mount = (status.stx_mask & STATX_MNT_ID) != 0 ? status.stx_mnt_id : 0;
-    return {(uint64_t(status.stx_dev_major) << 32) | status.stx_dev_minor, mount};
+    if (fd_ < 0 || SystemCalls::Statx(fd_, name.c_str(), flags, STATX_MNT_ID, &status) != 0)
+        return found;
+    found.device = (uint64_t(status.stx_dev_major) << 32) | status.stx_dev_minor;
+    if ((status.stx_mask & STATX_MNT_ID) != 0) {
+        found.mount = status.stx_mnt_id;
+        found.known = true;
+        return found;
+    }
+    // Opened for its path alone and without following a link, the place is the one statx()
+    // looked at, a mount on it included.
+    const int place = name.empty() ? fd_ : ::openat(fd_, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    found.known = place >= 0 && MountOfDescriptor(place, found.mount);
+    if (place >= 0 && place != fd_)
+        ::close(place);
+    return found;
 }
 
 bool FolderHandle::LeadsToFolder(const std::string& name) const

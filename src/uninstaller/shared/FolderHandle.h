@@ -52,10 +52,25 @@ public:
 
     // What the entry itself is (a link is a link, whatever it leads to).
     Kind KindOf(const std::string& name) const;
-    // Which mounted file system an entry lies on (a folder with another file system
-    // mounted on it: that one), or the open folder itself with an empty name; equal for
-    // two places only when they lie on the same mount. Nothing (zeros) when it cannot be told.
-    using FileSystem = std::pair<uint64_t, uint64_t>;
+    // Which mounted file system a place lies on: its device and the id of its mount. A
+    // folder with another file system mounted on it lies on that one. Two places lie on the
+    // same mount only when both mounts are known and equal: one whose id cannot be told is
+    // the same as none, so that nothing is entered that may be another mount.
+    struct FileSystem
+    {
+        uint64_t device = 0;
+        uint64_t mount = 0;
+        bool known = false;
+
+        bool IsSame(const FileSystem& other) const
+        {
+            return known && other.known && device == other.device && mount == other.mount;
+        }
+    };
+    // The file system of an entry, or of the open folder itself with an empty name. The
+    // device alone does not tell a folder bound onto another place of the same device: the
+    // mount's id does, as statx() tells it or, on a kernel before 5.8, as /proc tells it of
+    // a descriptor opened on the place.
     FileSystem FileSystemOf(const std::string& name) const;
 
     // Which file an entry is (device and inode), never following a link; or the open

@@ -37,7 +37,6 @@ bool TreeRemoval::Remove(const FolderHandle& parent, const std::string& name, co
     top_ = path;
     below_.clear();
     stayed_ = 0;
-    firstStayed_.clear();
     // The tree lies on the file system of the folder that holds it: a folder mounted in
     // its place is someone else's.
     fileSystem_ = parent.FileSystemOf(std::string());
@@ -69,7 +68,7 @@ bool TreeRemoval::Remove(const FolderHandle& parent, const std::string& name, co
     const int error = parent.RemoveEmptyFolder(name);
     if (error != 0 && error != ENOENT)
         Stayed(CouldNotDelete, std::string(), error);
-    return Finish(stayed_ == 0);
+    return Finish(true);
 }
 
 void TreeRemoval::Empty(const FolderHandle& folder, Level& level, const std::vector<std::string>& kept)
@@ -186,29 +185,27 @@ bool TreeRemoval::Leave(FolderHandle& current, std::vector<Level>& levels)
 
 bool TreeRemoval::OnTreesFileSystem(const FolderHandle::FileSystem& found, const std::string& name)
 {
-    if (found == fileSystem_)
+    const QString fault = TrustedWay::MountFault(found, fileSystem_);
+    if (fault.isEmpty())
         return true;
-    Stayed(QStringLiteral("left '%1': another file system is mounted there"), name);
+    Stayed(QStringLiteral("left '%1': ") + fault, name);
     return false;
 }
 
 void TreeRemoval::Stayed(const QString& why, const std::string& name, int error)
 {
-    // Only the first place is reported: the others are counted, never shown.
-    if (stayed_++ != 0)
+    ++stayed_;
+    // Past the report's bound a place is counted, and its text never built.
+    if (!report_.KeepsAnotherFailure()) {
+        report_.CountFailure();
         return;
-    firstStayed_ = error != 0 ? why.arg(Shown(name), ErrorText(error)) : why.arg(Shown(name));
+    }
+    report_.Fail(error != 0 ? why.arg(Shown(name), ErrorText(error)) : why.arg(Shown(name)));
 }
 
 bool TreeRemoval::Finish(bool removed)
 {
-    if (stayed_ > 0) {
-        QString line = firstStayed_;
-        if (stayed_ > 1)
-            line += QStringLiteral(" (and %1 more places below '%2' stayed)").arg(stayed_ - 1).arg(top_);
-        report_.Fail(line);
-    }
-    return removed;
+    return removed && stayed_ == 0;
 }
 
 int TreeRemoval::PlacesShown() const

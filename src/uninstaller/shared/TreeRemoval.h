@@ -20,8 +20,8 @@ class UninstallReport;
 // Each folder is left for the one above it through "..", and only while that is still the
 // folder it was entered from.
 //
-// What cannot be removed is reported in one short line per tree: the first place that
-// stayed, and how many more did.
+// Every place that stays is reported, each in a short line, up to the report's bound; past
+// it they are counted.
 class TreeRemoval
 {
 public:
@@ -56,9 +56,10 @@ private:
     bool Leave(FolderHandle& current, std::vector<Level>& levels);
     // Whether found is the tree's file system; a place on another is reported as left.
     bool OnTreesFileSystem(const FolderHandle::FileSystem& found, const std::string& name);
-    // Notes that the entry name of the current folder ("" for the folder itself) stayed,
+    // Reports that the entry name of the current folder ("" for the folder itself) stayed,
     // why holding %1 for its place and, with an error, %2 for that error's text.
     void Stayed(const QString& why, const std::string& name, int error = 0);
+    // Whether the tree went whole: removed, and no place stayed.
     bool Finish(bool removed);
     // The place of an entry below the tree's top, shortened in its middle when long.
     // Built only for what is reported: each costs the length of the path.
@@ -70,7 +71,6 @@ private:
     // The place of the current folder below the top ("" or "/a/b").
     std::string below_;
     FolderHandle::FileSystem fileSystem_;
-    QString firstStayed_;
     int stayed_ = 0;
     int placesShown_ = 0;
 };

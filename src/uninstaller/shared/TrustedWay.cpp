@@ -60,6 +60,15 @@ QString OnTheWay(const std::string& place, const QString& fault)
     return QStringLiteral("the folder '%1' on the way to it %2").arg(Text(place), fault);
 }
 
+QString MountFault(const FolderHandle::FileSystem& found, const FolderHandle::FileSystem& expected)
+{
+    if (found.IsSame(expected))
+        return QString();
+    if (found.known && expected.known)
+        return QStringLiteral("another file system is mounted there");
+    return QStringLiteral("it cannot be told whether another file system is mounted there");
+}
+
 FolderHandle Open(const std::string& path, QString& refusal)
 {
     refusal.clear();

@@ -32,6 +32,10 @@ QString FolderFault(const FolderHandle& folder);
 QString EntryFault(const struct stat& status);
 // The sentence about a folder on the way that may not be passed.
 QString OnTheWay(const std::string& place, const QString& fault);
+// Why a place found on one file system is not to be entered from one on another, as the end
+// of a sentence about it ("another file system is mounted there"); empty when both are the
+// same mount.
+QString MountFault(const FolderHandle::FileSystem& found, const FolderHandle::FileSystem& expected);
 
 // The folder at an absolute path, opened from "/" through folders that pass; not open with
 // refusal saying why when one does not, or with only Error() set when the way cannot be

@@ -143,7 +143,7 @@ void UninstallFileOperations::DeleteKeptEntries(const QString& path, const QStri
     if (!Approved(verdict, path))
         return;
     // A file system mounted in the folder's place was reported with the tree and stays.
-    if (verdict.entry.FileSystemOf(std::string()) != verdict.folder.FileSystemOf(std::string()))
+    if (!verdict.entry.FileSystemOf(std::string()).IsSame(verdict.folder.FileSystemOf(std::string())))
         return;
     for (const std::string& name : kept) {
         struct stat status = {};
@@ -167,9 +167,10 @@ void UninstallFileOperations::DeleteEmptyFolder(const QString& folder, const QSt
 bool UninstallFileOperations::OnFileSystem(const FolderHandle::FileSystem& found,
                                            const FolderHandle::FileSystem& expected, const QString& path)
 {
-    if (found == expected)
+    const QString fault = TrustedWay::MountFault(found, expected);
+    if (fault.isEmpty())
         return true;
-    report_.Fail(QStringLiteral("left '%1': another file system is mounted there").arg(path));
+    report_.Fail(QStringLiteral("left '%1': %2").arg(path, fault));
     return false;
 }
 

@@ -34,6 +34,11 @@ public:
     // The step that the following failures belong to.
     void BeginStep(const QString& step);
     void Fail(const QString& what);
+    // Whether another failure would be kept as a line rather than counted: a caller need not
+    // build the text of one that would not be.
+    bool KeepsAnotherFailure() const { return failures_.lines.size() < MostKept; }
+    // Counts a failure whose line would not be kept.
+    void CountFailure() { ++failures_.omitted; }
     // A line the user's part wrote, naming its own step and escaped as Fail escapes its
     // lines. Control characters in it are escaped again, so no line of its can make up lines
     // of its own.
