@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,12 +200,21 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
     }
     if (programFolderKept_)
         files_.DeleteKeptEntries(record_.programFolder, product, UninstallerFiles);
-    // The record stays (the installation key is kept), and with it its folder.
+    // The record stays (the installation key is kept), and with it its folder. The maker's
+    // folders and those the installation made go once they are empty, each after the folders
+    // below it.
     const QString prefix = guard_.Prefix();
     if (prefix.isEmpty())
         return;
-    for (const char* folder : VendorFolders)
-        files_.DeleteEmptyFolder(prefix, QString::fromLatin1(folder));
+    QStringList emptyFolders = guard_.FoldersMade();
+    for (const char* folder : VendorFolders) {
+        if (!emptyFolders.contains(QLatin1String(folder)))
+            emptyFolders.append(QString::fromLatin1(folder));
+    }
+    std::stable_sort(emptyFolders.begin(), emptyFolders.end(),
+                     [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
+    for (const QString& folder : emptyFolders)
+        files_.DeleteEmptyFolder(prefix, folder);
 }
 
 void ProductUninstaller::RemovePluginFolders(const QString& product)

@@ -13,8 +13,8 @@
 
 // Removes one installed product of the maker, in a fixed order: its shared data files,
 // its program folder, its share of two shared components, its external-editor preset,
-// its shortcuts and its plug-in folders; last the uninstaller itself, its shortcut and
-// the maker's folders that are then empty. A kill at any point leaves an uninstaller to
+// its shortcuts and its plug-in folders; last the uninstaller itself, its shortcut, and
+// the maker's folders and those the installation made, once they are empty. A kill at any point leaves an uninstaller to
 // run again until only that last step is left. What it deletes is what the product's
 // installation record shows to be the installation's (see DeletionGuard), reached only
 // through folders nobody but root can change. Each step goes on whatever failed before

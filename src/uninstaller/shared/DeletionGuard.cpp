@@ -133,8 +133,24 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
         if (record.identities.contains(file))
             identities_[Joined(components)] = record.identities.value(file);
     }
+    for (const QString& folder : record.folders) {
+        QString refusal;
+        const Components components = BelowPrefix(folder, refusal);
+        if (!components.empty() && std::find(foldersMade_.begin(), foldersMade_.end(), components) == foldersMade_.end())
+            foldersMade_.push_back(components);
+    }
+    std::stable_sort(foldersMade_.begin(), foldersMade_.end(),
+                     [](const Components& a, const Components& b) { return a.size() > b.size(); });
     hasManifest_ = record.HasManifest();
     keepsIdentities_ = record.KeepsIdentities();
+}
+
+QStringList DeletionGuard::FoldersMade() const
+{
+    QStringList folders;
+    for (const Components& components : foldersMade_)
+        folders.append(QFile::decodeName(QByteArray::fromStdString(Joined(components))));
+    return folders;
 }
 
 QString DeletionGuard::SharedDataFolder() const

@@ -67,6 +67,10 @@ public:
     QString SharedDataFolder() const;
     // The installation's prefix; empty when it is not known.
     QString Prefix() const;
+    // The folders the installation made (as its record names them) that lie below its
+    // prefix, each relative to it, the deepest first: a folder goes, once empty, after those
+    // below it.
+    QStringList FoldersMade() const;
 
     // One of the product's own folders, to work inside. A link in its place is not
     // followed: it counts as no folder (Missing).
@@ -122,6 +126,8 @@ private:
     std::string product_;
     std::unordered_set<std::string> manifest_;
     QStringList listedOutside_;
+    // The folders the installation made, below the prefix, the deepest first.
+    std::vector<Components> foldersMade_;
     // The most components below the prefix of a listed file's place.
     std::size_t deepestListed_ = 0;
     bool hasManifest_ = false;

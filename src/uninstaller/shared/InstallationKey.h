@@ -79,6 +79,13 @@ inline QString FilesSubkey()
 {
     return QStringLiteral("files");
 }
+// The folders the install made (they were not there before it), one value per folder, its
+// full path; the uninstaller removes each once it is empty. Records written before it was
+// kept, and staged installs, have none.
+inline QString FoldersSubkey()
+{
+    return QStringLiteral("folders");
+}
 // What each file of the manifest was when the install wrote it (FileIdentity), one value
 // per file, named as the file's value in the manifest. Records written before it was kept
 // have none.

@@ -35,6 +35,7 @@ InstallationRecord InstallationRecord::Read(const SettingsRegistry& registry, co
     const QStringList files = registry.ReadAllTexts(root, filesKey);
     const QStringList identityNames = registry.ListValueNames(root, identitiesKey);
     const QStringList identities = registry.ReadAllTexts(root, identitiesKey);
+    record.folders = registry.ReadAllTexts(root, SubkeyOf(key, InstallationKey::FoldersSubkey()));
     for (int i = 0; i < names.size() && i < files.size(); ++i) {
         record.files.append(files.at(i));
         const int identity = identityNames.indexOf(names.at(i));
@@ -61,6 +62,7 @@ bool InstallationRecord::Write(const QString& systemSettingsFolder) const
     const QString shortcutsKey = SubkeyOf(key, InstallationKey::ShortcutsSubkey());
     const QString filesKey = SubkeyOf(key, InstallationKey::FilesSubkey());
     const QString identitiesKey = SubkeyOf(key, InstallationKey::IdentitiesSubkey());
+    const QString foldersKey = SubkeyOf(key, InstallationKey::FoldersSubkey());
     QList<QPair<QString, QString>> numberedFiles;
     QList<QPair<QString, QString>> numberedIdentities;
     for (int i = 0; i < files.size(); ++i) {
@@ -71,6 +73,11 @@ bool InstallationRecord::Write(const QString& systemSettingsFolder) const
     bool written = registry.DeleteRegistryTree(root, key, InstallationKey::ShortcutsSubkey());
     written = registry.DeleteRegistryTree(root, key, InstallationKey::FilesSubkey()) && written;
     written = registry.DeleteRegistryTree(root, key, InstallationKey::IdentitiesSubkey()) && written;
+    written = registry.DeleteRegistryTree(root, key, InstallationKey::FoldersSubkey()) && written;
+    QList<QPair<QString, QString>> numberedFolders;
+    for (int i = 0; i < folders.size(); ++i)
+        numberedFolders.append({QString::number(i + 1), folders.at(i)});
+    written = registry.WriteRegistryTexts(root, foldersKey, numberedFolders) && written;
     written = registry.WriteRegistryTexts(root, identitiesKey, numberedIdentities) && written;
     if (format > 0)
         written = registry.WriteRegistryText(root, key, InstallationKey::FormatValue(), QString::number(format))

@@ -12,8 +12,9 @@ class SettingsRegistry;
 
 // What an installation writes into the installation key, so the uninstaller can remove
 // exactly what was installed: the prefix, the program folder, one value per shortcut (a
-// name and the shortcut's full path) and the manifest of every file and link the install
-// wrote. The key lives in the system-wide store, which only the installer can write.
+// name and the shortcut's full path), the manifest of every file and link the install
+// wrote and the folders it made. The key lives in the system-wide store, which only the
+// installer can write.
 class InstallationRecord
 {
 public:
@@ -22,6 +23,9 @@ public:
     QString programFolder;
     QList<QPair<QString, QString>> shortcuts;
     QStringList files;
+    // The folders the install made, by their full paths; empty for a record written before
+    // they were kept.
+    QStringList folders;
     // What each file of the manifest was when the install wrote it (FileIdentity), by its
     // path; empty for a record written before this was kept.
     QHash<QString, QString> identities;
@@ -45,7 +49,8 @@ public:
     // identity is no file the install wrote, rather than one of an older record.
     bool KeepsIdentities() const { return format >= InstallationKey::FormatWithIdentities; }
 
-    // Writes the record (with its format, when it has one) into the system-wide store in the given folder, replacing the
-    // shortcuts and files of an earlier installation and keeping every other setting there.
+    // Writes the record (with its format, when it has one) into the system-wide store in the
+    // given folder, replacing the shortcuts, files and folders of an earlier installation and
+    // keeping every other setting there.
     bool Write(const QString& systemSettingsFolder) const;
 };
