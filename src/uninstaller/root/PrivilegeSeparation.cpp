@@ -54,35 +54,32 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     return pointers;
 }
 
-bool WriteAll(int fd, const char* bytes, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // This process's environment, each variable ended by a null byte, in a memory file nobody
 // can change once it is sealed; -1 (errno set) when it cannot be made. It is handed across
 // the exec: not closed on it.
 int SealedEnvironment()
 {
+    size_t size = 0;
+    for (char** variable = environ; *variable; ++variable)
+        size += std::strlen(*variable) + 1;
     const int fd = ::memfd_create("brevane-uninstall-environment", MFD_ALLOW_SEALING);
     if (fd < 0)
         return -1;
-    for (char** variable = environ; *variable; ++variable) {
-        if (!WriteAll(fd, *variable, std::strlen(*variable) + 1)) {
-            ::close(fd);
-            return -1;
-        }
+    void* bytes = size == 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0
+                      ? MAP_FAILED
+                      : ::mmap(nullptr, size, PROT_WRITE, MAP_SHARED, fd, 0);
+    if (size > 0 && bytes == MAP_FAILED) {
+        ::close(fd);
+        return -1;
     }
-    if (::fcntl(fd, F_ADD_SEALS, EnvironmentSeals) != 0) {
+    char* at = static_cast<char*>(bytes);
+    for (char** variable = environ; *variable; ++variable) {
+        const size_t length = std::strlen(*variable) + 1;
+        std::memcpy(at, *variable, length);
+        at += length;
+    }
+    // A file mapped for writing cannot be sealed against writes.
+    if ((size > 0 && ::munmap(bytes, size) != 0) || ::fcntl(fd, F_ADD_SEALS, EnvironmentSeals) != 0) {
         ::close(fd);
         return -1;
     }
@@ -96,19 +93,14 @@ bool ReadSealedEnvironment(int fd, std::vector<std::string>& environment)
     struct stat status = {};
     const bool sealed = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MostEnvironmentBytes
                         && (::fcntl(fd, F_GET_SEALS) & EnvironmentSeals) == EnvironmentSeals;
-    std::string bytes(sealed ? static_cast<size_t>(status.st_size) : 0, '\0');
-    size_t read = 0;
-    while (sealed && read < bytes.size()) {
-        const ssize_t count = ::pread(fd, bytes.data() + read, bytes.size() - read, static_cast<off_t>(read));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        read += static_cast<size_t>(count);
-    }
+    const size_t size = sealed ? static_cast<size_t>(status.st_size) : 0;
+    void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     ::close(fd);
-    if (!sealed || read != bytes.size())
+    if (!sealed || (size > 0 && mapped == MAP_FAILED))
         return false;
+    const std::string bytes = size > 0 ? std::string(static_cast<const char*>(mapped), size) : std::string();
+    if (size > 0)
+        ::munmap(mapped, size);
     for (size_t start = 0; start < bytes.size();) {
         const size_t end = bytes.find('\0', start);
         const std::string variable = bytes.substr(start, end - start);
