@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "InstalledUninstaller.h"
@@ -13,20 +11,6 @@
 #include "uninstaller/shared/UninstallReport.h"
 
 namespace {
-
-// Makes the file one nobody may remove, root included, or lets it be removed again; false
-// when the file system keeps no such files.
-bool SetImmutable(const QString& path, bool immutable)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    int flags = 0;
-    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return done;
-}
 
 // The lines of root's list of failed steps that name a place in the program folder.
 QStringList ProgramFolderLines(const QString& output)
@@ -56,17 +40,18 @@ TEST(PlacesLeft, EachIsNamedUpToTheReportsBound)
         sandbox.MakeFile("home/Pictures/beach.jpg");
         for (const char* mounted : {"photos-1", "photos-2"})
             places.append(sandbox.MakeFolder(program + QLatin1String(mounted)));
-        const QString stuck = sandbox.MakeFile(program + QStringLiteral("stuck/immutable.bin"));
-        const bool immutable = SetImmutable(stuck, true);
-        if (immutable)
-            places.append(stuck);
+        const int stuckFolder = ::open(QFile::encodeName(sandbox.MakeFolder(program + "stuck")).constData(),
+                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool stuck = SetStuck(stuckFolder, true);
+        if (stuck)
+            places.append(sandbox.Path(program + "stuck/stuck"));
 
         const FinishedProcess run =
             RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment(),
                           {{"home/Pictures", program + "photos-1"}, {"home/Pictures", program + "photos-2"}});
 
-        if (immutable)
-            SetImmutable(stuck, false);
+        SetStuck(stuckFolder, false);
+        ::close(stuckFolder);
         EXPECT_EQ(run.exitCode, 4) << run.output.left(4000).toStdString();
         const QStringList lines = ProgramFolderLines(run.output);
         const int kept = std::min<int>(places.size(), UninstallReport::MostKept);
