@@ -62,13 +62,13 @@ cmake_list() {
     fail "src/CMakeLists.txt lists the GUI folders as '$(cmake_list OMBREL_GUI_FOLDERS)', not '${gui_layers[*]}'"
 
 for path in src/*/; do
-    folder=$(basename "$path")
+    folder=${path%/}; folder=${folder##*/}
     [[ -n "${rank[$folder]:-}" ]] || fail "src/$folder is not in the layer order of $0"
 done
 for parent in render dialog uninstaller; do
     for path in src/$parent/*/; do
         [[ -d "$path" ]] || continue
-        folder=$(basename "$path")
+        folder=${path%/}; folder=${folder##*/}
         [[ -n "${sub_rank[$parent/$folder]:-}" ]] || fail "src/$parent/$folder is not in the $parent's layer order of $0"
     done
 done
