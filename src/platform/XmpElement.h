@@ -21,7 +21,9 @@ public:
         QByteArray localName;
         QByteArray prefix;
 
-        bool Is(const char* uri, const char* local) const { return namespaceUri == uri && localName == local; }
+        // The local name first: it tells most names apart at its first bytes, where the
+        // address of a namespace is long and shared by whole lists of items.
+        bool Is(const char* uri, const char* local) const { return localName == local && namespaceUri == uri; }
     };
     struct Attribute
     {

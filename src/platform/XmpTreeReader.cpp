@@ -112,7 +112,10 @@ public:
     void Start(Reader& reader)
     {
         XmpElement element(NameOf(reader.namespaceUri(), reader.name(), reader.prefix()));
-        for (const QXmlStreamAttribute& attribute : reader.attributes())
+        // Held const: a loop over the reader's own copy would detach it, one allocation an
+        // element of a list read by the hundred thousand.
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const QXmlStreamAttribute& attribute : attributes)
             element.attributes.push_back(
                 {NameOf(attribute.namespaceUri(), attribute.name(), attribute.prefix()), attribute.value().toUtf8()});
         open_.push_back(std::move(element));
@@ -141,22 +144,37 @@ public:
 private:
     XmpElement::Name NameOf(const QStringRef& namespaceUri, const QStringRef& localName, const QStringRef& prefix)
     {
-        return {Shared(namespaceUri), localName.toUtf8(), Shared(prefix)};
+        return {addresses_.Of(namespaceUri), localName.toUtf8(), prefixes_.Of(prefix)};
     }
 
     // Addresses and prefixes come back on name after name: each is held once.
-    QByteArray Shared(const QStringRef& text)
+    struct SharedTexts
     {
-        const QString key = text.toString();
-        auto found = shared_.constFind(key);
-        if (found == shared_.constEnd())
-            found = shared_.insert(key, key.toUtf8());
-        return *found;
-    }
+        QHash<QString, QByteArray> held;
+        // The one asked last, which the next name most often has too, found without a
+        // look-up (a string made for the key costs an allocation).
+        bool asked = false;
+        QString lastKey;
+        QByteArray last;
+
+        QByteArray Of(const QStringRef& text)
+        {
+            if (asked && text == lastKey)
+                return last;
+            asked = true;
+            lastKey = text.toString();
+            auto found = held.constFind(lastKey);
+            if (found == held.constEnd())
+                found = held.insert(lastKey, lastKey.toUtf8());
+            last = *found;
+            return last;
+        }
+    };
 
     std::vector<XmpElement> open_;
     XmpElement root_;
-    QHash<QString, QByteArray> shared_;
+    SharedTexts addresses_;
+    SharedTexts prefixes_;
 };
 
 } // namespace
