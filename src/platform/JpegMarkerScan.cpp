@@ -250,7 +250,9 @@ void KeepPhotoshopResources(const QByteArray& payload, JpegMarkerScan& scan)
     if (!IptcIim::StartsAsPhotoshopResources(payload))
         return;
     const int size = payload.size() - IptcIim::PhotoshopHeader().size();
-    if (scan.photoshopResources.size() + size > IptcIim::MostResourceBytes)
+    // Once a segment is left out, none after it is joined on: a resource running on from
+    // before the gap would take the later bytes for its own, datasets the photo never held.
+    if (scan.photoshopResourcesCut || scan.photoshopResources.size() + size > IptcIim::MostResourceBytes)
         scan.photoshopResourcesCut = true;
     else
         scan.photoshopResources.append(payload.constData() + IptcIim::PhotoshopHeader().size(), size);

@@ -55,6 +55,20 @@ const QByteArray Digest = QCryptographicHash::hash(Datasets, QCryptographicHash:
 const QByteArray Resources =
     Resource(0x040C, QByteArray(301, 't')) + Resource(0x0404, Datasets) + Resource(0x0425, Digest);
 
+// Photoshop resources just short of their bound, then an IPTC-IIM resource whose keyword
+// runs on into a segment past the bound, and a small segment after that one.
+QByteArray KeywordRunningPastTheBound()
+{
+    QByteArray segments;
+    const QByteArray thumbnail = Resource(0x040C, QByteArray(IptcIim::MostResourceBytes - 200, 't'));
+    for (int at = 0; at < thumbnail.size(); at += 65000)
+        segments += App13(thumbnail.mid(at, 65000));
+    const QByteArray keyword = Dataset(2, 25, QByteArray(15, 'A'));
+    segments += App13("8BIM" + BigEndian(0x0404, 2) + QByteArray(2, '\0') + BigEndian(20, 4) + keyword.left(10));
+    segments += App13(keyword.mid(10) + QByteArray(1000, '\0'));
+    return segments + App13(QByteArray(10, 'Q'));
+}
+
 QByteArray Comments(int count)
 {
     QByteArray segments;
@@ -133,6 +147,10 @@ TEST(CarriedMetadata, AJpegsIptcAndCommentsAreKeptAndWhatIsLeftOutIsNamed)
         // The thumbnail's size runs past the end.
         {"resources_broken_before_the_iptc", App13(Resources.left(8) + BigEndian(0x7FFFFFFF, 4) + Resources.mid(12)),
          "any IPTC-IIM metadata among its Photoshop resources, which are broken", QByteArray(), QByteArray(), {}},
+        // Nothing past the first segment left out is joined on to what came before it.
+        {"a_resource_running_on_past_the_bound", KeywordRunningPastTheBound(),
+         "any IPTC-IIM metadata among its Photoshop resources, which are larger than 1 MB", QByteArray(),
+         QByteArray(), {}},
         {"seventeen_comments", Comments(17), "its comments beyond the first 16 or 64 KB", QByteArray(), QByteArray(),
          CommentTexts(16)},
         {"an_mpf_index", JpegSegment(0xE2, QByteArray("MPF\0II*\0\x08\0\0\0\0\0\0\0\0\0", 18)),
