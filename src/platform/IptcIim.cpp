@@ -91,9 +91,16 @@ IptcIim IptcIim::FromDatasets(const QByteArray& datasets)
     if (datasets.size() > MostBytes)
         iptc.leftOut = QStringLiteral("its IPTC-IIM metadata is larger than %1 KB").arg(MostBytes / 1024);
     else if (!WellFormed(datasets))
-        iptc.leftOut = QStringLiteral("its IPTC-IIM metadata is broken");
+        iptc = Broken();
     else
         iptc.datasets = datasets;
+    return iptc;
+}
+
+IptcIim IptcIim::Broken()
+{
+    IptcIim iptc;
+    iptc.leftOut = QStringLiteral("its IPTC-IIM metadata is broken");
     return iptc;
 }
 
@@ -102,6 +109,7 @@ IptcIim IptcIim::FromPhotoshopResources(const QByteArray& resources, bool cut)
     QByteArray datasets;
     QByteArray digest;
     bool found = false;
+    bool foundAgain = false;
     const int size = resources.size();
     int at = 0;
     // A resource takes at least its signature, number, an empty name and its size.
@@ -118,6 +126,8 @@ IptcIim IptcIim::FromPhotoshopResources(const QByteArray& resources, bool cut)
         if (ours && number == IptcResource && !found) {
             found = true;
             datasets = resources.mid(dataAt, int(length));
+        } else if (ours && number == IptcResource) {
+            foundAgain = foundAgain || length > 0;
         } else if (ours && number == DigestResource && length == DigestLength) {
             digest = resources.mid(dataAt, int(length));
         }
@@ -134,6 +144,10 @@ IptcIim IptcIim::FromPhotoshopResources(const QByteArray& resources, bool cut)
     iptc = FromDatasets(datasets);
     if (!iptc.datasets.isEmpty())
         iptc.digest = digest;
+    // Readers that take a second block at all take it as a record of its own, which a copy
+    // of one block would pass off as the whole.
+    if (foundAgain && iptc.leftOut.isEmpty())
+        iptc.leftOut = QStringLiteral("its IPTC-IIM metadata after the first block");
     return iptc;
 }
 

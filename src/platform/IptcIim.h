@@ -26,6 +26,8 @@ public:
     static IptcIim FromPhotoshopResources(const QByteArray& resources, bool cut);
     // From a TIFF's IPTC tag.
     static IptcIim FromDatasets(const QByteArray& datasets);
+    // None, left out as broken: a tag that holds datasets where no reader finds them.
+    static IptcIim Broken();
 
     // The APP13 payload that carries the datasets and the digest (when there is one); empty
     // when there are no datasets.
@@ -40,7 +42,7 @@ public:
     // The digest the file gave them (an MD5 of the datasets as their writer saw them),
     // carried as it was; empty when it gave none.
     QByteArray digest;
-    // Why they were left out, as a phrase ("its IPTC-IIM metadata is broken"); empty when
-    // nothing was.
+    // Why they were left out, or what of them was (a second block beside the datasets
+    // kept), as a phrase ("its IPTC-IIM metadata is broken"); empty when nothing was.
     QString leftOut;
 };

@@ -290,8 +290,12 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
     FileSource file(descriptor, scan.layout);
     const Carried carried = Gather(file, scan.firstDirectory);
     for (const TiffDirectoryScan::Entry& entry : scan.firstDirectory) {
-        if (entry.tag == IptcTag && metadata.iptc.datasets.isEmpty() && metadata.iptc.leftOut.isEmpty())
-            metadata.iptc = IptcIim::FromDatasets(file.Bytes(entry, IptcIim::MostBytes + 1));
+        if (entry.tag != IptcTag || !metadata.iptc.datasets.isEmpty() || !metadata.iptc.leftOut.isEmpty())
+            continue;
+        // Values of a type no reader knows have no size, and so no place a reader finds them.
+        metadata.iptc = entry.count > 0 && entry.valueBytes == 0
+                            ? IptcIim::Broken()
+                            : IptcIim::FromDatasets(file.Bytes(entry, IptcIim::MostBytes + 1));
     }
     if (carried.makerNotes)
         metadata.leftOut.append(MakerNotesLeftOut());

@@ -112,6 +112,25 @@ bool HoldsEntry(QByteArray block, unsigned tag, unsigned type)
     return false;
 }
 
+// The little-endian TIFF with the type of one tag of its first directory replaced.
+QByteArray WithTiffTagType(QByteArray tiff, quint16 tag, quint16 type)
+{
+    const auto little = [&tiff](int at, int length) {
+        quint32 value = 0;
+        for (int i = length - 1; i >= 0; --i)
+            value = value << 8 | uchar(tiff[at + i]);
+        return value;
+    };
+    const int directory = int(little(4, 4));
+    for (int entry = directory + 2; entry < directory + 2 + 12 * int(little(directory, 2)); entry += 12) {
+        if (little(entry, 2) == tag) {
+            tiff[entry + 2] = char(type & 0xFF);
+            tiff[entry + 3] = char(type >> 8);
+        }
+    }
+    return tiff;
+}
+
 JpegMarkerScan ScanOf(const QString& path)
 {
     QFile file(path);
@@ -151,6 +170,9 @@ TEST(CarriedMetadata, AJpegsIptcAndCommentsAreKeptAndWhatIsLeftOutIsNamed)
         {"a_resource_running_on_past_the_bound", KeywordRunningPastTheBound(),
          "any IPTC-IIM metadata among its Photoshop resources, which are larger than 1 MB", QByteArray(),
          QByteArray(), {}},
+        // A copy of the first would pass for all of them.
+        {"a_second_iptc_block", App13(Resources + Resource(0x0404, Dataset(2, 25, "second"))),
+         "its IPTC-IIM metadata after the first block", Datasets, Digest, {}},
         {"seventeen_comments", Comments(17), "its comments beyond the first 16 or 64 KB", QByteArray(), QByteArray(),
          CommentTexts(16)},
         {"an_mpf_index", JpegSegment(0xE2, QByteArray("MPF\0II*\0\x08\0\0\0\0\0\0\0\0\0", 18)),
@@ -301,6 +323,8 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
          "some of its Exif entries are broken",
          {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", ""}, {"[GPS] GPSLatitude", "43.5"}}},
         {"iptc_that_is_no_dataset", WithTiffTagValues(ReadFileBytes(tagged), 0x83BB, {0x04030201u}),
+         "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
+        {"iptc_of_a_type_no_reader_knows", WithTiffTagType(ReadFileBytes(tagged), 0x83BB, 14),
          "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
         {"exif_larger_than_a_block", ReadFileBytes(large),
          "its Exif metadata, larger than the 63 KB an Exif block holds",
