@@ -547,9 +547,8 @@ void ImageIO::TakeOtherMetadata(const ImageDecoder& decoder, bool savedAsJpeg, Q
         return;
     if (!comments.isEmpty())
         AddRefusal(refused, QStringLiteral("its comments, for which a TIFF has no place"));
-    const QString leftOutOfTiff = TiffMetadata::LeftOutOfTiff(exifBlock);
-    if (!leftOutOfTiff.isEmpty())
-        AddRefusal(refused, leftOutOfTiff);
+    for (const QString& leftOut : TiffMetadata::LeftOutOfTiff(exifBlock))
+        AddRefusal(refused, leftOut);
 }
 
 void ImageIO::Decode(const QString& path, int reducedLongerSide)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
@@ -28,6 +29,8 @@ enum Tag : std::uint16_t {
     // Photoshop's resources; an XMP toolkit writes into them the digest of the IPTC-IIM
     // metadata it wrote itself.
     PhotoshopTag = 0x8649,
+    // The places of a picture's further directories (reduced copies, say).
+    SubDirectories = 0x014A,
 };
 
 // The tags of the first directory that describe the photo rather than lay out its picture.
@@ -43,6 +46,15 @@ QString MakerNotesLeftOut()
         "its maker notes, which point at places in their own file that a copy laid out anew cannot keep");
 }
 
+// Whether an entry's value is the place of a directory: written into a copy laid out anew
+// anywhere but where the copy's own directories are read from, it would point at whatever
+// lies at that place of the copy.
+bool PointsAtADirectory(std::uint16_t tag, std::uint16_t type)
+{
+    return type == TiffBlock::IfdType || tag == TiffBlock::ExifDirectory || tag == TiffBlock::GpsDirectory
+           || tag == TiffBlock::InteroperabilityDirectory || tag == SubDirectories;
+}
+
 // The directories a copy carries, each field's values whole.
 struct Carried
 {
@@ -51,25 +63,62 @@ struct Carried
     std::vector<TiffField> interoperability;
     std::vector<TiffField> gps;
     bool makerNotes = false;
+    // Entries a directory laid out anew cannot hold: a tag again after its first entry
+    // (readers take one or the other), the place of a directory where none belongs, a
+    // directory's second place.
+    int leftOut = 0;
 
     bool IsEmpty() const { return first.empty() && exif.empty() && interoperability.empty() && gps.empty(); }
 };
 
+// The fields of one directory as a copy carries them, gathered from a source's entries.
+template <typename Source>
+class DirectoryFields
+{
+public:
+    DirectoryFields(Source& source, std::vector<TiffField>& fields, Carried& carried)
+        : source_(source), fields_(fields), carried_(carried)
+    {
+    }
+
+    // Takes the entry's field unless the copy cannot hold it.
+    void Take(const typename Source::Entry& entry)
+    {
+        const std::uint16_t tag = source_.Tag(entry);
+        if (seen_.test(tag) || PointsAtADirectory(tag, source_.Type(entry))) {
+            ++carried_.leftOut;
+            return;
+        }
+        seen_.set(tag);
+        source_.Take(entry, fields_);
+    }
+
+private:
+    Source& source_;
+    std::vector<TiffField>& fields_;
+    Carried& carried_;
+    std::bitset<0x10000> seen_;
+};
+
 // Gathers what a copy carries from the first directory's entries of a source: a structure
-// in a file or an Exif block, read through Source's Tag, Take (a field's values whole,
-// false when broken) and Directory (the entries of the directory an entry leads to).
+// in a file or an Exif block, read through Source's Tag, Type, Take (a field's values
+// whole, false when broken) and Directory (the entries of the directory an entry leads to).
 template <typename Source>
 Carried Gather(Source& source, const std::vector<typename Source::Entry>& first)
 {
     Carried carried;
+    DirectoryFields<Source> firstFields(source, carried.first, carried);
     bool exifRead = false;
     bool gpsRead = false;
     for (const typename Source::Entry& entry : first) {
         const std::uint16_t tag = source.Tag(entry);
         if (DescribesThePhoto(tag)) {
-            source.Take(entry, carried.first);
-        } else if (tag == TiffBlock::ExifDirectory && !exifRead) {
+            firstFields.Take(entry);
+        } else if (tag == TiffBlock::ExifDirectory && exifRead) {
+            ++carried.leftOut;
+        } else if (tag == TiffBlock::ExifDirectory) {
             exifRead = true;
+            DirectoryFields<Source> exif(source, carried.exif, carried);
             bool interoperabilityRead = false;
             for (const typename Source::Entry& field : source.Directory(entry)) {
                 const std::uint16_t fieldTag = source.Tag(field);
@@ -77,16 +126,20 @@ Carried Gather(Source& source, const std::vector<typename Source::Entry>& first)
                     carried.makerNotes = true;
                 } else if (fieldTag == TiffBlock::InteroperabilityDirectory && !interoperabilityRead) {
                     interoperabilityRead = true;
+                    DirectoryFields<Source> interoperability(source, carried.interoperability, carried);
                     for (const typename Source::Entry& inner : source.Directory(field))
-                        source.Take(inner, carried.interoperability);
-                } else if (fieldTag != TiffBlock::InteroperabilityDirectory) {
-                    source.Take(field, carried.exif);
+                        interoperability.Take(inner);
+                } else {
+                    exif.Take(field);
                 }
             }
-        } else if (tag == TiffBlock::GpsDirectory && !gpsRead) {
+        } else if (tag == TiffBlock::GpsDirectory && gpsRead) {
+            ++carried.leftOut;
+        } else if (tag == TiffBlock::GpsDirectory) {
             gpsRead = true;
+            DirectoryFields<Source> gps(source, carried.gps, carried);
             for (const typename Source::Entry& field : source.Directory(entry))
-                source.Take(field, carried.gps);
+                gps.Take(field);
         }
     }
     return carried;
@@ -117,6 +170,7 @@ public:
     FileSource(int descriptor, const TiffDirectoryScan::Layout& layout) : descriptor_(descriptor), layout_(layout) {}
 
     std::uint16_t Tag(const Entry& entry) const { return entry.tag; }
+    std::uint16_t Type(const Entry& entry) const { return entry.type; }
 
     bool Take(const Entry& entry, std::vector<TiffField>& fields)
     {
@@ -183,6 +237,7 @@ public:
     explicit BlockSource(TiffBlock& tiff) : tiff_(tiff) {}
 
     std::uint16_t Tag(Entry entry) const { return tiff_.Tag(entry); }
+    std::uint16_t Type(Entry entry) const { return tiff_.EntryType(entry); }
 
     bool Take(Entry entry, std::vector<TiffField>& fields) const
     {
@@ -299,7 +354,7 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
     }
     if (carried.makerNotes)
         metadata.leftOut.append(MakerNotesLeftOut());
-    if (file.broken > 0)
+    if (file.broken > 0 || carried.leftOut > 0)
         metadata.leftOut.append(QStringLiteral("some of its Exif entries are broken"));
     if (!metadata.iptc.leftOut.isEmpty())
         metadata.leftOut.append(metadata.iptc.leftOut);
@@ -316,15 +371,22 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
     return metadata;
 }
 
-QString TiffMetadata::LeftOutOfTiff(const QByteArray& exifBlock)
+QStringList TiffMetadata::LeftOutOfTiff(const QByteArray& exifBlock)
 {
     QByteArray block = exifBlock;
     TiffBlock tiff(nullptr, 0);
     std::vector<std::size_t> first;
     if (!OpenBlock(block, tiff, first))
-        return QString();
+        return {};
     BlockSource source(tiff);
-    return Gather(source, first).makerNotes ? MakerNotesLeftOut() : QString();
+    const Carried carried = Gather(source, first);
+    QStringList leftOut;
+    if (carried.makerNotes)
+        leftOut << MakerNotesLeftOut();
+    if (carried.leftOut > 0)
+        leftOut << QStringLiteral(
+            "its Exif entries that repeat a tag of their directory or point at a directory where none belongs");
+    return leftOut;
 }
 
 void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc)

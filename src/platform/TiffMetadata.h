@@ -20,9 +20,9 @@ public:
     // From the file whose directories scan read (classic TIFF or BigTIFF).
     static TiffMetadata Read(int descriptor, const TiffDirectoryScan& scan);
 
-    // What of an Exif block (a JPEG's, say) a TIFF leaves out, as a phrase ("its maker
+    // What of an Exif block (a JPEG's, say) a TIFF leaves out, each as a phrase ("its maker
     // notes, ..."); empty when it carries it all.
-    static QString LeftOutOfTiff(const QByteArray& exifBlock);
+    static QStringList LeftOutOfTiff(const QByteArray& exifBlock);
 
     // Adds the tags of exifBlock's first directory that a TIFF carries, its Exif and GPS
     // directories and iptc's datasets to the first directory of the classic TIFF file at

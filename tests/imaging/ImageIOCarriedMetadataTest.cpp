@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -112,22 +113,25 @@ bool HoldsEntry(QByteArray block, unsigned tag, unsigned type)
     return false;
 }
 
-// The little-endian TIFF with the type of one tag of its first directory replaced.
-QByteArray WithTiffTagType(QByteArray tiff, quint16 tag, quint16 type)
+// The little-endian TIFF with an entry's tag and type changed: an entry of the first
+// directory, or of the one the first directory's entry of inDirectory leads to.
+QByteArray WithTiffEntryChanged(QByteArray tiff, quint16 inDirectory, quint16 tag, quint16 newTag, quint16 newType)
 {
     const auto little = [&tiff](int at, int length) {
         quint32 value = 0;
         for (int i = length - 1; i >= 0; --i)
             value = value << 8 | uchar(tiff[at + i]);
-        return value;
+        return int(value);
     };
-    const int directory = int(little(4, 4));
-    for (int entry = directory + 2; entry < directory + 2 + 12 * int(little(directory, 2)); entry += 12) {
-        if (little(entry, 2) == tag) {
-            tiff[entry + 2] = char(type & 0xFF);
-            tiff[entry + 3] = char(type >> 8);
-        }
-    }
+    const auto entryOf = [&](int directory, quint16 wanted) {
+        for (int entry = directory + 2; entry < directory + 2 + 12 * little(directory, 2); entry += 12)
+            if (little(entry, 2) == wanted)
+                return entry;
+        throw std::runtime_error("the directory has no such tag");
+    };
+    const int first = little(4, 4);
+    const int entry = entryOf(inDirectory == 0 ? first : little(entryOf(first, inDirectory) + 8, 4), tag);
+    tiff.replace(entry, 4, QByteArray(1, char(newTag & 0xFF)) + char(newTag >> 8) + char(newType & 0xFF) + char(newType >> 8));
     return tiff;
 }
 
@@ -324,7 +328,7 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
          {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", ""}, {"[GPS] GPSLatitude", "43.5"}}},
         {"iptc_that_is_no_dataset", WithTiffTagValues(ReadFileBytes(tagged), 0x83BB, {0x04030201u}),
          "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
-        {"iptc_of_a_type_no_reader_knows", WithTiffTagType(ReadFileBytes(tagged), 0x83BB, 14),
+        {"iptc_of_a_type_no_reader_knows", WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x83BB, 0x83BB, 14),
          "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
         {"exif_larger_than_a_block", ReadFileBytes(large),
          "its Exif metadata, larger than the 63 KB an Exif block holds",
@@ -341,5 +345,61 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
         const QMap<QString, QString> tags = Tags(target);
         for (auto tag = c.saved.begin(); tag != c.saved.end(); ++tag)
             EXPECT_EQ(tags.value(tag.key()).toStdString(), tag.value().toStdString()) << tag.key().toStdString();
+    }
+}
+
+// A TIFF copy lays its directories out anew: an entry that repeats a tag of its directory
+// (readers take one or the other) or holds the place of a directory where none belongs
+// (it would point at whatever lies there in the copy) is left out and named, whether it
+// comes from a TIFF's directories or from a JPEG's Exif block, and the copy holds each tag
+// once.
+TEST(CarriedMetadata, ATiffCopyHoldsEachTagOnceAndNoDirectoryPlaceOutOfPlace)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QString tagged = folder.filePath("tagged.tif");
+    WriteTestTiff(tagged, TestTiffOptions{});
+    RunTool("exiftool", {"-q", "-overwrite_original", "-Make=Brume", "-Model=Field 7", "-ExposureTime=1/250",
+                         "-ISO=200", tagged});
+    const QString broken = "some of its Exif entries are broken";
+    TestJpegOptions jpeg;
+    // Make twice, and an entry of the IFD type in the Exif directory pointing at the first.
+    jpeg.exif = TestExifBlockOf(
+        {{8, {{0x010F, 2, 6, 100}, {0x010F, 2, 6, 100}, {0x8769, 4, 1, 50}}}, {50, {{0x8827, 3, 1, 200}, {0xC000, 13, 1, 8}}}});
+    const QString jpegWithRepeats = folder.filePath("repeats.jpg");
+    WriteTestJpeg(jpegWithRepeats, jpeg);
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        QString refused;
+        QMap<QString, QString> saved;
+    } cases[] = {
+        {"a_tiff_whose_model_entry_is_a_second_make",
+         WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x0110, 0x010F, 2), broken,
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", "0.004"}}},
+        {"a_tiff_whose_exposure_time_is_a_directory_place",
+         WithTiffEntryChanged(ReadFileBytes(tagged), 0x8769, 0x829A, 0x829A, 13), broken,
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", ""}, {"[ExifIFD] ISO", "200"}}},
+        {"a_jpeg_under_a_tiffs_name", ReadFileBytes(jpegWithRepeats),
+         "its Exif entries that repeat a tag of their directory or point at a directory where none belongs",
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ISO", "200"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = folder.writeFile("photo.tif", c.file);
+        ImageIO io;
+        io.Load(source);
+        EXPECT_EQ(io.metadataRefused.toStdString(), c.refused.toStdString());
+        const QString target = folder.filePath("saved.tif");
+        io.Save(source, target, io.pixels, 0.9f);
+        // Tags fails on a tag that comes twice.
+        const QMap<QString, QString> tags = Tags(target);
+        for (auto tag = c.saved.begin(); tag != c.saved.end(); ++tag)
+            EXPECT_EQ(tags.value(tag.key()).toStdString(), tag.value().toStdString()) << tag.key().toStdString();
+        EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+        ImageIO again;
+        again.Load(target);
+        EXPECT_EQ(again.metadataRefused.toStdString(), "");
     }
 }
