@@ -1,12 +1,14 @@
 // The pass over a JPEG's segments that runs before libjpeg reads anything: whatever the
-// file, it ends within its bound of segments, keeps only what it says it keeps, and what
-// it gives the XMP toolkit lies within the bounds (a packet merge included).
+// file, it ends within its bound of segments, keeps only what it says it keeps, the IPTC-IIM
+// metadata it finds fits the one segment a copy gives it, and what it gives the XMP
+// toolkit lies within the bounds (a packet merge included).
 
 #include <QFile>
 #include <cstdint>
 
 #include "FuzzInput.h"
 #include "platform/ImageCodecError.h"
+#include "platform/IptcIim.h"
 #include "platform/JpegMarkerScan.h"
 #include "platform/PhotoXmp.h"
 #include "platform/TiffBlock.h"
@@ -27,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RequireFuzz(scan.exifBlock.isEmpty()
                     || StartsAsExifBlock(scan.exifBlock.constData(), static_cast<std::size_t>(scan.exifBlock.size())));
         RequireFuzz(scan.colourProfile.size() <= 255 * (0xFFFF - 2 - 14));
+        RequireFuzz(scan.photoshopResources.size() <= IptcIim::MostResourceBytes);
+        const IptcIim iptc = IptcIim::FromPhotoshopResources(scan.photoshopResources, scan.photoshopResourcesCut);
+        RequireFuzz(iptc.datasets.size() <= IptcIim::MostBytes && iptc.JpegPayload().size() <= 0xFFFF - 2);
         PhotoXmp::FromJpeg(scan);
     } catch (const ImageCodecError& error) {
         RequireFuzz(error.kind() == ImageCodecError::Kind::TooLarge);
