@@ -145,71 +145,105 @@ struct TreeCount
     }
 };
 
+// The properties of one description: the elements inside it and, in the compact form
+// text from outside may take, its attributes (none for a packet's own properties).
+struct PropertyGroup
+{
+    std::vector<XmpElement>* elements;
+    std::vector<XmpElement::Attribute>* attributes;
+};
+
+// Attributes of the syntax's own ("rdf:about") and of the language's ("xml:lang") are no
+// properties.
+bool IsProperty(const XmpElement::Attribute& attribute)
+{
+    return attribute.name.namespaceUri != XmpElement::RdfNamespace
+           && attribute.name.namespaceUri != XmpElement::XmlNamespace;
+}
+
 // The properties of the descriptions of a document, whether the document is the packet's
 // meta element or its RDF.
-std::vector<std::vector<XmpElement>*> DescriptionsOf(XmpElement& document)
+std::vector<PropertyGroup> DescriptionsOf(XmpElement& document)
 {
     XmpElement* rdf = IsRdf(document, "RDF") ? &document : nullptr;
     for (std::size_t c = 0; !rdf && c < document.children.size(); ++c)
         if (IsRdf(document.children[c], "RDF"))
             rdf = &document.children[c];
-    std::vector<std::vector<XmpElement>*> groups;
+    std::vector<PropertyGroup> groups;
     if (!rdf)
         return groups;
     for (XmpElement& child : rdf->children)
         if (IsRdf(child, "Description"))
-            groups.push_back(&child.children);
+            groups.push_back({&child.children, &child.attributes});
     return groups;
 }
 
 // A property's name as the text wrote it, cut where a name no one writes would fill a line.
-QString PropertyName(const XmpElement& property)
+QString PropertyName(const XmpElement::Name& property)
 {
-    const QByteArray name =
-        property.name.prefix.isEmpty() ? property.name.localName : property.name.prefix + ':' + property.name.localName;
+    const QByteArray name = property.prefix.isEmpty() ? property.localName : property.prefix + ':' + property.localName;
     constexpr int Longest = 80;
     return name.size() > Longest ? QString::fromUtf8(name.left(Longest)) + QStringLiteral("...")
                                  : QString::fromUtf8(name);
 }
 
+// A property of a group: its index among the group's elements, or among its attributes.
 struct Candidate
 {
-    std::vector<XmpElement>* group;
+    const PropertyGroup* group;
+    bool attribute;
     std::size_t index;
     int items;
+
+    const XmpElement::Name& Name() const
+    {
+        return attribute ? (*group->attributes)[index].name : (*group->elements)[index].name;
+    }
 };
+
+// The items an attribute property adds to its description, as TreeCount counts them.
+int AttributeItems(const XmpElement::Attribute& attribute)
+{
+    return 1 + ValueNodes(attribute.value, true);
+}
 
 // Leaves out of the groups of properties those beyond a bound of their own, within a
 // document of items more (all its items, the groups' among them, where counted says so);
 // answers why, a phrase each.
-QStringList LeaveOut(const std::vector<std::vector<XmpElement>*>& groups, int items, bool counted)
+QStringList LeaveOut(const std::vector<PropertyGroup>& groups, int items, bool counted)
 {
     // Descriptions of more properties than they may hold are refused whole, however small
     // each: that bound holds for the packet.
     std::size_t properties = 0;
-    for (const std::vector<XmpElement>* group : groups)
-        properties += group->size();
+    for (const PropertyGroup& group : groups) {
+        properties += group.elements->size();
+        if (group.attributes)
+            properties += std::size_t(std::count_if(group.attributes->begin(), group.attributes->end(), IsProperty));
+    }
     if (properties > std::size_t(XmpBounds::MostSiblings))
         return {};
     QStringList why;
     std::vector<Candidate> candidates;
     std::vector<Candidate> leftOut;
     int total = items;
-    for (std::vector<XmpElement>* group : groups) {
-        for (std::size_t i = 0; i < group->size(); ++i) {
+    for (const PropertyGroup& group : groups) {
+        for (std::size_t i = 0; i < group.elements->size(); ++i) {
             TreeCount count;
-            count.Element((*group)[i], nullptr);
+            count.Element((*group.elements)[i], nullptr);
             total += counted ? 0 : count.items;
             if (count.siblings > XmpBounds::MostSiblings) {
                 why << QStringLiteral("its XMP property %1, which gives an element more than %L2 properties")
-                           .arg(PropertyName((*group)[i]))
+                           .arg(PropertyName((*group.elements)[i].name))
                            .arg(XmpBounds::MostSiblings);
-                leftOut.push_back({group, i, count.items});
+                leftOut.push_back({&group, false, i, count.items});
                 total -= count.items;
                 continue;
             }
-            candidates.push_back({group, i, count.items});
+            candidates.push_back({&group, false, i, count.items});
         }
+        for (std::size_t i = 0; group.attributes && i < group.attributes->size(); ++i)
+            if (IsProperty((*group.attributes)[i]))
+                candidates.push_back({&group, true, i, AttributeItems((*group.attributes)[i])});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.items > b.items; });
@@ -217,7 +251,7 @@ QStringList LeaveOut(const std::vector<std::vector<XmpElement>*>& groups, int it
         if (total <= XmpBounds::MostItems)
             break;
         why << QStringLiteral("its XMP property %1, of %L2 elements, attributes, references and line breaks")
-                   .arg(PropertyName((*candidate.group)[candidate.index]))
+                   .arg(PropertyName(candidate.Name()))
                    .arg(candidate.items);
         leftOut.push_back(candidate);
         total -= candidate.items;
@@ -225,8 +259,12 @@ QStringList LeaveOut(const std::vector<std::vector<XmpElement>*>& groups, int it
     // From the back, so that the places of those still to go stay where they were.
     std::sort(leftOut.begin(), leftOut.end(),
               [](const Candidate& a, const Candidate& b) { return a.index > b.index; });
-    for (const Candidate& out : leftOut)
-        out.group->erase(out.group->begin() + std::ptrdiff_t(out.index));
+    for (const Candidate& out : leftOut) {
+        if (out.attribute)
+            out.group->attributes->erase(out.group->attributes->begin() + std::ptrdiff_t(out.index));
+        else
+            out.group->elements->erase(out.group->elements->begin() + std::ptrdiff_t(out.index));
+    }
     // Past a few, the names would fill the line that tells them.
     constexpr int MostNamed = 8;
     if (why.size() > MostNamed) {
@@ -329,5 +367,5 @@ QStringList XmpBounds::LeaveOutPropertiesBeyondBounds(XmpElement& document, int 
 
 QStringList XmpBounds::LeaveOutPropertiesBeyondBounds(std::vector<XmpElement>& properties, int otherItems)
 {
-    return LeaveOut({&properties}, otherItems, false);
+    return LeaveOut({{&properties, nullptr}}, otherItems, false);
 }

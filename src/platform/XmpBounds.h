@@ -68,11 +68,12 @@ public:
     // Why a text of that many bytes lies beyond the bounds; empty when it does not.
     static QString CheckSize(qint64 bytes);
 
-    // Leaves out of a document read from a photo the properties of its descriptions that lie
-    // beyond the bounds on their own, so that the rest can be taken: each that holds an
-    // element of more than MostSiblings properties, then the largest while the document
-    // holds more than MostItems items with room more (what a save adds). Answers why, a
-    // phrase each ("its XMP property photoshop:DocumentAncestors, of 60,002 elements, ...").
+    // Leaves out of a document read from a photo the properties of its descriptions (their
+    // elements, and their attributes in the compact form) that lie beyond the bounds on
+    // their own, so that the rest can be taken: each that holds an element of more than
+    // MostSiblings properties, then the largest while the document holds more than
+    // MostItems items with room more (what a save adds). Answers why, a phrase each ("its
+    // XMP property photoshop:DocumentAncestors, of 60,002 elements, ...").
     static QStringList LeaveOutPropertiesBeyondBounds(XmpElement& document, int room = 0);
     // The same for a packet's properties, which its document holds with otherItems more.
     static QStringList LeaveOutPropertiesBeyondBounds(std::vector<XmpElement>& properties, int otherItems);

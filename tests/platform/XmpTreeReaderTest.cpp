@@ -154,6 +154,10 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         {"line_breaks_at_the_items_bound", Frame("<tr:v>" + QByteArray("\n").repeated(49996) + "</tr:v>"), ""},
         {"line_breaks_past_it", Frame("<tr:v>" + QByteArray("\n").repeated(49997) + "</tr:v><tr:w>1</tr:w>"), "",
          "its XMP property tr:v, of 49998 elements, attributes, references and line breaks"},
+        // In the compact form a property is an attribute of its description.
+        {"line_breaks_in_an_attribute_past_it",
+         Frame("<tr:w>1</tr:w>", " tr:v=\"" + QByteArray("&#10;").repeated(49997) + "\""), "",
+         "its XMP property tr:v, of 49998 elements, attributes, references and line breaks"},
         {"escaped_character_data_past_it",
          Frame("<tr:v><![CDATA[" + QByteArray("&<>").repeated(16666) + "]]></tr:v><tr:w>1</tr:w>"), "",
          "its XMP property tr:v, of 49999 elements"},
