@@ -347,10 +347,14 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
     for (const TiffDirectoryScan::Entry& entry : scan.firstDirectory) {
         if (entry.tag != IptcTag || !metadata.iptc.datasets.isEmpty() || !metadata.iptc.leftOut.isEmpty())
             continue;
-        // Values of a type no reader knows have no size, and so no place a reader finds them.
-        metadata.iptc = entry.count > 0 && entry.valueBytes == 0
+        // A byte past the bound is enough for the bound to refuse the datasets. Values of a
+        // type no reader knows have no size, and so no place a reader finds them; values
+        // the file ends before are cut short.
+        const std::uint64_t wanted = std::min<std::uint64_t>(entry.valueBytes, IptcIim::MostBytes + 1);
+        const QByteArray datasets = file.Bytes(entry, wanted);
+        metadata.iptc = (entry.count > 0 && entry.valueBytes == 0) || std::uint64_t(datasets.size()) < wanted
                             ? IptcIim::Broken()
-                            : IptcIim::FromDatasets(file.Bytes(entry, IptcIim::MostBytes + 1));
+                            : IptcIim::FromDatasets(datasets);
     }
     if (carried.makerNotes)
         metadata.leftOut.append(MakerNotesLeftOut());

@@ -113,9 +113,11 @@ bool HoldsEntry(QByteArray block, unsigned tag, unsigned type)
     return false;
 }
 
-// The little-endian TIFF with an entry's tag and type changed: an entry of the first
-// directory, or of the one the first directory's entry of inDirectory leads to.
-QByteArray WithTiffEntryChanged(QByteArray tiff, quint16 inDirectory, quint16 tag, quint16 newTag, quint16 newType)
+// The little-endian TIFF with an entry's tag and type changed, and its value field (its
+// value, or the place of its values) where newValueField is not negative: an entry of the
+// first directory, or of the one the first directory's entry of inDirectory leads to.
+QByteArray WithTiffEntryChanged(QByteArray tiff, quint16 inDirectory, quint16 tag, quint16 newTag, quint16 newType,
+                                qint64 newValueField = -1)
 {
     const auto little = [&tiff](int at, int length) {
         quint32 value = 0;
@@ -132,6 +134,8 @@ QByteArray WithTiffEntryChanged(QByteArray tiff, quint16 inDirectory, quint16 ta
     const int first = little(4, 4);
     const int entry = entryOf(inDirectory == 0 ? first : little(entryOf(first, inDirectory) + 8, 4), tag);
     tiff.replace(entry, 4, QByteArray(1, char(newTag & 0xFF)) + char(newTag >> 8) + char(newType & 0xFF) + char(newType >> 8));
+    for (int i = 0; newValueField >= 0 && i < 4; ++i)
+        tiff[entry + 8 + i] = char((newValueField >> (8 * i)) & 0xFF);
     return tiff;
 }
 
@@ -329,6 +333,8 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
         {"iptc_that_is_no_dataset", WithTiffTagValues(ReadFileBytes(tagged), 0x83BB, {0x04030201u}),
          "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
         {"iptc_of_a_type_no_reader_knows", WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x83BB, 0x83BB, 14),
+         "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
+        {"iptc_past_the_files_end", WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x83BB, 0x83BB, 4, 0x7FFFFF00),
          "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
         {"exif_larger_than_a_block", ReadFileBytes(large),
          "its Exif metadata, larger than the 63 KB an Exif block holds",
