@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: reproducible-build.sh SOURCE-FOLDER
+# Usage: reproducible-build.sh SOURCE-FOLDER [JOBS]
 # Two copies of this checkout, in two differently named folders and with their files
 # written at different times, each built as a packager builds it (one in a build folder of
 # its own name inside the copy, the other outside it), build the same bytes: the smallest
@@ -8,9 +8,11 @@
 # its files' times; moc's code includes its header), each compiled with the build's own
 # command. Neither copy's folder appears in what it built. Nothing is taken from the
 # compiler cache, whose answers would hide what the compiler makes; the whole program is
-# not built twice, which would cost minutes of every core.
+# not built twice, which would cost minutes of every core. JOBS (2 unless given) compile
+# jobs build each copy.
 set -euo pipefail
 source=$(cd "$1" && pwd)
+jobs=${2:-2}
 source "$(dirname "$0")/scratch-folder.sh"
 export CCACHE_DISABLE=1
 
@@ -45,10 +47,13 @@ moc_object=src/CMakeFiles/$moc_target.dir/${moc_target}_autogen/mocs_compilation
 grep -q 'Q_OBJECT' "$source/src/imaging/ImagePyramid.h" ||
   fail "the engine's ImagePyramid.h has no moc code any more: pick another target"
 
-# Builds in the build folder $2 of the copy $1.
+# Builds in the build folder $2 of the copy $1 with JOBS compile jobs, the two copies at
+# once: with ninja's own count for each, beside the other tests, the machine would be asked
+# for several times its cores.
 build() {
   local build=$2 log=$1.build.log output
-  ninja -C "$build" "$program" "${moc_target}_autogen" >"$log" 2>&1 || { cat "$log" >&2; fail "the build of $1 failed"; }
+  ninja -C "$build" -j "$jobs" "$program" "${moc_target}_autogen" >"$log" 2>&1 ||
+    { cat "$log" >&2; fail "the build of $1 failed"; }
   # Each by its own command alone: ninja would first build the whole engine, which the
   # library of these objects is ordered after.
   for output in "$resource" "$resource_object" "$checking_object" "$moc_object"; do
