@@ -194,6 +194,11 @@ void CheckValueBytes(const TiffDirectoryScan::Layout& layout, const std::vector<
 
 } // namespace
 
+std::uint64_t TiffDirectoryScan::DirectoryBytes(const Layout& layout, std::uint64_t entries)
+{
+    return std::uint64_t(CountBytes(layout)) + entries * EntryBytes(layout) + std::uint64_t(FieldBytes(layout));
+}
+
 std::vector<unsigned char> TiffDirectoryScan::ReadBytes(int descriptor, std::uint64_t offset, std::size_t length)
 {
     return ReadAt(descriptor, offset, length);
@@ -263,6 +268,7 @@ TiffDirectoryScan TiffDirectoryScan::Read(int descriptor, const std::atomic<bool
     if (!ReadHeader(descriptor, scan.layout, offset))
         return scan;
     std::uint64_t next = 0;
+    scan.firstDirectoryAt = offset;
     scan.firstDirectory = ReadDirectory(descriptor, scan.layout, offset, next);
     CheckValueBytes(scan.layout, scan.firstDirectory);
     scan.directories = scan.firstDirectory.empty() ? 0 : 1;

@@ -56,6 +56,9 @@ public:
     // empty, with next 0, when it does not fit in the file or holds more than MostEntries.
     static std::vector<Entry> ReadDirectory(int descriptor, const Layout& layout, std::uint64_t offset,
                                             std::uint64_t& next);
+    // The bytes a directory of that many entries spans: its count, its entries and the
+    // place of the next one.
+    static std::uint64_t DirectoryBytes(const Layout& layout, std::uint64_t entries);
     // length bytes at offset; fewer when the file ends first.
     static std::vector<unsigned char> ReadBytes(int descriptor, std::uint64_t offset, std::size_t length);
     // An unsigned value of an entry of the first directory's kind (SHORT, LONG, IFD, LONG8,
@@ -63,6 +66,8 @@ public:
     static bool UnsignedValue(int descriptor, const Layout& layout, const Entry& entry, std::uint64_t& value);
 
     Layout layout;
+    // Where the first directory lies; 0 when the file has no TIFF header.
+    std::uint64_t firstDirectoryAt = 0;
     std::vector<Entry> firstDirectory;
     // The directories of the chain from the first, at most MostDirectories.
     int directories = 0;

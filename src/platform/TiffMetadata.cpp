@@ -9,6 +9,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/ImageCodecError.h"
@@ -167,7 +168,12 @@ class FileSource
 public:
     using Entry = TiffDirectoryScan::Entry;
 
-    FileSource(int descriptor, const TiffDirectoryScan::Layout& layout) : descriptor_(descriptor), layout_(layout) {}
+    FileSource(int descriptor, const TiffDirectoryScan& scan) : descriptor_(descriptor), layout_(scan.layout)
+    {
+        struct stat status;
+        fileBytes_ = ::fstat(descriptor, &status) == 0 ? std::uint64_t(status.st_size) : 0;
+        read_.push_back(Span(scan.firstDirectoryAt, scan.firstDirectory.size()));
+    }
 
     std::uint16_t Tag(const Entry& entry) const { return entry.tag; }
     std::uint16_t Type(const Entry& entry) const { return entry.type; }
@@ -177,7 +183,10 @@ public:
         // Types of BigTIFF's own have no place in an Exif block.
         const bool fits = TiffBlock::TypeBytes(entry.type) != 0 && entry.count <= 0xFFFFFFFFu
                           && entry.valueBytes == entry.count * TiffBlock::TypeBytes(entry.type);
-        if (!fits) {
+        // Values past the file's end are broken, not large: a count no file holds would
+        // otherwise take the whole Exif with it.
+        const bool inFile = entry.valueBytes <= fileBytes_ && entry.valuesAt <= fileBytes_ - entry.valueBytes;
+        if (!fits || !inFile) {
             ++broken;
             return false;
         }
@@ -205,8 +214,18 @@ public:
         std::vector<Entry> entries;
         if (pointer.count == 1 && TiffDirectoryScan::UnsignedValue(descriptor_, layout_, pointer, offset))
             entries = TiffDirectoryScan::ReadDirectory(descriptor_, layout_, offset, next);
-        if (entries.empty())
+        // A directory that shares its bytes with one read before is that one read again
+        // under another kind: the first directory's strip places and IPTC tag as Exif
+        // entries of the copy, the Exif entries as GPS ones.
+        const std::pair<std::uint64_t, std::uint64_t> span = Span(offset, entries.size());
+        const bool overlaps = std::any_of(read_.begin(), read_.end(), [&span](const auto& before) {
+            return span.first < before.second && before.first < span.second;
+        });
+        if (entries.empty() || overlaps) {
             ++broken;
+            return {};
+        }
+        read_.push_back(span);
         return entries;
     }
 
@@ -222,8 +241,18 @@ public:
     bool tooLarge = false;
 
 private:
+    // The bytes from a directory's start to its end.
+    std::pair<std::uint64_t, std::uint64_t> Span(std::uint64_t offset, std::size_t entries) const
+    {
+        const std::uint64_t bytes = TiffDirectoryScan::DirectoryBytes(layout_, entries);
+        return {offset, offset + std::min(bytes, std::numeric_limits<std::uint64_t>::max() - offset)};
+    }
+
     int descriptor_;
     TiffDirectoryScan::Layout layout_;
+    std::uint64_t fileBytes_ = 0;
+    // The directories read so far, the first among them.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> read_;
     // Values all together take no more than an Exif block holds.
     std::uint64_t budget_ = JpegMarkerCodes::LargestPayload;
 };
@@ -342,7 +371,7 @@ TiffField IptcField(const QByteArray& datasets, bool bigEndian)
 TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
 {
     TiffMetadata metadata;
-    FileSource file(descriptor, scan.layout);
+    FileSource file(descriptor, scan);
     const Carried carried = Gather(file, scan.firstDirectory);
     for (const TiffDirectoryScan::Entry& entry : scan.firstDirectory) {
         if (entry.tag != IptcTag || !metadata.iptc.datasets.isEmpty() || !metadata.iptc.leftOut.isEmpty())

@@ -114,10 +114,10 @@ bool HoldsEntry(QByteArray block, unsigned tag, unsigned type)
 }
 
 // The little-endian TIFF with an entry's tag and type changed, and its value field (its
-// value, or the place of its values) where newValueField is not negative: an entry of the
-// first directory, or of the one the first directory's entry of inDirectory leads to.
+// value, or the place of its values) and its count where those are not negative: an entry
+// of the first directory, or of the one the first directory's entry of inDirectory leads to.
 QByteArray WithTiffEntryChanged(QByteArray tiff, quint16 inDirectory, quint16 tag, quint16 newTag, quint16 newType,
-                                qint64 newValueField = -1)
+                                qint64 newValueField = -1, qint64 newCount = -1)
 {
     const auto little = [&tiff](int at, int length) {
         quint32 value = 0;
@@ -136,7 +136,22 @@ QByteArray WithTiffEntryChanged(QByteArray tiff, quint16 inDirectory, quint16 ta
     tiff.replace(entry, 4, QByteArray(1, char(newTag & 0xFF)) + char(newTag >> 8) + char(newType & 0xFF) + char(newType >> 8));
     for (int i = 0; newValueField >= 0 && i < 4; ++i)
         tiff[entry + 8 + i] = char((newValueField >> (8 * i)) & 0xFF);
+    for (int i = 0; newCount >= 0 && i < 4; ++i)
+        tiff[entry + 4 + i] = char((newCount >> (8 * i)) & 0xFF);
     return tiff;
+}
+
+// Where the little-endian TIFF's first directory, and the one its entry of tag leads to, lie.
+int TiffDirectoryAt(const QByteArray& tiff, quint16 tag = 0)
+{
+    const auto little = [&tiff](int at) {
+        return int(uchar(tiff[at]) | uchar(tiff[at + 1]) << 8 | uchar(tiff[at + 2]) << 16 | uchar(tiff[at + 3]) << 24);
+    };
+    const int first = little(4);
+    for (int entry = first + 2; tag != 0 && entry < first + 2 + 12 * (little(first) & 0xFFFF); entry += 12)
+        if ((little(entry) & 0xFFFF) == tag)
+            return little(entry + 8);
+    return first;
 }
 
 JpegMarkerScan ScanOf(const QString& path)
@@ -330,6 +345,23 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
         {"the_exif_directory_outside_the_file", WithTiffTagValues(ReadFileBytes(tagged), 0x8769, {0xFFFFFF00u}),
          "some of its Exif entries are broken",
          {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", ""}, {"[GPS] GPSLatitude", "43.5"}}},
+        // A count no file holds makes the entry broken, not the Exif too large for a block.
+        {"an_exif_value_past_the_files_end",
+         WithTiffEntryChanged(ReadFileBytes(tagged), 0x8769, 0x829A, 0x829A, 5, -1, 0x10000000),
+         "some of its Exif entries are broken",
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", ""}, {"[GPS] GPSLatitude", "43.5"}}},
+        // A directory read again under another kind would carry the first directory's strip
+        // places and IPTC-IIM into the copy's Exif directory, the Exif entries as GPS ones.
+        {"the_exif_directory_at_the_first",
+         WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x8769, 0x8769, 4, TiffDirectoryAt(ReadFileBytes(tagged))),
+         "some of its Exif entries are broken",
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] StripOffsets", ""}, {"[IPTC2] Keywords", ""},
+          {"[GPS] GPSLatitude", "43.5"}, {"[IPTC] Keywords", "harbour"}}},
+        {"the_gps_directory_at_the_exif_one",
+         WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x8825, 0x8825, 4,
+                              TiffDirectoryAt(ReadFileBytes(tagged), 0x8769)),
+         "some of its Exif entries are broken",
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", "0.004"}, {"[GPS] ExposureTime", ""}}},
         {"iptc_that_is_no_dataset", WithTiffTagValues(ReadFileBytes(tagged), 0x83BB, {0x04030201u}),
          "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
         {"iptc_of_a_type_no_reader_knows", WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x83BB, 0x83BB, 14),
