@@ -41,6 +41,44 @@ bool DescribesThePhoto(std::uint16_t tag)
            || tag == Copyright;
 }
 
+// The tags of the first directory that lay out its picture or say how its samples are to be
+// read (the copy's encoder writes its own), and those of metadata carried otherwise (XMP,
+// the ICC profile, IPTC-IIM and the Photoshop resources that hold its digest, the Exif and
+// GPS directories): a copy leaves none of them out.
+bool AboutThePicture(std::uint16_t tag)
+{
+    static const std::uint16_t tags[] = {
+        254,    255,    256,    257,    258,    259,    262,    263,    264,    265,    266,    273,
+        274,    277,    278,    279,    280,    281,    282,    283,    284,    286,    287,    288,
+        289,    290,    291,    292,    293,    296,    297,    301,    305,    317,    318,    319,
+        320,    321,    322,    323,    324,    325,    330,    332,    333,    334,    336,    337,
+        338,    339,    340,    341,    342,    343,    347,    512,    513,    514,    515,    517,
+        518,    519,    520,    521,    529,    530,    531,    532,    700,    IptcTag, PhotoshopTag,
+        0x8769, 0x8773, 0x8825, 0x935C,
+    };
+    return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
+}
+
+// A tag of the first directory as a user may know it, by the name the programs that write
+// it show; its number for others.
+QString FirstDirectoryTagName(std::uint16_t tag)
+{
+    switch (tag) {
+    case 0x010D: return QStringLiteral("DocumentName");
+    case 0x011D: return QStringLiteral("PageName");
+    case 0x013C: return QStringLiteral("HostComputer");
+    case 0x4746: return QStringLiteral("Rating");
+    case 0x4749: return QStringLiteral("RatingPercent");
+    case 0x9C9B: return QStringLiteral("XPTitle");
+    case 0x9C9C: return QStringLiteral("XPComment");
+    case 0x9C9D: return QStringLiteral("XPAuthor");
+    case 0x9C9E: return QStringLiteral("XPKeywords");
+    case 0x9C9F: return QStringLiteral("XPSubject");
+    case 0xC4A5: return QStringLiteral("PrintIM");
+    default: return QString::asprintf("0x%04X", unsigned(tag));
+    }
+}
+
 QString MakerNotesLeftOut()
 {
     return QStringLiteral(
@@ -64,6 +102,9 @@ struct Carried
     std::vector<TiffField> interoperability;
     std::vector<TiffField> gps;
     bool makerNotes = false;
+    // Tags of the first directory a copy does not carry (a title, keywords or a rating an
+    // operating system wrote there, say), each once, in the directory's order.
+    std::vector<std::uint16_t> notCarried;
     // Entries a directory laid out anew cannot hold: a tag again after its first entry
     // (readers take one or the other), the place of a directory where none belongs, a
     // directory's second place.
@@ -141,6 +182,9 @@ Carried Gather(Source& source, const std::vector<typename Source::Entry>& first)
             DirectoryFields<Source> gps(source, carried.gps, carried);
             for (const typename Source::Entry& field : source.Directory(entry))
                 gps.Take(field);
+        } else if (!AboutThePicture(tag)
+                   && std::find(carried.notCarried.begin(), carried.notCarried.end(), tag) == carried.notCarried.end()) {
+            carried.notCarried.push_back(tag);
         }
     }
     return carried;
@@ -290,6 +334,25 @@ private:
     TiffBlock& tiff_;
 };
 
+// What Gather found that the copy leaves out beside broken entries, a phrase each.
+QStringList NamedLeftOut(const Carried& carried)
+{
+    QStringList leftOut;
+    if (carried.makerNotes)
+        leftOut << MakerNotesLeftOut();
+    if (!carried.notCarried.empty()) {
+        // Past a few, the names would fill the line that tells them.
+        constexpr std::size_t MostNamed = 8;
+        QStringList names;
+        for (std::size_t t = 0; t < std::min(MostNamed, carried.notCarried.size()); ++t)
+            names << FirstDirectoryTagName(carried.notCarried[t]);
+        if (carried.notCarried.size() > MostNamed)
+            names << QStringLiteral("%1 more").arg(carried.notCarried.size() - MostNamed);
+        leftOut << QStringLiteral("its TIFF tags %1, which a copy does not carry").arg(names.join(QStringLiteral(", ")));
+    }
+    return leftOut;
+}
+
 QString TooLargeForAnExifBlock()
 {
     return QStringLiteral("its Exif metadata, larger than the %1 KB an Exif block holds")
@@ -385,8 +448,7 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
                             ? IptcIim::Broken()
                             : IptcIim::FromDatasets(datasets);
     }
-    if (carried.makerNotes)
-        metadata.leftOut.append(MakerNotesLeftOut());
+    metadata.leftOut.append(NamedLeftOut(carried));
     if (file.broken > 0 || carried.leftOut > 0)
         metadata.leftOut.append(QStringLiteral("some of its Exif entries are broken"));
     if (!metadata.iptc.leftOut.isEmpty())
@@ -413,9 +475,7 @@ QStringList TiffMetadata::LeftOutOfTiff(const QByteArray& exifBlock)
         return {};
     BlockSource source(tiff);
     const Carried carried = Gather(source, first);
-    QStringList leftOut;
-    if (carried.makerNotes)
-        leftOut << MakerNotesLeftOut();
+    QStringList leftOut = NamedLeftOut(carried);
     if (carried.leftOut > 0)
         leftOut << QStringLiteral(
             "its Exif entries that repeat a tag of their directory or point at a directory where none belongs");

@@ -335,6 +335,11 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
     const QString large = folder.filePath("large.tif");
     QFile::copy(tagged, large);
     RunTool("exiftool", {"-q", "-overwrite_original", "-UserComment=" + QString(70000, 'c'), large});
+    // As an operating system's file properties write a title and keywords.
+    const QString titled = folder.filePath("titled.tif");
+    QFile::copy(tagged, titled);
+    RunTool("exiftool", {"-q", "-overwrite_original", "-XPTitle=Dusk", "-XPKeywords=harbour", "-HostComputer=Scanner 2",
+                         titled});
     const struct
     {
         const char* name;
@@ -368,6 +373,9 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
          "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
         {"iptc_past_the_files_end", WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x83BB, 0x83BB, 4, 0x7FFFFF00),
          "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
+        {"tags_a_copy_does_not_carry", ReadFileBytes(titled),
+         "its TIFF tags HostComputer, XPTitle, XPKeywords, which a copy does not carry",
+         {{"[IFD0] Make", "Brume"}, {"[IFD0] XPKeywords", ""}, {"[IPTC] Keywords", "harbour"}}},
         {"exif_larger_than_a_block", ReadFileBytes(large),
          "its Exif metadata, larger than the 63 KB an Exif block holds",
          {{"[IFD0] Make", ""}, {"[ExifIFD] UserComment", ""}, {"[IPTC] Keywords", "harbour"}}},
