@@ -448,6 +448,13 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
                             ? IptcIim::Broken()
                             : IptcIim::FromDatasets(datasets);
     }
+    // Some writers keep the datasets only among the Photoshop resources, as a JPEG does.
+    const auto resources = std::find_if(scan.firstDirectory.begin(), scan.firstDirectory.end(),
+                                        [](const TiffDirectoryScan::Entry& entry) { return entry.tag == PhotoshopTag; });
+    if (metadata.iptc.datasets.isEmpty() && metadata.iptc.leftOut.isEmpty() && resources != scan.firstDirectory.end())
+        metadata.iptc = IptcIim::FromPhotoshopResources(
+            file.Bytes(*resources, IptcIim::MostResourceBytes),
+            resources->valueBytes > std::uint64_t(IptcIim::MostResourceBytes));
     metadata.leftOut.append(NamedLeftOut(carried));
     if (file.broken > 0 || carried.leftOut > 0)
         metadata.leftOut.append(QStringLiteral("some of its Exif entries are broken"));

@@ -10,7 +10,8 @@
 // The metadata a TIFF keeps in tags of its first directory beside its picture, as a saved
 // copy carries it: the description, camera, date, artist and copyright tags and the Exif
 // and GPS directories (with the interoperability one), gathered into an Exif block such as
-// a JPEG carries, and the IPTC-IIM metadata of its IPTC tag. Read from the file with pread,
+// a JPEG carries, and the IPTC-IIM metadata of its IPTC tag (or, where it has none, of its
+// Photoshop resources). Read from the file with pread,
 // every value whole and within the bound of an Exif block, never through libtiff; written
 // into a TIFF file by the same rules, laid out anew. Maker notes stay behind: they point at
 // places in their own file, which a copy laid out anew cannot keep.

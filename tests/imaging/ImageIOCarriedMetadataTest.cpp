@@ -336,6 +336,11 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
     QFile::copy(tagged, large);
     RunTool("exiftool", {"-q", "-overwrite_original", "-UserComment=" + QString(70000, 'c'), large});
     // As an operating system's file properties write a title and keywords.
+    // The datasets among Photoshop resources in place of the IPTC tag, as some writers keep them.
+    QByteArray inResources = ReadFileBytes(tagged);
+    inResources = WithTiffEntryChanged(inResources, 0, 0x83BB, 0x8649, 7, inResources.size(),
+                                       Resources.size() + Resource(0x0404, Dataset(2, 25, "ferry")).size())
+                  + Resources + Resource(0x0404, Dataset(2, 25, "ferry"));
     const QString titled = folder.filePath("titled.tif");
     QFile::copy(tagged, titled);
     RunTool("exiftool", {"-q", "-overwrite_original", "-XPTitle=Dusk", "-XPKeywords=harbour", "-HostComputer=Scanner 2",
@@ -373,6 +378,8 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
          "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
         {"iptc_past_the_files_end", WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x83BB, 0x83BB, 4, 0x7FFFFF00),
          "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
+        {"iptc_among_photoshop_resources", inResources, "its IPTC-IIM metadata after the first block",
+         {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", "harbour, boats"}, {"[IPTC] By-line", "Ana Teller"}}},
         {"tags_a_copy_does_not_carry", ReadFileBytes(titled),
          "its TIFF tags HostComputer, XPTitle, XPKeywords, which a copy does not carry",
          {{"[IFD0] Make", "Brume"}, {"[IFD0] XPKeywords", ""}, {"[IPTC] Keywords", "harbour"}}},
