@@ -20,6 +20,15 @@ public:
     // the size that fits (a JPEG decoded reduced in the first place).
     static constexpr qint64 MostKeptPixels = qint64(6000) * 4000;
 
+    // The most bytes of pixels a texture's file may store where its decoder inflates and
+    // unfilters all of them, whatever size they are kept at (a PNG's): those of the largest
+    // texture of four 8-bit samples a pixel. A PNG of 16-bit samples stores twice as many
+    // for its pixels, and one of 64 megapixels took over three seconds to decode.
+    static constexpr qint64 MostStoredBytes = MostPixels * 4;
+    // An interlaced picture arrives in passes over the whole of it and is held at its own
+    // size before it is reduced: half as much of it is allowed.
+    static constexpr qint64 MostInterlacedBytes = MostStoredBytes / 2;
+
     // Whether a texture may declare size (an invalid size, which tells nothing, may).
     static bool Allows(const QSize& size);
     // The size at most MostKeptPixels large with size's shape.
