@@ -21,12 +21,13 @@ public:
     static constexpr qint64 MostKeptPixels = qint64(6000) * 4000;
 
     // The most bytes of pixels a texture's file may store where its decoder inflates and
-    // unfilters all of them, whatever size they are kept at (a PNG's): those of the largest
-    // texture of four 8-bit samples a pixel. A PNG of 16-bit samples stores twice as many
-    // for its pixels, and one of 64 megapixels took over three seconds to decode.
-    static constexpr qint64 MostStoredBytes = MostPixels * 4;
+    // unfilters all of them, whatever size they are kept at (a PNG's). Inflating the data of
+    // a photograph's noise runs at about 70 MB a second, and a file of half a megabyte can
+    // hold 537 MB of 16-bit samples for 64 megapixels: this much keeps any such file within
+    // two seconds (a scan of a page at 600 dpi, 35 megapixels of RGB, stays within it).
+    static constexpr qint64 MostStoredBytes = qint64(128) * 1024 * 1024;
     // An interlaced picture arrives in passes over the whole of it and is held at its own
-    // size before it is reduced: half as much of it is allowed.
+    // size before it is reduced, which makes each byte slower: half as much of it.
     static constexpr qint64 MostInterlacedBytes = MostStoredBytes / 2;
 
     // Whether a texture may declare size (an invalid size, which tells nothing, may).

@@ -313,41 +313,6 @@ void PutBigEndian(QByteArray& bytes, int at, quint32 value, int length)
         bytes[at + i] = static_cast<char>((value >> (8 * (length - 1 - i))) & 0xffu);
 }
 
-// An interlaced 8-bit PNG with alpha of width x height pixels all of one colour, written
-// here: Qt writes no interlaced PNG.
-QByteArray InterlacedRgbaPng(int width, int height, QRgb colour)
-{
-    const char pixel[4] = {char(qRed(colour)), char(qGreen(colour)), char(qBlue(colour)), char(qAlpha(colour))};
-    QByteArray rows;
-    // The seven passes of the interlacing, each a grid of its own: start and step each way.
-    const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                              {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    for (const auto& pass : passes) {
-        const int passWidth = (width - pass[0] + pass[2] - 1) / pass[2];
-        const int passHeight = (height - pass[1] + pass[3] - 1) / pass[3];
-        if (passWidth <= 0 || passHeight <= 0)
-            continue;
-        const QByteArray row = QByteArray(1, '\0') + QByteArray(pixel, 4).repeated(passWidth);
-        rows += row.repeated(passHeight);
-    }
-    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
-        QByteArray bytes(4, '\0');
-        PutBigEndian(bytes, 0, quint32(data.size()), 4);
-        bytes += type + data + QByteArray(4, '\0');
-        PutBigEndian(bytes, bytes.size() - 4, PngCrc(type + data), 4);
-        return bytes;
-    };
-    QByteArray header(13, '\0');
-    PutBigEndian(header, 0, quint32(width), 4);
-    PutBigEndian(header, 4, quint32(height), 4);
-    header[8] = 8;  // bits a sample
-    header[9] = 6;  // RGB with alpha
-    header[12] = 1; // interlaced
-    // qCompress puts the length before the zlib stream a PNG holds.
-    const QByteArray data = qCompress(rows).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", "");
-}
-
 // A PNG's bytes with its header claiming width x height, its pixels as they were.
 QByteArray WithDeclaredPngSize(QByteArray bytes, int width, int height)
 {
@@ -430,10 +395,10 @@ INSTANTIATE_TEST_SUITE_P(Headers, TextureDeclaredSizeTest,
                                            DeclaredSizeCase{"JPEG", 65535, 65535, false, false, false}));
 
 // A PNG's decoder inflates and unfilters every byte of pixels the file stores, however
-// small the texture kept of them: a file that stores more than the largest 8-bit RGBA
-// texture (a 64-megapixel picture of 16-bit samples: 537 MB from a file of half a
-// megabyte), or an interlaced one, held whole before it is reduced, of more than half as
-// much, is refused from its header with what it holds, before anything is decoded.
+// small the texture kept of them: a file that stores more than TextureBounds allows (a
+// 64-megapixel picture of 16-bit samples: 537 MB from a file of half a megabyte), or an
+// interlaced one, held whole before it is reduced, of more than half as much, is refused
+// from its header with what it holds, before anything is decoded.
 TEST_F(TextureFolderTest, PngsStoringMoreThanATextureHoldsAreRefusedFromTheirHeader)
 {
     const struct
@@ -445,12 +410,14 @@ TEST_F(TextureFolderTest, PngsStoringMoreThanATextureHoldsAreRefusedFromTheirHea
         const char* told; // null: not refused for what it holds
     } cases[] = {
         {"deep.png", 16, false, 8192, 8192,
-         "its 8192 x 8192 pixels of 16-bit samples hold 537 MB, more than the 268 MB a texture may hold"},
+         "its 8192 x 8192 pixels of 16-bit samples hold 537 MB, more than the 134 MB a texture may hold"},
         {"woven.png", 8, true, 8192, 8192,
-         "its 8192 x 8192 pixels of 8-bit samples, interlaced, hold 268 MB, more than the 134 MB a texture may hold"},
-        {"deep_within.png", 16, false, 5792, 5792, nullptr},
-        {"largest.png", 8, false, 8192, 8192, nullptr},
-        {"woven_within.png", 8, true, 5792, 5792, nullptr},
+         "its 8192 x 8192 pixels of 8-bit samples, interlaced, hold 268 MB, more than the 67 MB a texture may hold"},
+        {"woven_photo.png", 8, true, 6000, 4001,
+         "its 6000 x 4001 pixels of 8-bit samples, interlaced, hold 96 MB, more than the 67 MB a texture may hold"},
+        {"deep_within.png", 16, false, 4096, 4096, nullptr},
+        {"largest.png", 8, false, 5792, 5792, nullptr},
+        {"woven_within.png", 8, true, 4096, 4096, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -560,15 +527,19 @@ TEST_F(TextureFolderTest, TexturesLargerThanALargePhotoAreReadReduced)
     }
 }
 
-// Scaling a picture with alpha, Qt's reader's own scaling of an interlaced PNG included,
-// premultiplies it; the texture still takes its colours and alpha, as a smaller file of
-// the same picture gives them.
+// A texture larger than a large photo with alpha is reduced with its alpha weighing the
+// colours, and kept with straight alpha: it takes the colours and alpha a smaller file of
+// the same picture gives.
 TEST_F(TextureFolderTest, ALargeTextureWithAlphaIsReadReducedWithItsColoursAndAlpha)
 {
-    const QString path = folder.writeFile(QStringLiteral("Textures/veil.png"),
-                                          InterlacedRgbaPng(6000, 4001, qRgba(10, 200, 30, 128)));
+    TestPngOptions veil;
+    veil.width = 6000;
+    veil.height = 4001;
+    veil.colourType = 6;
+    veil.everywhere = {10, 200, 30, 128};
+    WriteTestPng(folder.filePath("Textures/veil.png"), veil);
     boost::shared_ptr<Image<unsigned char>> texture;
-    ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
+    ASSERT_EQ(LoadTextureImage(texture, folder.filePath("Textures/veil.png")).Code(), 0);
     const IntRect bounds = texture->Bounds();
     EXPECT_LE(qint64(bounds.Width()) * bounds.Height(), qint64(6000) * 4000);
     ASSERT_TRUE(texture->layout.hasAlpha);
@@ -652,23 +623,24 @@ TEST_F(TextureFolderTest, PicturesOfOtherKindsAreRefusedByTheirKindBeforeAnythin
 
 // A PNG larger than a large photo is reduced row by row as it is decoded: its read asks
 // the memory ledger for room for the reduced texture and its copy, never for its own size
-// (a 16-bit RGBA picture of 24 megapixels held 1.3 GB through Qt's reader). An interlaced
+// (a 16-bit picture of 24 megapixels held 1.3 GB through Qt's reader). An interlaced
 // one arrives in passes over the whole picture, which its read holds and counts, and is
 // refused, with what it needs, where the ledger has no room for it.
 TEST_F(TextureFolderTest, ALargePngIsReadWithinRoomForWhatItsDecodingHolds)
 {
-    // 6000 x 4001 is kept at 5999 x 4000: a texture of 96 MB in RGBA.
-    const std::uint64_t keptBytes = std::uint64_t(5999) * 4000 * 4;
+    // 6000 x 4001 is kept at 5999 x 4000: a texture of 48 MB in grey and alpha, its rows
+    // of 11,998 bytes padded to whole 32-bit words.
+    const std::uint64_t keptBytes = std::uint64_t(12000) * 4000;
     TestPngOptions deep;
     deep.width = 6000;
     deep.height = 4001;
-    deep.colourType = 6;
+    deep.colourType = 4;
     deep.bitDepth = 16;
-    deep.everywhere = {10 * 257, 200 * 257, 30 * 257, 128 * 257};
+    deep.everywhere = {90 * 257, 128 * 257};
     WriteTestPng(folder.filePath("Textures/deep.png"), deep);
     TestPngOptions interlaced = deep;
     interlaced.bitDepth = 8;
-    interlaced.everywhere = {10, 200, 30, 128};
+    interlaced.everywhere = {90, 128};
     interlaced.interlaced = true;
     WriteTestPng(folder.filePath("Textures/interlaced.png"), interlaced);
     const struct
@@ -701,7 +673,7 @@ TEST_F(TextureFolderTest, ALargePngIsReadWithinRoomForWhatItsDecodingHolds)
         ASSERT_EQ(result, 0) << failure.why.toStdString();
         EXPECT_EQ(texture->Bounds(), IntRect(0, 0, 5999, 4000));
         const unsigned char* middle = texture->PixelAddress(3000, 2000);
-        EXPECT_EQ(std::vector<int>(middle, middle + 4), std::vector<int>({10, 200, 30, 128}));
+        EXPECT_EQ(std::vector<int>(middle, middle + 2), std::vector<int>({90, 128}));
         EXPECT_EQ(LedgerCapacity::Ledger().Held(), keptBytes);
     }
 }
