@@ -1,5 +1,6 @@
 #include "filters/SettingFilePath.h"
 
+#include <QFile>
 #include <QLatin1String>
 
 namespace {
@@ -12,12 +13,22 @@ const char* const Escapes[][2] = {
 
 } // namespace
 
-QString SettingFilePath(const QString& category, const QString& name, const QString& folder,
-                        const QString& filterClassName)
+QString SettingFileName(const QString& category, const QString& name)
 {
     QString fileName = category.isEmpty() ? name + QStringLiteral(".f1s")
                                           : category + QStringLiteral("__") + name + QStringLiteral(".f1s");
     for (const auto& escape : Escapes)
         fileName.replace(QLatin1String(escape[0]), QLatin1String(escape[1]));
-    return folder + QLatin1Char('/') + filterClassName + QLatin1Char('/') + fileName;
+    return fileName;
+}
+
+QString SettingFilePath(const QString& category, const QString& name, const QString& folder,
+                        const QString& filterClassName)
+{
+    return folder + QLatin1Char('/') + filterClassName + QLatin1Char('/') + SettingFileName(category, name);
+}
+
+int SettingFileNameBytes(const QString& category, const QString& name)
+{
+    return QFile::encodeName(SettingFileName(category, name)).size();
 }

@@ -8,3 +8,13 @@
 // outside the filter's folder.
 QString SettingFilePath(const QString& category, const QString& name, const QString& folder,
                         const QString& filterClassName);
+
+// The file name alone, escaped as above.
+QString SettingFileName(const QString& category, const QString& name);
+
+// The most bytes one name in a folder may take on the file systems the program runs on.
+constexpr int MostFileNameBytes = 255;
+
+// How many bytes the file name of a setting of that category and name takes on disk: an
+// escaped character takes three or four, a letter outside ASCII two or more.
+int SettingFileNameBytes(const QString& category, const QString& name);

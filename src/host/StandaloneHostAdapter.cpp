@@ -22,6 +22,7 @@
 #include "imaging/RandomNumberGenerator.h"
 #include "imaging/ResizeImageParallel.h"
 #include "imaging/ResizeMethod.h"
+#include "platform/FileVersion.h"
 #include "platform/SameFile.h"
 #include "parameters/ParameterCodes.h"
 #include "render/colorfilm/SettingLayerRefusals.h"
@@ -207,6 +208,7 @@ void StandaloneHostAdapter::AddFiles(const QStringList& paths)
         record.fileName = path;
         record.parameters.clear();
         record.randomSeed = random.NextInt(RandomNumberGenerator::Modulus);
+        record.fileVersion = FileVersion::Of(path);
         images.insert(nextImageId, record);
         untriedPhotos.insert(nextImageId);
         added.append(nextImageId++);

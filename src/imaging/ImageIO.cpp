@@ -533,6 +533,7 @@ void ImageIO::TakeColourProfile(const ImageDecoder& decoder, bool savedAsJpeg, Q
 void ImageIO::Decode(const QString& path, int reducedLongerSide)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path, cancelFlag);
+    fileVersion = FileVersion::OfDescriptor(decoder->Descriptor());
     PhotoXmp read = decoder->ReadXmp();
     if (read.nativeOrientation == 0)
         read.nativeOrientation = decoder->OrientationTag();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "imaging/PhotoMemoryLedger.h"
+#include "platform/FileVersion.h"
 #include "platform/PixelFormat.h"
 #include "platform/XmpPacket.h"
 
@@ -105,8 +106,10 @@ public:
     boost::shared_ptr<BVImageBuffer> pixels;
     // The image Save writes when it is given none.
     boost::shared_ptr<BVImageBuffer> outputPixels;
-    // The last loaded file's name, without its folder.
+    // The last loaded file's name, without its folder, and the version of the file its
+    // pixels were decoded from.
     QString fileName;
+    FileVersion fileVersion;
     // Exif/TIFF orientation code; 1 once the pixels have been turned upright.
     int orientation = 1;
     XmpPacket metadata;

@@ -8,6 +8,7 @@
 #include "imaging/PixelLayout.h"
 #include "imaging/SingleChannelImage.h"
 #include "parameters/ParameterMap.h"
+#include "platform/FileVersion.h"
 
 // One photo of the host's list: its file and the parameters and seed it is rendered with.
 // Thumbnail renderers work on their own copy and fill in the scaled image, masks and
@@ -29,4 +30,7 @@ struct ImageRecord
     IntRect imageRect;
     // Drawn when the photo was added; every render of the photo is seeded with it.
     int randomSeed = 0;
+    // The file as it was when the photo was added, as the strip and the preview show it:
+    // a save tells from it a file written in the photo's place since.
+    FileVersion fileVersion;
 };

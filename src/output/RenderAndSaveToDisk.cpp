@@ -114,7 +114,7 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
     } catch (const std::bad_alloc&) {
         return BVResult::OutOfMemory;
     }
-    delegate->SetHost(host);
+    delegate->SetHost(host, imageIds);
     // Every photo asks for buffers of the same sizes as the one before it, and the decoder
     // for the same working blocks.
     const PixelMemoryPool::Session memory;

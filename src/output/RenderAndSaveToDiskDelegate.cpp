@@ -9,6 +9,7 @@
 #include "imaging/ImageIO.h"
 #include "imaging/ImageIOException.h"
 #include "output/IHostAdapter.h"
+#include "output/ImageRecord.h"
 #include "output/TerminationRequest.h"
 #include "platform/SameFile.h"
 
@@ -21,10 +22,6 @@ QString Text(const char* text)
 {
     return QCoreApplication::translate("RenderAndSaveToDiskDelegate", text);
 }
-
-// How far the numbered names of one photo's result are tried: a folder that already
-// holds that many saves of it wants tidying, not a longer search.
-constexpr int MostNumberedNames = 999;
 
 // Writes rendered to outputPath as the result of inputPath; the line that says why it could
 // not, or an empty one. A failed save names the file it could not write: naming the photo
@@ -69,13 +66,74 @@ bool RenderAndSaveToDiskDelegate::BeginRendering(const QStringList& files)
 {
     fileCount = files.size();
     batchFiles = files;
-    writtenCount = 0;
+    writtenPhotos.clear();
+    leftOut.clear();
     nextPhoto.Drop([this] { return IsAborted(); });
     givenOutputNames.clear();
-    batchPhotoNames.clear();
-    for (int index = 0; index < files.size(); ++index)
-        batchPhotoNames[EntryIdentity(files.at(index))].append(index);
+    namePlan = OutputNamePlan(files, [this](const QString& input, int number) {
+        return GetOutputFileName(input, number);
+    });
+    expectedVersions.clear();
+    if (host && batchIds.size() == files.size()) {
+        for (const int id : qAsConst(batchIds))
+            expectedVersions << host->GetImageRecord(id).fileVersion;
+    }
     return true;
+}
+
+QList<int> RenderAndSaveToDiskDelegate::WrittenPhotoIds() const
+{
+    QList<int> ids;
+    for (const int place : writtenPhotos) {
+        if (place >= 0 && place < batchIds.size())
+            ids << batchIds.at(place);
+    }
+    return ids;
+}
+
+QList<int> RenderAndSaveToDiskDelegate::ChangedPhotos() const
+{
+    QList<int> changed;
+    for (int place = 0; place < expectedVersions.size(); ++place) {
+        const FileVersion& expected = expectedVersions.at(place);
+        const FileVersion now = FileVersion::Of(batchFiles.at(place));
+        if (expected.exists && now.exists && now != expected && !leftOut.contains(place))
+            changed << place;
+    }
+    return changed;
+}
+
+void RenderAndSaveToDiskDelegate::TakeFilesAsTheyAreNow(const QList<int>& places)
+{
+    for (const int place : places) {
+        if (place >= 0 && place < expectedVersions.size())
+            expectedVersions[place] = FileVersion::Of(batchFiles.at(place));
+    }
+}
+
+void RenderAndSaveToDiskDelegate::LeaveOut(const QList<int>& places)
+{
+    for (const int place : places)
+        leftOut.insert(place);
+}
+
+QString RenderAndSaveToDiskDelegate::LeftOutLine() const
+{
+    return Text("'%1' was left out: its file has changed since it was added, and the photo is still shown as it was "
+                "then. Remove it and add it again to save it as it is now.\n")
+        .arg(currentInputPath);
+}
+
+bool RenderAndSaveToDiskDelegate::ReadAsExpected(QString& failure) const
+{
+    if (currentIndex < 0 || currentIndex >= expectedVersions.size() || batchFiles.at(currentIndex) != currentInputPath)
+        return true;
+    const FileVersion& expected = expectedVersions.at(currentIndex);
+    // Compared with the file the pixels were decoded from, not with a look at the path.
+    if (!expected.exists || imageFile->fileVersion == expected)
+        return true;
+    failure = LeftOutLine();
+    return false;
 }
 
 bool RenderAndSaveToDiskDelegate::LastBatchTookEveryPhoto() const
@@ -106,11 +164,19 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
     // it was before.
     if (pendingSave.Pending() && EntryIdentity(pendingOutputPath) == EntryIdentity(currentInputPath))
         FinishSaving(messages);
+    if (leftOut.contains(currentIndex)) {
+        FinishSaving(messages);
+        messages += LeftOutLine();
+        ReadNextPhotoAhead();
+        return;
+    }
     QString failure;
     if (!LoadCurrentPhoto(failure)) {
         // Cancelled: no pixels and no line, and nothing more is read.
         return;
     }
+    if (failure.isEmpty() && !ReadAsExpected(failure))
+        LetGoOfPhotoPixels();
     if (failure.isEmpty()) {
         layout = host->GetPixelLayout(imageFile->pixels);
         filterRect = imageRect = inputBoundsRect = imageFile->pixels->bounds;
@@ -219,8 +285,9 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
         return WritePhoto(*file, inputPath, outputPath, rendered);
     };
     if (!writeBehind)
-        return Account(write(), messages);
+        return Account(currentIndex, write(), messages);
     pendingOutputPath = outputPath;
+    pendingPlace = currentIndex;
     pendingSave.Start(write);
     return SaveOutcome::Pending;
 }
@@ -229,54 +296,51 @@ RenderAndSaveToDiskDelegate::SaveOutcome RenderAndSaveToDiskDelegate::FinishSavi
 {
     if (!pendingSave.Pending())
         return SaveOutcome::Failed;
-    return Account(pendingSave.Finish(), messages);
+    return Account(pendingPlace, pendingSave.Finish(), messages);
 }
 
-RenderAndSaveToDiskDelegate::SaveOutcome RenderAndSaveToDiskDelegate::Account(const QString& failure,
+RenderAndSaveToDiskDelegate::SaveOutcome RenderAndSaveToDiskDelegate::Account(int place, const QString& failure,
                                                                               QString& messages)
 {
     if (!failure.isEmpty()) {
         messages += failure;
         return SaveOutcome::Failed;
     }
-    ++writtenCount;
+    writtenPhotos << place;
     return SaveOutcome::Written;
 }
 
 QString RenderAndSaveToDiskDelegate::ClaimOutputName(QString& messages)
 {
     const QString wanted = GetOutputFileName(currentInputPath);
-    const QString why = WhyNameIsTaken(wanted);
-    QString name = wanted;
-    for (int number = 2; !WhyNameIsTaken(name).isEmpty() || (name != wanted && QFileInfo::exists(name)); ++number) {
-        if (number > MostNumberedNames) {
-            messages += Text("Unable to save '%1': '%2' and the numbered names beside it are taken.\n")
-                            .arg(currentInputPath, wanted);
-            return QString();
+    QString name;
+    QString why;
+    if (const OutputNamePlan::Entry* planned = namePlan.At(currentIndex, wanted)) {
+        name = planned->name;
+        why = planned->why;
+    } else {
+        // Planned for another folder (each upload renders into a new one): a numbered
+        // name here replaces nothing, as no one was asked about it.
+        name = wanted;
+        for (int number = 2; givenOutputNames.contains(EntryIdentity(name)) || QFileInfo(name).isDir()
+                             || (name != wanted && QFileInfo::exists(name));
+             ++number) {
+            name = number <= OutputNamePlan::MostNumberedNames ? GetOutputFileName(currentInputPath, number) : QString();
+            if (name.isEmpty())
+                break;
         }
-        // A numbered name replaces nothing: the user was never asked about it.
-        name = GetOutputFileName(currentInputPath, number);
+        if (name != wanted)
+            why = Text("'%1' is taken").arg(wanted);
+    }
+    if (name.isEmpty() || givenOutputNames.contains(EntryIdentity(name))) {
+        messages += Text("Unable to save '%1': '%2' and the numbered names beside it are taken.\n")
+                        .arg(currentInputPath, wanted);
+        return QString();
     }
     if (name != wanted)
         messages += Text("'%1' is saved as '%2', because %3.\n").arg(currentInputPath, name, why);
     givenOutputNames.insert(EntryIdentity(name));
     return name;
-}
-
-QString RenderAndSaveToDiskDelegate::WhyNameIsTaken(const QString& path) const
-{
-    const QString entry = EntryIdentity(path);
-    if (givenOutputNames.contains(entry))
-        return Text("another photo of this save was saved as '%1'").arg(path);
-    const bool ownPhoto = entry == EntryIdentity(currentInputPath);
-    for (const int index : batchPhotoNames.value(entry)) {
-        // The photo's own file, once no later entry of it is still to be read.
-        if (!(ownPhoto && index <= currentIndex))
-            return Text("'%1' is a photo of this save").arg(path);
-    }
-    if (QFileInfo(path).isDir())
-        return Text("'%1' is a folder").arg(path);
-    return QString();
 }
 
 void RenderAndSaveToDiskDelegate::EndRendering(QString&) {}
@@ -289,27 +353,33 @@ QString RenderAndSaveToDiskDelegate::GetOutputFileName(const QString& inputPath,
     return folder + '/' + input.baseName() + suffix + numbered + '.' + input.completeSuffix();
 }
 
-QStringList RenderAndSaveToDiskDelegate::GetExistingOutputFiles(const QStringList& inputs) const
+QStringList RenderAndSaveToDiskDelegate::GetExistingOutputFiles() const
 {
-    return ExistingOutputs(inputs, false);
+    QStringList existing;
+    QSet<QString> listed;
+    for (int place = 0; place < batchFiles.size(); ++place) {
+        const OutputNamePlan::Entry* planned = namePlan.At(place, GetOutputFileName(batchFiles.at(place)));
+        if (!planned || planned->name.isEmpty() || leftOut.contains(place))
+            continue;
+        const QFileInfo file(planned->name);
+        if (file.exists() && !file.isDir() && !listed.contains(EntryIdentity(planned->name))) {
+            listed.insert(EntryIdentity(planned->name));
+            existing << planned->name;
+        }
+    }
+    return existing;
 }
 
 QStringList RenderAndSaveToDiskDelegate::GetOutputFoldersInTheWay(const QStringList& inputs) const
 {
-    return ExistingOutputs(inputs, true);
-}
-
-QStringList RenderAndSaveToDiskDelegate::ExistingOutputs(const QStringList& inputs, bool folders) const
-{
-    QStringList existing;
+    QStringList folders;
     QSet<QString> listed;
     for (const QString& input : inputs) {
         const QString output = GetOutputFileName(input);
-        const QFileInfo file(output);
-        if (file.exists() && file.isDir() == folders && !listed.contains(EntryIdentity(output))) {
+        if (QFileInfo(output).isDir() && !listed.contains(EntryIdentity(output))) {
             listed.insert(EntryIdentity(output));
-            existing << output;
+            folders << output;
         }
     }
-    return existing;
+    return folders;
 }

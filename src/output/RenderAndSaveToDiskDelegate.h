@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -10,11 +10,13 @@
 #include "imaging/BVResult.h"
 #include "imaging/IntRect.h"
 #include "imaging/PixelLayout.h"
+#include "output/OutputNamePlan.h"
 #include "output/PhotoReadAhead.h"
 #include "output/PhotoWriteBehind.h"
 #include "output/ProgressAbortDelegate.h"
 #include "output/RenderDelegate.h"
 #include "parameters/ParameterMap.h"
+#include "platform/FileVersion.h"
 
 class IHostAdapter;
 class ImageIO;
@@ -24,7 +26,10 @@ class ImageIO;
 // photo with one image-file object of its own and writes each result as a new file next
 // to its photo (or into a chosen folder) with a suffix added to its name. Failures never
 // escape: each becomes one line of the messages text, naming the photo (or, for a save,
-// the file that could not be written), and the batch goes on. The save-to-disk and upload dialogs derive from it.
+// the file that could not be written), and the batch goes on. A photo whose file changed
+// since it was added (another photo written in its place) is not rendered from the new
+// bytes unasked: it is left out with a line, unless the dialog had the user take the file as
+// it is now. The save-to-disk and upload dialogs derive from it.
 class RenderAndSaveToDiskDelegate : public RenderDelegate, public ProgressAbortDelegate
 {
 public:
@@ -37,13 +42,15 @@ public:
     bool IsAborted() override;
     void SetProgress(double fraction) override;
 
-    // Called once with the paths of all photos before the batch; false cancels it.
+    // Called once with the paths of all photos before the batch; false cancels it. The base
+    // plans the names the results are saved under (OutputNamePlan).
     virtual bool BeginRendering(const QStringList& files);
     // Called before each photo with its index, path and the parameters stored for it.
     virtual void BeginFile(int index, const QString& path, const ParameterMap& parameters);
     // Loads the current photo on a thread of its own, serving events meanwhile (the dialog
     // runs with its controls disabled, as during a render) and stopping the read once
-    // IsAborted answers true. On failure pixels stay null and one line is appended; once
+    // IsAborted answers true. On failure pixels stay null and one line is appended, as for
+    // a photo left out because its file changed since it was added; once
     // cancelled they stay null with no line; a photo whose metadata was refused loads
     // without it, and one line says so. The batch's next photo is then read on a thread of
     // its own while this one renders.
@@ -80,7 +87,11 @@ public:
     // pending, as no file was written by it.
     SaveOutcome FinishSaving(QString& messages);
     // The files the last batch has written so far (all of them after FinishSaving).
-    int WrittenCount() const { return writtenCount; }
+    int WrittenCount() const { return writtenPhotos.size(); }
+    // The ids of the photos whose files the last batch wrote, in the order written.
+    QList<int> WrittenPhotoIds() const;
+    // The ids of the last batch's photos, in batch order.
+    QList<int> BatchPhotoIds() const { return batchIds; }
     // Whether the last batch took every photo its host holds now: a photo that arrived
     // while it ran (a second start's, a drop's) was not in it.
     bool LastBatchTookEveryPhoto() const;
@@ -88,17 +99,32 @@ public:
     // How the batch's photos are read (tests: a reader that blocks until released).
     void SetPhotoReader(PhotoReadAhead::Reader reader) { nextPhoto.SetReader(std::move(reader)); }
 
-    // The host whose photos the batch renders: it tells the layout of their pixels. The
-    // batch loop sets it before the batch begins.
-    void SetHost(IHostAdapter* batchHost) { host = batchHost; }
+    // The host whose photos the batch renders, and their ids in batch order: the host tells
+    // the layout of their pixels and each photo's file as it was added. The batch loop sets
+    // both before the batch begins; without ids no file is compared.
+    void SetHost(IHostAdapter* batchHost, const QList<int>& ids = {})
+    {
+        host = batchHost;
+        batchIds = ids;
+    }
+
+    // The places in the batch of the photos whose files changed since they were added (a
+    // file written in a photo's place): the strip and the preview still show them as they
+    // were. A photo whose file is gone is none of them: it fails to load.
+    QList<int> ChangedPhotos() const;
+    // These photos are rendered from their files as they are now; a change after this
+    // still leaves them out.
+    void TakeFilesAsTheyAreNow(const QList<int>& places);
+    // These photos are left out of the batch, each with a line that says why.
+    void LeaveOut(const QList<int>& places);
 
     // Where the result of inputPath goes: the output folder (or the photo's own folder),
     // the name up to its first dot, the suffix, then the rest of the name. A number in
     // brackets after the suffix, from 2 on, makes another name for it.
     QString GetOutputFileName(const QString& inputPath, int number = 1) const;
-    // The output files of inputs that exist already, each once, in input order; folders of
-    // those names are none: no photo is written in a folder's place.
-    QStringList GetExistingOutputFiles(const QStringList& inputs) const;
+    // The files the batch begun would replace, numbered names among them, each once, in
+    // batch order; a photo left out replaces nothing.
+    QStringList GetExistingOutputFiles() const;
     // The folders that have the output names of inputs, each once, in input order: their
     // photos are saved under other names.
     QStringList GetOutputFoldersInTheWay(const QStringList& inputs) const;
@@ -127,34 +153,37 @@ private:
     // Frees the pixels the current photo was read with, once nothing else holds them.
     void LetGoOfPhotoPixels();
     void ReadNextPhotoAhead();
-    // Takes a write's answer: a failure is a line.
-    SaveOutcome Account(const QString& failure, QString& messages);
-    // The name the current photo's result is written under: its own output name, or, where
-    // another photo of the batch has that name or a folder stands there, the first numbered
-    // name that is free (a line then says so). Empty, with a line, when none is.
+    // Takes a write's answer for the photo at place: a failure is a line.
+    SaveOutcome Account(int place, const QString& failure, QString& messages);
+    // The name the current photo's result is written under, as planned (a line says why
+    // when it is not its own output name). A photo whose folder changed after the plan was
+    // made gets its own output name, or the first numbered one that names nothing yet.
+    // Empty, with a line, when none is free.
     QString ClaimOutputName(QString& messages);
-    // Why the current photo's result may not take the name at path; empty when it may.
-    QString WhyNameIsTaken(const QString& path) const;
-    // The output names of inputs that exist, each once, in input order: the folders among
-    // them, or the rest.
-    QStringList ExistingOutputs(const QStringList& inputs, bool folders) const;
+    // Whether the photo just read is the file as it was added (or as the user took it);
+    // if not, failure says that it is left out.
+    bool ReadAsExpected(QString& failure) const;
+    QString LeftOutLine() const;
 
     IHostAdapter* host = nullptr;
-    // The batch's photos in order, as BeginRendering named them.
+    QList<int> batchIds;
+    // The batch's photos in order, as BeginRendering named them, and the version each
+    // photo's file is to have when it is read (none: not compared).
     QStringList batchFiles;
+    QList<FileVersion> expectedVersions;
+    // The places of the photos left out at the user's word.
+    QSet<int> leftOut;
     PhotoReadAhead nextPhoto;
-    // The names the batch's results were given, and the batch's photos by name (their
-    // places in the batch), both by EntryIdentity. Each photo owns its own file: no other
-    // photo's result may replace it, and its own result may take its place only once every
-    // later entry of the same photo has been read. No two results share a name: two photos
-    // of one name from two folders, or one photo listed twice, would otherwise be saved one
-    // over the other.
+    OutputNamePlan namePlan;
+    // The names the batch's results were given, by EntryIdentity: no two results share a
+    // name, whichever way it was found.
     QSet<QString> givenOutputNames;
-    QHash<QString, QList<int>> batchPhotoNames;
     PhotoWriteBehind pendingSave;
-    // The file being written behind.
+    // The file being written behind, and the place of its photo.
     QString pendingOutputPath;
-    int writtenCount = 0;
+    int pendingPlace = -1;
+    // The places of the photos whose files were written.
+    QList<int> writtenPhotos;
     // The line that told of the current photo's refused metadata, taken back when its
     // render is cancelled: the photo is then never written.
     QString refusedMetadataLine;

@@ -23,6 +23,9 @@ OutputDialogs::Outcome RunUploadDialog(QWidget* parent, const QList<int>& select
     OutputDialogs::Outcome outcome;
     outcome.accepted = dialog.exec() == QDialog::Accepted;
     outcome.coveredAllPhotos = !dialog.ProcessSelectionOnly() && dialog.LastBatchTookEveryPhoto();
+    // Accepted, every photo of its batch was sent.
+    if (outcome.accepted)
+        outcome.processedIds = dialog.BatchPhotoIds();
     return outcome;
 }
 

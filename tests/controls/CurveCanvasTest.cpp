@@ -160,6 +160,46 @@ TEST(CurveCanvas, AnEndPointDraggedOutStaysOnTheBorder)
     EXPECT_EQ(c.Points().at(1.0f), 1.0f);
 }
 
+// The first and the last point stay the ends of the curve: dragged or typed towards their
+// neighbour they stop short of it (a pixel, a percent), and the curve keeps its three points.
+TEST(CurveCanvas, AnEndPointStopsShortOfItsNeighbour)
+{
+    const float pixel = 1.0f / float(Size);
+    const struct
+    {
+        const char* name;
+        QPoint press;
+        QPoint to;     // dragged there; typed when the press is nowhere
+        double typed;
+        float end;     // the input the end point has afterwards
+    } cases[] = {
+        {"the black point dragged past the middle", {0, 259}, {200, 259}, 0.0, 0.5f - pixel},
+        {"the white point dragged past the middle", {259, 1}, {30, 1}, 0.0, 0.5f + pixel},
+        {"the black point typed past the middle", {-1, -1}, {}, 80.0, 0.5f - 0.01f},
+        {"the white point typed onto the middle", {-1, -1}, {}, 50.0, 0.5f + 0.01f},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        Canvas c;
+        c.SetPoints({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+        const bool black = QString(each.name).contains("black");
+        if (each.press.x() >= 0) {
+            c.Press(each.press);
+            c.Drag(each.to);
+            c.Release(each.to);
+            EXPECT_EQ(c.undoSteps.count(), 1);
+        } else {
+            c.curves.SelectPoint(0, black ? 0.0f : 1.0f);
+            c.canvas.changeInput(each.typed);
+        }
+        const std::map<float, float> points = c.Points();
+        ASSERT_EQ(points.size(), 3u);
+        EXPECT_EQ(black ? points.begin()->first : points.rbegin()->first, each.end);
+        EXPECT_EQ(c.Selected(), each.end);
+        EXPECT_EQ(points.count(0.5f), 1u);
+    }
+}
+
 TEST(CurveCanvas, AnInputTakenByAnotherPointMovesTheSelectedOneAPercentAside)
 {
     const struct

@@ -44,6 +44,15 @@ public:
     QComboBox* Channels() { return control.findChild<QComboBox*>(); }
     CurveCanvas* Canvas() { return control.findChild<CurveCanvas*>(); }
     DoubleSpinBox* InputBox() { return control.findChildren<DoubleSpinBox*>().at(0); }
+    DoubleSpinBox* OutputBox() { return control.findChildren<DoubleSpinBox*>().at(1); }
+    // A mouse event of the left button at a point of the curve canvas.
+    void Mouse(QEvent::Type type, QPoint at)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, Canvas()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          held, Qt::NoModifier);
+        QApplication::sendEvent(Canvas(), &event);
+    }
     // The adjustment slider of a key (contrast 0, shadows 1, midtones 2, highlights 3).
     CustomSlider* Slider(int key)
     {
@@ -179,17 +188,47 @@ TEST_F(ToneCurveControlTest, ResetReportsEveryIdentityCurveAndOneStep)
     EXPECT_EQ(identity[0], "RGBCurve: 2 0 0 0 0 0 0 1 1");
 }
 
-TEST_F(ToneCurveControlTest, APointTakesTheTwoDecimalsOfPercentTheBoxesShow)
+// A click on a point selects it and changes nothing: neither the point nor the curve the
+// photo gets, and no undo step; the boxes show it to two decimals. A pointer may send a move
+// to the place it pressed before it releases.
+TEST_F(ToneCurveControlTest, AClickOnAPointSelectsItAndChangesNothing)
+{
+    const QString curve = "RGBCurve: 3 0 0 0 0 0 0 0.12346 0.75031 1 1";
+    const QPoint onPoint(int(std::lround(0.12346 * 260)), int(std::lround((1.0 - 0.75031) * 260)));
+    for (const bool moveBetween : {false, true}) {
+        SCOPED_TRACE(moveBetween ? "with a move to the same place" : "press and release");
+        Editor editor;
+        editor.control.SetValueWithKey(ParameterCodes::CurveRgb, curve);
+        const QStringList before = SavedTexts(editor);
+        editor.Mouse(QEvent::MouseButtonPress, onPoint);
+        if (moveBetween)
+            editor.Mouse(QEvent::MouseMove, onPoint);
+        editor.Mouse(QEvent::MouseButtonRelease, onPoint);
+
+        EXPECT_TRUE(editor.Reported().isEmpty());
+        EXPECT_EQ(editor.undoSteps.count(), 0);
+        EXPECT_EQ(SavedTexts(editor), before);
+        EXPECT_EQ(editor.InputBox()->text(), "12.35");
+        EXPECT_EQ(editor.OutputBox()->text(), "75.03");
+        EXPECT_TRUE(editor.OutputBox()->isEnabled());
+    }
+}
+
+// Moved, a point sits exactly where the boxes say, at their two decimals of percent.
+TEST_F(ToneCurveControlTest, ADraggedPointTakesTheTwoDecimalsOfPercentTheBoxesShow)
 {
     Editor editor;
     editor.control.SetValueWithKey(ParameterCodes::CurveRgb, "RGBCurve: 3 0 0 0 0 0 0 0.12346 0.5 1 1");
     const QPoint onPoint(int(std::lround(0.12346 * 260)), 130);
-    QMouseEvent press(QEvent::MouseButtonPress, onPoint, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor.Canvas(), &press);
-    EXPECT_EQ(editor.InputBox()->text(), "12.35");
+    editor.Mouse(QEvent::MouseButtonPress, onPoint);
+    editor.Mouse(QEvent::MouseMove, onPoint + QPoint(1, 0));
+    editor.Mouse(QEvent::MouseButtonRelease, onPoint + QPoint(1, 0));
+    // One pixel is 1/260 of the input.
+    EXPECT_EQ(editor.InputBox()->text(), "12.73");
     const QList<QPair<int, QString>> reports = editor.Reported();
     ASSERT_FALSE(reports.isEmpty());
-    EXPECT_EQ(reports.last().second.split(' ').at(8), "0.1235");
+    EXPECT_EQ(reports.last().second.split(' ').at(8), "0.1273");
+    EXPECT_EQ(editor.undoSteps.count(), 1);
 }
 
 // Every film window builds an editor: whatever it made for its channel list goes with it.

@@ -505,10 +505,10 @@ TEST_F(RenderAndSaveToDiskTest, AResultWhoseNameIsTakenIsSavedUnderANumberedName
     } cases[] = {
         {"two photos of one name from two folders", {"in/x/same.jpg", "in/y/same.jpg"}, true, "_film", nullptr,
          {"out/same_film (2).jpg", "out/same_film.jpg"}, "in/y/same.jpg", "out/same_film (2).jpg",
-         "another photo of this save was saved as 'out/same_film.jpg'"},
+         "'out/same_film.jpg' is the name this save gives the copy of 'in/x/same.jpg'"},
         {"one photo listed twice", {"in/a.jpg", "in/a.jpg"}, true, "_film", nullptr,
          {"out/a_film (2).jpg", "out/a_film.jpg"}, "in/a.jpg", "out/a_film (2).jpg",
-         "another photo of this save was saved as 'out/a_film.jpg'"},
+         "'out/a_film.jpg' is the name this save gives the copy of 'in/a.jpg'"},
         {"a folder in the way", {"in/a.jpg"}, true, "_film", "a_film.jpg", {"out/a_film (2).jpg"}, "in/a.jpg",
          "out/a_film (2).jpg", "'out/a_film.jpg' is a folder"},
         // The second photo lies in the output folder under the first one's output name, and
@@ -562,6 +562,67 @@ TEST_F(RenderAndSaveToDiskTest, AResultWhoseNameIsTakenIsSavedUnderANumberedName
             EXPECT_EQ(Checksum(at(c.savedAs)), Checksum(paths.first())) << "both results are renders of the photo";
         }
         EXPECT_NE(Checksum(at(c.savedAs)), original);
+    }
+}
+
+// A photo whose file was written over after it was added (the strip and the preview show
+// it as it was) is left out of any batch with a line, however the batch is run: the upload
+// dialogs render photos as the save does. Taken as it is now, it renders from its new file;
+// written over again after that, it is left out all the same. Its file is never touched.
+TEST_F(RenderAndSaveToDiskTest, APhotoWhoseFileChangedSinceItWasAddedIsLeftOutUnlessTakenAsItIsNow)
+{
+    const struct {
+        const char* name;
+        bool taken;          // taken as it is now once the batch has begun
+        bool changedAgain;   // written over once more as the batch's first photo begins
+        QStringList written;
+    } cases[] = {
+        {"changed before the batch", false, false, {"a_film.jpg"}},
+        {"taken as it is now", true, false, {"a_film.jpg", "b_film.jpg"}},
+        {"changed again during the batch", true, true, {"a_film.jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder in, out;
+        const QString a = in.filePath("a.jpg"), b = in.filePath("b.jpg");
+        TestJpegOptions garden;
+        garden.width = 40;
+        garden.height = 20;
+        WriteTestJpeg(a, garden);
+        WriteTestJpeg(b, garden);
+        const QList<int> ids = AddPhotos({a, b});
+        TestJpegOptions storm = garden;
+        storm.width = 30;
+        WriteTestJpeg(b, storm);
+        QByteArray photo = Checksum(b);
+        RecordingDelegate delegate(out.path(), 0);
+        delegate.onBeginFile = [&](int index) {
+            if (index != 0)
+                return;
+            EXPECT_EQ(delegate.ChangedPhotos(), QList<int>{1});
+            if (c.taken)
+                delegate.TakeFilesAsTheyAreNow(delegate.ChangedPhotos());
+            if (c.changedAgain) {
+                TestJpegOptions hail = garden;
+                hail.width = 24;
+                WriteTestJpeg(b, hail);
+                photo = Checksum(b);
+            }
+        };
+
+        RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
+
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), c.written);
+        EXPECT_EQ(delegate.WrittenPhotoIds(), ids.mid(0, c.written.size()));
+        const QString line = QString("'%1' was left out: its file has changed since it was added, and the photo is "
+                                     "still shown as it was then. Remove it and add it again to save it as it is now.\n")
+                                 .arg(b);
+        EXPECT_EQ(delegate.endMessages, c.written.size() == 2 ? QString() : line);
+        if (c.written.size() == 2) {
+            EXPECT_EQ(ReadImage(out.filePath("b_film.jpg")).width, 30);
+        }
+        EXPECT_EQ(Checksum(b), photo);
+        host.RemoveImages(ids);
     }
 }
 

@@ -40,12 +40,14 @@ TEST(RenderAndSaveToDiskDelegateTest, ExistingOutputFilesAreListedInInputOrder)
     folder.writeFile("three_film.jpg", "x");
     folder.writeFile("one_film.jpg", "x");
 
-    const RenderAndSaveToDiskDelegate withSuffix(nullptr, QString(), "_film");
-    EXPECT_EQ(withSuffix.GetExistingOutputFiles({one, two, three}),
+    RenderAndSaveToDiskDelegate withSuffix(nullptr, QString(), "_film");
+    withSuffix.BeginRendering({one, two, three});
+    EXPECT_EQ(withSuffix.GetExistingOutputFiles(),
               QStringList({folder.filePath("one_film.jpg"), folder.filePath("three_film.jpg")}));
     // Without folder and suffix every photo is its own output.
-    const RenderAndSaveToDiskDelegate overwriting(nullptr, QString(), QString());
-    EXPECT_EQ(overwriting.GetExistingOutputFiles({three, one}), QStringList({three, one}));
+    RenderAndSaveToDiskDelegate overwriting(nullptr, QString(), QString());
+    overwriting.BeginRendering({three, one});
+    EXPECT_EQ(overwriting.GetExistingOutputFiles(), QStringList({three, one}));
 }
 
 TEST(RenderAndSaveToDiskDelegateTest, EachFailedPhotoAddsOneLineInBatchOrder)

@@ -145,6 +145,45 @@ TEST(EditSettingsDlg, ADescriptionLongerThanASettingHoldsKeepsTheEditorOpen)
     }
 }
 
+// The setting is saved in a file named after its category and name; one longer than a
+// file name may be would fail only after the editor closed. The editor stays open and says
+// why, counting the bytes the name takes on disk, escapes and letters outside ASCII too.
+TEST(EditSettingsDlg, ANameTooLongForAFileNameKeepsTheEditorOpen)
+{
+    const QString letterE = QString(QChar(0xE9));
+    const struct
+    {
+        const char* what;
+        QString name;
+        QString category; // a new category
+        int bytes;        // of the file name; at most 255 is accepted
+    } cases[] = {
+        {"the longest plain name", QString(251, 'a'), "", 255},
+        {"a letter more", QString(252, 'a'), "", 256},
+        {"quotes and slashes take three bytes each", QString("Q\"/x").repeated(50), "", 404},
+        {"the category and two underscores count", QString(245, 'a'), "Film", 255},
+        {"a longer category", QString(245, 'a'), "Films", 256},
+        {"letters outside ASCII take two bytes", letterE.repeated(126), "", 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingDialogService dialogs;
+        EditSettingsDlg editor(nullptr, c.name, c.category, {}, "", true);
+        editor.show();
+        QTest::mouseClick(Find<QPushButton>(editor, "okButton"), Qt::LeftButton);
+        const bool accepted = c.bytes <= 255;
+        EXPECT_EQ(editor.isVisible(), !accepted);
+        EXPECT_EQ(dialogs.criticals,
+                  accepted ? QStringList()
+                           : QStringList(QString("The name is too long: the setting's file name, made of its category "
+                                                 "and name, would take %1 bytes, and a file name can take 255 at most. "
+                                                 "Shorten the name or the category (each of \\ / : * ? \" ' < > | takes "
+                                                 "three or four bytes, a letter outside English two or more).")
+                                             .arg(c.bytes)));
+        EXPECT_EQ(editor.Name(), c.name) << "what the user typed stays to be shortened";
+    }
+}
+
 TEST(EditSettingsDlg, TheCategoryGroupCanBeHidden)
 {
     EditSettingsDlg shown(nullptr, "Warm", "", {}, "", true);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -15,6 +16,7 @@
 #include "bridge/GeneralFilter.h"
 #include "controls/color/ColorControl.h"
 #include "host/StandaloneHostAdapter.h"
+#include "imaging/ColorModel.h"
 #include "parameters/PreferenceKeys.h"
 #include "settings/preferences/MatteStyleIcon.h"
 #include "support/QtPrinters.h"
@@ -40,6 +42,27 @@ QString TidewellKey(const QString& key)
 {
     return PreferenceKeys::TidewellGroup + QLatin1Char('/') + key;
 }
+
+// The stand-alone host with a photo open, with transparent areas or without, or with none.
+class PhotoHost : public StandaloneHostAdapter
+{
+public:
+    enum Photo
+    {
+        NoPhoto,
+        Opaque,
+        Transparent
+    };
+
+    IntRect GetImageRect() override { return photo == NoPhoto ? IntRect() : IntRect(0, 0, 40, 30); }
+    PixelLayout GetPixelLayout(boost::shared_ptr<BVImageBuffer>) override
+    {
+        const bool alpha = photo == Transparent;
+        return PixelLayout{RgbModel, 3, alpha, 1, 1, alpha ? 4 : 3};
+    }
+
+    Photo photo = Transparent;
+};
 
 class PreferencesDialogTest : public ::testing::Test
 {
@@ -73,7 +96,7 @@ protected:
 
     SettingsSandbox sandbox;
     RecordingDialogService dialogs;
-    StandaloneHostAdapter host;
+    PhotoHost host;
     GeneralFilter bridge{&host, ColorFilmType};
 };
 
@@ -219,6 +242,55 @@ TEST_F(PreferencesDialogTest, TheStyleShowsOnlyTheColoursItUses)
         EXPECT_EQ(checkerboard->isEnabled(), c.checkerboardShown);
         EXPECT_EQ(!matte->isHidden(), c.matteColorShown);
         EXPECT_EQ(matte->isEnabled(), c.matteColorShown);
+    }
+}
+
+// A control that changes nothing now is greyed, and the transparency settings say why:
+// the preview shows the matte or the checkerboard only through a photo's transparent
+// areas. Asking before a message check means nothing while there are none; the stand-alone
+// program has no layers to render onto.
+TEST_F(PreferencesDialogTest, ControlsThatChangeNothingNowAreGreyed)
+{
+    const QString none = "These show only through the transparent areas of a photo, and the photo open has none (a "
+                         "JPEG photo never has).";
+    const QString noPhoto = "These show only through the transparent areas of a photo, and no photo is open.";
+    const struct
+    {
+        const char* name;
+        PhotoHost::Photo photo;
+        int style;
+        int frequency;
+        bool styleEnabled;
+        bool checkerboardEnabled;
+        bool matteEnabled;
+        QString note; // empty: hidden
+        bool promptEnabled;
+    } cases[] = {
+        {"a JPEG, no matte", PhotoHost::Opaque, 0, 1, false, false, false, none, true},
+        {"a JPEG, a custom matte", PhotoHost::Opaque, 4, 1, false, false, false, none, true},
+        {"no photo", PhotoHost::NoPhoto, 0, 1, false, false, false, noPhoto, true},
+        {"transparency, no matte", PhotoHost::Transparent, 0, 1, true, true, false, "", true},
+        {"transparency, a custom matte", PhotoHost::Transparent, 4, 1, true, false, true, "", true},
+        {"transparency, a black matte", PhotoHost::Transparent, 1, 1, true, false, false, "", true},
+        {"never checking for messages", PhotoHost::Transparent, 0, 4, true, true, false, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.photo = c.photo;
+        PreferencesDialog dialog(nullptr);
+        dialog.show();
+        Find<QComboBox>(dialog, "matteStyleCombo")->setCurrentIndex(c.style);
+        Find<QComboBox>(dialog, "frequencyCombo")->setCurrentIndex(c.frequency);
+        EXPECT_EQ(Find<QComboBox>(dialog, "matteStyleCombo")->isEnabled(), c.styleEnabled);
+        EXPECT_EQ(Find<QGroupBox>(dialog, "checkerboardGroup")->isEnabled(), c.checkerboardEnabled);
+        EXPECT_EQ(Find<QGroupBox>(dialog, "matteColorGroup")->isEnabled(), c.matteEnabled);
+        auto* note = Find<QLabel>(dialog, "transparencyNote");
+        EXPECT_EQ(note->isVisible(), !c.note.isEmpty());
+        if (!c.note.isEmpty()) {
+            EXPECT_EQ(note->text(), c.note);
+        }
+        EXPECT_EQ(Find<QCheckBox>(dialog, "promptCheck")->isEnabled(), c.promptEnabled);
+        EXPECT_FALSE(Find<QCheckBox>(dialog, "disableNewLayerCheck")->isEnabled());
     }
 }
 

@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "controls/curves/CanvasBar.h"
@@ -104,8 +106,8 @@ std::pair<float, float> CurveCanvas::PointerToCurve(const QPoint& pointer) const
 {
     const float w = float(width());
     const float h = float(height());
-    const float x = qBound(0.0f, float(pointer.x() + grabOffsetX) / w, 1.0f);
-    const float y = qBound(0.0f, (h - float(pointer.y()) + float(grabOffsetY)) / h, 1.0f);
+    const float x = qBound(0.0f, (float(pointer.x()) + grabOffsetX) / w, 1.0f);
+    const float y = qBound(0.0f, (h - float(pointer.y()) + grabOffsetY) / h, 1.0f);
     return {x, y};
 }
 
@@ -130,18 +132,22 @@ void CurveCanvas::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPoint p = PointerPosition(event->pos());
+    pressPointer = p;
+    gestureChanged = false;
     const float grabbed = FindPointNear(p.x(), p.y());
     if (grabbed != NoPoint) {
         curveSet->SelectPoint(channel, grabbed);
-        const float output = curveSet->EvaluateCurve(channel, grabbed);
-        // Where on the point the pointer took hold, so that the point does not jump.
-        grabOffsetX = int(grabbed * float(width()) - float(p.x()));
-        grabOffsetY = int(float(p.y()) - (1.0f - output) * float(height()));
+        // Where on the point the pointer took hold, so that the point does not jump: the
+        // point's own output, not the curve's value there, which is sampled.
+        const float output = curveSet->Points(channel).at(grabbed);
+        grabOffsetX = grabbed * float(width()) - float(p.x());
+        grabOffsetY = float(p.y()) - (1.0f - output) * float(height());
         dragging = true;
         emit selectionChanged(true);
         update();
+        emit pointSelected(grabbed, output);
     } else if (curveSet->Points(channel).size() < std::size_t(MaximumPoints)) {
-        grabOffsetX = grabOffsetY = 0;
+        grabOffsetX = grabOffsetY = 0.0f;
         const auto [x, y] = PointerToCurve(p);
         if (HasPointAt(x))
             curveSet->RemovePoint(channel, x, false);
@@ -151,16 +157,36 @@ void CurveCanvas::mousePressEvent(QMouseEvent* event)
         emit selectionChanged(true);
         update();
         // A new point off the curve changes it even if the pointer never moves.
-        emit curveChanged();
+        ReportChange();
+        emit mouseMoved(x, curveSet->EvaluateCurve(channel, x), true, false);
     }
     if (dragging) {
         const float selected = Selected();
         const auto& points = curveSet->Points(channel);
         grabbedEndPoint = !points.empty() && (selected == points.begin()->first || selected == points.rbegin()->first);
-        if (selected != NoPoint)
-            emit mouseMoved(selected, curveSet->EvaluateCurve(channel, selected), true, false);
     }
     event->accept();
+}
+
+void CurveCanvas::ReportChange()
+{
+    gestureChanged = true;
+    emit curveChanged();
+}
+
+float CurveCanvas::HeldShortOfNeighbour(float x, float step) const
+{
+    const float selected = Selected();
+    const auto& points = curveSet->Points(channel);
+    if (selected == NoPoint || points.size() < 2)
+        return x;
+    // Passed by its neighbour, the end point would become an inner one and leave the
+    // darkest or the lightest tones without a point of their own.
+    if (selected == points.begin()->first)
+        return std::min(x, std::max(selected, std::next(points.begin())->first - step));
+    if (selected == points.rbegin()->first)
+        return std::max(x, std::min(selected, std::next(points.rbegin())->first + step));
+    return x;
 }
 
 void CurveCanvas::RemoveDraggedPoint()
@@ -171,7 +197,7 @@ void CurveCanvas::RemoveDraggedPoint()
     emit selectionChanged(false);
     // The model keeps at least two points whatever is dragged away.
     curveSet->RemovePoint(channel, selected, true);
-    emit curveChanged();
+    ReportChange();
     update();
 }
 
@@ -189,8 +215,12 @@ void CurveCanvas::mouseMoveEvent(QMouseEvent* event)
         if (!InsideCanvas(event->pos()) && !grabbedEndPoint) {
             // Moving back in before the release puts a point there again.
             RemoveDraggedPoint();
-        } else {
-            const auto [x, y] = PointerToCurve(p);
+        } else if (p != pressPointer || gestureChanged) {
+            // A press and release with the pointer still where it went down (a move event
+            // comes between them at times) is a click: the point is only taken.
+            auto [x, y] = PointerToCurve(p);
+            if (grabbedEndPoint)
+                x = HeldShortOfNeighbour(x, 1.0f / float(width()));
             if (x != Selected() && HasPointAt(x)) {
                 // Inputs are unique: the point waits while the pointer is nudged past the
                 // one already there, in the direction of travel.
@@ -203,7 +233,7 @@ void CurveCanvas::mouseMoveEvent(QMouseEvent* event)
             MoveSelectedPointTo(x, y);
             emit mouseMoved(x, curveSet->EvaluateCurve(channel, x), true, false);
             update();
-            emit curveChanged();
+            ReportChange();
             emit selectionChanged(true);
         }
     }
@@ -224,14 +254,15 @@ void CurveCanvas::mouseReleaseEvent(QMouseEvent* event)
             curveSet->RemovePoint(channel, Selected(), true);
             emit selectionChanged(false);
             update();
-            emit curveChanged();
+            ReportChange();
         }
-        if (dragging)
+        if (dragging && gestureChanged)
             emit AddUndoStep();
         if (Selected() != NoPoint)
             emit selectionChanged(true);
         grabbedEndPoint = false;
         dragging = false;
+        gestureChanged = false;
     }
     QWidget::mouseReleaseEvent(event);
     setMouseTracking(true);
@@ -252,6 +283,16 @@ void CurveCanvas::changeInput(double percent)
     }
     if (selected == NoPoint)
         return;
+    // A typed input keeps an end point a percent short of its neighbour.
+    const float held = HeldShortOfNeighbour(x, 0.01f);
+    if (held != x) {
+        x = held;
+        clamped = true;
+        if (x == selected) {
+            emit mouseMoved(x, curveSet->Points(channel).at(x), true, false);
+            return;
+        }
+    }
     if (HasPointAt(x)) {
         // Another point holds that input: one percent further, up if free, else down.
         const float above = float((bounded + 1.0) / 100.0);

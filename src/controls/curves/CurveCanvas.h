@@ -41,6 +41,10 @@ signals:
     // The read-out: a point's or the pointer's input and output, whether they mean
     // anything, and whether the pointer only hovers with no point selected.
     void mouseMoved(float input, float output, bool valid, bool hover);
+    // A point taken by a press, as it is: the read-out shows it without setting it.
+    void pointSelected(float input, float output);
+    // Ends a gesture or an edit that changed the curve; a click that changed nothing
+    // sends none.
     void AddUndoStep();
     // A point is selected (true) or no longer (false).
     void selectionChanged(bool selected);
@@ -69,14 +73,23 @@ private:
     bool InsideCanvas(const QPoint& eventPosition) const;
     // Moves the selected point to (x, y) and selects it there.
     void MoveSelectedPointTo(float x, float y);
+    // Where the selected point may go on its way to input x: an end point stays short of
+    // its neighbour by step at least (it stays where it is when closer already).
+    float HeldShortOfNeighbour(float x, float step) const;
+    // The points changed during the gesture.
+    void ReportChange();
     // A drag that left the canvas takes its (inner) point along.
     void RemoveDraggedPoint();
     void DrawChannel(QPainter& painter, int c);
 
     float hitRadius = 10.0f;
-    int grabOffsetX = 0;
-    int grabOffsetY = 0;
+    // Where on the point the pointer took hold (editing frame), and where it pressed.
+    float grabOffsetX = 0.0f;
+    float grabOffsetY = 0.0f;
+    QPoint pressPointer;
     bool dragging = false;
+    // Whether the points changed since the press.
+    bool gestureChanged = false;
     QPoint lastCursorPos;
     int cursorStepX = 0;
     bool grayMode;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -203,6 +204,7 @@ void ToneCurveControl::ConnectParts()
     connect(canvas, &CurveCanvas::curveChanged, this, &ToneCurveControl::sendNewCurve);
     connect(canvas, &CurveCanvas::AddUndoStep, this, &ToneCurveControl::SendUndoStep);
     connect(canvas, &CurveCanvas::mouseMoved, this, &ToneCurveControl::OnmouseMoved);
+    connect(canvas, &CurveCanvas::pointSelected, this, &ToneCurveControl::ShowSelectedPoint);
     for (CanvasBar* bar : {outputBar, inputBar}) {
         connect(bar, &CanvasBar::clicked, this, [this]() {
             outputBar->update();
@@ -313,6 +315,19 @@ void ToneCurveControl::OnmouseMoved(float input, float output, bool valid, bool 
     outputSpinBox->setValue(valid ? double(output) * 100.0 : -1.0);
     inputSpinBox->setEnabled(!hover);
     outputSpinBox->setEnabled(!hover);
+}
+
+void ToneCurveControl::ShowSelectedPoint(float input, float output)
+{
+    // Blocked: a point only taken keeps its place, which the boxes show to two decimals.
+    // Moved or typed, it takes those decimals (OnmouseMoved).
+    const double values[] = {double(input) * 100.0, double(output) * 100.0};
+    DoubleSpinBox* const boxes[] = {inputSpinBox, outputSpinBox};
+    for (int i = 0; i < 2; ++i) {
+        const QSignalBlocker blocked(boxes[i]);
+        boxes[i]->setValue(values[i]);
+        boxes[i]->setEnabled(true);
+    }
 }
 
 void ToneCurveControl::sliderChanged(int key, QVariant value)

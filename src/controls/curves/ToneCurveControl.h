@@ -45,6 +45,8 @@ public slots:
     void currentChannelChanged(int index);
     // The canvas's read-out into the point boxes.
     void OnmouseMoved(float input, float output, bool valid, bool hover);
+    // A point the canvas selected, shown in the point boxes without being set from them.
+    void ShowSelectedPoint(float input, float output);
     // Shows the curve text of the code's channel; reports nothing.
     void SetValueWithKey(int key, QVariant value) override;
     // The sliders follow the current channel's adjustments; the point boxes empty

@@ -73,6 +73,7 @@ OmbrelDialog::OmbrelDialog(QWidget*) : ColorFilmDialog(nullptr)
     setCursor(Qt::OpenHandCursor);
     setMouseTracking(true);
     connect(&resizeCheckTimer, &QTimer::timeout, this, &OmbrelDialog::CheckResize);
+    WatchScreens();
 }
 
 OmbrelDialog::~OmbrelDialog()
@@ -315,6 +316,21 @@ void OmbrelDialog::CurrentValuesChanged()
     unsavedChanges = true;
     if (!startingSettingPending)
         valuesChanged = true;
+    // The change reached the photo shown and the selected ones: their saved copies no
+    // longer show it.
+    savedPhotos.remove(Host()->GetCurrentImageIndex());
+    if (thumbnailStrip) {
+        for (const int id : thumbnailStrip->GetSelectedImageIndexes())
+            savedPhotos.remove(id);
+    }
+}
+
+int OmbrelDialog::UnsavedPhotoCount() const
+{
+    int unsaved = 0;
+    for (const int id : Host()->GetImageIds())
+        unsaved += savedPhotos.contains(id) ? 0 : 1;
+    return unsaved;
 }
 
 void OmbrelDialog::AwaitStartingSetting()
@@ -342,9 +358,20 @@ bool OmbrelDialog::MayDiscardChanges()
     if (!unsavedChanges || Host()->GetImageCount() == 0)
         return true;
     // Right after the photos arrived nothing was changed: what is lost is that they were
-    // never saved.
-    const QString question = valuesChanged ? tr("Some changes have not been saved and will be discarded.")
-                                           : tr("The photos have not been saved yet, and their effects will be discarded.");
+    // never saved. After a save that wrote some of them, the rest are counted.
+    const int photos = Host()->GetImageCount();
+    const int unsaved = UnsavedPhotoCount();
+    QString question;
+    if (unsaved > 0 && unsaved < photos)
+        question = valuesChanged ? tr("%1 of %2 photos have changes that have not been saved and will be discarded.")
+                                       .arg(unsaved)
+                                       .arg(photos)
+                                 : tr("%1 of %2 photos have not been saved yet, and their effects will be discarded.")
+                                       .arg(unsaved)
+                                       .arg(photos);
+    else
+        question = valuesChanged ? tr("Some changes have not been saved and will be discarded.")
+                                 : tr("The photos have not been saved yet, and their effects will be discarded.");
     const QMessageBox::StandardButton answer =
         HostDialogService::Current().AskWarning(this, BaseGraphicsApplication::ProductName(), question,
                                                 QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QTimer>
 #include <QUrl>
@@ -20,6 +21,7 @@ struct PhotoSearchResult;
 class QAction;
 class QCloseEvent;
 class QHelpEvent;
+class QMoveEvent;
 class QTreeWidgetItem;
 class RSSFeed;
 class SingleImageFramer;
@@ -115,6 +117,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -132,6 +135,8 @@ protected:
     // Whether closing may go on: true when nothing unsaved would be lost or the user chose
     // to discard it.
     bool MayDiscardChanges();
+    // The photos not saved since their effects last changed (or since they arrived).
+    int UnsavedPhotoCount() const;
     // The setting the window starts with is loaded a moment after the window is built;
     // until then loads are no changes of the user's.
     void AwaitStartingSetting();
@@ -147,6 +152,10 @@ protected:
     QRect AvailableScreenArea() const;
     // Moves the camera there, or as near as keeps its title area on a screen.
     void MoveReachably(const QPoint& topLeft);
+    // Brings the camera back where its title area is on a screen, if it is not.
+    void KeepReachable();
+    // Keeps the camera reachable when a screen goes or its available area changes.
+    void WatchScreens();
     bool OnGrip(const QPoint& position) const;
     // The grip shows itself pressed, and the cursor the diagonal arrows, while the pointer
     // is over it.
@@ -168,6 +177,9 @@ protected:
     // Whether the current values changed since the photos were last all saved, or since
     // they arrived: the question on closing says what would be lost.
     bool valuesChanged = false;
+    // The photos a save or upload wrote whole since their effects last changed: the
+    // question on closing counts the others.
+    QSet<int> savedPhotos;
     // Until the factory tree has selected the setting the window starts with: its load is
     // the start's, no change of the user's.
     bool startingSettingPending = true;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QToolTip>
@@ -154,6 +155,36 @@ void OmbrelDialog::toggleSize()
     maximised = !maximised;
     buttons[CameraButtons::SizeToggle]->setChecked(maximised);
     QSettings().setValue(QLatin1String(ProductWindowSettings::WindowsState), maximised);
+}
+
+void OmbrelDialog::WatchScreens()
+{
+    // A screen that goes or shrinks (unplugged, its resolution or a panel changed) may
+    // take the camera's title area with it. Looked at once the change has settled: the
+    // screen going is announced while it is still listed.
+    const auto lookAgain = [this] { QTimer::singleShot(0, this, &OmbrelDialog::KeepReachable); };
+    const auto watch = [this, lookAgain](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, lookAgain);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, watch);
+    connect(qApp, &QGuiApplication::screenRemoved, this, lookAgain);
+}
+
+void OmbrelDialog::moveEvent(QMoveEvent* event)
+{
+    ColorFilmDialog::moveEvent(event);
+    // The window manager moves the camera too (a drag with a key held, a command, a
+    // placement of its own): it is kept reachable whoever moved it. Its own drag keeps it
+    // so as it goes.
+    if (!moving)
+        KeepReachable();
+}
+
+void OmbrelDialog::KeepReachable()
+{
+    MoveReachably(pos());
 }
 
 void OmbrelDialog::MoveReachably(const QPoint& topLeft)

@@ -24,6 +24,8 @@ struct Outcome
     // The dialog processed all of the host's photos, not only the selected ones, and no
     // photo arrived while it ran.
     bool coveredAllPhotos = false;
+    // The photos the dialog saved (or sent) whole, also when it did not finish.
+    QList<int> processedIds;
 };
 
 // Makes the dialog on the stack with parent and the selected photos' ids, runs it and

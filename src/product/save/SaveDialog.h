@@ -78,6 +78,9 @@ private:
     bool IsRunning() const;
     // Locks the choices while a save runs and frees them afterwards.
     void SetRunning(bool running);
+    // Asks whether photos whose files changed since they were added are saved from their
+    // files as they are now or left out; false when the user cancels. True when none did.
+    bool MaySaveChangedPhotos(const QStringList& files);
     // Asks whether the existing outputs may be replaced; true when none exists.
     bool MayOverwrite(const QStringList& files);
     // Whether a file can be made in the chosen folder; if not, says so, naming the folder.
@@ -85,6 +88,8 @@ private:
     void ShowSummary(const QString& messages);
 
     QList<int> selectedIds;
+    // Every photo a save of this window wrote, whichever of its runs did.
+    QList<int> savedIds;
     SelectingFiles* selectingFiles = nullptr;
     QComboBox* presetCombo = nullptr;
     QButtonGroup* folderGroup = nullptr;

@@ -36,6 +36,7 @@ OutputDialogs::Outcome SaveDialog::Run(QWidget* parent, const QList<int>& select
     OutputDialogs::Outcome outcome;
     outcome.accepted = dialog.exec() == QDialog::Accepted;
     outcome.coveredAllPhotos = dialog.selectingFiles->allRadio->isChecked() && dialog.LastBatchTookEveryPhoto();
+    outcome.processedIds = dialog.savedIds;
     return outcome;
 }
 
@@ -56,6 +57,10 @@ void SaveDialog::OnSaveClicked(bool)
     SetRunning(true);
     const QList<int> ids = selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
     const BVResult result = RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
+    for (const int id : WrittenPhotoIds()) {
+        if (!savedIds.contains(id))
+            savedIds << id;
+    }
     SetRunning(false);
     // The last render's result alone would call a save good whose earlier photos failed:
     // the window closes as done only when every chosen photo was written.
@@ -119,19 +124,42 @@ void SaveDialog::SetProgress(double fraction)
 bool SaveDialog::BeginRendering(const QStringList& files)
 {
     RenderAndSaveToDiskDelegate::BeginRendering(files);
-    if (!MayOverwrite(files))
+    if (!MaySaveChangedPhotos(files) || !MayOverwrite(files))
         return false;
     progressBar->setRange(0, ProgressPerPhoto * files.size());
     progressBar->setValue(0);
     return true;
 }
 
+bool SaveDialog::MaySaveChangedPhotos(const QStringList& files)
+{
+    const QList<int> changed = ChangedPhotos();
+    if (changed.isEmpty())
+        return true;
+    QStringList photos;
+    for (const int place : changed)
+        photos << QDir::toNativeSeparators(DisplayFolder(files.at(place)));
+    const QMessageBox::StandardButton answer = HostDialogService::Current().AskWarning(
+        this, tr("Photos Changed on Disk"),
+        tr("The files of these photos have changed since they were added: another program, or an earlier save in "
+           "their place, has written over them. The strip and the preview still show them as they were.\n\n%1\n\n"
+           "Save them from their files as they are now? No leaves them out of this save.")
+            .arg(photos.join(tr("\n"))),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        TakeFilesAsTheyAreNow(changed);
+    else if (answer == QMessageBox::No)
+        LeaveOut(changed);
+    return answer == QMessageBox::Yes || answer == QMessageBox::No;
+}
+
 bool SaveDialog::MayOverwrite(const QStringList& files)
 {
     // Every preset asks, not only "Custom": the catalog presets write next to the photos,
     // two of them under the photos' own names, and would otherwise replace the originals
-    // unasked.
-    const QStringList existing = GetExistingOutputFiles(files);
+    // unasked. The list holds every file the save replaces, numbered names among them:
+    // the same photos saved again take the names they took before.
+    const QStringList existing = GetExistingOutputFiles();
     if (existing.isEmpty())
         return true;
     QSet<QString> originals;

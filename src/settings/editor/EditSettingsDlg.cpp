@@ -12,6 +12,7 @@
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
 #include "application/display/PlaceOverParent.h"
+#include "filters/SettingFilePath.h"
 #include "filters/SettingXml.h"
 
 namespace {
@@ -170,6 +171,19 @@ void EditSettingsDlg::accept()
         HostDialogService::Current().ShowCritical(
             this, BaseGraphicsApplication::ProductName(),
             tr("The description cannot be longer than %1 characters").arg(SettingXml::MaximumDescriptionLength));
+        return;
+    }
+    // The setting is saved in a file named after its category and name: one the file
+    // system refuses would fail only once the editor had closed, and say nothing of why.
+    const int fileNameBytes = SettingFileNameBytes(Category(), Name());
+    if (fileNameBytes > MostFileNameBytes) {
+        HostDialogService::Current().ShowCritical(
+            this, BaseGraphicsApplication::ProductName(),
+            tr("The name is too long: the setting's file name, made of its category and name, would take %1 bytes, "
+               "and a file name can take %2 at most. Shorten the name or the category (each of \\ / : * ? \" ' < > | "
+               "takes three or four bytes, a letter outside English two or more).")
+                .arg(fileNameBytes)
+                .arg(MostFileNameBytes));
         return;
     }
     QDialog::accept();

@@ -19,6 +19,8 @@
 #include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
 #include "controls/color/ColorControl.h"
+#include "imaging/PixelLayout.h"
+#include "output/IHostAdapter.h"
 #include "parameters/PreferenceKeys.h"
 #include "settings/preferences/MatteStyleIcon.h"
 
@@ -36,6 +38,9 @@ constexpr int CustomMatteStyle = 4;
 constexpr int MinimumGridSize = 2;
 constexpr int MaximumGridSize = 30;
 
+// The message check's "Never", after which nothing asks before connecting.
+constexpr int NeverCheckForMessages = 4;
+
 // Three pages between the checkerboard and the custom matte show nothing: the black, grey
 // and white mattes have no colour to choose.
 constexpr int PlainMattePages = 3;
@@ -50,6 +55,22 @@ QString PerFilterGroup()
     if (!CurrentGeneralFilter || !CurrentGeneralFilter->filter)
         return QString();
     return PreferenceKeys::FilterDialogGroup + QLatin1Char('/') + CurrentGeneralFilter->filter->ClassName();
+}
+
+// Whether a photo is open and has transparent areas, the only ones the preview shows the
+// matte or the checkerboard through.
+enum class Transparency
+{
+    NoPhoto,
+    None,
+    Some
+};
+Transparency PhotoTransparency()
+{
+    IHostAdapter* host = CurrentHost();
+    if (!host || host->GetImageRect().IsEmpty())
+        return Transparency::NoPhoto;
+    return host->GetPixelLayout(nullptr).hasAlpha ? Transparency::Some : Transparency::None;
 }
 
 // A colour control's inner margins, tighter than a layout's default.
@@ -117,16 +138,21 @@ QGroupBox* PreferencesDialog::CreateTransparencyGroup()
     matteStyleCombo->addItems({tr("None"), tr("Black Matte"), tr("Gray Matte"), tr("White Matte"), tr("Custom Matte")});
     matteStyleCombo->setToolTip(styleToolTip);
 
-    auto* styleLabel = new QLabel(tr("Style: "));
+    styleLabel = new QLabel(tr("Style: "));
     styleLabel->setToolTip(styleToolTip);
     auto* styleRow = new QHBoxLayout;
     styleRow->addWidget(styleLabel);
     styleRow->addWidget(matteStyleCombo);
     styleRow->addStretch();
 
+    transparencyNote = new QLabel;
+    transparencyNote->setObjectName(QStringLiteral("transparencyNote"));
+    transparencyNote->setWordWrap(true);
+
     auto* group = new QGroupBox(tr("Transparency Settings"));
     auto* column = new QVBoxLayout(group);
     column->addLayout(styleRow);
+    column->addWidget(transparencyNote);
     // The stack belongs to the group before it gets its pages: a stacked layout shows the
     // page it makes current, and a page without a parent would flash up as a window of
     // its own and take the activation from the window that opened the dialog.
@@ -208,6 +234,7 @@ QGroupBox* PreferencesDialog::CreateTidewellGroup()
     auto* frequencyRow = new QHBoxLayout;
     frequencyRow->addWidget(new QLabel(tr("Message checking frequency: ")));
     frequencyRow->addWidget(frequencyCombo);
+    connect(frequencyCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &PreferencesDialog::UpdateUI);
 
     auto* group = new QGroupBox(tr("Tidewell"));
     group->setToolTip(tr("This program can use an internet connection to check\n for product updates and special offers."));
@@ -371,10 +398,25 @@ void PreferencesDialog::UpdateUI()
 {
     FillBackgroundStyleImages();
     const int style = matteStyleCombo->currentIndex();
-    checkerboardGroup->setEnabled(style == CheckerboardStyle);
+    const Transparency transparency = PhotoTransparency();
+    const bool shown = transparency == Transparency::Some;
+    styleLabel->setEnabled(shown);
+    matteStyleCombo->setEnabled(shown);
+    checkerboardGroup->setEnabled(shown && style == CheckerboardStyle);
     checkerboardGroup->setVisible(style == CheckerboardStyle);
-    matteColorGroup->setEnabled(style == CustomMatteStyle);
+    matteColorGroup->setEnabled(shown && style == CustomMatteStyle);
     matteColorGroup->setVisible(style == CustomMatteStyle);
+    // Without a word the greyed controls would look broken: what they wait for is a photo
+    // with transparent areas, which a JPEG never has.
+    transparencyNote->setVisible(!shown);
+    transparencyNote->setText(transparency == Transparency::NoPhoto
+                                  ? tr("These show only through the transparent areas of a photo, and no photo is open.")
+                                  : tr("These show only through the transparent areas of a photo, and the photo open "
+                                       "has none (a JPEG photo never has)."));
+
+    promptCheck->setEnabled(frequencyCombo->currentIndex() != NeverCheckForMessages);
+    IHostAdapter* host = CurrentHost();
+    disableNewLayerCheck->setEnabled(host && host->SupportsNewLayerOutput());
 }
 
 void PreferencesDialog::ResetCheckerboardToDefaults()

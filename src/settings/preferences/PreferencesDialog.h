@@ -49,7 +49,10 @@ public slots:
     void OnRunImportClicked();
     // Redraws the style list's icons from the current colours.
     void FillBackgroundStyleImages();
-    // Redraws the icons and shows the colour group the chosen style uses.
+    // Redraws the icons and shows the colour group the chosen style uses. Controls that
+    // change nothing now are greyed: the style and its colours while the photo open has no
+    // transparent areas (the only ones they show through), the question before a message
+    // check while there are none, the new-layer switch where the host has no layers.
     void UpdateUI();
     // Puts the checkerboard colours and size back to their defaults; stored only on OK.
     void ResetCheckerboardToDefaults();
@@ -74,6 +77,9 @@ private:
     ColorControl* checkerColor2 = nullptr;
     ColorControl* matteColor = nullptr;
     QLabel* importStatusLabel = nullptr;
+    QLabel* styleLabel = nullptr;
+    // Says why the transparency settings are greyed.
+    QLabel* transparencyNote = nullptr;
     QGroupBox* checkerboardGroup = nullptr;
     QGroupBox* matteColorGroup = nullptr;
     QStackedLayout* styleColorPages = nullptr;

@@ -141,7 +141,8 @@ TEST_F(ProductDialogTest, SavesAndUploadsOfEveryPhotoEndTheQuestion)
         sandbox.host->RemoveImages(sandbox.host->GetImageIds());
         Open(3);
         RecordingOutputDialog output(c.kind);
-        output.answer = {c.accepted, c.coveredAll};
+        output.answer.accepted = c.accepted;
+        output.answer.coveredAllPhotos = c.coveredAll;
         SelectPhotos(ids.mid(0, c.selected));
         Button(c.key)->click();
         ASSERT_EQ(output.runs.size(), 1);

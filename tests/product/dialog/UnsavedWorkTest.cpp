@@ -57,7 +57,7 @@ public:
     void SaveAll()
     {
         RecordingOutputDialog save(OutputDialogs::SaveToDisk);
-        save.answer = {true, true};
+        save.answer.accepted = save.answer.coveredAllPhotos = true;
         Button(CameraButtons::SaveToDisk)->click();
         ASSERT_EQ(save.runs.size(), 1);
     }

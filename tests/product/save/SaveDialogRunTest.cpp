@@ -270,6 +270,152 @@ TEST(SaveDialogRunTest, AFolderInTheWayIsNamedAsAFolderAndItsPhotoSavedBesideIt)
                                                     scene.OutPath("a-Ombrel.jpg")));
 }
 
+// Two photos of one name from two folders, saved into one folder twice: the second save
+// takes the names the first took, numbered ones too, and replaces those files after a
+// question that lists every one of them, instead of adding new ones beside them. The number
+// follows the batch, not what the folder holds; the summary says why it was used.
+TEST(SaveDialogRunTest, SavingTheSameBatchAgainReplacesTheFilesOfTheSaveBefore)
+{
+    const struct {
+        const char* name;
+        bool folderInTheWay; // a folder of the first photo's own output name
+        QStringList outputs; // x's, then y's
+    } cases[] = {
+        {"two photos of one name", false, {"IMG_0001-Ombrel.jpg", "IMG_0001-Ombrel (2).jpg"}},
+        {"and a folder in the way", true, {"IMG_0001-Ombrel (2).jpg", "IMG_0001-Ombrel (3).jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveScene scene;
+        SummaryAnswerer summaries;
+        QDir(scene.PhotoPath(QString())).mkpath("x");
+        QDir(scene.PhotoPath(QString())).mkpath("y");
+        scene.AddPhotos({"x/IMG_0001.jpg", "y/IMG_0001.jpg"});
+        const QString own = scene.OutPath("IMG_0001-Ombrel.jpg");
+        if (c.folderInTheWay)
+            QDir().mkpath(own);
+        const QString x = scene.PhotoPath("x/IMG_0001.jpg"), y = scene.PhotoPath("y/IMG_0001.jpg");
+        const QString first = scene.OutPath(c.outputs[0]), second = scene.OutPath(c.outputs[1]);
+        const QString whyX = c.folderInTheWay ? QString("'%1' is a folder").arg(own) : QString();
+        const QString whyY = QString("%1'%2' is the name this save gives the copy of '%3'")
+                                 .arg(c.folderInTheWay ? whyX + " and " : QString(), first, x);
+        QString summary = c.folderInTheWay ? QString("'%1' is saved as '%2', because %3.\n").arg(x, first, whyX) : QString();
+        summary += QString("'%1' is saved as '%2', because %3.\n").arg(y, second, whyY);
+        const QString folders = c.folderInTheWay ? "\n\nThese folders have the names of photos to save, which are saved "
+                                                   "under numbered names beside them instead:\n\n"
+                                                       + Listed(own)
+                                                 : QString();
+        QStringList expectedNames = c.outputs;
+        if (c.folderInTheWay)
+            expectedNames << "IMG_0001-Ombrel.jpg";
+        expectedNames.sort();
+
+        for (const char* save : {"first save", "second save"}) {
+            SCOPED_TRACE(save);
+            scene.sandbox.dialogs.questions.clear();
+            scene.sandbox.dialogs.answers = {QMessageBox::Yes};
+            auto dialog = scene.OpenForAll(SaveScene::Custom);
+            const bool again = QString(save) == "second save";
+            EXPECT_EQ(Save(*dialog), Accepted);
+
+            EXPECT_EQ(scene.OutNames(), expectedNames);
+            EXPECT_EQ(scene.sandbox.dialogs.questions,
+                      again ? QStringList("These existing files will be overwritten:\n\n" + Listed(first) + "\n"
+                                          + Listed(second) + folders + "\n\nDo you want to continue?")
+                            : QStringList());
+            ASSERT_FALSE(summaries.summaries.isEmpty());
+            EXPECT_EQ(summaries.summaries.takeFirst(), summary);
+            EXPECT_EQ(PictureSize(first), QSize(32, 16));
+            EXPECT_EQ(PictureSize(second), QSize(32, 16));
+        }
+    }
+}
+
+// A numbered name may hold a file that is none of the save's: it is replaced only after
+// the question has named it.
+TEST(SaveDialogRunTest, AFileAtANumberedNameIsReplacedOnlyAfterTheQuestionNamedIt)
+{
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "yes" : "no");
+        SaveScene scene;
+        SummaryAnswerer summaries;
+        QDir(scene.PhotoPath(QString())).mkpath("x");
+        QDir(scene.PhotoPath(QString())).mkpath("y");
+        scene.AddPhotos({"x/IMG_0001.jpg", "y/IMG_0001.jpg"});
+        const QString users = scene.sandbox.folders.writeFile("out/IMG_0001-Ombrel (2).jpg", "the user's own file");
+        const QByteArray before = SaveScene::Checksum(users);
+        auto dialog = scene.OpenForAll(SaveScene::Custom);
+        scene.sandbox.dialogs.answers = {answer};
+
+        Save(*dialog);
+
+        EXPECT_EQ(scene.sandbox.dialogs.questions,
+                  QStringList("These existing files will be overwritten:\n\n" + Listed(users)
+                              + "\n\nDo you want to continue?"));
+        EXPECT_EQ(SaveScene::Checksum(users) != before, answer == QMessageBox::Yes);
+        EXPECT_EQ(scene.OutNames().size(), answer == QMessageBox::Yes ? 2 : 1);
+    }
+}
+
+// A photo whose file was replaced after it was added (the strip and the preview still show
+// it as it was) is never saved from the new bytes unasked: the save names it and asks. No
+// leaves it out, with a line; Yes saves it as it is now; Cancel saves nothing. The file
+// itself is never touched.
+TEST(SaveDialogRunTest, APhotoWhoseFileChangedSinceItWasAddedIsNamedAndAskedAbout)
+{
+    const struct {
+        const char* name;
+        bool inPlace; // written over in place, else another file renamed over it
+        QMessageBox::StandardButton answer;
+        QStringList written;
+        Ending ending;
+    } cases[] = {
+        {"another file in its place, left out", false, QMessageBox::No, {"a-Ombrel.jpg"}, StaysOpen},
+        {"written over in place, saved as it is now", true, QMessageBox::Yes, {"a-Ombrel.jpg", "b-Ombrel.jpg"},
+         Accepted},
+        {"cancelled", false, QMessageBox::Cancel, {}, StaysOpen},
+        {"escaped", true, QMessageBox::Escape, {}, StaysOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveScene scene;
+        SummaryAnswerer summaries;
+        scene.AddPhotos({"a.jpg", "b.jpg"});
+        const QString b = scene.PhotoPath("b.jpg");
+        TestJpegOptions storm;
+        storm.width = 48;
+        storm.height = 24;
+        if (c.inPlace) {
+            WriteTestJpeg(b, storm);
+        } else {
+            WriteTestJpeg(b + ".new", storm);
+            ASSERT_EQ(std::rename(QFile::encodeName(b + ".new").constData(), QFile::encodeName(b).constData()), 0);
+        }
+        const auto photos = scene.PhotoChecksums();
+        auto dialog = scene.OpenForAll(SaveScene::Custom);
+        scene.sandbox.dialogs.answers = {c.answer};
+
+        EXPECT_EQ(Save(*dialog), c.ending);
+
+        ASSERT_EQ(scene.sandbox.dialogs.questions.size(), 1);
+        EXPECT_EQ(scene.sandbox.dialogs.titles.value(0), "Photos Changed on Disk");
+        EXPECT_EQ(scene.sandbox.dialogs.questions.first(),
+                  "The files of these photos have changed since they were added: another program, or an earlier save "
+                  "in their place, has written over them. The strip and the preview still show them as they were.\n\n"
+                      + Listed(b) + "\n\nSave them from their files as they are now? No leaves them out of this save.");
+        EXPECT_EQ(scene.OutNames(), c.written);
+        if (c.written.contains("b-Ombrel.jpg")) {
+            EXPECT_EQ(PictureSize(scene.OutPath("b-Ombrel.jpg")), QSize(48, 24));
+        }
+        const QString leftOut = QString("'%1' was left out: its file has changed since it was added, and the photo is "
+                                        "still shown as it was then. Remove it and add it again to save it as it is now.\n")
+                                    .arg(b);
+        EXPECT_EQ(summaries.summaries, c.answer == QMessageBox::No ? QStringList(leftOut) : QStringList());
+        EXPECT_EQ(scene.PhotoChecksums(), photos) << "no photo changes";
+        ExpectIdleAgain(*dialog);
+    }
+}
+
 // A chosen folder that cannot be written is said in words, naming it, before any photo
 // is rendered in vain; the dialog stays open for another choice.
 TEST(SaveDialogRun, AFolderThatCannotBeWrittenIsNamedBeforeTheSave)
@@ -369,6 +515,8 @@ TEST_F(SaveDialogTest, TheSummaryOfACancelledSaveCountsWhatWasWrittenAndNamesNot
     file.write(withDeepXmp);
     file.close();
     auto dialog = OpenForAll(Custom);
+    // Written after it was added: taken as it is now.
+    sandbox.dialogs.answers = {QMessageBox::Yes};
     auto* cancel = dialog->Control<QPushButton>("cancelButton");
     bool cancelled = false;
     dialog->rendering = [&](int index) {

@@ -11,6 +11,7 @@
 #include "dialog/selection/SelectingFiles.h"
 #include "product/dialog/ProductDialogFixture.h"
 #include "product/save/SaveDialogFixture.h"
+#include "support/TestImageFiles.h"
 
 namespace {
 
@@ -74,6 +75,50 @@ TEST_F(ProductDialogTest, OnlyASaveThatWroteEveryPhotoEndsTheUnsavedQuestion)
         EXPECT_EQ(dialog->HasUnsavedChanges(), c.unsavedAfter);
         EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), c.folderExists ? 2 : 0);
     }
+    OutputDialogs::Register(OutputDialogs::SaveToDisk, nullptr);
+}
+
+// After a save that wrote some of the photos (one was left out, its file having been
+// written over since it was added), closing counts those not saved; a change made after it
+// counts the photos it reached as well.
+TEST_F(ProductDialogTest, ClosingAfterASaveOfSomeOfThePhotosCountsTheUnsavedOnes)
+{
+    OutputDialogs::Register(OutputDialogs::SaveToDisk, &SaveDialog::Run);
+    Open(4);
+    WaitForTheStartingSetting();
+    TestJpegOptions storm;
+    storm.width = 48;
+    WriteTestJpeg(sandbox.host->GetImageRecord(ids.at(2)).fileName, storm);
+    const QString out = sandbox.folders.filePath("out");
+    QDir().mkpath(out);
+    sandbox.dialogs.folder = out;
+    sandbox.dialogs.answers = {QMessageBox::No};
+    SummaryAnswerer summaries;
+    AnswerSaveDialog([](SaveDialog& save) {
+        save.findChild<SelectingFiles*>("selectingFiles")->SetProcessSelection(false);
+        save.findChild<QComboBox*>("presetCombo")->setCurrentIndex(4);
+        save.OnPresetChanged(4);
+        save.OnBrowseClicked(false);
+        save.findChild<QPushButton*>("saveButton")->click();
+        if (save.isVisible())
+            save.findChild<QPushButton*>("cancelButton")->click();
+    });
+    Button(CameraButtons::SaveToDisk)->click();
+    ASSERT_EQ(QDir(out).entryList(QDir::Files).size(), 3);
+
+    const auto closingQuestion = [this] {
+        sandbox.dialogs.questions.clear();
+        sandbox.dialogs.answers = {QMessageBox::Cancel};
+        Button(CameraButtons::Exit)->click();
+        return sandbox.dialogs.questions;
+    };
+    EXPECT_EQ(closingQuestion(), QStringList("1 of 4 photos have not been saved yet, and their effects will be discarded."));
+    // The random key changes the photo shown, which the save had written.
+    ASSERT_EQ(StripIds().size(), 4);
+    ASSERT_EQ(Strip().GetSelectedImageIndexes().size(), 1);
+    Button(CameraButtons::Random)->click();
+    EXPECT_EQ(closingQuestion(), QStringList("2 of 4 photos have changes that have not been saved and will be discarded."));
+    EXPECT_TRUE(dialog->isVisible());
     OutputDialogs::Register(OutputDialogs::SaveToDisk, nullptr);
 }
 
