@@ -31,12 +31,10 @@ std::map<QString, KeptHeader>& Kept()
     return kept;
 }
 
-std::atomic<int> headerReads{0};
 std::atomic<int> headerReadsOnTheGuiThread{0};
 
 TextureHeader ReadHeader(TextureFile& file)
 {
-    ++headerReads;
     const QCoreApplication* application = QCoreApplication::instance();
     if (application && QThread::currentThread() == application->thread())
         ++headerReadsOnTheGuiThread;
@@ -89,11 +87,6 @@ TextureHeader TextureHeader::Of(const QString& path)
         Kept().clear();
     Kept()[path] = KeptHeader{version, header};
     return header;
-}
-
-int TextureHeaderReads()
-{
-    return headerReads.load();
 }
 
 int TextureHeaderReadsOnTheGuiThread()

@@ -23,7 +23,6 @@ public:
     QString refused;
 };
 
-// How many texture headers TextureHeader has read in this process, and how many of them on
-// the GUI thread (which must never wait for a file): for tests.
-int TextureHeaderReads();
+// How many texture headers TextureHeader has read in this process on the GUI thread, which
+// must never wait for a file: for tests.
 int TextureHeaderReadsOnTheGuiThread();
