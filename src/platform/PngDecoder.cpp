@@ -110,9 +110,9 @@ void ReadFromFile(png_structp png, png_bytep data, std::size_t length)
     png_error(png, "read error");
 }
 
-// Puts the pixels of a row of an interlaced picture's pass in their places in the picture's
-// row, step bytes apart. Pixels of a size known when compiled are copied in place; a call
-// for each would take longer than decoding them.
+// Puts the pixels of a row of an interlaced picture's pass in their places in a row of the
+// picture, step bytes apart. Pixels of a size known when compiled are copied in place; a
+// call for each would take longer than decoding them.
 template <std::size_t PixelBytes>
 void SpreadPixels(const unsigned char* from, png_uint_32 count, unsigned char* to, std::size_t step)
 {
@@ -312,35 +312,54 @@ void PngDecoder::State::ReadRowsInTurn(const RowSink& sink)
 
 void PngDecoder::State::ReadPasses(const RowSink& sink)
 {
-    // An interlaced picture arrives in seven passes, each a grid of its pixels spread over
-    // the whole of it: its rows are complete only after the last. Each pass's pixels are
-    // put in their places here, once; libpng's own spreading widens every row of every
-    // pass to the picture's width first, which takes longer than decoding.
+    // An interlaced picture arrives in seven passes, each a smaller picture of a grid of its
+    // pixels spread over the whole of it: its rows are complete only after the last. The
+    // passes are kept as they arrive, a row at a time one after the other, and each row of
+    // the picture is put together from them at the end. libpng's own spreading widens
+    // every row of every pass to the picture's width, and spreading each pass over the
+    // whole picture visits all of it seven times: both take longer than decoding.
     const auto pixelBytes = static_cast<std::size_t>(channels);
-    const std::unique_ptr<unsigned char[]> picture(new unsigned char[rowBytes * static_cast<std::size_t>(height)]);
-    const std::unique_ptr<unsigned char[]> passRow(new unsigned char[rowBytes]);
     const auto width32 = static_cast<png_uint_32>(width);
     const auto height32 = static_cast<png_uint_32>(height);
+    struct Pass
+    {
+        std::size_t rowBytes = 0;
+        png_uint_32 rows = 0;
+        std::size_t offset = 0;
+    } passes[PNG_INTERLACE_ADAM7_PASSES];
+    std::size_t total = 0;
     for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
         const png_uint_32 columns = PNG_PASS_COLS(width32, pass);
         const png_uint_32 rows = PNG_PASS_ROWS(height32, pass);
         // libpng skips a pass without pixels.
         if (columns == 0 || rows == 0)
             continue;
-        const std::size_t step = static_cast<std::size_t>(1u << PNG_PASS_COL_SHIFT(pass)) * pixelBytes;
-        for (png_uint_32 r = 0; r < rows; ++r) {
-            ReadRow(passRow.get());
-            const std::size_t y = PNG_ROW_FROM_PASS_ROW(r, pass);
-            unsigned char* to = picture.get() + y * rowBytes + PNG_COL_FROM_PASS_COL(0, pass) * pixelBytes;
-            const auto spread = channels == 1   ? SpreadPixels<1>
-                                : channels == 2 ? SpreadPixels<2>
-                                : channels == 3 ? SpreadPixels<3>
-                                                : SpreadPixels<4>;
-            spread(passRow.get(), columns, to, step);
-        }
+        passes[pass] = Pass{columns * pixelBytes, rows, total};
+        total += passes[pass].rowBytes * rows;
     }
-    for (int y = 0; y < height; ++y)
-        sink(y, picture.get() + static_cast<std::size_t>(y) * rowBytes);
+    const std::unique_ptr<unsigned char[]> stored(new unsigned char[total]);
+    const std::unique_ptr<unsigned char[]> row(new unsigned char[rowBytes]);
+    for (const Pass& pass : passes)
+        for (png_uint_32 r = 0; r < pass.rows; ++r) {
+            ReadRow(row.get());
+            std::memcpy(stored.get() + pass.offset + r * pass.rowBytes, row.get(), pass.rowBytes);
+        }
+    const auto spread = channels == 1   ? SpreadPixels<1>
+                        : channels == 2 ? SpreadPixels<2>
+                        : channels == 3 ? SpreadPixels<3>
+                                        : SpreadPixels<4>;
+    for (png_uint_32 y = 0; y < height32; ++y) {
+        for (int p = 0; p < PNG_INTERLACE_ADAM7_PASSES; ++p) {
+            const Pass& pass = passes[p];
+            if (pass.rows == 0 || !PNG_ROW_IN_INTERLACE_PASS(y, p))
+                continue;
+            const png_uint_32 r = (y - PNG_PASS_START_ROW(p)) >> PNG_PASS_ROW_SHIFT(p);
+            spread(stored.get() + pass.offset + r * pass.rowBytes, static_cast<png_uint_32>(pass.rowBytes / pixelBytes),
+                   row.get() + PNG_PASS_START_COL(p) * pixelBytes,
+                   static_cast<std::size_t>(1u << PNG_PASS_COL_SHIFT(p)) * pixelBytes);
+        }
+        sink(static_cast<int>(y), row.get());
+    }
 }
 
 PhotoXmp PngDecoder::ReadXmp() const

@@ -95,17 +95,21 @@ void TextureRowReduction::AddRow(const unsigned char* row, const RowSink& store)
 void TextureRowReduction::StoreRow(int y, const std::vector<std::uint64_t>& sums, const RowSink& store)
 {
     // Every pixel of the result covers the whole of from's area in the units of the shares.
-    const std::uint64_t area = static_cast<std::uint64_t>(from.width()) * static_cast<std::uint64_t>(from.height());
+    // Multiplied by the inverse of the divisor: a division for every sample of a large
+    // texture would take a good part of its decoding's time.
+    const double area = static_cast<double>(from.width()) * static_cast<double>(from.height());
+    const double perArea = 1.0 / area;
     const int colours = alpha ? channels - 1 : channels;
+    const auto rounded = [](double value) { return static_cast<unsigned char>(std::min(value + 0.5, 255.0)); };
     for (int x = 0; x < to.width(); ++x) {
         const std::uint64_t* sum = sums.data() + static_cast<std::size_t>(x) * channels;
         unsigned char* pixel = stored.data() + static_cast<std::size_t>(x) * channels;
         // With alpha the colours are weighed by it: their divisor is the alpha gathered.
-        const std::uint64_t divisor = alpha ? sum[colours] : area;
+        const double perColour = !alpha ? perArea : sum[colours] > 0 ? 1.0 / static_cast<double>(sum[colours]) : 0.0;
         for (int c = 0; c < colours; ++c)
-            pixel[c] = divisor == 0 ? 0 : static_cast<unsigned char>((sum[c] + divisor / 2) / divisor);
+            pixel[c] = rounded(static_cast<double>(sum[c]) * perColour);
         if (alpha)
-            pixel[colours] = static_cast<unsigned char>((sum[colours] + area / 2) / area);
+            pixel[colours] = rounded(static_cast<double>(sum[colours]) * perArea);
     }
     store(y, stored.data());
 }

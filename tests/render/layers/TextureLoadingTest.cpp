@@ -410,14 +410,14 @@ TEST_F(TextureFolderTest, PngsStoringMoreThanATextureHoldsAreRefusedFromTheirHea
         const char* told; // null: not refused for what it holds
     } cases[] = {
         {"deep.png", 16, false, 8192, 8192,
-         "its 8192 x 8192 pixels of 16-bit samples hold 537 MB, more than the 134 MB a texture may hold"},
+         "its 8192 x 8192 pixels of 16-bit samples hold 537 MB, more than the 101 MB a texture may hold"},
         {"woven.png", 8, true, 8192, 8192,
-         "its 8192 x 8192 pixels of 8-bit samples, interlaced, hold 268 MB, more than the 67 MB a texture may hold"},
+         "its 8192 x 8192 pixels of 8-bit samples, interlaced, hold 268 MB, more than the 50 MB a texture may hold"},
         {"woven_photo.png", 8, true, 6000, 4001,
-         "its 6000 x 4001 pixels of 8-bit samples, interlaced, hold 96 MB, more than the 67 MB a texture may hold"},
-        {"deep_within.png", 16, false, 4096, 4096, nullptr},
-        {"largest.png", 8, false, 5792, 5792, nullptr},
-        {"woven_within.png", 8, true, 4096, 4096, nullptr},
+         "its 6000 x 4001 pixels of 8-bit samples, interlaced, hold 96 MB, more than the 50 MB a texture may hold"},
+        {"deep_within.png", 16, false, 4096, 3072, nullptr},
+        {"largest.png", 8, false, 8192, 3072, nullptr},
+        {"woven_within.png", 8, true, 4096, 3072, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
