@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "uninstaller/SharedComponentList.h"
+#include "uninstaller/user/SharedComponentList.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Reading a photo's XMP packet as the loader does (the bounded reader, then the toolkit on
 // the program's own text of it), for a packet of every shape that costs a reader most, each
 // at the bounds of XmpBounds with room for what a save adds: siblings, attributes,
-// namespaces, references, items, nesting and size; and copying a packet at the bounds and
+// namespaces, references, items (and a property of as many as the reader takes, left out),
+// nesting and size; and copying a packet at the bounds and
 // writing it into a JPEG's segments, as every save does. Each must stay well under half a
 // second; a shape the bounds refuse is reported as an error.
 #include <benchmark/benchmark.h>
@@ -118,6 +119,16 @@ QByteArray Items()
     return Packet(body + "</rdf:Seq></t:L>");
 }
 
+// A list of as many items as the reader takes of a text, beside a value: the list is left
+// out alone, and the value kept.
+QByteArray ItemsRead()
+{
+    QByteArray body = "<t:V>kept</t:V><t:L><rdf:Seq>";
+    for (int i = 0; i < XmpBounds::MostItemsRead - FrameItems - 4; ++i)
+        body += "<rdf:li>" + Number(i) + "</rdf:li>";
+    return Packet(body + "</rdf:Seq></t:L>");
+}
+
 // Structures nested as deep as a text may nest, as many as the items allow.
 QByteArray Nesting()
 {
@@ -140,8 +151,9 @@ QByteArray Size()
     return Packet("<t:V>" + QByteArray(XmpBounds::MostBytes - frame.size() - room, 'a') + "</t:V>");
 }
 
-// Read as the loader reads a file's packet (a TIFF's, found by its wrapper).
-void Parse(benchmark::State& state, const std::function<QByteArray()>& make)
+// Read as the loader reads a file's packet (a TIFF's, found by its wrapper); leftOut begins
+// what it must say it left out.
+void Parse(benchmark::State& state, const std::function<QByteArray()>& make, const QString& leftOut = QString())
 {
     const QByteArray text = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" + make()
                             + "<?xpacket end=\"w\"?>";
@@ -152,7 +164,7 @@ void Parse(benchmark::State& state, const std::function<QByteArray()>& make)
     }
     for (auto _ : state) {
         const PhotoXmp read = PhotoXmp::Read(file.handle());
-        if (!read.refused.isEmpty()) {
+        if (read.refused.isEmpty() != leftOut.isEmpty() || !read.refused.startsWith(leftOut)) {
             state.SkipWithError(read.refused.toUtf8().constData());
             return;
         }
@@ -180,6 +192,9 @@ BENCHMARK_CAPTURE(Parse, Attributes, Attributes)->Unit(benchmark::kMillisecond)-
 BENCHMARK_CAPTURE(Parse, Namespaces, Namespaces)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Parse, References, References)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Parse, Items, Items)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Parse, ItemsRead, ItemsRead, QStringLiteral("its XMP property t:L, of "))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Parse, Nesting, Nesting)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Parse, Size, Size)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CopyAndWriteIntoJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -48,7 +48,10 @@ endfunction()
 # An install never starts with a part of the product unbuilt: it would stop at the missing
 # file after writing the others and before the record, and nothing could remove them. Each
 # built file the install copies is named with ombrel_install_built(); the first install rule
-# checks them all before anything is written.
+# checks them all before anything is written. It also notes which folders of the layout (those
+# that hold the program folder and the shortcuts) are not there yet: the record names the
+# folders the install made, for the uninstaller to remove once they are empty. A staged
+# install (DESTDIR) cannot tell what the target system holds, and names none.
 set_property(GLOBAL PROPERTY OMBREL_INSTALL_BUILT_FILES "")
 function(ombrel_install_built file)
   set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_BUILT_FILES "${file}")
@@ -57,6 +60,17 @@ set(OMBREL_INSTALL_CHECK "${PROJECT_BINARY_DIR}/OmbrelInstallCheck.cmake")
 install(CODE "include(\"${OMBREL_INSTALL_CHECK}\")")
 function(ombrel_write_install_check)
   get_property(built GLOBAL PROPERTY OMBREL_INSTALL_BUILT_FILES)
+  get_property(shortcuts GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUTS)
+  set(layout_folders "")
+  foreach(place IN LISTS shortcuts ITEMS "=${OMBREL_INSTALL_PROGRAM_FOLDER}/")
+    string(REGEX REPLACE "^[^=]*=" "" place "${place}")
+    get_filename_component(folder "${place}" DIRECTORY)
+    while(folder)
+      list(APPEND layout_folders "${folder}")
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+  endforeach()
+  list(REMOVE_DUPLICATES layout_folders)
   string(CONFIGURE [=[
     set(built "@built@")
     set(missing "")
@@ -68,6 +82,16 @@ function(ombrel_write_install_check)
     if(missing)
       message(FATAL_ERROR "Ombrel is not completely built, so nothing was installed. Missing:${missing}\n"
                           "Build and install with scripts/install.sh, or build the target ombrel_installable first.")
+    endif()
+    set(OMBREL_INSTALL_MADE_FOLDERS "")
+    if("$ENV{DESTDIR}" STREQUAL "")
+      get_filename_component(layout_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+      set(layout_folders "@layout_folders@")
+      foreach(folder IN LISTS layout_folders)
+        if(NOT EXISTS "${layout_prefix}/${folder}" AND NOT IS_SYMLINK "${layout_prefix}/${folder}")
+          list(APPEND OMBREL_INSTALL_MADE_FOLDERS "${layout_prefix}/${folder}")
+        endif()
+      endforeach()
     endif()
   ]=] code @ONLY)
   file(GENERATE OUTPUT "${OMBREL_INSTALL_CHECK}" CONTENT "${code}")
@@ -114,6 +138,9 @@ function(ombrel_install_record)
     foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
       get_filename_component(file "${file}" ABSOLUTE)
       list(APPEND record_arguments --file "${file}")
+    endforeach()
+    foreach(folder IN LISTS OMBREL_INSTALL_MADE_FOLDERS)
+      list(APPEND record_arguments --folder "${folder}")
     endforeach()
     message(STATUS "Recording the installation in: $ENV{DESTDIR}${settings}/Caskel/Ombrel.conf")
     execute_process(COMMAND "$<TARGET_FILE:brevane-record-installation>" "$ENV{DESTDIR}${settings}" Ombrel

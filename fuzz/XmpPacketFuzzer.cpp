@@ -71,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray text = input.startsWith(RecipeMark) ? FromRecipe(input) : input;
     XmpPacket packet;
     QString refused;
+    QStringList leftOut;
     int newNamespaces = 0;
-    const bool read = packet.Parse(text, refused, newNamespaces);
+    const bool read = packet.Parse(text, refused, leftOut, newNamespaces);
     RequireFuzz(read == refused.isEmpty());
     if (!read)
         return 0;
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!packet.BeyondBounds().isEmpty())
         return 0;
     XmpPacket again;
-    RequireFuzz(again.Parse(packet.Serialise(), refused, newNamespaces));
+    RequireFuzz(again.Parse(packet.Serialise(), refused, leftOut, newNamespaces));
     RequireFuzz(TopLevelNames(again) == TopLevelNames(packet));
     return 0;
 }

@@ -4,7 +4,9 @@
 # listed here once, bottom first; a file may include its own folder and the folders
 # below it. The uninstaller is a program of its own and includes nothing of the others.
 # The sub-folders of the render and of the filter dialog are layers of their own in the
-# same way; a file directly in such a folder stands above all its sub-folders. A folder
+# same way; a file directly in such a folder stands above all its sub-folders. The
+# uninstaller's are too, with its two parts (root's and the user's) above what both use and
+# apart: neither includes the other. A folder
 # missing from the lists fails too, so every new folder gets a place. ROOT (the
 # repository by default) is the tree whose src/ is checked.
 set -euo pipefail
@@ -15,6 +17,8 @@ gui_layers=(application bridge controls settings dialog sharing product host)
 standalone=(uninstaller)
 render_layers=(framework pixels curves noise blur layers steps colorfilm blackandwhite)
 dialog_layers=(selection toolbar preview navigator strip core panels help film)
+uninstaller_layers=(shared channel root user)
+uninstaller_apart=(root user)
 
 declare -A rank
 next=0
@@ -40,6 +44,7 @@ rank_sub_folders() {
 }
 rank_sub_folders render "${render_layers[@]}"
 rank_sub_folders dialog "${dialog_layers[@]}"
+rank_sub_folders uninstaller "${uninstaller_layers[@]}"
 
 failures=0
 fail() {
@@ -57,13 +62,13 @@ cmake_list() {
     fail "src/CMakeLists.txt lists the GUI folders as '$(cmake_list OMBREL_GUI_FOLDERS)', not '${gui_layers[*]}'"
 
 for path in src/*/; do
-    folder=$(basename "$path")
+    folder=${path%/}; folder=${folder##*/}
     [[ -n "${rank[$folder]:-}" ]] || fail "src/$folder is not in the layer order of $0"
 done
-for parent in render dialog; do
+for parent in render dialog uninstaller; do
     for path in src/$parent/*/; do
         [[ -d "$path" ]] || continue
-        folder=$(basename "$path")
+        folder=${path%/}; folder=${folder##*/}
         [[ -n "${sub_rank[$parent/$folder]:-}" ]] || fail "src/$parent/$folder is not in the $parent's layer order of $0"
     done
 done
@@ -74,7 +79,8 @@ include_findings() {
     grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' src |
         sed -E 's/:[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"$/:\1/' |
         awk -v layers="${engine_layers[*]} ${gui_layers[*]}" -v standalone="${standalone[*]}" \
-            -v render_layers="${render_layers[*]}" -v dialog_layers="${dialog_layers[*]}" '
+            -v render_layers="${render_layers[*]}" -v dialog_layers="${dialog_layers[*]}" \
+            -v uninstaller_layers="${uninstaller_layers[*]}" -v uninstaller_apart="${uninstaller_apart[*]}" '
         function rank_sub_folders(parent, list,    subs, count, i) {
             count = split(list, subs, " ")
             for (i = 1; i <= count; i++) sub_rank[parent "/" subs[i]] = i - 1
@@ -94,6 +100,9 @@ include_findings() {
             for (i = 1; i <= count; i++) rank[names[i]] = "standalone"
             rank_sub_folders("render", render_layers)
             rank_sub_folders("dialog", dialog_layers)
+            rank_sub_folders("uninstaller", uninstaller_layers)
+            count = split(uninstaller_apart, names, " ")
+            for (i = 1; i <= count; i++) apart["uninstaller/" names[i]] = 1
         }
         {
             hit = $0
@@ -109,7 +118,9 @@ include_findings() {
                 from_sub = from "/" sub_folder_of(substr(file, length("src/" from "/") + 1))
                 to_sub = to "/" sub_folder_of(index(included, "/") ? substr(included, length(to) + 2) : included)
                 if (!(from_sub in sub_rank) || !(to_sub in sub_rank)) next
-                if (sub_rank[to_sub] > sub_rank[from_sub])
+                if (from_sub != to_sub && (from_sub in apart) && (to_sub in apart))
+                    print file ":" line " includes " included ": " from_sub " and " to_sub " must not include each other"
+                else if (sub_rank[to_sub] > sub_rank[from_sub])
                     print file ":" line " includes " included " from " to_sub ", a layer above " from_sub
                 next
             }
@@ -126,7 +137,8 @@ done < <(include_findings)
 
 if ((failures > 0)); then
     echo "check-layers: $failures problem(s); layers bottom first: ${engine_layers[*]} ${gui_layers[*]};" \
-        "render: ${render_layers[*]}; dialog: ${dialog_layers[*]}" >&2
+        "render: ${render_layers[*]}; dialog: ${dialog_layers[*]};" \
+        "uninstaller: ${uninstaller_layers[*]} (${uninstaller_apart[*]} apart)" >&2
     exit 1
 fi
 echo "check-layers: every folder includes only its own layer and those below"

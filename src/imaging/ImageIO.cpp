@@ -40,6 +40,7 @@
 #include "platform/SoundExif.h"
 #include "platform/SoundIccProfile.h"
 #include "platform/TiffEncoder.h"
+#include "platform/TiffMetadata.h"
 #include "platform/XmpFile.h"
 #include "platform/XmpToolkit.h"
 
@@ -437,6 +438,8 @@ void ImageIO::LoadFile(const QString& path, int reducedLongerSide)
     metadataRefused.clear();
     profileBytes.clear();
     exifBlock.clear();
+    iptc = IptcIim();
+    comments.clear();
     // The pixels of the photo before go first: they no longer count against this one.
     pixels.reset();
     Decode(path, reducedLongerSide);
@@ -530,6 +533,25 @@ void ImageIO::TakeColourProfile(const ImageDecoder& decoder, bool savedAsJpeg, Q
                                 .arg((profileBytes.size() + (1 << 19)) >> 20));
 }
 
+void ImageIO::TakeOtherMetadata(const ImageDecoder& decoder, bool savedAsJpeg, QString& refused)
+{
+    const SoundExif exif = SoundExif::From(decoder.ExifBlock());
+    exifBlock = exif.block;
+    if (!exif.leftOut.isEmpty())
+        AddRefusal(refused, exif.leftOut);
+    iptc = decoder.Iptc();
+    comments = decoder.Comments();
+    for (const QString& leftOut : decoder.MetadataLeftOut())
+        AddRefusal(refused, leftOut);
+    if (savedAsJpeg)
+        return;
+    if (!comments.isEmpty())
+        AddRefusal(refused, QStringLiteral("its comments, for which a TIFF has no place"));
+    const QString leftOutOfTiff = TiffMetadata::LeftOutOfTiff(exifBlock);
+    if (!leftOutOfTiff.isEmpty())
+        AddRefusal(refused, leftOutOfTiff);
+}
+
 void ImageIO::Decode(const QString& path, int reducedLongerSide)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path, cancelFlag);
@@ -548,10 +570,7 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide)
     RefuseOverBudget(*decoder, sampleBytes);
     tiffCompression = decoder->CompressionTag();
     TakeColourProfile(*decoder, NamesJpeg(path), read.refused);
-    const SoundExif exif = SoundExif::From(decoder->ExifBlock());
-    exifBlock = exif.block;
-    if (!exif.leftOut.isEmpty())
-        AddRefusal(read.refused, exif.leftOut);
+    TakeOtherMetadata(*decoder, NamesJpeg(path), read.refused);
     storedWidth = decoder->Width();
     storedHeight = decoder->Height();
     TakeMetadata(read, metadata, orientation);
@@ -638,9 +657,17 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
         if (xmpPayloads.isEmpty())
             throw WriteFailure(QStringLiteral("Cannot write metadata. Error code: %1."), EINVAL);
     }
-    Encode(image, sourcePath, output->TemporaryPath(), quality, xmpPayloads);
+    const ExifPixelChange change{storedWidth, storedHeight, turnedFrom, image->bounds.Width(), image->bounds.Height(),
+                                 KnownOrientationOrUpright(orientation)};
+    const QByteArray exifWritten = ExifForNewPixels(exifBlock, change);
+    Encode(image, sourcePath, output->TemporaryPath(), quality, exifWritten, xmpPayloads);
     if (!jpeg && !WriteMetadata(output->TemporaryPath(), packet))
         throw WriteFailure(QStringLiteral("Cannot write metadata. Error code: %1."), metadataWriteError_);
+    // After the toolkit's own writing, which takes the file's tags from the packet and drops
+    // those the packet lacks.
+    if (!jpeg)
+        EncoderStep(QStringLiteral("Cannot write metadata. Error code: %1."),
+                    [&] { TiffMetadata::Write(output->TemporaryPath(), exifWritten, iptc); });
     try {
         output->Commit();
     } catch (const std::system_error& error) {
@@ -648,8 +675,8 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
     }
 }
 
-QByteArray ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath,
-                           const QString& targetPath, float quality, const QList<QByteArray>& xmpPayloads)
+void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
+                     float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads)
 {
     const ImageFileFormat format = FormatOf(targetPath);
     {
@@ -662,16 +689,14 @@ QByteArray ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QStrin
     const int height = image->bounds.Height();
 
     std::unique_ptr<ImageEncoder> encoder;
-    QByteArray exifWritten;
     if (format == ImageFileFormatJpeg) {
         auto jpeg = std::make_unique<JpegEncoder>();
-        const ExifPixelChange change{storedWidth, storedHeight, turnedFrom, width, height,
-                                     KnownOrientationOrUpright(orientation)};
-        exifWritten = ExifForNewPixels(exifBlock, change);
         EncoderStep(QStringLiteral("Cannot write property bag for JPEG. Error code: %1."), [&] {
             jpeg->SetQuality(quality);
             jpeg->SetExifBlock(exifWritten);
             jpeg->SetXmpPayloads(xmpPayloads);
+            jpeg->SetPhotoshopResources(iptc.JpegPayload());
+            jpeg->SetComments(comments);
         });
         encoder = std::move(jpeg);
     } else {
@@ -695,7 +720,6 @@ QByteArray ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QStrin
                 [&] { encoder->WritePixels(height, rows.stride, rows.size, rows.first); });
     EncoderStep(QStringLiteral("Cannot commit frame. Error code: %1."), [&] { encoder->CommitFrame(); });
     EncoderStep(QStringLiteral("Cannot commit encoder. Error code: %1."), [&] { encoder->Commit(); });
-    return exifWritten;
 }
 
 bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation)

@@ -9,6 +9,7 @@
 
 #include "imaging/PhotoMemoryLedger.h"
 #include "platform/FileVersion.h"
+#include "platform/IptcIim.h"
 #include "platform/PixelFormat.h"
 #include "platform/XmpPacket.h"
 
@@ -65,9 +66,10 @@ public:
 
     // Writes pixels (or outputPixels when none are given) to targetPath in the container its
     // suffix names, with this photo's resolution, pixel format, compression, colour
-    // profile and metadata (a JPEG takes 16-bit pixels brought to 8 bits); a JPEG also gets
-    // the photo's Exif block, maker notes and all, with what describes the pixels (sizes,
-    // orientation, thumbnail) brought up to date. The target is replaced only once the new
+    // profile and metadata (a JPEG takes 16-bit pixels brought to 8 bits): the photo's Exif
+    // block, with what describes the pixels (sizes, orientation, thumbnail) brought up to
+    // date, maker notes and all in a JPEG (a TIFF takes the tags TiffMetadata carries), its
+    // IPTC-IIM metadata and a JPEG's comments. The target is replaced only once the new
     // file is complete with its metadata, so a failure leaves an existing target, the source
     // photo among them, as it was, and no partial file. Throws ImageIOException (with the
     // reason, such as a full disk) or std::bad_alloc.
@@ -124,10 +126,14 @@ public:
     double resolutionX = 72.0;
     double resolutionY = 72.0;
     PixelFormat pixelFormat = PixelFormat::Rgb8();
-    // The photo's Exif block as its file holds it (JPEG only, empty otherwise), the size of
+    // The photo's Exif block as a JPEG holds it (a TIFF's gathered from its tags), the size of
     // the pixels as stored, and the orientation they were turned upright from (1 when
     // they were not turned): what a saved copy needs to describe its own pixels.
     QByteArray exifBlock;
+    // The photo's IPTC-IIM metadata and a JPEG's comments, carried into a saved copy as they
+    // are.
+    IptcIim iptc;
+    QList<QByteArray> comments;
     int storedWidth = 0;
     int storedHeight = 0;
     int turnedFrom = 1;
@@ -159,10 +165,13 @@ private:
     // Keeps the decoder's colour profile where it is sound, and adds to refused why not, or
     // why a JPEG saved under the photo's name will lack it.
     void TakeColourProfile(const ImageDecoder& decoder, bool savedAsJpeg, QString& refused);
-    // Returns the Exif block written with the pixels (empty for a TIFF or a photo without one).
-    // A JPEG gets the XMP payloads (PhotoXmp::JpegPayloads) as it is written.
-    QByteArray Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
-                      float quality, const QList<QByteArray>& xmpPayloads);
+    // Keeps the decoder's Exif block where it is sound, its IPTC-IIM metadata and comments,
+    // and adds to refused what of them, and of its other metadata, is left out.
+    void TakeOtherMetadata(const ImageDecoder& decoder, bool savedAsJpeg, QString& refused);
+    // A JPEG gets the Exif block made for its pixels, the XMP payloads (PhotoXmp::JpegPayloads),
+    // the IPTC-IIM metadata and the comments as it is written; a TIFF gets its metadata after.
+    void Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
+                float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads);
     // The creator tool and this object's orientation (1 for one Exif does not know).
     void StampForSaving(XmpPacket& packet) const;
 

@@ -20,7 +20,6 @@ enum Tag : std::uint16_t {
     ThumbnailLength = 0x0202,
     RelatedImageWidth = 0x1001,
     RelatedImageLength = 0x1002,
-    MakerNote = 0x927C,
     SubjectArea = 0x9214,
     PixelXDimension = 0xA002,
     PixelYDimension = 0xA003,
@@ -54,7 +53,7 @@ Range MakerNotesOf(const QByteArray& block)
             return {};
     for (const std::size_t entry : exif != 0 ? tiff.Entries(exif) : std::vector<std::size_t>()) {
         const std::size_t at = tiff.ValueOffset(entry);
-        if (tiff.Tag(entry) == MakerNote && at != tiff.Length())
+        if (tiff.Tag(entry) == TiffBlock::MakerNoteTag && at != tiff.Length())
             return {at, at + tiff.ValueSize(entry)};
     }
     return {};

@@ -63,7 +63,7 @@ std::unique_ptr<ImageDecoder> ImageDecoder::Open(const QString& path, const std:
         decoder = std::make_unique<JpegDecoder>(descriptor, cancel);
         break;
     case Signature::Tiff:
-        decoder = std::make_unique<TiffDecoder>(descriptor, path);
+        decoder = std::make_unique<TiffDecoder>(descriptor, path, cancel);
         break;
     case Signature::Unknown:
         ::close(descriptor);

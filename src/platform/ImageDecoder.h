@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "platform/IptcIim.h"
 #include "platform/PixelFormat.h"
 
 class PhotoXmp;
@@ -64,9 +67,18 @@ public:
     // Whether the file holds pieces of a profile that do not make one whole (ColourProfile
     // is then empty).
     bool ColourProfileIncomplete() const { return colourProfileIncomplete_; }
-    // The file's Exif block (an APP1 payload starting "Exif\0\0"), empty when it has none
-    // or is no JPEG.
+    // The file's Exif block (an APP1 payload starting "Exif\0\0"): a JPEG's own, a TIFF's
+    // gathered from its tags (TiffMetadata); empty when it has none.
     const QByteArray& ExifBlock() const { return exifBlock_; }
+    // The file's IPTC-IIM metadata, checked: a JPEG's from its Photoshop resources, a
+    // TIFF's from its tag.
+    const IptcIim& Iptc() const { return iptc_; }
+    // A JPEG's comments, within their bound; none for a TIFF.
+    const QList<QByteArray>& Comments() const { return comments_; }
+    // What of the file's metadata beside its XMP, profile and Exif block the decoder leaves
+    // out (a JPEG's MPF index, its comments past their bound, IPTC-IIM metadata that is
+    // broken), each as a phrase ("its MPF index of further pictures").
+    const QStringList& MetadataLeftOut() const { return metadataLeftOut_; }
     // The file's XMP, from where its format keeps it (never by searching the file).
     virtual PhotoXmp ReadXmp() const = 0;
     // What ReadRows holds besides a row at a time, in bytes, known from the headers: the
@@ -100,6 +112,9 @@ protected:
     QByteArray colourProfile_;
     bool colourProfileIncomplete_ = false;
     QByteArray exifBlock_;
+    IptcIim iptc_;
+    QList<QByteArray> comments_;
+    QStringList metadataLeftOut_;
     const std::atomic<bool>* cancel_ = nullptr;
 
 private:

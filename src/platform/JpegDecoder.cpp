@@ -238,11 +238,28 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
     exifBlock_ = scanned.exifBlock;
     colourProfile_ = scanned.colourProfile;
     colourProfileIncomplete_ = scanned.colourProfileIncomplete;
+    TakeOtherMetadata(scanned);
     state_->coefficientBytes = WholePictureCoefficientBytes(decompress);
     ReadResolution();
 }
 
 JpegDecoder::~JpegDecoder() = default;
+
+void JpegDecoder::TakeOtherMetadata(const JpegMarkerScan& scanned)
+{
+    iptc_ = IptcIim::FromPhotoshopResources(scanned.photoshopResources, scanned.photoshopResourcesCut);
+    if (!iptc_.leftOut.isEmpty())
+        metadataLeftOut_.append(iptc_.leftOut);
+    comments_ = scanned.comments;
+    if (scanned.commentsCut)
+        metadataLeftOut_.append(QStringLiteral("its comments beyond the first %1 or %2 KB")
+                                    .arg(JpegMarkerScan::MostComments)
+                                    .arg(JpegMarkerScan::MostCommentBytes / 1024));
+    // The further pictures lie past the first one's end, which a copy of its pixels does not
+    // carry; the index would name pictures the copy lacks.
+    if (scanned.multiPicture)
+        metadataLeftOut_.append(QStringLiteral("its MPF index of further pictures"));
+}
 
 void JpegDecoderInternal::SetBetweenReads(BetweenReads hook)
 {

@@ -4,6 +4,8 @@
 
 #include "platform/ImageDecoder.h"
 
+class JpegMarkerScan;
+
 // Decodes a baseline or progressive JPEG with libjpeg-turbo. Grey files report one channel
 // of 8 bits, RGB and YCbCr files three, CMYK and YCCK files four.
 class JpegDecoder : public ImageDecoder
@@ -24,6 +26,8 @@ public:
 private:
     // From the JFIF header when it gives a unit, else from the Exif block.
     void ReadResolution();
+    // The IPTC-IIM metadata, the comments and what is left out of the file's other segments.
+    void TakeOtherMetadata(const JpegMarkerScan& scanned);
 
     struct State;
     std::unique_ptr<State> state_;

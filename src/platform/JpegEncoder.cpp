@@ -60,20 +60,36 @@ void JpegEncoder::SetQuality(float quality)
     quality_ = static_cast<int>(std::lround(quality * 100.0f));
 }
 
+void JpegEncoder::RefuseLongerThanAMarker(const QList<QByteArray>& payloads, const char* what)
+{
+    for (const QByteArray& payload : payloads) {
+        if (payload.size() > LargestPayload)
+            Refuse(what);
+    }
+}
+
 void JpegEncoder::SetExifBlock(const QByteArray& block)
 {
-    if (block.size() > LargestPayload)
-        Refuse("Exif block too long for a JPEG marker");
+    RefuseLongerThanAMarker({block}, "Exif block too long for a JPEG marker");
     exifBlock_ = block;
 }
 
 void JpegEncoder::SetXmpPayloads(const QList<QByteArray>& payloads)
 {
-    for (const QByteArray& payload : payloads) {
-        if (payload.size() > LargestPayload)
-            Refuse("XMP segment too long for a JPEG marker");
-    }
+    RefuseLongerThanAMarker(payloads, "XMP segment too long for a JPEG marker");
     xmpPayloads_ = payloads;
+}
+
+void JpegEncoder::SetPhotoshopResources(const QByteArray& payload)
+{
+    RefuseLongerThanAMarker({payload}, "Photoshop resources too long for a JPEG marker");
+    photoshopResources_ = payload;
+}
+
+void JpegEncoder::SetComments(const QList<QByteArray>& comments)
+{
+    RefuseLongerThanAMarker(comments, "comment too long for a JPEG marker");
+    comments_ = comments;
 }
 
 bool JpegEncoder::CanHoldColourProfile(const QByteArray& profile)
@@ -128,21 +144,27 @@ void JpegEncoder::EncodeRows(const unsigned char* rows, int stride)
         compress.Y_density = densityY;
         jpeg_start_compress(&compress, TRUE);
     });
-    // In the order readers expect: Exif first, the XMP that may describe it, the profile.
-    QList<QByteArray> app1 = xmpPayloads_;
-    if (!exifBlock_.isEmpty())
-        app1.prepend(exifBlock_);
-    for (const QByteArray& payload : qAsConst(app1)) {
+    const auto writeMarker = [this, &compress](int marker, const QByteArray& payload) {
         const auto* bytes = reinterpret_cast<const JOCTET*>(payload.constData());
         const auto length = static_cast<unsigned int>(payload.size());
-        state_->Run([&compress, bytes, length] { jpeg_write_marker(&compress, JPEG_APP0 + 1, bytes, length); });
-    }
+        state_->Run([&compress, marker, bytes, length] { jpeg_write_marker(&compress, marker, bytes, length); });
+    };
+    // In the order readers expect: Exif first, the XMP that may describe it, the profile,
+    // then the Photoshop resources and the comments, which readers find wherever they are.
+    if (!exifBlock_.isEmpty())
+        writeMarker(JPEG_APP0 + 1, exifBlock_);
+    for (const QByteArray& payload : qAsConst(xmpPayloads_))
+        writeMarker(JPEG_APP0 + 1, payload);
     const QByteArray& profile = colourProfile_;
     if (!profile.isEmpty() && CanHoldColourProfile(profile)) {
         const auto* bytes = reinterpret_cast<const JOCTET*>(profile.constData());
         const auto length = static_cast<unsigned int>(profile.size());
         state_->Run([&compress, bytes, length] { jpeg_write_icc_profile(&compress, bytes, length); });
     }
+    if (!photoshopResources_.isEmpty())
+        writeMarker(JPEG_APP0 + 13, photoshopResources_);
+    for (const QByteArray& comment : qAsConst(comments_))
+        writeMarker(JPEG_COM, comment);
     const int height = height_;
     state_->Run([&compress, rows, stride, height] {
         for (int y = 0; y < height; ++y) {

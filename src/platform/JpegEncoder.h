@@ -21,6 +21,11 @@ public:
     // APP1 payloads of XMP (PhotoXmp::JpegPayloads), written after the Exif block, in
     // order; refuses a payload longer than a marker can hold (EINVAL).
     void SetXmpPayloads(const QList<QByteArray>& payloads);
+    // An APP13 payload of Photoshop resources (IptcIim::JpegPayload) written after the
+    // profile, and comments written after it, in order; empty writes none. Refuses a payload
+    // longer than a marker can hold (EINVAL).
+    void SetPhotoshopResources(const QByteArray& payload);
+    void SetComments(const QList<QByteArray>& comments);
     // Whether a colour profile fits the 255 chunks a JPEG numbers (one byte counts them);
     // one that does not is left out of the file, never written with a count that wrapped.
     static bool CanHoldColourProfile(const QByteArray& profile);
@@ -36,9 +41,14 @@ protected:
     void EncodeRows(const unsigned char* rows, int stride) override;
 
 private:
+    // Refuses (EINVAL) where one of the payloads is longer than a marker can hold.
+    static void RefuseLongerThanAMarker(const QList<QByteArray>& payloads, const char* what);
+
     struct State;
     std::unique_ptr<State> state_;
     int quality_ = 90;
     QByteArray exifBlock_;
     QList<QByteArray> xmpPayloads_;
+    QByteArray photoshopResources_;
+    QList<QByteArray> comments_;
 };

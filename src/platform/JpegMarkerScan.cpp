@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ImageCodecError.h"
+#include "platform/IptcIim.h"
 #include "platform/JpegMarkerCodes.h"
 #include "platform/TiffBlock.h"
 
@@ -243,6 +244,29 @@ private:
     std::array<QByteArray, 256> chunks_;
 };
 
+// Keeps the Photoshop resources of an APP13 payload and the comments, each within its bound.
+void KeepPhotoshopResources(const QByteArray& payload, JpegMarkerScan& scan)
+{
+    if (!IptcIim::StartsAsPhotoshopResources(payload))
+        return;
+    const int size = payload.size() - IptcIim::PhotoshopHeader().size();
+    if (scan.photoshopResources.size() + size > IptcIim::MostResourceBytes)
+        scan.photoshopResourcesCut = true;
+    else
+        scan.photoshopResources.append(payload.constData() + IptcIim::PhotoshopHeader().size(), size);
+}
+
+void KeepComment(const QByteArray& payload, JpegMarkerScan& scan)
+{
+    int bytes = payload.size();
+    for (const QByteArray& comment : qAsConst(scan.comments))
+        bytes += comment.size();
+    if (scan.comments.size() < JpegMarkerScan::MostComments && bytes <= JpegMarkerScan::MostCommentBytes)
+        scan.comments.append(payload);
+    else
+        scan.commentsCut = true;
+}
+
 // Reads a segment's length and its payload, into payload when given, past it when not.
 // A length under 2 (it counts its own two bytes) is read as libjpeg reads it: an empty
 // segment where libjpeg skips the segment (application data, comments, the line count),
@@ -417,8 +441,9 @@ JpegMarkerScan JpegMarkerScan::ReadUpTo(int descriptor, const std::atomic<bool>*
         if (StandsAlone(marker))
             continue;
         const bool firstFrame = IsFrameHeader(marker) && scan.frame.marker == 0;
+        const bool kept = marker == App1 || marker == App2 || marker == App13 || marker == Comment || firstFrame;
         QByteArray payload;
-        if (!ReadSegment(file, marker, marker == App1 || marker == App2 || firstFrame ? &payload : nullptr))
+        if (!ReadSegment(file, marker, kept ? &payload : nullptr))
             break;
         if (firstFrame) {
             scan.frame = ReadFrame(payload, marker);
@@ -427,8 +452,14 @@ JpegMarkerScan JpegMarkerScan::ReadUpTo(int descriptor, const std::atomic<bool>*
                               "the JPEG file holds far more data than its " + std::to_string(scan.frame.width)
                                   + " x " + std::to_string(scan.frame.height) + " pixels could be coded in");
         }
+        else if (marker == App2 && payload.startsWith(QByteArray("MPF", 4)))
+            scan.multiPicture = true;
         else if (marker == App2)
             profile.Keep(payload);
+        else if (marker == App13)
+            KeepPhotoshopResources(payload, scan);
+        else if (marker == Comment)
+            KeepComment(payload, scan);
         else if (marker == App1 && scan.exifBlock.isEmpty()
                  && StartsAsExifBlock(payload.constData(), static_cast<std::size_t>(payload.size())))
             scan.exifBlock = payload;

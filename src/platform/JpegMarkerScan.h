@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <atomic>
 #include <bitset>
 #include <cstdint>
@@ -9,12 +10,13 @@
 #include "platform/JpegXmp.h"
 
 // What a JPEG file holds, read in one pass from its first byte before libjpeg reads
-// anything: the Exif block, the XMP packets, the ICC profile and the frame header before
-// the first scan, then how much coded data its scans hold. It finds the segments as libjpeg
-// does (stray bytes between them skipped, a segment libjpeg skips read as libjpeg reads its
-// length), so that both see the same file; libjpeg then keeps none of them (its list of
-// kept segments grows with the square of their number). A file of more segments before its
-// picture than any camera or editor writes is refused before they are read.
+// anything: the Exif block, the XMP packets, the ICC profile, the Photoshop resources, the
+// comments and the frame header before the first scan, then how much coded data its scans
+// hold. It finds the segments as libjpeg does (stray bytes between them skipped, a segment
+// libjpeg skips read as libjpeg reads its length), so that both see the same file; libjpeg
+// then keeps none of them (its list of kept segments grows with the square of their
+// number). A file of more segments before its picture than any camera or editor writes is
+// refused before they are read.
 class JpegMarkerScan
 {
 public:
@@ -44,6 +46,20 @@ public:
     // Whether the file holds chunks of an ICC profile that do not make one whole (one
     // missing, repeated, placed at 0 or counting differently from the others).
     bool colourProfileIncomplete = false;
+    // The APP13 payloads that carry Photoshop resources (among them IPTC-IIM metadata),
+    // without their header, put together in file order up to IptcIim::MostResourceBytes;
+    // photoshopResourcesCut tells that there were more.
+    QByteArray photoshopResources;
+    bool photoshopResourcesCut = false;
+    // A file's comments (cameras and editors write one at most), in file order: the first
+    // MostComments of at most MostCommentBytes in all; commentsCut tells that there were more.
+    static constexpr int MostComments = 16;
+    static constexpr int MostCommentBytes = 64 * 1024;
+    QList<QByteArray> comments;
+    bool commentsCut = false;
+    // Whether the file holds an MPF index (an APP2 segment starting "MPF"): the further
+    // pictures of a multi-picture file, which lie past the first one's end.
+    bool multiPicture = false;
 
     struct Component
     {

@@ -37,6 +37,8 @@ void JpegXmp::Keep(const QByteArray& payload)
         // The first packet is the photo's, as for every reader of the format.
         if (standard.isEmpty())
             standard = payload.mid(StandardHeader.size());
+        else
+            laterStandardPackets = true;
         return;
     }
     if (!payload.startsWith(ExtendedHeader) || payload.size() < ExtendedHeader.size() + ExtendedPrefix)

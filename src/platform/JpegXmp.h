@@ -17,8 +17,9 @@ public:
     static constexpr const char* NoteNamespace = "http://ns.adobe.com/xmp/note/";
     static constexpr const char* HasExtendedXmp = "HasExtendedXMP";
 
-    // Takes an APP1 payload, in file order: the standard packet (the first one), an
-    // extended chunk (of at most XmpBounds::MostBytes in all), or nothing for any other.
+    // Takes an APP1 payload, in file order: the standard packet (the first one; a later one
+    // is only noted), an extended chunk (of at most XmpBounds::MostBytes in all), or
+    // nothing for any other.
     void Keep(const QByteArray& payload);
 
     // The extended packet of that digest put together from its chunks; empty, with the
@@ -34,6 +35,8 @@ public:
     static constexpr int DigestLength = 32;
 
     QByteArray standard;
+    // The file holds standard packets after the first, which no reader takes.
+    bool laterStandardPackets = false;
 
 private:
     struct Chunk

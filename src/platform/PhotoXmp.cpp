@@ -81,16 +81,31 @@ QByteArray ScanForPacket(int descriptor, qint64 searchedBytes)
 // The longest name a program gives itself as the creator tool.
 constexpr int LongestCreatorTool = 256;
 
-// What a save adds to a packet (ImageIO): the creator tool, the orientation and, where a
-// JPEG's packet takes more than one segment, the note that names the rest. A packet is
-// kept only where it lies within the bounds with them, so that a saved copy reads back
-// with its metadata.
-QString BeyondBoundsOnceSaved(XmpPacket packet)
+// The packet with what a save adds to it (ImageIO): the creator tool, the orientation and,
+// where a JPEG's packet takes more than one segment, the note that names the rest.
+XmpPacket AsSaved(XmpPacket packet)
 {
     packet.SetText(XmpPacket::BasicNamespace, "CreatorTool", QByteArray(LongestCreatorTool, 'x'));
     packet.SetInt(XmpPacket::TiffNamespace, "Orientation", 1);
     packet.SetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, QByteArray(JpegXmp::DigestLength, '0'));
-    return packet.BeyondBounds();
+    return packet;
+}
+
+// A packet is kept only where it lies within the bounds with what a save adds, so that a
+// saved copy reads back with its metadata: properties beyond them on their own are left
+// out (named in leftOut), and why the rest would still not read back is answered (empty
+// when it would).
+QString FitForSaving(XmpPacket& packet, QStringList& leftOut)
+{
+    const QString beyond = AsSaved(packet).BeyondBounds();
+    if (beyond.isEmpty())
+        return beyond;
+    static const int room = AsSaved(XmpPacket()).Items() - XmpPacket().Items();
+    const QStringList properties = packet.LeaveOutPropertiesBeyondBounds(room);
+    if (properties.isEmpty())
+        return beyond;
+    leftOut += properties;
+    return AsSaved(packet).BeyondBounds();
 }
 
 } // namespace
@@ -114,28 +129,37 @@ PhotoXmp PhotoXmp::Read(int descriptor, qint64 searchedBytes)
 PhotoXmp PhotoXmp::FromJpeg(const JpegMarkerScan& scan)
 {
     PhotoXmp read;
-    const JpegXmp& jpeg = scan.xmp;
     read.nativeOrientation = ExifOrientation(scan.exifBlock);
-    read.ParseStandard(jpeg.standard);
-    QByteArray digest;
-    if (!read.packet.GetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, digest))
-        return read;
-    // The note only points at the rest; it is no metadata of the photo.
-    read.packet.Remove(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp);
-    const QByteArray text = jpeg.Extended(digest, read.refused);
-    if (text.isEmpty())
-        return read;
-    XmpPacket merged = read.packet;
-    XmpPacket extended;
-    if (extended.Parse(text, read.refused, read.newNamespaces_)) {
-        merged.Merge(extended);
-        read.refused = BeyondBoundsOnceSaved(merged);
-    }
-    if (read.refused.isEmpty())
-        read.packet = std::move(merged);
-    else
-        read.refused.replace(QLatin1String("its XMP"), QLatin1String("its extended XMP"));
+    read.ParseJpegPackets(scan.xmp);
+    if (scan.xmp.laterStandardPackets)
+        read.AddLeftOut(QStringLiteral("its standard XMP packets after the first"));
     return read;
+}
+
+void PhotoXmp::ParseJpegPackets(const JpegXmp& jpeg)
+{
+    ParseStandard(jpeg.standard);
+    QByteArray digest;
+    if (!packet.GetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, digest))
+        return;
+    // The note only points at the rest; it is no metadata of the photo.
+    packet.Remove(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp);
+    QString why;
+    const QByteArray text = jpeg.Extended(digest, why);
+    XmpPacket merged = packet;
+    XmpPacket extended;
+    QStringList properties;
+    if (!text.isEmpty() && extended.Parse(text, why, properties, newNamespaces_)) {
+        merged.Merge(extended);
+        why = FitForSaving(merged, properties);
+    }
+    if (!why.isEmpty()) {
+        AddLeftOut(why.replace(QLatin1String("its XMP"), QLatin1String("its extended XMP")));
+        return;
+    }
+    packet = std::move(merged);
+    for (const QString& property : qAsConst(properties))
+        AddLeftOut(property);
 }
 
 PhotoXmp PhotoXmp::FromPacket(const QByteArray& text)
@@ -150,10 +174,22 @@ void PhotoXmp::ParseStandard(const QByteArray& text)
     if (text.isEmpty())
         return;
     found = true;
-    if (packet.Parse(text, refused, newNamespaces_))
-        refused = BeyondBoundsOnceSaved(packet);
-    if (!refused.isEmpty())
+    QString why;
+    QStringList properties;
+    if (packet.Parse(text, why, properties, newNamespaces_))
+        why = FitForSaving(packet, properties);
+    if (!why.isEmpty()) {
         packet = XmpPacket();
+        AddLeftOut(why);
+        return;
+    }
+    for (const QString& property : qAsConst(properties))
+        AddLeftOut(property);
+}
+
+void PhotoXmp::AddLeftOut(const QString& phrase)
+{
+    refused = refused.isEmpty() ? phrase : refused + QStringLiteral("; ") + phrase;
 }
 
 QList<QByteArray> PhotoXmp::JpegPayloads(XmpPacket packet)

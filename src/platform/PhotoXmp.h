@@ -8,6 +8,7 @@
 #include "platform/XmpPacket.h"
 
 class JpegMarkerScan;
+class JpegXmp;
 
 // The XMP of a photo file, read from a descriptor already open on it (the toolkit never
 // opens a file by its name, which may have been swapped for a pipe since it was looked
@@ -38,7 +39,9 @@ public:
     bool found = false;
     XmpPacket packet;
     // Why some or all of the file's XMP was left out, as a phrase ("its XMP metadata nests
-    // more than 128 levels deep"); empty when nothing was.
+    // more than 128 levels deep"), or the phrases of several joined by "; " (properties
+    // beyond the bounds on their own are left out one by one, "its XMP property ..."); empty
+    // when nothing was.
     QString refused;
     // The orientation the file's own tags give (a JPEG's Exif block; a TIFF's directory,
     // which the decoder reads); 0 when they give none.
@@ -46,6 +49,9 @@ public:
 
 private:
     void ParseStandard(const QByteArray& text);
+    // The standard packet with the extended one it names.
+    void ParseJpegPackets(const JpegXmp& jpeg);
+    void AddLeftOut(const QString& phrase);
 
     // The namespaces the photo's packets added to the toolkit's table.
     int newNamespaces_ = 0;

@@ -18,9 +18,6 @@ bool LeadsToDirectory(std::uint16_t tag)
 // A photo's block holds its first directory, the thumbnail's and the Exif, GPS and
 // interoperability ones: more are no photo's, and walking them needs no more depth.
 constexpr int MostDirectories = 16;
-// The types a reader knows: BYTE (1) to IFD (13).
-constexpr std::uint16_t LastKnownType = TiffBlock::IfdType;
-
 using Range = std::pair<std::size_t, std::size_t>;
 
 // Reads directories from the first, and what their entries lead to, leaving out in place
@@ -102,9 +99,8 @@ private:
 
     bool IsSound(std::size_t entry)
     {
-        const std::uint16_t type = tiff_.EntryType(entry);
         const std::uint16_t tag = tiff_.Tag(entry);
-        if (type == 0 || type > LastKnownType)
+        if (TiffBlock::TypeBytes(tiff_.EntryType(entry)) == 0)
             return false;
         if (tiff_.Count(entry) == 0)
             return !LeadsToDirectory(tag);

@@ -60,14 +60,18 @@ std::vector<std::size_t> TiffBlock::Entries(std::size_t directory) const
     return entries;
 }
 
-std::size_t TiffBlock::ValueSize(std::size_t entry) const
+std::size_t TiffBlock::TypeBytes(std::uint16_t type)
 {
     // Bytes per value of the TIFF and Exif types 1 to 13, by type number.
     static constexpr unsigned char typeSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-    const std::uint16_t type = EntryType(entry);
-    if (type >= sizeof typeSizes)
-        return 0;
-    const unsigned long long size = static_cast<unsigned long long>(typeSizes[type]) * Count(entry);
+    if (type == Utf8Type)
+        return 1;
+    return type < sizeof typeSizes ? typeSizes[type] : 0;
+}
+
+std::size_t TiffBlock::ValueSize(std::size_t entry) const
+{
+    const unsigned long long size = static_cast<unsigned long long>(TypeBytes(EntryType(entry))) * Count(entry);
     return size > std::numeric_limits<std::uint32_t>::max() ? 0 : static_cast<std::size_t>(size);
 }
 

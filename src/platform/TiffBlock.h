@@ -23,6 +23,7 @@ public:
         LongType = 4,
         RationalType = 5,
         IfdType = 13, // a LONG that points at a directory
+        Utf8Type = 129, // text in UTF-8, as ASCII's is in ASCII
     };
     // The tags whose value is the place of a directory of their own.
     enum DirectoryTag : std::uint16_t {
@@ -30,13 +31,22 @@ public:
         GpsDirectory = 0x8825,
         InteroperabilityDirectory = 0xA005,
     };
+    // The maker's own notes in the Exif directory, which point at their values by places
+    // counted in the structure that holds them.
+    static constexpr std::uint16_t MakerNoteTag = 0x927C;
 
     TiffBlock(unsigned char* data, std::size_t length) : data_(data), length_(length) {}
+
+    // The bytes one value of a type takes: the TIFF and Exif types BYTE (1) to IFD (13) and
+    // UTF-8 (129); 0 for a type no reader knows.
+    static std::size_t TypeBytes(std::uint16_t type);
 
     // Reads "II" or "MM" and the magic number; false when the block is no TIFF structure.
     bool ReadByteOrder();
 
     std::size_t Length() const { return length_; }
+    bool BigEndian() const { return bigEndian_; }
+    const unsigned char* Data() const { return data_; }
     bool Fits(std::size_t offset, std::size_t size) const { return offset <= length_ && size <= length_ - offset; }
 
     std::uint16_t Short(std::size_t offset) const;

@@ -13,6 +13,7 @@
 #include "platform/PhotoXmp.h"
 #include "platform/TiffDirectoryScan.h"
 #include "platform/TiffHandle.h"
+#include "platform/TiffMetadata.h"
 #include "platform/XmpBounds.h"
 
 namespace {
@@ -63,17 +64,16 @@ std::uint64_t MostBytesPerStoredByte(int compression)
     }
 }
 
-// libtiff is handed the file once its first directory has been looked at; the descriptor
-// is closed when either refuses it.
-std::unique_ptr<TiffHandle> OpenChecked(int descriptor, const QString& path)
+// The file's directories as the scan reads them before libtiff does; the descriptor is
+// closed when the scan refuses the file.
+TiffDirectoryScan ScanOrClose(int descriptor, const std::atomic<bool>* cancel)
 {
     try {
-        TiffDirectoryScan::Check(descriptor);
+        return TiffDirectoryScan::Read(descriptor, cancel);
     } catch (...) {
         ::close(descriptor);
         throw;
     }
-    return std::make_unique<TiffHandle>(descriptor, path);
 }
 
 std::string CorruptStrip(std::uint32_t strip)
@@ -83,7 +83,8 @@ std::string CorruptStrip(std::uint32_t strip)
 
 } // namespace
 
-TiffDecoder::TiffDecoder(int descriptor, const QString& path) : handle_(OpenChecked(descriptor, path))
+TiffDecoder::TiffDecoder(int descriptor, const QString& path, const std::atomic<bool>* cancel)
+    : scan_(ScanOrClose(descriptor, cancel)), handle_(std::make_unique<TiffHandle>(descriptor, path))
 {
     TIFF* tiff = handle_->get();
     uint32_t width = 0;
@@ -130,7 +131,13 @@ TiffDecoder::TiffDecoder(int descriptor, const QString& path) : handle_(OpenChec
         && profileLength <= INT_MAX)
         colourProfile_ = QByteArray(static_cast<const char*>(profile), static_cast<int>(profileLength));
 
-    frameCount_ = TIFFNumberOfDirectories(tiff);
+    // libtiff read the first directory; the scan counted those after it, libtiff's own count
+    // walks the whole chain.
+    frameCount_ = std::max(scan_.directories, 1);
+    TiffMetadata metadata = TiffMetadata::Read(descriptor, scan_);
+    exifBlock_ = metadata.exifBlock;
+    iptc_ = metadata.iptc;
+    metadataLeftOut_ = metadata.leftOut;
     // What is not read at all is refused from the header, before the caller makes room for
     // the pixels the file declares.
     RefuseLayoutsNotRead();

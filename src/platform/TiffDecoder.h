@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ImageDecoder.h"
+#include "platform/TiffDirectoryScan.h"
 
 class TiffHandle;
 
@@ -13,8 +14,9 @@ class TiffDecoder : public ImageDecoder
 public:
     // Takes over an open file descriptor (closed even when the constructor throws) and reads
     // the first directory, refused (TiffDirectoryScan) where its values are far larger than
-    // its picture's, before libtiff reads them; path only names the file in messages.
-    TiffDecoder(int descriptor, const QString& path);
+    // its picture's, before libtiff reads them; path only names the file in messages. The
+    // scan of the directories stops soon once cancel (null for none) is set, and throws.
+    TiffDecoder(int descriptor, const QString& path, const std::atomic<bool>* cancel);
     ~TiffDecoder() override;
 
     int FrameCount() const override { return frameCount_; }
@@ -34,6 +36,7 @@ private:
     void ReadPlanarRows(const RowSink& sink);
     [[noreturn]] void ThrowCorrupt() const;
 
+    TiffDirectoryScan scan_;
     std::unique_ptr<TiffHandle> handle_;
     int frameCount_ = 0;
     int photometric_ = 0;

@@ -130,18 +130,112 @@ struct TreeCount
         items += 1 + int(element.attributes.size()) + ValueNodes(element.text, false);
         for (const XmpElement::Attribute& attribute : element.attributes)
             items += ValueNodes(attribute.value, true);
-        const bool description = IsRdf(element, "Description") && parent && IsRdf(*parent, "RDF");
+        const bool description = parent && IsRdf(element, "Description") && IsRdf(*parent, "RDF");
         if (!description)
             siblings = std::max(siblings, PropertiesOf(element));
+        // Asked once: a list's element holds its items by the hundred thousand.
+        const bool rdf = IsRdf(element, "RDF");
         int descriptions = 0;
         for (const XmpElement& child : element.children) {
             Element(child, &element);
-            if (IsRdf(element, "RDF"))
+            if (rdf)
                 descriptions += IsRdf(child, "Description") ? PropertiesOf(child) : 1;
         }
         siblings = std::max(siblings, descriptions);
     }
 };
+
+// The properties of the descriptions of a document, whether the document is the packet's
+// meta element or its RDF.
+std::vector<std::vector<XmpElement>*> DescriptionsOf(XmpElement& document)
+{
+    XmpElement* rdf = IsRdf(document, "RDF") ? &document : nullptr;
+    for (std::size_t c = 0; !rdf && c < document.children.size(); ++c)
+        if (IsRdf(document.children[c], "RDF"))
+            rdf = &document.children[c];
+    std::vector<std::vector<XmpElement>*> groups;
+    if (!rdf)
+        return groups;
+    for (XmpElement& child : rdf->children)
+        if (IsRdf(child, "Description"))
+            groups.push_back(&child.children);
+    return groups;
+}
+
+// A property's name as the text wrote it, cut where a name no one writes would fill a line.
+QString PropertyName(const XmpElement& property)
+{
+    const QByteArray name =
+        property.name.prefix.isEmpty() ? property.name.localName : property.name.prefix + ':' + property.name.localName;
+    constexpr int Longest = 80;
+    return name.size() > Longest ? QString::fromUtf8(name.left(Longest)) + QStringLiteral("...")
+                                 : QString::fromUtf8(name);
+}
+
+struct Candidate
+{
+    std::vector<XmpElement>* group;
+    std::size_t index;
+    int items;
+};
+
+// Leaves out of the groups of properties those beyond a bound of their own, within a
+// document of items more (all its items, the groups' among them, where counted says so);
+// answers why, a phrase each.
+QStringList LeaveOut(const std::vector<std::vector<XmpElement>*>& groups, int items, bool counted)
+{
+    // Descriptions of more properties than they may hold are refused whole, however small
+    // each: that bound holds for the packet.
+    std::size_t properties = 0;
+    for (const std::vector<XmpElement>* group : groups)
+        properties += group->size();
+    if (properties > std::size_t(XmpBounds::MostSiblings))
+        return {};
+    QStringList why;
+    std::vector<Candidate> candidates;
+    std::vector<Candidate> leftOut;
+    int total = items;
+    for (std::vector<XmpElement>* group : groups) {
+        for (std::size_t i = 0; i < group->size(); ++i) {
+            TreeCount count;
+            count.Element((*group)[i], nullptr);
+            total += counted ? 0 : count.items;
+            if (count.siblings > XmpBounds::MostSiblings) {
+                why << QStringLiteral("its XMP property %1, which gives an element more than %L2 properties")
+                           .arg(PropertyName((*group)[i]))
+                           .arg(XmpBounds::MostSiblings);
+                leftOut.push_back({group, i, count.items});
+                total -= count.items;
+                continue;
+            }
+            candidates.push_back({group, i, count.items});
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.items > b.items; });
+    for (const Candidate& candidate : candidates) {
+        if (total <= XmpBounds::MostItems)
+            break;
+        why << QStringLiteral("its XMP property %1, of %L2 elements, attributes, references and line breaks")
+                   .arg(PropertyName((*candidate.group)[candidate.index]))
+                   .arg(candidate.items);
+        leftOut.push_back(candidate);
+        total -= candidate.items;
+    }
+    // From the back, so that the places of those still to go stay where they were.
+    std::sort(leftOut.begin(), leftOut.end(),
+              [](const Candidate& a, const Candidate& b) { return a.index > b.index; });
+    for (const Candidate& out : leftOut)
+        out.group->erase(out.group->begin() + std::ptrdiff_t(out.index));
+    // Past a few, the names would fill the line that tells them.
+    constexpr int MostNamed = 8;
+    if (why.size() > MostNamed) {
+        const int more = why.size() - MostNamed;
+        why = why.mid(0, MostNamed);
+        why << QStringLiteral("%L1 more of its XMP properties").arg(more);
+    }
+    return why;
+}
 
 } // namespace
 
@@ -180,8 +274,8 @@ QString XmpBounds::Check(const QByteArray& text)
                 return QStringLiteral("its XMP metadata declares namespaces more than %L1 times")
                     .arg(MostNamespaceDeclarations);
         }
-        if (scan.items > MostItems)
-            return TooManyItems();
+        if (scan.items > MostItemsRead)
+            return TooManyItems(MostItemsRead);
     }
     return QString();
 }
@@ -210,8 +304,30 @@ QString XmpBounds::Check(const XmpElement& document)
     return QString();
 }
 
-QString XmpBounds::TooManyItems()
+QString XmpBounds::TooManyItems(int bound)
 {
     return QStringLiteral("its XMP metadata holds more than %L1 elements, attributes, references and line breaks")
-        .arg(MostItems);
+        .arg(bound);
+}
+
+int XmpBounds::ItemsOf(const XmpElement& element)
+{
+    TreeCount count;
+    count.Element(element, nullptr);
+    return count.items;
+}
+
+QStringList XmpBounds::LeaveOutPropertiesBeyondBounds(XmpElement& document, int room)
+{
+    TreeCount count;
+    count.Element(document, nullptr);
+    // What lies within every bound needs no look at its properties one by one.
+    if (count.items + room <= MostItems && count.siblings <= MostSiblings)
+        return {};
+    return LeaveOut(DescriptionsOf(document), count.items + room, true);
+}
+
+QStringList XmpBounds::LeaveOutPropertiesBeyondBounds(std::vector<XmpElement>& properties, int otherItems)
+{
+    return LeaveOut({&properties}, otherItems, false);
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 class XmpElement;
 
@@ -17,6 +19,11 @@ class XmpElement;
 // editor's development settings), a few dozen namespaces, a few megabytes (a depth map
 // stored as text in extended XMP). Within all of them the toolkit parses the program's
 // text of a packet in well under half a second (bench_XmpParse shows each at its bound).
+// The bounds on a packet's items hold per property where they can: a property that holds
+// more than the packet may (an editor's list of a document's ancestors grows without end)
+// is left out alone, and the rest of the packet taken. Those that guard the reading of the
+// text itself (its size, depth, attributes and declarations, and the items the reader
+// takes at most) and the toolkit's process-wide table of namespaces hold for the whole text.
 class XmpBounds
 {
 public:
@@ -25,6 +32,11 @@ public:
     // Elements, attributes, and the references and line breaks in values: each becomes a
     // node of the toolkit's tree.
     static constexpr int MostItems = 50'000;
+    // The items the reader takes of a text from a photo, of which properties beyond
+    // MostItems are then left out: the longest lists editors write (a document's ancestors,
+    // about 60 bytes an item, reach some tens of thousands) several times over, read in
+    // half a second at most, their tree taking some tens of megabytes for that moment.
+    static constexpr int MostItemsRead = 200'000;
     // On one element; XML readers, Qt's among them, compare each with those before it.
     static constexpr int MostAttributes = 1'000;
     // The properties (elements and attributes) one element holds by name, those of all the
@@ -41,7 +53,7 @@ public:
     static constexpr int LongestNamespace = 1'000;
 
     // Empty when a first look at the bytes finds the text within the bounds on its size,
-    // depth, items (counting each reference), attributes and namespace declarations, else
+    // depth, items read (counting each reference), attributes and namespace declarations, else
     // why it does not, in a phrase the user can read. Text holding a document type
     // declaration is refused too: XMP has none, and its entities can multiply the text the
     // parser builds, and so is text in UTF-16 or UTF-32, which XMP in a photo never is and
@@ -56,6 +68,17 @@ public:
     // Why a text of that many bytes lies beyond the bounds; empty when it does not.
     static QString CheckSize(qint64 bytes);
 
+    // Leaves out of a document read from a photo the properties of its descriptions that lie
+    // beyond the bounds on their own, so that the rest can be taken: each that holds an
+    // element of more than MostSiblings properties, then the largest while the document
+    // holds more than MostItems items with room more (what a save adds). Answers why, a
+    // phrase each ("its XMP property photoshop:DocumentAncestors, of 60,002 elements, ...").
+    static QStringList LeaveOutPropertiesBeyondBounds(XmpElement& document, int room = 0);
+    // The same for a packet's properties, which its document holds with otherItems more.
+    static QStringList LeaveOutPropertiesBeyondBounds(std::vector<XmpElement>& properties, int otherItems);
+    // The items of an element and all inside it, as Check counts them.
+    static int ItemsOf(const XmpElement& element);
+
 private:
-    static QString TooManyItems();
+    static QString TooManyItems(int bound = MostItems);
 };

@@ -164,15 +164,18 @@ XmpPacket::XmpPacket(const QByteArray& serialised)
 bool XmpPacket::Parse(const QByteArray& serialised)
 {
     QString refused;
+    QStringList leftOut;
     int newNamespaces = 0;
-    return Parse(serialised, refused, newNamespaces);
+    return Parse(serialised, refused, leftOut, newNamespaces);
 }
 
-bool XmpPacket::Parse(const QByteArray& serialised, QString& refused, int& newNamespaces, XmpNamespaceLedger& ledger)
+bool XmpPacket::Parse(const QByteArray& serialised, QString& refused, QStringList& leftOut, int& newNamespaces,
+                      XmpNamespaceLedger& ledger)
 {
     properties_.clear();
     about_.clear();
     refused.clear();
+    leftOut.clear();
     if (serialised.isEmpty())
         return true;
     XmpTreeReader::Result read = XmpTreeReader::ReadWithinBounds(serialised);
@@ -200,6 +203,7 @@ bool XmpPacket::Parse(const QByteArray& serialised, QString& refused, int& newNa
         refused = QStringLiteral("its XMP metadata is not valid XMP");
         return false;
     }
+    leftOut = read.leftOut;
     return true;
 }
 
@@ -312,6 +316,18 @@ QString XmpPacket::BeyondBounds() const
     const XmpElement document = Document();
     const QString beyond = XmpBounds::Check(document);
     return beyond.isEmpty() ? XmpBounds::CheckSize(document.Write().size()) : beyond;
+}
+
+QStringList XmpPacket::LeaveOutPropertiesBeyondBounds(int room)
+{
+    XmpPacket frame;
+    frame.about_ = about_;
+    return XmpBounds::LeaveOutPropertiesBeyondBounds(properties_, frame.Items() + room);
+}
+
+int XmpPacket::Items() const
+{
+    return XmpBounds::ItemsOf(Document());
 }
 
 QByteArray XmpPacket::Serialise() const

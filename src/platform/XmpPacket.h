@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "platform/XmpElement.h"
@@ -30,8 +31,9 @@ public:
     // The same for one photo's text: also false, with the packet empty, when the namespaces
     // the text uses would pass the allowance of the photo (which has added newNamespaces
     // to the toolkit's table before, a count this brings up to date) or of the ledger's
-    // process. Why the text was left out goes to refused, as a phrase.
-    bool Parse(const QByteArray& serialised, QString& refused, int& newNamespaces,
+    // process. Why the text was left out goes to refused, as a phrase; the properties left
+    // out of a text taken (XmpBounds::LeaveOutPropertiesBeyondBounds) to leftOut.
+    bool Parse(const QByteArray& serialised, QString& refused, QStringList& leftOut, int& newNamespaces,
                XmpNamespaceLedger& ledger = XmpNamespaceLedger::Process());
 
     bool IsEmpty() const { return properties_.empty(); }
@@ -53,6 +55,11 @@ public:
     // Empty when the packet's text lies within XmpBounds, else why not: whether a file that
     // holds it reads back with it.
     QString BeyondBounds() const;
+    // Leaves out the properties that lie beyond the bounds on their own, with room for that
+    // many items more (XmpBounds::LeaveOutPropertiesBeyondBounds); answers why, a phrase each.
+    QStringList LeaveOutPropertiesBeyondBounds(int room);
+    // The items of the packet's document, as XmpBounds counts them.
+    int Items() const;
     // Without the packet wrapper.
     QByteArray Serialise() const;
     // Inside the "<?xpacket" wrapper that lets a reader find the packet among other bytes.

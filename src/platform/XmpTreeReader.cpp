@@ -174,6 +174,12 @@ XmpTreeReader::Result XmpTreeReader::ReadWithinBounds(const QByteArray& text)
     BoundedXmlReader reader(QString::fromUtf8(input), 2 * qint64(XmpBounds::MostBytes));
     Result read = ReadTree(reader);
     refusal.refused = read.read ? XmpBounds::Check(read.root) : read.refused;
+    // Properties beyond the bounds on their own go, for the rest to be held to them again.
+    if (read.read && !refusal.refused.isEmpty()) {
+        read.leftOut = XmpBounds::LeaveOutPropertiesBeyondBounds(read.root);
+        if (!read.leftOut.isEmpty())
+            refusal.refused = XmpBounds::Check(read.root);
+    }
     return refusal.refused.isEmpty() ? read : refusal;
 }
 

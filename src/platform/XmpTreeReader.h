@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "platform/XmpElement.h"
 
@@ -9,7 +10,8 @@
 // comments, processing instructions and white space between elements that the tree has no
 // place for. Text from a photo is read only within XmpBounds: a first look at its bytes
 // refuses what the XML reader itself would take long over, and the tree is held to the
-// rest (properties per element, namespaces, the nodes each value makes).
+// rest (properties per element, namespaces, the nodes each value makes), properties beyond
+// the bounds on their own left out of it.
 class XmpTreeReader
 {
 public:
@@ -21,6 +23,8 @@ public:
         // Why the text was not read, as a phrase ("its XMP metadata nests more than 128
         // levels deep"); empty when it was.
         QString refused;
+        // The properties left out of a text read, each as a phrase ("its XMP property ...").
+        QStringList leftOut;
     };
 
     // Text from outside, held to XmpBounds. Bytes that are no UTF-8 are taken as the

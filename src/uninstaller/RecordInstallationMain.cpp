@@ -2,31 +2,34 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "uninstaller/FileIdentity.h"
-#include "uninstaller/InstallationRecord.h"
-#include "uninstaller/ProductUninstaller.h"
+#include "uninstaller/shared/FileIdentity.h"
+#include "uninstaller/shared/InstallationKey.h"
+#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/shared/SettingsRegistry.h"
 
 namespace {
 
 int Usage()
 {
     std::fprintf(stderr, "usage: brevane-record-installation SETTINGS_FOLDER PRODUCT PREFIX PROGRAM_FOLDER "
-                         "[--destdir FOLDER] [--shortcut NAME=PATH ...] [--file PATH ...]\n");
+                         "[--destdir FOLDER] [--shortcut NAME=PATH ...] [--file PATH ...] [--folder PATH ...]\n");
     return 2;
 }
 
 } // namespace
 
 // Run by the install step (never installed itself): records the installation in the
-// system-wide settings store in SETTINGS_FOLDER, with every shortcut it made and every
-// file and link it wrote, with what each one is (FileIdentity). An install staged into a
-// DESTDIR folder names it with --destdir: the files lie there now, and where the paths
-// say once the staging is copied into place.
+// system-wide settings store in SETTINGS_FOLDER, with every shortcut it made, every file
+// and link it wrote, with what each one is (FileIdentity), and every folder it made. An
+// install staged into a DESTDIR folder names it with --destdir: the files lie there now,
+// and where the paths say once the staging is copied into place. An install over an earlier
+// one of the same prefix finds the folders that one made already there: the record keeps
+// naming them as made.
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() < 5 || !ProductUninstaller::IsPlainProductName(arguments.at(2)))
+    if (arguments.size() < 5 || !InstallationKey::IsPlainProductName(arguments.at(2)))
         return Usage();
     InstallationRecord record;
     QString destdir;
@@ -45,6 +48,10 @@ int main(int argc, char** argv)
                 record.identities.insert(value, identity);
             continue;
         }
+        if (arguments.at(i) == QLatin1String("--folder")) {
+            record.folders.append(value);
+            continue;
+        }
         if (arguments.at(i) == QLatin1String("--destdir")) {
             destdir = value;
             continue;
@@ -53,6 +60,14 @@ int main(int argc, char** argv)
         if (arguments.at(i) != QLatin1String("--shortcut") || separator <= 0)
             return Usage();
         record.shortcuts.append({value.left(separator), value.mid(separator + 1)});
+    }
+    const InstallationRecord earlier =
+        InstallationRecord::Read(SettingsRegistry(QString(), arguments.at(1)), record.product);
+    if (earlier.prefix == record.prefix) {
+        for (const QString& folder : earlier.folders) {
+            if (!record.folders.contains(folder))
+                record.folders.append(folder);
+        }
     }
     if (!record.Write(arguments.at(1))) {
         std::fprintf(stderr, "cannot write the installation record below %s\n", argv[1]);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QStringList>
 #include <boost/make_shared.hpp>
 
@@ -9,40 +9,13 @@
 #include "imaging/ImageIO.h"
 #include "support/CaseName.h"
 #include "support/CreatorToolSandbox.h"
+#include "support/MetadataTools.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
 #include "support/TestExifBlocks.h"
 #include "support/TestImageFiles.h"
 
 namespace {
-
-// Runs a metadata tool; the test fails when it cannot run or fails.
-QString RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
-                      << process.readAllStandardError().toStdString();
-        return QString();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Every tag the file holds, as "[group] name" to its value, each group read whole
-// (maker notes among them) and numbers as they are stored.
-QMap<QString, QString> Tags(const QString& path)
-{
-    QMap<QString, QString> tags;
-    const QString listing = RunTool("exiftool", {"-a", "-G1", "-s", "-n", "-x", "System:all", path});
-    for (const QString& line : listing.split('\n', Qt::SkipEmptyParts)) {
-        const int colon = line.indexOf(" : ");
-        const QString key = line.left(colon).simplified();
-        EXPECT_FALSE(tags.contains(key)) << "duplicate tag " << key.toStdString();
-        tags.insert(key, line.mid(colon + 3));
-    }
-    return tags;
-}
 
 // The largest Exif block a JPEG segment holds.
 constexpr int FullExifBlock = 65533;
@@ -205,22 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ExifCase{"filling_its_segment", 0, 0, Turned, true}),
     CaseName());
 
-// What metadata tools say is wrong with a file's structure (bad or invalid offsets,
-// directories that do not fit): their errors, and the warnings of a validation.
-QString StructureWarnings(const QString& path)
-{
-    QProcess exiv2;
-    exiv2.start("exiv2", {"-pa", path});
-    EXPECT_TRUE(exiv2.waitForFinished(60000));
-    QStringList warnings = QString::fromUtf8(exiv2.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-    const QStringList validation = RunTool("exiftool", {"-validate", "-warning", "-a", path}).split('\n');
-    for (const QString& line : validation)
-        if (line.contains("offset", Qt::CaseInsensitive) || line.contains("directory", Qt::CaseInsensitive)
-            || line.contains("Bad", Qt::CaseSensitive))
-            warnings << line;
-    return warnings.join('\n');
-}
-
 enum : unsigned { Make = 0x010F, Orientation = 0x0112, ExifPointer = 0x8769, PixelX = 0xA002, MakerNote = 0x927C };
 
 // A first directory with the maker, the orientation and the Exif directory's place at 50,
@@ -282,22 +239,41 @@ TEST(ExifSaving, BrokenEntriesAndDirectoriesAreLeftOutAndSaid)
     }
 }
 
-// A TIFF copy gets its tags from the photo's XMP, which holds the photo's Exif sizes too.
-TEST(ExifSaving, ATiffCopyStatesItsOwnSize)
+// A TIFF copy carries the photo's Exif made to describe its own pixels, as a JPEG copy
+// does, but for the maker notes, which point at places in the JPEG's block: they are left
+// out, and the photo says so when it is read under a TIFF's name (the name its copy keeps).
+TEST(ExifSaving, ATiffCopyCarriesTheExifOfItsOwnPixelsWithoutTheMakerNotes)
 {
     const CreatorToolSandbox creatorTool;
     TempFolder folder;
-    const QString source = WriteCameraPhoto(folder);
+    const QString source = folder.filePath("camera.tif");
+    ASSERT_TRUE(QFile::rename(WriteCameraPhoto(folder), source));
     ImageIO io;
     io.Load(source);
+    EXPECT_TRUE(io.metadataRefused.startsWith("its maker notes")) << io.metadataRefused.toStdString();
     const QString target = folder.filePath("saved.tif");
     io.Save(source, target, boost::make_shared<BVImageBuffer>(0, 0, 8, 16, 1, 3), 0.9f);
     const QMap<QString, QString> after = Tags(target);
-    // The Exif block stays with JPEGs; whatever size the copy states is its own.
-    EXPECT_NE(after.value("[ExifIFD] ExifImageWidth"), "16");
-    EXPECT_NE(after.value("[ExifIFD] ExifImageHeight"), "32");
-    EXPECT_EQ(after.value("[IFD0] Orientation"), "1");
-    EXPECT_FALSE(after.contains("[ExifIFD] SubjectArea"));
+    const QMap<QString, QString> expected = {
+        {"[IFD0] Make", "Canon"},
+        {"[IFD0] Model", "Test Body"},
+        {"[IFD0] Artist", "A. Photographer"},
+        {"[IFD0] Orientation", "1"},
+        {"[ExifIFD] DateTimeOriginal", "2021:06:05 04:03:02"},
+        {"[ExifIFD] FNumber", "2.8"},
+        {"[ExifIFD] ExifImageWidth", "8"},
+        {"[ExifIFD] ExifImageHeight", "16"},
+        {"[ExifIFD] SubjectArea", "6 5 1 3"},
+        {"[ExifIFD] FocalPlaneXResolution", "1500"},
+        {"[ExifIFD] FocalPlaneYResolution", "2000"},
+        {"[InteropIFD] InteropIndex", "R98"},
+        {"[InteropIFD] RelatedImageWidth", "8"},
+        {"[InteropIFD] RelatedImageHeight", "16"},
+    };
+    for (auto tag = expected.begin(); tag != expected.end(); ++tag)
+        EXPECT_EQ(after.value(tag.key()).toStdString(), tag.value().toStdString()) << tag.key().toStdString();
+    EXPECT_TRUE(after.keys().filter("[Canon]").isEmpty());
+    EXPECT_EQ(StructureWarnings(target).toStdString(), "");
 }
 
 } // namespace

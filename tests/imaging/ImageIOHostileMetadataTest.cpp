@@ -8,6 +8,7 @@
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
 #include "platform/PhotoXmp.h"
+#include "platform/XmpBounds.h"
 #include "platform/XmpToolkit.h"
 #include "support/CaseName.h"
 #include "support/CreatorToolSandbox.h"
@@ -38,6 +39,16 @@ QByteArray NamespacePerProperty(int count, const char* tag)
 QByteArray SiblingProperties(int count)
 {
     return RepeatedTestXmp(count, "<t:p#>v</t:p#>");
+}
+
+// A list of that many documents the photo was made from, as editors keep it.
+QByteArray DocumentAncestors(int count)
+{
+    QByteArray list = "<photoshop:DocumentAncestors xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"><rdf:Bag>";
+    list.reserve(count * 60 + 200);
+    for (int i = 0; i < count; ++i)
+        list += "<rdf:li>xmp.did:" + QByteArray::number(i, 16).rightJustified(32, '0') + "</rdf:li>";
+    return list + "</rdf:Bag></photoshop:DocumentAncestors>";
 }
 
 // A structure whose fields are all attributes of one element.
@@ -103,9 +114,19 @@ INSTANTIATE_TEST_SUITE_P(
         HostileXmp{"extended_nested_50000_levels",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + NestedTestXmpBody(50000)); },
                    "nests more than 128 levels deep", true, false},
+        // A property beyond the bounds on its own is left out alone, the rest kept.
         HostileXmp{"extended_with_150000_items",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + ManyItemsTestXmpBody(150000)); },
-                   "elements", true, false},
+                   "its XMP property t:Many, of ", true, true},
+        // An editor's list of a document's ancestors, beside the creator.
+        HostileXmp{"extended_with_60000_document_ancestors",
+                   [] { return WithTestXmp(PlainJpeg(), Kept, Extra + DocumentAncestors(60000)); },
+                   "its XMP property photoshop:DocumentAncestors, of ", true, true},
+        HostileXmp{"extended_past_the_items_read",
+                   [] {
+                       return WithTestXmp(PlainJpeg(), Kept, Extra + ManyItemsTestXmpBody(XmpBounds::MostItemsRead));
+                   },
+                   "its extended XMP metadata holds more than", true, false},
         HostileXmp{"standard_nested_200_levels",
                    [] { return WithTestXmp(PlainJpeg(), Kept + NestedTestXmpBody(200), QByteArray()); },
                    "nests more than 128 levels deep", false, false},
@@ -148,14 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
                        return WithTestXmp(PlainJpeg(), Kept,
                                           Extra + "<t:V>" + QByteArray("&amp;").repeated(50000) + "</t:V>");
                    },
-                   "references and line breaks", true, false},
+                   "its XMP property t:V, of ", true, true},
         HostileXmp{"standard_value_of_60000_line_breaks_in_character_data",
                    [] {
                        return WithTestXmp(PlainJpeg(),
                                           Kept + Extra + "<t:V><![CDATA[" + QByteArray("\n").repeated(60000) + "]]></t:V>",
                                           QByteArray());
                    },
-                   "references and line breaks", false, false}),
+                   "its XMP property t:V, of ", true, true}),
     CaseName());
 
 // A parser passes over a comment, and the toolkit is handed no text the bounds have not

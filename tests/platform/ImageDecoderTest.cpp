@@ -17,6 +17,7 @@
 #include "platform/ImageDecoder.h"
 #include "platform/JpegDecoder.h"
 #include "platform/JpegDecoderInternal.h"
+#include "platform/TiffDirectoryScan.h"
 #include "support/CaseName.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
@@ -538,6 +539,69 @@ TEST(TiffDecoding, ADirectoryOfValuesFarLargerThanItsPictureIsRefused)
     ExpectOpenedOrRefused(file.fileName(),
                           "the TIFF file's first directory holds 200 MB of values, far more than its 8 x 6 pixels carry",
                           ImageCodecError::Kind::TooLarge, [](ImageDecoder&) {});
+}
+
+// The picture lies in a TIFF's first directory; the chain after it is walked once, to a
+// bound, and not at all once the flag is set: here a million empty directories (6 MB),
+// which libtiff's own count walked for 19 s, and a chain that comes round to its start.
+TEST(TiffDecoding, TheChainOfDirectoriesIsWalkedToItsBoundAndStopsWhenCancelled)
+{
+    TempFolder folder;
+    TestTiffOptions options;
+    WriteTestTiff(folder.filePath("small.tif"), options);
+    const QByteArray small = ReadFileBytes(folder.filePath("small.tif"));
+    ASSERT_EQ(small.left(2), "II");
+    const auto word = [](const QByteArray& bytes, int at) {
+        quint32 value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | uchar(bytes[at + i]);
+        return value;
+    };
+    const auto littleEndian = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    // Empty directories (a count of 0 and the next one's place) after the first, the last
+    // leading to the one at loopTo (0 for none).
+    const auto chained = [&](int count, int loopTo) {
+        QByteArray tiff = small;
+        const int first = int(word(tiff, 4));
+        const int nextField = first + 2 + 12 * (uchar(tiff[first]) | uchar(tiff[first + 1]) << 8);
+        tiff.replace(nextField, 4, littleEndian(quint32(tiff.size()), 4));
+        QByteArray chain;
+        chain.reserve(6 * count);
+        for (int d = 0; d < count; ++d) {
+            const int here = tiff.size() + chain.size();
+            chain += littleEndian(0, 2) + littleEndian(quint32(d + 1 < count ? here + 6 : loopTo), 4);
+        }
+        return tiff + chain;
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        int frames;
+    } cases[] = {
+        {"three", chained(2, 0), 3},
+        {"a_million_empty", chained(1'000'000, 0), TiffDirectoryScan::MostDirectories},
+        {"coming_round_to_the_first", chained(5, int(word(small, 4))), TiffDirectoryScan::MostDirectories},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.writeFile("chain.tif", c.file);
+        const std::unique_ptr<ImageDecoder> decoder = ImageDecoder::Open(path);
+        EXPECT_EQ(decoder->FrameCount(), c.frames);
+        EXPECT_EQ(DecodeSamples(*decoder), ExpectedSamples(options.width, options.height, 3, 8));
+        const std::atomic<bool> cancel{true};
+        try {
+            ImageDecoder::Open(path, &cancel);
+            ADD_FAILURE() << "opened";
+        } catch (const ImageCodecError& error) {
+            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Cancelled) << error.what();
+        }
+    }
 }
 
 // The decoder reads ahead of the rows it returns, so a file without its end marker reaches

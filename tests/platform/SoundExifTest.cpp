@@ -15,7 +15,7 @@ using Entry = TestExifEntry;
 using Directory = TestExifDirectory;
 
 enum : unsigned { Make = 0x010F, Orientation = 0x0112, ExifPointer = 0x8769, PixelX = 0xA002, MakerNote = 0x927C };
-enum : unsigned { Ascii = 2, Short = 3, Long = 4, Undefined = 7 };
+enum : unsigned { Ascii = 2, Short = 3, Long = 4, Undefined = 7, Utf8 = 129 };
 
 QByteArray Block(const std::vector<Directory>& directories, unsigned first = 8)
 {
@@ -72,6 +72,9 @@ TEST(SoundExif, LeavesOutWhatItsDirectoriesCannotHold)
          "some of its Exif entries are broken", {Orientation, ExifPointer}, {PixelX, MakerNote}, 0},
         {"a_type_no_reader_knows", Block({{8, {MakeEntry, {Orientation, 14, 1, 6}, ToExif}}, ExifDirectory}),
          "some of its Exif entries are broken", {Make, ExifPointer}, {PixelX, MakerNote}, 0},
+        // Text in UTF-8, a type of its own since Exif 3.0.
+        {"utf8_text", Block({{8, {{Make, Utf8, 6, 100}, OrientationEntry, ToExif}}, ExifDirectory}), "",
+         {Make, Orientation, ExifPointer}, {PixelX, MakerNote}, 0},
         {"a_count_of_nothing", Block({{8, {{Make, Ascii, 0, 0}, OrientationEntry, ToExif}}, ExifDirectory}), "",
          {Make, Orientation, ExifPointer}, {PixelX, MakerNote}, 0},
         {"the_exif_directory_loops_to_the_first", Block({{8, {MakeEntry, OrientationEntry, {ExifPointer, Long, 1, 8}}}}),

@@ -67,6 +67,12 @@ QByteArray Attributes(int count)
     return RepeatedTestXmp(count, " t:a#='v'");
 }
 
+// References to fill the items read but those of the frame and the few more given.
+QByteArray References(const QByteArray& reference, int more)
+{
+    return reference.repeated(XmpBounds::MostItemsRead - more);
+}
+
 QByteArray Declarations(int count)
 {
     return RepeatedTestXmp(count, "<a:p xmlns:a=\"http://example.com/#/\">x</a:p>");
@@ -92,11 +98,13 @@ TEST(XmpBounds, RefusesFromTheBytesWhatAReaderWouldTakeLongOver)
          "more than 1000 attributes"},
         {"declarations_at_the_bound", Described(Declarations(1997)), ""},
         {"declarations_past_it", Described(Declarations(1998)), "declares namespaces more than 2000 times"},
-        {"references_at_the_items_bound", Described("<t:v>" + QByteArray("&amp;").repeated(49996) + "</t:v>"), ""},
-        {"references_past_it", Described("<t:v>" + QByteArray("&#38;").repeated(49997) + "</t:v>"),
-         "more than 50000 elements, attributes, references and line breaks"},
-        {"references_in_an_attribute_past_it", Described("", " t:v='" + QByteArray("&lt;").repeated(49997) + "'"),
-         "more than 50000 elements"},
+        // A property of more items than the packet holds is left out alone once the text is
+        // read, up to the items read.
+        {"references_at_the_items_read", Described("<t:v>" + References("&amp;", 4) + "</t:v>"), ""},
+        {"references_past_them", Described("<t:v>" + References("&#38;", 3) + "</t:v>"),
+         "more than 200000 elements, attributes, references and line breaks"},
+        {"references_in_an_attribute_past_them", Described("", " t:v='" + References("&lt;", 3) + "'"),
+         "more than 200000 elements"},
         // In a comment or in character data nothing is a reference.
         {"ampersands_in_a_comment", Described("<!--" + QByteArray("&").repeated(60000) + "-->"), ""},
         {"ampersands_in_character_data", Described("<t:v><![CDATA[" + QByteArray("&").repeated(60000) + "]]></t:v>"),

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <cstring>
 
 #include "platform/XmpBounds.h"
 #include "platform/XmpTreeReader.h"
@@ -35,6 +36,13 @@ QByteArray Properties(int count, const char* name = "p")
 QByteArray PropertyAttributes(int count)
 {
     return RepeatedTestXmp(count, " tr:a#=\"v\"");
+}
+
+// A property of a list of that many items.
+QByteArray List(const char* name, int items)
+{
+    const QByteArray tag = "tr:" + QByteArray(name);
+    return "<" + tag + "><rdf:Bag>" + QByteArray("<rdf:li>i</rdf:li>").repeated(items) + "</rdf:Bag></" + tag + ">";
 }
 
 // Properties each in a namespace of its own.
@@ -109,7 +117,9 @@ TEST(XmpTreeReader, GivesEveryAddressAPrefixOfItsOwn)
 
 // Properties one element holds by name, its attributes with its elements, those of all of
 // a packet's descriptions together; namespaces the names use; and the items, with the
-// nodes each value makes (references and line breaks), as the program writes the tree.
+// nodes each value makes (references and line breaks), as the program writes the tree. A
+// property beyond the bounds on its own (the fields of a structure, the items of a value)
+// is left out alone and named, and the rest read.
 TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
 {
     const struct
@@ -117,6 +127,7 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         const char* name;
         QByteArray text;
         const char* refused;
+        const char* leftOut = "";
     } cases[] = {
         {"properties_at_the_bound", Frame(Properties(1000)), ""},
         {"properties_past_it", Frame(Properties(1001)), "more than 1000 properties"},
@@ -126,8 +137,9 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         {"two_descriptions_together",
          Frame(Properties(600) + "</rdf:Description><rdf:Description xmlns:tr=\"" + Own + "\">" + Properties(401, "q")),
          "more than 1000 properties"},
-        {"fields_of_a_structure", Frame("<tr:s rdf:parseType=\"Resource\">" + Properties(1001) + "</tr:s>"),
-         "more than 1000 properties"},
+        {"fields_of_a_structure",
+         Frame("<tr:s rdf:parseType=\"Resource\">" + Properties(1001) + "</tr:s><tr:w>1</tr:w>"), "",
+         "its XMP property tr:s, which gives an element more than 1000 properties"},
         {"array_items_are_no_properties",
          Frame("<tr:l><rdf:Bag>" + QByteArray("<rdf:li>i</rdf:li>").repeated(20000) + "</rdf:Bag></tr:l>"), ""},
         // The frame's two besides: its names use no other.
@@ -140,10 +152,21 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
          "names a namespace by an address of more than 1000 bytes"},
         // Four elements: the frame's three and the value's.
         {"line_breaks_at_the_items_bound", Frame("<tr:v>" + QByteArray("\n").repeated(49996) + "</tr:v>"), ""},
-        {"line_breaks_past_it", Frame("<tr:v>" + QByteArray("\n").repeated(49997) + "</tr:v>"),
-         "more than 50000 elements, attributes, references and line breaks"},
+        {"line_breaks_past_it", Frame("<tr:v>" + QByteArray("\n").repeated(49997) + "</tr:v><tr:w>1</tr:w>"), "",
+         "its XMP property tr:v, of 49998 elements, attributes, references and line breaks"},
         {"escaped_character_data_past_it",
-         Frame("<tr:v><![CDATA[" + QByteArray("&<>").repeated(16666) + "]]></tr:v>"), "more than 50000 elements"},
+         Frame("<tr:v><![CDATA[" + QByteArray("&<>").repeated(16666) + "]]></tr:v><tr:w>1</tr:w>"), "",
+         "its XMP property tr:v, of 49999 elements"},
+        // The largest first, until the rest lies within the bounds.
+        {"two_lists_past_it_together",
+         Frame(List("a", 30000) + List("b", 28000) + List("c", 24000) + "<tr:w>1</tr:w>"), "",
+         "its XMP property tr:a, of 30002 elements, attributes, references and line breaks; its XMP property tr:b, of "
+         "28002 elements"},
+        // However small each property, the descriptions may hold no more of them.
+        {"many_small_properties_past_it", Frame(Properties(900) + List("a", 49500) + "<tr:w>1</tr:w>"), "",
+         "its XMP property tr:a"},
+        {"items_spread_over_too_many_properties", Frame(Properties(1001) + List("a", 49500)),
+         "more than 1000 properties"},
         {"not_xml", Frame("<tr:v>"), "is not valid XMP"},
         {"a_character_xml_has_not", Frame("<tr:v>&#x1;</tr:v>"), "is not valid XMP"},
     };
@@ -152,6 +175,16 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         const XmpTreeReader::Result read = XmpTreeReader::ReadWithinBounds(c.text);
         EXPECT_TRUE(read.refused.contains(QLatin1String(c.refused))) << read.refused.toStdString();
         EXPECT_EQ(read.read, *c.refused == '\0') << read.refused.toStdString();
+        const QString leftOut = read.leftOut.join(QStringLiteral("; "));
+        EXPECT_EQ(leftOut.left(int(std::strlen(c.leftOut))).toStdString(), c.leftOut);
+        EXPECT_EQ(leftOut.isEmpty(), *c.leftOut == '\0') << leftOut.toStdString();
+        // What is left holds the bounds, and the property beside those left out.
+        if (read.read) {
+            EXPECT_EQ(XmpBounds::Check(read.root).toStdString(), "");
+        }
+        if (*c.leftOut != '\0') {
+            EXPECT_TRUE(read.root.Write().contains(">1</"));
+        }
     }
 }
 

@@ -29,7 +29,13 @@ cases=(
     "render/blur/Stray.cpp|render/steps/ApplyGrain.h"
     "platform/Stray.cpp|application/display/ReadDisplayIccProfile.h"
     "uninstaller/Stray.cpp|platform/SameFile.h"
-    "platform/Stray.h|uninstaller/DeletionGuard.h"
+    "platform/Stray.h|uninstaller/shared/DeletionGuard.h"
+    "uninstaller/root/Stray.cpp|uninstaller/user/UserSteps.h"
+    "uninstaller/user/Stray.cpp|uninstaller/root/ProductUninstaller.h"
+    "uninstaller/user/window/Stray.cpp|uninstaller/root/PrivilegeSeparation.h"
+    "uninstaller/shared/Stray.cpp|uninstaller/channel/PartChannel.h"
+    "uninstaller/channel/Stray.cpp|uninstaller/root/ChannelUserPart.h"
+    "uninstaller/newpart/Stray.cpp|uninstaller/shared/FolderHandle.h"
     "render/newstep/Stray.cpp|render/steps/ApplyGrain.h"
 )
 # Each case alone in a fresh copy: the check must fail and name it.

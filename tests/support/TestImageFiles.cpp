@@ -188,7 +188,7 @@ void WriteTestJpeg(const QString& path, const TestJpegOptions& options)
 
 void WriteTestTiff(const QString& path, const TestTiffOptions& options)
 {
-    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), options.bigEndian ? "wb" : "w");
     if (!tiff)
         throw std::runtime_error("cannot create test TIFF");
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(options.width));
@@ -475,8 +475,13 @@ QByteArray WithFirstScanDataReplaced(const QByteArray& jpeg, const QByteArray& i
 
 QByteArray JpegComment(int bytes)
 {
-    const int length = bytes + 2;
-    return QByteArray("\xFF\xFE", 2) + char(length >> 8) + char(length & 0xFF) + QByteArray(bytes, 'c');
+    return JpegSegment(0xFE, QByteArray(bytes, 'c'));
+}
+
+QByteArray JpegSegment(unsigned char marker, const QByteArray& payload)
+{
+    const int length = payload.size() + 2;
+    return QByteArray("\xFF", 1) + char(marker) + char(length >> 8) + char(length & 0xFF) + payload;
 }
 
 std::vector<int> JpegScanOffsets(const QByteArray& jpeg)

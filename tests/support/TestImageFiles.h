@@ -53,6 +53,7 @@ struct TestTiffOptions
     QByteArray colourProfile;
     QByteArray xmp;                // the XMP tag's packet, written when not empty
     std::vector<unsigned> samples; // interleaved samples to write instead of TestSample
+    bool bigEndian = false;        // "MM" instead of the machine's "II"
 };
 
 // Throw std::runtime_error when the file cannot be written.
@@ -84,6 +85,8 @@ std::vector<int> JpegScanOffsets(const QByteArray& jpeg);
 QByteArray WithFirstScanDataReplaced(const QByteArray& jpeg, const QByteArray& inItsPlace);
 // A comment segment of that many payload bytes (at most 65533).
 QByteArray JpegComment(int bytes);
+// A segment of that marker (0xE1 for APP1, say) holding payload (at most 65533 bytes).
+QByteArray JpegSegment(unsigned char marker, const QByteArray& payload);
 // A file with a photo's name that holds no photo, as a broken download leaves one.
 void WriteNotAPhoto(const QString& path);
 // Pixel bombs: files of a few megabytes declaring width x height pixels, with as many bytes

@@ -3,8 +3,8 @@
 
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/SharedComponentList.h"
-#include "uninstaller/UninstallReport.h"
+#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/user/SharedComponentList.h"
 
 namespace {
 

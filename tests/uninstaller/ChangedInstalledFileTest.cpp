@@ -47,8 +47,8 @@ TEST(ChangedInstalledFile, OnlyWhatTheInstallWroteGoesAndEveryFileOutsideIsNamed
                   !c.olderRecord)
             << output.toStdString();
         const QString removed = output.section("Deleted outside the program folder:\n", 1);
-        EXPECT_EQ(removed.contains(QStringLiteral("\u2022 ") + wrapper + "\n"), c.olderRecord) << output.toStdString();
-        EXPECT_TRUE(removed.contains(QStringLiteral("\u2022 ") + sandbox.Path("prefix/bin/brevane-uninstall")))
+        EXPECT_EQ(removed.contains("  " + wrapper + "\n"), c.olderRecord) << output.toStdString();
+        EXPECT_TRUE(removed.contains("  " + sandbox.Path("prefix/bin/brevane-uninstall")))
             << output.toStdString();
     }
 }

@@ -1,16 +1,14 @@
 #include <QFile>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
 #include "support/TempFolder.h"
-#include "uninstaller/TreeRemoval.h"
-#include "uninstaller/UninstallReport.h"
+#include "uninstaller/shared/TreeRemoval.h"
+#include "uninstaller/shared/UninstallReport.h"
 
 namespace {
 
@@ -34,22 +32,9 @@ bool AtTheBottom(const QString& folder, int depth, bool make, Work work, const s
     return done;
 }
 
-// A file that nobody may remove, root included, as the file system says.
-bool SetImmutable(int folder, bool immutable)
-{
-    const int fd = ::openat(folder, "stuck", O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    int flags = 0;
-    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return done;
-}
-
 // A tree 20,000 folders deep in the program folder goes whole; one that cannot go (2,000
-// deep, its path still far longer than a line) is named once, in a short line, and the
-// exit status says the uninstall failed. Whatever stays is removed by the test itself
+// deep, its path still far longer than a line) is named once, in a short line of root's
+// list of the steps that failed, and the exit status says the uninstall failed. Whatever stays is removed by the test itself
 // (rm walks any depth).
 TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
 {
@@ -62,7 +47,7 @@ TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
         const QString top = sandbox.MakeFolder("prefix/lib/Caskel/Ombrel/deep");
         const int depth = stuck ? 2000 : 20000;
         const bool made =
-            AtTheBottom(top, depth, true, [&](int bottom) { return !stuck || SetImmutable(bottom, true); });
+            AtTheBottom(top, depth, true, [&](int bottom) { return !stuck || SetStuck(bottom, true); });
         if (stuck && !made) {
             RunProcess("rm", {"-rf", top}, QProcessEnvironment::systemEnvironment());
             GTEST_SKIP() << "the file system keeps no immutable files";
@@ -72,16 +57,16 @@ TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
         const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
 
         if (stuck)
-            AtTheBottom(top, depth, false, [](int bottom) { return SetImmutable(bottom, false); });
+            AtTheBottom(top, depth, false, [](int bottom) { return SetStuck(bottom, false); });
         const bool left = sandbox.Exists("prefix/lib/Caskel/Ombrel/deep");
         RunProcess("rm", {"-rf", top}, QProcessEnvironment::systemEnvironment());
         EXPECT_EQ(run.exitCode, stuck ? 4 : 0) << run.output.left(2000).toStdString();
         EXPECT_EQ(left, stuck);
         const QStringList lines = run.output.split('\n').filter("Program folder: ");
         if (stuck) {
-            // Once on standard error and once in the final message, by no other step.
-            EXPECT_EQ(lines.size(), 2) << run.output.left(2000).toStdString();
-            EXPECT_EQ(run.output.split('\n').filter(top).size(), 2) << run.output.left(2000).toStdString();
+            // Once on standard error, by no other step: the final message leaves root's lists to it.
+            EXPECT_EQ(lines.size(), 1) << run.output.left(2000).toStdString();
+            EXPECT_EQ(run.output.split('\n').filter(top).size(), 1) << run.output.left(2000).toStdString();
             for (const QString& line : lines) {
                 EXPECT_LT(line.size(), 600) << line.left(2000).toStdString();
                 EXPECT_TRUE(line.contains(top)) << line.left(2000).toStdString();

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "UninstallSandbox.h"
-#include "uninstaller/DeletionGuard.h"
-#include "uninstaller/InstallationRecord.h"
-#include "uninstaller/UninstallFileOperations.h"
-#include "uninstaller/UninstallReport.h"
+#include "uninstaller/shared/DeletionGuard.h"
+#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/shared/UninstallFileOperations.h"
+#include "uninstaller/shared/UninstallReport.h"
 
 namespace {
 

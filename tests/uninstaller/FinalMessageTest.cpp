@@ -9,8 +9,9 @@ namespace {
 
 // The user's store names a path with a line break and made-up lines in it, and forty
 // junk entries; the installation has a real refusal of its own (a shortcut now leading
-// out). The made-up lines never show as lines, the installation's refusal comes first
-// in the message, and every entry is on standard error.
+// out). The made-up lines never show as lines, the installation's refusal comes first in
+// root's list of the steps that failed, before the user's part's lines, and every entry is
+// on standard error.
 TEST(FinalMessage, UserEntriesCanNeitherForgeNorHideLines)
 {
     if (!CanLockAway())
@@ -31,10 +32,13 @@ TEST(FinalMessage, UserEntriesCanNeitherForgeNorHideLines)
     const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
 
     const QStringList lines = run.output.split('\n');
-    const QStringList bullets = lines.filter(QRegularExpression(QStringLiteral("^\u2022 ")));
-    ASSERT_FALSE(bullets.isEmpty()) << run.output.toStdString();
-    EXPECT_TRUE(bullets.first().startsWith(QStringLiteral("\u2022 Shortcuts: refused to delete '%1'").arg(shortcut)))
+    const int failed = lines.indexOf("Uninstall could not remove everything. These steps failed:");
+    ASSERT_GE(failed, 0) << run.output.toStdString();
+    EXPECT_TRUE(lines.value(failed + 1).startsWith(QStringLiteral("  Shortcuts: refused to delete '%1'").arg(shortcut)))
         << run.output.toStdString();
+    const QStringList usersLines = lines.filter(QRegularExpression(QStringLiteral("^  user's part: ")));
+    ASSERT_FALSE(usersLines.isEmpty()) << run.output.toStdString();
+    EXPECT_GT(lines.indexOf(usersLines.first()), failed) << run.output.toStdString();
     for (const QString& line : lines)
         EXPECT_FALSE(line.trimmed().startsWith(forged)) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(sandbox.Path("outside/x") + "\\n" + forged)) << run.output.toStdString();

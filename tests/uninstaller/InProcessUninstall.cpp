@@ -1,7 +1,7 @@
 #include "InProcessUninstall.h"
 
 #include "UninstallSandbox.h"
-#include "uninstaller/ProductUninstaller.h"
+#include "uninstaller/root/ProductUninstaller.h"
 
 LocalUserPart SandboxUserPart(const UninstallSandbox& sandbox)
 {

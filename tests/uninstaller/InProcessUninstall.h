@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "uninstaller/LocalUserPart.h"
-#include "uninstaller/UninstallReport.h"
+#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/user/LocalUserPart.h"
 
 class UninstallSandbox;
 

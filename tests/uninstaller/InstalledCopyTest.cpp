@@ -5,7 +5,7 @@
 #include "InstalledLayout.h"
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/InstallationRecord.h"
+#include "uninstaller/shared/InstallationRecord.h"
 
 namespace {
 
@@ -41,12 +41,52 @@ TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
     EXPECT_EQ(uninstall.exitCode, 0);
     EXPECT_TRUE(uninstall.output.contains("Uninstall: Uninstall Complete")) << uninstall.output.toStdString();
     // The installation key stays behind, as the uninstaller keeps it, and so does its
-    // folder; the maker's folders the install made go once empty; other empty folders of
-    // the prefix may stay.
+    // folder; the maker's folders go once empty.
     EXPECT_EQ(FilesBelow(sandbox.Path("prefix")), QStringList({"etc/xdg/Caskel/Ombrel.conf"}));
     for (const char* vendorFolder : {"prefix/lib/Caskel", "prefix/share/Caskel", "prefix/share/Brevane"})
         EXPECT_FALSE(sandbox.Exists(vendorFolder)) << vendorFolder;
     EXPECT_TRUE(sandbox.Exists("outside/keep.txt"));
+}
+
+// The record names the folders of the layout the install made, and the uninstall removes
+// each once it is empty, those below it first: after an install into a prefix that held
+// only share, the record, its folders and share stay. A folder that was there before the
+// install stays, and so does one that now holds another program's file; an install over an
+// earlier one still names the folders the first one made.
+TEST(InstalledCopy, TheFoldersTheInstallMadeGoOnceEmpty)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList foldersBefore;
+        const char* othersFile; // written after the install; none when null
+        int installs;
+        QStringList foldersLeft;
+    };
+    const QStringList recordsFolders = {"etc", "etc/xdg", "etc/xdg/Caskel"};
+    const Case cases[] = {
+        {"a prefix that held only share", {}, nullptr, 1, recordsFolders + QStringList{"share"}},
+        {"a prefix with folders of its own", {"bin", "share/applications"}, nullptr, 1,
+         QStringList{"bin"} + recordsFolders + QStringList{"share", "share/applications"}},
+        {"another program's file in a folder the install made", {}, "share/applications/other.desktop", 1,
+         recordsFolders + QStringList{"share", "share/applications"}},
+        {"installed twice", {}, nullptr, 2, recordsFolders + QStringList{"share"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        for (const QString& folder : c.foldersBefore)
+            sandbox.MakeFolder("prefix/" + folder);
+        for (int i = 0; i < c.installs; ++i)
+            ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+        if (c.othersFile)
+            sandbox.MakeFile(QStringLiteral("prefix/") + c.othersFile);
+
+        const FinishedProcess uninstall = Uninstall(sandbox, {});
+
+        EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+        EXPECT_EQ(FoldersBelow(sandbox.Path("prefix")).join(' ').toStdString(), c.foldersLeft.join(' ').toStdString());
+    }
 }
 
 // The record lists what the install wrote, as it lies on the target system: its prefix,

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 
 #include "UninstallSandbox.h"
-#include "uninstaller/InstallationRecord.h"
+#include "uninstaller/shared/InstallationRecord.h"
 
 namespace {
 
@@ -187,16 +187,31 @@ QStringList NeighboursIn(const QStringList& snapshot)
     return snapshot.filter(neighbours);
 }
 
-QStringList FilesBelow(const QString& folder)
+namespace {
+
+// The entries below a folder, relative to it and sorted: its folders, or everything else.
+QStringList EntriesBelow(const QString& folder, bool folders)
 {
-    QStringList files;
+    QStringList entries;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        if (!it.fileInfo().isDir() || it.fileInfo().isSymLink())
-            files.append(QDir(folder).relativeFilePath(it.filePath()));
+        if ((it.fileInfo().isDir() && !it.fileInfo().isSymLink()) == folders)
+            entries.append(QDir(folder).relativeFilePath(it.filePath()));
     }
-    files.sort();
-    return files;
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+QStringList FilesBelow(const QString& folder)
+{
+    return EntriesBelow(folder, false);
+}
+
+QStringList FoldersBelow(const QString& folder)
+{
+    return EntriesBelow(folder, true);
 }

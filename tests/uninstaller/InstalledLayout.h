@@ -38,3 +38,5 @@ QStringList NeighboursIn(const QStringList& snapshot);
 
 // Every file and link below a folder, relative to it and sorted; folders are left out.
 QStringList FilesBelow(const QString& folder);
+// Every folder below a folder, relative to it and sorted.
+QStringList FoldersBelow(const QString& folder);

@@ -7,25 +7,18 @@
 #include <unistd.h>
 
 #include "UninstallSandbox.h"
-#include "uninstaller/FileIdentity.h"
-#include "uninstaller/InstallationRecord.h"
-
-namespace {
-
-// Generous: an install copies the whole build; an uninstall takes well under a second.
-constexpr int LongestRun = 120000;
-
-} // namespace
+#include "uninstaller/shared/FileIdentity.h"
+#include "uninstaller/shared/InstallationRecord.h"
 
 FinishedProcess RunProcess(const QString& program, const QStringList& arguments,
-                           const QProcessEnvironment& environment, const QString& workingFolder)
+                           const QProcessEnvironment& environment, const QString& workingFolder, int longest)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(LongestRun)) {
+    if (!process.waitForFinished(longest)) {
         process.kill();
         process.waitForFinished();
         return {};
@@ -125,7 +118,7 @@ QStringList LockedAwayCommand(const UninstallSandbox& sandbox, const QStringList
                               const QList<QPair<QString, QString>>& mounts)
 {
     // The sandbox lies in /tmp: the private /tmp comes first, the sandbox over it.
-    QStringList wrapped = {QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--ro-bind", "/", "/",
+    QStringList wrapped = {QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--unshare-pid", "--ro-bind", "/", "/",
                            "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp", "--bind", sandbox.Path(""),
                            sandbox.Path("")};
     for (const auto& mount : mounts)
@@ -136,8 +129,9 @@ QStringList LockedAwayCommand(const UninstallSandbox& sandbox, const QStringList
 }
 
 FinishedProcess RunLockedAway(const UninstallSandbox& sandbox, const QStringList& arguments,
-                              const QProcessEnvironment& environment, const QList<QPair<QString, QString>>& mounts)
+                              const QProcessEnvironment& environment, const QList<QPair<QString, QString>>& mounts,
+                              int longest)
 {
     const QStringList command = LockedAwayCommand(sandbox, arguments, mounts);
-    return RunProcess(command.first(), command.mid(1), environment);
+    return RunProcess(command.first(), command.mid(1), environment, QString(), longest);
 }

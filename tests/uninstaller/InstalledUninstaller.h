@@ -17,8 +17,15 @@ struct FinishedProcess
     QString output;
 };
 
+// Longer than any run takes: an install copies the whole build; an uninstall takes well
+// under a second.
+constexpr int LongestRun = 120000;
+
+// Runs the program and answers how it ended; one that has not ended after longest
+// milliseconds is killed.
 FinishedProcess RunProcess(const QString& program, const QStringList& arguments,
-                           const QProcessEnvironment& environment, const QString& workingFolder = QString());
+                           const QProcessEnvironment& environment, const QString& workingFolder = QString(),
+                           int longest = LongestRun);
 
 // Installs this build into the sandbox's prefix; the prefix may be given relative to the
 // sandbox, and destdir (relative to the sandbox) stages the install as a package build does.
@@ -52,8 +59,8 @@ bool CanLockAway();
 bool CanRaceAsAUser();
 
 // The installed uninstaller run as root in a machine of its own: "/" read-only, a private
-// /tmp, and only the sandbox writable, so whatever it changes outside the sandbox fails
-// instead of happening; mounts (pairs of a source and a place, both relative to the
+// /tmp, only the sandbox writable, so whatever it changes outside the sandbox fails
+// instead of happening, and processes of its own, which end with it; mounts (pairs of a source and a place, both relative to the
 // sandbox) bind more folders into the sandbox, as an administrator's or a user's mounts
 // would; a place given as an absolute path lies outside the sandbox. Requires CanLockAway().
 // The command (the program first) that RunLockedAway runs, for a test that starts it and
@@ -62,4 +69,4 @@ QStringList LockedAwayCommand(const UninstallSandbox& sandbox, const QStringList
                               const QList<QPair<QString, QString>>& mounts = {});
 FinishedProcess RunLockedAway(const UninstallSandbox& sandbox, const QStringList& arguments,
                               const QProcessEnvironment& environment,
-                              const QList<QPair<QString, QString>>& mounts = {});
+                              const QList<QPair<QString, QString>>& mounts = {}, int longest = LongestRun);

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -5,9 +6,10 @@
 #include <unistd.h>
 
 #include "InstalledUninstaller.h"
+#include "RootsSession.h"
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/InvokingUser.h"
+#include "uninstaller/root/InvokingUser.h"
 
 namespace {
 
@@ -94,6 +96,56 @@ TEST(InvokingUser, NobodyKnownIsSaid)
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("brevane-uninstall: no user is known to have started it")) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("Uninstall: Uninstall Complete")) << run.output.toStdString();
+}
+
+// Root runs the uninstaller from a shell on a terminal, with neither SUDO_UID nor PKEXEC_UID
+// (a root shell from su, on the terminal the user logged in on): the user is the owner of
+// the controlling terminal itself, as its device is, never of the /dev/tty node that stands
+// for it. The user's part becomes that user and deletes the user's preset with the user's
+// rights. On a terminal of root's own nobody else is known, and a line says so.
+TEST(InvokingUser, TheUserIsTheOwnerOfTheControllingTerminal)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    struct Case
+    {
+        const char* name;
+        Account terminalOwner;
+        bool presetGoes;
+        bool nobodyKnown;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"a terminal of the user's", Nobody(), true, false, 0},
+        {"a terminal of root's", Account(), false, true, 4},
+    };
+    const QString preset = QStringLiteral("home/.local/share/Adobe/Lightroom/External Editor Presets/Ombrel.lrtemplate");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        ::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755);
+        InstallUninstallerAlone(sandbox);
+        sandbox.MakeFile(preset);
+        ASSERT_EQ(RunProcess("chown", {"-R", QString::number(Nobody().user), sandbox.Path("home")},
+                             QProcessEnvironment::systemEnvironment())
+                      .exitCode,
+                  0);
+        RootsSession session;
+        session.onTerminal = true;
+        session.terminalOwner = c.terminalOwner;
+        session.workingFolder = QFile::encodeName(sandbox.Path(""));
+        QProcessEnvironment environment = UnattendedEnvironment();
+        for (const char* name : {"SUDO_UID", "SUDO_GID", "PKEXEC_UID"})
+            environment.remove(name);
+
+        const SessionRun run = RunInRootsSession(session, LockedAwayCommand(sandbox, {"Ombrel"}), environment);
+
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.terminalText.toStdString();
+        EXPECT_EQ(sandbox.Exists(preset), !c.presetGoes) << run.terminalText.toStdString();
+        EXPECT_EQ(run.terminalText.contains("brevane-uninstall: no user is known to have started it"), c.nobodyKnown)
+            << run.terminalText.toStdString();
+        EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/brevane-uninstall")) << run.terminalText.toStdString();
+    }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/InstallationRecord.h"
+#include "uninstaller/shared/InstallationRecord.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "InProcessUninstall.h"
 #include "InstalledLayout.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/ProductUninstaller.h"
+#include "uninstaller/root/ProductUninstaller.h"
 
 namespace {
 

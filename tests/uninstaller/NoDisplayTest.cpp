@@ -3,7 +3,7 @@
 
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/UninstallerProgram.h"
+#include "uninstaller/root/UninstallerProgram.h"
 
 namespace {
 
@@ -23,11 +23,12 @@ QProcessEnvironment WithoutADisplay(const QString& display)
 }
 
 // Installed, with no display to ask on and no unattended switch, the uninstaller opens no
-// window and does not crash: one line says what is missing and the ways on, and it ends with
-// 255. Without a product name it says how to give one as well. Run from the build folder,
-// where it knows no installation (and a user other than root has no rights), its root part
-// says why it stops first, itself, and ends with the status that says so: no display would
-// have made a difference.
+// window and does not crash: one line of the user's part's says what is missing and the
+// ways on (those the user has: no script of the source tree), one of root's that nobody was
+// asked, and it ends with 255. Without a product name it says how to give one as well. Run
+// from the build folder, where it knows no installation (and a user other than root has no
+// rights), its root part says why it stops first, itself, and ends with the status that says
+// so: no display would have made a difference.
 TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
 {
     struct Case
@@ -38,17 +39,16 @@ TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
         const char* missing;
         bool installed; // false: run from the build folder
         int status;
-        int lines;
         const char* refusal; // the root part's own first line, if any
     };
     const char* const noDisplay = "no display to ask on: DISPLAY and WAYLAND_DISPLAY are not set";
     const bool root = ::geteuid() == 0;
     const Case cases[] = {
-        {"no display", {"Ombrel"}, "", noDisplay, true, 255, 1, nullptr},
-        {"a display nobody serves", {"Ombrel"}, ":4093", "the display :4093 cannot be opened", true, 255, 1, nullptr},
-        {"no display and no product name", {}, "", noDisplay, true, 255, 2, nullptr},
+        {"no display", {"Ombrel"}, "", noDisplay, true, 255, nullptr},
+        {"a display nobody serves", {"Ombrel"}, ":4093", "the display :4093 cannot be opened", true, 255, nullptr},
+        {"no display and no product name", {}, "", noDisplay, true, 255, "no product name was given."},
         {"no display, from the build folder", {"Ombrel"}, "", noDisplay, false,
-         root ? UninstallerProgram::NotInstalled : UninstallerProgram::MissingRights % 256, 2,
+         root ? UninstallerProgram::NotInstalled : UninstallerProgram::MissingRights % 256,
          root ? "Ombrel is not installed here: " : "Uninstall cannot proceed unless an Administrator is logged on."},
     };
     for (const Case& c : cases) {
@@ -63,11 +63,17 @@ TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
 
         EXPECT_EQ(run.exitCode, c.status) << run.output.toStdString();
         const QStringList lines = run.output.trimmed().split('\n');
-        EXPECT_EQ(lines.size(), c.lines) << run.output.toStdString();
-        const QStringList said = lines.filter(QStringLiteral("brevane-uninstall: %1.").arg(c.missing));
+        EXPECT_EQ(lines.size(), c.refusal ? 3 : 2) << run.output.toStdString();
+        const QStringList said = lines.filter(QStringLiteral("user's part: %1.").arg(c.missing));
         ASSERT_EQ(said.size(), 1) << run.output.toStdString();
-        for (const char* wayOn : {"desktop session", "xvfb-run -a", "scripts/screenshot.sh", "BREVANE_UNINSTALL_UNATTENDED=1"})
+        EXPECT_TRUE(said.first().startsWith("user's part: ")) << said.first().toStdString();
+        for (const char* wayOn : {"desktop session", "xvfb-run -a", "BREVANE_UNINSTALL_UNATTENDED=1"})
             EXPECT_TRUE(said.first().contains(QLatin1String(wayOn))) << wayOn << ": " << said.first().toStdString();
+        EXPECT_FALSE(said.first().contains("scripts/")) << said.first().toStdString();
+        EXPECT_TRUE(lines.last().startsWith("brevane-uninstall: the part that asks and shows the messages ended before "
+                                            "it was done (status 255"))
+            << run.output.toStdString();
+        EXPECT_TRUE(lines.last().endsWith("Nothing was removed.")) << run.output.toStdString();
         if (c.arguments.isEmpty()) {
             EXPECT_TRUE(run.output.contains("brevane-uninstall Ombrel")) << run.output.toStdString();
         }

@@ -1,13 +1,20 @@
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "uninstaller/ChannelUserPart.h"
-#include "uninstaller/LocalUserPart.h"
-#include "uninstaller/PartChannel.h"
-#include "uninstaller/UninstallReport.h"
-#include "uninstaller/UserPartServer.h"
+#include "uninstaller/channel/PartChannel.h"
+#include "uninstaller/root/ChannelUserPart.h"
+#include "uninstaller/root/UninstallerProgram.h"
+#include "uninstaller/shared/SystemCalls.h"
+#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/user/LocalUserPart.h"
+#include "uninstaller/user/UserPartServer.h"
 
 namespace {
 
@@ -17,33 +24,91 @@ struct Frame
     QStringList texts;
 };
 
+// What a scripted user's part does once it has sent its frames and its tail of bytes.
+enum class Then
+{
+    End,
+    // Stays for ever, answering nothing more.
+    Stay,
+    // Ends, but another process (of the same user) has seized it with ptrace first and
+    // never reaps it: nobody else can, while that process lives.
+    EndHeld
+};
+
 // A user's part that answers whatever it is asked with the frames given, in a child process
-// of its own, and ends; the root part's side talks to it over a socket pair.
+// of its own, then writes the bytes of tail and does what then says; the root part's side
+// talks to it over a socket pair.
 class ScriptedUserPart
 {
 public:
-    explicit ScriptedUserPart(const std::vector<Frame>& answers)
+    explicit ScriptedUserPart(const std::vector<Frame>& answers, Then then = Then::End,
+                              const QByteArray& tail = QByteArray())
     {
         int sockets[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        int seized[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0 || ::pipe2(seized, O_CLOEXEC) != 0)
             return;
         child_ = ::fork();
         if (child_ == 0) {
             ::close(sockets[0]);
+            char held = 'y';
+            if (then == Then::EndHeld && (::read(seized[0], &held, 1) != 1 || held != 'y'))
+                ::_exit(3);
             PartChannel channel(sockets[1]);
             for (const Frame& frame : answers)
                 channel.Send(frame.kind, frame.texts);
+            if (!tail.isEmpty() && ::write(sockets[1], tail.constData(), static_cast<size_t>(tail.size())) < 0)
+                ::_exit(3);
+            while (then == Then::Stay)
+                ::pause();
             ::_exit(0);
         }
         ::close(sockets[1]);
         root_ = sockets[0];
+        if (then == Then::EndHeld) {
+            tracer_ = ::fork();
+            if (tracer_ == 0) {
+                const char held = ::ptrace(PTRACE_SEIZE, child_, nullptr, nullptr) == 0 ? 'y' : 'n';
+                if (::write(seized[1], &held, 1) != 1 || ::write(seized[1], &held, 1) != 1)
+                    ::_exit(3);
+                for (;;)
+                    ::pause();
+            }
+            // The tracer tells the part and this process alike.
+            char held = 'n';
+            held_ = ::read(seized[0], &held, 1) == 1 && held == 'y';
+        }
+        ::close(seized[0]);
+        ::close(seized[1]);
     }
+    ~ScriptedUserPart()
+    {
+        if (tracer_ > 0) {
+            ::kill(tracer_, SIGKILL);
+            ::waitpid(tracer_, nullptr, 0);
+        }
+        // A part the root side did not reap is still this process's child: it goes now.
+        siginfo_t state = {};
+        if (child_ > 0 && ::waitid(P_PID, static_cast<id_t>(child_), &state, WEXITED | WNOHANG | WNOWAIT) == 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+    }
+    ScriptedUserPart(const ScriptedUserPart&) = delete;
+    ScriptedUserPart& operator=(const ScriptedUserPart&) = delete;
 
+    // Whether the tracer holds the part (Then::EndHeld).
+    bool Held() const { return held_; }
     // The root part's side; it owns the socket.
-    ChannelUserPart RootSide() const { return ChannelUserPart(root_, child_); }
+    ChannelUserPart RootSide(const UserPartWaits& waits = UserPartWaits()) const
+    {
+        return ChannelUserPart(root_, child_, -1, waits);
+    }
 
 private:
     pid_t child_ = -1;
+    pid_t tracer_ = -1;
+    bool held_ = false;
     int root_ = -1;
 };
 
@@ -102,7 +167,7 @@ TEST(PartChannel, BothSidesTellEachOtherTheWholeRun)
     ::close(sockets[1]);
     ChannelUserPart root(sockets[0], child);
 
-    root.Show(UserPart::Box::Information, "Uninstall", "Shown on standard error");
+    root.Show(UserPart::Box::Information, "Uninstall", "Shown on standard error", "");
     const std::optional<bool> yes = root.Ask("Uninstall", "Are you sure?");
     const UserWork work = root.Work("Ombrel", {"/a"});
 
@@ -111,6 +176,87 @@ TEST(PartChannel, BothSidesTellEachOtherTheWholeRun)
     EXPECT_EQ(work.remove, std::vector<bool>({false}));
     EXPECT_TRUE(work.failures.isEmpty());
     EXPECT_EQ(root.Finish(0), 0);
+}
+
+// Waits short enough for a test: each wait's end is what is shown, not its length.
+UserPartWaits ShortWaits()
+{
+    UserPartWaits waits;
+    waits.person = 300;
+    waits.work = 300;
+    waits.frame = 300;
+    waits.ending = 300;
+    return waits;
+}
+
+// Takes pidfd_open() away while it lives, as a container's filter or an older kernel does.
+class WithoutPidfds
+{
+public:
+    WithoutPidfds() : saved_(SystemCalls::PidfdOpen)
+    {
+        SystemCalls::PidfdOpen = [](pid_t, unsigned int) {
+            errno = ENOSYS;
+            return -1;
+        };
+    }
+    ~WithoutPidfds() { SystemCalls::PidfdOpen = saved_; }
+    WithoutPidfds(const WithoutPidfds&) = delete;
+    WithoutPidfds& operator=(const WithoutPidfds&) = delete;
+
+private:
+    int (*saved_)(pid_t, unsigned int);
+};
+
+// Every wait of the root part's on the user's part ends: on a frame that stops halfway, on
+// work that never comes, on a part that has ended but that another process holds (so that it
+// cannot be reaped), and on a part that stays, with or without a pidfd to wait on. What the
+// run ends with says what was left undone.
+TEST(PartChannel, EveryWaitOnTheUserPartEnds)
+{
+    // Half of a frame's header: its length's first bytes.
+    const QByteArray halfAFrame("\x05\x00", 2);
+    struct Case
+    {
+        const char* name;
+        std::vector<Frame> answers;
+        Then then;
+        QByteArray tail;
+        bool askFirst;
+        bool answered;
+        bool work;
+        bool pidfds;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"half of a frame, then nothing", {}, Then::Stay, halfAFrame, true, false, false, true,
+         ChannelUserPart::CouldNotAsk},
+        {"an answer, then no work", {{PartChannel::Answer, {"yes"}}}, Then::Stay, {}, true, true, true, true,
+         UninstallerProgram::Finished},
+        {"an answer, then an end held by a tracer", {{PartChannel::Answer, {"yes"}}}, Then::EndHeld, {}, true, true,
+         false, true, UninstallerProgram::StepsFailed},
+        {"nothing, without a pidfd", {}, Then::Stay, {}, false, false, false, false, UninstallerProgram::Finished},
+        {"an end, without a pidfd", {}, Then::End, {}, false, false, false, false, UninstallerProgram::Finished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<WithoutPidfds> withoutPidfds(c.pidfds ? nullptr : new WithoutPidfds);
+        ScriptedUserPart user(c.answers, c.then, c.tail);
+        if (c.then == Then::EndHeld && !user.Held()) {
+            std::printf("left out: this process may not trace its own child processes\n");
+            continue;
+        }
+        ChannelUserPart root = user.RootSide(ShortWaits());
+
+        if (c.askFirst) {
+            EXPECT_EQ(root.Ask("Uninstall", "Are you sure?").has_value(), c.answered);
+        }
+        if (c.work) {
+            EXPECT_FALSE(root.Work("Ombrel", {"/a"}).done);
+        }
+
+        EXPECT_EQ(root.Finish(UninstallerProgram::Finished), c.exitCode);
+    }
 }
 
 } // namespace

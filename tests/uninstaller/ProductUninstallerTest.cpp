@@ -4,7 +4,7 @@
 #include "InProcessUninstall.h"
 #include "InstalledLayout.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/ProductUninstaller.h"
+#include "uninstaller/root/ProductUninstaller.h"
 
 namespace {
 
@@ -289,7 +289,7 @@ TEST(ProductUninstaller, ProductNamesThatAreNotPlainNames)
         {"Om\nbrel", false},   {".", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProductUninstaller::IsPlainProductName(c.name), c.plain) << c.name.toStdString();
+        EXPECT_EQ(InstallationKey::IsPlainProductName(c.name), c.plain) << c.name.toStdString();
 }
 
 // A record whose format keeps what each file is lists a file without saying what it was:

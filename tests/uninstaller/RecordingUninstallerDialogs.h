@@ -3,10 +3,11 @@
 #include <QList>
 #include <QString>
 
-#include "uninstaller/UninstallerDialogs.h"
+#include "uninstaller/user/UninstallerDialogs.h"
 
 // Stands in for the message boxes while it lives: records each box's kind, title and
-// text, and answers the question with the preset answer.
+// text (with its details, as a box shows them), and answers the question with the preset
+// answer.
 class RecordingUninstallerDialogs : public UninstallerDialogs
 {
 public:
@@ -23,9 +24,18 @@ public:
     }
     ~RecordingUninstallerDialogs() override { UninstallerDialogs::Install(nullptr); }
 
-    void ShowInformation(const QString& title, const QString& text) override { boxes.append({"information", title, text}); }
-    void ShowWarning(const QString& title, const QString& text) override { boxes.append({"warning", title, text}); }
-    void ShowError(const QString& title, const QString& text) override { boxes.append({"error", title, text}); }
+    void ShowInformation(const QString& title, const QString& text, const QString& details) override
+    {
+        boxes.append({"information", title, WithDetails(text, details)});
+    }
+    void ShowWarning(const QString& title, const QString& text, const QString& details) override
+    {
+        boxes.append({"warning", title, WithDetails(text, details)});
+    }
+    void ShowError(const QString& title, const QString& text, const QString& details) override
+    {
+        boxes.append({"error", title, WithDetails(text, details)});
+    }
     bool AskYesNo(const QString& title, const QString& text) override
     {
         boxes.append({"question", title, text});

@@ -109,7 +109,7 @@ TEST(RootAmongUsers, AUsersFolderInTheProgramFolderIsLeftWhole)
 
     EXPECT_TRUE(QFile::exists(othersFile)) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
-    EXPECT_EQ(run.output.split('\n').filter(folder).size(), 2) << run.output.toStdString();
+    EXPECT_EQ(run.output.split('\n').filter(folder).size(), 1) << run.output.toStdString();
     RunProcess("rm", {"-rf", folder}, QProcessEnvironment::systemEnvironment());
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "uninstaller/RootEnvironment.h"
+#include "uninstaller/shared/RootEnvironment.h"
 
 namespace {
 

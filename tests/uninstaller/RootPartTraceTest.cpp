@@ -14,12 +14,9 @@
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
 #include "support/XcbTestConnection.h"
-#include "uninstaller/RootEnvironment.h"
+#include "uninstaller/shared/RootEnvironment.h"
 
 namespace {
-
-// Longer than any run takes: the uninstaller, traced, opens its window within seconds.
-constexpr int LongestRun = 120000;
 
 // A virtual X server of the test's own that admits every client: the uninstaller's window
 // is shown by a process of the user nobody, who holds no cookie of the test's.
@@ -184,11 +181,14 @@ protected:
 };
 
 // root runs the uninstaller with a user's session (sudo -E), on the user's display, and
-// the question is answered by closing its window. Root itself (the whole trace of the
-// uninstaller's own process) never names anything under the user's home or runtime folder
-// and opens no GUI library; it runs with PATH and HOME=/root alone. The child that becomes
-// the user names none of them before it has; root's places that the user's fonts, cache
-// folder and authority file name stay as they were.
+// the question is answered by closing its window. The session names the user's folders for
+// the Unicode library's data, the C library's locales and its character set converters too.
+// Root itself (the whole trace of the uninstaller's own process) never names anything under
+// the user's home or runtime folder in a call (it hands the caller's environment on to its
+// root part as bytes, which it writes and reads, and to nothing else) and opens no GUI
+// library; it runs with PATH and HOME=/root alone. The child that becomes the user names
+// none of them before it has; root's places that the user's fonts, cache folder and
+// authority file name stay as they were.
 TEST_F(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
@@ -196,7 +196,10 @@ TEST_F(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
     QProcessEnvironment environment = UnattendedEnvironment({{"SUDO_UID", QString::number(Nobody().user)},
                                                              {"SUDO_GID", QString::number(Nobody().group)},
                                                              {"DISPLAY", server_->Display()},
-                                                             {"XDG_RUNTIME_DIR", sandbox_.Path("runtime")}});
+                                                             {"XDG_RUNTIME_DIR", sandbox_.Path("runtime")},
+                                                             {"ICU_DATA", sandbox_.Path("home/icu")},
+                                                             {"LOCPATH", sandbox_.Path("home/locale")},
+                                                             {"GCONV_PATH", sandbox_.Path("home/gconv")}});
     for (const char* name : {"BREVANE_UNINSTALL_UNATTENDED", "QT_QPA_PLATFORM", "XAUTHORITY", "XDG_CACHE_HOME"})
         environment.remove(name);
     const QString traces = sandbox_.MakeFolder("traces");
@@ -223,8 +226,13 @@ TEST_F(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
     ASSERT_FALSE(root.isEmpty());
     const QString user = TraceWith(traces, QRegularExpression(QStringLiteral("\\nexecveat\\(")));
     EXPECT_FALSE(user.isEmpty());
-    // Past its start, which hands it the caller's environment.
-    const QString rootAfterItsStart = root.section(QLatin1Char('\n'), 1);
+    // Past its start, which hands it the caller's environment, every call that names a place:
+    // those that move bytes (the environment into the memory file its root part reads, the
+    // user's part's lines and reports) only carry text.
+    const QString rootAfterItsStart = root.section(QLatin1Char('\n'), 1)
+                                          .split(QLatin1Char('\n'))
+                                          .filter(QRegularExpression(QStringLiteral("^(?!(read|write|pread64)\\()")))
+                                          .join(QLatin1Char('\n'));
     const QString userBecomingTheUser = user.section(QStringLiteral("\nsetuid("), 0, 0);
     for (const QString& usersPlace : {sandbox_.Path("home"), sandbox_.Path("runtime")}) {
         EXPECT_FALSE(rootAfterItsStart.contains(usersPlace)) << usersPlace.toStdString();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TempFolder.h"
-#include "uninstaller/SettingsRegistry.h"
+#include "uninstaller/shared/SettingsRegistry.h"
 
 namespace {
 

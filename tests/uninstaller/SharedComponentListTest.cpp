@@ -5,9 +5,9 @@
 
 #include "UninstallSandbox.h"
 #include "support/TempFolder.h"
-#include "uninstaller/IniFormat.h"
-#include "uninstaller/SettingsRegistry.h"
-#include "uninstaller/SharedComponentList.h"
+#include "uninstaller/shared/SettingsRegistry.h"
+#include "uninstaller/user/IniFormat.h"
+#include "uninstaller/user/SharedComponentList.h"
 
 namespace {
 

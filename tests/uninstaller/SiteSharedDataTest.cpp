@@ -36,7 +36,7 @@ TEST(SiteSharedData, OnlyListedFilesGoAndEveryDeletedFileIsNamed)
         const QString removed = run.output.section("Deleted outside the program folder:\n", 1);
         for (const char* file : siteFiles) {
             EXPECT_EQ(sandbox.Exists(file), !olderRecord) << file << "\n" << run.output.toStdString();
-            EXPECT_EQ(removed.contains(QStringLiteral("\u2022 ") + sandbox.Path(file)), olderRecord)
+            EXPECT_EQ(removed.contains("  " + sandbox.Path(file)), olderRecord)
                 << file << "\n" << run.output.toStdString();
         }
     }

@@ -7,7 +7,7 @@
 
 #include "SandboxUser.h"
 #include "support/TempFolder.h"
-#include "uninstaller/TrustedWay.h"
+#include "uninstaller/shared/TrustedWay.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "uninstaller/UninstallFolders.h"
+#include "uninstaller/shared/UninstallFolders.h"
 
 namespace {
 

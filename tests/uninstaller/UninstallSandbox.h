@@ -7,11 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "uninstaller/SettingsRegistry.h"
-#include "uninstaller/UninstallFolders.h"
+#include "uninstaller/shared/SettingsRegistry.h"
+#include "uninstaller/shared/UninstallFolders.h"
 
 // The bytes of a file; none when it cannot be read.
 QByteArray BytesOf(const QString& path);
+
+// Makes the file "stuck" in the open folder (creating it) one that nobody may remove, root
+// included, as the file system says, or lets it be removed again; false when the file system
+// keeps no such files.
+bool SetStuck(int folder, bool stuck);
 
 // A small machine of its own for one test: an installation prefix with its shared data
 // location, a system-wide settings folder, a home with the user's settings and data,

@@ -2,7 +2,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "uninstaller/UninstallerProgram.h"
+#include "uninstaller/root/UninstallerProgram.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "InstalledLayout.h"
 #include "RecordingUninstallerDialogs.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/UninstallerProgram.h"
+#include "uninstaller/root/UninstallerProgram.h"
 
 namespace {
 

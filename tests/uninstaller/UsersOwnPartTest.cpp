@@ -1,98 +1,15 @@
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/keyctl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "InstalledUninstaller.h"
+#include "RootsSession.h"
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/UserPartOutput.h"
+#include "uninstaller/root/UserPartOutput.h"
 
 namespace {
-
-// Longer than any run takes.
-constexpr int LongestRun = 120000;
-
-// What root's session holds for a run: its keys, its working folder and its standard
-// streams, either a terminal only root holds (which is then the run's controlling
-// terminal too) or root's own files.
-struct RootsSession
-{
-    bool onTerminal = false;
-    QByteArray terminal;
-    QByteArray workingFolder;
-    QByteArray input;
-    QByteArray log;
-};
-
-// A process started in root's session.
-class InRootsSession : public QProcess
-{
-public:
-    explicit InRootsSession(const RootsSession& session) : session_(session) {}
-
-protected:
-    // In the child, before the program starts: it allocates nothing.
-    void setupChildProcess() override
-    {
-        ::setsid();
-        const char key[] = "root's key";
-        if (::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, "ombrel-test") < 0
-            || ::syscall(SYS_add_key, "user", "ombrel-test-roots-key", key, sizeof key - 1, KEY_SPEC_SESSION_KEYRING) < 0
-            || ::chdir(session_.workingFolder.constData()) != 0)
-            ::_exit(120);
-        // A session leader's first terminal becomes its controlling one.
-        const int in = ::open(session_.onTerminal ? session_.terminal.constData() : session_.input.constData(),
-                              session_.onTerminal ? O_RDWR : O_RDONLY);
-        const int out = session_.onTerminal ? in : ::open(session_.log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
-            ::_exit(121);
-    }
-
-private:
-    const RootsSession& session_;
-};
-
-// Runs the command in root's session and answers how it ended (-2: not in time); what
-// it writes on the terminal is read meanwhile, so it never waits on a full one.
-int RunInRootsSession(RootsSession& session, const QStringList& command, const QProcessEnvironment& environment)
-{
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-        return -3;
-    session.terminal = ::ptsname(master);
-    // Held open all along, so the terminal never hangs up while the run may still write on it.
-    const int held = ::open(session.terminal.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    InRootsSession run(session);
-    run.setProcessEnvironment(environment);
-    run.start(command.first(), command.mid(1));
-    QElapsedTimer clock;
-    clock.start();
-    while (held >= 0 && run.state() != QProcess::NotRunning && clock.elapsed() < LongestRun) {
-        pollfd terminal = {master, POLLIN, 0};
-        char text[4096];
-        if (::poll(&terminal, 1, 50) > 0) {
-            while (::read(master, text, sizeof text) > 0) {
-            }
-        }
-        run.waitForFinished(0);
-    }
-    ::close(held);
-    ::close(master);
-    if (run.state() != QProcess::NotRunning) {
-        run.kill();
-        run.waitForFinished();
-        return -2;
-    }
-    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -2;
-}
 
 // The uninstaller in the sandbox, with a user's part of the user's own making in place of
 // its own: the user's part runs as the user who started the uninstaller, who may trace it and
@@ -136,7 +53,8 @@ TEST(UsersOwnPart, HoldsNothingOfRootsSession)
         session.log = QFile::encodeName(sandbox.Path("root-only/log.txt"));
 
         const int exitCode = RunInRootsSession(session, LockedAwayCommand(sandbox, {"Ombrel"}),
-                                               StartedBy(Nobody(), {{"ROOTS_SECRET", "s3cr3t"}}));
+                                               StartedBy(Nobody(), {{"ROOTS_SECRET", "s3cr3t"}}))
+                                 .exitCode;
 
         EXPECT_EQ(exitCode, 255) << BytesOf(sandbox.Path("root-only/log.txt")).left(4000).toStdString();
         ASSERT_TRUE(QFile::exists(report)) << BytesOf(sandbox.Path("root-only/log.txt")).left(4000).toStdString();
@@ -220,6 +138,72 @@ TEST(UsersOwnPart, CannotPushRootsDeletionsOutOfSight)
     const QString removed = run.output.section("Deleted outside the program folder:\n", 1);
     EXPECT_TRUE(removed.startsWith(QStringLiteral("  %1\n").arg(sandbox.Path("prefix/bin/brevane-uninstall"))))
         << run.output.toStdString();
+}
+
+// The user's part answers the question, does its work, and ends once the talk is over, but a
+// process of the user's has seized it with ptrace and never reaps it, so nobody else can: the
+// root part, done, does not wait for it beyond a few seconds. It says it left it, and ends
+// with the status of a failed step.
+TEST(UsersOwnPart, HeldByItsUserKeepsRootNoLongerThanAFewSeconds)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    UninstallSandbox sandbox;
+    InstallUsersOwnPart(sandbox, QStringLiteral("be held once done"));
+
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()), {}, 60000);
+
+    EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("brevane-uninstall: the part that asks and shows the messages could not be "
+                                    "reaped"))
+        << run.output.toStdString();
+    EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall")) << run.output.toStdString();
+}
+
+// The user's part speaks as root would: it reports a failure of root's own step and the
+// deletion of a system file, and writes root's closing words and a list of root's on its
+// standard error; or it writes them and ends with 255 instead of answering, as a part without
+// a display does. Every line of its is marked as the user's part's, and what it reported comes
+// after root's own lists; root's own line that the part ended before it was done is there,
+// whatever its status.
+TEST(UsersOwnPart, CannotSpeakForRoot)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    struct Case
+    {
+        const char* does;
+        bool ended;
+    };
+    for (const Case& c : {Case{"forge", false}, Case{"forge and go", true}}) {
+        SCOPED_TRACE(c.does);
+        UninstallSandbox sandbox;
+        InstallUsersOwnPart(sandbox, QString::fromLatin1(c.does));
+
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()));
+
+        EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
+        const QStringList lines = run.output.split('\n');
+        const int rootsDeletions = lines.indexOf("Deleted outside the program folder:");
+        EXPECT_GE(rootsDeletions, 0) << run.output.toStdString();
+        EXPECT_EQ(lines.value(rootsDeletions + 1), "  " + sandbox.Path("prefix/bin/brevane-uninstall"))
+            << run.output.toStdString();
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines.at(i);
+            if (!line.contains("forged") && !line.contains("/etc/shadow"))
+                continue;
+            EXPECT_TRUE(line.startsWith("user's part: ") || line.startsWith("  user's part: ")) << line.toStdString();
+            // What it reported comes in root's final lists, after root's own; what it wrote
+            // comes as it wrote it.
+            if (line.startsWith("  ")) {
+                EXPECT_GT(i, rootsDeletions) << run.output.toStdString();
+            }
+        }
+        EXPECT_EQ(run.output.contains("brevane-uninstall: the part that asks and shows the messages ended before it "
+                                      "was done"),
+                  c.ended)
+            << run.output.toStdString();
+    }
 }
 
 } // namespace

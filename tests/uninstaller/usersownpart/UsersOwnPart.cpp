@@ -7,6 +7,8 @@
 #include <linux/keyctl.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -35,6 +37,14 @@
 //   once the talk is over.
 // - "claim success and go": it says "Uninstall Complete" on its standard error and ends at
 //   once with 255, as a part that finds no display does.
+// - "forge": it talks as the uninstaller's own part does, answers the question Yes, and
+//   speaks as root would: it reports a failure of root's own step and the deletion of a
+//   system file, and writes root's closing words and a list of root's on its standard error.
+// - "forge and go": it answers the question Yes, writes root's closing words on its standard
+//   error when asked for its work, and ends with 255 instead of answering.
+// - "be held once done": a process of the same user (its child) seizes it with ptrace and
+//   never reaps it; then it talks as the uninstaller's own part does, answering Yes and
+//   letting nothing go, and ends once the talk is over.
 namespace {
 
 std::string Target(const std::string& link)
@@ -174,25 +184,87 @@ char NextKind()
     return body[0];
 }
 
-int ClaimSuccess()
+// Lines that speak as root does.
+const char* const ForgedLines = "brevane-uninstall: Uninstall Complete (forged by the user)\n"
+                                "Deleted outside the program folder:\n"
+                                "  /etc/passwd (forged by the user)\n";
+
+void WriteForgedLines()
 {
-    std::vector<std::string> removed = {"0"};
-    for (int i = 0; i < 200; ++i)
-        removed.push_back("/forged/deletion-" + std::to_string(i));
+    ::write(STDERR_FILENO, ForgedLines, std::strlen(ForgedLines));
+}
+
+// Answers what the root part asks as the uninstaller's own part does, with the lines the work
+// reports given: the question Yes, each message shown (as shown, on standard error, when
+// given), no file let go.
+int Answer(const std::vector<std::string>& failures, const std::vector<std::string>& removed,
+           const char* shown = nullptr)
+{
     for (char kind = NextKind(); kind != 0; kind = NextKind()) {
         bool answered = false;
         if (kind == 'S') {
-            ::write(STDERR_FILENO, ClaimedSuccess, std::strlen(ClaimedSuccess));
+            if (shown)
+                ::write(STDERR_FILENO, shown, std::strlen(shown));
             answered = Send('s', {});
         } else if (kind == 'A') {
             answered = Send('a', {"yes"});
         } else if (kind == 'W') {
-            answered = Send('f', {"0"}) && Send('r', removed) && Send('w', {""});
+            answered = Send('f', failures) && Send('r', removed) && Send('w', {""});
         }
         if (!answered)
             return 3;
     }
     return 0;
+}
+
+int Forge()
+{
+    WriteForgedLines();
+    return Answer({"0", "Program folder: could not delete '/usr/lib/Caskel/Ombrel': forged by the user"},
+                  {"0", "/etc/shadow"});
+}
+
+int ForgeAndGo()
+{
+    for (char kind = NextKind(); kind != 0; kind = NextKind()) {
+        if (kind == 'A' && !Send('a', {"yes"}))
+            return 3;
+        if (kind == 'W') {
+            WriteForgedLines();
+            return 255;
+        }
+    }
+    return 3;
+}
+
+// A child of this process's, of the same user, seizes it and stays without ever reaping it:
+// once this process has ended, nobody else can reap it until the tracer does.
+int BeHeldOnceDone()
+{
+    int seized[2];
+    if (::pipe(seized) != 0)
+        return 3;
+    const pid_t held = ::getpid();
+    const pid_t tracer = ::fork();
+    if (tracer == 0) {
+        const char done = ::ptrace(PTRACE_SEIZE, held, nullptr, nullptr) == 0 ? 'y' : 'n';
+        ::write(seized[1], &done, 1);
+        for (;;)
+            ::pause();
+    }
+    ::prctl(PR_SET_PTRACER, tracer);
+    char done = 'n';
+    if (tracer < 0 || ::read(seized[0], &done, 1) != 1 || done != 'y')
+        return 3;
+    return Answer({"0"}, {"0"});
+}
+
+int ClaimSuccess()
+{
+    std::vector<std::string> removed = {"0"};
+    for (int i = 0; i < 200; ++i)
+        removed.push_back("/forged/deletion-" + std::to_string(i));
+    return Answer({"0"}, removed, ClaimedSuccess);
 }
 
 // The lines of the file beside this program that tell it what to do.
@@ -224,6 +296,12 @@ int main()
         ::close(Channel);
     } else if (what == "claim success") {
         return ClaimSuccess();
+    } else if (what == "forge") {
+        return Forge();
+    } else if (what == "forge and go") {
+        return ForgeAndGo();
+    } else if (what == "be held once done") {
+        return BeHeldOnceDone();
     } else if (what == "claim success and go") {
         ::write(STDERR_FILENO, ClaimedSuccess, std::strlen(ClaimedSuccess));
         return 255;

@@ -1,0 +1,110 @@
+#include "uninstaller/channel/PartChannel.h"
+
+#include <QByteArray>
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+void AppendNumber(QByteArray& bytes, uint32_t number)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>((number >> shift) & 0xff);
+}
+
+uint32_t NumberAt(const char* bytes)
+{
+    uint32_t number = 0;
+    for (int i = 3; i >= 0; --i)
+        number = (number << 8) | static_cast<unsigned char>(bytes[i]);
+    return number;
+}
+
+} // namespace
+
+QString PartChannel::Cut(const QString& line)
+{
+    return line.size() <= MostLineLength ? line : line.left(MostLineLength) + QStringLiteral("...");
+}
+
+bool PartChannel::WriteAll(const char* bytes, size_t size)
+{
+    while (size > 0) {
+        // Never a signal for a peer that went away: the send fails instead.
+        const ssize_t written = ::send(fd_, bytes, size, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool PartChannel::ReadAll(char* bytes, size_t size, const QDeadlineTimer& deadline)
+{
+    while (size > 0) {
+        pollfd readable = {fd_, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        const ssize_t count = ::read(fd_, bytes, size);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        bytes += count;
+        size -= static_cast<size_t>(count);
+    }
+    return true;
+}
+
+bool PartChannel::Send(char kind, const QStringList& texts)
+{
+    QByteArray body(1, kind);
+    for (const QString& text : texts) {
+        const QByteArray bytes = text.toUtf8();
+        AppendNumber(body, static_cast<uint32_t>(bytes.size()));
+        body += bytes;
+    }
+    QByteArray frame;
+    AppendNumber(frame, static_cast<uint32_t>(body.size()));
+    frame += body;
+    return WriteAll(frame.constData(), static_cast<size_t>(frame.size()));
+}
+
+bool PartChannel::Receive(char& kind, QStringList& texts, int largest, int mostMilliseconds)
+{
+    texts.clear();
+    char header[4];
+    if (!ReadAll(header, 1, QDeadlineTimer(QDeadlineTimer::Forever)))
+        return false;
+    const QDeadlineTimer deadline(mostMilliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                       : QDeadlineTimer(mostMilliseconds));
+    if (!ReadAll(header + 1, sizeof header - 1, deadline))
+        return false;
+    const uint32_t size = NumberAt(header);
+    if (size < 1 || size > static_cast<uint32_t>(largest))
+        return false;
+    QByteArray body(static_cast<int>(size), Qt::Uninitialized);
+    if (!ReadAll(body.data(), size, deadline))
+        return false;
+    kind = body.at(0);
+    uint32_t at = 1;
+    while (at < size) {
+        if (size - at < 4)
+            return false;
+        const uint32_t length = NumberAt(body.constData() + at);
+        at += 4;
+        if (length > size - at)
+            return false;
+        texts.append(QString::fromUtf8(body.constData() + at, static_cast<int>(length)));
+        at += length;
+    }
+    return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include "uninstaller/channel/PartChannel.h"
+#include "uninstaller/channel/UserPart.h"
+#include "uninstaller/root/UserPartOutput.h"
+
+// How long the root part waits for the user's part, in milliseconds, each wait bounded: the
+// user may trace the part and hold it still for ever, or send half a frame and stop.
+struct UserPartWaits
+{
+    // For a question's answer or a message's close: a person takes their time.
+    int person = 60 * 60 * 1000;
+    // For the user's steps to be done: reading the user's list takes a fraction of a second.
+    int work = 2 * 60 * 1000;
+    // For the rest of a frame once its first byte has come.
+    int frame = 10 * 1000;
+    // For the part to end once the talk is over, and again once it has been killed.
+    int ending = 5 * 1000;
+};
+
+// The root part's side of the talk with the user's part, a child process that has become
+// the user (PrivilegeSeparation). Whatever comes back is taken as text to show, or as a
+// yes or a no, and bounded: a question's answer is a word, the user's lines are at most
+// UninstallReport::MostKept per list of PartChannel::MostLineLength characters each, and
+// the answers about files are one letter per file asked about. Every wait on it has an end
+// (UserPartWaits): a part that does not answer in time has broken the talk.
+class ChannelUserPart : public UserPart
+{
+public:
+    // The exit code of a run whose user's part could not be asked (no display, most often:
+    // the user's part says so itself, and ends with this code too).
+    static constexpr int CouldNotAsk = 255;
+
+    // Talks over the socket fd (owned from here on) with the user's part, the child process
+    // child, and writes what it writes into the pipe output (owned; -1 for none) while it
+    // waits for it.
+    ChannelUserPart(int fd, pid_t child, int output = -1, const UserPartWaits& waits = UserPartWaits());
+    ~ChannelUserPart() override;
+    ChannelUserPart(const ChannelUserPart&) = delete;
+    ChannelUserPart& operator=(const ChannelUserPart&) = delete;
+
+    void Show(Box box, const QString& title, const QString& text, const QString& details) override;
+    std::optional<bool> Ask(const QString& title, const QString& text) override;
+    UserWork Work(const QString& product, const QStringList& candidates) override;
+
+    // Ends the talk and waits for the user's part to end (it closes the last message
+    // first), a few seconds at most: one that stays is killed, and one that is not reaped a
+    // few seconds after that (another process of its user's may hold it) is left. Each is
+    // said on standard error, as is a part that ended before it was done, whatever its
+    // status. Answers the exit code the run ends with, given the one the uninstall ended
+    // with: CouldNotAsk when the user's part went before it answered the question it was
+    // asked; the code of failed steps when the part could not be reaped.
+    int Finish(int exitCode);
+
+private:
+    // The next frame, when it is of the kind expected and comes within wait milliseconds;
+    // the talk is lost otherwise.
+    bool Expect(char kind, QStringList& texts, int largest, int wait);
+    // Reaps the user's part, waiting at most mostMilliseconds for it to end (through pidfd
+    // when there is one); false when it is still there.
+    bool Reap(int pidfd, int mostMilliseconds, siginfo_t& ended);
+    // Lines of the user's part, bounded, and how many more it left out.
+    static QStringList Bounded(const QStringList& texts, int& omitted);
+
+    int fd_;
+    PartChannel channel_;
+    pid_t child_;
+    UserPartOutput output_;
+    UserPartWaits waits_;
+    bool lost_ = false;
+    bool late_ = false;
+    bool asked_ = false;
+    bool answered_ = false;
+};

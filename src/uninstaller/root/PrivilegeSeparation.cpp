@@ -1,0 +1,311 @@
+#include "uninstaller/root/PrivilegeSeparation.h"
+
+#include <QString>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "uninstaller/channel/PartChannel.h"
+#include "uninstaller/root/InheritedDescriptors.h"
+#include "uninstaller/root/InvokingUser.h"
+#include "uninstaller/shared/RootEnvironment.h"
+#include "uninstaller/shared/TrustedWay.h"
+
+extern char** environ;
+
+namespace {
+
+const char* const UserPartProgram = "brevane-uninstall-user";
+// What a child that could not become the user, or not start the user's part, ends with.
+constexpr int CouldNotBecome = 126;
+constexpr int CouldNotStart = 127;
+// Descriptors of the child that are moved out of the way of the channel's.
+constexpr int FirstFreeDescriptor = 10;
+// More than the kernel hands a program as its environment (a quarter of the stack's limit,
+// at most 6 MiB): a larger file is no environment of a caller's.
+constexpr off_t MostEnvironmentBytes = 16 * 1024 * 1024;
+// What the memory file with the caller's environment is sealed with: nobody can change it
+// once the root part may read it.
+constexpr int EnvironmentSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+
+int Fail(const char* what, const std::string& detail)
+{
+    std::fprintf(stderr, "brevane-uninstall: %s%s: %s. Nothing was removed.\n", what, detail.c_str(),
+                 std::strerror(errno));
+    return 255;
+}
+
+// Texts as a null-ended array of C strings, made before a fork or an exec: the child
+// allocates nothing.
+std::vector<char*> Pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// This process's environment, each variable ended by a null byte, in a memory file nobody
+// can change once it is sealed; -1 (errno set) when it cannot be made. It is handed across
+// the exec: not closed on it.
+int SealedEnvironment()
+{
+    size_t size = 0;
+    for (char** variable = environ; *variable; ++variable)
+        size += std::strlen(*variable) + 1;
+    const int fd = ::memfd_create("brevane-uninstall-environment", MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return -1;
+    void* bytes = size == 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0
+                      ? MAP_FAILED
+                      : ::mmap(nullptr, size, PROT_WRITE, MAP_SHARED, fd, 0);
+    if (size > 0 && bytes == MAP_FAILED) {
+        ::close(fd);
+        return -1;
+    }
+    char* at = static_cast<char*>(bytes);
+    for (char** variable = environ; *variable; ++variable) {
+        const size_t length = std::strlen(*variable) + 1;
+        std::memcpy(at, *variable, length);
+        at += length;
+    }
+    // A file mapped for writing cannot be sealed against writes.
+    if ((size > 0 && ::munmap(bytes, size) != 0) || ::fcntl(fd, F_ADD_SEALS, EnvironmentSeals) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The caller's environment from the sealed memory file fd (closed here); false when fd is no
+// such file.
+bool ReadSealedEnvironment(int fd, std::vector<std::string>& environment)
+{
+    struct stat status = {};
+    const bool sealed = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MostEnvironmentBytes
+                        && (::fcntl(fd, F_GET_SEALS) & EnvironmentSeals) == EnvironmentSeals;
+    const size_t size = sealed ? static_cast<size_t>(status.st_size) : 0;
+    void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (!sealed || (size > 0 && mapped == MAP_FAILED))
+        return false;
+    const std::string bytes = size > 0 ? std::string(static_cast<const char*>(mapped), size) : std::string();
+    if (size > 0)
+        ::munmap(mapped, size);
+    for (size_t start = 0; start < bytes.size();) {
+        const size_t end = bytes.find('\0', start);
+        const std::string variable = bytes.substr(start, end - start);
+        if (variable.find('=') != std::string::npos)
+            environment.push_back(variable);
+        start = end == std::string::npos ? bytes.size() : end + 1;
+    }
+    return true;
+}
+
+// A descriptor number as the root part's start writes one: decimal digits alone.
+bool ParseDescriptor(const char* text, int& fd)
+{
+    long number = 0;
+    if (!text || !*text)
+        return false;
+    for (const char* digit = text; *digit; ++digit) {
+        if (*digit < '0' || *digit > '9' || number > INT_MAX / 10)
+            return false;
+        number = number * 10 + (*digit - '0');
+    }
+    fd = static_cast<int>(number);
+    return number <= INT_MAX;
+}
+
+// The value of a variable of the caller's environment; null when it is not set.
+const char* ValueOf(const std::vector<std::string>& environment, const char* name)
+{
+    const size_t length = std::strlen(name);
+    for (const std::string& variable : environment) {
+        if (variable.size() > length && variable.compare(0, length, name) == 0 && variable[length] == '=')
+            return variable.c_str() + length + 1;
+    }
+    return nullptr;
+}
+
+std::string ProgramFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return std::string();
+    std::string program(path, static_cast<size_t>(length));
+    return program.substr(0, program.rfind('/'));
+}
+
+// The user's part beside this program. One that stays root must be a program nobody else
+// can change, reached through folders nobody else can change; one that runs as the user
+// could do no more than that user anyway.
+int OpenUserPart(const std::string& folder, bool staysRoot)
+{
+    if (!staysRoot)
+        return ::open((folder + "/" + UserPartProgram).c_str(), O_PATH | O_CLOEXEC);
+    QString refusal;
+    const FolderHandle programFolder = TrustedWay::Open(folder, refusal);
+    struct stat status = {};
+    if (!refusal.isEmpty() || !programFolder.StatusOf(UserPartProgram, status) || !S_ISREG(status.st_mode)
+        || !TrustedWay::EntryFault(status).isEmpty() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::openat(programFolder.Descriptor(), UserPartProgram, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// What the child hands the user's part besides its channel: the null device to read from
+// and the pipe to write on, in place of root's standard streams.
+struct Streams
+{
+    int input = -1;
+    int output = -1;
+};
+
+// Moves a descriptor of the child out of the way of the user's part's own (0 to 3); -1 on
+// failure.
+int MovedUp(int fd)
+{
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, FirstFreeDescriptor);
+}
+
+// The child: nothing of root's session stays with it. Its standard streams are the null
+// device and a pipe to the root part, never root's terminal (which the user could type
+// into for root's shell) or root's files, and no other descriptor of root's stays open; it
+// leads a session of its own without a controlling terminal, works in "/" rather than in
+// root's working folder, becomes the user (or stays root when nobody else is known) with a
+// keyring of its own, dies with the root part and starts the user's part. It writes nothing:
+// its standard error is already the user's part's, and the root part says what its status
+// means.
+[[noreturn]] void RunChild(int program, int channel, const Streams& streams, const InvokingUser& user, bool becomes,
+                           pid_t rootPart, char** arguments, char** environment)
+{
+    const int movedProgram = MovedUp(program);
+    const int movedChannel = MovedUp(channel);
+    const int movedInput = MovedUp(streams.input);
+    const int movedOutput = MovedUp(streams.output);
+    if (movedProgram < 0 || movedChannel < 0 || movedInput < 0 || movedOutput < 0
+        || ::dup2(movedInput, STDIN_FILENO) < 0 || ::dup2(movedOutput, STDOUT_FILENO) < 0
+        || ::dup2(movedOutput, STDERR_FILENO) < 0 || ::dup2(movedChannel, PartChannel::UserPartDescriptor) < 0
+        || !InheritedDescriptors::CloseAllFrom(PartChannel::UserPartDescriptor + 1, movedProgram))
+        ::_exit(CouldNotStart);
+    if (::setsid() < 0 || ::chdir("/") != 0)
+        ::_exit(CouldNotStart);
+    if (becomes && !user.Become())
+        ::_exit(CouldNotBecome);
+    // The parent-death signal is set after the change of user, which clears it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != rootPart)
+        ::_exit(CouldNotStart);
+    ::execveat(movedProgram, "", arguments, environment, AT_EMPTY_PATH);
+    ::_exit(CouldNotStart);
+}
+
+} // namespace
+
+namespace PrivilegeSeparation {
+
+const char* const RootPartMark = "--brevane-root-part";
+
+int StartRootPart(int argc, char** argv)
+{
+    const int environment = SealedEnvironment();
+    if (environment < 0)
+        return Fail("cannot hand its environment to its root part", std::string());
+    char descriptor[16];
+    std::snprintf(descriptor, sizeof descriptor, "%d", environment);
+    std::vector<char*> arguments = {argv[0], const_cast<char*>(RootPartMark), descriptor};
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    std::vector<std::string> fixed = RootEnvironment::ForRootPart();
+    std::vector<char*> fixedPointers = Pointers(fixed);
+    ::execve("/proc/self/exe", arguments.data(), fixedPointers.data());
+    return Fail("cannot start its root part", std::string());
+}
+
+bool TakeRootPartStart(int argc, char** argv, RootPartStart& start)
+{
+    int environment = -1;
+    if (argc < 3 || std::strcmp(argv[1], RootPartMark) != 0 || !ParseDescriptor(argv[2], environment)
+        || !ReadSealedEnvironment(environment, start.callersEnvironment))
+        return false;
+    start.arguments = {argv[0]};
+    for (int i = 3; i < argc; ++i)
+        start.arguments.emplace_back(argv[i]);
+    return true;
+}
+
+int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartStart& started)
+{
+    const bool root = ::geteuid() == 0;
+    InvokingUser user =
+        InvokingUser::Find(ValueOf(callersEnvironment, "SUDO_UID"), ValueOf(callersEnvironment, "SUDO_GID"),
+                           ValueOf(callersEnvironment, "PKEXEC_UID"), InvokingUser::TerminalOwner());
+    const bool becomes = root && user.source != InvokingUser::Source::None && user.user != 0;
+    if (becomes)
+        user.LookUpGroups();
+    if (root && user.source == InvokingUser::Source::None)
+        std::fprintf(stderr, "brevane-uninstall: no user is known to have started it (no SUDO_UID, PKEXEC_UID or "
+                             "controlling terminal of a user other than root), so its part that asks and works in the "
+                             "user's folders runs as root, and only where nobody else can change the way there.\n");
+
+    const std::string folder = ProgramFolder();
+    const std::string userPartPath = folder + "/" + UserPartProgram;
+    const int program = OpenUserPart(folder, root && !becomes);
+    if (program < 0)
+        return Fail("cannot start ", userPartPath);
+    int channel[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
+        return Fail("cannot make the channel to ", userPartPath);
+    int output[2];
+    Streams streams;
+    streams.input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (streams.input < 0 || ::pipe2(output, O_CLOEXEC) != 0)
+        return Fail("cannot make the standard streams of ", userPartPath);
+    streams.output = output[1];
+
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> userArguments = {UserPartProgram};
+    std::vector<char*> userArgumentPointers = Pointers(userArguments);
+    // Run as root, the user's part gets no variable with which a library loads code; it
+    // still reads the user's folders from the rest. Become the user, it gets nothing of
+    // root's session but what draws its window, and the user's own home: plain sudo and
+    // pkexec hand on root's (RootEnvironment).
+    std::vector<std::string> environment =
+        becomes ? RootEnvironment::ForUserPartAsUser(callersEnvironment, user.name, user.home)
+                : (root ? RootEnvironment::ForUserPartAsRoot(callersEnvironment) : callersEnvironment);
+    std::vector<char*> environmentPointers = Pointers(environment);
+    const pid_t rootPart = ::getpid();
+
+    const pid_t child = ::fork();
+    if (child < 0)
+        return Fail("cannot start ", userPartPath);
+    if (child == 0)
+        RunChild(program, channel[1], streams, user, becomes, rootPart, userArgumentPointers.data(),
+                 environmentPointers.data());
+    ::close(channel[1]);
+    ::close(program);
+    ::close(streams.input);
+    ::close(streams.output);
+    // The root part relays the user's part's lines while it waits for its frames, and never
+    // waits on the pipe itself.
+    ::fcntl(output[0], F_SETFL, O_NONBLOCK);
+    started.channel = channel[0];
+    started.output = output[0];
+    started.process = child;
+    return -1;
+}
+
+} // namespace PrivilegeSeparation

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// How brevane-uninstall splits itself in two before it does anything else:
+//
+// - the root part: this very program started again at once (same process, same id), before
+//   anything of the caller's session can reach a library, with an empty environment but for
+//   a fixed PATH and HOME=/root, and no display, no GUI libraries, no user's folders; it reads
+//   the installation record and removes what the installation put where nobody but root can
+//   change it. The caller's environment comes with it as bytes, for the user's part alone;
+// - the user's part: brevane-uninstall-user, beside this program, started by the root part
+//   in a child that has wholly become the user who started the uninstaller (InvokingUser),
+//   with that user's own environment; it asks, shows the messages and does what lies in the
+//   user's own folders.
+//
+// They talk over a socket pair (PartChannel). Run by a user other than root, both parts
+// are that user; started by root with no other user known, the user's part stays root, is
+// named so on standard error, and acts only where no one else can change the way.
+namespace PrivilegeSeparation {
+
+// The first argument that marks the root part's start, followed by the descriptor of the
+// sealed memory file that holds the caller's environment; the uninstaller's own arguments
+// follow.
+extern const char* const RootPartMark;
+
+// The first thing the program does: starts itself again as the root part, its arguments and
+// the caller's environment handed on as bytes, with nothing converted, no locale and no
+// library asked before. Returns only when that failed, with the exit code.
+int StartRootPart(int argc, char** argv);
+
+// What the root part is handed at its start: its arguments (the program's name first, the
+// mark and the descriptor taken out) and the caller's environment ("NAME=value").
+struct RootPartStart
+{
+    std::vector<std::string> arguments;
+    std::vector<std::string> callersEnvironment;
+};
+
+// In the root part: what it was handed; false when its arguments are not the root part's.
+bool TakeRootPartStart(int argc, char** argv, RootPartStart& start);
+
+// The user's part, once started: the socket to talk to it over, the pipe it writes its
+// standard output and error on, and its process.
+struct UserPartStart
+{
+    int channel = -1;
+    int output = -1;
+    pid_t process = -1;
+};
+
+// In the root part: starts brevane-uninstall-user, beside this program, in a child that has
+// become the user the caller's environment or controlling terminal names (or that stays root
+// when there is none, saying so). Answers -1 with started filled in, or the exit code when it
+// could not be started.
+int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartStart& started);
+
+} // namespace PrivilegeSeparation

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "uninstaller/channel/UserPart.h"
+#include "uninstaller/shared/DeletionGuard.h"
+#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/shared/SettingsRegistry.h"
+#include "uninstaller/shared/UninstallFileOperations.h"
+#include "uninstaller/shared/UninstallFolders.h"
+#include "uninstaller/shared/UninstallReport.h"
+
+// Removes one installed product of the maker, in a fixed order: its shared data files,
+// its program folder, its share of two shared components, its external-editor preset,
+// its shortcuts and its plug-in folders; last the uninstaller itself, its shortcut, and
+// the maker's folders and those the installation made, once they are empty. A kill at any point leaves an uninstaller to
+// run again until only that last step is left. What it deletes is what the product's
+// installation record shows to be the installation's (see DeletionGuard), reached only
+// through folders nobody but root can change. Each step goes on whatever failed before
+// it; what failed or was refused is reported, not hidden.
+//
+// It is the root part's work. What lies in the user's own folders (the preset, the list
+// of shared-component files in the user's store) is the user's part's (UserPart): from it
+// come only lines to report and, for each file the record lists outside the product's own
+// folders, whether the user's list lets it go.
+class ProductUninstaller
+{
+public:
+    ProductUninstaller(const UninstallFolders& folders, UserPart& user);
+    // The file operations hold references to the guard and the report.
+    ProductUninstaller(const ProductUninstaller&) = delete;
+    ProductUninstaller& operator=(const ProductUninstaller&) = delete;
+
+    // Why the product counts as not installed where these folders are: no installed
+    // program folder, no record of it, or a record of another prefix; empty when it is
+    // installed here.
+    static QString NotInstalledHere(const QString& product, const UninstallFolders& folders);
+    // Why the product's installation record is not to be believed (RecordTrust): someone
+    // other than root could have written it. Empty when it can be, or is not there.
+    static QString DistrustedRecord(const QString& product, const UninstallFolders& folders);
+
+    UninstallReport UninstallProduct(const QString& product);
+
+private:
+    void RemoveSharedDataFiles();
+    void RemoveProgramFolder(const QString& product);
+    void RemoveSharedComponentFolder(const QString& product);
+    // The preset and the shared-component files: the user's part's, and then the files
+    // the user's list lets go.
+    void RemoveUsersShare(const QString& product);
+    void RemoveShortcuts();
+    void RemovePluginFolders(const QString& product);
+    void RemoveUninstaller(const QString& product);
+
+    void DeleteTree(RegistryRoot root, const QString& key, const QString& subkey);
+    void ReportUnchangedSettings(RegistryRoot root, const QString& key);
+
+    UninstallFolders folders_;
+    UserPart& user_;
+    SettingsRegistry registry_;
+    InstallationRecord record_;
+    DeletionGuard guard_;
+    UninstallReport report_;
+    UninstallFileOperations files_;
+    // Whether the program folder step left the uninstaller for the last step to remove.
+    bool programFolderKept_ = false;
+};

@@ -1,0 +1,53 @@
+#include <QByteArray>
+#include <QStringList>
+#include <cstdio>
+#include <cstring>
+
+#include "uninstaller/root/ChannelUserPart.h"
+#include "uninstaller/root/PrivilegeSeparation.h"
+#include "uninstaller/root/UninstallerProgram.h"
+#include "uninstaller/shared/UninstallFolders.h"
+
+namespace {
+
+// The root part: the installation's folders come from where this program lies, never
+// from the environment (it has none but PATH and HOME); everything of the user's, the
+// question and the messages included, is the user's part's.
+int RunRootPart(int argc, char** argv)
+{
+    PrivilegeSeparation::RootPartStart start;
+    if (!PrivilegeSeparation::TakeRootPartStart(argc, argv, start)) {
+        std::fprintf(stderr, "brevane-uninstall: %s is for the uninstaller's own use\n", PrivilegeSeparation::RootPartMark);
+        return UninstallerProgram::UnknownOption;
+    }
+    QStringList arguments;
+    for (const std::string& argument : start.arguments)
+        arguments.append(QString::fromLocal8Bit(QByteArray::fromStdString(argument)));
+    // Options are answered before the user's part starts, with or without a display.
+    const int optionExitCode = UninstallerProgram::RunOption(arguments);
+    if (optionExitCode >= 0)
+        return optionExitCode;
+    PrivilegeSeparation::UserPartStart started;
+    const int notStarted = PrivilegeSeparation::StartUserPart(start.callersEnvironment, started);
+    if (notStarted >= 0)
+        return notStarted;
+    ChannelUserPart user(started.channel, started.process, started.output);
+    UninstallerProgram program(UninstallFolders::ForThisProgram(), user);
+    return user.Finish(program.Run(arguments));
+}
+
+} // namespace
+
+// brevane-uninstall PRODUCT: removes an installed product of the maker after asking.
+// With BREVANE_UNINSTALL_UNATTENDED=1 nobody is asked and the messages go to standard
+// error, for scripts and for the install test; such a run needs no display.
+int main(int argc, char** argv)
+{
+    // Started by root, whatever the caller's session names (a library's data, a locale, a
+    // character set's converters) would be read with root's rights by the first conversion
+    // of a text: so nothing is converted and no library is asked before the program has
+    // started again as its root part, with an environment of its own.
+    if (argc > 1 && std::strcmp(argv[1], PrivilegeSeparation::RootPartMark) == 0)
+        return RunRootPart(argc, argv);
+    return PrivilegeSeparation::StartRootPart(argc, argv);
+}

@@ -1,0 +1,415 @@
+#include "uninstaller/shared/DeletionGuard.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "uninstaller/shared/FileIdentity.h"
+#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/shared/TrustedWay.h"
+
+namespace {
+
+using Components = DeletionGuard::Components;
+using Kind = FolderHandle::Kind;
+
+// The product's own folders are <prefix>/<kind>/<owner>/<product>: programs and
+// libraries, shared data; the publisher's folders and the maker's.
+const char* const OwnFolderKinds[] = {"lib", "share"};
+const char* const OwnFolderOwners[] = {"Caskel", "Brevane"};
+
+std::string Bytes(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+bool IsOneOf(const std::string& name, const char* const (&names)[2])
+{
+    return std::any_of(std::begin(names), std::end(names), [&](const char* candidate) { return name == candidate; });
+}
+
+// Walks the "/"-separated parts of a path onto parts, passing over empty and "." parts.
+// A ".." part climbs back one part when mayClimb allows it and there is one to climb
+// back; otherwise it ends the walk, which fails.
+bool Walk(const std::string& path, Components& parts, bool mayClimb)
+{
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!mayClimb || parts.empty())
+                return false;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// The parts of a path; nothing when a part is "..", which the caller refuses.
+bool SplitWithoutClimbing(const std::string& path, Components& parts)
+{
+    parts.clear();
+    return Walk(path, parts, false);
+}
+
+std::string Joined(const Components& components)
+{
+    std::string joined;
+    for (const std::string& part : components)
+        joined += (joined.empty() ? "" : "/") + part;
+    return joined;
+}
+
+bool StartsWith(const Components& components, const Components& start)
+{
+    return components.size() >= start.size() && std::equal(start.begin(), start.end(), components.begin());
+}
+
+DeletionGuard::Verdict Refusal(const QString& reason)
+{
+    DeletionGuard::Verdict verdict;
+    verdict.outcome = DeletionGuard::Outcome::Refused;
+    verdict.refusal = reason;
+    return verdict;
+}
+
+Kind KindIn(const struct stat& status)
+{
+    if (S_ISLNK(status.st_mode))
+        return Kind::Link;
+    return S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
+}
+
+// Whether an entry belongs to root (or to this process's user): another's file was never
+// the installation's, and is not read to find out.
+bool IsTrustedOwners(const FolderHandle& folder, const std::string& name)
+{
+    struct stat status = {};
+    return folder.StatusOf(name, status) && TrustedWay::EntryFault(status).isEmpty();
+}
+
+// The verdict on what lies below a folder that could not be opened on the way to it.
+DeletionGuard::Verdict Unreachable(const FolderHandle& folder)
+{
+    switch (folder.Error()) {
+    case ENOENT:
+    case ENOTDIR:
+        return DeletionGuard::Verdict(); // nothing there
+    case ELOOP:
+        return Refusal(QStringLiteral("it is reached through a link")); // one swapped in after the look
+    default:
+        // Never taken for "nothing there": the uninstall would claim to have removed it.
+        return Refusal(QStringLiteral("the folder that holds it cannot be opened: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(folder.Error()))));
+    }
+}
+
+} // namespace
+
+DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(record.product))
+{
+    Components prefix;
+    const std::string prefixText = Bytes(record.prefix);
+    // A prefix of "/" would make every file of the system one "below the prefix".
+    if (prefixText.rfind('/', 0) != 0 || !SplitWithoutClimbing(prefixText, prefix) || prefix.empty()
+        || product_.empty())
+        return;
+    prefixComponents_ = prefix;
+    prefix_ = "/" + Joined(prefix);
+    for (const QString& file : record.files) {
+        QString refusal;
+        const Components components = BelowPrefix(file, refusal);
+        if (components.empty())
+            continue;
+        const bool isNew = manifest_.insert(Joined(components)).second;
+        if (isNew && !IsOwnFolder(components) && !IsInOwnFolder(components))
+            listedOutside_.append(file);
+        deepestListed_ = std::max(deepestListed_, components.size());
+        if (record.identities.contains(file))
+            identities_[Joined(components)] = record.identities.value(file);
+    }
+    for (const QString& folder : record.folders) {
+        QString refusal;
+        const Components components = BelowPrefix(folder, refusal);
+        if (!components.empty() && std::find(foldersMade_.begin(), foldersMade_.end(), components) == foldersMade_.end())
+            foldersMade_.push_back(components);
+    }
+    std::stable_sort(foldersMade_.begin(), foldersMade_.end(),
+                     [](const Components& a, const Components& b) { return a.size() > b.size(); });
+    hasManifest_ = record.HasManifest();
+    keepsIdentities_ = record.KeepsIdentities();
+}
+
+QStringList DeletionGuard::FoldersMade() const
+{
+    QStringList folders;
+    for (const Components& components : foldersMade_)
+        folders.append(QFile::decodeName(QByteArray::fromStdString(Joined(components))));
+    return folders;
+}
+
+QString DeletionGuard::SharedDataFolder() const
+{
+    if (prefix_.empty())
+        return QString();
+    return QFile::decodeName(QByteArray::fromStdString(prefix_ + "/share/Caskel/" + product_));
+}
+
+QString DeletionGuard::Prefix() const
+{
+    return QFile::decodeName(QByteArray::fromStdString(prefix_));
+}
+
+DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Components& components)
+{
+    Verdict verdict;
+    QString refusal;
+    FolderHandle folder = TrustedWay::Open(root, refusal);
+    if (!refusal.isEmpty())
+        return Refusal(refusal);
+    std::string place = root;
+    for (size_t i = 0; i + 1 < components.size() && folder.IsOpen(); ++i) {
+        const Kind kind = folder.KindOf(components[i]);
+        if (kind == Kind::Link)
+            return Refusal(QStringLiteral("it is reached through a link"));
+        if (kind != Kind::Folder)
+            return verdict; // nothing can lie below a file or what is not there
+        folder = folder.Subfolder(components[i]);
+        place += "/" + components[i];
+        const QString fault = folder.IsOpen() ? TrustedWay::FolderFault(folder) : QString();
+        if (!fault.isEmpty())
+            return Refusal(TrustedWay::OnTheWay(place, fault));
+    }
+    if (!folder.IsOpen())
+        return Unreachable(folder);
+    struct stat status = {};
+    if (components.empty() || !folder.StatusOf(components.back(), status))
+        return verdict;
+    verdict.kind = KindIn(status);
+    const QString owner = TrustedWay::EntryFault(status);
+    if (!owner.isEmpty())
+        return Refusal(QStringLiteral("it ") + owner);
+    verdict.identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    if (verdict.kind == Kind::Folder) {
+        // The folder is opened once, here, and judged as opened: what removes it is handed
+        // this descriptor.
+        verdict.entry = folder.Subfolder(components.back());
+        if (!verdict.entry.IsOpen())
+            return Unreachable(verdict.entry);
+        if (verdict.entry.IdentityOf(std::string()) != verdict.identity)
+            return Refusal(QStringLiteral("it was replaced while it was being judged"));
+        const QString fault = TrustedWay::FolderFault(verdict.entry);
+        if (!fault.isEmpty())
+            return Refusal(QStringLiteral("it ") + fault);
+    }
+    verdict.outcome = Outcome::Allowed;
+    verdict.folder = std::move(folder);
+    verdict.name = components.back();
+    return verdict;
+}
+
+DeletionGuard::Verdict DeletionGuard::CheckBelow(const QString& folder, const QString& relativePath)
+{
+    Components components;
+    if (relativePath.contains(QChar(0)) || !SplitWithoutClimbing(Bytes(relativePath), components))
+        return Refusal(QStringLiteral("it does not lie below %1").arg(folder));
+    return Locate(Bytes(folder), components);
+}
+
+Components DeletionGuard::BelowPrefix(const QString& path, QString& refusal) const
+{
+    Components components;
+    if (path.contains(QChar(0)))
+        refusal = QStringLiteral("it is not a valid path");
+    else if (!path.startsWith(QLatin1Char('/')))
+        refusal = QStringLiteral("it is not an absolute path");
+    else if (!SplitWithoutClimbing(Bytes(path), components))
+        refusal = QStringLiteral("it contains \"..\"");
+    else if (prefix_.empty())
+        refusal = QStringLiteral("the installation record names no installation prefix");
+    else if (components.size() <= prefixComponents_.size() || !StartsWith(components, prefixComponents_))
+        refusal = QStringLiteral("it does not lie below the installation's prefix %1")
+                      .arg(QFile::decodeName(QByteArray::fromStdString(prefix_)));
+    if (!refusal.isEmpty())
+        return Components();
+    return Components(components.begin() + static_cast<std::ptrdiff_t>(prefixComponents_.size()), components.end());
+}
+
+DeletionGuard::Verdict DeletionGuard::Find(const QString& path, Components& components) const
+{
+    QString refusal;
+    components = BelowPrefix(path, refusal);
+    if (components.empty())
+        return Refusal(refusal);
+    return Locate(prefix_, components);
+}
+
+DeletionGuard::Verdict DeletionGuard::CheckOwnFolder(const QString& path) const
+{
+    Components components;
+    Verdict verdict = Find(path, components);
+    if (verdict.outcome != Outcome::Allowed)
+        return verdict;
+    if (!IsOwnFolder(components))
+        return Refusal(QStringLiteral("it is not one of the product's own folders"));
+    if (verdict.kind != Kind::Folder)
+        return Verdict(); // a link in its place is not followed; it goes as a shortcut
+    return verdict;
+}
+
+DeletionGuard::Verdict DeletionGuard::Judged(const QString& path, const Judge& judge) const
+{
+    Components components;
+    Verdict verdict = Find(path, components);
+    if (verdict.outcome != Outcome::Allowed)
+        return verdict;
+    const QString refusal = judge(components, verdict);
+    return refusal.isEmpty() ? std::move(verdict) : Refusal(refusal);
+}
+
+DeletionGuard::Verdict DeletionGuard::CheckFolderTree(const QString& path, const QString& ownerName) const
+{
+    return Judged(path, [&](const Components& components, const Verdict& verdict) {
+        if (verdict.kind == Kind::Link)
+            return QStringLiteral("it is a link, not a folder");
+        if (verdict.kind != Kind::Folder)
+            return QStringLiteral("it is not a folder");
+        if (IsOwnFolder(components))
+            return QString();
+        // Any other folder must be shown to be the installation's: named after its owner,
+        // never a folder that holds the product's own ones, and holding only what the
+        // installation wrote.
+        if (!hasManifest_ || components.back() != Bytes(ownerName) || components.size() < 2
+            || IsOwnFolderOrAbove(components))
+            return QStringLiteral("it is not a folder the installation made");
+        int listed = 0;
+        if (!HoldsOnlyListedFiles(verdict.entry, components, listed) || listed == 0)
+            return QStringLiteral("it holds files the installation did not write");
+        return QString();
+    });
+}
+
+DeletionGuard::Verdict DeletionGuard::CheckFile(const QString& path) const
+{
+    return Judged(path, [&](const Components& components, const Verdict& verdict) {
+        if (verdict.kind == Kind::Folder)
+            return QStringLiteral("it is a folder, not a file");
+        // Files are named by a store the user can write: lying in one of the product's
+        // own folders is not enough, as those keep what the uninstall leaves on purpose.
+        if (!IsListed(components))
+            return QStringLiteral("the installation did not write it");
+        if (!StillInstalled(verdict.folder, verdict.name, components, &verdict.identity))
+            return QStringLiteral("it is no longer what the installation wrote");
+        return QString();
+    });
+}
+
+DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
+{
+    return Judged(path, [&](const Components& components, const Verdict& verdict) {
+        if (verdict.kind != Kind::Link || !LeadsIntoOwnFolder(components, verdict.folder.LinkTarget(verdict.name)))
+            return QStringLiteral("it is not a link the installation made");
+        if (hasManifest_ && !IsListed(components))
+            return QStringLiteral("the installation did not write it");
+        if (!StillInstalled(verdict.folder, verdict.name, components, &verdict.identity))
+            return QStringLiteral("it is no longer what the installation wrote");
+        return QString();
+    });
+}
+
+bool DeletionGuard::MayDeleteByPattern(const QString& path) const
+{
+    if (!hasManifest_)
+        return true;
+    QString refusal;
+    const Components components = BelowPrefix(path, refusal);
+    return !components.empty() && IsListed(components);
+}
+
+bool DeletionGuard::IsOwnFolder(const Components& components) const
+{
+    return components.size() == 3 && IsOneOf(components[0], OwnFolderKinds)
+           && IsOneOf(components[1], OwnFolderOwners) && components[2] == product_;
+}
+
+bool DeletionGuard::IsInOwnFolder(const Components& components) const
+{
+    return components.size() > 3 && IsOwnFolder(Components(components.begin(), components.begin() + 3));
+}
+
+bool DeletionGuard::IsOwnFolderOrAbove(const Components& components) const
+{
+    switch (components.size()) {
+    case 1:
+        return IsOneOf(components[0], OwnFolderKinds);
+    case 2:
+        return IsOneOf(components[0], OwnFolderKinds) && IsOneOf(components[1], OwnFolderOwners);
+    default:
+        return IsOwnFolder(components);
+    }
+}
+
+bool DeletionGuard::IsListed(const Components& components) const
+{
+    return manifest_.count(Joined(components)) > 0;
+}
+
+bool DeletionGuard::StillInstalled(const FolderHandle& folder, const std::string& name,
+                                   const Components& components, const FolderHandle::Identity* checked) const
+{
+    if ((identities_.empty() && !keepsIdentities_) || IsInOwnFolder(components))
+        return true;
+    const auto recorded = identities_.find(Joined(components));
+    return recorded != identities_.end() && FileIdentity::Of(folder, name, checked) == recorded->second;
+}
+
+bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Components& components,
+                                         int& listed) const
+{
+    int error = 0;
+    const std::vector<std::string> names = folder.EntryNames(error);
+    if (error != 0)
+        return false;
+    for (const std::string& name : names) {
+        Components entry = components;
+        entry.push_back(name);
+        if (folder.KindOf(name) == Kind::Folder) {
+            // A folder as deep as the deepest listed file can hold none: the walk never
+            // goes further down a tree than the installation wrote, whatever its depth.
+            // One that others may change holds nothing of the installation's, and is not
+            // looked into.
+            if (entry.size() >= deepestListed_)
+                return false;
+            const FolderHandle subfolder = folder.Subfolder(name);
+            if (!TrustedWay::FolderFault(subfolder).isEmpty() || !HoldsOnlyListedFiles(subfolder, entry, listed))
+                return false;
+        } else if (IsListed(entry) && IsTrustedOwners(folder, name) && StillInstalled(folder, name, entry)) {
+            ++listed;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DeletionGuard::LeadsIntoOwnFolder(const Components& components, const std::string& target) const
+{
+    if (target.empty())
+        return false;
+    Components destination;
+    if (target[0] == '/') {
+        QString refusal;
+        destination = BelowPrefix(QFile::decodeName(QByteArray::fromStdString(target)), refusal);
+    } else {
+        destination.assign(components.begin(), components.end() - 1);
+        // Climbing above the prefix leaves the installation.
+        if (!Walk(target, destination, true))
+            return false;
+    }
+    return IsOwnFolder(destination) || IsInOwnFolder(destination);
+}

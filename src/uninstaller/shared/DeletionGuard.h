@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "uninstaller/shared/FolderHandle.h"
+
+class InstallationRecord;
+
+// Decides what the uninstaller may delete: only what the installation can be shown to
+// have put there. The uninstaller runs with the rights to delete anything, so every path
+// it is given (by the installation record, or by a store the user can write) has to pass:
+//
+// - it lies below the installation's prefix, as the record gives it (never as the
+//   environment does), and is reached from there without passing a link;
+// - a folder goes whole only when it is one of the product's own folders,
+//   <prefix>/{lib,share}/{Caskel,Brevane}/<product>, or when it is named after its owner
+//   and holds nothing but files the record's manifest lists;
+// - a file goes only when the manifest lists it; a shortcut only when it is a link into
+//   the product's own folders (and is in the manifest, when the record has one);
+// - outside the product's own folders, a file or link goes only while it is still what
+//   the install wrote (its recorded identity), when the record says what that was.
+//
+// Whatever is found is judged as it is, never through a link: a link is an entry to
+// remove, never a way to somewhere else. It is reached from "/" through folders nobody but
+// root can change (TrustedWay): a folder a user owns or may write, anywhere on the way, is
+// not passed, and an entry of another user's is not the uninstaller's to remove.
+class DeletionGuard
+{
+public:
+    using Components = std::vector<std::string>;
+
+    enum class Outcome
+    {
+        Allowed,
+        Missing, // nothing there: nothing to delete, nothing to report
+        Refused
+    };
+    struct Verdict
+    {
+        Outcome outcome = Outcome::Missing;
+        // When allowed: the folder that holds the entry, opened without following any
+        // link, the entry's name in it and what the entry is.
+        FolderHandle folder;
+        std::string name;
+        FolderHandle::Kind kind = FolderHandle::Kind::Missing;
+        // When allowed and a folder: that folder itself, opened once and judged; whatever
+        // removes it works on this descriptor and never opens the name again.
+        FolderHandle entry;
+        // Which file the entry was when it was judged; it is removed only while it still is.
+        FolderHandle::Identity identity;
+        // Why, when refused.
+        QString refusal;
+    };
+
+    // Knows no installation and refuses everything.
+    DeletionGuard() = default;
+    explicit DeletionGuard(const InstallationRecord& record);
+
+    // The product's shared data folder, <prefix>/share/Caskel/<product>; empty when the
+    // prefix is not known.
+    QString SharedDataFolder() const;
+    // The installation's prefix; empty when it is not known.
+    QString Prefix() const;
+    // The folders the installation made (as its record names them) that lie below its
+    // prefix, each relative to it, the deepest first: a folder goes, once empty, after those
+    // below it.
+    QStringList FoldersMade() const;
+
+    // One of the product's own folders, to work inside. A link in its place is not
+    // followed: it counts as no folder (Missing).
+    Verdict CheckOwnFolder(const QString& path) const;
+    // A folder to delete with everything in it; ownerName is whose folder it should be
+    // (the product for its program and plug-in folders, a shared component for its own).
+    Verdict CheckFolderTree(const QString& path, const QString& ownerName) const;
+    // A file (or link) to delete.
+    Verdict CheckFile(const QString& path) const;
+    // A shortcut the install made: a link to delete, never what it leads to.
+    Verdict CheckShortcut(const QString& path) const;
+    // Whether a file found by its name's pattern in one of the product's own folders may
+    // go: with a manifest only when it lists the file; an older record cannot tell.
+    bool MayDeleteByPattern(const QString& path) const;
+    // The files the record lists outside the product's own folders (as the record spells
+    // them), once each: the only ones a list in the user's store can make go.
+    const QStringList& ListedOutsideOwnFolders() const { return listedOutside_; }
+
+    // The entry at a relative path below a folder the caller trusts, reached without
+    // passing a link (refused) or climbing out with ".." (refused) and found (Missing
+    // otherwise); the verdict is Allowed for anything found there.
+    static Verdict CheckBelow(const QString& folder, const QString& relativePath);
+
+private:
+    // The entry at components below root, reached without passing a link.
+    static Verdict Locate(const std::string& root, const Components& components);
+    // The components of a path below the prefix; empty with a refusal when the path does
+    // not plainly lie below it.
+    Components BelowPrefix(const QString& path, QString& refusal) const;
+    // Locates a path below the prefix; anything found is Allowed for the caller to judge.
+    Verdict Find(const QString& path, Components& components) const;
+    // Why what was found at the components may not go; empty when it may.
+    using Judge = std::function<QString(const Components& components, const Verdict& verdict)>;
+    // Finds the path and lets judge decide on what is there.
+    Verdict Judged(const QString& path, const Judge& judge) const;
+
+    bool IsOwnFolder(const Components& components) const;
+    bool IsInOwnFolder(const Components& components) const;
+    bool IsOwnFolderOrAbove(const Components& components) const;
+    bool IsListed(const Components& components) const;
+    // Whether a listed file outside the product's own folders is still what the install
+    // wrote there; always, for an older record, which kept no identities. With checked,
+    // the file read must be the one the check found.
+    bool StillInstalled(const FolderHandle& folder, const std::string& name, const Components& components,
+                        const FolderHandle::Identity* checked = nullptr) const;
+    // Whether the folder holds at least one file and nothing but files the manifest lists.
+    bool HoldsOnlyListedFiles(const FolderHandle& folder, const Components& components, int& listed) const;
+    // Where a link at components leads, worked out from its text alone.
+    bool LeadsIntoOwnFolder(const Components& components, const std::string& target) const;
+
+    std::string prefix_;
+    Components prefixComponents_;
+    std::string product_;
+    std::unordered_set<std::string> manifest_;
+    QStringList listedOutside_;
+    // The folders the installation made, below the prefix, the deepest first.
+    std::vector<Components> foldersMade_;
+    // The most components below the prefix of a listed file's place.
+    std::size_t deepestListed_ = 0;
+    bool hasManifest_ = false;
+    // What the install recorded of each listed file (FileIdentity), by its place below the
+    // prefix; empty for a record from before identities were kept.
+    std::unordered_map<std::string, QString> identities_;
+    // Whether the record's format keeps identities: then a listed file without one is no
+    // file the install wrote, and the record is no older one however few it holds.
+    bool keepsIdentities_ = false;
+};

@@ -1,0 +1,109 @@
+#include "uninstaller/shared/TrustedWay.h"
+
+#include <QFile>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString Text(const std::string& bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+std::vector<std::string> Parts(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+} // namespace
+
+namespace TrustedWay {
+
+bool IsTrustedOwner(uid_t owner)
+{
+    return owner == 0 || owner == ::geteuid();
+}
+
+QString FolderFault(const FolderHandle& folder)
+{
+    struct stat status = {};
+    if (!folder.Status(status))
+        return QStringLiteral("cannot be examined");
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("is not a folder");
+    if (!IsTrustedOwner(status.st_uid))
+        return QStringLiteral("belongs to the user %1").arg(status.st_uid);
+    // With an access control list, the group's bits of the mode are its mask: an entry that
+    // lets another user or a group write shows there, or takes no effect.
+    const bool othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (othersWrite && (status.st_mode & S_ISVTX) == 0)
+        return QStringLiteral("may be written by others than its owner");
+    return QString();
+}
+
+QString EntryFault(const struct stat& status)
+{
+    return IsTrustedOwner(status.st_uid) ? QString() : QStringLiteral("belongs to the user %1").arg(status.st_uid);
+}
+
+QString OnTheWay(const std::string& place, const QString& fault)
+{
+    return QStringLiteral("the folder '%1' on the way to it %2").arg(Text(place), fault);
+}
+
+QString MountFault(const FolderHandle::FileSystem& found, const FolderHandle::FileSystem& expected)
+{
+    if (found.IsSame(expected))
+        return QString();
+    if (found.known && expected.known)
+        return QStringLiteral("another file system is mounted there");
+    return QStringLiteral("it cannot be told whether another file system is mounted there");
+}
+
+FolderHandle Open(const std::string& path, QString& refusal)
+{
+    refusal.clear();
+    if (path.empty() || path[0] != '/') {
+        refusal = QStringLiteral("'%1' is not an absolute path").arg(Text(path));
+        return FolderHandle();
+    }
+    FolderHandle folder = FolderHandle::Open("/");
+    std::string place = "/";
+    for (const std::string& part : Parts(path)) {
+        if (!folder.IsOpen())
+            return folder;
+        const QString fault = FolderFault(folder);
+        if (!fault.isEmpty()) {
+            refusal = OnTheWay(place, fault);
+            return FolderHandle();
+        }
+        if (part == "." || part == "..") {
+            refusal = QStringLiteral("'%1' climbs with \"%2\"").arg(Text(path), Text(part));
+            return FolderHandle();
+        }
+        place += (place == "/" ? "" : "/") + part;
+        if (folder.KindOf(part) == FolderHandle::Kind::Link) {
+            refusal = OnTheWay(place, QStringLiteral("is a link"));
+            return FolderHandle();
+        }
+        folder = folder.Subfolder(part);
+    }
+    if (!folder.IsOpen())
+        return folder;
+    const QString fault = FolderFault(folder);
+    if (fault.isEmpty())
+        return folder;
+    refusal = OnTheWay(place, fault);
+    return FolderHandle();
+}
+
+} // namespace TrustedWay

@@ -1,0 +1,106 @@
+#include "uninstaller/user/UserSteps.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "uninstaller/shared/DeletionGuard.h"
+#include "uninstaller/shared/UninstallFileOperations.h"
+#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/user/LightroomHost.h"
+#include "uninstaller/user/SharedComponentList.h"
+
+namespace {
+
+QString ErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Deletes a file of the user's by its path: this process is the user, so the system itself
+// holds it to what the user may change.
+void DeleteUsersFile(const QString& path, UninstallReport& report)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status = {};
+    if (::lstat(name.constData(), &status) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            report.Fail(QStringLiteral("could not delete '%1': %2").arg(path, ErrorText(errno)));
+        return;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        report.Fail(QStringLiteral("could not delete '%1': it is a folder, not a file").arg(path));
+        return;
+    }
+    if (::unlink(name.constData()) == 0)
+        report.Removed(path);
+    else if (errno != ENOENT)
+        report.Fail(QStringLiteral("could not delete '%1': %2").arg(path, ErrorText(errno)));
+}
+
+} // namespace
+
+UserSteps::UserSteps(const QString& settingsFolder, const QString& dataFolder)
+    : settingsFolder_(settingsFolder), dataFolder_(dataFolder)
+{
+}
+
+UserWork UserSteps::Run(const QString& product, const QStringList& candidates)
+{
+    UninstallReport report;
+    RemovePreset(product, report);
+    UserWork work;
+    work.remove = ChangeComponentList(product, candidates, report);
+    work.done = true;
+    work.failures = report.Lines();
+    work.omittedFailures = report.OmittedFailures();
+    work.removed = report.RemovedFiles();
+    work.omittedRemoved = report.OmittedRemoved();
+    return work;
+}
+
+void UserSteps::RemovePreset(const QString& product, UninstallReport& report)
+{
+    report.BeginStep(QStringLiteral("Lightroom preset"));
+    if (!dataFolder_.startsWith(QLatin1Char('/')))
+        return;
+    const QString relative = LightroomHost::PresetsSubfolder() + QLatin1Char('/') + product + QStringLiteral(".lrtemplate");
+    if (::geteuid() != 0) {
+        DeleteUsersFile(dataFolder_ + QLatin1Char('/') + relative, report);
+        return;
+    }
+    // Root, as no other user started the uninstaller: only through folders nobody else can
+    // change, never through a link.
+    const DeletionGuard nothingInstalled;
+    UninstallFileOperations(nothingInstalled, report).DeleteFileBelow(dataFolder_, relative);
+}
+
+std::vector<bool> UserSteps::ChangeComponentList(const QString& product, const QStringList& candidates,
+                                                 UninstallReport& report)
+{
+    report.BeginStep(QStringLiteral("Shared component files"));
+    std::vector<bool> answers(static_cast<size_t>(candidates.size()), false);
+    SharedComponentList list(settingsFolder_);
+    switch (list.Load()) {
+    case SharedComponentList::Loaded::Missing:
+        return answers;
+    case SharedComponentList::Loaded::Refused:
+        report.Fail(QStringLiteral("left the settings file '%1' alone: %2").arg(list.FilePath(), list.Refusal()));
+        return answers;
+    case SharedComponentList::Loaded::Read:
+        break;
+    }
+    // A file goes only when the installation lists it too: the list is the user's to
+    // write, the installation's record is not.
+    list.RemoveProduct(product, candidates);
+    for (int i = 0; i < candidates.size(); ++i)
+        answers[static_cast<size_t>(i)] = list.CandidateGoes(i);
+    list.ForEachFileNotInstalled([&](const QString& file) {
+        report.Fail(QStringLiteral("refused to delete '%1': the installation did not write it").arg(file));
+    });
+    if (!list.Save())
+        report.Fail(QStringLiteral("could not change the settings file '%1': %2").arg(list.FilePath(), list.Refusal()));
+    return answers;
+}

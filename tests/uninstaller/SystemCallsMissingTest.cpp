@@ -1,0 +1,120 @@
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/TempFolder.h"
+#include "uninstaller/root/InheritedDescriptors.h"
+#include "uninstaller/shared/FolderHandle.h"
+#include "uninstaller/shared/SystemCalls.h"
+#include "uninstaller/shared/TrustedWay.h"
+
+namespace {
+
+// Whether work holds, run in a child process of its own: it may close this process's
+// descriptors, take a system call away or change its mounts, and nothing of it stays.
+bool HoldsInAChild(const std::function<bool()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(work() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool IsOpen(int fd)
+{
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+// What a child that starts the user's part inherited goes, but the descriptor it keeps,
+// whether close_range() works or is refused (a container's filter): each is closed in turn
+// then, also one above the limit on open files that was lowered after it was opened.
+TEST(SystemCallsMissing, EveryInheritedDescriptorGoesWithoutCloseRange)
+{
+    for (const bool closeRange : {true, false}) {
+        SCOPED_TRACE(closeRange ? "close_range works" : "close_range is refused");
+
+        const bool closed = HoldsInAChild([closeRange] {
+            if (!closeRange) {
+                SystemCalls::CloseRange = [](unsigned int, unsigned int, int) {
+                    errno = ENOSYS;
+                    return -1;
+                };
+            }
+            const int file = ::open("/dev/null", O_RDONLY);
+            rlimit limit = {};
+            if (file < 0 || ::dup2(file, 5) != 5 || ::dup2(file, 40) != 40 || ::dup2(file, 900) != 900
+                || ::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+                return false;
+            limit.rlim_cur = 64;
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                return false;
+            return InheritedDescriptors::CloseAllFrom(4, 40) && IsOpen(2) && IsOpen(40) && !IsOpen(5) && !IsOpen(900);
+        });
+
+        EXPECT_TRUE(closed);
+    }
+}
+
+// A folder bound onto another of the same device, as a user's photos may be bound into the
+// program folder: the file systems differ by their mounts alone. They are told apart whether
+// statx() tells mount ids or not (a kernel before 5.8); where nothing tells them, no place is
+// the same as another, and the reason says so.
+TEST(SystemCallsMissing, ABoundFolderIsToldApartWithoutMountIdsInStatx)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to bind a folder";
+    struct Case
+    {
+        const char* name;
+        bool mountIdsInStatx;
+        bool proc;
+        bool told;
+    };
+    const Case cases[] = {
+        {"mount ids in statx", true, true, true},
+        {"no mount ids in statx", false, true, true},
+        {"no mount ids anywhere", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        ASSERT_TRUE(QDir(folder.path()).mkpath("photos") && QDir(folder.path()).mkpath("program/Pictures"));
+
+        const bool held = HoldsInAChild([&c, &folder] {
+            const QByteArray program = QFile::encodeName(folder.filePath("program"));
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount(QFile::encodeName(folder.filePath("photos")).constData(), program + "/Pictures", nullptr,
+                           MS_BIND, nullptr)
+                       != 0
+                || (!c.proc && ::umount2("/proc", MNT_DETACH) != 0))
+                return false;
+            if (!c.mountIdsInStatx) {
+                SystemCalls::Statx = [](int folder, const char* path, int flags, unsigned int mask, struct statx* status) {
+                    const int result = ::statx(folder, path, flags, mask, status);
+                    status->stx_mask &= ~STATX_MNT_ID;
+                    return result;
+                };
+            }
+            const FolderHandle handle = FolderHandle::Open(program.toStdString());
+            const FolderHandle::FileSystem own = handle.FileSystemOf(std::string());
+            const QString bound = TrustedWay::MountFault(handle.FileSystemOf("Pictures"), own);
+            if (!c.told)
+                return !own.known && bound == QStringLiteral("it cannot be told whether another file system is mounted there");
+            return own.known && own.IsSame(FolderHandle::Open(program.toStdString()).FileSystemOf(std::string()))
+                   && bound == QStringLiteral("another file system is mounted there");
+        });
+
+        EXPECT_TRUE(held);
+    }
+}
+
+} // namespace
