@@ -275,7 +275,10 @@ std::uint64_t PngDecoder::WorkingBytes() const
     const auto width = static_cast<std::uint64_t>(state_->width);
     const auto rowBytes = static_cast<std::uint64_t>(state_->rowBytes);
     const std::uint64_t libpngRows = 2 * (width * LibpngRowPixelBytes + LibpngRowSlack);
-    const std::uint64_t rows = state_->interlaced ? rowBytes * static_cast<std::uint64_t>(state_->height) : rowBytes;
+    // An interlaced picture's passes hold as many bytes as its rows, which are put together
+    // in one more row.
+    const std::uint64_t rows =
+        state_->interlaced ? rowBytes * (static_cast<std::uint64_t>(state_->height) + 1) : rowBytes;
     return InflateBytes + libpngRows + rows;
 }
 

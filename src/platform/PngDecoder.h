@@ -48,8 +48,8 @@ public:
     bool HasAlpha() const;
 
     // What ReadRows holds besides the caller's own memory, in bytes: libpng's rows and
-    // zlib's window, and for an interlaced picture the whole picture in delivered samples,
-    // which its seven passes fill a part at a time.
+    // zlib's window, and for an interlaced picture its seven passes in delivered samples,
+    // kept until the last has arrived: as many bytes as the whole picture.
     std::uint64_t WorkingBytes() const;
 
     // Decodes the picture from top to bottom, then reads the chunks after it (the XMP may
