@@ -31,16 +31,24 @@ constexpr std::uint64_t InflateBytes = 64 * 1024;
 constexpr std::uint64_t LibpngRowPixelBytes = 8;
 constexpr std::uint64_t LibpngRowSlack = 64;
 
-// The optional chunks libpng would read and keep that no texture uses; each name ends with
-// a zero byte, as libpng's list wants it. Skipped unread, they cost neither memory nor a
-// parser's time: a colour profile, a suggested palette of thousands of entries, texts.
-// Only the transparency (tRNS) and the XMP (iTXt) are read.
-constexpr char IgnoredChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
-                                 "tEXt\0tIME\0zTXt";
+// The optional chunks libpng would parse and keep; each name ends with a zero byte, as
+// libpng's list wants it. None reaches libpng's own parsers: each is handed to
+// OnOptionalChunk, which keeps the XMP and lets the rest go. Parsed, they would cost memory
+// and time no texture needs: a colour profile, a suggested palette of thousands of
+// entries, and texts, which libpng inflates up to its bound of a chunk each, a thousand of
+// them (a few kilobytes of a file inflating to gigabytes). Only the transparency (tRNS)
+// is read by libpng.
+constexpr char IgnoredChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0"
+                                 "sRGB\0tEXt\0tIME\0zTXt";
 constexpr int IgnoredChunkCount = static_cast<int>(sizeof IgnoredChunks / 5);
 
+// The most bytes of one optional chunk libpng reads into memory, whatever the library was
+// built with; a larger one is skipped. The XMP packet a texture carries (for its
+// orientation) is a few kilobytes.
+constexpr std::size_t MostChunkBytes = 1024 * 1024;
+
 // Why reading stopped, where libpng's message would not say it well.
-enum class Stop { None, Cancelled, EndOfFile, ReadError };
+enum class Stop { None, Cancelled, EndOfFile, ReadError, OutOfMemory };
 
 // What libpng's callbacks reach: the file, the cancel flag and the way back from an error.
 // libpng reports errors through a handler that must not return; this one long-jumps back
@@ -53,6 +61,8 @@ struct PngInput
     char message[256] = {};
     Stop stop = Stop::None;
     int systemError = 0;
+    // The first XMP packet of the file's chunks, as stored.
+    std::string xmp;
 
     // Runs body; false when libpng failed inside it (RunUntilLongJump).
     template <class Body>
@@ -68,6 +78,8 @@ struct PngInput
             throw ImageCodecError(ImageCodecError::Kind::Cancelled, ECANCELED, "the decoding was cancelled");
         case Stop::EndOfFile:
             throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the PNG file ends before its picture does");
+        case Stop::OutOfMemory:
+            throw std::bad_alloc();
         case Stop::ReadError:
             throw ImageCodecError(ImageCodecError::Kind::Corrupt, systemError,
                                   std::string("the PNG file could not be read: ") + std::strerror(systemError));
@@ -108,6 +120,46 @@ void ReadFromFile(png_structp png, png_bytep data, std::size_t length)
         input->stop = Stop::EndOfFile;
     }
     png_error(png, "read error");
+}
+
+// The text of an iTXt chunk that holds an XMP packet, stored uncompressed as XMP is in
+// PNG files; empty for any other chunk. Its fields: the keyword, a zero byte, the
+// compression flag and method, the language tag and the translated keyword, each ended by
+// a zero byte, then the text.
+std::string XmpOfTextChunk(const png_unknown_chunk& chunk)
+{
+    if (std::memcmp(chunk.name, "iTXt", 4) != 0)
+        return std::string();
+    const char* field = reinterpret_cast<const char*>(chunk.data);
+    const char* const end = field + chunk.size;
+    if (static_cast<std::size_t>(end - field) < sizeof XmpKeyword + 2
+        || std::memcmp(field, XmpKeyword, sizeof XmpKeyword) != 0 || field[sizeof XmpKeyword] != 0)
+        return std::string();
+    field += sizeof XmpKeyword + 2;
+    for (int ended = 0; ended < 2; ++ended) {
+        field = static_cast<const char*>(std::memchr(field, 0, static_cast<std::size_t>(end - field)));
+        if (!field)
+            return std::string();
+        ++field;
+    }
+    return std::string(field, end);
+}
+
+// Receives every optional chunk but the transparency, unparsed (IgnoredChunks): keeps the
+// first XMP packet and lets everything go. 1: handled, nothing for libpng to keep; -1 makes
+// libpng fail, where the packet finds no memory (no C++ exception may pass through it).
+int OnOptionalChunk(png_structp png, png_unknown_chunkp chunk)
+{
+    auto* input = static_cast<PngInput*>(png_get_user_chunk_ptr(png));
+    if (!input->xmp.empty())
+        return 1;
+    try {
+        input->xmp = XmpOfTextChunk(*chunk);
+    } catch (const std::bad_alloc&) {
+        input->stop = Stop::OutOfMemory;
+        return -1;
+    }
+    return 1;
 }
 
 // Puts the pixels of a row of an interlaced picture's pass in their places in a row of the
@@ -168,6 +220,8 @@ void PngDecoder::State::ReadHeader()
         png_set_read_fn(readStruct, from, ReadFromFile);
         png_set_keep_unknown_chunks(readStruct, PNG_HANDLE_CHUNK_NEVER,
                                     reinterpret_cast<png_const_bytep>(IgnoredChunks), IgnoredChunkCount);
+        png_set_read_user_chunk_fn(readStruct, from, OnOptionalChunk);
+        png_set_chunk_malloc_max(readStruct, MostChunkBytes);
         png_read_info(readStruct, readInfo);
     });
     if (!read)
@@ -279,7 +333,8 @@ std::uint64_t PngDecoder::WorkingBytes() const
     // in one more row.
     const std::uint64_t rows =
         state_->interlaced ? rowBytes * (static_cast<std::uint64_t>(state_->height) + 1) : rowBytes;
-    return InflateBytes + libpngRows + rows;
+    // One optional chunk read at a time, and the XMP packet kept.
+    return InflateBytes + libpngRows + rows + 2 * MostChunkBytes;
 }
 
 void PngDecoder::ReadRows(const RowSink& sink)
@@ -367,13 +422,6 @@ void PngDecoder::State::ReadPasses(const RowSink& sink)
 
 PhotoXmp PngDecoder::ReadXmp() const
 {
-    png_textp texts = nullptr;
-    int count = 0;
-    png_get_text(state_->png, state_->info, &texts, &count);
-    for (int i = 0; i < count; ++i) {
-        const png_text& text = texts[i];
-        if (text.key && std::strcmp(text.key, XmpKeyword) == 0 && text.text)
-            return PhotoXmp::FromPacket(QByteArray(text.text, static_cast<int>(text.itxt_length)));
-    }
-    return PhotoXmp();
+    const std::string& xmp = state_->input.xmp;
+    return PhotoXmp::FromPacket(QByteArray(xmp.data(), static_cast<int>(xmp.size())));
 }

@@ -12,8 +12,9 @@ class PhotoXmp;
 // before a pixel is decoded. The pixels are delivered once, row by row, as 8-bit samples:
 // grey, grey and alpha, RGB, or RGB and alpha, in that order within a pixel (palettes and
 // samples of fewer bits expanded, a transparent colour made alpha, 16-bit samples rounded
-// to the nearest 8-bit value). Of the optional chunks only the transparency and the XMP
-// are read; the rest are skipped unread by libpng's handlers.
+// to the nearest 8-bit value). Of the optional chunks only the transparency and the first
+// XMP packet (an iTXt chunk, stored uncompressed as PNG files store XMP) are read; the rest
+// are let go unparsed, and no text is ever inflated.
 //
 // Every failure throws ImageCodecError (Corrupt for a damaged or cut-off file, Cancelled);
 // libpng's own messages become the error's text, never output on the terminal. Running
@@ -48,8 +49,9 @@ public:
     bool HasAlpha() const;
 
     // What ReadRows holds besides the caller's own memory, in bytes: libpng's rows and
-    // zlib's window, and for an interlaced picture its seven passes in delivered samples,
-    // kept until the last has arrived: as many bytes as the whole picture.
+    // zlib's window, the optional chunk being read and the XMP packet kept, and for an
+    // interlaced picture its seven passes in delivered samples, kept until the last has
+    // arrived: as many bytes as the whole picture.
     std::uint64_t WorkingBytes() const;
 
     // Decodes the picture from top to bottom, then reads the chunks after it (the XMP may
@@ -57,8 +59,8 @@ public:
     // as read. Throws as the constructor does.
     void ReadRows(const RowSink& sink);
 
-    // The XMP of the file's iTXt chunk: of the chunks before the picture until ReadRows
-    // has run, of all of them after.
+    // The first XMP packet of the file's iTXt chunks: of the chunks before the picture
+    // until ReadRows has run, of all of them after.
     PhotoXmp ReadXmp() const;
 
 private:

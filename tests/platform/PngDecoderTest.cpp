@@ -295,22 +295,40 @@ TEST(PngDecoding, StopsWhenItsCancelFlagIsSet)
     }
 }
 
-// The XMP of an iTXt chunk is found before or after the picture's data, as writers place it.
+// The XMP of an iTXt chunk is found before or after the picture's data, as writers place it,
+// and after any number of other texts. No text is inflated: a few kilobytes of compressed
+// texts would inflate to gigabytes, so a compressed packet, which PNG files never store,
+// is not read.
 TEST(PngDecoding, ReadsTheXmpOfItsTextChunk)
 {
     TempFolder folder;
-    for (const bool after : {false, true}) {
+    const struct
+    {
+        const char* name;
+        bool after;
+        int textsBefore;
+        bool compressed;
+    } cases[] = {
+        {"before_the_picture", false, 0, false},
+        {"after_the_picture", true, 0, false},
+        {"after_2000_compressed_texts", false, 2000, false},
+        {"compressed", false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TestPngOptions options;
         options.xmp = TestXmpPacket("<tiff:Orientation>6</tiff:Orientation>");
-        options.xmpAfterPicture = after;
+        options.xmpAfterPicture = c.after;
+        options.xmpCompressed = c.compressed;
+        options.textsBefore = c.textsBefore;
         WriteTestPng(folder.filePath("turned.png"), options);
         PngDecoder decoder = Open(folder.filePath("turned.png"));
         decoder.ReadRows([](int, const unsigned char*) {});
         const PhotoXmp xmp = decoder.ReadXmp();
-        EXPECT_TRUE(xmp.found) << after;
+        EXPECT_EQ(xmp.found, !c.compressed);
         QByteArray orientation;
-        EXPECT_TRUE(xmp.packet.GetText("http://ns.adobe.com/tiff/1.0/", "Orientation", orientation)) << after;
-        EXPECT_EQ(orientation, "6");
+        xmp.packet.GetText("http://ns.adobe.com/tiff/1.0/", "Orientation", orientation);
+        EXPECT_EQ(orientation, c.compressed ? "" : "6");
     }
 }
 

@@ -40,10 +40,10 @@ int ChannelsOf(int colourType)
     }
 }
 
-void WriteXmp(png_structp png, png_infop info, const QByteArray& xmp)
+void WriteXmp(png_structp png, png_infop info, const QByteArray& xmp, bool compressed)
 {
     png_text text = {};
-    text.compression = PNG_ITXT_COMPRESSION_NONE;
+    text.compression = compressed ? PNG_ITXT_COMPRESSION_zTXt : PNG_ITXT_COMPRESSION_NONE;
     text.key = const_cast<char*>("XML:com.adobe.xmp");
     text.text = const_cast<char*>(xmp.constData());
     text.itxt_length = static_cast<std::size_t>(xmp.size());
@@ -101,8 +101,17 @@ void Write(Writer& writer, const TestPngOptions& options)
     }
     if (!options.transparent.empty())
         png_set_tRNS(writer.png, writer.info, nullptr, 0, &key);
+    std::vector<png_text> texts(static_cast<std::size_t>(options.textsBefore));
+    for (png_text& text : texts) {
+        text.compression = PNG_ITXT_COMPRESSION_zTXt;
+        text.key = const_cast<char*>("Comment");
+        text.text = const_cast<char*>("a comment");
+        text.itxt_length = 9;
+    }
+    if (!texts.empty())
+        png_set_text(writer.png, writer.info, texts.data(), static_cast<int>(texts.size()));
     if (!options.xmp.isEmpty() && !options.xmpAfterPicture)
-        WriteXmp(writer.png, writer.info, options.xmp);
+        WriteXmp(writer.png, writer.info, options.xmp, options.xmpCompressed);
     png_write_info(writer.png, writer.info);
     const int passes = png_set_interlace_handling(writer.png);
     TestPngOptions rowOptions = options;
@@ -116,7 +125,7 @@ void Write(Writer& writer, const TestPngOptions& options)
             png_write_row(writer.png, row.data());
         }
     if (!options.xmp.isEmpty() && options.xmpAfterPicture)
-        WriteXmp(writer.png, writer.info, options.xmp);
+        WriteXmp(writer.png, writer.info, options.xmp, options.xmpCompressed);
     png_write_end(writer.png, writer.info);
 }
 

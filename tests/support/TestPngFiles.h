@@ -29,6 +29,10 @@ struct TestPngOptions
     // An XMP packet in an iTXt chunk, before or after the picture's data; none when empty.
     QByteArray xmp;
     bool xmpAfterPicture = false;
+    // The XMP packet's chunk compressed, as PNG files never store XMP.
+    bool xmpCompressed = false;
+    // As many compressed iTXt texts of a few bytes each before the picture and its XMP.
+    int textsBefore = 0;
 };
 
 // Throws std::runtime_error when the file cannot be written.
