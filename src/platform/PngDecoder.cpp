@@ -24,6 +24,12 @@ constexpr char XmpKeyword[] = "XML:com.adobe.xmp";
 // through a buffer, a file of many small chunks costs no system call each.
 constexpr std::size_t ReadBufferBytes = 64 * 1024;
 
+// Once the picture's last row is decoded, libpng inflates whatever its data goes on with,
+// to its end: a megabyte of a file can hold a gigabyte more, seconds of inflating that
+// give nothing. It may read this much more of the file, the end of its last data chunk
+// with room to spare, and stops there.
+constexpr std::size_t MostBytesReadPastPicture = 64 * 1024;
+
 // zlib's inflate state with its 32 KB window, and libpng's own structures.
 constexpr std::uint64_t InflateBytes = 64 * 1024;
 // libpng keeps the current and the previous row of the widest pixel its transformations
@@ -48,7 +54,7 @@ constexpr int IgnoredChunkCount = static_cast<int>(sizeof IgnoredChunks / 5);
 constexpr std::size_t MostChunkBytes = 1024 * 1024;
 
 // Why reading stopped, where libpng's message would not say it well.
-enum class Stop { None, Cancelled, EndOfFile, ReadError, OutOfMemory };
+enum class Stop { None, Cancelled, EndOfFile, ReadError, OutOfMemory, PastPicture };
 
 // What libpng's callbacks reach: the file, the cancel flag and the way back from an error.
 // libpng reports errors through a handler that must not return; this one long-jumps back
@@ -63,6 +69,10 @@ struct PngInput
     int systemError = 0;
     // The first XMP packet of the file's chunks, as stored.
     std::string xmp;
+    // The rows libpng is still to decode (unknown before the rows are read); once none
+    // is, what it reads is counted.
+    std::uint64_t rowsLeft = ~std::uint64_t(0);
+    std::size_t readPastPicture = 0;
 
     // Runs body; false when libpng failed inside it (RunUntilLongJump).
     template <class Body>
@@ -84,6 +94,7 @@ struct PngInput
             throw ImageCodecError(ImageCodecError::Kind::Corrupt, systemError,
                                   std::string("the PNG file could not be read: ") + std::strerror(systemError));
         case Stop::None:
+        case Stop::PastPicture:
             break;
         }
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
@@ -110,6 +121,10 @@ void ReadFromFile(png_structp png, png_bytep data, std::size_t length)
     if (input->Cancelled()) {
         input->stop = Stop::Cancelled;
         png_error(png, "cancelled");
+    }
+    if (input->rowsLeft == 0 && (input->readPastPicture += length) > MostBytesReadPastPicture) {
+        input->stop = Stop::PastPicture;
+        png_error(png, "data past the picture");
     }
     if (std::fread(data, 1, length, input->file) == length)
         return;
@@ -160,6 +175,14 @@ int OnOptionalChunk(png_structp png, png_unknown_chunkp chunk)
         return -1;
     }
     return 1;
+}
+
+// Called by libpng with each row it has decoded, before it goes on to what follows it.
+void OnRowDecoded(png_structp png, png_row_infop, png_bytep)
+{
+    auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (input->rowsLeft > 0)
+        --input->rowsLeft;
 }
 
 // Puts the pixels of a row of an interlaced picture's pass in their places in a row of the
@@ -249,6 +272,7 @@ void PngDecoder::State::ChooseDeliveredRows()
             png_set_expand_gray_1_2_4_to_8(readStruct);
         if (png_get_valid(readStruct, readInfo, PNG_INFO_tRNS))
             png_set_tRNS_to_alpha(readStruct);
+        png_set_read_user_transform_fn(readStruct, OnRowDecoded);
         png_read_update_info(readStruct, readInfo);
     });
     if (!chosen)
@@ -344,8 +368,13 @@ void PngDecoder::ReadRows(const RowSink& sink)
         state.ReadPasses(sink);
     else
         state.ReadRowsInTurn(sink);
+    // Data past the picture was cut off: libpng cannot go on.
+    if (state.input.stop == Stop::PastPicture)
+        return;
     // The chunks after the picture, its XMP perhaps among them. A missing end, or damage
     // past the picture, takes nothing from it; a cancel is seen by the caller.
+    state.input.readPastPicture = 0;
+    state.input.rowsLeft = ~std::uint64_t(0);
     png_structp png = state.png;
     png_infop info = state.info;
     state.input.Run([png, info] { png_read_end(png, info); });
@@ -355,13 +384,15 @@ void PngDecoder::State::ReadRow(unsigned char* row)
 {
     ThrowIfCancelled();
     png_structp readStruct = png;
-    if (!input.Run([readStruct, row] { png_read_row(readStruct, row, nullptr); }))
+    // Stopped past the picture, libpng had put the last row together.
+    if (!input.Run([readStruct, row] { png_read_row(readStruct, row, nullptr); }) && input.stop != Stop::PastPicture)
         input.Throw();
 }
 
 void PngDecoder::State::ReadRowsInTurn(const RowSink& sink)
 {
     const std::unique_ptr<unsigned char[]> row(new unsigned char[rowBytes]);
+    input.rowsLeft = static_cast<std::uint64_t>(height);
     for (int y = 0; y < height; ++y) {
         ReadRow(row.get());
         sink(y, row.get());
@@ -386,6 +417,7 @@ void PngDecoder::State::ReadPasses(const RowSink& sink)
         std::size_t offset = 0;
     } passes[PNG_INTERLACE_ADAM7_PASSES];
     std::size_t total = 0;
+    input.rowsLeft = 0;
     for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
         const png_uint_32 columns = PNG_PASS_COLS(width32, pass);
         const png_uint_32 rows = PNG_PASS_ROWS(height32, pass);
@@ -394,6 +426,7 @@ void PngDecoder::State::ReadPasses(const RowSink& sink)
             continue;
         passes[pass] = Pass{columns * pixelBytes, rows, total};
         total += passes[pass].rowBytes * rows;
+        input.rowsLeft += rows;
     }
     const std::unique_ptr<unsigned char[]> stored(new unsigned char[total]);
     const std::unique_ptr<unsigned char[]> row(new unsigned char[rowBytes]);

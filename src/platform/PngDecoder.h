@@ -56,7 +56,8 @@ public:
 
     // Decodes the picture from top to bottom, then reads the chunks after it (the XMP may
     // lie there). A file whose picture is complete and whose end is damaged still counts
-    // as read. Throws as the constructor does.
+    // as read; data that goes on far past the picture is left uninflated, and the chunks
+    // after it unread. Throws as the constructor does.
     void ReadRows(const RowSink& sink);
 
     // The first XMP packet of the file's iTXt chunks: of the chunks before the picture

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 #include "platform/ImageCodecError.h"
 #include "platform/OpenRegularFile.h"
@@ -250,6 +252,62 @@ TEST(PngDecoding, DamagedFilesFailWithTheReasonAndPrintNothing)
             EXPECT_EQ(std::string(error.what()).rfind(c.told, 0), 0u) << error.what();
         }
         EXPECT_EQ(standardError.Text().toStdString(), "");
+    }
+}
+
+// A PNG chunk: its length, type, data and checksum.
+QByteArray Chunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const auto appendNumber = [&chunk](unsigned long value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char(value >> shift & 0xFF));
+    };
+    appendNumber(static_cast<unsigned long>(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    chunk.append(typed);
+    appendNumber(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size())));
+    return chunk;
+}
+
+// The data of a picture may go on past its last row (a megabyte of a file can inflate to
+// a gigabyte more): the rows are delivered without inflating it, so that where it is cut
+// off, far past the picture, every row still arrives.
+TEST(PngDecoding, DataPastThePictureIsNotInflated)
+{
+    TempFolder folder;
+    const int side = 16;
+    // Rows of black grey pixels, each with its filter byte, and then far more data than
+    // they need, stored as it is so that the stream is as long as what it inflates to.
+    const QByteArray rows((side + 1) * side + 300 * 1024, '\0');
+    QByteArray deflated(static_cast<int>(compressBound(static_cast<uLong>(rows.size()))), '\0');
+    uLongf length = static_cast<uLongf>(deflated.size());
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(deflated.data()), &length,
+                        reinterpret_cast<const Bytef*>(rows.constData()), static_cast<uLong>(rows.size()), 0),
+              Z_OK);
+    deflated.truncate(static_cast<int>(length));
+    // 16 x 16 pixels of 8-bit grey, not interlaced.
+    const QByteArray header = QByteArray::fromHex("00000010000000100800000000");
+    const QByteArray start = QByteArray::fromHex("89504e470d0a1a0a") + Chunk("IHDR", header);
+    const QByteArray whole = start + Chunk("IDAT", deflated) + Chunk("IEND", QByteArray());
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"whole", whole},
+        {"cut_off_200_KB_past_the_picture", whole.left(start.size() + 200 * 1024)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PngDecoder decoder = Open(folder.writeFile("long.png", c.bytes));
+        ASSERT_EQ(decoder.Width(), side);
+        int rows = 0;
+        EXPECT_NO_THROW(decoder.ReadRows([&](int, const unsigned char* row) {
+            ++rows;
+            EXPECT_EQ(std::count(row, row + side, 0), side);
+        }));
+        EXPECT_EQ(rows, side);
     }
 }
 
