@@ -35,7 +35,8 @@ public:
     // Why a PNG's pixels are none a texture has, as a phrase; empty where they are: one-bit
     // pixels (a texture is a photograph of paper, stains or light in grey levels or
     // colours; a file of one-bit pixels was never taken for one), or more stored bytes of
-    // them than TextureBounds allows.
+    // them than TextureBounds allows (for an interlaced picture, more stored or decoded
+    // bytes).
     static QString PixelRefusal(const PngDecoder& decoder);
     // The decoder of the file's kind, which takes the file over; cancel (null for none)
     // stops it soon once set. Throws ImageCodecError where the decoder refuses the file.
