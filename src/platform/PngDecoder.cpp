@@ -160,11 +160,16 @@ std::string XmpOfTextChunk(const png_unknown_chunk& chunk)
     return std::string(field, end);
 }
 
-// Receives every optional chunk but the transparency, unparsed (IgnoredChunks): keeps the
-// first XMP packet and lets everything go. 1: handled, nothing for libpng to keep; -1 makes
-// libpng fail, where the packet finds no memory (no C++ exception may pass through it).
+// Receives every optional chunk but the transparency, unparsed (IgnoredChunks), and every
+// chunk libpng does not know: keeps the first XMP packet and lets the optional ones go. 1:
+// handled, nothing for libpng to keep; 0 for a critical chunk libpng does not know, which
+// it refuses, as the pixels may mean something else with it; -1 makes libpng fail, where
+// the packet finds no memory (no C++ exception may pass through it).
 int OnOptionalChunk(png_structp png, png_unknown_chunkp chunk)
 {
+    // A chunk is critical where its name starts with a capital letter.
+    if ((chunk->name[0] & 0x20) == 0)
+        return 0;
     auto* input = static_cast<PngInput*>(png_get_user_chunk_ptr(png));
     if (!input->xmp.empty())
         return 1;

@@ -205,6 +205,21 @@ private:
     int saved = -1;
 };
 
+// A PNG chunk: its length, type, data and checksum.
+QByteArray Chunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const auto appendNumber = [&chunk](unsigned long value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char(value >> shift & 0xFF));
+    };
+    appendNumber(static_cast<unsigned long>(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    chunk.append(typed);
+    appendNumber(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size())));
+    return chunk;
+}
+
 // A damaged or cut-off file fails with the reason in the error, never on the terminal:
 // libpng's messages go nowhere else. A file that lacks only what follows its picture still
 // gives every pixel.
@@ -222,6 +237,9 @@ TEST(PngDecoding, DamagedFilesFailWithTheReasonAndPrintNothing)
     badCrc[data + 10] = char(badCrc[data + 10] ^ 0x55);
     QByteArray badDepth = sound;
     badDepth[24] = 7;
+    // A critical chunk no decoder knows, which may change what the pixels mean.
+    QByteArray unknownCritical = sound;
+    unknownCritical.insert(data - 4, Chunk("ZZZZ", "meaning"));
     const struct
     {
         const char* name;
@@ -234,6 +252,7 @@ TEST(PngDecoding, DamagedFilesFailWithTheReasonAndPrintNothing)
         {"damaged_picture_data", badCrc, "the PNG file is damaged (IDAT: "},
         {"a_bit_depth_no_png_has", badDepth, "the PNG file is damaged (IHDR"},
         {"no_png_at_all", QByteArray("GIF89a and then some more bytes"), "the PNG file is damaged (Not a PNG file)"},
+        {"an_unknown_critical_chunk", unknownCritical, "the PNG file is damaged (ZZZZ: "},
         {"without_its_end", sound.left(end - 4), nullptr},
     };
     for (const auto& c : cases) {
@@ -253,21 +272,6 @@ TEST(PngDecoding, DamagedFilesFailWithTheReasonAndPrintNothing)
         }
         EXPECT_EQ(standardError.Text().toStdString(), "");
     }
-}
-
-// A PNG chunk: its length, type, data and checksum.
-QByteArray Chunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk;
-    const auto appendNumber = [&chunk](unsigned long value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            chunk.append(char(value >> shift & 0xFF));
-    };
-    appendNumber(static_cast<unsigned long>(data.size()));
-    const QByteArray typed = QByteArray(type) + data;
-    chunk.append(typed);
-    appendNumber(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size())));
-    return chunk;
 }
 
 // The data of a picture may go on past its last row (a megabyte of a file can inflate to
