@@ -1,6 +1,7 @@
 #include "render/layers/TextureFile.h"
 
 #include <QObject>
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -73,14 +74,20 @@ QString TextureFile::PixelRefusal(const PngDecoder& decoder)
     if (decoder.StoredBitDepth() == 1)
         return QObject::tr("its pixels are of one bit, which no texture has");
     const qint64 most = decoder.Interlaced() ? TextureBounds::MostInterlacedBytes : TextureBounds::MostStoredBytes;
-    if (decoder.StoredPixelBytes() <= static_cast<std::uint64_t>(most))
+    // An interlaced picture's passes are held in decoded samples, which a palette's few
+    // bits widen to colour and alpha: a file may store a sixteenth of what it holds.
+    const std::uint64_t decoded = static_cast<std::uint64_t>(decoder.Width()) * static_cast<std::uint64_t>(decoder.Height())
+                                  * static_cast<std::uint64_t>(decoder.Channels());
+    const std::uint64_t holds =
+        decoder.Interlaced() ? std::max(decoder.StoredPixelBytes(), decoded) : decoder.StoredPixelBytes();
+    if (holds <= static_cast<std::uint64_t>(most))
         return QString();
     return QObject::tr("its %1 x %2 pixels %3 hold %4, more than the %5 a texture may hold")
         .arg(decoder.Width())
         .arg(decoder.Height())
         .arg(decoder.Interlaced() ? QObject::tr("of %1-bit samples, interlaced,").arg(decoder.StoredBitDepth())
                                   : QObject::tr("of %1-bit samples").arg(decoder.StoredBitDepth()))
-        .arg(PhotoMemoryBudget::MemoryText(decoder.StoredPixelBytes()),
+        .arg(PhotoMemoryBudget::MemoryText(holds),
              PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(most)));
 }
 

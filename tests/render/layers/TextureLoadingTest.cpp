@@ -397,34 +397,44 @@ INSTANTIATE_TEST_SUITE_P(Headers, TextureDeclaredSizeTest,
 // A PNG's decoder inflates and unfilters every byte of pixels the file stores, however
 // small the texture kept of them: a file that stores more than TextureBounds allows (a
 // 64-megapixel picture of 16-bit samples: 537 MB from a file of half a megabyte), or an
-// interlaced one, held whole before it is reduced, of more than half as much, is refused
-// from its header with what it holds, before anything is decoded.
+// interlaced one, held whole in decoded samples before it is reduced, of more than half as
+// much (a palette of four bits with transparency holds eight times what it stores), is
+// refused from its header with what it holds, before anything is decoded.
 TEST_F(TextureFolderTest, PngsStoringMoreThanATextureHoldsAreRefusedFromTheirHeader)
 {
     const struct
     {
         const char* name;
+        int colourType;
         int bitDepth;
         bool interlaced;
         int width, height;
         const char* told; // null: not refused for what it holds
     } cases[] = {
-        {"deep.png", 16, false, 8192, 8192,
+        {"deep.png", 6, 16, false, 8192, 8192,
          "its 8192 x 8192 pixels of 16-bit samples hold 537 MB, more than the 101 MB a texture may hold"},
-        {"woven.png", 8, true, 8192, 8192,
+        {"woven.png", 6, 8, true, 8192, 8192,
          "its 8192 x 8192 pixels of 8-bit samples, interlaced, hold 268 MB, more than the 50 MB a texture may hold"},
-        {"woven_photo.png", 8, true, 6000, 4001,
+        {"woven_photo.png", 6, 8, true, 6000, 4001,
          "its 6000 x 4001 pixels of 8-bit samples, interlaced, hold 96 MB, more than the 50 MB a texture may hold"},
-        {"deep_within.png", 16, false, 4096, 3072, nullptr},
-        {"largest.png", 8, false, 8192, 3072, nullptr},
-        {"woven_within.png", 8, true, 4096, 3072, nullptr},
+        {"woven_palette.png", 3, 4, true, 8192, 8192,
+         "its 8192 x 8192 pixels of 4-bit samples, interlaced, hold 268 MB, more than the 50 MB a texture may hold"},
+        {"deep_within.png", 6, 16, false, 4096, 3072, nullptr},
+        {"largest.png", 6, 8, false, 8192, 3072, nullptr},
+        {"palette.png", 3, 4, false, 8192, 8192, nullptr},
+        {"woven_within.png", 6, 8, true, 4096, 3072, nullptr},
+        {"woven_palette_within.png", 3, 4, true, 4096, 3072, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestPngOptions options;
-        options.colourType = 6;
+        options.colourType = c.colourType;
         options.bitDepth = c.bitDepth;
         options.interlaced = c.interlaced;
+        if (c.colourType == 3) {
+            options.palette = {qRgba(200, 180, 150, 255), qRgba(0, 0, 0, 0)};
+            options.pixel = [](int x, int) { return std::vector<unsigned>{unsigned(x % 2)}; };
+        }
         WriteTestPng(folder.filePath("small.png"), options);
         const QString path = folder.writeFile(QStringLiteral("Textures/") + c.name,
                                               WithDeclaredPngSize(ReadFileBytes(folder.filePath("small.png")),
