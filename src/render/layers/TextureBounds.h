@@ -28,9 +28,9 @@ public:
     // seconds (a panorama of 8192 x 4096 RGB pixels stays within it).
     static constexpr qint64 MostStoredBytes = qint64(96) * 1024 * 1024;
     // An interlaced picture arrives in passes over the whole of it and is held at its own
-    // size, as decoded, before it is reduced, which makes each byte slower: half as much
-    // of it, both as stored and as decoded (a picture of few bits a pixel is held in many
-    // times the bytes it stores).
+    // size in decoded samples before it is reduced, which makes each byte slower: half as
+    // much of it, counted as it is held (a palette of four bits with transparency stores an
+    // eighth of its decoded colour and alpha).
     static constexpr qint64 MostInterlacedBytes = MostStoredBytes / 2;
 
     // Whether a texture may declare size (an invalid size, which tells nothing, may).

@@ -74,21 +74,20 @@ QString TextureFile::PixelRefusal(const PngDecoder& decoder)
     if (decoder.StoredBitDepth() == 1)
         return QObject::tr("its pixels are of one bit, which no texture has");
     const qint64 most = decoder.Interlaced() ? TextureBounds::MostInterlacedBytes : TextureBounds::MostStoredBytes;
-    // An interlaced picture's passes are held as decoded, up to four 8-bit samples a pixel
-    // whatever it stores: a palette of four colours with transparency of 2 bits a pixel
-    // is held in sixteen times its stored bytes.
+    // An interlaced picture's passes are held in decoded samples, which a palette's few
+    // bits widen to colour and alpha: a file may store a sixteenth of what it holds.
     const std::uint64_t decoded = static_cast<std::uint64_t>(decoder.Width()) * static_cast<std::uint64_t>(decoder.Height())
                                   * static_cast<std::uint64_t>(decoder.Channels());
-    const std::uint64_t held =
+    const std::uint64_t holds =
         decoder.Interlaced() ? std::max(decoder.StoredPixelBytes(), decoded) : decoder.StoredPixelBytes();
-    if (held <= static_cast<std::uint64_t>(most))
+    if (holds <= static_cast<std::uint64_t>(most))
         return QString();
     return QObject::tr("its %1 x %2 pixels %3 hold %4, more than the %5 a texture may hold")
         .arg(decoder.Width())
         .arg(decoder.Height())
         .arg(decoder.Interlaced() ? QObject::tr("of %1-bit samples, interlaced,").arg(decoder.StoredBitDepth())
                                   : QObject::tr("of %1-bit samples").arg(decoder.StoredBitDepth()))
-        .arg(PhotoMemoryBudget::MemoryText(held),
+        .arg(PhotoMemoryBudget::MemoryText(holds),
              PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(most)));
 }
 

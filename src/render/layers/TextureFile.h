@@ -34,9 +34,9 @@ public:
     QString KindRefusal() const;
     // Why a PNG's pixels are none a texture has, as a phrase; empty where they are: one-bit
     // pixels (a texture is a photograph of paper, stains or light in grey levels or
-    // colours; a file of one-bit pixels was never taken for one), or more stored bytes of
-    // them than TextureBounds allows (for an interlaced picture, more stored or decoded
-    // bytes).
+    // colours; a file of one-bit pixels was never taken for one), or more bytes of them
+    // than TextureBounds allows: those stored, and for an interlaced picture those its
+    // passes hold decoded, whichever is more.
     static QString PixelRefusal(const PngDecoder& decoder);
     // The decoder of the file's kind, which takes the file over; cancel (null for none)
     // stops it soon once set. Throws ImageCodecError where the decoder refuses the file.

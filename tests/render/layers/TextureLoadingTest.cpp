@@ -397,9 +397,9 @@ INSTANTIATE_TEST_SUITE_P(Headers, TextureDeclaredSizeTest,
 // A PNG's decoder inflates and unfilters every byte of pixels the file stores, however
 // small the texture kept of them: a file that stores more than TextureBounds allows (a
 // 64-megapixel picture of 16-bit samples: 537 MB from a file of half a megabyte), or an
-// interlaced one, held whole before it is reduced, of more than half as much as stored or
-// as decoded (a 16 KB palette of 2-bit pixels held 268 MB for three seconds), is refused
-// from its header with what it holds, before anything is decoded.
+// interlaced one, held whole in decoded samples before it is reduced, of more than half as
+// much (a palette of four bits with transparency holds eight times what it stores), is
+// refused from its header with what it holds, before anything is decoded.
 TEST_F(TextureFolderTest, PngsStoringMoreThanATextureHoldsAreRefusedFromTheirHeader)
 {
     const struct
@@ -417,13 +417,13 @@ TEST_F(TextureFolderTest, PngsStoringMoreThanATextureHoldsAreRefusedFromTheirHea
          "its 8192 x 8192 pixels of 8-bit samples, interlaced, hold 268 MB, more than the 50 MB a texture may hold"},
         {"woven_photo.png", 6, 8, true, 6000, 4001,
          "its 6000 x 4001 pixels of 8-bit samples, interlaced, hold 96 MB, more than the 50 MB a texture may hold"},
-        {"woven_palette.png", 3, 2, true, 8192, 8192,
-         "its 8192 x 8192 pixels of 2-bit samples, interlaced, hold 268 MB, more than the 50 MB a texture may hold"},
+        {"woven_palette.png", 3, 4, true, 8192, 8192,
+         "its 8192 x 8192 pixels of 4-bit samples, interlaced, hold 268 MB, more than the 50 MB a texture may hold"},
         {"deep_within.png", 6, 16, false, 4096, 3072, nullptr},
         {"largest.png", 6, 8, false, 8192, 3072, nullptr},
+        {"palette.png", 3, 4, false, 8192, 8192, nullptr},
         {"woven_within.png", 6, 8, true, 4096, 3072, nullptr},
-        {"palette_within.png", 3, 2, false, 8192, 8192, nullptr},
-        {"woven_palette_within.png", 3, 2, true, 4096, 3072, nullptr},
+        {"woven_palette_within.png", 3, 4, true, 4096, 3072, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,9 +431,10 @@ TEST_F(TextureFolderTest, PngsStoringMoreThanATextureHoldsAreRefusedFromTheirHea
         options.colourType = c.colourType;
         options.bitDepth = c.bitDepth;
         options.interlaced = c.interlaced;
-        // Four colours, one of them transparent: decoded as RGBA.
-        if (c.colourType == 3)
-            options.palette = {qRgba(0, 0, 0, 0), qRgb(255, 255, 255), qRgb(128, 0, 0), qRgb(0, 128, 0)};
+        if (c.colourType == 3) {
+            options.palette = {qRgba(200, 180, 150, 255), qRgba(0, 0, 0, 0)};
+            options.pixel = [](int x, int) { return std::vector<unsigned>{unsigned(x % 2)}; };
+        }
         WriteTestPng(folder.filePath("small.png"), options);
         const QString path = folder.writeFile(QStringLiteral("Textures/") + c.name,
                                               WithDeclaredPngSize(ReadFileBytes(folder.filePath("small.png")),
