@@ -15,6 +15,7 @@
 #include "platform/OpenRegularFile.h"
 #include "platform/PhotoXmp.h"
 #include "platform/XmpPacket.h"
+#include "support/CancelledRows.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 #include "support/TestPngFiles.h"
@@ -341,19 +342,7 @@ TEST(PngDecoding, StopsWhenItsCancelFlagIsSet)
         EXPECT_THROW(Open(folder.filePath("picture.png"), &before), ImageCodecError);
         std::atomic<bool> cancel{false};
         PngDecoder decoder = Open(folder.filePath("picture.png"), &cancel);
-        cancel = c.rowThatSetsTheFlag < 0;
-        int rows = 0;
-        try {
-            decoder.ReadRows([&](int y, const unsigned char*) {
-                ++rows;
-                if (y == c.rowThatSetsTheFlag)
-                    cancel = true;
-            });
-            FAIL() << "decoded every row";
-        } catch (const ImageCodecError& error) {
-            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Cancelled) << error.what();
-        }
-        EXPECT_EQ(rows, c.rowThatSetsTheFlag + 1);
+        ExpectCancelledAfterRow(decoder, cancel, c.rowThatSetsTheFlag);
     }
 }
 
