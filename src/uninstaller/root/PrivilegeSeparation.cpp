@@ -1,6 +1,7 @@
 #include "uninstaller/root/PrivilegeSeparation.h"
 
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -87,12 +88,18 @@ int SealedEnvironment()
 }
 
 // The caller's environment from the sealed memory file fd (closed here); false when fd is no
-// such file.
+// such file of this process's own user. Whoever may start the program as root may start it
+// with the root part's mark too (sudo hands its caller's standard input on): the file
+// would then be the caller's, of the caller's making, or one that keeps no seals at all (a
+// plain file, whose F_GET_SEALS fails). Only the program's own start makes a memory file
+// as the user the root part runs as, and seals it before it starts again.
 bool ReadSealedEnvironment(int fd, std::vector<std::string>& environment)
 {
     struct stat status = {};
-    const bool sealed = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MostEnvironmentBytes
-                        && (::fcntl(fd, F_GET_SEALS) & EnvironmentSeals) == EnvironmentSeals;
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    const bool sealed = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
+                        && status.st_size <= MostEnvironmentBytes && seals >= 0
+                        && (seals & EnvironmentSeals) == EnvironmentSeals;
     const size_t size = sealed ? static_cast<size_t>(status.st_size) : 0;
     void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     ::close(fd);
@@ -109,6 +116,20 @@ bool ReadSealedEnvironment(int fd, std::vector<std::string>& environment)
         start = end == std::string::npos ? bytes.size() : end + 1;
     }
     return true;
+}
+
+// Whether environment holds the very variables StartRootPart starts the root part with: a
+// caller who gives the root part's mark starts it with the caller's own, which no library may
+// see.
+bool IsRootPartsOwn(char** environment)
+{
+    std::vector<std::string> own = RootEnvironment::ForRootPart();
+    std::vector<std::string> given;
+    for (char** variable = environment; variable && *variable; ++variable)
+        given.emplace_back(*variable);
+    std::sort(own.begin(), own.end());
+    std::sort(given.begin(), given.end());
+    return given == own;
 }
 
 // A descriptor number as the root part's start writes one: decimal digits alone.
@@ -235,11 +256,12 @@ int StartRootPart(int argc, char** argv)
     return Fail("cannot start its root part", std::string());
 }
 
-bool TakeRootPartStart(int argc, char** argv, RootPartStart& start)
+bool TakeRootPartStart(int argc, char** argv, char** environment, RootPartStart& start)
 {
-    int environment = -1;
-    if (argc < 3 || std::strcmp(argv[1], RootPartMark) != 0 || !ParseDescriptor(argv[2], environment)
-        || !ReadSealedEnvironment(environment, start.callersEnvironment))
+    int environmentFile = -1;
+    if (argc < 3 || std::strcmp(argv[1], RootPartMark) != 0 || !IsRootPartsOwn(environment)
+        || !ParseDescriptor(argv[2], environmentFile)
+        || !ReadSealedEnvironment(environmentFile, start.callersEnvironment))
         return false;
     start.arguments = {argv[0]};
     for (int i = 3; i < argc; ++i)
