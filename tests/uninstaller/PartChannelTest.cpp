@@ -209,9 +209,10 @@ private:
 };
 
 // Every wait of the root part's on the user's part ends: on a frame that stops halfway, on
-// work that never comes, on a part that has ended but that another process holds (so that it
-// cannot be reaped), and on a part that stays, with or without a pidfd to wait on. What the
-// run ends with says what was left undone.
+// work that never comes, on a message larger than the socket holds that the part never takes,
+// on a part that has ended but that another process holds (so that it cannot be reaped), and
+// on a part that stays, with or without a pidfd to wait on. What the run ends with says what
+// was left undone.
 TEST(PartChannel, EveryWaitOnTheUserPartEnds)
 {
     // Half of a frame's header: its length's first bytes.
@@ -225,18 +226,23 @@ TEST(PartChannel, EveryWaitOnTheUserPartEnds)
         bool askFirst;
         bool answered;
         bool work;
+        bool largeMessage;
         bool pidfds;
         int exitCode;
     };
     const Case cases[] = {
-        {"half of a frame, then nothing", {}, Then::Stay, halfAFrame, true, false, false, true,
+        {"half of a frame, then nothing", {}, Then::Stay, halfAFrame, true, false, false, false, true,
          ChannelUserPart::CouldNotAsk},
-        {"an answer, then no work", {{PartChannel::Answer, {"yes"}}}, Then::Stay, {}, true, true, true, true,
+        {"an answer, then no work", {{PartChannel::Answer, {"yes"}}}, Then::Stay, {}, true, true, true, false, true,
          UninstallerProgram::Finished},
+        {"an answer, then a large message never taken", {{PartChannel::Answer, {"yes"}}}, Then::Stay, {}, true, true,
+         false, true, true, UninstallerProgram::Finished},
         {"an answer, then an end held by a tracer", {{PartChannel::Answer, {"yes"}}}, Then::EndHeld, {}, true, true,
-         false, true, UninstallerProgram::StepsFailed},
-        {"nothing, without a pidfd", {}, Then::Stay, {}, false, false, false, false, UninstallerProgram::Finished},
-        {"an end, without a pidfd", {}, Then::End, {}, false, false, false, false, UninstallerProgram::Finished},
+         false, false, true, UninstallerProgram::StepsFailed},
+        {"nothing, without a pidfd", {}, Then::Stay, {}, false, false, false, false, false,
+         UninstallerProgram::Finished},
+        {"an end, without a pidfd", {}, Then::End, {}, false, false, false, false, false,
+         UninstallerProgram::Finished},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,6 +260,8 @@ TEST(PartChannel, EveryWaitOnTheUserPartEnds)
         if (c.work) {
             EXPECT_FALSE(root.Work("Ombrel", {"/a"}).done);
         }
+        if (c.largeMessage)
+            root.Show(UserPart::Box::Warning, "Uninstall", "These steps failed:", QString(4 * 1024 * 1024, 'x'));
 
         EXPECT_EQ(root.Finish(UninstallerProgram::Finished), c.exitCode);
     }

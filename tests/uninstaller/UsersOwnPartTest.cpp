@@ -160,6 +160,30 @@ TEST(UsersOwnPart, HeldByItsUserKeepsRootNoLongerThanAFewSeconds)
     EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall")) << run.output.toStdString();
 }
 
+// The user's part reports failures and deletions whose lines, escaped, make the final
+// message larger than the channel holds, and then never reads again: root, which has done the
+// uninstall, does not wait to hand it that message beyond a few seconds. Its own lists are on
+// its standard error first; it stops the part, says so, and ends with the status of a failed
+// step.
+TEST(UsersOwnPart, ThatStopsListeningKeepsRootNoLongerThanAFewSeconds)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    UninstallSandbox sandbox;
+    InstallUsersOwnPart(sandbox, QStringLiteral("stop listening"));
+
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()), {}, 60000);
+
+    EXPECT_EQ(run.exitCode, 4) << run.output.right(2000).toStdString();
+    EXPECT_TRUE(run.output.contains("brevane-uninstall: stopped the part that asks and shows the messages: it did not "
+                                    "answer in time.\n"))
+        << run.output.right(2000).toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Deleted outside the program folder:\n  %1\n")
+                                        .arg(sandbox.Path("prefix/bin/brevane-uninstall"))))
+        << run.output.right(2000).toStdString();
+    EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall"));
+}
+
 // The user's part speaks as root would: it reports a failure of root's own step and the
 // deletion of a system file, and writes root's closing words and a list of root's on its
 // standard error; or it writes them and ends with 255 instead of answering, as a part without

@@ -65,7 +65,16 @@ bool Readable(int fd)
 } // namespace
 
 ChannelUserPart::ChannelUserPart(int fd, pid_t child, int output, const UserPartWaits& waits)
-    : fd_(fd), channel_(fd), child_(child), output_(output), waits_(waits)
+    : fd_(fd),
+      // Whatever the channel waits for, a frame or room for one, the part's lines are written
+      // meanwhile.
+      channel_(fd,
+               [this](int socket, short events, int timeout) {
+                   return output_.RelayUntilReady(socket, events, timeout);
+               }),
+      child_(child),
+      output_(output),
+      waits_(waits)
 {
 }
 
@@ -80,7 +89,7 @@ bool ChannelUserPart::Expect(char kind, QStringList& texts, int largest, int wai
     char received = 0;
     if (lost_)
         return false;
-    if (!output_.RelayUntilReadable(fd_, wait)) {
+    if (!output_.RelayUntilReady(fd_, POLLIN, wait)) {
         late_ = true;
     } else if (channel_.Receive(received, texts, largest, waits_.frame) && received == kind) {
         return true;
@@ -103,11 +112,24 @@ QStringList ChannelUserPart::Bounded(const QStringList& texts, int& omitted)
     return lines;
 }
 
+void ChannelUserPart::Hand(char kind, const QStringList& texts)
+{
+    if (lost_)
+        return;
+    // The part takes a frame as soon as it comes: it waits for it. One that stops reading
+    // (its user may stop it, or have it read no more) must not hold the root part in a send
+    // for ever, however large the frame (a final message's lists can fill the socket).
+    const QDeadlineTimer deadline(waits_.frame);
+    if (!channel_.Send(kind, texts, waits_.frame)) {
+        lost_ = true;
+        late_ = deadline.hasExpired();
+    }
+}
+
 void ChannelUserPart::Show(Box box, const QString& title, const QString& text, const QString& details)
 {
     QStringList texts;
-    if (!lost_ && !channel_.Send(PartChannel::Show, {QString::fromLatin1(BoxName(box)), title, text, details}))
-        lost_ = true;
+    Hand(PartChannel::Show, {QString::fromLatin1(BoxName(box)), title, text, details});
     Expect(PartChannel::Shown, texts, LargestWordFrame, waits_.person);
 }
 
@@ -115,8 +137,7 @@ std::optional<bool> ChannelUserPart::Ask(const QString& title, const QString& te
 {
     QStringList texts;
     asked_ = true;
-    if (!lost_ && !channel_.Send(PartChannel::Ask, {title, text}))
-        lost_ = true;
+    Hand(PartChannel::Ask, {title, text});
     if (!Expect(PartChannel::Answer, texts, LargestWordFrame, waits_.person))
         return std::nullopt;
     answered_ = true;
@@ -126,8 +147,7 @@ std::optional<bool> ChannelUserPart::Ask(const QString& title, const QString& te
 UserWork ChannelUserPart::Work(const QString& product, const QStringList& candidates)
 {
     UserWork work;
-    if (!lost_ && !channel_.Send(PartChannel::Work, QStringList(product) + candidates))
-        lost_ = true;
+    Hand(PartChannel::Work, QStringList(product) + candidates);
     QStringList failures;
     QStringList removed;
     QStringList answers;
@@ -163,7 +183,8 @@ bool ChannelUserPart::Reap(int pidfd, int mostMilliseconds, siginfo_t& ended)
         // moment. Its last lines are written meanwhile.
         const bool waitOnPidfd = pidfd >= 0 && !Readable(pidfd);
         const int remaining = static_cast<int>(deadline.remainingTime());
-        output_.RelayUntilReadable(waitOnPidfd ? pidfd : -1, waitOnPidfd ? remaining : std::min(ReapingTick, remaining));
+        output_.RelayUntilReady(waitOnPidfd ? pidfd : -1, POLLIN,
+                                waitOnPidfd ? remaining : std::min(ReapingTick, remaining));
     }
 }
 
