@@ -168,22 +168,31 @@ std::string ProgramFolder()
     return program.substr(0, program.rfind('/'));
 }
 
-// The user's part beside this program. One that stays root must be a program nobody else
-// can change, reached through folders nobody else can change; one that runs as the user
-// could do no more than that user anyway.
-int OpenUserPart(const std::string& folder, bool staysRoot)
+// The user's part beside this program: a program nobody but root (or the user running the
+// uninstaller) can change, reached through folders nobody else can change. That holds for a
+// part that becomes the user too: a program someone else could swap would run as that user,
+// with the user's display and files, and root would open it, a link to where the user may
+// not go included. -1 with why saying why not.
+int OpenUserPart(const std::string& folder, QString& why)
 {
-    if (!staysRoot)
-        return ::open((folder + "/" + UserPartProgram).c_str(), O_PATH | O_CLOEXEC);
-    QString refusal;
-    const FolderHandle programFolder = TrustedWay::Open(folder, refusal);
+    const FolderHandle programFolder = TrustedWay::Open(folder, why);
     struct stat status = {};
-    if (!refusal.isEmpty() || !programFolder.StatusOf(UserPartProgram, status) || !S_ISREG(status.st_mode)
-        || !TrustedWay::EntryFault(status).isEmpty() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        errno = EPERM;
+    if (!why.isEmpty())
         return -1;
-    }
-    return ::openat(programFolder.Descriptor(), UserPartProgram, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (!programFolder.StatusOf(UserPartProgram, status))
+        why = QString::fromLocal8Bit(std::strerror(programFolder.IsOpen() ? errno : programFolder.Error()));
+    else if (!S_ISREG(status.st_mode))
+        why = QStringLiteral("it is not a program file");
+    else if (!TrustedWay::EntryFault(status).isEmpty())
+        why = QStringLiteral("it ") + TrustedWay::EntryFault(status);
+    else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        why = QStringLiteral("it may be written by others than its owner");
+    if (!why.isEmpty())
+        return -1;
+    const int program = ::openat(programFolder.Descriptor(), UserPartProgram, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (program < 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    return program;
 }
 
 // What the child hands the user's part besides its channel: the null device to read from
@@ -285,9 +294,13 @@ int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartSt
 
     const std::string folder = ProgramFolder();
     const std::string userPartPath = folder + "/" + UserPartProgram;
-    const int program = OpenUserPart(folder, root && !becomes);
-    if (program < 0)
-        return Fail("cannot start ", userPartPath);
+    QString why;
+    const int program = OpenUserPart(folder, why);
+    if (program < 0) {
+        std::fprintf(stderr, "brevane-uninstall: cannot start %s: %s. Nothing was removed.\n", userPartPath.c_str(),
+                     why.toLocal8Bit().constData());
+        return 255;
+    }
     int channel[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
         return Fail("cannot make the channel to ", userPartPath);
