@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/check-layers.sh
 scripts/install-deps.sh --tests
-scripts/build.sh
+scripts/build.sh --tests
 source scripts/ctest-lib.sh
 ctest_environment
 

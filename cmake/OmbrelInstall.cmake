@@ -4,26 +4,55 @@
 # prefix, the program folder, the shortcuts and the manifest of every file and link the
 # install wrote. It deletes the program folder whole (it knows the shape of the
 # product's own folders, <prefix>/lib/Caskel/Ombrel among them) and each shortcut only
-# while it is still a link into the program folder that the manifest lists. So
-# everything the install puts in place is either inside the program folder or a
+# while it is still a link into the program folder that the manifest lists. So, by
+# default, everything the install puts in place is either inside the program folder or a
 # shortcut (a link) made with ombrel_install_shortcut(). The shared data lives inside
 # the program folder too, and the shared data location the program reads (the first
 # XDG_DATA_DIRS entry, <prefix>/share by default) holds a link to it.
 #
-# To install more: program files into ${OMBREL_INSTALL_PROGRAM_FOLDER}, shared data into
-# ${OMBREL_INSTALL_DATA_FOLDER}, anything elsewhere (command links, launchers) with
-# ombrel_install_shortcut(). The record is written after every other install rule, so
-# its manifest holds everything they installed.
+# A package manager's install (OMBREL_INSTALL_UNINSTALLER off) has neither uninstaller nor
+# record, and removes what it installed itself: it follows the layout distributions ask
+# for instead, every part a real file where it is looked for. The program is in bin/, its
+# application-data folder (the shared data in <publisher>/<product>, the manual in
+# <maker>/<product>) is share/ombrel/, and the launcher, icons, AppStream file, manual
+# page and licences lie in the desktop's and the distribution's own folders. The program
+# finds its data from its own place in either layout (BaseGraphicsApplication).
+#
+# To install more: take the place to install to from ombrel_install_destination(), and
+# link it from where it is looked for with ombrel_install_shortcut(). The record is
+# written after every other install rule, so its manifest holds everything they installed.
 include(GNUInstallDirs)
 
 set(OMBREL_INSTALL_PROGRAM_FOLDER "lib/Caskel/Ombrel")
-set(OMBREL_INSTALL_DATA_FOLDER "${OMBREL_INSTALL_PROGRAM_FOLDER}/data")
+if(OMBREL_INSTALL_UNINSTALLER)
+  set(OMBREL_INSTALL_APPLICATION_DATA "${CMAKE_INSTALL_DATAROOTDIR}")
+else()
+  set(OMBREL_INSTALL_APPLICATION_DATA "${CMAKE_INSTALL_DATAROOTDIR}/ombrel")
+endif()
 set_property(GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUTS "")
+
+# Sets VARIABLE to the folder (relative to the prefix) a part of the installation is
+# installed into: the folder IN_PROGRAM_FOLDER of the program folder ("" for the program
+# folder itself), from which a shortcut then leads to where it is looked for; in a package
+# manager's install, LOOKED_FOR, the folder where it is looked for.
+function(ombrel_install_destination variable in_program_folder looked_for)
+  if(NOT OMBREL_INSTALL_UNINSTALLER)
+    set(${variable} "${looked_for}" PARENT_SCOPE)
+  elseif(in_program_folder STREQUAL "")
+    set(${variable} "${OMBREL_INSTALL_PROGRAM_FOLDER}" PARENT_SCOPE)
+  else()
+    set(${variable} "${OMBREL_INSTALL_PROGRAM_FOLDER}/${in_program_folder}" PARENT_SCOPE)
+  endif()
+endfunction()
 
 # Installs a symbolic link at LINK to TARGET (both relative to the prefix; the link
 # itself is relative, so a DESTDIR staging stays valid) and records it as the shortcut
-# NAME.
+# NAME. Nothing where LINK is TARGET: a part a package manager's install put where it is
+# looked for needs no link.
 function(ombrel_install_shortcut name link target)
+  if(link STREQUAL target)
+    return()
+  endif()
   get_filename_component(link_folder "/${link}" DIRECTORY)
   file(RELATIVE_PATH relative_target "${link_folder}" "/${target}")
   string(CONFIGURE [=[
@@ -108,10 +137,12 @@ cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL ombrel_write_install
 
 # The shared data: the program's own files of data/ (InstallProgramData.cmake names them),
 # never whatever else lies there.
+set(ombrel_shared_data "${OMBREL_INSTALL_APPLICATION_DATA}/Caskel/Ombrel")
+ombrel_install_destination(ombrel_data_folder data "${ombrel_shared_data}")
 install(CODE "set(OMBREL_DATA_SOURCE \"${PROJECT_SOURCE_DIR}/data\")
-set(OMBREL_DATA_DESTINATION \"${OMBREL_INSTALL_DATA_FOLDER}\")
+set(OMBREL_DATA_DESTINATION \"${ombrel_data_folder}\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/InstallProgramData.cmake\")")
-ombrel_install_shortcut("Shared data" "${CMAKE_INSTALL_DATAROOTDIR}/Caskel/Ombrel" "${OMBREL_INSTALL_DATA_FOLDER}")
+ombrel_install_shortcut("Shared data" "${ombrel_shared_data}" "${ombrel_data_folder}")
 
 # The installation key goes into the system-wide settings store, <sysconfdir>/xdg: /etc/xdg
 # for the prefix /usr, <prefix>/etc/xdg otherwise (as GNUInstallDirs places sysconfdir).

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Usage: scripts/install-deps.sh [--virtual-display] [--tests]
+# Usage: scripts/install-deps.sh [--print] [--virtual-display] [--tests]
 # Installs the Debian packages Ombrel needs that are missing: what building and running the
 # program needs (./run.sh, scripts/install.sh); with --virtual-display also a virtual X
 # server (scripts/screenshot.sh); with --tests also what the tests, the benchmarks and the
 # fuzz targets need, the virtual X server among it (./test.sh).
 # Idempotent: it asks dpkg what is there and only calls apt-get for what is missing.
+# --print names the packages, one a line, and installs nothing.
 set -euo pipefail
 
 build_and_run=(
@@ -27,16 +28,22 @@ tests=(
 )
 
 packages=("${build_and_run[@]}")
+print=no
 for option in "$@"; do
   case "$option" in
+    --print) print=yes ;;
     --virtual-display) packages+=("${virtual_display[@]}") ;;
     --tests) packages+=("${virtual_display[@]}" "${tests[@]}") ;;
     *)
-      sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//' >&2
+      sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2
       exit 2
       ;;
   esac
 done
+if [[ $print == yes ]]; then
+  printf '%s\n' "${packages[@]}" | LC_ALL=C sort -u
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -51,5 +58,9 @@ fi
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# Said plainly when it fails: a command that goes on would only fail later, less clearly.
+if ! "${sudo_cmd[@]}" apt-get update -qq ||
+  ! DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
+  echo "$(basename "$0"): could not install ${missing[*]}" >&2
+  exit 1
+fi

@@ -27,7 +27,7 @@ esac
 if [[ -f "$root/build/build.ninja" ]]; then
   cmake --build "$root/build" --target "$target" >/dev/null
 else
-  "$root/scripts/build.sh"
+  "$root/scripts/build.sh" --target "$target" >/dev/null
 fi
 
 private=$(mktemp -d)

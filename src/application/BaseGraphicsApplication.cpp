@@ -82,9 +82,13 @@ QString BaseGraphicsApplication::SharedDataBesideProgram(const QString& programF
 {
     const QString installedProgramFolder =
         QStringLiteral("/lib/") + PublisherName() + QLatin1Char('/') + ProductName();
+    const QString packagedProgramFolder = QStringLiteral("/bin");
     QStringList candidates{programFolder + QStringLiteral("/share")};
     if (programFolder.endsWith(installedProgramFolder))
         candidates << programFolder.left(programFolder.size() - installedProgramFolder.size()) + QStringLiteral("/share");
+    if (programFolder.endsWith(packagedProgramFolder))
+        candidates << programFolder.left(programFolder.size() - packagedProgramFolder.size()) + QStringLiteral("/share/")
+                          + ProductFileStem();
     for (const QString& candidate : candidates) {
         if (QDir(ProductFolderIn(candidate)).exists())
             return candidate;

@@ -33,10 +33,12 @@ public:
     // them. Not created; empty when none is known. Any thread may ask.
     static QString CommonAppDataFolder();
     // The shared data that belongs to the program in programFolder: the folder "share" the
-    // build puts beside the program it makes, or, for an installed program, whose program
+    // build puts beside the program it makes; for an installed program, whose program
     // folder is "<prefix>/lib/<publisher>/<product>", the installation's own
-    // "<prefix>/share". Empty when neither holds the product's folder. An installation in
-    // any prefix so finds its own presets and manual, whatever the XDG folders name.
+    // "<prefix>/share"; for a program a package installed as "<prefix>/bin/ombrel", the
+    // package's "<prefix>/share/ombrel". Empty when none of them holds the product's folder.
+    // An installation in any prefix so finds its own presets and manual, whatever the XDG
+    // folders name.
     static QString SharedDataBesideProgram(const QString& programFolder);
     // The user's application-data folder (XDG_DATA_HOME), created when missing; empty when
     // it is unknown.

@@ -136,6 +136,10 @@ TEST(BaseGraphicsApplicationTest, SharedDataBesideTheProgramIsTheBuildsLinkOrThe
         {"installed in a prefix", "opt/photo/lib/Caskel/Ombrel", "opt/photo/share", "opt/photo/share"},
         {"installed, its data gone", "opt/photo/lib/Caskel/Ombrel", nullptr, ""},
         {"another program folder", "opt/photo/lib/Other/Ombrel", "opt/photo/share", ""},
+        {"installed by a package", "usr/bin", "usr/share/ombrel", "usr/share/ombrel"},
+        {"installed by a package, its data gone", "usr/bin", nullptr, ""},
+        {"a package's command folder, the data of another layout", "usr/bin", "usr/share", ""},
+        {"a folder named like a command folder", "opt/sbin", "opt/share/ombrel", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

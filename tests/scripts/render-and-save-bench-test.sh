@@ -2,7 +2,9 @@
 # Usage: render-and-save-bench-test.sh MAKE_BENCH_INPUTS RENDER_AND_SAVE_BENCH
 # The batch bench's command line and exit status: the save dialog's size names, a failed
 # photo, and a TERM or INT that arrives while a photo is being written, which ends the batch
-# as a Cancel does and then the bench by that signal.
+# as a Cancel does and then the bench by that signal; and its yardstick, a `vips copy` of
+# the same photos. The vips it finds is a stand-in of this test's own, which writes the
+# copy as the real one does, at once: whether vips is installed here changes nothing.
 set -uo pipefail
 # Job control, so that the bench started in the background gets INT as from a terminal
 # rather than ignoring it as a plain background job does.
@@ -13,6 +15,15 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/ombrel-bench-test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 "$make_inputs" --photo photo.jpg --size 600x400 --setting busy.f1s --data data >/dev/null || exit 1
+mkdir stand-ins
+cat >stand-ins/vips <<'VIPS'
+#!/bin/sh
+# vips copy IN OUT[OPTIONS]: OUT without its options, a copy of IN.
+[ "$1" = copy ] && [ $# -eq 3 ] || exit 2
+exec cp "$2" "${3%%\[*}"
+VIPS
+chmod +x stand-ins/vips
+export PATH=$scratch/stand-ins:$PATH
 status=0
 fail() {
   echo "FAIL: $*" >&2
@@ -32,12 +43,16 @@ code=$?
 [ "$code" -eq 2 ] || fail "--size Huge exits $code"
 grep -q 'Huge' log || fail "--size Huge is not named: $(cat log)"
 
-# A batch of one photo taken three times over renders three photos and writes three files.
+# A batch of one photo taken three times over renders three photos and writes three of
+# them, beside the yardstick's one copy, which it times.
 rm -rf out
 bench --size 300 --batch 3 photo.jpg >log 2>&1 || fail "--batch 3 exits $?: $(cat log)"
 grep -q '^3 photos' log || fail "--batch 3 did not render three photos: $(cat log)"
-written=$(ls out | wc -l)
-[ "$written" -eq 3 ] || fail "--batch 3 wrote $written files: $(ls out)"
+written=$(ls out | grep -c '_ombrel\.jpg$')
+[ "$written" -eq 3 ] || fail "--batch 3 wrote $written photos: $(ls out)"
+[ "$(ls out | grep -vc '_ombrel\.jpg$')" -eq 1 ] && [ -s out/vips-copy.jpg ] ||
+  fail "the yardstick's copy is not the one other file: $(ls out)"
+grep -q '; vips copy [0-9.]* s, ratio [0-9.]*$' log || fail "the yardstick's time is not printed: $(cat log)"
 
 # A photo that fails fails the run, though the one after it was written.
 printf 'no photo' >broken.jpg

@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #ifdef OMBREL_TEST_GUI
 #include <QApplication>
 #endif
@@ -13,6 +15,12 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale::c());
+    // Qt asks for the user's runtime folder, which the build's listing of the tests and a
+    // run outside a desktop session lack: a private one keeps each of those runs from
+    // saying that it is not set. CTest gives the tests a folder of the run's own.
+    const QTemporaryDir runtime;
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
 #ifdef OMBREL_TEST_GUI
     // Widget tests never need a display; test discovery runs the program without the
     // environment CTest gives the tests themselves.

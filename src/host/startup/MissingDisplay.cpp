@@ -51,9 +51,10 @@ std::optional<QString> MissingDisplay(const QStringList& arguments, const QStrin
         display.isEmpty()
             ? QCoreApplication::translate("MissingDisplay", "no X display (DISPLAY is not set)")
             : QCoreApplication::translate("MissingDisplay", "the X display \"%1\" does not open").arg(display);
+    // Only what every user of the program has: an installed program has no source folder
+    // with its scripts beside it.
     return QCoreApplication::translate("MissingDisplay",
-                                       "%1: %2, so its window cannot be shown. Run it in a desktop session, on a "
-                                       "virtual display with \"xvfb-run -a %1\", or let scripts/screenshot.sh of its "
-                                       "source folder take a picture of it.")
+                                       "%1: %2, so its window cannot be shown. Run it in a desktop session, or on a "
+                                       "virtual display with \"xvfb-run -a %1\".")
         .arg(programName, what);
 }

@@ -57,9 +57,8 @@ TEST(MissingDisplay, SaysWhatIsMissingWhereTheToolkitWouldNeedX11)
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->toStdString(),
                   "ombrel: " + std::string(c.missing) +
-                      ", so its window cannot be shown. Run it in a desktop session, on a virtual display with "
-                      "\"xvfb-run -a ombrel\", or let scripts/screenshot.sh of its source folder take a picture "
-                      "of it.");
+                      ", so its window cannot be shown. Run it in a desktop session, or on a virtual display "
+                      "with \"xvfb-run -a ombrel\".");
     }
 }
 
