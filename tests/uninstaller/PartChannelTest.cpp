@@ -55,6 +55,12 @@ public:
             if (then == Then::EndHeld && (::read(seized[0], &held, 1) != 1 || held != 'y'))
                 ::_exit(3);
             PartChannel channel(sockets[1]);
+            // One that ends once held answers only when it is asked: had it ended first, the
+            // root side could not even hand it the question.
+            char asked = 0;
+            QStringList question;
+            if (then == Then::EndHeld && !channel.Receive(asked, question, 1 << 20, -1))
+                ::_exit(3);
             for (const Frame& frame : answers)
                 channel.Send(frame.kind, frame.texts);
             if (!tail.isEmpty() && ::write(sockets[1], tail.constData(), static_cast<size_t>(tail.size())) < 0)
@@ -212,7 +218,8 @@ private:
 // work that never comes, on a message larger than the socket holds that the part never takes,
 // on a part that has ended but that another process holds (so that it cannot be reaped), and
 // on a part that stays, with or without a pidfd to wait on. What the run ends with says what
-// was left undone.
+// was left undone, and root's line says what became of the part: one held once it has ended
+// is not said to live on.
 TEST(PartChannel, EveryWaitOnTheUserPartEnds)
 {
     // Half of a frame's header: its length's first bytes.
@@ -229,20 +236,24 @@ TEST(PartChannel, EveryWaitOnTheUserPartEnds)
         bool largeMessage;
         bool pidfds;
         int exitCode;
+        const char* line; // a part of root's last line, when one is looked for
     };
+    const char* const endedHeld = "could not be reaped: it has ended";
     const Case cases[] = {
         {"half of a frame, then nothing", {}, Then::Stay, halfAFrame, true, false, false, false, true,
-         ChannelUserPart::CouldNotAsk},
+         ChannelUserPart::CouldNotAsk, nullptr},
         {"an answer, then no work", {{PartChannel::Answer, {"yes"}}}, Then::Stay, {}, true, true, true, false, true,
-         UninstallerProgram::Finished},
+         UninstallerProgram::Finished, nullptr},
         {"an answer, then a large message never taken", {{PartChannel::Answer, {"yes"}}}, Then::Stay, {}, true, true,
-         false, true, true, UninstallerProgram::Finished},
+         false, true, true, UninstallerProgram::Finished, nullptr},
         {"an answer, then an end held by a tracer", {{PartChannel::Answer, {"yes"}}}, Then::EndHeld, {}, true, true,
-         false, false, true, UninstallerProgram::StepsFailed},
+         false, false, true, UninstallerProgram::StepsFailed, endedHeld},
+        {"an answer, then an end held by a tracer, without a pidfd", {{PartChannel::Answer, {"yes"}}}, Then::EndHeld,
+         {}, true, true, false, false, false, UninstallerProgram::StepsFailed, endedHeld},
         {"nothing, without a pidfd", {}, Then::Stay, {}, false, false, false, false, false,
-         UninstallerProgram::Finished},
+         UninstallerProgram::Finished, nullptr},
         {"an end, without a pidfd", {}, Then::End, {}, false, false, false, false, false,
-         UninstallerProgram::Finished},
+         UninstallerProgram::Finished, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,7 +274,14 @@ TEST(PartChannel, EveryWaitOnTheUserPartEnds)
         if (c.largeMessage)
             root.Show(UserPart::Box::Warning, "Uninstall", "These steps failed:", QString(4 * 1024 * 1024, 'x'));
 
-        EXPECT_EQ(root.Finish(UninstallerProgram::Finished), c.exitCode);
+        testing::internal::CaptureStderr();
+        const int exitCode = root.Finish(UninstallerProgram::Finished);
+        const std::string said = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(exitCode, c.exitCode) << said;
+        if (c.line) {
+            EXPECT_NE(said.find(c.line), std::string::npos) << said;
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +62,26 @@ bool Readable(int fd)
 {
     pollfd ready = {fd, POLLIN, 0};
     return ::poll(&ready, 1, 0) > 0;
+}
+
+// Whether a child of this process that it has not reaped has ended, as its state in /proc
+// tells (a zombie), where no pidfd can: its id stays its own until it is reaped.
+bool IsZombie(pid_t child)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(child));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[1024];
+    const ssize_t size = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (size <= 0)
+        return false;
+    text[size] = '\0';
+    // The program's name, the second field, may hold anything: the state follows its last ')'.
+    const char* afterName = std::strrchr(text, ')');
+    return afterName && afterName[1] == ' ' && (afterName[2] == 'Z' || afterName[2] == 'X');
 }
 
 } // namespace
@@ -198,7 +220,7 @@ int ChannelUserPart::Finish(int exitCode)
     siginfo_t ended = {};
     bool reaped = Reap(pidfd, waits_.ending, ended);
     // A part that has ended but is not reaped is held by a tracer, whom killing changes nothing.
-    const bool endedUnreaped = !reaped && pidfd >= 0 && Readable(pidfd);
+    const bool endedUnreaped = !reaped && (pidfd >= 0 ? Readable(pidfd) : IsZombie(child_));
     const bool stopped = !reaped && !endedUnreaped && ::kill(child_, SIGKILL) == 0;
     if (stopped)
         reaped = Reap(pidfd, waits_.ending, ended);
