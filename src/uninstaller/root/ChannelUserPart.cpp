@@ -220,10 +220,12 @@ int ChannelUserPart::Finish(int exitCode)
     siginfo_t ended = {};
     bool reaped = Reap(pidfd, waits_.ending, ended);
     // A part that has ended but is not reaped is held by a tracer, whom killing changes nothing.
-    const bool endedUnreaped = !reaped && (pidfd >= 0 ? Readable(pidfd) : IsZombie(child_));
-    const bool stopped = !reaped && !endedUnreaped && ::kill(child_, SIGKILL) == 0;
+    const auto endedUnreaped = [&] { return pidfd >= 0 ? Readable(pidfd) : IsZombie(child_); };
+    const bool stopped = !reaped && !endedUnreaped() && ::kill(child_, SIGKILL) == 0;
     if (stopped)
         reaped = Reap(pidfd, waits_.ending, ended);
+    // Killed, a held part ends all the same; only its tracer may reap it.
+    const bool heldEnded = !reaped && endedUnreaped();
     output_.RelayWhatIsLeft();
     if (pidfd >= 0)
         ::close(pidfd);
@@ -234,7 +236,7 @@ int ChannelUserPart::Finish(int exitCode)
     if (!reaped) {
         std::fprintf(stderr, "brevane-uninstall: the part that asks and shows the messages could not be reaped: %s, "
                              "and another process of its user's may hold it (a tracer). It is left as it is.%s\n",
-                     endedUnreaped ? "it has ended" : "it did not end, not even once it was killed", nothingRemoved);
+                     heldEnded ? "it has ended" : "it did not end, not even once it was killed", nothingRemoved);
         if (!decided)
             return CouldNotAsk;
         return exitCode == UninstallerProgram::Finished ? UninstallerProgram::StepsFailed : exitCode;
