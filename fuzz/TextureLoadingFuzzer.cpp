@@ -1,7 +1,8 @@
-// Texture files, as a layer names them: read by the reader their bytes choose (the
-// program's JPEG decoder, Qt's reader of any other format), converted to a texture, turned
-// by the file's metadata, then fitted and blended into a tile, so that textures of every
-// shape a file can give reach the fitting code.
+// Texture files, as a layer names them: their header weighed as the check that tells the
+// user of refused textures weighs it, then read by the reader their bytes choose (the
+// program's JPEG and PNG decoders; GIF, BMP, icons and every other kind refused from their
+// first bytes), reduced and turned by the file's metadata, then fitted and blended into a
+// tile, so that textures of every shape a file can give reach the fitting code.
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
@@ -28,9 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // No suffix: the reader goes by the contents, as for a texture whatever its name.
     const QString path = WriteFuzzFile(data, size, QString());
+    TextureRefusal(path);
     SingleLayer layer;
-    if (LoadTextureImage(layer.texture, path) != BVResult::Success)
+    TextureFailure failure;
+    if (LoadTextureImage(layer.texture, path, nullptr, &failure) != BVResult::Success) {
+        // Every failure but a cancel (there is none here) names the file.
+        RequireFuzz(!failure.why.isEmpty());
         return 0;
+    }
     layer.visible = true;
     layer.textureLoaded = true;
     Image<float> tile(PixelLayout{RgbModel, 3, false, 1, 1, 3}, Picture);

@@ -11,7 +11,7 @@ set -euo pipefail
 build_and_run=(
   cmake g++ ninja-build pkg-config ccache
   qtbase5-dev libqt5webkit5-dev qtkeychain-qt5-dev
-  libexempi-dev libjpeg62-turbo-dev libtiff-dev liblcms2-dev libboost-dev libxcb1-dev
+  libexempi-dev libjpeg62-turbo-dev libpng-dev libtiff-dev liblcms2-dev libboost-dev libxcb1-dev
   fonts-dejavu-core # without a font Qt draws no text
   curl # the Facebook dialog sends the photos with it
   xdg-utils # the browser and the mail program are reached through it

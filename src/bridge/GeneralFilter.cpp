@@ -186,6 +186,9 @@ BVResult GeneralFilter::RenderFullImage()
     request.imageRect = host->GetImageRect();
     request.randomSeed = host->GetImageRandomSeed(host->GetCurrentImageIndex());
     request.mode = FullSizeRenderRequest::OutputMode;
+    // The host writes the picture over its photo: with every layer, or not at all.
+    leftOutOfLastRender.clear();
+    request.leftOut = &leftOutOfLastRender;
     return RenderFullSize(request);
 }
 

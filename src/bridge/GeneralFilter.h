@@ -37,6 +37,7 @@ public:
 
     BVResult RunFilterDialog() override;
     BVResult RenderFullImage() override;
+    QStringList LeftOutOfLastRender() override { return leftOutOfLastRender; }
     BVResult LoadSetting(const ParameterMap& setting) override;
     BVResult GetParameters(QMap<int, QVariant>& out) override;
     BVResult WriteSettingString(QString& out) override;
@@ -65,6 +66,8 @@ signals:
 
 private:
     void MergeIntoCurrentParameters(const ParameterMap& parameters);
+
+    QStringList leftOutOfLastRender;
 };
 
 // The one live bridge, or null.

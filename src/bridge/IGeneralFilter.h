@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <boost/shared_ptr.hpp>
 
@@ -20,8 +21,13 @@ public:
     // destroys it: 0 accepted, 1 cancelled, -108 out of memory, -1 any other failure.
     virtual BVResult RunFilterDialog() = 0;
     // Renders the host's current photo at full size with the current parameters and hands
-    // the tiles to the host.
+    // the tiles to the host, with the whole effect the parameters ask for or not at all: a
+    // render that would leave a layer out (a file that cannot be read) fails (-1) before a
+    // tile is handed on, and LeftOutOfLastRender says what it would have left out.
     virtual BVResult RenderFullImage() = 0;
+    // What the last RenderFullImage would have left out, each a phrase naming the layer's
+    // file and why; empty when nothing.
+    virtual QStringList LeftOutOfLastRender() = 0;
     // Loads a setting reference or merges a parameter map (GeneralFilter::LoadSettingFile);
     // announces a successful load with newSettingLoaded().
     virtual BVResult LoadSetting(const ParameterMap& setting) = 0;

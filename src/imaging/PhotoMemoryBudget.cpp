@@ -110,16 +110,12 @@ std::uint64_t PhotoMemoryBudgetInternal::GroupAvailable(const QByteArray& proces
     return least;
 }
 
-namespace {
-
-QString MemoryText(std::uint64_t bytes)
+QString PhotoMemoryBudget::MemoryText(std::uint64_t bytes)
 {
     if (bytes < 1'000'000'000)
         return QString::number((bytes + 500'000) / 1'000'000) + QStringLiteral(" MB");
     return QLocale::c().toString(static_cast<double>(bytes) / 1e9, 'f', 1) + QStringLiteral(" GB");
 }
-
-} // namespace
 
 std::uint64_t PhotoMemoryBudget::AvailableMemory()
 {

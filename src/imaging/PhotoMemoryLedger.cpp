@@ -58,14 +58,14 @@ void PhotoMemoryLedger::Reservation::ShrinkTo(std::uint64_t smaller)
 {
     if (!ledger || smaller >= bytes)
         return;
-    ledger->Give(hold, bytes - smaller);
+    ledger->Give(hold, bytes, smaller);
     bytes = smaller;
 }
 
 void PhotoMemoryLedger::Reservation::Release()
 {
     if (ledger)
-        ledger->Give(hold, bytes);
+        ledger->Give(hold, bytes, 0);
     ledger = nullptr;
     bytes = 0;
 }
@@ -110,18 +110,24 @@ PhotoMemoryLedger::Answer PhotoMemoryLedger::Reserve(std::uint64_t bytes, Hold h
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
         const std::uint64_t capacity = CapacityNow();
-        // A photo to be shown takes the place of the one shown now.
-        const std::uint64_t replaced = hold == Hold::Shown ? shown : 0;
+        // A photo to be shown takes the place of the one shown now, and of no other: which
+        // of the shown holds that is the ledger cannot tell, so the largest.
+        const std::uint64_t replaced = hold == Hold::Shown ? LargestShown() : 0;
         const std::uint64_t held = passing + shown + kept - replaced;
         if (bytes <= capacity && held <= capacity - bytes) {
             HeldBy(hold) += bytes;
+            if (hold == Hold::Shown)
+                shownHolds.insert(bytes);
             mostHeld = std::max(mostHeld, passing + shown + kept);
             answer.outcome = Answer::Outcome::Granted;
             answer.reservation = Reservation(this, hold, bytes);
             return answer;
         }
-        // What stays held however long the request waits.
-        const std::uint64_t staying = mayWait ? shown + kept - replaced : held;
+        // What stays held however long the request waits. A shown photo waits for the
+        // other shown holds too: besides the photo it replaces, they are reads that were
+        // stopped, which let go once their decode ends, or photos read and no longer wanted
+        // (one read to be shown runs at a time, and only off the GUI thread may it wait).
+        const std::uint64_t staying = !mayWait ? held : hold == Hold::Shown ? kept : shown + kept;
         if (!mayWait || bytes > capacity || staying > capacity - bytes) {
             answer.outcome = Answer::Outcome::Refused;
             answer.spare = capacity - std::min(staying, capacity);
@@ -137,14 +143,26 @@ PhotoMemoryLedger::Answer PhotoMemoryLedger::Reserve(std::uint64_t bytes, Hold h
     }
 }
 
-void PhotoMemoryLedger::Give(Hold hold, std::uint64_t bytes)
+void PhotoMemoryLedger::Give(Hold hold, std::uint64_t holding, std::uint64_t keeping)
 {
     {
         const std::lock_guard<std::mutex> guard(lock);
         std::uint64_t& held = HeldBy(hold);
-        held -= std::min(held, bytes);
+        held -= std::min(held, holding - keeping);
+        if (hold == Hold::Shown) {
+            const auto found = shownHolds.find(holding);
+            if (found != shownHolds.end())
+                shownHolds.erase(found);
+            if (keeping > 0)
+                shownHolds.insert(keeping);
+        }
     }
     givenBack.notify_all();
+}
+
+std::uint64_t PhotoMemoryLedger::LargestShown() const
+{
+    return shownHolds.empty() ? 0 : *shownHolds.rbegin();
 }
 
 std::uint64_t& PhotoMemoryLedger::HeldBy(Hold hold)

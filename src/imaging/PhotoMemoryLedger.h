@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <utility>
 
 // The memory the program's decoded pictures hold together: the photo shown, the strip's
@@ -29,7 +30,9 @@ public:
         Passing,
         // While the window shows the photo. One photo is shown at a time: a photo read to be
         // shown next counts in place of the one shown now, which the window lets go of
-        // once the new one has arrived.
+        // once the new one has arrived. Only one: a read that was stopped and is still
+        // decoding, or a second read beside it, counts in full until it lets go, so the
+        // pictures never hold more than the capacity and one shown photo.
         Shown,
         // As long as its holder lives: textures and double exposures.
         Kept,
@@ -122,8 +125,11 @@ public:
 private:
     // The capacity, with the lock held.
     std::uint64_t CapacityNow() const;
-    void Give(Hold hold, std::uint64_t bytes);
+    // Takes a holder's bytes from what is held, keeping those it still holds.
+    void Give(Hold hold, std::uint64_t holding, std::uint64_t keeping);
     std::uint64_t& HeldBy(Hold hold);
+    // The largest shown hold: what a new shown photo takes the place of.
+    std::uint64_t LargestShown() const;
 
     mutable std::mutex lock;
     std::condition_variable givenBack;
@@ -131,6 +137,8 @@ private:
     std::uint64_t passing = 0;
     std::uint64_t shown = 0;
     std::uint64_t kept = 0;
+    // Each shown hold's bytes.
+    std::multiset<std::uint64_t> shownHolds;
     std::uint64_t mostHeld = 0;
     int waiting = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <boost/shared_ptr.hpp>
 
 #include "imaging/BVImageBuffer.h"
@@ -72,6 +73,11 @@ public:
     // One-channel selection masks at render scale and at full resolution, or null.
     boost::shared_ptr<BVImageBuffer> selectionMaskBuffer;
     boost::shared_ptr<BVImageBuffer> fullSelectionMaskBuffer;
+    // For a render whose picture is of use only with the whole effect its parameters ask
+    // for (a photo to be saved): where it tells what it would leave out (a layer whose file
+    // cannot be read, see RenderPipeline::LeftOut). Given one, the render stops as soon as
+    // a stage leaves something out and fails (-1). Null: the render goes on without it.
+    QStringList* leftOut = nullptr;
 
 private:
     ParameterMap parameters;

@@ -64,10 +64,11 @@ void ReduceBesideEvents(LoadedPhoto& photo, int size)
     reduced.get();
 }
 
-// Renders one loaded photo into a new buffer of its geometry.
+// Renders one loaded photo into a new buffer of its geometry, with every layer its setting
+// asks for or not at all: leftOut tells what it would have left out.
 BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
                      const boost::shared_ptr<Filter>& filter, const ImageRecord& record, LoadedPhoto& photo,
-                     boost::shared_ptr<BVImageBuffer>& destination)
+                     boost::shared_ptr<BVImageBuffer>& destination, QStringList& leftOut)
 {
     // The loop's own allocations (the reduced photo, the destination) end as a render
     // that ran out of memory, reported like one, never as an exception into the dialog.
@@ -97,6 +98,7 @@ BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
     request.sourceBuffer = photo.pixels;
     request.destinationBuffer = destination;
     request.fullIntensity = host->IsFlag27();
+    request.leftOut = &leftOut;
     return RenderFullSize(request);
 }
 
@@ -132,13 +134,15 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
         delegate->LoadImage(photo.pixels, messages, photo.layout, photo.filterRect, photo.imageRect,
                             photo.inputBoundsRect);
         boost::shared_ptr<BVImageBuffer> destination;
+        QStringList leftOut;
         if (photo.pixels)
-            result = RenderPhoto(host, delegate, filter, record, photo, destination);
+            result = RenderPhoto(host, delegate, filter, record, photo, destination, leftOut);
         else if (delegate->IsAborted())
             // A load the user cancelled ends the batch as a cancelled render does.
             result = BVResult::Aborted;
         else
             continue;
+        delegate->SetRenderLeftOut(leftOut);
         delegate->SaveImage(destination, result, messages);
         if (result == BVResult::Aborted)
             break;

@@ -10,11 +10,8 @@
 #include "imaging/ImageIOException.h"
 #include "output/IHostAdapter.h"
 #include "output/ImageRecord.h"
-#include "output/StartOnThread.h"
 #include "output/TerminationRequest.h"
-#include "output/WaitServingEvents.h"
 #include "platform/SameFile.h"
-#include "render/colorfilm/SettingLayerRefusals.h"
 
 namespace {
 
@@ -42,21 +39,6 @@ QString WritePhoto(ImageIO& file, const QString& inputPath, const QString& outpu
     } catch (...) {
         return Text("Unable to save '%1'. Please verify that it is a valid TIFF image.").arg(outputPath) + '\n';
     }
-}
-
-// Why the render of a photo of these parameters leaves layers out. The textures' headers
-// are read on a thread of their own (each version of a file once) while this one serves
-// the dialog's events: a hostile header takes long to read.
-std::future<QStringList> StartCheckingLayers(const ParameterMap& parameters)
-{
-    return StartOnThread([parameters] { return SettingLayerRefusals(parameters); });
-}
-
-// What the check found, once it has ended.
-QStringList LayersRefused(std::future<QStringList>& check)
-{
-    WaitServingEvents(check, {});
-    return check.get();
 }
 
 } // namespace
@@ -164,7 +146,7 @@ void RenderAndSaveToDiskDelegate::BeginFile(int index, const QString& path, cons
     currentIndex = index;
     currentInputPath = path;
     currentParameters = parameters;
-    currentLayersRefused.clear();
+    renderLeftOut.clear();
 }
 
 void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages,
@@ -188,15 +170,11 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
         ReadNextPhotoAhead();
         return;
     }
-    // The render leaves such layers out; the user hears which and why. Checked while the
-    // photo is read.
-    std::future<QStringList> layerCheck = StartCheckingLayers(currentParameters);
     QString failure;
     if (!LoadCurrentPhoto(failure)) {
         // Cancelled: no pixels and no line, and nothing more is read.
         return;
     }
-    currentLayersRefused = LayersRefused(layerCheck);
     if (failure.isEmpty() && !ReadAsExpected(failure))
         LetGoOfPhotoPixels();
     if (failure.isEmpty()) {
@@ -208,11 +186,6 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
             refusedMetadataLine = Text("Some of the metadata of '%1' was left out: %2.\n")
                                       .arg(currentInputPath, imageFile->metadataRefused);
             messages += refusedMetadataLine;
-        }
-        if (!currentLayersRefused.isEmpty()) {
-            FinishSaving(messages);
-            messages += Text("Layers of the setting of '%1' were left out of its render: %2.\n")
-                            .arg(currentInputPath, currentLayersRefused.join(QStringLiteral("; ")));
         }
     } else {
         // The lines stay in the order of the photos.
@@ -281,7 +254,12 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
     case BVResult::Success:
         break;
     case BVResult::Failed:
-        messages += Text("Failed rendering '%1' due to unknown error.").arg(currentInputPath) + '\n';
+        // A photo is saved with every layer its setting asks for, or not at all.
+        if (!renderLeftOut.isEmpty())
+            messages += Text("Unable to save '%1' with every layer of its setting: %2.\n")
+                            .arg(currentInputPath, renderLeftOut.join(QStringLiteral("; ")));
+        else
+            messages += Text("Failed rendering '%1' due to unknown error.").arg(currentInputPath) + '\n';
         return SaveOutcome::Failed;
     case BVResult::OutOfMemory:
         messages += Text("Ran out of memory while rendering '%1'.").arg(currentInputPath) + '\n';

@@ -69,6 +69,10 @@ public:
         Pending,
     };
 
+    // Called after each render, before SaveImage, with what the render would have left
+    // out of the effect the photo's setting asks for (FullSizeRenderRequest::leftOut): such
+    // a render fails, and its line names each layer file and why.
+    void SetRenderLeftOut(const QStringList& leftOut) { renderLeftOut = leftOut; }
     // Called after each render with its result; a successful one is written to the
     // output file (with writeBehind, on a thread of its own while the batch goes on), a
     // failed one becomes a line, a cancelled one leaves no trace.
@@ -130,10 +134,10 @@ protected:
     QString outputFolder;
     QString suffix;
     QString currentInputPath;
-    // The parameters stored for the current photo, and why layer compositions of its
-    // setting are left out of its render (known once it is loaded).
+    // The parameters stored for the current photo, and what its render would have left out
+    // of their effect (known once it has rendered).
     ParameterMap currentParameters;
-    QStringList currentLayersRefused;
+    QStringList renderLeftOut;
     int fileCount = 0;
     int currentIndex = 0;
     boost::shared_ptr<ImageIO> imageFile;

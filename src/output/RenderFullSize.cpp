@@ -134,6 +134,11 @@ private:
             const BVResult result = RunStage(*stage, tile, output, range);
             if (result != BVResult::Success)
                 return result;
+            if (request.leftOut) {
+                *request.leftOut = pipeline.LeftOut();
+                if (!request.leftOut->isEmpty())
+                    return BVResult::Failed;
+            }
         }
         return request.WriteOutputTile(output->buffer);
     }

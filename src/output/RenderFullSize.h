@@ -13,7 +13,9 @@ class RenderPipeline;
 // no-events modes), the delegate is polled for a cancel and told the progress.
 //
 // 0: every tile rendered and delivered; 1: cancelled; -108: out of memory; -1: any other
-// failure, a failed pixel read or tile delivery included. Nothing throws.
+// failure, a failed pixel read or tile delivery included, and a render that would leave
+// part of the effect out where the request forbids it (FullSizeRenderRequest::leftOut).
+// Nothing throws.
 template <typename T>
 BVResult RenderFullSize(const FullSizeRenderRequest& request, RenderPipeline<T>& pipeline);
 

@@ -3,6 +3,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <utility>
+
+#include "platform/RunUntilLongJump.h"
 
 // libjpeg reports errors by calling a handler that must not return (its default calls
 // exit()). This one long-jumps back to the last JpegErrorManager::Run, which returns
@@ -30,9 +33,6 @@ struct JpegErrorManager
     template <class Body>
     bool Run(Body&& body)
     {
-        if (setjmp(jump) != 0)
-            return false;
-        body();
-        return true;
+        return RunUntilLongJump(jump, std::forward<Body>(body));
     }
 };

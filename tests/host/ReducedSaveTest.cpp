@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <boost/make_shared.hpp>
 #include <cmath>
@@ -18,12 +19,15 @@
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "output/FullSizeRenderRequest.h"
 #include "output/RenderFullSize.h"
+#include "render/layers/LoadTextureImageInternal.h"
 #include "render/layers/TextureHeader.h"
 #include "render/layers/TexturesFolder.h"
 #include "support/BusyFilmParameters.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"
+#include "support/TestForeignPictures.h"
 #include "support/TestImageFiles.h"
+#include "support/TestPngFiles.h"
 
 namespace {
 
@@ -321,24 +325,31 @@ TEST(ReducedNarrowPhoto, KeepsAPixelOnEachSide)
     SetSharedDataFolderQuery(nullptr);
 }
 
-// A setting whose layer composition or texture is over the limits renders without it, and
-// the batch's report names the photo and why; a composition within them adds no line.
-TEST(RefusedLayers, AreNamedInTheBatchReport)
+// A photo whose setting asks for a layer that cannot be read (a composition over the
+// limits, a texture of a kind, size or state that is refused or damaged, a missing file)
+// is not saved: the batch's line names the photo, each layer file and why, and the photo
+// counts as not written. A composition within them adds no line.
+TEST(RefusedLayers, FailThePhotoWithALineNamingTheFileAndWhy)
 {
-    SetSharedDataFolderQuery(&DataFolder);
-    const auto layers = [](int count) { return QStringLiteral("%1*^*0*^*0*^*frame.png").arg(count); };
-    // A texture whose header declares 9000 x 9000 pixels, with coded data enough for them.
     TempFolder textures;
+    static QString sharedData;
+    sharedData = textures.path();
+    SetSharedDataFolderQuery([] { return sharedData; });
+    const auto layers = [](int count) { return QStringLiteral("%1*^*0*^*0*^*frame.png").arg(count); };
+    const auto layer = [](const QString& file) { return QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(file); };
+    // A texture whose header declares 9000 x 9000 pixels, with coded data enough for them.
     const QString huge = textures.filePath("huge.jpg");
     WritePixelBombJpeg(huge, 9000, 9000);
-    const auto exposure = [](const QString& path) {
-        return QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(path);
-    };
     // A photo whose JPEG holds more segments than any camera writes, however it is named.
     WriteTestJpeg(textures.filePath("sound.jpg"), TestJpegOptions());
     const QByteArray sound = ReadFileBytes(textures.filePath("sound.jpg"));
     const QString comments =
         textures.writeFile("comments.png", sound.left(2) + JpegComment(0).repeated(2000) + sound.mid(2));
+    const QString gif = textures.writeFile("Textures/Frames/screen.gif", ScreenGif(16000, 16000));
+    textures.writeFile("Textures/Light Leaks/runs.bmp", RunLengthBmp(8192, 8192));
+    WriteTestPng(textures.filePath("Textures/Frames/whole.png"), TestPngOptions());
+    const QByteArray whole = ReadFileBytes(textures.filePath("Textures/Frames/whole.png"));
+    textures.writeFile("Textures/Frames/cut.png", whole.left(whole.size() / 2));
     const struct
     {
         const char* name;
@@ -346,14 +357,27 @@ TEST(RefusedLayers, AreNamedInTheBatchReport)
         QString composition;
         const char* line;
     } cases[] = {
-        {"17 texture layers", ParameterCodes::TextureAndFrameLayers, layers(17), "it holds 17 layers, more than the 16"},
+        {"17 texture layers", ParameterCodes::TextureAndFrameLayers, layers(17),
+         "a list of its layers was left out: it holds 17 layers, more than the 16 a setting may hold"},
         {"1365 exposures", ParameterCodes::MultipleExposureLayers, layers(1365), "it holds 1365 layers"},
         {"a long text", ParameterCodes::LightLeaksLayers, QString(70000, '1'), "longer than the 65536 characters"},
-        {"a texture of 81 megapixels", ParameterCodes::MultipleExposureLayers, exposure(huge),
+        {"a texture of 81 megapixels", ParameterCodes::MultipleExposureLayers, layer(huge),
          "the texture 'huge.jpg' is 9000 x 9000 pixels, more than the 64 megapixels a texture may have"},
-        {"a double exposure of 2000 segments", ParameterCodes::MultipleExposureLayers, exposure(comments),
+        {"a double exposure of 2000 segments", ParameterCodes::MultipleExposureLayers, layer(comments),
          "the texture 'comments.png' cannot be read: the JPEG file holds more than 1000 segments before its "
          "picture"},
+        {"a frame of a GIF's screen", ParameterCodes::TextureAndFrameLayers, layer("Frames/screen.gif"),
+         "the texture 'screen.gif' cannot be read: it is a GIF picture, and textures are read from PNG and JPEG "
+         "files"},
+        {"a double exposure of a GIF's screen", ParameterCodes::MultipleExposureLayers, layer(gif),
+         "the texture 'screen.gif' cannot be read: it is a GIF picture"},
+        {"a light leak of a BMP's runs", ParameterCodes::LightLeaksLayers, layer("Light Leaks/runs.bmp"),
+         "the texture 'runs.bmp' cannot be read: it is a BMP picture"},
+        {"a frame cut off half way", ParameterCodes::TextureAndFrameLayers, layer("Frames/cut.png"),
+         "the texture 'cut.png' cannot be read: the PNG file ends before its picture does"},
+        {"a missing frame", ParameterCodes::TextureAndFrameLayers, layer("Frames/gone.png"),
+         "the texture 'Frames/gone.png' cannot be found"},
+        {"a sound frame", ParameterCodes::TextureAndFrameLayers, layer("Frames/whole.png"), nullptr},
         {"no layers", ParameterCodes::TextureAndFrameLayers, QStringLiteral("0"), nullptr},
     };
     for (const auto& c : cases) {
@@ -364,29 +388,36 @@ TEST(RefusedLayers, AreNamedInTheBatchReport)
         parameters.insert(c.code, c.composition);
         const int id = AddFlatPhoto(host, folder, 64, 48, parameters);
         const QString photo = host.GetImageRecord(id).fileName;
-        struct ReportingDelegate : KeepingDelegate
+        struct ReportingDelegate : RenderAndSaveToDiskDelegate
         {
-            ReportingDelegate() : KeepingDelegate(0) {}
+            explicit ReportingDelegate(const QString& folder) : RenderAndSaveToDiskDelegate(nullptr, folder, "_saved") {}
             void EndRendering(QString& messages) override { report = messages; }
             QString report;
-        } delegate;
-        EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, {id}, OmbrelFilterType), BVResult::Success);
+        } delegate(folder.path());
+        const BVResult result = RenderAndSaveToDisk(&host, &delegate, {id}, OmbrelFilterType);
+        const bool saved = QFileInfo::exists(delegate.GetOutputFileName(photo));
         if (!c.line) {
+            EXPECT_EQ(result, BVResult::Success);
             EXPECT_EQ(delegate.report.toStdString(), "");
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(delegate.WrittenCount(), 1);
             continue;
         }
+        EXPECT_EQ(result, BVResult::Failed);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(delegate.WrittenCount(), 0);
         EXPECT_TRUE(delegate.report.startsWith(
-            QStringLiteral("Layers of the setting of '%1' were left out of its render: ").arg(photo)))
+            QStringLiteral("Unable to save '%1' with every layer of its setting: ").arg(photo)))
             << delegate.report.toStdString();
         EXPECT_TRUE(delegate.report.contains(QLatin1String(c.line))) << delegate.report.toStdString();
+        EXPECT_EQ(delegate.report.count('\n'), 1) << delegate.report.toStdString();
     }
     SetSharedDataFolderQuery(nullptr);
 }
 
-// The batch tells of refused textures for every photo, but reads each texture's header once,
-// on a thread of its own while the window serves its events: a hostile header takes long
-// to read, and the GUI thread must never wait for a file.
-TEST(RefusedLayers, TexturesHeadersAreReadOnceAndNeverOnTheGuiThread)
+// A batch reads each texture once for all its photos, and never on the GUI thread: a
+// hostile file takes long to read, and the GUI thread must never wait for a file.
+TEST(RefusedLayers, ATextureIsReadOnceForTheBatchAndNeverOnTheGuiThread)
 {
     SetSharedDataFolderQuery(&DataFolder);
     TempFolder folder;
@@ -409,11 +440,11 @@ TEST(RefusedLayers, TexturesHeadersAreReadOnceAndNeverOnTheGuiThread)
         record.parameters = parameters;
         host.SetImageRecord(id, record);
     }
-    const int readsBefore = TextureHeaderReads();
+    const int readsBefore = TextureDecodesOfADeclaredSize();
     const int guiReadsBefore = TextureHeaderReadsOnTheGuiThread();
     KeepingDelegate delegate(0);
     EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType), BVResult::Success);
-    EXPECT_EQ(TextureHeaderReads() - readsBefore, 1);
+    EXPECT_EQ(TextureDecodesOfADeclaredSize() - readsBefore, 1);
     EXPECT_EQ(TextureHeaderReadsOnTheGuiThread() - guiReadsBefore, 0);
     SetSharedDataFolderQuery(nullptr);
 }

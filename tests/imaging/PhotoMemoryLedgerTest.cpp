@@ -47,6 +47,12 @@ TEST(PhotoMemoryLedger, GrantsWhatFitsBesideWhatIsHeldAndRefusesTheRest)
          Outcome::Refused,
          80},
         {"a_texture_beside_both", {{Hold::Shown, 50}, {Hold::Passing, 30}}, {Hold::Kept, 21}, Outcome::Refused, 20},
+        // A stopped read still decoding holds its photo beside the one shown: a third shown
+        // photo takes the place of one of them, not of both.
+        {"in_place_of_one_shown_photo_only", {{Hold::Shown, 80}, {Hold::Shown, 80}}, {Hold::Shown, 80}, Outcome::Refused,
+         20},
+        {"in_place_of_the_larger_shown_photo", {{Hold::Shown, 30}, {Hold::Shown, 60}}, {Hold::Shown, 70},
+         Outcome::Granted, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,6 +147,34 @@ TEST(PhotoMemoryLedger, TheMachinesCapacityIsTheShareOfAvailableMemoryAndWhatIsH
     PhotoMemoryBudget::SetAvailableMemoryQuery(nullptr);
 }
 
+// Three photos read to be shown at once, off the GUI thread (the photo shown, a read the
+// user stepped past that is still decoding, the one read now): two are held, one in place
+// of the other, and the third waits until one of them lets go, whichever comes first.
+TEST(PhotoMemoryLedger, ThreeShownReadsAtOnceHoldOnePhotoBeyondTheCapacityAtMost)
+{
+    PhotoMemoryLedger ledger(100);
+    std::atomic<bool> cancel{false};
+    std::vector<std::future<PhotoMemoryLedger::Answer>> reads;
+    for (int i = 0; i < 3; ++i)
+        reads.push_back(std::async(std::launch::async, [&ledger, &cancel] {
+            return ledger.Reserve(80, Hold::Shown, &cancel);
+        }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ledger.Waiting() == 1 && ledger.Held() == 160; }, LongestWaitMilliseconds));
+    std::vector<PhotoMemoryLedger::Answer> granted;
+    for (std::future<PhotoMemoryLedger::Answer>& read : reads)
+        if (read.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            granted.push_back(read.get());
+    ASSERT_EQ(granted.size(), 2u);
+    granted.pop_back();
+    for (std::future<PhotoMemoryLedger::Answer>& read : reads)
+        if (read.valid())
+            granted.push_back(read.get());
+    EXPECT_EQ(granted.back().outcome, Outcome::Granted);
+    EXPECT_EQ(ledger.Held(), 160u);
+    EXPECT_EQ(ledger.MostHeld(), 160u);
+}
+
 } // namespace
 
 #include "imaging/BVImageBuffer.h"
@@ -215,6 +249,45 @@ TEST_F(PhotoMemoryLedgerPhotos, APhotoWithoutRoomBesideTheOneHeldIsRefusedUnless
         EXPECT_NO_THROW(Read(folder.filePath("second.jpg"), Hold::Passing));
     }
     EXPECT_EQ(LedgerCapacity::Ledger().Held(), 0u);
+}
+
+// The same with photos: three shown loads at once hold two pictures at most, the third
+// decoded once one of the others has gone.
+TEST_F(PhotoMemoryLedgerPhotos, ThreeShownLoadsAtOnceHoldTwoPicturesAtMost)
+{
+    WriteTestJpeg(folder.filePath("third.jpg"), [] {
+        TestJpegOptions options;
+        options.width = 2000;
+        options.height = 1000;
+        options.quality = 50;
+        return options;
+    }());
+    std::atomic<bool> cancel{false};
+    std::vector<std::future<boost::shared_ptr<ImageIO>>> loads;
+    for (const char* name : {"first.jpg", "second.jpg", "third.jpg"})
+        loads.push_back(std::async(std::launch::async, [this, &cancel, name] {
+            return ImageIO::Read(folder.filePath(name), cancel, Hold::Shown);
+        }));
+    PhotoMemoryLedger& ledger = LedgerCapacity::Ledger();
+    const auto loaded = [&] {
+        int count = 0;
+        for (const std::future<boost::shared_ptr<ImageIO>>& load : loads)
+            count += load.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        return count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger.Waiting() == 1 && loaded() == 2; }, LongestWaitMilliseconds));
+    EXPECT_EQ(ledger.Held(), 12'000'000u);
+    std::vector<boost::shared_ptr<ImageIO>> shown;
+    for (std::future<boost::shared_ptr<ImageIO>>& load : loads)
+        if (load.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            shown.push_back(load.get());
+    ASSERT_EQ(shown.size(), 2u);
+    shown.pop_back();
+    for (std::future<boost::shared_ptr<ImageIO>>& load : loads)
+        if (load.valid())
+            shown.push_back(load.get());
+    EXPECT_EQ(shown.back()->pixels->bounds, IntRect(0, 0, 2000, 1000));
+    EXPECT_EQ(ledger.MostHeld(), 12'000'000u);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "platform/JpegDecoderInternal.h"
 #include "platform/TiffDirectoryScan.h"
 #include "support/CaseName.h"
+#include "support/CancelledRows.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -699,20 +700,9 @@ TEST(JpegDecoding, StopsWhenItsCancelFlagIsSet)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto decoder = ImageDecoder::Open(folder.writeFile("photo.jpg", c.contents(folder)));
-        std::atomic<bool> cancel{c.rowThatSetsTheFlag < 0};
+        std::atomic<bool> cancel{false};
         decoder->SetCancelFlag(&cancel);
-        int rows = 0;
-        try {
-            decoder->ReadRows([&](int y, const unsigned char*) {
-                ++rows;
-                if (y == c.rowThatSetsTheFlag)
-                    cancel = true;
-            });
-            FAIL() << "decoded every row";
-        } catch (const ImageCodecError& error) {
-            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Cancelled) << error.what();
-        }
-        EXPECT_EQ(rows, c.rowThatSetsTheFlag + 1);
+        ExpectCancelledAfterRow(*decoder, cancel, c.rowThatSetsTheFlag);
     }
 }
 

@@ -109,19 +109,35 @@ void Preview::UpdateSceneRect()
     captionFont = QFont(font().family(), CaptionPointSize);
     captionPath = CurrentGeneralFilter && CurrentGeneralFilter->host ? CurrentGeneralFilter->host->GetCurrentFileName()
                                                                      : QString();
+    // What a render of the photo before left out is no news of this one's.
+    layersLeftOut.clear();
+    UpdateCaption();
+}
+
+void Preview::UpdateCaption()
+{
     // The name tells the photos apart; the folder, often long, is in the caption's tool tip.
     caption = QFileInfo(captionPath).fileName();
     captionTip = captionPath;
-    // A note on the photo (its metadata partly left out) is told on the caption's line,
-    // where it takes no focus and stops no one stepping through the strip; the whole
-    // sentence is in the tool tip.
+    // Notes on the photo (its metadata partly left out, a layer its setting asks for left
+    // out of the render) are told on the caption's line, where they take no focus and stop
+    // no one stepping through the strip; the whole sentences are in the tool tip.
     const QString note = CurrentGeneralFilter && CurrentGeneralFilter->host && !caption.isEmpty()
                              ? CurrentGeneralFilter->host->GetCurrentImageNote()
                              : QString();
+    QStringList notes;
     if (!note.isEmpty()) {
-        caption = tr("%1 (some metadata left out)").arg(caption);
+        notes << tr("some metadata left out");
         captionTip += QLatin1Char('\n') + note;
     }
+    if (!layersLeftOut.isEmpty() && !caption.isEmpty()) {
+        notes << (layersLeftOut.size() == 1 ? tr("a layer left out") : tr("layers left out"));
+        captionTip += QLatin1Char('\n')
+                      + tr("Layers of the setting were left out of the preview: %1.")
+                            .arg(layersLeftOut.join(QStringLiteral("; ")));
+    }
+    if (!notes.isEmpty())
+        caption = tr("%1 (%2)").arg(caption, notes.join(QStringLiteral(", ")));
     captionSize = caption.isEmpty() ? QSize(0, 0) : QFontMetrics(captionFont).size(Qt::TextSingleLine, caption);
     update();
 }
@@ -179,6 +195,11 @@ void Preview::setShowOriginal(bool show)
 void Preview::allDone()
 {
     progress = 1.0;
+    const QStringList leftOut = renderer.FullResTile().LeftOut();
+    if (leftOut != layersLeftOut) {
+        layersLeftOut = leftOut;
+        UpdateCaption();
+    }
     emit PreviewProcessingDone();
 }
 

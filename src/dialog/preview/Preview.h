@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVariant>
 
@@ -95,6 +96,8 @@ protected:
 private:
     bool HasImage() const;
     void ViewHasChanged();
+    // The caption and its tool tip for the photo's path, with the notes on it.
+    void UpdateCaption();
     void PaintFrame(QPainter& painter, const QRectF& rect);
     // The frame in device pixels: surround, photo, shadow, split, progress and caption.
     void DrawPicture(QPainter& painter, const QRectF& visible, const QSize& viewport);
@@ -135,6 +138,8 @@ private:
     QString emptyHint;
     // The caption's tool tip: the whole path, and what the host notes of the photo.
     QString captionTip;
+    // What the last finished render of the whole view left out of the effect.
+    QStringList layersLeftOut;
     // Where the caption was last painted, in the view's pixels; empty when it was not.
     QRect captionRect;
     bool painting = false;

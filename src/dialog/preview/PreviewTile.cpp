@@ -408,6 +408,7 @@ void PreviewTile::FinishRender()
     busy = false;
     if (generation != startedGeneration || !sourceImage)
         return;
+    leftOut = Bridge().filter->PipelineUChar()->LeftOut();
     const IntRect bounds = sourceImage->Bounds();
     const TileImage& output = context.outputImage;
     if (output && output->Bounds() == bounds && output->layout == sourceImage->layout) {

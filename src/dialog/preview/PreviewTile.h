@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QRectF>
+#include <QStringList>
 #include <boost/shared_ptr.hpp>
 #include <memory>
 #include <vector>
@@ -76,6 +77,9 @@ public:
     const IntRect& RenderRect() const { return renderRect; }
     // The parameters of the render last started.
     const ParameterMap& Parameters() const { return parameters; }
+    // What the last finished render left out of the effect its parameters ask for, each a
+    // phrase (a layer whose file could not be read, RenderPipeline::LeftOut).
+    const QStringList& LeftOut() const { return leftOut; }
     const IntRect& DisplayRect() const { return displayRect; }
 
 public slots:
@@ -133,6 +137,7 @@ private:
     double zoom = 0.0;
     bool sourceStale = false;
     bool resultInvalid = false;
+    QStringList leftOut;
     bool busy = false;
     bool errorReported = false;
     boost::shared_ptr<Image<unsigned char>> sourceImage;

@@ -45,12 +45,16 @@ void RenderAndSaveImage(StandaloneHostAdapter& host)
     }
 }
 
-// A render that failed leaves its photo unwritten; the user learns which.
-void ReportRenderFailure(StandaloneHostAdapter& host, BVResult result)
+// A render that failed leaves its photo unwritten; the user learns which, and why where a
+// layer its setting asks for could not be read.
+void ReportRenderFailure(StandaloneHostAdapter& host, BVResult result, const QStringList& leftOut)
 {
     const QString path = host.GetImageRecord(host.GetCurrentImageIndex()).fileName;
     if (result == BVResult::OutOfMemory)
         host.errorLog += Text("Ran out of memory while rendering '%1'.\n").arg(path);
+    else if (!leftOut.isEmpty())
+        host.errorLog += Text("Unable to save '%1' with every layer of its setting: %2.\n")
+                             .arg(path, leftOut.join(QStringLiteral("; ")));
     else
         host.errorLog += Text("Failed rendering '%1' due to unknown error.\n").arg(path);
 }
@@ -78,7 +82,7 @@ BVResult RenderAndSaveBatch(StandaloneHostAdapter& host, BatchProgress& progress
         if (result == BVResult::Success)
             RenderAndSaveImage(host);
         else
-            ReportRenderFailure(host, result);
+            ReportRenderFailure(host, result, filter.LeftOutOfLastRender());
     }
     progress.SetRenderProgress(1.0);
     progress.SetFilesProcessed(host.GetImageCount());

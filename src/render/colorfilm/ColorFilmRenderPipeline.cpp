@@ -24,6 +24,18 @@ std::vector<IntRect> ColorFilmRenderPipeline<T>::GetTiles(const IntRect& rect)
     return rect.SplitIntoFixedSizeTiles(SpeedPreferenceTileEdge(SmallestTileEdge));
 }
 
+template <typename T>
+QStringList ColorFilmRenderPipeline<T>::LeftOut() const
+{
+    return textureAndFrameLayers.LeftOut() + multipleExposureLayers.LeftOut() + lightLeakLayers.LeftOut();
+}
+
+template <typename T>
+bool ColorFilmRenderPipeline<T>::LaysLayers(int, const ParameterMap&) const
+{
+    return true;
+}
+
 template class ColorFilmRenderPipeline<unsigned char>;
 template class ColorFilmRenderPipeline<unsigned short>;
 template class ColorFilmRenderPipeline<float>;

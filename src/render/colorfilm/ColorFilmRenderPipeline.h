@@ -1,5 +1,6 @@
 #pragma once
 
+#include "parameters/ParameterMap.h"
 #include "render/framework/RenderPipeline.h"
 #include "render/layers/LayerComposition.h"
 
@@ -16,6 +17,12 @@ public:
 
     // Square tiles whose edge grows from 1000 to 3000 pixels with "Favor Speed Factor".
     std::vector<IntRect> GetTiles(const IntRect& rect) override;
+    // What the setup stage left out of the compositions the main stage lays.
+    QStringList LeftOut() const override;
+    // Whether the main stage lays the layers of the composition of code (one of the three
+    // layer parameters) over a photo rendered with parameters: the colour film lays every
+    // one. Only those it lays are read.
+    virtual bool LaysLayers(int code, const ParameterMap& parameters) const;
 
     LayerComposition textureAndFrameLayers;
     LayerComposition multipleExposureLayers;

@@ -53,6 +53,8 @@ void OmbrelMainRenderStageTask<T>::Run()
     const bool lens = GetBoolParameter(parameters, ParameterCodes::LensControlEnabled);
     const bool frame = GetBoolParameter(parameters, ParameterCodes::FrameControlEnabled);
     const auto& pipeline = static_cast<const ColorFilmRenderPipeline<T>&>(*this->stage->pipeline);
+    const bool leaks = pipeline.LaysLayers(ParameterCodes::LightLeaksLayers, parameters);
+    const bool textures = pipeline.LaysLayers(ParameterCodes::TextureAndFrameLayers, parameters);
     const IntRect& picture = context.scaledFilterRect;
 
     // The steps before the lens effects treat every pixel alone: they run on bands of the
@@ -64,7 +66,7 @@ void OmbrelMainRenderStageTask<T>::Run()
     gated.parameters = &gatedParameters;
     Image<float> working = this->StartWorkingImage([&](Image<float>& band) {
         pipeline.multipleExposureLayers.FitLayersToImage(picture, band);
-        if (lens)
+        if (leaks)
             pipeline.lightLeakLayers.FitLayersToImage(picture, band);
         if (frame)
             ApplyVignette(context, nullptr, band);
@@ -87,7 +89,7 @@ void OmbrelMainRenderStageTask<T>::Run()
             ApplyGrain(context, nullptr, band);
     };
     const auto layers = [&](Image<float>& band) {
-        if (frame)
+        if (textures)
             pipeline.textureAndFrameLayers.FitLayersToImage(picture, band);
     };
     Image<float> finished = this->ViewOfTile(resized);

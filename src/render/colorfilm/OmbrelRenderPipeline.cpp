@@ -2,6 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
 #include "render/colorfilm/OmbrelMainRenderStage.h"
 #include "render/colorfilm/SetupRenderStage.h"
 
@@ -11,6 +13,19 @@ OmbrelRenderPipeline<T>::OmbrelRenderPipeline()
     this->stages.clear();
     this->stages.push_back(boost::make_shared<SetupRenderStage<T>>(this));
     this->stages.push_back(boost::make_shared<OmbrelMainRenderStage<T>>(this));
+}
+
+template <typename T>
+bool OmbrelRenderPipeline<T>::LaysLayers(int code, const ParameterMap& parameters) const
+{
+    switch (code) {
+    case ParameterCodes::LightLeaksLayers:
+        return GetBoolParameter(parameters, ParameterCodes::LensControlEnabled);
+    case ParameterCodes::TextureAndFrameLayers:
+        return GetBoolParameter(parameters, ParameterCodes::FrameControlEnabled);
+    default:
+        return true;
+    }
 }
 
 template class OmbrelRenderPipeline<unsigned char>;

@@ -9,6 +9,10 @@ class OmbrelRenderPipeline : public ColorFilmRenderPipeline<T>
 {
 public:
     OmbrelRenderPipeline();
+
+    // Light leaks belong to the lens part, textures and frames to the frame part: a part
+    // switched off lays none. Double exposures are laid whatever the switches say.
+    bool LaysLayers(int code, const ParameterMap& parameters) const override;
 };
 
 extern template class OmbrelRenderPipeline<unsigned char>;

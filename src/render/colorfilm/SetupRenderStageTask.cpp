@@ -12,14 +12,24 @@ void SetupRenderStageTask<T>::Run()
     const ParameterMap& parameters = *this->context->parameters;
     // A texture's decoding stops with the render.
     const std::atomic<bool>* cancel = this->context->abortTester ? this->context->abortTester->Flag() : nullptr;
-    pipeline.textureAndFrameLayers.FromString(GetStringParameter(parameters, ParameterCodes::TextureAndFrameLayers));
-    pipeline.textureAndFrameLayers.LoadTextures(LayerAbsolutePaths::Refused, cancel);
     // Multiple exposures name the user's own photos by their absolute paths; every other
-    // layer names a file of the textures folder.
-    pipeline.multipleExposureLayers.FromString(GetStringParameter(parameters, ParameterCodes::MultipleExposureLayers));
-    pipeline.multipleExposureLayers.LoadTextures(LayerAbsolutePaths::Allowed, cancel);
-    pipeline.lightLeakLayers.FromString(GetStringParameter(parameters, ParameterCodes::LightLeaksLayers));
-    pipeline.lightLeakLayers.LoadTextures(LayerAbsolutePaths::Refused, cancel);
+    // layer names a file of the textures folder. A composition the main stage does not lay
+    // asks for nothing to be read.
+    const struct
+    {
+        LayerComposition& layers;
+        int code;
+        LayerAbsolutePaths absolutePaths;
+    } compositions[] = {
+        {pipeline.textureAndFrameLayers, ParameterCodes::TextureAndFrameLayers, LayerAbsolutePaths::Refused},
+        {pipeline.multipleExposureLayers, ParameterCodes::MultipleExposureLayers, LayerAbsolutePaths::Allowed},
+        {pipeline.lightLeakLayers, ParameterCodes::LightLeaksLayers, LayerAbsolutePaths::Refused},
+    };
+    for (const auto& composition : compositions) {
+        composition.layers.FromString(GetStringParameter(parameters, composition.code));
+        if (pipeline.LaysLayers(composition.code, parameters))
+            composition.layers.LoadTextures(composition.absolutePaths, cancel);
+    }
 }
 
 template class SetupRenderStageTask<unsigned char>;

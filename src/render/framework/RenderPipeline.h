@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <boost/shared_ptr.hpp>
 #include <vector>
 
@@ -32,6 +33,11 @@ public:
 
     // A copy, so a driver can iterate while the pipeline stays untouched.
     std::vector<StagePointer> GetStages() const { return stages; }
+
+    // What the current render leaves out of the effect its parameters ask for, each a
+    // phrase (a layer whose file could not be read); known once its stage that reads them
+    // has run, empty for a pipeline that reads nothing.
+    virtual QStringList LeftOut() const { return QStringList(); }
 
 protected:
     RenderPipeline() = default;

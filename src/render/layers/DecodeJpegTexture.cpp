@@ -1,5 +1,6 @@
 #include "render/layers/DecodeJpegTexture.h"
 
+#include <QObject>
 #include <QSize>
 #include <algorithm>
 #include <boost/make_shared.hpp>
@@ -10,6 +11,7 @@
 #include "imaging/ResizeMethod.h"
 #include "platform/JpegDecoder.h"
 #include "platform/PhotoXmp.h"
+#include "render/layers/GreyTexture.h"
 #include "render/layers/LoadTextureImage.h"
 #include "render/layers/TextureBounds.h"
 #include "render/layers/TextureMemory.h"
@@ -30,52 +32,34 @@ int EighthsFor(const QSize& declared, const QSize& kept)
 }
 
 // Stores a decoded row of the decoder's samples (one grey, three RGB or four CMYK a pixel)
-// as the texture's grey or RGB samples; false when a pixel of it is not grey.
-bool StoreRow(const unsigned char* row, int sourceChannels, Image<unsigned char>& texture, int y)
+// as the texture's grey or RGB samples.
+void StoreRow(const unsigned char* row, int sourceChannels, Image<unsigned char>& texture, int y)
 {
     const int width = texture.Bounds().Width();
     unsigned char* to = texture.PixelAddress(0, y);
     if (sourceChannels == texture.layout.colourChannels) {
         std::memcpy(to, row, static_cast<std::size_t>(width) * static_cast<std::size_t>(sourceChannels));
-    } else {
-        // Image editors store CMYK inverted, as Qt's reader took it.
-        for (int x = 0; x < width; ++x, row += sourceChannels, to += 3) {
-            const int black = row[3];
-            for (int c = 0; c < 3; ++c)
-                to[c] = static_cast<unsigned char>(black * row[c] / 255);
-        }
-        to = texture.PixelAddress(0, y);
+        return;
     }
-    if (texture.layout.colourChannels == 1)
-        return true;
-    bool grey = true;
-    for (int x = 0; x < width && grey; ++x, to += 3)
-        grey = to[0] == to[1] && to[1] == to[2];
-    return grey;
-}
-
-// The grey texture of an RGB one whose every pixel is grey.
-boost::shared_ptr<Image<unsigned char>> GreyCopy(const Image<unsigned char>& rgb)
-{
-    auto grey = boost::make_shared<Image<unsigned char>>(TexturePixelLayout(true, false), rgb.Bounds());
-    for (int y = rgb.Bounds().top; y < rgb.Bounds().bottom; ++y) {
-        const unsigned char* from = rgb.PixelAddress(0, y);
-        unsigned char* to = grey->PixelAddress(0, y);
-        for (int x = 0; x < rgb.Bounds().Width(); ++x, from += 3)
-            to[x] = from[0];
+    // Image editors store CMYK inverted, as Qt's reader took it.
+    for (int x = 0; x < width; ++x, row += sourceChannels, to += 3) {
+        const int black = row[3];
+        for (int c = 0; c < 3; ++c)
+            to[c] = static_cast<unsigned char>(black * row[c] / 255);
     }
-    return grey;
 }
 
 } // namespace
 
-BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture)
+BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why)
 {
     const PixelFormat format = decoder.Format();
     const int sourceChannels = format.channelCount;
     const bool grey = format.model == PixelFormat::Model::Gray;
-    if (format.bitsPerSample != 8 || (!grey && sourceChannels != 3 && format.model != PixelFormat::Model::Cmyk))
+    if (format.bitsPerSample != 8 || (!grey && sourceChannels != 3 && format.model != PixelFormat::Model::Cmyk)) {
+        why = QObject::tr("its pixels are of a kind no texture has");
         return BVResult::Failed;
+    }
     const QSize declared(decoder.Width(), decoder.Height());
     const QSize kept = TextureBounds::KeptSize(declared);
     const QSize decoded = kept == declared ? declared : decoder.ReduceToEighths(EighthsFor(declared, kept));
@@ -83,13 +67,16 @@ BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigne
     const std::uint64_t pictureBytes = static_cast<std::uint64_t>(decoded.width()) * decoded.height()
                                        * static_cast<std::uint64_t>(layout.totalChannels);
     TextureMemory memory;
-    if (!memory.Reserve(pictureBytes * PictureCopies + decoder.WholePictureBytes()))
+    if (!memory.Reserve(pictureBytes * PictureCopies + decoder.WholePictureBytes())) {
+        why = memory.Refusal();
         return BVResult::Failed;
+    }
 
     auto picture = boost::make_shared<Image<unsigned char>>(layout, IntRect(0, 0, decoded.width(), decoded.height()));
     bool everyPixelGrey = true;
     decoder.ReadRows([&](int y, const unsigned char* row) {
-        everyPixelGrey = StoreRow(row, sourceChannels, *picture, y) && everyPixelGrey;
+        StoreRow(row, sourceChannels, *picture, y);
+        everyPixelGrey = everyPixelGrey && (grey || IsGreyRow(*picture, y));
     });
     if (decoded != kept) {
         auto reduced = boost::make_shared<Image<unsigned char>>(layout, IntRect(0, 0, kept.width(), kept.height()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <boost/shared_ptr.hpp>
 
 #include "imaging/BVResult.h"
@@ -12,8 +13,8 @@ class JpegDecoder;
 // RGB otherwise (CMYK taken as the inverted CMYK image editors write), reduced to
 // TextureBounds::KeptSize as it is decoded where it is larger, and turned upright by the
 // orientation in its metadata; counted in the memory ledger (PhotoMemoryLedger) for as long
-// as it lives. -1, with texture left alone, for pixels no texture has (another sample
-// width) or a picture whose decoding does not fit beside what the ledger counts held now
-// (a texture is never waited for). Throws ImageCodecError (a broken file, a cancel) and
-// std::bad_alloc.
-BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture);
+// as it lives. -1, with texture left alone and why set to a phrase that says why, for
+// pixels no texture has (another sample width) or a picture whose decoding does not fit
+// beside what the ledger counts held now (a texture is never waited for). Throws
+// ImageCodecError (a broken file, a cancel) and std::bad_alloc.
+BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why);

@@ -39,6 +39,8 @@ void LayerComposition::Clear()
     layers.clear();
     currentLayer = -1;
     texturesFolder = TexturesFolder();
+    refusal.clear();
+    leftOut.clear();
 }
 
 void LayerComposition::AddLayer()
@@ -94,17 +96,20 @@ QStringList LayerComposition::Refusals(const QString& text, LayerAbsolutePaths a
         const QString path = ResolveLayerFilePath(composition.texturesFolder, layer->textureFile, absolutePaths);
         if (!layer->visible || !looked.insert(path).second)
             continue;
-        const QString refusal = TextureRefusal(path);
-        if (!refusal.isEmpty())
-            refusals << refusal;
+        const QString told = TextureRefusal(path);
+        if (!told.isEmpty())
+            refusals << told;
     }
     return refusals;
 }
 
 void LayerComposition::FromString(const QString& text)
 {
+    leftOut.clear();
+    const QString whole = Refusal(text);
     if (text.size() > MaxTextLength) {
         Clear();
+        refusal = whole;
         return;
     }
     QStringList fields = text.split(Separator(), Qt::KeepEmptyParts);
@@ -119,6 +124,7 @@ void LayerComposition::FromString(const QString& text)
         ReadLayers(fields, count);
     }
     Validate();
+    refusal = whole;
 }
 
 void LayerComposition::ReadLayers(QStringList& fields, int count)
@@ -145,6 +151,9 @@ void LayerComposition::Validate()
 
 void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths, const std::atomic<bool>* cancel)
 {
+    leftOut.clear();
+    if (!refusal.isEmpty())
+        leftOut << QObject::tr("a list of its layers was left out: %1").arg(refusal);
     // A copy keeps every layer alive while it loads, whatever happens to the list.
     const std::vector<boost::shared_ptr<SingleLayer>> visibleCandidates = layers;
     // The texture each file gave in this load, or the layer that failed to read it, so
@@ -154,17 +163,24 @@ void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths, const std:
         if (layer->visible && layer->textureLoaded)
             readers.emplace(ResolveLayerFilePath(texturesFolder, layer->textureFile, absolutePaths), layer);
     }
+    // The layers left out for a name that reads nothing, by that name.
+    std::map<QString, boost::shared_ptr<SingleLayer>> unread;
     for (const boost::shared_ptr<SingleLayer>& layer : visibleCandidates) {
         if (!layer->visible || layer->textureLoaded)
             continue;
         const QString path = ResolveLayerFilePath(texturesFolder, layer->textureFile, absolutePaths);
-        const auto read = readers.find(path);
-        if (read == readers.end()) {
+        std::map<QString, boost::shared_ptr<SingleLayer>>& outcomes = path.isEmpty() ? unread : readers;
+        const QString key = path.isEmpty() ? layer->textureFile : path;
+        const auto outcome = outcomes.find(key);
+        if (outcome != outcomes.end())
+            layer->TakeTextureOf(*outcome->second);
+        else if (path.isEmpty())
+            layer->LeaveOut(WhyLayerFileIsNotRead(texturesFolder, layer->textureFile, absolutePaths));
+        else
             layer->LoadTexture(path, cancel);
-            readers.emplace(path, layer);
-        } else {
-            layer->TakeTextureOf(*read->second);
-        }
+        outcomes.emplace(key, layer);
+        if (!layer->failure.isEmpty() && !leftOut.contains(layer->failure))
+            leftOut << layer->failure;
     }
 }
 

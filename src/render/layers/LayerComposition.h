@@ -77,13 +77,19 @@ public:
 
     // Loads the texture of every visible layer that has not loaded it yet. Relative names
     // resolve inside the textures folder; absolute paths are read only where allowed (the
-    // multiple-exposure layers, which name the user's own photos). A name that may not be
-    // read fails like a missing file: the layer gets a transparent substitute and is
-    // switched off for this render. Each file is read once however many layers show it;
-    // those layers share its pixels. A JPEG's decoding stops soon once cancel (null for
-    // none) is set, and its layer then fails as if the file could not be read.
+    // multiple-exposure layers, which name the user's own photos). A layer whose file is
+    // missing, may not be read or cannot be read gets a transparent substitute and is
+    // switched off for this render, and LeftOut says why. Each file is read once however
+    // many layers show it; those layers share its pixels. A texture's decoding stops soon
+    // once cancel (null for none) is set, and its layer then fails without a reason.
     void LoadTextures(LayerAbsolutePaths absolutePaths = LayerAbsolutePaths::Refused,
                       const std::atomic<bool>* cancel = nullptr);
+
+    // What LoadTextures left out of what the composition's text asks for, each a phrase
+    // once: the composition refused whole for its size (it is then empty), and each file a
+    // visible layer names that could not be read. Empty when every visible layer has its
+    // texture, and from FromString until the next LoadTextures.
+    QStringList LeftOut() const { return leftOut; }
 
     // Blends the visible layers into a float working tile, bottom layer first, each
     // stretched over outputRect (see SingleLayer::FitToImage). Only reads the layers, so
@@ -96,4 +102,8 @@ private:
     static constexpr int SingleTextureLayerKind = 0;
 
     void ReadLayers(QStringList& fields, int count);
+
+    // Why the last FromString emptied the composition for its text's size; empty otherwise.
+    QString refusal;
+    QStringList leftOut;
 };

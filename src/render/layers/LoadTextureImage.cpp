@@ -2,114 +2,88 @@
 #include "render/layers/LoadTextureImageInternal.h"
 
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
 #include <QObject>
 #include <QSize>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "imaging/ColorModel.h"
 #include "platform/ImageCodecError.h"
 #include "platform/JpegDecoder.h"
-#include "platform/PhotoXmp.h"
-#include "render/layers/ConvertQImageToTexture.h"
+#include "platform/PngDecoder.h"
 #include "render/layers/DecodeJpegTexture.h"
+#include "render/layers/DecodePngTexture.h"
 #include "render/layers/TextureBounds.h"
 #include "render/layers/TextureFile.h"
 #include "render/layers/TextureHeader.h"
-#include "render/layers/TextureMemory.h"
-#include "render/layers/TurnTextureUpright.h"
 
 namespace {
 
 std::atomic<int> decodesOfADeclaredSize{0};
 
-// What decoding a texture through Qt's reader holds at most: the reader's 32-bit picture
-// and the texture converted from it, of up to four bytes a pixel, side by side.
-constexpr qint64 QtDecodeBytesPerPixel = 4 + 4;
-
-// What reading a texture of a declared size through Qt's reader holds, in bytes, from the
-// format the reader says it will deliver. A picture of 16-bit samples (64 bits a pixel) is
-// decoded whole at its declared size, whatever size is asked for, and scaled from a
-// premultiplied copy of it, before it is converted to 32 bits beside the texture: a
-// 64-megapixel one held 1.25 GB where its 24-megapixel result counted 192 MB.
-qint64 QtReadBytes(const QSize& declared, const QSize& kept, QImage::Format delivered)
+QString FileName(const QString& path)
 {
-    const qint64 keptPixels = qint64(kept.width()) * kept.height();
-    const qint64 bytesPerPixel = QImage::toPixelFormat(delivered).bitsPerPixel() / 8;
-    if (bytesPerPixel <= 4)
-        return keptPixels * QtDecodeBytesPerPixel;
-    const qint64 decoded = qint64(declared.width()) * declared.height() * bytesPerPixel;
-    const qint64 scaling = kept == declared ? 0 : decoded + keptPixels * bytesPerPixel;
-    return decoded + scaling + keptPixels * QtDecodeBytesPerPixel;
+    return QFileInfo(path).fileName();
 }
 
-// Scaling a picture with alpha may premultiply it, Qt's reader's own scaling of a large
-// interlaced or 16-bit PNG included: brought back to the straight alpha of the file, which a
-// texture keeps, in place of being refused as a picture that comes premultiplied is.
-QImage WithStraightAlpha(const QImage& image)
+QString CannotRead(const QString& path, const QString& why)
 {
-    switch (image.format()) {
-    case QImage::Format_ARGB32_Premultiplied:
-    case QImage::Format_RGBA64_Premultiplied:
-        return image.convertToFormat(QImage::Format_ARGB32);
-    default:
-        return image;
-    }
+    return QObject::tr("the texture '%1' cannot be read: %2").arg(FileName(path), why);
 }
 
-// The picture read, scaled to at most TextureBounds::MostKeptPixels where the reader did
-// not, with straight alpha where either scaled it.
-QImage AtKeptSize(const QImage& read, bool scaledByTheReader)
+QString TooLarge(const QString& path, const QSize& declared)
 {
-    const QSize kept = TextureBounds::KeptSize(read.size());
-    if (kept != read.size())
-        return WithStraightAlpha(read.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    return scaledByTheReader ? WithStraightAlpha(read) : read;
+    return QObject::tr("the texture '%1' is %2 x %3 pixels, more than the %4 megapixels a texture may have")
+        .arg(FileName(path))
+        .arg(declared.width())
+        .arg(declared.height())
+        .arg(TextureBounds::MostPixels / (1024 * 1024));
 }
 
-BVResult ReadJpegTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>>& texture,
-                         const std::atomic<bool>* cancel)
+BVResult Fail(TextureFailure& failure, const QString& why, bool lasting)
 {
-    const std::unique_ptr<JpegDecoder> decoder = file.OpenJpeg(cancel);
-    if (!TextureBounds::Allows(QSize(decoder->Width(), decoder->Height())))
-        return BVResult::Failed;
-    ++decodesOfADeclaredSize;
-    return DecodeJpegTexture(*decoder, texture);
+    failure.why = why;
+    failure.lasting = lasting;
+    return BVResult::Failed;
 }
 
-BVResult ReadQtTexture(TextureFile& file, boost::shared_ptr<Image<unsigned char>>& texture)
+// The declared size checked, then decoded by DecodeTexture (DecodeJpegTexture or
+// DecodePngTexture), whose only refusal is for memory, which may be there at the next try.
+template <typename Decoder, typename DecodeTexture>
+BVResult DecodeWithinBounds(Decoder& decoder, DecodeTexture decode, const QString& refusal, const QString& path,
+                            boost::shared_ptr<Image<unsigned char>>& texture, TextureFailure& failure)
 {
-    const std::unique_ptr<QImageReader> reader = file.OpenQtReader();
-    if (!reader)
-        return BVResult::Failed;
-    // Reading the size reads only the header. A reader that cannot tell it beforehand is
-    // checked on the decoded image instead, before the conversion doubles it.
-    const QSize declared = reader->size();
+    const QSize declared(decoder.Width(), decoder.Height());
     if (!TextureBounds::Allows(declared))
-        return BVResult::Failed;
-    const QSize kept = TextureBounds::KeptSize(declared);
-    if (declared.isValid() && kept != declared)
-        reader->setScaledSize(kept);
-    // A reader that cannot tell the size beforehand may deliver the largest texture there is.
-    const qint64 readBytes = declared.isValid() ? QtReadBytes(declared, kept, reader->imageFormat())
-                                                : TextureBounds::MostPixels * QtDecodeBytesPerPixel;
-    TextureMemory memory;
-    if (!memory.Reserve(static_cast<std::uint64_t>(readBytes)))
-        return BVResult::Failed;
-    QImage image;
-    if (declared.isValid())
-        ++decodesOfADeclaredSize;
-    if (!reader->read(&image) || image.sizeInBytes() == 0 || !TextureBounds::Allows(image.size()))
-        return BVResult::Failed;
-    const BVResult converted =
-        ConvertQImageToTexture(AtKeptSize(image, declared.isValid() && kept != declared), texture);
-    if (converted != BVResult::Success)
-        return converted;
-    PhotoXmp metadata = file.ReadXmp();
-    TurnTextureUpright(texture, metadata);
-    texture = memory.Held(texture);
-    return BVResult::Success;
+        return Fail(failure, TooLarge(path, declared), true);
+    if (!refusal.isEmpty())
+        return Fail(failure, CannotRead(path, refusal), true);
+    ++decodesOfADeclaredSize;
+    QString why;
+    const BVResult decoded = decode(decoder, texture, why);
+    if (decoded != BVResult::Success)
+        return Fail(failure, CannotRead(path, why), false);
+    return decoded;
+}
+
+BVResult ReadTexture(TextureFile& file, const QString& path, boost::shared_ptr<Image<unsigned char>>& texture,
+                     const std::atomic<bool>* cancel, TextureFailure& failure)
+{
+    switch (file.FileKind()) {
+    case TextureFile::Kind::Jpeg: {
+        const std::unique_ptr<JpegDecoder> decoder = file.OpenJpeg(cancel);
+        return DecodeWithinBounds(*decoder, DecodeJpegTexture, QString(), path, texture, failure);
+    }
+    case TextureFile::Kind::Png: {
+        const std::unique_ptr<PngDecoder> decoder = file.OpenPng(cancel);
+        return DecodeWithinBounds(*decoder, DecodePngTexture, TextureFile::PixelRefusal(*decoder), path, texture,
+                                  failure);
+    }
+    case TextureFile::Kind::Other:
+        break;
+    }
+    return Fail(failure, CannotRead(path, file.KindRefusal()), true);
 }
 
 } // namespace
@@ -129,14 +103,34 @@ int TextureDecodesOfADeclaredSize()
 }
 
 BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path,
-                          const std::atomic<bool>* cancel)
+                          const std::atomic<bool>* cancel, TextureFailure* failure)
 {
+    TextureFailure told;
+    BVResult result = BVResult::Failed;
     try {
         TextureFile file(path);
-        return file.IsJpeg() ? ReadJpegTexture(file, texture, cancel) : ReadQtTexture(file, texture);
-    } catch (const ImageCodecError&) {
-        return BVResult::Failed;
+        told.version = file.Version();
+        result = ReadTexture(file, path, texture, cancel, told);
+    } catch (const ImageCodecError& error) {
+        switch (error.kind()) {
+        case ImageCodecError::Kind::Cancelled:
+            // No failure of the file's: the render it was read for was cancelled.
+            break;
+        case ImageCodecError::Kind::CannotOpen:
+            Fail(told, CannotRead(path, QString::fromLocal8Bit(std::strerror(error.code()))), false);
+            break;
+        default:
+            Fail(told, CannotRead(path, QString::fromUtf8(error.what())), true);
+            break;
+        }
+        result = BVResult::Failed;
+    } catch (const std::bad_alloc&) {
+        Fail(told, CannotRead(path, QObject::tr("the memory ran out while it was read")), false);
+        result = BVResult::OutOfMemory;
     }
+    if (failure)
+        *failure = told;
+    return result;
 }
 
 QString TextureRefusal(const QString& path)
@@ -144,14 +138,9 @@ QString TextureRefusal(const QString& path)
     if (path.isEmpty())
         return QString();
     const TextureHeader header = TextureHeader::Of(path);
-    const QString name = QFileInfo(path).fileName();
     if (!header.refused.isEmpty())
-        return QObject::tr("the texture '%1' cannot be read: %2").arg(name, header.refused);
+        return CannotRead(path, header.refused);
     if (TextureBounds::Allows(header.declared))
         return QString();
-    return QObject::tr("the texture '%1' is %2 x %3 pixels, more than the %4 megapixels a texture may have")
-        .arg(name)
-        .arg(header.declared.width())
-        .arg(header.declared.height())
-        .arg(TextureBounds::MostPixels / (1024 * 1024));
+    return TooLarge(path, header.declared);
 }

@@ -7,28 +7,43 @@
 #include "imaging/BVResult.h"
 #include "imaging/Image.h"
 #include "imaging/PixelLayout.h"
+#include "platform/FileVersion.h"
+
+// Why LoadTextureImage could not read a texture file.
+struct TextureFailure
+{
+    // A phrase that names the file and says why: "the texture 'cut.png' cannot be read:
+    // the PNG file ends before its picture does". Empty when the read was cancelled.
+    QString why;
+    // Whether this version of the file fails alike whenever it is read (damaged, or refused
+    // for what it holds), so that it need not be read again until it changes; false where
+    // another try may succeed (too little memory now, a file that could not be opened).
+    bool lasting = false;
+    // The version of the file that was read.
+    FileVersion version;
+};
 
 // Reads one texture file into an 8-bit grey or RGB texture with optional alpha, turned
 // upright by the orientation in its metadata, and reduced to TextureBounds::KeptSize with
 // its shape kept. The file's bytes choose its reader, whatever its name says (TextureFile):
-// a JPEG goes through the program's own decoder (with its checks of the file, its memory
-// estimate and cancel, a flag that stops it soon once set; null for none), any other
-// picture through Qt's reader of its format (see ConvertQImageToTexture). The texture
-// counts in the memory ledger (PhotoMemoryLedger) for as long as it lives. 0 on success;
-// -1 when the file cannot be read, holds pixels we do not blend, declares more than
-// TextureBounds allows (checked before decoding) or does not fit beside what the ledger
-// counts held now, in which case texture is either left alone or holds an unfilled image.
-// Throws std::bad_alloc.
+// a JPEG goes through the program's own JPEG decoder, a PNG through its own PNG decoder,
+// each with its checks of the file and its memory estimate before a pixel is decoded, and
+// cancel, a flag that stops it soon once set (null for none); a picture of any other kind
+// is refused. The texture counts in the memory ledger (PhotoMemoryLedger) for as long as
+// it lives. 0 on success; -1 when the file cannot be read, is refused for what it holds
+// (its kind, one-bit pixels, more than TextureBounds allows: checked before decoding) or
+// does not fit beside what the ledger counts held now; -108 when the memory ran out while
+// reading; texture is then either left alone or holds an unfilled image, and failure
+// (where given) says why.
 BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path,
-                          const std::atomic<bool>* cancel = nullptr);
+                          const std::atomic<bool>* cancel = nullptr, TextureFailure* failure = nullptr);
 
 // The layout of the textures LoadTextureImage makes: 8-bit grey or RGB, with an alpha
 // channel after the colour samples where the file has one.
 PixelLayout TexturePixelLayout(bool grey, bool alpha);
 
-// Why LoadTextureImage refuses the file at path for a limit, from its header alone (read
-// once per version of the file, TextureHeader): a phrase such as "the texture 'big.png' is
-// 9000 x 9000 pixels, more than the 64 megapixels a texture may have"; empty when it is
-// within the limits, or the file cannot be read at all. The render leaves such a layer
-// out, and the user is told.
+// Why LoadTextureImage refuses the file at path for what it holds, from its header alone
+// (read once per version of the file, TextureHeader): a phrase such as "the texture
+// 'big.png' is 9000 x 9000 pixels, more than the 64 megapixels a texture may have"; empty
+// when it is within the limits, or the file cannot be read at all.
 QString TextureRefusal(const QString& path);

@@ -2,6 +2,5 @@
 
 // How many decodes of a size read from the file's header LoadTextureImage has started in
 // this process, so that tests can hold it to refusing a size no texture has from the header
-// alone, before a decode allocates it. A file whose reader cannot tell the size beforehand
-// is not counted: its decoded image is checked instead.
+// alone, before a decode allocates it.
 int TextureDecodesOfADeclaredSize();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QObject>
 #include <QRegularExpression>
 
 namespace {
@@ -32,4 +33,15 @@ QString ResolveLayerFilePath(const QString& texturesFolder, const QString& textu
         path = texturesFolder + QLatin1Char('/') + textureFile;
     }
     return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString WhyLayerFileIsNotRead(const QString& texturesFolder, const QString& textureFile,
+                              LayerAbsolutePaths absolutePaths)
+{
+    if (textureFile.isEmpty() || !ResolveLayerFilePath(texturesFolder, textureFile, absolutePaths).isEmpty())
+        return QString();
+    const bool absolute = !QDir::isRelativePath(textureFile);
+    if ((absolute && absolutePaths != LayerAbsolutePaths::Allowed) || (!absolute && ClimbsOutOfItsFolder(textureFile)))
+        return QObject::tr("the texture '%1' lies outside the textures folder").arg(textureFile);
+    return QObject::tr("the texture '%1' cannot be found").arg(textureFile);
 }

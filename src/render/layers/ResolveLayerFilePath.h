@@ -18,3 +18,9 @@ enum class LayerAbsolutePaths
 // read (a folder, a device or a pipe could stall or flood the render).
 QString ResolveLayerFilePath(const QString& texturesFolder, const QString& textureFile,
                              LayerAbsolutePaths absolutePaths);
+
+// Why a layer naming textureFile reads nothing, as a phrase naming it ("the texture
+// 'Frames/Gone.png' cannot be found"); empty where ResolveLayerFilePath gives a path, and
+// where the layer names no file at all, which asks for nothing to be read.
+QString WhyLayerFileIsNotRead(const QString& texturesFolder, const QString& textureFile,
+                              LayerAbsolutePaths absolutePaths);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <new>
 
 #include "imaging/ColorModel.h"
 #include "imaging/ResizeImage.h"
@@ -46,6 +45,8 @@ void SingleLayer::SetTextureFile(const QString& file)
         return;
     textureFile = file;
     textureLoaded = false;
+    failure.clear();
+    lastingFailure = FileVersion();
 }
 
 void SingleLayer::AppendToStringList(QStringList& list) const
@@ -72,21 +73,29 @@ void SingleLayer::LoadTexture(const QString& path, const std::atomic<bool>* canc
 {
     if (textureLoaded)
         return;
-    BVResult result = BVResult::Failed;
-    try {
-        result = LoadTextureImage(texture, path, cancel);
-    } catch (const std::bad_alloc&) {
-        result = BVResult::OutOfMemory;
-    }
-    if (result == BVResult::Success) {
-        textureLoaded = true;
+    // A render reads its layers before every tile, and a preview renders at every step of
+    // a slider: a file known to fail is not decoded again until it changes.
+    if (lastingFailure.exists && !failure.isEmpty() && FileVersion::Of(path) == lastingFailure) {
+        LeaveOut(failure);
         return;
     }
-    // No message: the render goes on without the layer, and the layer's text makes it
-    // visible again before the next render, which tries the file again.
+    TextureFailure read;
+    if (LoadTextureImage(texture, path, cancel, &read) == BVResult::Success) {
+        textureLoaded = true;
+        failure.clear();
+        lastingFailure = FileVersion();
+        return;
+    }
+    lastingFailure = read.lasting ? read.version : FileVersion();
+    LeaveOut(read.why);
+}
+
+void SingleLayer::LeaveOut(const QString& why)
+{
     texture = MakeSubstituteTexture();
     visible = false;
     textureLoaded = false;
+    failure = why;
 }
 
 void SingleLayer::TakeTextureOf(const SingleLayer& reader)
@@ -94,6 +103,7 @@ void SingleLayer::TakeTextureOf(const SingleLayer& reader)
     texture = reader.texture;
     textureLoaded = reader.textureLoaded;
     visible = reader.textureLoaded;
+    failure = reader.failure;
 }
 
 bool SingleLayer::IsTurnedFor(const IntRect& outputRect) const

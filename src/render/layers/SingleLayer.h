@@ -7,6 +7,7 @@
 
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
+#include "platform/FileVersion.h"
 
 // One texture layer of a layer composition: a paper texture, a frame, a light leak or a
 // photo of a double exposure, with how it is fitted and blended. Always held through
@@ -45,8 +46,12 @@ public:
     bool textureLoaded = false;
     // The texture last loaded; it stays until the next load replaces it.
     boost::shared_ptr<Image<unsigned char>> texture;
+    // Why the last load of textureFile left the layer out, a phrase naming the file ("the
+    // texture 'cut.png' cannot be read: ..."); empty when it loaded, was not tried or was
+    // cancelled.
+    QString failure;
 
-    // A new name invalidates the loaded texture; the same name keeps it.
+    // A new name invalidates the loaded texture and the failure; the same name keeps them.
     void SetTextureFile(const QString& file);
 
     // Appends the seven fields: file, blend mode, resize mode, opacity, visible flag and
@@ -57,14 +62,19 @@ public:
     // than seven fields left nothing is read or removed.
     void FromStringList(QStringList& list);
 
-    // Reads the texture from path unless it is already loaded (LoadTextureImage; a JPEG's
+    // Reads the texture from path unless it is already loaded (LoadTextureImage; the
     // decoding stops soon once cancel, null for none, is set). A file that cannot be read
-    // leaves the layer with a fully transparent substitute, invisible and not loaded, so
-    // the render goes on without it and the next render tries again.
+    // leaves the layer out (LeaveOut) with the reason in failure, so the render can go on
+    // without it; the next render tries again, unless the same version of the file was
+    // found damaged or refused for what it holds, which no new try changes.
     void LoadTexture(const QString& path, const std::atomic<bool>* cancel = nullptr);
 
+    // Leaves the layer out of this render: a fully transparent substitute, invisible and
+    // not loaded, with why as its failure.
+    void LeaveOut(const QString& why);
+
     // Takes the outcome of another layer's load of the same file: its texture when it
-    // read one, the same transparent substitute and switch-off when it did not.
+    // read one, the same transparent substitute, switch-off and failure when it did not.
     void TakeTextureOf(const SingleLayer& reader);
 
     // Blends the texture into a float working tile. The texture is stretched over the
@@ -77,4 +87,8 @@ private:
     // Whether the texture is laid on an image of outputRect's shape a quarter turn
     // clockwise.
     bool IsTurnedFor(const IntRect& outputRect) const;
+
+    // The version of textureFile whose failure lasts as long as the file stays unchanged;
+    // one that does not exist where no failure lasts.
+    FileVersion lastingFailure;
 };

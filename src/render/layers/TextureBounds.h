@@ -20,6 +20,19 @@ public:
     // the size that fits (a JPEG decoded reduced in the first place).
     static constexpr qint64 MostKeptPixels = qint64(6000) * 4000;
 
+    // The most bytes of pixels a texture's file may store where its decoder inflates and
+    // unfilters all of them, whatever size they are kept at (a PNG's): about what the largest
+    // texture kept holds with four samples a pixel. Inflating and unfiltering the data of a
+    // photograph's noise runs at about 70 MB a second, and a file of half a megabyte can hold
+    // 537 MB of 16-bit samples for 64 megapixels: this much keeps any such file within two
+    // seconds (a panorama of 8192 x 4096 RGB pixels stays within it).
+    static constexpr qint64 MostStoredBytes = qint64(96) * 1024 * 1024;
+    // An interlaced picture arrives in passes over the whole of it and is held at its own
+    // size in decoded samples before it is reduced, which makes each byte slower: half as
+    // much of it, counted as it is held (a palette of four bits with transparency stores an
+    // eighth of its decoded colour and alpha).
+    static constexpr qint64 MostInterlacedBytes = MostStoredBytes / 2;
+
     // Whether a texture may declare size (an invalid size, which tells nothing, may).
     static bool Allows(const QSize& size);
     // The size at most MostKeptPixels large with size's shape.

@@ -1,48 +1,54 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 #include <atomic>
 #include <memory>
 
 #include "platform/FileVersion.h"
-#include "platform/PhotoXmp.h"
 
 class JpegDecoder;
-class QImageReader;
+class PngDecoder;
 
 // One texture file, opened once (a regular file only, never waiting on it) and read by the
-// reader its first bytes choose, whatever its name says: a JPEG by the program's own decoder
-// alone (its segment scan, data floor, memory estimate and cancel), any other picture by
-// Qt's reader of the format its bytes show (PNG in practice). Qt's JPEG and TIFF readers
-// never see it, even when the file is written over while it is read.
+// reader its first bytes choose, whatever its name says: a JPEG by the program's own JPEG
+// decoder, a PNG by its own PNG decoder, each of which knows from the file's header what
+// decoding will hold before a pixel is decoded. Any other picture is refused by its
+// kind: the textures the program lists and makes are PNG and JPEG files, and the readers
+// of other formats cannot tell beforehand what they allocate (a GIF's screen, a
+// compressed BMP, an icon holding a picture larger than its directory says).
 class TextureFile
 {
 public:
+    // What the file's first bytes show.
+    enum class Kind { Jpeg, Png, Other };
+
     // Throws ImageCodecError when the file cannot be opened.
     explicit TextureFile(const QString& path);
     ~TextureFile();
     TextureFile(const TextureFile&) = delete;
     TextureFile& operator=(const TextureFile&) = delete;
 
-    // Whether its bytes start as a JPEG's: what Qt's JPEG reader would take.
-    bool IsJpeg() const { return jpeg_; }
-    // The program's decoder over a JPEG (IsJpeg), which takes the file over; cancel (null
-    // for none) stops it soon once set. Throws ImageCodecError where the decoder refuses it.
+    Kind FileKind() const { return kind_; }
+    // Why a file of another kind is no texture, as a phrase ("it is a GIF picture, and
+    // textures are read from PNG and JPEG files"); empty for a PNG or a JPEG.
+    QString KindRefusal() const;
+    // Why a PNG's pixels are none a texture has, as a phrase; empty where they are: one-bit
+    // pixels (a texture is a photograph of paper, stains or light in grey levels or
+    // colours; a file of one-bit pixels was never taken for one), or more bytes of them
+    // than TextureBounds allows: those stored, and for an interlaced picture those its
+    // passes hold decoded, whichever is more.
+    static QString PixelRefusal(const PngDecoder& decoder);
+    // The decoder of the file's kind, which takes the file over; cancel (null for none)
+    // stops it soon once set. Throws ImageCodecError where the decoder refuses the file.
     std::unique_ptr<JpegDecoder> OpenJpeg(const std::atomic<bool>* cancel);
-    // Qt's reader over any other picture, for the format its bytes show; null where that is
-    // no format Qt may read here (none, or a TIFF, which only the photo reader reads).
-    std::unique_ptr<QImageReader> OpenQtReader();
-    // The XMP of a file that OpenQtReader reads, found among the bytes its reader read: a
-    // packet past the picture's end is none of the texture's, and the rest of a huge
-    // (perhaps sparse) file is never read.
-    PhotoXmp ReadXmp() const;
+    std::unique_ptr<PngDecoder> OpenPng(const std::atomic<bool>* cancel);
     FileVersion Version() const { return version_; }
 
 private:
     // Owned until a decoder takes it.
     int descriptor_ = -1;
-    bool jpeg_ = false;
+    Kind kind_ = Kind::Other;
+    // What an Other file is where its bytes show it ("a GIF picture"), else empty.
+    QString otherFormat_;
     FileVersion version_;
-    QFile file_;
 };

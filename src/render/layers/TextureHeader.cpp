@@ -1,7 +1,6 @@
 #include "render/layers/TextureHeader.h"
 
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QThread>
 #include <atomic>
 #include <map>
@@ -10,6 +9,7 @@
 #include "platform/FileVersion.h"
 #include "platform/ImageCodecError.h"
 #include "platform/JpegDecoder.h"
+#include "platform/PngDecoder.h"
 #include "render/layers/TextureFile.h"
 
 namespace {
@@ -31,27 +31,33 @@ std::map<QString, KeptHeader>& Kept()
     return kept;
 }
 
-std::atomic<int> headerReads{0};
 std::atomic<int> headerReadsOnTheGuiThread{0};
 
 TextureHeader ReadHeader(TextureFile& file)
 {
-    ++headerReads;
     const QCoreApplication* application = QCoreApplication::instance();
     if (application && QThread::currentThread() == application->thread())
         ++headerReadsOnTheGuiThread;
     TextureHeader header;
-    if (!file.IsJpeg()) {
-        const std::unique_ptr<QImageReader> reader = file.OpenQtReader();
-        if (reader)
-            header.declared = reader->size();
-        return header;
-    }
     try {
-        const std::unique_ptr<JpegDecoder> decoder = file.OpenJpeg(nullptr);
-        header.declared = QSize(decoder->Width(), decoder->Height());
+        switch (file.FileKind()) {
+        case TextureFile::Kind::Jpeg: {
+            const std::unique_ptr<JpegDecoder> decoder = file.OpenJpeg(nullptr);
+            header.declared = QSize(decoder->Width(), decoder->Height());
+            break;
+        }
+        case TextureFile::Kind::Png: {
+            const std::unique_ptr<PngDecoder> decoder = file.OpenPng(nullptr);
+            header.declared = QSize(decoder->Width(), decoder->Height());
+            header.refused = TextureFile::PixelRefusal(*decoder);
+            break;
+        }
+        case TextureFile::Kind::Other:
+            header.refused = file.KindRefusal();
+            break;
+        }
     } catch (const ImageCodecError& error) {
-        // A broken file is left out unheard, as a missing one is.
+        // A damaged file is told by the render that cannot read it.
         if (error.kind() == ImageCodecError::Kind::TooLarge)
             header.refused = QString::fromUtf8(error.what());
     }
@@ -81,11 +87,6 @@ TextureHeader TextureHeader::Of(const QString& path)
         Kept().clear();
     Kept()[path] = KeptHeader{version, header};
     return header;
-}
-
-int TextureHeaderReads()
-{
-    return headerReads.load();
 }
 
 int TextureHeaderReadsOnTheGuiThread()

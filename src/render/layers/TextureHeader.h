@@ -17,12 +17,12 @@ public:
 
     // The size it declares; invalid where it cannot be read or its reader refuses it.
     QSize declared;
-    // Why the JPEG reader refuses the file for a limit (more segments than any camera
-    // writes, more pixels than any photo has), as a phrase; empty otherwise.
+    // Why the file is refused for what it is, as a phrase: a kind of picture no texture is
+    // read from, pixels no texture has, or a limit of the JPEG reader (more segments than
+    // any camera writes, more pixels than any photo has); empty otherwise.
     QString refused;
 };
 
-// How many texture headers TextureHeader has read in this process, and how many of them on
-// the GUI thread (which must never wait for a file): for tests.
-int TextureHeaderReads();
+// How many texture headers TextureHeader has read in this process on the GUI thread, which
+// must never wait for a file: for tests.
 int TextureHeaderReadsOnTheGuiThread();

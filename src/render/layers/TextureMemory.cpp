@@ -1,15 +1,25 @@
 #include "render/layers/TextureMemory.h"
 
+#include <QObject>
 #include <utility>
 
 #include "imaging/BVImageBuffer.h"
+#include "imaging/PhotoMemoryBudget.h"
 
 bool TextureMemory::Reserve(std::uint64_t bytes)
 {
     PhotoMemoryLedger::Answer answer =
         PhotoMemoryLedger::Process().Reserve(bytes, PhotoMemoryLedger::Hold::Kept, nullptr);
     reservation_ = std::move(answer.reservation);
+    asked_ = bytes;
+    spare_ = answer.spare;
     return answer.outcome == PhotoMemoryLedger::Answer::Outcome::Granted;
+}
+
+QString TextureMemory::Refusal() const
+{
+    return QObject::tr("it would need about %1 of memory to read, and this computer can spare %2 now")
+        .arg(PhotoMemoryBudget::MemoryText(asked_), PhotoMemoryBudget::MemoryText(spare_));
 }
 
 boost::shared_ptr<Image<unsigned char>> TextureMemory::Held(const boost::shared_ptr<Image<unsigned char>>& texture)

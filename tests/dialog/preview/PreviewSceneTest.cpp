@@ -14,6 +14,7 @@
 #include "dialog/preview/PreviewTestHost.h"
 #include "support/ManualClock.h"
 #include "support/TempFolder.h"
+#include "support/TestForeignPictures.h"
 #include "support/TestImageFiles.h"
 #include "support/TestXmpFiles.h"
 
@@ -237,6 +238,47 @@ TEST_F(PreviewSceneTest, TheCaptionTellsOfMetadataLeftOut)
     help.setScreenPos(view.mapToGlobal(caption.center()));
     QApplication::sendEvent(&preview, &help);
     EXPECT_EQ(QToolTip::text(), deep + '\n' + note);
+}
+
+// A layer its setting asks for that cannot be read is told on the caption's line once the
+// picture is rendered, with the file and why in the tool tip under the path; once the
+// setting asks for it no more, the caption is the photo's name again.
+TEST_F(PreviewSceneTest, TheCaptionTellsOfALayerLeftOut)
+{
+    const QString plain = folder.filePath("plain.jpg");
+    WriteTestJpeg(plain, TestJpegOptions{});
+    UseOwnPhoto(plain);
+    const QString gif = folder.writeFile("screen.gif", ScreenGif(16000, 16000));
+    bridge->currentParameters.insert(ParameterCodes::MultipleExposureLayers,
+                                     QStringLiteral("1*^*0*^*0*^*%1*^*0*^*1*^*0.25*^*1*^*0*^*0").arg(gif));
+    Preview preview(nullptr, host);
+    const QFontMetrics metrics(QFont(preview.font().family(), 10));
+    QWidget view;
+    view.resize(600, 300);
+    const auto tip = [&](const QRect& caption) {
+        QGraphicsSceneHelpEvent help(QEvent::GraphicsSceneHelp);
+        help.setWidget(&view);
+        help.setScreenPos(view.mapToGlobal(caption.center()));
+        QApplication::sendEvent(&preview, &help);
+        return QToolTip::text();
+    };
+
+    RenderUntilDone(preview, QSize(600, 300), 1.0);
+    RenderScene(preview, QSize(600, 300), 1.0);
+    QRect caption = preview.CaptionRect();
+    ASSERT_FALSE(caption.isEmpty());
+    EXPECT_EQ(caption.width(), metrics.horizontalAdvance("plain.jpg (a layer left out)"));
+    EXPECT_EQ(tip(caption).toStdString(),
+              (plain + "\nLayers of the setting were left out of the preview: the texture 'screen.gif' cannot be "
+                       "read: it is a GIF picture, and textures are read from PNG and JPEG files.")
+                  .toStdString());
+
+    bridge->currentParameters.insert(ParameterCodes::MultipleExposureLayers, QStringLiteral("0"));
+    RenderUntilDone(preview, QSize(600, 300), 1.0);
+    RenderScene(preview, QSize(600, 300), 1.0);
+    caption = preview.CaptionRect();
+    EXPECT_EQ(caption.width(), metrics.horizontalAdvance("plain.jpg"));
+    EXPECT_EQ(tip(caption), plain);
 }
 
 // 140 x 140 photo at 2.15: 301 x 301 pixels at (49, 49) in a 400 x 400 view; the filter

@@ -14,6 +14,7 @@
 #include "host/batch/RenderAndSaveBatch.h"
 #include "host/window/MainWindow.h"
 #include "imaging/ImageIO.h"
+#include "parameters/ParameterCodes.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestImageFiles.h"
 
@@ -136,6 +137,8 @@ TEST(BatchFailures, AreReportedOncePerPhotoAndTheOthersAreStillDone)
         BVResult result;
         QList<bool> rewritten;
         QStringList lines;
+        // Photos whose setting asks for a frame whose file cannot be found.
+        QSet<int> withoutTheirFrame = {};
     } cases[] = {
         {"a photo that cannot load is skipped", {"missing", "b.jpg"}, {}, {}, BVResult::Success, {false, true},
          {"Unable to load '%1/missing'"}},
@@ -145,6 +148,10 @@ TEST(BatchFailures, AreReportedOncePerPhotoAndTheOthersAreStillDone)
          {"Failed rendering '%1/b.jpg'"}},
         {"a failed render before a good one", {"a.jpg", "b.jpg"}, {0}, {}, BVResult::Success, {false, true},
          {"Failed rendering '%1/a.jpg'"}},
+        // Written over its photo, the picture would have lost its frame for good.
+        {"a frame that cannot be read", {"a.jpg", "b.jpg"}, {}, {}, BVResult::Success, {false, true},
+         {"Unable to save '%1/a.jpg' with every layer of its setting: the texture 'Frames/gone.png' cannot be found."},
+         {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +175,14 @@ TEST(BatchFailures, AreReportedOncePerPhotoAndTheOthersAreStillDone)
             }
         }
         host.AddFiles(paths);
+        for (int index = 0; index < host.GetImageIds().size() && !c.withoutTheirFrame.isEmpty(); ++index) {
+            ParameterMap parameters;
+            parameters.insert(ParameterCodes::TextureAndFrameLayers,
+                              c.withoutTheirFrame.contains(index)
+                                  ? QStringLiteral("1*^*0*^*0*^*Frames/gone.png*^*0*^*0*^*1*^*1*^*0*^*0")
+                                  : QStringLiteral("0"));
+            host.SetImageParameters(host.GetImageIds().at(index), parameters);
+        }
         const boost::shared_ptr<IGeneralFilter> filter(CreateGeneralFilter(&host, ColorFilmType),
                                                        GeneralFilter::DeleteGeneralFilter);
 

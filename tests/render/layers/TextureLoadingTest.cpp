@@ -1,10 +1,10 @@
-#include "render/layers/ConvertQImageToTexture.h"
 #include "render/layers/LayerComposition.h"
 #include "render/layers/LoadTextureImage.h"
 #include "render/layers/LoadTextureImageInternal.h"
 #include "render/layers/TexturesFolder.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <atomic>
@@ -15,7 +15,9 @@
 #include "imaging/ColorModel.h"
 #include "support/LedgerCapacity.h"
 #include "support/TempFolder.h"
+#include "support/TestForeignPictures.h"
 #include "support/TestImageFiles.h"
+#include "support/TestPngFiles.h"
 #include "support/TestXmpFiles.h"
 
 namespace {
@@ -79,17 +81,6 @@ QRgb GrayWithAlpha(int x, int y)
     return qRgba(Gray(x, y), Gray(x, y), Gray(x, y), 100 + x);
 }
 
-struct ConvertCase
-{
-    const char* what;
-    std::function<QImage()> image;
-    int result;
-    int colourModel, colourChannels;
-    bool alpha;
-    // The expected samples of pixel (x, y), colour first, alpha last.
-    std::function<std::vector<int>(int, int)> samples;
-};
-
 std::vector<int> ColourSamples(int x, int y)
 {
     return {qRed(Colour(x, y)), qGreen(Colour(x, y)), qBlue(Colour(x, y)), qAlpha(Colour(x, y))};
@@ -110,57 +101,6 @@ std::vector<int> GrayAlphaSamples(int x, int y)
     return {Gray(x, y), 100 + x};
 }
 
-class ConvertQImageToTextureTest : public ::testing::TestWithParam<ConvertCase> {};
-
-TEST_P(ConvertQImageToTextureTest, GivesEightBitGrayOrRgbWithAlphaWhenPresent)
-{
-    const ConvertCase& c = GetParam();
-    boost::shared_ptr<Image<unsigned char>> texture;
-    ASSERT_EQ(ConvertQImageToTexture(c.image(), texture).Code(), c.result) << c.what;
-    if (c.result != 0)
-        return;
-    ASSERT_TRUE(texture) << c.what;
-    EXPECT_EQ(texture->Bounds(), IntRect(0, 0, 5, 3)) << c.what;
-    EXPECT_EQ(texture->layout.colourModel, c.colourModel) << c.what;
-    EXPECT_EQ(texture->layout.colourChannels, c.colourChannels) << c.what;
-    EXPECT_EQ(texture->layout.hasAlpha, c.alpha) << c.what;
-    EXPECT_EQ(texture->layout.totalChannels, c.colourChannels + (c.alpha ? 1 : 0)) << c.what;
-    for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 5; ++x) {
-            const std::vector<int> expected = c.samples(x, y);
-            for (std::size_t s = 0; s < expected.size(); ++s)
-                ASSERT_EQ(texture->PixelAddress(x, y)[s], expected[s]) << c.what << " at " << x << "," << y;
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Formats, ConvertQImageToTextureTest,
-    ::testing::Values(
-        ConvertCase{"grey palette ramp", GrayRamp, 0, GrayModel, 1, false, GraySamples},
-        ConvertCase{"colour palette is expanded", ColourPalette, 0, RgbModel, 3, false, OpaqueSamples},
-        ConvertCase{"Qt 5 grey", [] { return Picture(QImage::Format_Grayscale8, GrayPixel); }, 0, GrayModel, 1, false,
-                    GraySamples},
-        ConvertCase{"16-bit grey", [] { return Picture(QImage::Format_Grayscale16, GrayPixel); }, 0, GrayModel, 1,
-                    false, GraySamples},
-        ConvertCase{"RGB", [] { return Picture(QImage::Format_RGB32, Opaque); }, 0, RgbModel, 3, false,
-                    OpaqueSamples},
-        ConvertCase{"grey pixels in RGB", [] { return Picture(QImage::Format_RGB32, GrayPixel); }, 0, GrayModel, 1,
-                    false, GraySamples},
-        ConvertCase{"RGB with alpha", [] { return Picture(QImage::Format_ARGB32, Colour); }, 0, RgbModel, 3, true,
-                    ColourSamples},
-        ConvertCase{"grey pixels with alpha", [] { return Picture(QImage::Format_ARGB32, GrayWithAlpha); }, 0,
-                    GrayModel, 1, true, GrayAlphaSamples},
-        ConvertCase{"64-bit RGB with alpha", [] { return Picture(QImage::Format_RGBA64, Colour); }, 0, RgbModel, 3,
-                    true, ColourSamples},
-        ConvertCase{"byte-ordered RGB", [] { return Picture(QImage::Format_RGB888, Opaque); }, 0, RgbModel, 3, false,
-                    OpaqueSamples},
-        ConvertCase{"premultiplied", [] { return Picture(QImage::Format_ARGB32_Premultiplied, Colour); }, -1, 0, 0,
-                    false, nullptr},
-        ConvertCase{"one bit", [] { return Picture(QImage::Format_Mono, Opaque); }, -1, 0, 0, false, nullptr},
-        ConvertCase{"16-bit 5-6-5", [] { return Picture(QImage::Format_RGB16, Opaque); }, -1, 0, 0, false, nullptr},
-        ConvertCase{"no image", [] { return QImage(); }, -1, 0, 0, false, nullptr}));
-
 class TextureFolderTest : public ::testing::Test
 {
 protected:
@@ -168,6 +108,7 @@ protected:
 
     void SetUp() override
     {
+        QDir().mkpath(folder.filePath(QStringLiteral("Textures")));
         sharedData = &folder;
         SetSharedDataFolderQuery(&TextureFolderTest::SharedDataFolder);
     }
@@ -218,13 +159,16 @@ struct FileCase
     const char* format;
     int colourModel, colourChannels;
     bool alpha;
+    // The expected samples of pixel (x, y), colour first, alpha last; null where the file
+    // does not keep them exactly (a JPEG).
+    std::function<std::vector<int>(int, int)> samples;
 };
 
 class TextureFileTest : public TextureFolderTest, public ::testing::WithParamInterface<FileCase> {};
 
-// What Qt 5 decodes from files (grey PNGs and JPEGs as grey, 16-bit PNGs as 64-bit) must
-// reach the layer as a texture, not as the substitute.
-TEST_P(TextureFileTest, LoadsWithTheLayoutOfItsPixels)
+// Whatever a file stores (grey, 16-bit samples, a palette, grey pixels in colour, alpha)
+// reaches the layer as an 8-bit texture of its values, grey where every pixel is.
+TEST_P(TextureFileTest, LoadsWithTheLayoutAndValuesOfItsPixels)
 {
     const FileCase& c = GetParam();
     const QString name = QStringLiteral("texture.") + QString::fromLatin1(c.format).toLower();
@@ -238,34 +182,41 @@ TEST_P(TextureFileTest, LoadsWithTheLayoutOfItsPixels)
     EXPECT_EQ(layer.texture->layout.colourModel, c.colourModel) << c.what;
     EXPECT_EQ(layer.texture->layout.colourChannels, c.colourChannels) << c.what;
     EXPECT_EQ(layer.texture->layout.hasAlpha, c.alpha) << c.what;
+    EXPECT_EQ(layer.texture->layout.totalChannels, c.colourChannels + (c.alpha ? 1 : 0)) << c.what;
+    if (!c.samples)
+        return;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const std::vector<int> expected = c.samples(x, y);
+            for (std::size_t s = 0; s < expected.size(); ++s)
+                ASSERT_EQ(layer.texture->PixelAddress(x, y)[s], expected[s]) << c.what << " at " << x << "," << y;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TextureFileTest,
     ::testing::Values(
-        FileCase{"grey PNG", [] { return Picture(QImage::Format_Grayscale8, GrayPixel); }, "PNG", GrayModel, 1, false},
+        FileCase{"grey PNG", [] { return Picture(QImage::Format_Grayscale8, GrayPixel); }, "PNG", GrayModel, 1, false,
+                 GraySamples},
         FileCase{"16-bit grey PNG", [] { return Picture(QImage::Format_Grayscale16, GrayPixel); }, "PNG", GrayModel,
-                 1, false},
+                 1, false, GraySamples},
+        FileCase{"grey palette ramp", GrayRamp, "PNG", GrayModel, 1, false, GraySamples},
+        FileCase{"colour palette is expanded", ColourPalette, "PNG", RgbModel, 3, false, OpaqueSamples},
+        FileCase{"RGB", [] { return Picture(QImage::Format_RGB32, Opaque); }, "PNG", RgbModel, 3, false,
+                 OpaqueSamples},
+        FileCase{"grey pixels in RGB", [] { return Picture(QImage::Format_RGB32, GrayPixel); }, "PNG", GrayModel, 1,
+                 false, GraySamples},
+        FileCase{"RGB with alpha", [] { return Picture(QImage::Format_ARGB32, Colour); }, "PNG", RgbModel, 3, true,
+                 ColourSamples},
         FileCase{"16-bit colour PNG with alpha", [] { return Picture(QImage::Format_RGBA64, Colour); }, "PNG",
-                 RgbModel, 3, true},
-        FileCase{"palette PNG", ColourPalette, "PNG", RgbModel, 3, false},
+                 RgbModel, 3, true, ColourSamples},
         FileCase{"grey pixels with alpha", [] { return Picture(QImage::Format_ARGB32, GrayWithAlpha); }, "PNG",
-                 GrayModel, 1, true},
-        FileCase{"colour JPEG through the image plug-in", [] { return Picture(QImage::Format_RGB32, Opaque); }, "JPEG",
-                 RgbModel, 3, false},
+                 GrayModel, 1, true, GrayAlphaSamples},
+        FileCase{"colour JPEG", [] { return Picture(QImage::Format_RGB32, Opaque); }, "JPEG", RgbModel, 3, false,
+                 nullptr},
         FileCase{"grey JPEG", [] { return Picture(QImage::Format_Grayscale8, GrayPixel); }, "JPEG", GrayModel, 1,
-                 false}));
-
-TEST_F(TextureFolderTest, GreyPngKeepsItsValues)
-{
-    SaveTexture(QStringLiteral("gray.png"), Picture(QImage::Format_Grayscale8, GrayPixel));
-    LayerComposition composition = OneLayer(QStringLiteral("gray.png"));
-    composition.LoadTextures();
-    const Image<unsigned char>& texture = *composition.layers.front()->texture;
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(texture.PixelAddress(x, y)[0], Gray(x, y));
-}
+                 false, nullptr}));
 
 TEST_F(TextureFolderTest, LoadedTextureIsNotReadAgainUntilItsNameChanges)
 {
@@ -292,13 +243,16 @@ struct FailureCase
     const char* what;
     const char* file;
     bool absolutePathsAllowed;
+    // The start of what the composition says it left out.
+    const char* told;
 };
 
 class TextureFailureTest : public TextureFolderTest, public ::testing::WithParamInterface<FailureCase> {};
 
 // A texture that cannot or may not be read leaves the layer with the transparent
-// substitute, switched off for this render and tried again at the next.
-TEST_P(TextureFailureTest, GivesTheTransparentSubstituteAndHidesTheLayer)
+// substitute, switched off for this render and tried again at the next, and the
+// composition says which file it left out and why.
+TEST_P(TextureFailureTest, GivesTheTransparentSubstituteHidesTheLayerAndSaysWhy)
 {
     const FailureCase& c = GetParam();
     SaveTexture(QStringLiteral("ok.png"), Picture(QImage::Format_RGB32, Opaque));
@@ -316,6 +270,9 @@ TEST_P(TextureFailureTest, GivesTheTransparentSubstituteAndHidesTheLayer)
     EXPECT_FALSE(layer.visible) << c.what;
     ASSERT_TRUE(layer.texture) << c.what;
     EXPECT_TRUE(IsSubstitute(layer)) << c.what;
+    const QString told = QString::fromUtf8(c.told).replace(QStringLiteral("$ROOT"), folder.path());
+    ASSERT_EQ(composition.LeftOut().size(), 1) << c.what;
+    EXPECT_TRUE(composition.LeftOut().front().startsWith(told)) << composition.LeftOut().front().toStdString();
 
     composition.FromString(OneLayer(file).ToString());
     EXPECT_TRUE(composition.layers.front()->visible) << c.what << ": the next render tries again";
@@ -323,14 +280,20 @@ TEST_P(TextureFailureTest, GivesTheTransparentSubstituteAndHidesTheLayer)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TextureFailureTest,
-    ::testing::Values(FailureCase{"missing file", "missing.png", false},
-                      FailureCase{"empty file", "empty.png", false},
-                      FailureCase{"broken file", "broken.png", false},
-                      FailureCase{"one-bit pixels", "one bit.png", false},
-                      FailureCase{"a folder", "Folder.png", false},
-                      FailureCase{"climbing out of the folder", "../secret.png", false},
-                      FailureCase{"absolute path where none is allowed", "$ROOT/Textures/ok.png", false},
-                      FailureCase{"missing absolute path", "$ROOT/nothing.png", true}));
+    ::testing::Values(
+        FailureCase{"missing file", "missing.png", false, "the texture 'missing.png' cannot be found"},
+        FailureCase{"empty file", "empty.png", false,
+                    "the texture 'empty.png' cannot be read: it is neither a PNG nor a JPEG picture"},
+        FailureCase{"broken file", "broken.png", false, "the texture 'broken.png' cannot be read: the PNG file "},
+        FailureCase{"one-bit pixels", "one bit.png", false,
+                    "the texture 'one bit.png' cannot be read: its pixels are of one bit, which no texture has"},
+        FailureCase{"a folder", "Folder.png", false, "the texture 'Folder.png' cannot be found"},
+        FailureCase{"climbing out of the folder", "../secret.png", false,
+                    "the texture '../secret.png' lies outside the textures folder"},
+        FailureCase{"absolute path where none is allowed", "$ROOT/Textures/ok.png", false,
+                    "the texture '$ROOT/Textures/ok.png' lies outside the textures folder"},
+        FailureCase{"missing absolute path", "$ROOT/nothing.png", true,
+                    "the texture '$ROOT/nothing.png' cannot be found"}));
 
 // The CRC-32 of PNG chunks (ISO 3309), bit by bit: a few bytes are all it is run over.
 quint32 PngCrc(const QByteArray& bytes)
@@ -350,39 +313,15 @@ void PutBigEndian(QByteArray& bytes, int at, quint32 value, int length)
         bytes[at + i] = static_cast<char>((value >> (8 * (length - 1 - i))) & 0xffu);
 }
 
-// An interlaced 8-bit PNG with alpha of width x height pixels all of one colour, written
-// here: Qt writes no interlaced PNG.
-QByteArray InterlacedRgbaPng(int width, int height, QRgb colour)
+// A PNG's bytes with its header claiming width x height, its pixels as they were.
+QByteArray WithDeclaredPngSize(QByteArray bytes, int width, int height)
 {
-    const char pixel[4] = {char(qRed(colour)), char(qGreen(colour)), char(qBlue(colour)), char(qAlpha(colour))};
-    QByteArray rows;
-    // The seven passes of the interlacing, each a grid of its own: start and step each way.
-    const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                              {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    for (const auto& pass : passes) {
-        const int passWidth = (width - pass[0] + pass[2] - 1) / pass[2];
-        const int passHeight = (height - pass[1] + pass[3] - 1) / pass[3];
-        if (passWidth <= 0 || passHeight <= 0)
-            continue;
-        const QByteArray row = QByteArray(1, '\0') + QByteArray(pixel, 4).repeated(passWidth);
-        rows += row.repeated(passHeight);
-    }
-    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
-        QByteArray bytes(4, '\0');
-        PutBigEndian(bytes, 0, quint32(data.size()), 4);
-        bytes += type + data + QByteArray(4, '\0');
-        PutBigEndian(bytes, bytes.size() - 4, PngCrc(type + data), 4);
-        return bytes;
-    };
-    QByteArray header(13, '\0');
-    PutBigEndian(header, 0, quint32(width), 4);
-    PutBigEndian(header, 4, quint32(height), 4);
-    header[8] = 8;  // bits a sample
-    header[9] = 6;  // RGB with alpha
-    header[12] = 1; // interlaced
-    // qCompress puts the length before the zlib stream a PNG holds.
-    const QByteArray data = qCompress(rows).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", "");
+    // The IHDR chunk's data follows the signature, its length and its type; its CRC
+    // covers the type and the data.
+    PutBigEndian(bytes, 16, static_cast<quint32>(width), 4);
+    PutBigEndian(bytes, 20, static_cast<quint32>(height), 4);
+    PutBigEndian(bytes, 29, PngCrc(bytes.mid(12, 17)), 4);
+    return bytes;
 }
 
 // A small file whose header claims width x height: the pixels stay those of the 5 x 3
@@ -396,11 +335,7 @@ QByteArray DeclaringSize(const char* format, int width, int height, bool dataFor
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(Picture(QImage::Format_RGB32, Opaque).save(&buffer, format));
     if (QByteArray(format) == "PNG") {
-        // The IHDR chunk's data follows the signature, its length and its type; its CRC
-        // covers the type and the data.
-        PutBigEndian(bytes, 16, static_cast<quint32>(width), 4);
-        PutBigEndian(bytes, 20, static_cast<quint32>(height), 4);
-        PutBigEndian(bytes, 29, PngCrc(bytes.mid(12, 17)), 4);
+        bytes = WithDeclaredPngSize(bytes, width, height);
     } else {
         const int frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
         EXPECT_GE(frame, 0) << "no baseline frame header";
@@ -458,6 +393,69 @@ INSTANTIATE_TEST_SUITE_P(Headers, TextureDeclaredSizeTest,
                                            DeclaredSizeCase{"JPEG", 58632, 5190, false, true},
                                            DeclaredSizeCase{"JPEG", 58632, 5190, false, false, false},
                                            DeclaredSizeCase{"JPEG", 65535, 65535, false, false, false}));
+
+// A PNG's decoder inflates and unfilters every byte of pixels the file stores, however
+// small the texture kept of them: a file that stores more than TextureBounds allows (a
+// 64-megapixel picture of 16-bit samples: 537 MB from a file of half a megabyte), or an
+// interlaced one, held whole in decoded samples before it is reduced, of more than half as
+// much (a palette of four bits with transparency holds eight times what it stores), is
+// refused from its header with what it holds, before anything is decoded.
+TEST_F(TextureFolderTest, PngsStoringMoreThanATextureHoldsAreRefusedFromTheirHeader)
+{
+    const struct
+    {
+        const char* name;
+        int colourType;
+        int bitDepth;
+        bool interlaced;
+        int width, height;
+        const char* told; // null: not refused for what it holds
+    } cases[] = {
+        {"deep.png", 6, 16, false, 8192, 8192,
+         "its 8192 x 8192 pixels of 16-bit samples hold 537 MB, more than the 101 MB a texture may hold"},
+        {"woven.png", 6, 8, true, 8192, 8192,
+         "its 8192 x 8192 pixels of 8-bit samples, interlaced, hold 268 MB, more than the 50 MB a texture may hold"},
+        {"woven_photo.png", 6, 8, true, 6000, 4001,
+         "its 6000 x 4001 pixels of 8-bit samples, interlaced, hold 96 MB, more than the 50 MB a texture may hold"},
+        {"woven_palette.png", 3, 4, true, 8192, 8192,
+         "its 8192 x 8192 pixels of 4-bit samples, interlaced, hold 268 MB, more than the 50 MB a texture may hold"},
+        {"deep_within.png", 6, 16, false, 4096, 3072, nullptr},
+        {"largest.png", 6, 8, false, 8192, 3072, nullptr},
+        {"palette.png", 3, 4, false, 8192, 8192, nullptr},
+        {"woven_within.png", 6, 8, true, 4096, 3072, nullptr},
+        {"woven_palette_within.png", 3, 4, true, 4096, 3072, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPngOptions options;
+        options.colourType = c.colourType;
+        options.bitDepth = c.bitDepth;
+        options.interlaced = c.interlaced;
+        if (c.colourType == 3) {
+            options.palette = {qRgba(200, 180, 150, 255), qRgba(0, 0, 0, 0)};
+            options.pixel = [](int x, int) { return std::vector<unsigned>{unsigned(x % 2)}; };
+        }
+        WriteTestPng(folder.filePath("small.png"), options);
+        const QString path = folder.writeFile(QStringLiteral("Textures/") + c.name,
+                                              WithDeclaredPngSize(ReadFileBytes(folder.filePath("small.png")),
+                                                                  c.width, c.height));
+        const QString told = TextureRefusal(path);
+        const int decodesBefore = TextureDecodesOfADeclaredSize();
+        boost::shared_ptr<Image<unsigned char>> texture;
+        TextureFailure failure;
+        EXPECT_EQ(LoadTextureImage(texture, path, nullptr, &failure).Code(), -1) << "its data is a 5 x 3 picture's";
+        if (!c.told) {
+            EXPECT_EQ(told.toStdString(), "");
+            EXPECT_EQ(TextureDecodesOfADeclaredSize() - decodesBefore, 1);
+            continue;
+        }
+        const QString expected = QStringLiteral("the texture '%1' cannot be read: %2").arg(c.name, c.told);
+        EXPECT_EQ(told.toStdString(), expected.toStdString());
+        EXPECT_EQ(failure.why.toStdString(), expected.toStdString());
+        EXPECT_TRUE(failure.lasting);
+        EXPECT_EQ(TextureDecodesOfADeclaredSize(), decodesBefore);
+    }
+}
 
 // Bytes that are a JPEG's are read by the program's own JPEG reader whatever the file's
 // name, with every check a photo gets: a file of more segments than any camera writes is
@@ -539,15 +537,19 @@ TEST_F(TextureFolderTest, TexturesLargerThanALargePhotoAreReadReduced)
     }
 }
 
-// Scaling a picture with alpha, Qt's reader's own scaling of an interlaced PNG included,
-// premultiplies it; the texture still takes its colours and alpha, as a smaller file of
-// the same picture gives them.
+// A texture larger than a large photo with alpha is reduced with its alpha weighing the
+// colours, and kept with straight alpha: it takes the colours and alpha a smaller file of
+// the same picture gives.
 TEST_F(TextureFolderTest, ALargeTextureWithAlphaIsReadReducedWithItsColoursAndAlpha)
 {
-    const QString path = folder.writeFile(QStringLiteral("Textures/veil.png"),
-                                          InterlacedRgbaPng(6000, 4001, qRgba(10, 200, 30, 128)));
+    TestPngOptions veil;
+    veil.width = 6000;
+    veil.height = 4001;
+    veil.colourType = 6;
+    veil.everywhere = {10, 200, 30, 128};
+    WriteTestPng(folder.filePath("Textures/veil.png"), veil);
     boost::shared_ptr<Image<unsigned char>> texture;
-    ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
+    ASSERT_EQ(LoadTextureImage(texture, folder.filePath("Textures/veil.png")).Code(), 0);
     const IntRect bounds = texture->Bounds();
     EXPECT_LE(qint64(bounds.Width()) * bounds.Height(), qint64(6000) * 4000);
     ASSERT_TRUE(texture->layout.hasAlpha);
@@ -587,33 +589,134 @@ TEST_F(TextureFolderTest, ATextureIsCountedWhileItLivesAndNotReadWithoutRoom)
     EXPECT_EQ(ledger.Held(), 0u);
 }
 
-// What a texture read through Qt's reader counts while it is read covers what the read holds:
-// a picture of 16-bit samples comes from the reader at 64 bits a pixel, beside the 32-bit
-// copy it is converted to and the texture, where an 8-bit one comes at 32.
-TEST_F(TextureFolderTest, ATexturesReadCountsThePictureTheReaderDelivers)
+// Pictures of any kind but PNG and JPEG, whatever they are named, are refused from their
+// first bytes, before anything is decoded or counted, and the user learns what the file
+// is: a 35-byte GIF of a 16000 x 16000 screen held a gigabyte through Qt's reader, a BMP of
+// runs and an icon holding a far larger PNG than its directory says hundreds of megabytes.
+TEST_F(TextureFolderTest, PicturesOfOtherKindsAreRefusedByTheirKindBeforeAnythingIsDecoded)
 {
+    TestPngOptions inner;
+    inner.width = inner.height = 16384;
+    inner.colourType = 0;
+    inner.everywhere = {128};
+    WriteTestPng(folder.filePath("inner.png"), inner);
     const struct
     {
-        const char* what;
-        QImage::Format format;
-        std::uint64_t counted;
+        const char* name;
+        QByteArray bytes;
+        const char* is;
     } cases[] = {
-        {"8-bit colour", QImage::Format_ARGB32, 64 * 48 * (4 + 4)},
-        {"16-bit colour", QImage::Format_RGBA64, 64 * 48 * (8 + 4 + 4)},
+        {"screen.gif", ScreenGif(16000, 16000), "a GIF picture"},
+        {"screen.png", ScreenGif(16000, 16000), "a GIF picture"},
+        {"runs.bmp", RunLengthBmp(8192, 8192), "a BMP picture"},
+        {"icon.ico", IconHolding(ReadFileBytes(folder.filePath("inner.png"))), "an icon (ICO)"},
+        {"drawing.xpm", QByteArray("/* XPM */\nstatic char* x[] = {\"16000 16000 1 1\"};"), "an XPM picture"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QImage picture(64, 48, c.format);
-        picture.fill(QColor(10, 200, 30, 128));
-        const QString path = SaveTexture(QStringLiteral("paper.png"), picture);
-        const LedgerCapacity capacity(1'000'000);
-        PhotoMemoryLedger& ledger = LedgerCapacity::Ledger();
+        SCOPED_TRACE(c.name);
+        const QString path = folder.writeFile(QStringLiteral("Textures/") + c.name, c.bytes);
+        const LedgerCapacity capacity(1'000'000'000);
+        const int decodesBefore = TextureDecodesOfADeclaredSize();
         boost::shared_ptr<Image<unsigned char>> texture;
-        ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
-        EXPECT_EQ(texture->Bounds(), IntRect(0, 0, 64, 48));
-        EXPECT_EQ(ledger.MostHeld(), c.counted);
-        EXPECT_EQ(ledger.Held(), 64u * 48u * 4u);
+        TextureFailure failure;
+        EXPECT_EQ(LoadTextureImage(texture, path, nullptr, &failure).Code(), -1);
+        const QString told = QStringLiteral("the texture '%1' cannot be read: it is %2, and textures are read from "
+                                            "PNG and JPEG files")
+                                 .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.is));
+        EXPECT_EQ(failure.why.toStdString(), told.toStdString());
+        EXPECT_TRUE(failure.lasting);
+        EXPECT_EQ(TextureRefusal(path).toStdString(), told.toStdString()) << "as its header is told";
+        EXPECT_EQ(TextureDecodesOfADeclaredSize(), decodesBefore);
+        EXPECT_EQ(LedgerCapacity::Ledger().MostHeld(), 0u);
     }
+}
+
+// A PNG larger than a large photo is reduced row by row as it is decoded: its read asks
+// the memory ledger for room for the reduced texture and its copy, never for its own size
+// (a 16-bit picture of 24 megapixels held 1.3 GB through Qt's reader). An interlaced
+// one arrives in passes over the whole picture, which its read holds and counts, and is
+// refused, with what it needs, where the ledger has no room for it.
+TEST_F(TextureFolderTest, ALargePngIsReadWithinRoomForWhatItsDecodingHolds)
+{
+    // 6000 x 4001 is kept at 5999 x 4000: a texture of 48 MB in grey and alpha, its rows
+    // of 11,998 bytes padded to whole 32-bit words.
+    const std::uint64_t keptBytes = std::uint64_t(12000) * 4000;
+    TestPngOptions deep;
+    deep.width = 6000;
+    deep.height = 4001;
+    deep.colourType = 4;
+    deep.bitDepth = 16;
+    deep.everywhere = {90 * 257, 128 * 257};
+    WriteTestPng(folder.filePath("Textures/deep.png"), deep);
+    TestPngOptions interlaced = deep;
+    interlaced.bitDepth = 8;
+    interlaced.everywhere = {90, 128};
+    interlaced.interlaced = true;
+    WriteTestPng(folder.filePath("Textures/interlaced.png"), interlaced);
+    const struct
+    {
+        const char* file;
+        std::uint64_t room;
+        bool loads;
+    } cases[] = {
+        {"deep.png", keptBytes * 23 / 10, true},
+        {"interlaced.png", keptBytes * 23 / 10, false},
+        {"interlaced.png", keptBytes * 33 / 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " in " + std::to_string(c.room / 1'000'000) + " MB");
+        const LedgerCapacity capacity(c.room);
+        boost::shared_ptr<Image<unsigned char>> texture;
+        TextureFailure failure;
+        const int result = LoadTextureImage(texture, folder.filePath(QStringLiteral("Textures/") + c.file), nullptr,
+                                            &failure)
+                               .Code();
+        if (!c.loads) {
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(failure.why.startsWith(QStringLiteral("the texture 'interlaced.png' cannot be read: it would "
+                                                              "need about ")))
+                << failure.why.toStdString();
+            EXPECT_TRUE(failure.why.endsWith(QStringLiteral(" now"))) << failure.why.toStdString();
+            EXPECT_FALSE(failure.lasting) << "there may be room at the next try";
+            continue;
+        }
+        ASSERT_EQ(result, 0) << failure.why.toStdString();
+        EXPECT_EQ(texture->Bounds(), IntRect(0, 0, 5999, 4000));
+        const unsigned char* middle = texture->PixelAddress(3000, 2000);
+        EXPECT_EQ(std::vector<int>(middle, middle + 2), std::vector<int>({90, 128}));
+        EXPECT_EQ(LedgerCapacity::Ledger().Held(), keptBytes);
+    }
+}
+
+// A texture cut off half way (a damaged download, a full disk) is left out with the reason,
+// never printed on the terminal; the same file is not decoded again for the next tile or
+// preview, only once it has changed.
+TEST_F(TextureFolderTest, ACutOffTextureIsNamedAndReadAgainOnlyOnceItChanges)
+{
+    TestPngOptions options;
+    options.width = 600;
+    options.height = 400;
+    WriteTestPng(folder.filePath("whole.png"), options);
+    const QByteArray whole = ReadFileBytes(folder.filePath("whole.png"));
+    folder.writeFile(QStringLiteral("Textures/frame.png"), whole.left(whole.size() / 2));
+    LayerComposition composition = OneLayer(QStringLiteral("frame.png"));
+    const int decodesBefore = TextureDecodesOfADeclaredSize();
+    composition.LoadTextures();
+    EXPECT_EQ(composition.LeftOut(),
+              QStringList{"the texture 'frame.png' cannot be read: the PNG file ends before its picture does"});
+    EXPECT_EQ(TextureDecodesOfADeclaredSize() - decodesBefore, 1);
+
+    composition.FromString(OneLayer(QStringLiteral("frame.png")).ToString());
+    composition.LoadTextures();
+    EXPECT_EQ(composition.LeftOut().size(), 1);
+    EXPECT_EQ(TextureDecodesOfADeclaredSize() - decodesBefore, 1) << "the damaged file was decoded again";
+
+    folder.writeFile(QStringLiteral("Textures/frame.png"), whole);
+    composition.FromString(OneLayer(QStringLiteral("frame.png")).ToString());
+    composition.LoadTextures();
+    EXPECT_TRUE(composition.LeftOut().isEmpty());
+    EXPECT_TRUE(composition.layers.front()->textureLoaded);
+    EXPECT_EQ(TextureDecodesOfADeclaredSize() - decodesBefore, 2);
 }
 
 struct OrientationCase
@@ -681,6 +784,25 @@ TEST_F(TextureFolderTest, APngsMetadataIsLookedForInThePictureAlone)
     boost::shared_ptr<Image<unsigned char>> texture;
     ASSERT_EQ(LoadTextureImage(texture, path).Code(), 0);
     EXPECT_EQ(texture->Bounds(), IntRect(0, 0, 8, 4));
+}
+
+// A PNG is turned by the orientation of the XMP in its text chunk, which writers place
+// before or after the picture's data.
+TEST_F(TextureFolderTest, APngIsTurnedByTheOrientationOfItsXmp)
+{
+    TestPngOptions options;
+    options.width = 6;
+    options.height = 4;
+    options.xmp = TestXmpPacket("<tiff:Orientation>6</tiff:Orientation>");
+    options.xmpAfterPicture = true;
+    WriteTestPng(folder.filePath("Textures/turned.png"), options);
+    boost::shared_ptr<Image<unsigned char>> texture;
+    ASSERT_EQ(LoadTextureImage(texture, folder.filePath("Textures/turned.png")).Code(), 0);
+    ASSERT_EQ(texture->Bounds(), IntRect(0, 0, 4, 6));
+    // The top row is the file's left column read from bottom to top.
+    for (int u = 0; u < 4; ++u)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(texture->PixelAddress(u, 0)[c], TestSample(0, 3 - u, c, 255)) << u << " " << c;
 }
 
 // A setting may name one file in every layer: it is read once and its pixels are shared,

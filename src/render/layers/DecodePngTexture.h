@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <boost/shared_ptr.hpp>
+
+#include "imaging/BVResult.h"
+#include "imaging/Image.h"
+
+class PngDecoder;
+
+// Decodes a texture's PNG with the program's PNG decoder, already open on it and its size
+// within TextureBounds: grey when the file stores grey or every one of its pixels is, RGB
+// otherwise, with alpha where the file has it; reduced to TextureBounds::KeptSize row by
+// row as it is decoded where it is larger, so that the picture is never held at its own
+// size (an interlaced one, which arrives in passes over the whole of it, excepted); and
+// turned upright by the orientation in its XMP. What the decoding holds is asked of the
+// memory ledger (PhotoMemoryLedger) before a pixel is decoded, and the texture counts there
+// for as long as it lives. -1, with texture left alone and why set to a phrase that says
+// why, for a picture whose decoding does not fit beside what the ledger counts held now (a
+// texture is never waited for). Throws ImageCodecError (a damaged file, a cancel) and
+// std::bad_alloc.
+BVResult DecodePngTexture(PngDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why);
