@@ -79,8 +79,11 @@ endfunction()
 # built file the install copies is named with ombrel_install_built(); the first install rule
 # checks them all before anything is written. It also notes which folders of the layout (those
 # that hold the program folder and the shortcuts) are not there yet: the record names the
-# folders the install made, for the uninstaller to remove once they are empty. A staged
-# install (DESTDIR) cannot tell what the target system holds, and names none.
+# folders the install made, for the uninstaller to remove once they are empty. It notes too
+# whether the program folder is there already, an install over one still installed, whose
+# record's made folders stay named as made; after an uninstall, which removed them, whatever
+# stands in their places was made by someone else. A staged install (DESTDIR) cannot tell
+# what the target system holds, and names none.
 set_property(GLOBAL PROPERTY OMBREL_INSTALL_BUILT_FILES "")
 function(ombrel_install_built file)
   set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_BUILT_FILES "${file}")
@@ -113,6 +116,7 @@ function(ombrel_write_install_check)
                           "Build and install with scripts/install.sh, or build the target ombrel_installable first.")
     endif()
     set(OMBREL_INSTALL_MADE_FOLDERS "")
+    set(OMBREL_INSTALL_OVER_INSTALLED "")
     if("$ENV{DESTDIR}" STREQUAL "")
       get_filename_component(layout_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
       set(layout_folders "@layout_folders@")
@@ -121,6 +125,10 @@ function(ombrel_write_install_check)
           list(APPEND OMBREL_INSTALL_MADE_FOLDERS "${layout_prefix}/${folder}")
         endif()
       endforeach()
+      set(program_folder "${layout_prefix}/@OMBREL_INSTALL_PROGRAM_FOLDER@")
+      if(IS_DIRECTORY "${program_folder}" AND NOT IS_SYMLINK "${program_folder}")
+        set(OMBREL_INSTALL_OVER_INSTALLED "${program_folder}")
+      endif()
     endif()
   ]=] code @ONLY)
   file(GENERATE OUTPUT "${OMBREL_INSTALL_CHECK}" CONTENT "${code}")
@@ -173,6 +181,9 @@ function(ombrel_install_record)
     foreach(folder IN LISTS OMBREL_INSTALL_MADE_FOLDERS)
       list(APPEND record_arguments --folder "${folder}")
     endforeach()
+    if(NOT "${OMBREL_INSTALL_OVER_INSTALLED}" STREQUAL "")
+      list(APPEND record_arguments --installed-over "${OMBREL_INSTALL_OVER_INSTALLED}")
+    endif()
     message(STATUS "Recording the installation in: $ENV{DESTDIR}${settings}/Caskel/Ombrel.conf")
     execute_process(COMMAND "$<TARGET_FILE:brevane-record-installation>" "$ENV{DESTDIR}${settings}" Ombrel
                             "${prefix}" "${prefix}/@program_folder@" ${record_arguments}

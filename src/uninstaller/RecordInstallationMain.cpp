@@ -12,7 +12,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: brevane-record-installation SETTINGS_FOLDER PRODUCT PREFIX PROGRAM_FOLDER "
-                         "[--destdir FOLDER] [--shortcut NAME=PATH ...] [--file PATH ...] [--folder PATH ...]\n");
+                         "[--destdir FOLDER] [--shortcut NAME=PATH ...] [--file PATH ...] [--folder PATH ...] "
+                         "[--installed-over PROGRAM_FOLDER]\n");
     return 2;
 }
 
@@ -23,8 +24,10 @@ int Usage()
 // and link it wrote, with what each one is (FileIdentity), and every folder it made. An
 // install staged into a DESTDIR folder names it with --destdir: the files lie there now,
 // and where the paths say once the staging is copied into place. An install over an earlier
-// one of the same prefix finds the folders that one made already there: the record keeps
-// naming them as made.
+// one still installed (--installed-over names its program folder, which was there before the
+// install began) finds the folders that one made already there: the record keeps naming them
+// as made. After an uninstall, which removed them, the record still names them, but whatever
+// stands in their places now was made by someone else, and is not named.
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
@@ -33,6 +36,7 @@ int main(int argc, char** argv)
         return Usage();
     InstallationRecord record;
     QString destdir;
+    QString installedOver;
     record.format = InstallationKey::FormatWithIdentities;
     record.product = arguments.at(2);
     record.prefix = arguments.at(3);
@@ -56,6 +60,10 @@ int main(int argc, char** argv)
             destdir = value;
             continue;
         }
+        if (arguments.at(i) == QLatin1String("--installed-over")) {
+            installedOver = value;
+            continue;
+        }
         const int separator = value.indexOf(QLatin1Char('='));
         if (arguments.at(i) != QLatin1String("--shortcut") || separator <= 0)
             return Usage();
@@ -63,7 +71,7 @@ int main(int argc, char** argv)
     }
     const InstallationRecord earlier =
         InstallationRecord::Read(SettingsRegistry(QString(), arguments.at(1)), record.product);
-    if (earlier.prefix == record.prefix) {
+    if (!installedOver.isEmpty() && earlier.prefix == record.prefix && earlier.programFolder == installedOver) {
         for (const QString& folder : earlier.folders) {
             if (!record.folders.contains(folder))
                 record.folders.append(folder);

@@ -1,4 +1,7 @@
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -7,6 +10,7 @@
 #include "InstalledUninstaller.h"
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
+#include "uninstaller/shared/RootEnvironment.h"
 
 namespace {
 
@@ -94,6 +98,85 @@ TEST(CallersEnvironment, RootOpensNothingTheSessionsVariablesName)
             EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
             EXPECT_EQ(opened.Names().join(' ').toStdString(), "");
         }
+    }
+}
+
+// A user who may run the uninstaller as root (through sudo, which hands the caller's standard
+// input on) starts its root part directly, with its mark, and hands it an environment of the
+// user's own making on standard input: one that names another user (4242) to become and the
+// user's folders for the libraries' data, as a sealed memory file of the user's or a plain
+// file, in the user's session or in one made to look like the root part's own. Root believes
+// no such start: it says the mark is its own, opens nothing in the user's folders, starts no
+// part as anyone, removes nothing and ends with the status of an unknown option.
+TEST(CallersEnvironment, NoCallerStartsTheRootPartItself)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    struct Case
+    {
+        const char* name;
+        bool memoryFile;
+        bool rootPartsEnvironment;
+    };
+    const Case cases[] = {
+        {"a sealed memory file of the user's, in the user's session", true, false},
+        {"a plain file of the user's, in the user's session", false, false},
+        {"a sealed memory file of the user's, in the root part's environment", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        ::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755);
+        InstallUninstallerAlone(sandbox);
+        MakeUsersData(sandbox);
+        QByteArray forged;
+        for (const QByteArray& variable : {QByteArray("SUDO_UID=4242"), QByteArray("SUDO_GID=4242"),
+                                           QByteArray("BREVANE_UNINSTALL_UNATTENDED=1"),
+                                           "ICU_DATA=" + QFile::encodeName(sandbox.Path("home/icu"))})
+            forged += variable + '\0';
+        const int memory = c.memoryFile ? MemoryFileOf(Nobody(), forged) : -1;
+        const QString usersFile =
+            c.memoryFile ? QStringLiteral("/proc/self/fd/%1").arg(memory) : sandbox.Path("home/environment");
+        if (!c.memoryFile) {
+            QFile file(usersFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(forged) == forged.size());
+            file.close();
+            ASSERT_TRUE(GiveTo(usersFile, Nobody()));
+        }
+        ASSERT_TRUE(!c.memoryFile || memory >= 0);
+        QProcessEnvironment environment = StartedBy(Nobody(), {{"LANG", "ja_JP.EUC-JP"},
+                                                               {"LC_ALL", "ja_JP.EUC-JP"},
+                                                               {"ICU_DATA", sandbox.Path("home/icu")},
+                                                               {"LOCPATH", sandbox.Path("home/locale")},
+                                                               {"GCONV_PATH", sandbox.Path("home/gconv")}});
+        QStringList command = LockedAwayCommand(sandbox, {"--brevane-root-part", "0", "Ombrel"});
+        // The sandbox adds a variable of its own: the uninstaller is started from within it.
+        if (c.rootPartsEnvironment) {
+            const int program = command.indexOf("--") + 1;
+            command = command.mid(0, program)
+                      + QStringList{QStandardPaths::findExecutable("env"), "-i",
+                                    QStringLiteral("PATH=") + RootEnvironment::SafePath, "HOME=/root"}
+                      + command.mid(program);
+        }
+        const QStringList before = sandbox.Snapshot();
+        const OpenedFiles opened(sandbox);
+        ASSERT_TRUE(opened.Watching());
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.setStandardInputFile(usersFile);
+
+        run.start(command.first(), command.mid(1));
+        const bool ended = run.waitForFinished(LongestRun);
+        if (memory >= 0)
+            ::close(memory);
+
+        ASSERT_TRUE(ended);
+        const QString output = QString::fromLocal8Bit(run.readAll());
+        EXPECT_EQ(run.exitCode(), 2) << output.toStdString();
+        EXPECT_EQ(output.toStdString(), "brevane-uninstall: --brevane-root-part is for the uninstaller's own use\n");
+        EXPECT_EQ(opened.Names().join(' ').toStdString(), "");
+        EXPECT_EQ(sandbox.Snapshot(), before);
     }
 }
 

@@ -52,7 +52,8 @@ TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
 // each once it is empty, those below it first: after an install into a prefix that held
 // only share, the record, its folders and share stay. A folder that was there before the
 // install stays, and so does one that now holds another program's file; an install over an
-// earlier one still names the folders the first one made.
+// earlier one still names the folders the first one made, but one after an uninstall, which
+// removed them, names none of those that someone else has made again since.
 TEST(InstalledCopy, TheFoldersTheInstallMadeGoOnceEmpty)
 {
     struct Case
@@ -61,24 +62,34 @@ TEST(InstalledCopy, TheFoldersTheInstallMadeGoOnceEmpty)
         QStringList foldersBefore;
         const char* othersFile; // written after the install; none when null
         int installs;
+        // Made by someone else after an uninstall between the installs; none: no uninstall.
+        QStringList foldersMadeSince;
         QStringList foldersLeft;
     };
     const QStringList recordsFolders = {"etc", "etc/xdg", "etc/xdg/Caskel"};
     const Case cases[] = {
-        {"a prefix that held only share", {}, nullptr, 1, recordsFolders + QStringList{"share"}},
-        {"a prefix with folders of its own", {"bin", "share/applications"}, nullptr, 1,
+        {"a prefix that held only share", {}, nullptr, 1, {}, recordsFolders + QStringList{"share"}},
+        {"a prefix with folders of its own", {"bin", "share/applications"}, nullptr, 1, {},
          QStringList{"bin"} + recordsFolders + QStringList{"share", "share/applications"}},
-        {"another program's file in a folder the install made", {}, "share/applications/other.desktop", 1,
+        {"another program's file in a folder the install made", {}, "share/applications/other.desktop", 1, {},
          recordsFolders + QStringList{"share", "share/applications"}},
-        {"installed twice", {}, nullptr, 2, recordsFolders + QStringList{"share"}},
+        {"installed twice", {}, nullptr, 2, {}, recordsFolders + QStringList{"share"}},
+        {"installed again after an uninstall, over folders made since", {}, nullptr, 2, {"bin", "share/applications"},
+         QStringList{"bin"} + recordsFolders + QStringList{"share", "share/applications"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UninstallSandbox sandbox;
         for (const QString& folder : c.foldersBefore)
             sandbox.MakeFolder("prefix/" + folder);
-        for (int i = 0; i < c.installs; ++i)
+        for (int i = 0; i < c.installs; ++i) {
+            if (i > 0 && !c.foldersMadeSince.isEmpty()) {
+                ASSERT_EQ(Uninstall(sandbox, {}).exitCode, 0);
+                for (const QString& folder : c.foldersMadeSince)
+                    sandbox.MakeFolder("prefix/" + folder);
+            }
             ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+        }
         if (c.othersFile)
             sandbox.MakeFile(QStringLiteral("prefix/") + c.othersFile);
 

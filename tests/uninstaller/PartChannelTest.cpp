@@ -32,8 +32,15 @@ enum class Then
     Stay,
     // Ends, but another process (of the same user) has seized it with ptrace first and
     // never reaps it: nobody else can, while that process lives.
-    EndHeld
+    EndHeld,
+    // Stays, seized as EndHeld is: killed, it ends but is not reaped either.
+    StayHeld
 };
+
+bool IsHeld(Then then)
+{
+    return then == Then::EndHeld || then == Then::StayHeld;
+}
 
 // A user's part that answers whatever it is asked with the frames given, in a child process
 // of its own, then writes the bytes of tail and does what then says; the root part's side
@@ -52,20 +59,26 @@ public:
         if (child_ == 0) {
             ::close(sockets[0]);
             char held = 'y';
-            if (then == Then::EndHeld && (::read(seized[0], &held, 1) != 1 || held != 'y'))
+            if (IsHeld(then) && (::read(seized[0], &held, 1) != 1 || held != 'y'))
                 ::_exit(3);
             PartChannel channel(sockets[1]);
+            // One that ends once held answers only when it is asked: had it ended first, the
+            // root side could not even hand it the question.
+            char asked = 0;
+            QStringList question;
+            if (IsHeld(then) && !channel.Receive(asked, question, 1 << 20, -1))
+                ::_exit(3);
             for (const Frame& frame : answers)
                 channel.Send(frame.kind, frame.texts);
             if (!tail.isEmpty() && ::write(sockets[1], tail.constData(), static_cast<size_t>(tail.size())) < 0)
                 ::_exit(3);
-            while (then == Then::Stay)
+            while (then == Then::Stay || then == Then::StayHeld)
                 ::pause();
             ::_exit(0);
         }
         ::close(sockets[1]);
         root_ = sockets[0];
-        if (then == Then::EndHeld) {
+        if (IsHeld(then)) {
             tracer_ = ::fork();
             if (tracer_ == 0) {
                 const char held = ::ptrace(PTRACE_SEIZE, child_, nullptr, nullptr) == 0 ? 'y' : 'n';
@@ -97,7 +110,7 @@ public:
     ScriptedUserPart(const ScriptedUserPart&) = delete;
     ScriptedUserPart& operator=(const ScriptedUserPart&) = delete;
 
-    // Whether the tracer holds the part (Then::EndHeld).
+    // Whether the tracer holds the part (Then::EndHeld, Then::StayHeld).
     bool Held() const { return held_; }
     // The root part's side; it owns the socket.
     ChannelUserPart RootSide(const UserPartWaits& waits = UserPartWaits()) const
@@ -209,9 +222,11 @@ private:
 };
 
 // Every wait of the root part's on the user's part ends: on a frame that stops halfway, on
-// work that never comes, on a part that has ended but that another process holds (so that it
-// cannot be reaped), and on a part that stays, with or without a pidfd to wait on. What the
-// run ends with says what was left undone.
+// work that never comes, on a message larger than the socket holds that the part never takes,
+// on a part that has ended but that another process holds (so that it cannot be reaped), and
+// on a part that stays, with or without a pidfd to wait on. What the run ends with says what
+// was left undone, and root's line says what became of the part: one held once it has ended,
+// by itself or once killed, is not said to live on.
 TEST(PartChannel, EveryWaitOnTheUserPartEnds)
 {
     // Half of a frame's header: its length's first bytes.
@@ -225,24 +240,37 @@ TEST(PartChannel, EveryWaitOnTheUserPartEnds)
         bool askFirst;
         bool answered;
         bool work;
+        bool largeMessage;
         bool pidfds;
         int exitCode;
+        const char* line; // a part of root's last line, when one is looked for
     };
+    const char* const endedHeld = "could not be reaped: it has ended";
     const Case cases[] = {
-        {"half of a frame, then nothing", {}, Then::Stay, halfAFrame, true, false, false, true,
-         ChannelUserPart::CouldNotAsk},
-        {"an answer, then no work", {{PartChannel::Answer, {"yes"}}}, Then::Stay, {}, true, true, true, true,
-         UninstallerProgram::Finished},
+        {"half of a frame, then nothing", {}, Then::Stay, halfAFrame, true, false, false, false, true,
+         ChannelUserPart::CouldNotAsk, nullptr},
+        {"an answer, then no work", {{PartChannel::Answer, {"yes"}}}, Then::Stay, {}, true, true, true, false, true,
+         UninstallerProgram::Finished, nullptr},
+        {"an answer, then a large message never taken", {{PartChannel::Answer, {"yes"}}}, Then::Stay, {}, true, true,
+         false, true, true, UninstallerProgram::Finished, nullptr},
         {"an answer, then an end held by a tracer", {{PartChannel::Answer, {"yes"}}}, Then::EndHeld, {}, true, true,
-         false, true, UninstallerProgram::StepsFailed},
-        {"nothing, without a pidfd", {}, Then::Stay, {}, false, false, false, false, UninstallerProgram::Finished},
-        {"an end, without a pidfd", {}, Then::End, {}, false, false, false, false, UninstallerProgram::Finished},
+         false, false, true, UninstallerProgram::StepsFailed, endedHeld},
+        {"an answer, then an end held by a tracer, without a pidfd", {{PartChannel::Answer, {"yes"}}}, Then::EndHeld,
+         {}, true, true, false, false, false, UninstallerProgram::StepsFailed, endedHeld},
+        {"an answer, then a stay held by a tracer", {{PartChannel::Answer, {"yes"}}}, Then::StayHeld, {}, true, true,
+         false, false, true, UninstallerProgram::StepsFailed, endedHeld},
+        {"an answer, then a stay held by a tracer, without a pidfd", {{PartChannel::Answer, {"yes"}}},
+         Then::StayHeld, {}, true, true, false, false, false, UninstallerProgram::StepsFailed, endedHeld},
+        {"nothing, without a pidfd", {}, Then::Stay, {}, false, false, false, false, false,
+         UninstallerProgram::Finished, nullptr},
+        {"an end, without a pidfd", {}, Then::End, {}, false, false, false, false, false,
+         UninstallerProgram::Finished, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<WithoutPidfds> withoutPidfds(c.pidfds ? nullptr : new WithoutPidfds);
         ScriptedUserPart user(c.answers, c.then, c.tail);
-        if (c.then == Then::EndHeld && !user.Held()) {
+        if (IsHeld(c.then) && !user.Held()) {
             std::printf("left out: this process may not trace its own child processes\n");
             continue;
         }
@@ -254,8 +282,17 @@ TEST(PartChannel, EveryWaitOnTheUserPartEnds)
         if (c.work) {
             EXPECT_FALSE(root.Work("Ombrel", {"/a"}).done);
         }
+        if (c.largeMessage)
+            root.Show(UserPart::Box::Warning, "Uninstall", "These steps failed:", QString(4 * 1024 * 1024, 'x'));
 
-        EXPECT_EQ(root.Finish(UninstallerProgram::Finished), c.exitCode);
+        testing::internal::CaptureStderr();
+        const int exitCode = root.Finish(UninstallerProgram::Finished);
+        const std::string said = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(exitCode, c.exitCode) << said;
+        if (c.line) {
+            EXPECT_NE(said.find(c.line), std::string::npos) << said;
+        }
     }
 }
 

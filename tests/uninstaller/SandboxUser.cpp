@@ -3,7 +3,10 @@
 #include <QFile>
 #include <grp.h>
 #include <pwd.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/fsuid.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -35,4 +38,18 @@ pid_t StartAs(const Account& account, void (*work)(const void* context), const v
         ::_exit(3);
     work(context);
     ::_exit(0);
+}
+
+int MemoryFileOf(const Account& account, const QByteArray& bytes, bool sealed)
+{
+    // A new file belongs to the user this thread makes files as.
+    const uid_t user = static_cast<uid_t>(::setfsuid(account.user));
+    const int fd = ::memfd_create("test-memory-file", MFD_ALLOW_SEALING | MFD_CLOEXEC);
+    ::setfsuid(user);
+    const bool written = fd >= 0 && ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+    if (written && (!sealed || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE) == 0))
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -24,3 +25,8 @@ bool GiveTo(const QString& path, const Account& account);
 // Runs work in a child process with the account's rights alone and answers its id; the
 // child dies with the test.
 pid_t StartAs(const Account& account, void (*work)(const void* context), const void* context);
+
+// A memory file holding bytes, made as account would make it (its owner is account's user),
+// and sealed against every change as the uninstaller seals the one it hands itself, unless
+// told not to; -1 when it cannot be made.
+int MemoryFileOf(const Account& account, const QByteArray& bytes, bool sealed = true);

@@ -96,9 +96,10 @@ void Prepare(const UninstallSandbox& sandbox, const Case& c, const QByteArray& m
 
 // A user owns the folder that holds the program folder (or the recorded plug-in folder),
 // starts the uninstaller through sudo and, at the moment it works, exchanges that folder
-// with another product's folder of root's: whatever the timing, none of the other product's files goes. Thirty runs each,
-// with the moment given by inotify: a folder judged and then removed by its name lost
-// the other product's files in most of them.
+// with another product's folder of root's: whatever the timing, none of the other product's
+// files goes (below a maker's folder of the user's, the user's part is not even started).
+// Thirty runs each, with the moment given by inotify: a folder judged and then removed by
+// its name lost the other product's files in most of them.
 TEST(SwappedFolders, AnotherProductsFolderSwappedInStaysWhole)
 {
     if (!CanRaceAsAUser())

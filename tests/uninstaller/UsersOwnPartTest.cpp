@@ -160,6 +160,79 @@ TEST(UsersOwnPart, HeldByItsUserKeepsRootNoLongerThanAFewSeconds)
     EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall")) << run.output.toStdString();
 }
 
+// The user's part reports failures and deletions whose lines, escaped, make the final
+// message larger than the channel holds, and then never reads again: root, which has done the
+// uninstall, does not wait to hand it that message beyond a few seconds. Its own lists are on
+// its standard error first; it stops the part, says so, and ends with the status of a failed
+// step.
+TEST(UsersOwnPart, ThatStopsListeningKeepsRootNoLongerThanAFewSeconds)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    UninstallSandbox sandbox;
+    InstallUsersOwnPart(sandbox, QStringLiteral("stop listening"));
+
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()), {}, 60000);
+
+    EXPECT_EQ(run.exitCode, 4) << run.output.right(2000).toStdString();
+    EXPECT_TRUE(run.output.contains("brevane-uninstall: stopped the part that asks and shows the messages: it did not "
+                                    "answer in time.\n"))
+        << run.output.right(2000).toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Deleted outside the program folder:\n  %1\n")
+                                        .arg(sandbox.Path("prefix/bin/brevane-uninstall"))))
+        << run.output.right(2000).toStdString();
+    EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall"));
+}
+
+// The program folder is given to a user (wrongly), who puts there, in the place of the user's
+// part, a link to a program in a folder only root may enter, or a program of the folder's
+// owner's own for another user (4242) who runs the uninstaller through sudo. Neither is
+// started, as root or as anyone: the user's part is a program of root's reached through
+// folders nobody else may change, whoever it becomes. Root says why it cannot start it, and
+// nothing is removed.
+TEST(UsersOwnPart, IsNoProgramAnotherUserCouldHaveSwapped)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    struct Case
+    {
+        const char* name;
+        bool linkToRootsProgram;
+        Account startedBy;
+    };
+    const Case cases[] = {
+        {"a link to a program in a folder only root may enter", true, Nobody()},
+        {"a program of the folder's owner's, for another user", false, Account{4242, 4242}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        InstallUsersOwnPart(sandbox, QStringLiteral("claim success"));
+        const QString programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+        const QString usersPart = programFolder + "/brevane-uninstall-user";
+        if (c.linkToRootsProgram) {
+            sandbox.MakeFolder("root-only");
+            ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("root-only")).constData(), 0700), 0);
+            for (const char* suffix : {"", ".test"})
+                ASSERT_TRUE(QFile::rename(usersPart + suffix, sandbox.Path("root-only/program") + suffix));
+            sandbox.MakeLink("prefix/lib/Caskel/Ombrel/brevane-uninstall-user", sandbox.Path("root-only/program"));
+        }
+        ASSERT_TRUE(GiveTo(programFolder, Nobody()) && GiveTo(usersPart, Nobody()));
+        const QStringList before = sandbox.Snapshot();
+
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(c.startedBy));
+
+        EXPECT_EQ(run.exitCode, 255) << run.output.toStdString();
+        EXPECT_EQ(run.output.toStdString(),
+                  QStringLiteral("brevane-uninstall: cannot start %1: the folder '%2' on the way to it belongs to the "
+                                 "user %3. Nothing was removed.\n")
+                      .arg(usersPart, programFolder)
+                      .arg(Nobody().user)
+                      .toStdString());
+        EXPECT_EQ(sandbox.Snapshot(), before);
+    }
+}
+
 // The user's part speaks as root would: it reports a failure of root's own step and the
 // deletion of a system file, and writes root's closing words and a list of root's on its
 // standard error; or it writes them and ends with 255 instead of answering, as a part without

@@ -24,18 +24,40 @@ uint32_t NumberAt(const char* bytes)
 
 } // namespace
 
+PartChannel::PartChannel(int fd, Wait wait) : fd_(fd), wait_(std::move(wait))
+{
+}
+
 QString PartChannel::Cut(const QString& line)
 {
     return line.size() <= MostLineLength ? line : line.left(MostLineLength) + QStringLiteral("...");
 }
 
-bool PartChannel::WriteAll(const char* bytes, size_t size)
+bool PartChannel::Ready(short events, const QDeadlineTimer& deadline) const
+{
+    if (wait_)
+        return wait_(fd_, events, static_cast<int>(deadline.remainingTime()));
+    for (;;) {
+        pollfd ready = {fd_, events, 0};
+        const int count = ::poll(&ready, 1, static_cast<int>(deadline.remainingTime()));
+        if (count >= 0 || errno != EINTR)
+            return count > 0;
+    }
+}
+
+bool PartChannel::WriteAll(const char* bytes, size_t size, const QDeadlineTimer& deadline)
 {
     while (size > 0) {
-        // Never a signal for a peer that went away: the send fails instead.
-        const ssize_t written = ::send(fd_, bytes, size, MSG_NOSIGNAL);
+        // Never a wait in send() itself, where no deadline reaches; and never a signal for a
+        // peer that went away: the send fails instead.
+        const ssize_t written = ::send(fd_, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!Ready(POLLOUT, deadline))
+                return false;
+            continue;
+        }
         if (written <= 0)
             return false;
         bytes += written;
@@ -47,11 +69,7 @@ bool PartChannel::WriteAll(const char* bytes, size_t size)
 bool PartChannel::ReadAll(char* bytes, size_t size, const QDeadlineTimer& deadline)
 {
     while (size > 0) {
-        pollfd readable = {fd_, POLLIN, 0};
-        const int ready = ::poll(&readable, 1, static_cast<int>(deadline.remainingTime()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        if (!Ready(POLLIN, deadline))
             return false;
         const ssize_t count = ::read(fd_, bytes, size);
         if (count < 0 && errno == EINTR)
@@ -64,7 +82,7 @@ bool PartChannel::ReadAll(char* bytes, size_t size, const QDeadlineTimer& deadli
     return true;
 }
 
-bool PartChannel::Send(char kind, const QStringList& texts)
+bool PartChannel::Send(char kind, const QStringList& texts, int mostMilliseconds)
 {
     QByteArray body(1, kind);
     for (const QString& text : texts) {
@@ -75,7 +93,8 @@ bool PartChannel::Send(char kind, const QStringList& texts)
     QByteArray frame;
     AppendNumber(frame, static_cast<uint32_t>(body.size()));
     frame += body;
-    return WriteAll(frame.constData(), static_cast<size_t>(frame.size()));
+    return WriteAll(frame.constData(), static_cast<size_t>(frame.size()),
+                    mostMilliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(mostMilliseconds));
 }
 
 bool PartChannel::Receive(char& kind, QStringList& texts, int largest, int mostMilliseconds)

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QStringList>
+#include <functional>
 
 // The two parts of the uninstaller talk over a stream socket in frames: a length, a kind
 // (one letter) and a list of texts. Each side reads no frame larger than it expects of
@@ -30,10 +31,18 @@ public:
     // A line cut to MostLineLength.
     static QString Cut(const QString& line);
 
-    // Works on a socket it does not own.
-    explicit PartChannel(int fd) : fd_(fd) {}
+    // Waits until the socket fd is ready for events (POLLIN, POLLOUT) or timeout milliseconds
+    // have passed (-1: without end); answers whether it is ready. The root part writes its
+    // user's part's lines meanwhile (UserPartOutput).
+    using Wait = std::function<bool(int fd, short events, int timeout)>;
 
-    bool Send(char kind, const QStringList& texts);
+    // Works on a socket it does not own, waiting on it with wait (poll() alone when none).
+    explicit PartChannel(int fd, Wait wait = Wait());
+
+    // Sends a frame, which the peer must take within mostMilliseconds (-1: however long it
+    // takes): a peer that stops reading cannot keep this side waiting either. False when the
+    // peer went, or did not take it in time.
+    bool Send(char kind, const QStringList& texts, int mostMilliseconds = -1);
     // The next frame, when it is no larger than largest bytes and well formed; false at the
     // end of the talk or on a broken frame. Once its first byte has come, the rest must come
     // within mostMilliseconds (-1: however long it takes): a peer that sends half a frame and
@@ -41,8 +50,11 @@ public:
     bool Receive(char& kind, QStringList& texts, int largest, int mostMilliseconds = -1);
 
 private:
-    bool WriteAll(const char* bytes, size_t size);
+    bool WriteAll(const char* bytes, size_t size, const QDeadlineTimer& deadline);
     bool ReadAll(char* bytes, size_t size, const QDeadlineTimer& deadline);
+    // Whether the socket became ready for events before the deadline.
+    bool Ready(short events, const QDeadlineTimer& deadline) const;
 
     int fd_;
+    Wait wait_;
 };

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,10 +64,39 @@ bool Readable(int fd)
     return ::poll(&ready, 1, 0) > 0;
 }
 
+// Whether a child of this process that it has not reaped has ended, as its state in /proc
+// tells (a zombie), where no pidfd can: its id stays its own until it is reaped.
+bool IsZombie(pid_t child)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(child));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[1024];
+    const ssize_t size = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (size <= 0)
+        return false;
+    text[size] = '\0';
+    // The program's name, the second field, may hold anything: the state follows its last ')'.
+    const char* afterName = std::strrchr(text, ')');
+    return afterName && afterName[1] == ' ' && (afterName[2] == 'Z' || afterName[2] == 'X');
+}
+
 } // namespace
 
 ChannelUserPart::ChannelUserPart(int fd, pid_t child, int output, const UserPartWaits& waits)
-    : fd_(fd), channel_(fd), child_(child), output_(output), waits_(waits)
+    : fd_(fd),
+      // Whatever the channel waits for, a frame or room for one, the part's lines are written
+      // meanwhile.
+      channel_(fd,
+               [this](int socket, short events, int timeout) {
+                   return output_.RelayUntilReady(socket, events, timeout);
+               }),
+      child_(child),
+      output_(output),
+      waits_(waits)
 {
 }
 
@@ -80,7 +111,7 @@ bool ChannelUserPart::Expect(char kind, QStringList& texts, int largest, int wai
     char received = 0;
     if (lost_)
         return false;
-    if (!output_.RelayUntilReadable(fd_, wait)) {
+    if (!output_.RelayUntilReady(fd_, POLLIN, wait)) {
         late_ = true;
     } else if (channel_.Receive(received, texts, largest, waits_.frame) && received == kind) {
         return true;
@@ -103,11 +134,24 @@ QStringList ChannelUserPart::Bounded(const QStringList& texts, int& omitted)
     return lines;
 }
 
+void ChannelUserPart::Hand(char kind, const QStringList& texts)
+{
+    if (lost_)
+        return;
+    // The part takes a frame as soon as it comes: it waits for it. One that stops reading
+    // (its user may stop it, or have it read no more) must not hold the root part in a send
+    // for ever, however large the frame (a final message's lists can fill the socket).
+    const QDeadlineTimer deadline(waits_.frame);
+    if (!channel_.Send(kind, texts, waits_.frame)) {
+        lost_ = true;
+        late_ = deadline.hasExpired();
+    }
+}
+
 void ChannelUserPart::Show(Box box, const QString& title, const QString& text, const QString& details)
 {
     QStringList texts;
-    if (!lost_ && !channel_.Send(PartChannel::Show, {QString::fromLatin1(BoxName(box)), title, text, details}))
-        lost_ = true;
+    Hand(PartChannel::Show, {QString::fromLatin1(BoxName(box)), title, text, details});
     Expect(PartChannel::Shown, texts, LargestWordFrame, waits_.person);
 }
 
@@ -115,8 +159,7 @@ std::optional<bool> ChannelUserPart::Ask(const QString& title, const QString& te
 {
     QStringList texts;
     asked_ = true;
-    if (!lost_ && !channel_.Send(PartChannel::Ask, {title, text}))
-        lost_ = true;
+    Hand(PartChannel::Ask, {title, text});
     if (!Expect(PartChannel::Answer, texts, LargestWordFrame, waits_.person))
         return std::nullopt;
     answered_ = true;
@@ -126,8 +169,7 @@ std::optional<bool> ChannelUserPart::Ask(const QString& title, const QString& te
 UserWork ChannelUserPart::Work(const QString& product, const QStringList& candidates)
 {
     UserWork work;
-    if (!lost_ && !channel_.Send(PartChannel::Work, QStringList(product) + candidates))
-        lost_ = true;
+    Hand(PartChannel::Work, QStringList(product) + candidates);
     QStringList failures;
     QStringList removed;
     QStringList answers;
@@ -163,7 +205,8 @@ bool ChannelUserPart::Reap(int pidfd, int mostMilliseconds, siginfo_t& ended)
         // moment. Its last lines are written meanwhile.
         const bool waitOnPidfd = pidfd >= 0 && !Readable(pidfd);
         const int remaining = static_cast<int>(deadline.remainingTime());
-        output_.RelayUntilReadable(waitOnPidfd ? pidfd : -1, waitOnPidfd ? remaining : std::min(ReapingTick, remaining));
+        output_.RelayUntilReady(waitOnPidfd ? pidfd : -1, POLLIN,
+                                waitOnPidfd ? remaining : std::min(ReapingTick, remaining));
     }
 }
 
@@ -177,10 +220,12 @@ int ChannelUserPart::Finish(int exitCode)
     siginfo_t ended = {};
     bool reaped = Reap(pidfd, waits_.ending, ended);
     // A part that has ended but is not reaped is held by a tracer, whom killing changes nothing.
-    const bool endedUnreaped = !reaped && pidfd >= 0 && Readable(pidfd);
-    const bool stopped = !reaped && !endedUnreaped && ::kill(child_, SIGKILL) == 0;
+    const auto endedUnreaped = [&] { return pidfd >= 0 ? Readable(pidfd) : IsZombie(child_); };
+    const bool stopped = !reaped && !endedUnreaped() && ::kill(child_, SIGKILL) == 0;
     if (stopped)
         reaped = Reap(pidfd, waits_.ending, ended);
+    // Killed, a held part ends all the same; only its tracer may reap it.
+    const bool heldEnded = !reaped && endedUnreaped();
     output_.RelayWhatIsLeft();
     if (pidfd >= 0)
         ::close(pidfd);
@@ -191,7 +236,7 @@ int ChannelUserPart::Finish(int exitCode)
     if (!reaped) {
         std::fprintf(stderr, "brevane-uninstall: the part that asks and shows the messages could not be reaped: %s, "
                              "and another process of its user's may hold it (a tracer). It is left as it is.%s\n",
-                     endedUnreaped ? "it has ended" : "it did not end, not even once it was killed", nothingRemoved);
+                     heldEnded ? "it has ended" : "it did not end, not even once it was killed", nothingRemoved);
         if (!decided)
             return CouldNotAsk;
         return exitCode == UninstallerProgram::Finished ? UninstallerProgram::StepsFailed : exitCode;

@@ -15,7 +15,8 @@ struct UserPartWaits
     int person = 60 * 60 * 1000;
     // For the user's steps to be done: reading the user's list takes a fraction of a second.
     int work = 2 * 60 * 1000;
-    // For the rest of a frame once its first byte has come.
+    // For the rest of a frame once its first byte has come, and for the part to take a frame
+    // it is sent.
     int frame = 10 * 1000;
     // For the part to end once the talk is over, and again once it has been killed.
     int ending = 5 * 1000;
@@ -56,6 +57,9 @@ public:
     int Finish(int exitCode);
 
 private:
+    // Sends a frame, which the part must take within UserPartWaits::frame; the talk is lost
+    // otherwise.
+    void Hand(char kind, const QStringList& texts);
     // The next frame, when it is of the kind expected and comes within wait milliseconds;
     // the talk is lost otherwise.
     bool Expect(char kind, QStringList& texts, int largest, int wait);

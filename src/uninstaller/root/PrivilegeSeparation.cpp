@@ -1,6 +1,7 @@
 #include "uninstaller/root/PrivilegeSeparation.h"
 
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -87,12 +88,18 @@ int SealedEnvironment()
 }
 
 // The caller's environment from the sealed memory file fd (closed here); false when fd is no
-// such file.
+// such file of this process's own user. Whoever may start the program as root may start it
+// with the root part's mark too (sudo hands its caller's standard input on): the file
+// would then be the caller's, of the caller's making, or one that keeps no seals at all (a
+// plain file, whose F_GET_SEALS fails). Only the program's own start makes a memory file
+// as the user the root part runs as, and seals it before it starts again.
 bool ReadSealedEnvironment(int fd, std::vector<std::string>& environment)
 {
     struct stat status = {};
-    const bool sealed = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MostEnvironmentBytes
-                        && (::fcntl(fd, F_GET_SEALS) & EnvironmentSeals) == EnvironmentSeals;
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    const bool sealed = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
+                        && status.st_size <= MostEnvironmentBytes && seals >= 0
+                        && (seals & EnvironmentSeals) == EnvironmentSeals;
     const size_t size = sealed ? static_cast<size_t>(status.st_size) : 0;
     void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     ::close(fd);
@@ -109,6 +116,20 @@ bool ReadSealedEnvironment(int fd, std::vector<std::string>& environment)
         start = end == std::string::npos ? bytes.size() : end + 1;
     }
     return true;
+}
+
+// Whether environment holds the very variables StartRootPart starts the root part with: a
+// caller who gives the root part's mark starts it with the caller's own, which no library may
+// see.
+bool IsRootPartsOwn(char** environment)
+{
+    std::vector<std::string> own = RootEnvironment::ForRootPart();
+    std::vector<std::string> given;
+    for (char** variable = environment; variable && *variable; ++variable)
+        given.emplace_back(*variable);
+    std::sort(own.begin(), own.end());
+    std::sort(given.begin(), given.end());
+    return given == own;
 }
 
 // A descriptor number as the root part's start writes one: decimal digits alone.
@@ -147,22 +168,31 @@ std::string ProgramFolder()
     return program.substr(0, program.rfind('/'));
 }
 
-// The user's part beside this program. One that stays root must be a program nobody else
-// can change, reached through folders nobody else can change; one that runs as the user
-// could do no more than that user anyway.
-int OpenUserPart(const std::string& folder, bool staysRoot)
+// The user's part beside this program: a program nobody but root (or the user running the
+// uninstaller) can change, reached through folders nobody else can change. That holds for a
+// part that becomes the user too: a program someone else could swap would run as that user,
+// with the user's display and files, and root would open it, a link to where the user may
+// not go included. -1 with why saying why not.
+int OpenUserPart(const std::string& folder, QString& why)
 {
-    if (!staysRoot)
-        return ::open((folder + "/" + UserPartProgram).c_str(), O_PATH | O_CLOEXEC);
-    QString refusal;
-    const FolderHandle programFolder = TrustedWay::Open(folder, refusal);
+    const FolderHandle programFolder = TrustedWay::Open(folder, why);
     struct stat status = {};
-    if (!refusal.isEmpty() || !programFolder.StatusOf(UserPartProgram, status) || !S_ISREG(status.st_mode)
-        || !TrustedWay::EntryFault(status).isEmpty() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        errno = EPERM;
+    if (!why.isEmpty())
         return -1;
-    }
-    return ::openat(programFolder.Descriptor(), UserPartProgram, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (!programFolder.StatusOf(UserPartProgram, status))
+        why = QString::fromLocal8Bit(std::strerror(programFolder.IsOpen() ? errno : programFolder.Error()));
+    else if (!S_ISREG(status.st_mode))
+        why = QStringLiteral("it is not a program file");
+    else if (!TrustedWay::EntryFault(status).isEmpty())
+        why = QStringLiteral("it ") + TrustedWay::EntryFault(status);
+    else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        why = QStringLiteral("it may be written by others than its owner");
+    if (!why.isEmpty())
+        return -1;
+    const int program = ::openat(programFolder.Descriptor(), UserPartProgram, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (program < 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    return program;
 }
 
 // What the child hands the user's part besides its channel: the null device to read from
@@ -235,11 +265,12 @@ int StartRootPart(int argc, char** argv)
     return Fail("cannot start its root part", std::string());
 }
 
-bool TakeRootPartStart(int argc, char** argv, RootPartStart& start)
+bool TakeRootPartStart(int argc, char** argv, char** environment, RootPartStart& start)
 {
-    int environment = -1;
-    if (argc < 3 || std::strcmp(argv[1], RootPartMark) != 0 || !ParseDescriptor(argv[2], environment)
-        || !ReadSealedEnvironment(environment, start.callersEnvironment))
+    int environmentFile = -1;
+    if (argc < 3 || std::strcmp(argv[1], RootPartMark) != 0 || !IsRootPartsOwn(environment)
+        || !ParseDescriptor(argv[2], environmentFile)
+        || !ReadSealedEnvironment(environmentFile, start.callersEnvironment))
         return false;
     start.arguments = {argv[0]};
     for (int i = 3; i < argc; ++i)
@@ -263,9 +294,13 @@ int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartSt
 
     const std::string folder = ProgramFolder();
     const std::string userPartPath = folder + "/" + UserPartProgram;
-    const int program = OpenUserPart(folder, root && !becomes);
-    if (program < 0)
-        return Fail("cannot start ", userPartPath);
+    QString why;
+    const int program = OpenUserPart(folder, why);
+    if (program < 0) {
+        std::fprintf(stderr, "brevane-uninstall: cannot start %s: %s. Nothing was removed.\n", userPartPath.c_str(),
+                     why.toLocal8Bit().constData());
+        return 255;
+    }
     int channel[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
         return Fail("cannot make the channel to ", userPartPath);

@@ -39,8 +39,10 @@ struct RootPartStart
     std::vector<std::string> callersEnvironment;
 };
 
-// In the root part: what it was handed; false when its arguments are not the root part's.
-bool TakeRootPartStart(int argc, char** argv, RootPartStart& start);
+// In the root part: what it was handed; false when it was not started by StartRootPart, but
+// by a caller who gave the mark itself: its environment (environ) is not the root part's, or
+// the descriptor is no sealed memory file of this process's user.
+bool TakeRootPartStart(int argc, char** argv, char** environment, RootPartStart& start);
 
 // The user's part, once started: the socket to talk to it over, the pipe it writes its
 // standard output and error on, and its process.

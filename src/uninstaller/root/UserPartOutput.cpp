@@ -21,19 +21,21 @@ UserPartOutput::~UserPartOutput()
         ::close(fd_);
 }
 
-bool UserPartOutput::RelayUntilReadable(int fd, int timeout)
+bool UserPartOutput::RelayUntilReady(int fd, short events, int timeout)
 {
     const QDeadlineTimer deadline(timeout < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeout));
     for (;;) {
-        pollfd events[2] = {{fd, POLLIN, 0}, {fd_, POLLIN, 0}};
-        const int ready = ::poll(events, 2, static_cast<int>(deadline.remainingTime()));
+        pollfd polled[2] = {{fd, events, 0}, {fd_, POLLIN, 0}};
+        const int ready = ::poll(polled, 2, static_cast<int>(deadline.remainingTime()));
+        // A wait that cannot be made finds nothing ready: the caller never goes on to a call
+        // that would block without an end.
         if (ready < 0 && errno != EINTR)
-            return true;
+            return false;
         // The user's part's lines come first: those it wrote before a frame are written
         // before what the frame brings.
-        if (ready > 0 && events[1].revents != 0)
+        if (ready > 0 && polled[1].revents != 0)
             ReadAvailable();
-        if (ready > 0 && events[0].revents != 0)
+        if (ready > 0 && polled[0].revents != 0)
             return true;
         if (deadline.hasExpired())
             return false;

@@ -22,11 +22,12 @@ public:
     UserPartOutput(const UserPartOutput&) = delete;
     UserPartOutput& operator=(const UserPartOutput&) = delete;
 
-    // Waits until fd can be read or has ended, for at most timeout milliseconds (-1: without
-    // end), writing meanwhile what comes through: the user's part never waits on a full pipe
-    // while the root part waits on it. With fd -1, only writes what comes for that long.
-    // Answers whether fd is ready.
-    bool RelayUntilReadable(int fd, int timeout);
+    // Waits until fd is ready for events (POLLIN: it can be read or has ended; POLLOUT: it
+    // can be written or its peer went), for at most timeout milliseconds (-1: without end),
+    // writing meanwhile what comes through: the user's part never waits on a full pipe while
+    // the root part waits on it, for a frame or to hand it one. With fd -1, only writes what
+    // comes for that long. Answers whether fd is ready.
+    bool RelayUntilReady(int fd, short events, int timeout);
     // What is left in the pipe, at most what it holds: anything the user's part left running
     // with the pipe is not waited for.
     void RelayWhatIsLeft();

@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "uninstaller/root/ChannelUserPart.h"
 #include "uninstaller/root/PrivilegeSeparation.h"
@@ -16,7 +17,7 @@ namespace {
 int RunRootPart(int argc, char** argv)
 {
     PrivilegeSeparation::RootPartStart start;
-    if (!PrivilegeSeparation::TakeRootPartStart(argc, argv, start)) {
+    if (!PrivilegeSeparation::TakeRootPartStart(argc, argv, environ, start)) {
         std::fprintf(stderr, "brevane-uninstall: %s is for the uninstaller's own use\n", PrivilegeSeparation::RootPartMark);
         return UninstallerProgram::UnknownOption;
     }

@@ -45,6 +45,10 @@
 // - "be held once done": a process of the same user (its child) seizes it with ptrace and
 //   never reaps it; then it talks as the uninstaller's own part does, answering Yes and
 //   letting nothing go, and ends once the talk is over.
+// - "stop listening": it answers the question Yes, reports two hundred failures and two
+//   hundred deletions of the longest lines it may send, each of characters that are written
+//   escaped, so that the final message that names them is larger than the channel holds,
+//   and then never reads again.
 namespace {
 
 std::string Target(const std::string& link)
@@ -259,6 +263,28 @@ int BeHeldOnceDone()
     return Answer({"0"}, {"0"});
 }
 
+int StopListening()
+{
+    // A zero-width space: three bytes, written as six characters once escaped.
+    std::string line;
+    for (int i = 0; i < 2000; ++i)
+        line += "\xe2\x80\x8b";
+    const std::vector<std::string> lines(201, line);
+    for (char kind = NextKind(); kind != 0; kind = NextKind()) {
+        if (kind == 'A' && !Send('a', {"yes"}))
+            return 3;
+        if (kind == 'W') {
+            std::vector<std::string> counted = lines;
+            counted.front() = "0";
+            if (!Send('f', counted) || !Send('r', counted) || !Send('w', {""}))
+                return 3;
+            for (;;)
+                ::pause();
+        }
+    }
+    return 3;
+}
+
 int ClaimSuccess()
 {
     std::vector<std::string> removed = {"0"};
@@ -300,6 +326,8 @@ int main()
         return Forge();
     } else if (what == "forge and go") {
         return ForgeAndGo();
+    } else if (what == "stop listening") {
+        return StopListening();
     } else if (what == "be held once done") {
         return BeHeldOnceDone();
     } else if (what == "claim success and go") {
