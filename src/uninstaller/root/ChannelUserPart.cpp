@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "uninstaller/root/ProcessStat.h"
 #include "uninstaller/root/UninstallerProgram.h"
 #include "uninstaller/shared/SystemCalls.h"
 #include "uninstaller/shared/UninstallReport.h"
@@ -68,19 +69,8 @@ bool Readable(int fd)
 // tells (a zombie), where no pidfd can: its id stays its own until it is reaped.
 bool IsZombie(pid_t child)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(child));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     char text[1024];
-    const ssize_t size = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (size <= 0)
-        return false;
-    text[size] = '\0';
-    // The program's name, the second field, may hold anything: the state follows its last ')'.
-    const char* afterName = std::strrchr(text, ')');
+    const char* afterName = ProcessStat::FieldsAfterName(child, text, sizeof text);
     return afterName && afterName[1] == ' ' && (afterName[2] == 'Z' || afterName[2] == 'X');
 }
 

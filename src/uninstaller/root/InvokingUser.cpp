@@ -14,6 +14,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "uninstaller/root/ProcessStat.h"
+
 namespace {
 
 // A user or group id as sudo and pkexec write one: decimal digits alone, and never the
@@ -46,18 +48,8 @@ bool LeaveTheSessionsKeys()
 // seventh field of /proc/self/stat); 0 when it has none.
 dev_t ControllingTerminal()
 {
-    const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
     char text[4096];
-    const ssize_t size = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (size <= 0)
-        return 0;
-    text[size] = '\0';
-    // The program's name, the second field, may hold anything: the fields after it start
-    // after its last ')'.
-    const char* afterName = std::strrchr(text, ')');
+    const char* afterName = ProcessStat::FieldsAfterName(0, text, sizeof text);
     unsigned long number = 0;
     if (!afterName || std::sscanf(afterName + 1, " %*c %*d %*d %*d %lu", &number) != 1)
         return 0;

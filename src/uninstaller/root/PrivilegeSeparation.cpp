@@ -255,7 +255,12 @@ int StartRootPart(int argc, char** argv)
         return Fail("cannot hand its environment to its root part", std::string());
     char descriptor[16];
     std::snprintf(descriptor, sizeof descriptor, "%d", environment);
-    std::vector<char*> arguments = {argv[0], const_cast<char*>(RootPartMark), descriptor};
+    // A caller may start the program with no arguments at all, which kernels before 5.18 pass on
+    // as they are: a null name would end the new list at once, and the program, finding no mark,
+    // would start itself again for ever.
+    static char programName[] = "brevane-uninstall";
+    char* const name = argc > 0 && argv[0] ? argv[0] : programName;
+    std::vector<char*> arguments = {name, const_cast<char*>(RootPartMark), descriptor};
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i]);
     arguments.push_back(nullptr);
