@@ -68,4 +68,27 @@ TEST(MountedFolder, AMountInTheSharedDataFoldersPlaceIsLeftWhole)
     EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
 }
 
+// A file system is mounted on a folder the install made (share/applications, which holds the
+// product's launcher link, now hidden below the mount): the folder stays with the mount and
+// is named, and the status says that something stayed.
+TEST(MountedFolder, AMountOnAFolderTheInstallMadeIsNamed)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    UninstallSandbox sandbox;
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    ASSERT_TRUE(sandbox.Exists("prefix/share/applications/ombrel.desktop"));
+    sandbox.MakeFile("outside/disk/notes.txt");
+
+    const FinishedProcess run =
+        RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment(), {{"outside/disk", "prefix/share/applications"}});
+
+    EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("left '%1': another file system is mounted there")
+                                        .arg(sandbox.Path("prefix/share/applications"))))
+        << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("brevane-uninstall: Uninstall Complete")) << run.output.toStdString();
+    EXPECT_TRUE(sandbox.Exists("outside/disk/notes.txt"));
+}
+
 } // namespace

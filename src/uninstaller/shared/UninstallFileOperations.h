@@ -40,8 +40,10 @@ public:
     // tree was removed: a folder that is not empty is no second failure.
     void DeleteKeptEntries(const QString& path, const QString& ownerName, const std::vector<std::string>& kept);
     // A folder at a fixed place below a trusted folder, only when it is empty; a folder
-    // that stays is no failure.
-    void DeleteEmptyFolder(const QString& folder, const QString& relativePath);
+    // that stays because something is in it is no failure, but one with another file system
+    // mounted on it is named (whatever lies below the mount stays unseen). Answers whether
+    // the folder is gone (removed now, or not there).
+    bool DeleteEmptyFolder(const QString& folder, const QString& relativePath);
     // One file the installation wrote.
     void DeleteFile(const QString& path);
     // One shortcut: the link goes, never what it leads to.
