@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -202,12 +203,17 @@ int RunWithAnotherInstancesTerminal(const QStringList& command, const QProcessEn
             || ::setsid() < 0 || ::ioctl(rootsTerminal, TIOCSCTTY, 0) != 0 || ::dup2(usersTerminal, 0) < 0
             || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
             ::_exit(121);
+        // The terminals' open sides are not the run's to keep: whatever closes them, no hang-up
+        // ends the run.
+        ::signal(SIGHUP, SIG_IGN);
         ::execve(arguments[0], arguments.data(), variables.data());
         ::_exit(122);
     }
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
         return -1;
+    if (!WIFEXITED(status))
+        return -1000 - WTERMSIG(status);
     return WEXITSTATUS(status);
 }
 

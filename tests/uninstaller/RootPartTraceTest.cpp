@@ -301,8 +301,8 @@ TEST_F(RootPartTrace, TheUsersPartThatStaysRootTakesNoPlaceOfTheCallers)
         QStringList command = LockedAwayCommand(sandbox_, {"Ombrel"});
         const int program = command.indexOf("--") + 1;
         command = command.mid(0, program)
-                  + QStringList{QStandardPaths::findExecutable("strace"), "-f", "-ff", "-qq", "-o", traces + "/t", "-e",
-                                "abbrev=!execve", "-s", "4096"}
+                  + QStringList{QStandardPaths::findExecutable("strace"), "-f", "-ff", "-qq", "-v", "-o", traces + "/t",
+                                "-s", "4096"}
                   + command.mid(program);
         command.insert(1, "--new-session");
         if (!sandbox_.Exists("prefix/lib/Caskel/Ombrel/brevane-uninstall"))
