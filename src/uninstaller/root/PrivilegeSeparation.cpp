@@ -337,9 +337,17 @@ int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartSt
     // still reads the user's folders from the rest. Become the user, it gets nothing of
     // root's session but what draws its window, and the user's own home: plain sudo and
     // pkexec hand on root's (RootEnvironment).
-    // Staying root, it gets a runtime folder of root's own making for the run.
-    if (root && !becomes)
+    // Staying root, it gets a runtime folder of root's own making for the run: without one,
+    // Qt would make its own by name in /tmp, which is then no folder root may trust.
+    if (root && !becomes) {
         started.runtimeFolder = std::make_shared<RuntimeFolder>();
+        if (started.runtimeFolder->Path().empty()) {
+            std::fprintf(stderr, "brevane-uninstall: cannot start %s: it stays root, and no runtime folder of root's "
+                                 "own can be made for it in /tmp: %s. Nothing was removed.\n",
+                         userPartPath.c_str(), started.runtimeFolder->Why().c_str());
+            return 255;
+        }
+    }
     std::vector<std::string> environment =
         becomes ? RootEnvironment::ForUserPartAsUser(callersEnvironment, user.name, user.home)
         : root  ? RootEnvironment::ForUserPartAsRoot(callersEnvironment, started.runtimeFolder->Path())

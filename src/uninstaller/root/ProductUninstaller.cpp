@@ -18,6 +18,16 @@ const char* const SharedComponentName = "Trundel";
 const std::vector<std::string> UninstallerFiles = {"brevane-uninstall", "brevane-uninstall-user"};
 const char* const UninstallerShortcut = "Uninstall";
 
+// Whether folder is one of folders, or lies below one (all relative to the same place).
+bool IsAtOrBelowAny(const QString& folder, const QStringList& folders)
+{
+    for (const QString& above : folders) {
+        if (folder == above || folder.startsWith(above + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
 QString Key(const char* key)
 {
     return QString::fromLatin1(key);
@@ -203,9 +213,17 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
     const QString prefix = guard_.Prefix();
     if (prefix.isEmpty())
         return;
+    // A made folder with a file system mounted on it is named first: the made folders below
+    // it are the mount's places now, never entered, however empty.
+    const QStringList made = guard_.FoldersMade();
+    QStringList mounted;
+    for (const QString& folder : made) {
+        if (files_.IsMountedOn(prefix, folder))
+            mounted.append(folder);
+    }
     QStringList standing;
-    for (const QString& folder : guard_.FoldersMade()) {
-        if (!files_.DeleteEmptyFolder(prefix, folder))
+    for (const QString& folder : made) {
+        if (IsAtOrBelowAny(folder, mounted) || !files_.DeleteEmptyFolder(prefix, folder))
             standing.append(prefix + QLatin1Char('/') + folder);
     }
     ForgetRemovedFolders(standing);

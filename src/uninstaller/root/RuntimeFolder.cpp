@@ -3,6 +3,7 @@
 #include <QString>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/random.h>
 #include <sys/stat.h>
 
@@ -35,30 +36,36 @@ std::string RandomName()
 
 RuntimeFolder::RuntimeFolder()
 {
-    // /tmp itself must be root's and sticky: nobody else may rename or remove what root
-    // makes there.
+    // /tmp itself must be reached through folders only root may change, and be root's and
+    // sticky: nobody else may rename or remove what root makes there.
     QString refusal;
     parent_ = TrustedWay::Open(Parent, refusal);
-    if (!parent_.IsOpen())
+    if (!parent_.IsOpen()) {
+        why_ = refusal.isEmpty() ? std::strerror(parent_.Error()) : refusal.toStdString();
         return;
-    for (int attempt = 0; attempt < Attempts && name_.empty(); ++attempt) {
+    }
+    int error = EEXIST;
+    for (int attempt = 0; attempt < Attempts && name_.empty() && error == EEXIST; ++attempt) {
         const std::string name = RandomName();
         if (name.empty())
-            return;
-        if (::mkdirat(parent_.Descriptor(), name.c_str(), 0700) == 0)
+            break;
+        error = ::mkdirat(parent_.Descriptor(), name.c_str(), 0700) == 0 ? 0 : errno;
+        if (error == 0)
             name_ = name;
-        else if (errno != EEXIST)
-            return;
     }
-    if (name_.empty())
+    if (name_.empty()) {
+        why_ = std::strerror(error);
         return;
+    }
     // What was made is what is handed on: root's, for root alone, with the owner's rights
     // whatever root's umask took away (Qt wants exactly those), set through the descriptor.
     folder_ = parent_.Subfolder(name_);
     struct stat status = {};
     if (!folder_.Status(status) || status.st_uid != 0 || ::fchmod(folder_.Descriptor(), 0700) != 0
-        || !TrustedWay::FolderFault(folder_).isEmpty())
+        || !TrustedWay::FolderFault(folder_).isEmpty()) {
+        why_ = "the folder made is not root's alone";
         return;
+    }
     path_ = std::string(Parent) + "/" + name_;
 }
 

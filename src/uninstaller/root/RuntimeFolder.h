@@ -12,17 +12,19 @@
 class RuntimeFolder
 {
 public:
-    // Makes the folder; Path() is empty when it could not be made.
+    // Makes the folder; Path() is empty when it could not be made, and Why() says why.
     RuntimeFolder();
     ~RuntimeFolder();
     RuntimeFolder(const RuntimeFolder&) = delete;
     RuntimeFolder& operator=(const RuntimeFolder&) = delete;
 
     const std::string& Path() const { return path_; }
+    const std::string& Why() const { return why_; }
 
 private:
     FolderHandle parent_;
     FolderHandle folder_;
     std::string name_;
     std::string path_;
+    std::string why_;
 };

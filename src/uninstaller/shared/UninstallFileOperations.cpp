@@ -164,13 +164,24 @@ bool UninstallFileOperations::DeleteEmptyFolder(const QString& folder, const QSt
         return false;
     // A mount hides what lies below it in the folder (a link of the product's among it): the
     // folder stays, and is named, so that nobody takes the uninstall for a complete one.
-    if (!OnFileSystem(verdict.folder.FileSystemOf(verdict.name), verdict.folder.FileSystemOf(std::string()),
-                      folder + QLatin1Char('/') + relativePath))
+    if (MountNamed(verdict, folder + QLatin1Char('/') + relativePath))
         return false;
     // Removing a folder that still holds anything, or a link in its place, fails, and is
     // meant to: only what nothing uses any more goes.
     const int error = verdict.folder.RemoveEmptyFolder(verdict.name);
     return error == 0 || error == ENOENT;
+}
+
+bool UninstallFileOperations::IsMountedOn(const QString& folder, const QString& relativePath)
+{
+    const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(folder, relativePath);
+    return verdict.outcome == DeletionGuard::Outcome::Allowed && verdict.kind == Kind::Folder
+           && MountNamed(verdict, folder + QLatin1Char('/') + relativePath);
+}
+
+bool UninstallFileOperations::MountNamed(const DeletionGuard::Verdict& verdict, const QString& path)
+{
+    return !OnFileSystem(verdict.folder.FileSystemOf(verdict.name), verdict.folder.FileSystemOf(std::string()), path);
 }
 
 bool UninstallFileOperations::OnFileSystem(const FolderHandle::FileSystem& found,
