@@ -127,9 +127,10 @@ TEST(UsersOwnPart, ThatFloodsItsOutputIsStopped)
     EXPECT_EQ(sandbox.Snapshot(), before);
 }
 
-// How the user's part ended is said as it was. Killed once it answered Yes, while a process of
-// its user's that holds its channel answers the rest, it is named as ended by the signal and
-// the run does not end as a complete one. Ending with the status the starter ends with when it
+// How the user's part ended is said as it was. Killed once it answered Yes, or ended of itself,
+// while a process of its user's that holds its channel answers the rest, it is named as ended
+// before the talk was over (by the signal, or with its status), and the run does not end as a
+// complete one. Ending with the status the starter ends with when it
 // cannot become the user, the status is said to be the part's own, not explained as the
 // starter's.
 TEST(UsersOwnPart, HowItEndedIsSaidAsItWas)
@@ -146,6 +147,10 @@ TEST(UsersOwnPart, HowItEndedIsSaidAsItWas)
     const Case cases[] = {
         {"answer and be killed", 4,
          "brevane-uninstall: the part that asks and shows the messages ended (signal 9 (Killed)) before the talk was "
+         "over, and another process of its user's answered for it.",
+         nullptr},
+        {"answer and go", 4,
+         "brevane-uninstall: the part that asks and shows the messages ended (status 0, its own) before the talk was "
          "over, and another process of its user's answered for it.",
          nullptr},
         {"end with 126", 255,

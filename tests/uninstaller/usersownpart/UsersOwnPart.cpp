@@ -46,9 +46,9 @@
 // - "be held once done": a process of the same user (its child) seizes it with ptrace and
 //   never reaps it; then it talks as the uninstaller's own part does, answering Yes and
 //   letting nothing go, and ends once the talk is over.
-// - "answer and be killed": it answers the question Yes, leaves a child of its own (another
-//   process of the user's, holding the channel) to answer the rest as the uninstaller's own
-//   part does, and is killed.
+// - "answer and be killed", "answer and go": it answers the question Yes, leaves a child of its
+//   own (another process of the user's, holding the channel) to answer the rest as the
+//   uninstaller's own part does, and is killed, or ends with status 0.
 // - "end with 126": it ends at once with the status the uninstaller's starter ends with when
 //   it cannot become the user.
 // - "send half a frame": it sends the first two bytes of a frame's length, and stays.
@@ -293,7 +293,7 @@ int StopListening()
     return 3;
 }
 
-int AnswerAndBeKilled()
+int AnswerAndLeaveAChild(bool killed)
 {
     for (char kind = NextKind(); kind != 0; kind = NextKind()) {
         if (kind != 'A')
@@ -303,7 +303,9 @@ int AnswerAndBeKilled()
         const pid_t carriesOn = ::fork();
         if (carriesOn == 0)
             return Answer({"0"}, {"0"});
-        ::kill(::getpid(), SIGKILL);
+        if (killed)
+            ::kill(::getpid(), SIGKILL);
+        return 0;
     }
     return 3;
 }
@@ -360,8 +362,8 @@ int main()
         return StopListening();
     } else if (what == "be held once done") {
         return BeHeldOnceDone();
-    } else if (what == "answer and be killed") {
-        return AnswerAndBeKilled();
+    } else if (what == "answer and be killed" || what == "answer and go") {
+        return AnswerAndLeaveAChild(what == "answer and be killed");
     } else if (what == "end with 126") {
         return 126;
     } else if (what == "send half a frame") {
