@@ -98,10 +98,10 @@ ChannelUserPart::~ChannelUserPart()
 
 void ChannelUserPart::StopFlooding()
 {
-    flooded_ = true;
-    // Only while the child is this process's and not reaped is its id still its own.
+    // Only while the child is this process's and not reaped is its id still its own; past
+    // that, what floods is something it left running, and root has stopped reading it.
     if (!reaped_)
-        ::kill(child_, SIGKILL);
+        flooded_ = ::kill(child_, SIGKILL) == 0;
 }
 
 std::string ChannelUserPart::HowItEnded(const siginfo_t& ended)

@@ -96,6 +96,7 @@ private:
     int pidfd_;
     bool lost_ = false;
     bool late_ = false;
+    // Whether the part was stopped for flooding its output.
     bool flooded_ = false;
     // Once reaped, the part's id may be another process's.
     bool reaped_ = false;
