@@ -289,7 +289,8 @@ int ChannelUserPart::Finish(int exitCode)
     const char* const nothingRemoved = answered_ ? "" : " Nothing was removed.";
     const bool known = reaped && ended.si_pid == child_;
     if (!reaped) {
-        Say(ThePart + " could not be reaped: " + std::string(heldEnded ? "it has ended" : "it did not end, not even once it was killed")
+        const std::string state = heldEnded ? "it has ended" : "it did not end, not even once it was killed";
+        Say(ThePart + " could not be reaped: " + state
                 + ", and another process of its user's may hold it (a tracer). It is left as it is",
             nothingRemoved);
         return asFailed;

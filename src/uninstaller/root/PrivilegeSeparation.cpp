@@ -210,14 +210,6 @@ int MovedUp(int fd)
     return ::fcntl(fd, F_DUPFD_CLOEXEC, FirstFreeDescriptor);
 }
 
-// The child: nothing of root's session stays with it. Its standard streams are the null
-// device and a pipe to the root part, never root's terminal (which the user could type
-// into for root's shell) or root's files, and no other descriptor of root's stays open; it
-// leads a session of its own without a controlling terminal, works in "/" rather than in
-// root's working folder, becomes the user (or stays root when nobody else is known) with a
-// keyring of its own, dies with the root part and starts the user's part. It writes nothing:
-// its standard error is already the user's part's, and the root part says what its status
-// means.
 // Ends the child with status, said on the start report too: the part never ran.
 [[noreturn]] void EndChild(int startReport, int status)
 {
@@ -227,6 +219,14 @@ int MovedUp(int fd)
     ::_exit(status);
 }
 
+// The child: nothing of root's session stays with it. Its standard streams are the null
+// device and a pipe to the root part, never root's terminal (which the user could type
+// into for root's shell) or root's files, and no other descriptor of root's stays open; it
+// leads a session of its own without a controlling terminal, works in "/" rather than in
+// root's working folder, becomes the user (or stays root when nobody else is known) with a
+// keyring of its own, dies with the root part and starts the user's part. It writes nothing
+// on its streams (its standard error is already the user's part's): it says on the start
+// report why it could not start the part, and the root part says what that means.
 [[noreturn]] void RunChild(int program, int channel, const Streams& streams, const InvokingUser& user, bool becomes,
                            pid_t rootPart, char** arguments, char** environment)
 {
@@ -333,10 +333,6 @@ int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartSt
     // Everything the child needs is made before the fork.
     std::vector<std::string> userArguments = {UserPartProgram};
     std::vector<char*> userArgumentPointers = Pointers(userArguments);
-    // Run as root, the user's part gets no variable with which a library loads code; it
-    // still reads the user's folders from the rest. Become the user, it gets nothing of
-    // root's session but what draws its window, and the user's own home: plain sudo and
-    // pkexec hand on root's (RootEnvironment).
     // Staying root, it gets a runtime folder of root's own making for the run: without one,
     // Qt would make its own by name in /tmp, which is then no folder root may trust.
     if (root && !becomes) {
@@ -348,6 +344,10 @@ int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartSt
             return 255;
         }
     }
+    // Run as root, the user's part gets no variable with which a library loads code; it
+    // still reads the user's folders from the rest. Become the user, it gets nothing of
+    // root's session but what draws its window, and the user's own home: plain sudo and
+    // pkexec hand on root's (RootEnvironment).
     std::vector<std::string> environment =
         becomes ? RootEnvironment::ForUserPartAsUser(callersEnvironment, user.name, user.home)
         : root  ? RootEnvironment::ForUserPartAsRoot(callersEnvironment, started.runtimeFolder->Path())

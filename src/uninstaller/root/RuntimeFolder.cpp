@@ -74,7 +74,8 @@ RuntimeFolder::~RuntimeFolder()
     if (name_.empty() || !folder_.IsOpen())
         return;
     UninstallReport report;
-    if (!TreeRemoval(report, false).Remove(parent_, name_, folder_, QString::fromStdString(std::string(Parent) + "/" + name_)))
+    const QString path = QString::fromStdString(std::string(Parent) + "/" + name_);
+    if (!TreeRemoval(report, false).Remove(parent_, name_, folder_, path))
         std::fprintf(stderr, "brevane-uninstall: its runtime folder %s/%s could not be removed whole.\n", Parent,
                      name_.c_str());
 }
