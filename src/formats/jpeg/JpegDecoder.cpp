@@ -276,6 +276,11 @@ std::uint64_t JpegDecoder::WholePictureBytes() const
     return state_->coefficientBytes;
 }
 
+std::int64_t JpegDecoder::ScannedBlocks() const
+{
+    return state_->markers.scannedBlocks;
+}
+
 QSize JpegDecoder::ReduceToEighths(int eighths)
 {
     jpeg_decompress_struct& decompress = state_->decompress;

@@ -33,6 +33,22 @@ public:
     // eighth of its decoded colour and alpha).
     static constexpr qint64 MostInterlacedBytes = MostStoredBytes / 2;
 
+    // The most bytes of coefficients a JPEG texture may hold while it is decoded. A
+    // progressive file, or one whose components arrive in scans of their own (CMYK files
+    // often), is decoded through every coefficient of the whole picture at its full size,
+    // whatever size it is read at: two bytes for each of its samples, for a 64-megapixel
+    // CMYK file 512 MB and five seconds. This much takes any file of the size a texture is
+    // kept at (a CMYK one of 24 megapixels, all samples full-size, holds 192 MB) within two
+    // seconds and 300 MB beside the texture; a larger one of its kind is refused.
+    static constexpr qint64 MostWholePictureBytes = qint64(192) * 1024 * 1024;
+    // The most blocks a JPEG texture's scans may pass over in all. Each scan of a
+    // progressive file passes over every block of its components, however little data it
+    // holds: libjpeg's usual scans of a 64-megapixel file with colour at half size pass over
+    // 8.4 million, those of a 24-megapixel CMYK file 9 million, each in about a second; a
+    // file of a hundred scans over the same blocks, as a hostile one may be, ten times as
+    // many.
+    static constexpr qint64 MostScannedBlocks = qint64(10) * 1024 * 1024;
+
     // Whether a texture may declare size (an invalid size, which tells nothing, may).
     static bool Allows(const QSize& size);
     // The size at most MostKeptPixels large with size's shape.
