@@ -91,22 +91,23 @@ QString TextureFile::PixelRefusal(const PngDecoder& decoder)
 
 QString TextureFile::PixelRefusal(const JpegDecoder& decoder)
 {
+    const std::uint64_t holds = decoder.WholePictureBytes();
+    if (holds > static_cast<std::uint64_t>(TextureBounds::MostWholePictureBytes))
+        return QObject::tr("its %1 x %2 pixels are stored in several scans over the whole picture (as in a "
+                           "progressive JPEG), and reading them holds all of them at once: %3, more than the %4 a "
+                           "texture may hold")
+            .arg(decoder.Width())
+            .arg(decoder.Height())
+            .arg(PhotoMemoryBudget::MemoryText(holds),
+                 PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(TextureBounds::MostWholePictureBytes)));
     if (decoder.ScannedBlocks() > TextureBounds::MostScannedBlocks)
-        return QObject::tr("its %1 x %2 pixels are stored in so many scans over the whole picture that reading "
-                           "them would take far longer than a texture may (%3 blocks of pixels read, more than %4)")
+        return QObject::tr("its %1 x %2 pixels are stored in scans that read %3 blocks of pixels in all, more than "
+                           "the %4 a texture may take the time to read")
             .arg(decoder.Width())
             .arg(decoder.Height())
             .arg(decoder.ScannedBlocks())
             .arg(TextureBounds::MostScannedBlocks);
-    const std::uint64_t holds = decoder.WholePictureBytes();
-    if (holds <= static_cast<std::uint64_t>(TextureBounds::MostWholePictureBytes))
-        return QString();
-    return QObject::tr("its %1 x %2 pixels are stored in several scans over the whole picture (as in a progressive "
-                       "JPEG), and reading them holds all of them at once: %3, more than the %4 a texture may hold")
-        .arg(decoder.Width())
-        .arg(decoder.Height())
-        .arg(PhotoMemoryBudget::MemoryText(holds),
-             PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(TextureBounds::MostWholePictureBytes)));
+    return QString();
 }
 
 std::unique_ptr<JpegDecoder> TextureFile::OpenJpeg(const std::atomic<bool>* cancel)

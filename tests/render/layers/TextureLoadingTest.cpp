@@ -595,8 +595,8 @@ TEST_F(TextureFolderTest, JpegsHoldingMoreCoefficientsThanATextureMayAreRefusedF
          "its 8192 x 4200 pixels are stored in several scans over the whole picture (as in a progressive "
          "JPEG), and reading them holds all of them at once: 206 MB, more than the 201 MB a texture may hold"},
         {"twelve_scans_over_64_megapixels.jpg", made(manyScans), 8192, 8192,
-         "its 8192 x 8192 pixels are stored in so many scans over the whole picture that reading them would take "
-         "far longer than a texture may (12582912 blocks of pixels read, more than 10485760)"},
+         "its 8192 x 8192 pixels are stored in scans that read 12582912 blocks of pixels in all, more than the "
+         "10485760 a texture may take the time to read"},
         {"progressive_at_the_bound.jpg", made(progressive), 8192, 4096, nullptr},
         {"progressive_cmyk_of_a_large_photo.jpg", made(cmyk), 6000, 4000, nullptr},
     };
