@@ -281,6 +281,11 @@ std::int64_t JpegDecoder::ScannedBlocks() const
     return state_->markers.scannedBlocks;
 }
 
+std::int64_t JpegDecoder::CodedBytes() const
+{
+    return state_->markers.codedBytes;
+}
+
 QSize JpegDecoder::ReduceToEighths(int eighths)
 {
     jpeg_decompress_struct& decompress = state_->decompress;

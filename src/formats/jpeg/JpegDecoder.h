@@ -24,6 +24,8 @@ public:
     // The blocks its scans pass over in all, which the decoding's time follows (a
     // progressive file passes over every block several times).
     std::int64_t ScannedBlocks() const;
+    // The bytes of coded data in its scans, which the decoding's time follows as well.
+    std::int64_t CodedBytes() const;
     QSize ReduceToEighths(int eighths) override;
 
 private:

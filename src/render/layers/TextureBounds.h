@@ -41,13 +41,16 @@ public:
     // kept at (a CMYK one of 24 megapixels, all samples full-size, holds 192 MB) within two
     // seconds and 300 MB beside the texture; a larger one of its kind is refused.
     static constexpr qint64 MostWholePictureBytes = qint64(192) * 1024 * 1024;
-    // The most blocks a JPEG texture's scans may pass over in all. Each scan of a
-    // progressive file passes over every block of its components, however little data it
-    // holds: libjpeg's usual scans of a 64-megapixel file with colour at half size pass over
-    // 8.4 million, those of a 24-megapixel CMYK file 9 million, each in about a second; a
-    // file of a hundred scans over the same blocks, as a hostile one may be, ten times as
-    // many.
-    static constexpr qint64 MostScannedBlocks = qint64(10) * 1024 * 1024;
+    // The most work reading a JPEG texture may take, counted in blocks read. Each scan of
+    // a progressive file passes over every block of its components however little data it
+    // holds, and every byte of coded data is decoded: a block passed over takes about as
+    // long as CodedBytesPerBlock bytes decoded. libjpeg's usual scans of a 64-megapixel
+    // file with colour at half size pass over 8.4 million blocks, those of a 24-megapixel
+    // CMYK file 9 million; a baseline 64-megapixel photo of fine detail holds 13 MB. Each
+    // takes about a second. A file of a hundred scans over the same blocks, as a hostile
+    // one may be, or of 130 MB of noise, takes several times as long.
+    static constexpr qint64 MostReadingWork = qint64(10) * 1024 * 1024;
+    static constexpr qint64 CodedBytesPerBlock = 6;
 
     // Whether a texture may declare size (an invalid size, which tells nothing, may).
     static bool Allows(const QSize& size);

@@ -100,13 +100,14 @@ QString TextureFile::PixelRefusal(const JpegDecoder& decoder)
             .arg(decoder.Height())
             .arg(PhotoMemoryBudget::MemoryText(holds),
                  PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(TextureBounds::MostWholePictureBytes)));
-    if (decoder.ScannedBlocks() > TextureBounds::MostScannedBlocks)
-        return QObject::tr("its %1 x %2 pixels are stored in scans that read %3 blocks of pixels in all, more than "
-                           "the %4 a texture may take the time to read")
+    const qint64 work = decoder.ScannedBlocks() + decoder.CodedBytes() / TextureBounds::CodedBytesPerBlock;
+    if (work > TextureBounds::MostReadingWork)
+        return QObject::tr("its %1 x %2 pixels would take far longer to read than a texture may: their %3 of data "
+                           "are read in scans that pass over %4 blocks of pixels in all")
             .arg(decoder.Width())
             .arg(decoder.Height())
-            .arg(decoder.ScannedBlocks())
-            .arg(TextureBounds::MostScannedBlocks);
+            .arg(PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(decoder.CodedBytes())))
+            .arg(decoder.ScannedBlocks());
     return QString();
 }
 

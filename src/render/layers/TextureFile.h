@@ -37,9 +37,9 @@ public:
     // picture those its passes hold decoded, whichever is more.
     static QString PixelRefusal(const PngDecoder& decoder);
     // Why a JPEG's pixels are too many for a texture in the way it stores them, as a
-    // phrase; empty where they are not: scans that pass over more blocks in all, or more
-    // coefficients held through its decoding (a progressive file, or one of several scans),
-    // than TextureBounds allows.
+    // phrase; empty where they are not: more coefficients held through its decoding (a
+    // progressive file, or one of several scans), or more work reading its scans and their
+    // data, than TextureBounds allows.
     static QString PixelRefusal(const JpegDecoder& decoder);
     // The decoder of the file's kind, which takes the file over; cancel (null for none)
     // stops it soon once set. Throws ImageCodecError where the decoder refuses the file.

@@ -560,8 +560,9 @@ TEST_F(TextureFolderTest, JpegBytesAreReadByTheProgramsOwnJpegReader)
 // or a scan for each component, as CMYK files often are) holds two bytes for each of its
 // samples at full size, whatever size it is read at: past TextureBounds it is refused from
 // its header with what it would hold, before anything is decoded (a 64-megapixel file of 845
-// KB held 600 MB for five seconds); at the bound, and at any size in one scan, it is read.
-TEST_F(TextureFolderTest, JpegsHoldingMoreCoefficientsThanATextureMayAreRefusedFromTheirHeader)
+// KB held 600 MB for five seconds). One whose reading takes too long is refused alike: scans
+// that pass over too many blocks, or too much data to decode. Within the bounds it is read.
+TEST_F(TextureFolderTest, JpegsHoldingOrTakingMoreThanATextureMayAreRefusedFromTheirHeader)
 {
     const auto made = [this](TestJpegOptions options) {
         options.width = options.height = 64;
@@ -575,6 +576,8 @@ TEST_F(TextureFolderTest, JpegsHoldingMoreCoefficientsThanATextureMayAreRefusedF
     cmyk.components = 4;
     TestJpegOptions perComponent;
     perComponent.scanPerComponent = true;
+    TestJpegOptions grey;
+    grey.components = 1;
     TestJpegOptions manyScans = progressive;
     manyScans.components = 1;
     manyScans.scanCount = 12;
@@ -584,6 +587,7 @@ TEST_F(TextureFolderTest, JpegsHoldingMoreCoefficientsThanATextureMayAreRefusedF
         QByteArray bytes;
         int width, height;
         const char* told; // null: read
+        int dataBytes = 0; // 0: four bits for each block of the first component
     } cases[] = {
         {"progressive.jpg", made(progressive), 8192, 4200,
          "its 8192 x 4200 pixels are stored in several scans over the whole picture (as in a progressive "
@@ -595,8 +599,9 @@ TEST_F(TextureFolderTest, JpegsHoldingMoreCoefficientsThanATextureMayAreRefusedF
          "its 8192 x 4200 pixels are stored in several scans over the whole picture (as in a progressive "
          "JPEG), and reading them holds all of them at once: 206 MB, more than the 201 MB a texture may hold"},
         {"twelve_scans_over_64_megapixels.jpg", made(manyScans), 8192, 8192,
-         "its 8192 x 8192 pixels are stored in scans that read 12582912 blocks of pixels in all, more than the "
-         "10485760 a texture may take the time to read"},
+         "its 8192 x 8192 pixels would take far longer to read than a texture may: their "},
+        {"much_data.jpg", made(grey), 4096, 4096,
+         "its 4096 x 4096 pixels would take far longer to read than a texture may: their ", 64 << 20},
         {"progressive_at_the_bound.jpg", made(progressive), 8192, 4096, nullptr},
         {"progressive_cmyk_of_a_large_photo.jpg", made(cmyk), 6000, 4000, nullptr},
     };
@@ -604,7 +609,7 @@ TEST_F(TextureFolderTest, JpegsHoldingMoreCoefficientsThanATextureMayAreRefusedF
         SCOPED_TRACE(c.name);
         // Coded data enough for the blocks of the size declared, as a file only its size gives away.
         QByteArray bytes = WithDeclaredJpegSize(c.bytes, c.width, c.height);
-        bytes.insert(bytes.size() - 2, QByteArray(c.width / 8 * (c.height / 8) / 2, '\x55'));
+        bytes.insert(bytes.size() - 2, QByteArray(c.dataBytes ? c.dataBytes : c.width / 8 * (c.height / 8) / 2, '\x55'));
         const QString path = folder.writeFile(QStringLiteral("Textures/") + c.name, bytes);
         const int decodesBefore = TextureDecodesOfADeclaredSize();
         boost::shared_ptr<Image<unsigned char>> texture;
@@ -615,8 +620,8 @@ TEST_F(TextureFolderTest, JpegsHoldingMoreCoefficientsThanATextureMayAreRefusedF
             continue;
         }
         EXPECT_EQ(result, -1);
-        EXPECT_EQ(failure.why.toStdString(),
-                  QStringLiteral("the texture '%1' cannot be read: %2").arg(c.name, c.told).toStdString());
+        EXPECT_TRUE(failure.why.startsWith(QStringLiteral("the texture '%1' cannot be read: %2").arg(c.name, c.told)))
+            << failure.why.toStdString();
         EXPECT_TRUE(failure.lasting);
         EXPECT_EQ(TextureDecodesOfADeclaredSize(), decodesBefore);
     }
