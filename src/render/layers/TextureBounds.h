@@ -44,12 +44,14 @@ public:
     // The most work reading a JPEG texture may take, counted in blocks read. Each scan of
     // a progressive file passes over every block of its components however little data it
     // holds, and every byte of coded data is decoded: a block passed over takes about as
-    // long as CodedBytesPerBlock bytes decoded. libjpeg's usual scans of a 64-megapixel
-    // file with colour at half size pass over 8.4 million blocks, those of a 24-megapixel
-    // CMYK file 9 million; a baseline 64-megapixel photo of fine detail holds 13 MB. Each
-    // takes about a second. A file of a hundred scans over the same blocks, as a hostile
-    // one may be, or of 130 MB of noise, takes several times as long.
-    static constexpr qint64 MostReadingWork = qint64(10) * 1024 * 1024;
+    // long as CodedBytesPerBlock bytes decoded. libjpeg's usual scans of a 32-megapixel
+    // colour file, every sample full-size, pass over 7.3 million blocks, those of a
+    // 64-megapixel file with colour at half size 8.4 million, and take about as long as a
+    // baseline 64-megapixel photo of fine detail (3 million blocks and 13 MB), a second
+    // and more; a file of a hundred scans over the same blocks, as a hostile one may be,
+    // or of 130 MB of noise, takes several times as long. This much keeps reading any
+    // texture within about a second.
+    static constexpr qint64 MostReadingWork = qint64(8) * 1024 * 1024;
     static constexpr qint64 CodedBytesPerBlock = 6;
 
     // Whether a texture may declare size (an invalid size, which tells nothing, may).

@@ -603,7 +603,9 @@ TEST_F(TextureFolderTest, JpegsHoldingOrTakingMoreThanATextureMayAreRefusedFromT
         {"much_data.jpg", made(grey), 4096, 4096,
          "its 4096 x 4096 pixels would take far longer to read than a texture may: their ", 64 << 20},
         {"progressive_at_the_bound.jpg", made(progressive), 8192, 4096, nullptr},
-        {"progressive_cmyk_of_a_large_photo.jpg", made(cmyk), 6000, 4000, nullptr},
+        {"progressive_cmyk_of_a_large_photo.jpg", made(cmyk), 6000, 4000,
+         "its 6000 x 4000 pixels would take far longer to read than a texture may: their "},
+        {"progressive_cmyk_of_a_photo.jpg", made(cmyk), 4800, 3200, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
