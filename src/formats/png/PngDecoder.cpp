@@ -1,10 +1,10 @@
 #include "formats/png/PngDecoder.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <png.h>
