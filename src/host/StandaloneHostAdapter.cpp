@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHash>
 #include <QThread>
-#include <QtConcurrentRun>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -24,8 +23,6 @@
 #include "imaging/resample/ResizeMethod.h"
 #include "platform/FileVersion.h"
 #include "platform/SameFile.h"
-#include "parameters/ParameterCodes.h"
-#include "render/colorfilm/SettingLayerRefusals.h"
 
 namespace {
 
@@ -66,11 +63,6 @@ StandaloneHostAdapter::StandaloneHostAdapter(DisplayColorManagement::ProfileSour
     loadFailureReport.setSingleShot(true);
     loadFailureReport.setInterval(LoadFailureQuietMilliseconds);
     connect(&loadFailureReport, &QTimer::timeout, this, &StandaloneHostAdapter::ShowLoadFailures);
-    connect(&layerCheck, &QFutureWatcher<QStringList>::finished, this, [this] {
-        checkedLayerRefusals = layerCheck.result();
-        for (const QString& path : std::exchange(photosAwaitingLayerCheck, QStringList()))
-            TellRefusedLayers(path);
-    });
 }
 
 StandaloneHostAdapter::~StandaloneHostAdapter()
@@ -241,7 +233,6 @@ void StandaloneHostAdapter::SetImageParameters(int id, const ParameterMap& param
     if (found == images.end())
         return;
     found->parameters = parameters;
-    ReportRefusedLayers(found->fileName, parameters);
 }
 
 ParameterMap StandaloneHostAdapter::GetImageParameters(int id)
@@ -363,42 +354,6 @@ void StandaloneHostAdapter::ShowLoadFailures()
     showingLoadFailures = false;
     if (!loadFailures.isEmpty() || !searchReports.isEmpty())
         ScheduleLoadFailures();
-}
-
-void StandaloneHostAdapter::ReportRefusedLayers(const QString& path, const ParameterMap& parameters)
-{
-    // A slider's every step sets the parameters of each selected photo anew, with the same
-    // layers: their texture headers are read only when the layers change.
-    QString layerTexts;
-    for (const int code : {ParameterCodes::TextureAndFrameLayers, ParameterCodes::MultipleExposureLayers,
-                           ParameterCodes::LightLeaksLayers})
-        layerTexts += parameters.value(code).toString() + QLatin1Char('\n');
-    if (layerTexts != checkedLayerTexts) {
-        checkedLayerTexts = layerTexts;
-        checkedLayerRefusals.clear();
-        photosAwaitingLayerCheck.clear();
-        layerCheck.setFuture(QtConcurrent::run([parameters] { return SettingLayerRefusals(parameters); }));
-    }
-    if (!layerCheck.isFinished())
-        photosAwaitingLayerCheck << path;
-    else
-        TellRefusedLayers(path);
-}
-
-void StandaloneHostAdapter::TellRefusedLayers(const QString& path)
-{
-    QStringList untold;
-    for (const QString& refusal : qAsConst(checkedLayerRefusals)) {
-        const QString told = path + QLatin1Char('\n') + refusal;
-        if (!layerRefusalsTold.contains(told)) {
-            layerRefusalsTold.insert(told);
-            untold << refusal;
-        }
-    }
-    if (!untold.isEmpty())
-        ReportLoadFailure(tr("Layers of the setting of '%1' were left out of its render: %2.")
-                              .arg(path, untold.join(QStringLiteral("; "))),
-                          true);
 }
 
 bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)

@@ -276,6 +276,16 @@ std::uint64_t JpegDecoder::WholePictureBytes() const
     return state_->coefficientBytes;
 }
 
+std::int64_t JpegDecoder::ScannedBlocks() const
+{
+    return state_->markers.scannedBlocks;
+}
+
+std::int64_t JpegDecoder::CodedBytes() const
+{
+    return state_->markers.codedBytes;
+}
+
 QSize JpegDecoder::ReduceToEighths(int eighths)
 {
     jpeg_decompress_struct& decompress = state_->decompress;

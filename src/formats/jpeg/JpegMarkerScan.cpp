@@ -161,9 +161,9 @@ constexpr qint64 MostBytesBesideCodedData = 2 * qint64(JpegMarkerScan::MostSegme
 // longest codes and values take 217 bytes, and photos of noise at quality 100 take under 90.
 constexpr qint64 MostCodedBytesPerBlock = 1024;
 
-// The blocks of a frame's picture, in whole groups (MCUs) at its sampling, as libjpeg
-// decodes them.
-qint64 FrameBlocks(const JpegMarkerScan::Frame& frame)
+// The blocks of one of a frame's components (null: of all of them), in whole groups (MCUs)
+// at the frame's sampling, as libjpeg decodes them.
+qint64 FrameBlocks(const JpegMarkerScan::Frame& frame, const JpegMarkerScan::Component* only = nullptr)
 {
     int mostHorizontal = 1;
     int mostVertical = 1;
@@ -173,10 +173,21 @@ qint64 FrameBlocks(const JpegMarkerScan::Frame& frame)
         const int vertical = std::clamp(component.verticalSampling, 1, 4);
         mostHorizontal = std::max(mostHorizontal, horizontal);
         mostVertical = std::max(mostVertical, vertical);
-        blocksPerGroup += horizontal * vertical;
+        if (!only || &component == only)
+            blocksPerGroup += horizontal * vertical;
     }
     const auto groups = [](int pixels, int groupPixels) { return (qint64(pixels) + groupPixels - 1) / groupPixels; };
     return groups(frame.width, 8 * mostHorizontal) * groups(frame.height, 8 * mostVertical) * blocksPerGroup;
+}
+
+// The blocks a scan of these components passes over.
+qint64 ScanBlocks(const JpegMarkerScan::Frame& frame, const std::vector<int>& ids)
+{
+    qint64 blocks = 0;
+    for (const JpegMarkerScan::Component& component : frame.components)
+        if (std::find(ids.begin(), ids.end(), component.id) != ids.end())
+            blocks += FrameBlocks(frame, &component);
+    return blocks;
 }
 
 // The next marker as libjpeg finds it: bytes that are no marker (stray data, a stuffed
@@ -376,6 +387,7 @@ void WalkScans(ForwardReader& file, JpegMarkerScan& scan)
                 scan.firstScanComponents = components;
             for (const int id : components)
                 scan.scannedComponents.set(static_cast<std::size_t>(id));
+            scan.scannedBlocks += ScanBlocks(scan.frame, components);
             if (!ReadCodedData(file, scan.codedBytes, marker))
                 return;
             continue;

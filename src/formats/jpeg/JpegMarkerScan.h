@@ -91,6 +91,10 @@ public:
     // among the data (restarts, fill bytes) and whatever follows the end marker do not
     // count; a stuffed byte counts once.
     qint64 codedBytes = 0;
+    // The blocks the scans pass over, each scan's blocks counted once for every scan: the
+    // work of a progressive file's decoding, whose scans each pass over every block of the
+    // components they carry however little data they hold.
+    qint64 scannedBlocks = 0;
 
     // Whether every component of the frame is in one of the scans: a component no scan
     // carries would be decoded as if each of its blocks were zero.
