@@ -180,9 +180,11 @@ void OmbrelDialog::CreateButtons()
 
 void OmbrelDialog::CreateHelpMenu()
 {
-    // The filter window's help action gives way to the product's web site, on the same key.
+    // The filter window's help action opens the manual the program ships, on the same key;
+    // the web site has an entry of its own.
+    const QString product = BaseGraphicsApplication::ProductName();
     delete filterHelpAction;
-    filterHelpAction = new QAction(tr("%1 Website...").arg(BaseGraphicsApplication::ProductName()), this);
+    filterHelpAction = new QAction(tr("%1 Manual...").arg(product), this);
     filterHelpAction->setShortcut(QKeySequence::HelpContents);
     filterHelpAction->setShortcutContext(Qt::WindowShortcut);
     addAction(filterHelpAction);
@@ -190,12 +192,12 @@ void OmbrelDialog::CreateHelpMenu()
 
     auto* menu = new QMenu(tr("Help"), this);
     menu->addAction(filterHelpAction);
+    menu->addAction(tr("%1 Website...").arg(product), this, &OmbrelDialog::OnHelpMenuOpenWebSite);
     menu->addAction(tr("Facebook..."), this, &OmbrelDialog::OnHelpMenuOpenFacebookPage);
     menu->addAction(tr("Flickr..."), this, &OmbrelDialog::OnHelpMenuOpenFlickrPage);
     menu->addAction(tr("Twitter..."), this, &OmbrelDialog::OnHelpMenuOpenTwitterPage);
     menu->addSeparator();
-    menu->addAction(tr("About %1...").arg(BaseGraphicsApplication::ProductName()), this,
-                    &FilterDialog::OnHelpMenuAbout);
+    menu->addAction(tr("About %1...").arg(product), this, &FilterDialog::OnHelpMenuAbout);
     buttons[CameraButtons::Help]->setMenu(menu);
 }
 

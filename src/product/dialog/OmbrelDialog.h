@@ -95,7 +95,9 @@ public slots:
     // Dropped files and folders are searched for photos off the GUI thread; the photos
     // found are added, and what was left out is told in one message.
     void processAddedUrls(QList<QUrl> urls);
+    // F1 and the help menu's first entry: the manual, or the web site where it is missing.
     void OnHelp();
+    void OnHelpMenuOpenWebSite();
     void OnHelpMenuOpenFacebookPage();
     void OnHelpMenuOpenFlickrPage();
     void OnHelpMenuOpenTwitterPage();

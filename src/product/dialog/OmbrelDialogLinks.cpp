@@ -1,10 +1,12 @@
 // The product window's ways out: the save and upload dialogs, the news and the help pages.
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
 #include "controls/buttons/myPushButton.h"
+#include "dialog/help/ProductManual.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "output/IHostAdapter.h"
 #include "product/dialog/OmbrelDialog.h"
@@ -73,6 +75,15 @@ void OmbrelDialog::RSSStateChanged()
 }
 
 void OmbrelDialog::OnHelp()
+{
+    // The manual needs no network; where it was not installed the web site is all there is.
+    if (QFileInfo(ProductManualPath()).isFile())
+        Help();
+    else
+        OnHelpMenuOpenWebSite();
+}
+
+void OmbrelDialog::OnHelpMenuOpenWebSite()
 {
     OpenHelpPage(BaseGraphicsApplication::ProductWebSiteUrl());
 }
