@@ -91,6 +91,16 @@ QList<int> RenderAndSaveToDiskDelegate::WrittenPhotoIds() const
     return ids;
 }
 
+QStringList RenderAndSaveToDiskDelegate::UnwrittenFiles() const
+{
+    QStringList unwritten;
+    for (int place = 0; place < batchFiles.size(); ++place) {
+        if (!writtenPhotos.contains(place))
+            unwritten << batchFiles.at(place);
+    }
+    return unwritten;
+}
+
 QList<int> RenderAndSaveToDiskDelegate::ChangedPhotos() const
 {
     QList<int> changed;

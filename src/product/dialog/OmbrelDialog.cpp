@@ -28,8 +28,10 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "filters/CreateFilter.h"
 #include "output/IHostAdapter.h"
+#include "parameters/EffectParts.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/PreferenceKeys.h"
+#include "product/camera/CameraButtons.h"
 #include "product/camera/CameraGeometry.h"
 #include "product/camera/SingleImageFramer.h"
 #include "product/carousels/PartialSettingsThumbnailsWidget.h"
@@ -145,7 +147,10 @@ void OmbrelDialog::CreateLayout()
         connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(filesAdded(QList<int>)));
         connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(PhotosArrived(QList<int>)));
         connect(host, SIGNAL(FilesListedAlready(QList<int>)), this, SLOT(filesListedAlready(QList<int>)));
+        connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(UpdatePhotoControls()));
+        connect(host, SIGNAL(FilesRemoved(QList<int>)), this, SLOT(UpdatePhotoControls()));
     }
+    UpdatePhotoControls();
     setAcceptDrops(true);
     connect(previewView, &PreviewView::droppedData, this, &OmbrelDialog::processAddedUrls);
     previewView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -176,6 +181,35 @@ void OmbrelDialog::CreateButtons()
     grip->setCursor(Qt::SizeFDiagCursor);
     // The window itself resizes on a drag of the grip.
     grip->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void OmbrelDialog::UpdatePhotoControls()
+{
+    using namespace CameraButtons;
+    const bool photos = Host() && Host()->GetImageCount() > 0;
+    for (const Button key : {SaveToDisk, Flickr, Facebook, Random, DoubleExposure, RemovePhotos, PreviousPhoto,
+                             NextPhoto, SelectAll}) {
+        const QString toolTip = tr(Table()[size_t(key)].toolTip);
+        buttons[key]->setEnabled(photos);
+        buttons[key]->setToolTip(photos ? toolTip : tr("%1: add photos first.").arg(toolTip));
+    }
+    UpdateWindowTitle();
+}
+
+void OmbrelDialog::UpdateWindowTitle()
+{
+    QString title = tr("%1 %2 | %3")
+                        .arg(BaseGraphicsApplication::PublisherName(), BaseGraphicsApplication::ProductName(),
+                             BaseGraphicsApplication::FilterDisplayName(CurrentGeneralFilter->filter->filterType));
+    const ParameterMap& parameters = CurrentParameters();
+    for (const EffectPart& part : EffectParts) {
+        const QString preset = parameters.value(part.presetNameCode).toString();
+        if (parameters.value(part.switchCode, true).toBool() && !preset.isEmpty())
+            title += QStringLiteral(" | ") + preset;
+    }
+    if (unsavedChanges && Host() && Host()->GetImageCount() > 0)
+        title += tr(" (modified)");
+    setWindowTitle(title);
 }
 
 void OmbrelDialog::CreateHelpMenu()
@@ -320,11 +354,16 @@ void OmbrelDialog::CurrentValuesChanged()
         valuesChanged = true;
     // The change reached the photo shown and the selected ones: their saved copies no
     // longer show it.
-    savedPhotos.remove(Host()->GetCurrentImageIndex());
-    if (thumbnailStrip) {
-        for (const int id : thumbnailStrip->GetSelectedImageIndexes())
-            savedPhotos.remove(id);
+    QList<int> reached{Host()->GetCurrentImageIndex()};
+    if (thumbnailStrip)
+        reached += thumbnailStrip->GetSelectedImageIndexes();
+    for (const int id : reached) {
+        savedPhotos.remove(id);
+        // The window's own start sets no photo's look of the user's.
+        if (!startingSettingPending && id >= 0)
+            changedPhotos.insert(id);
     }
+    UpdateWindowTitle();
 }
 
 int OmbrelDialog::UnsavedPhotoCount() const
@@ -353,6 +392,7 @@ void OmbrelDialog::PhotosArrived(QList<int> ids)
     // Photos named again that were listed already bring nothing unsaved.
     if (!ids.isEmpty())
         unsavedChanges = true;
+    UpdateWindowTitle();
 }
 
 bool OmbrelDialog::MayDiscardChanges()

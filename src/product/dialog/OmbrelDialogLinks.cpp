@@ -19,15 +19,19 @@ void OmbrelDialog::RunOutputDialog(OutputDialogs::Kind kind, QWidget* parent)
         return;
     const QList<int> selected = thumbnailStrip->GetSelectedImageIndexes();
     const OutputDialogs::Outcome outcome = OutputDialogs::Run(kind, parent, selected);
-    for (const int id : outcome.processedIds)
+    for (const int id : outcome.processedIds) {
         savedPhotos.insert(id);
+        changedPhotos.remove(id);
+    }
     // A run that saved the last photos still unsaved leaves nothing to lose either, even
     // when it did not end as done.
     if ((outcome.accepted && (outcome.coveredAllPhotos || selected.size() == host->GetImageCount()))
         || (!outcome.processedIds.isEmpty() && UnsavedPhotoCount() == 0)) {
         unsavedChanges = false;
         valuesChanged = false;
+        changedPhotos.clear();
     }
+    UpdateWindowTitle();
 }
 
 void OmbrelDialog::OnSaveClicked(bool)
