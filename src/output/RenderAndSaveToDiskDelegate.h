@@ -132,6 +132,10 @@ public:
     QStringList GetOutputFoldersInTheWay(const QStringList& inputs) const;
 
 protected:
+    // What the dialog does with the photos, as the line of a photo left out words it ("to
+    // save it as it is now").
+    virtual QString OutputVerb() const;
+
     ProgressAbortDelegate* forwardTo;
     QString outputFolder;
     QString suffix;

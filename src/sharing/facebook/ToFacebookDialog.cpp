@@ -20,6 +20,7 @@
 #include "application/WebPage.h"
 #include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
+#include "dialog/selection/UploadOutcome.h"
 #include "sharing/facebook/FacebookService.h"
 #include "sharing/facebook/GraphClient.h"
 #include "sharing/facebook/PhotoTransfers.h"
@@ -169,6 +170,9 @@ void ToFacebookDialog::BuildMainPanel()
     uploadBar->setValue(0);
     gridLayout->addWidget(progressLabel, 8, 0);
     gridLayout->addWidget(uploadBar, 8, 1);
+    outcome = new UploadOutcome;
+    outcome->setObjectName(QStringLiteral("uploadOutcome"));
+    gridLayout->addWidget(outcome, 9, 0, 1, 2);
 
     for (QWidget* hidden : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(linkLabel),
                             static_cast<QWidget*>(doneLabel), static_cast<QWidget*>(resultLabel),

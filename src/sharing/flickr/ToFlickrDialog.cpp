@@ -19,6 +19,7 @@
 #include "application/WebPage.h"
 #include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
+#include "dialog/selection/UploadOutcome.h"
 #include "sharing/flickr/FlickrService.h"
 #include "sharing/flickr/QtFlickr.h"
 
@@ -73,9 +74,10 @@ ToFlickrDialog::ToFlickrDialog(QWidget* parent, QList<int> selectedImages)
 ToFlickrDialog::~ToFlickrDialog()
 {
     StoreSettings();
-    if (!errors.isEmpty())
-        HostDialogService::Current().ShowInformation(this, BaseGraphicsApplication::ProductName() + tr(": Upload Errors"),
-                                                     errors);
+    // A run that ended showed its failures in the dialog; one stopped before its end did not.
+    if (!errors.isEmpty() && !done)
+        HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName() + tr(": Upload Errors"),
+                                                 errors);
 }
 
 bool ToFlickrDialog::ProcessSelectionOnly() const
@@ -160,6 +162,8 @@ void ToFlickrDialog::BuildForm()
     progressBar->hide();
     grid->addWidget(progressLabel, 9, 0);
     grid->addWidget(progressBar, 9, 1);
+    outcome = new UploadOutcome;
+    grid->addWidget(outcome, 10, 0, 1, 2);
 
     QLabel* header = HeaderPicture(QStringLiteral(":/Flickr-header.png"));
     auto* outer = new QVBoxLayout(this);
@@ -214,7 +218,7 @@ void ToFlickrDialog::NameControls()
         {friendsCheck, "friendsCheck"},   {familyCheck, "familyCheck"},         {groupCheck, "groupCheck"},
         {uploadButton, "uploadButton"},   {cancelButton, "cancelButton"},       {progressBar, "progressBar"},
         {sizeCombo, "sizeCombo"},         {joinGroupLabel, "joinGroupLabel"},   {seePicturesLabel, "seePicturesLabel"},
-        {doneLabel, "doneLabel"},         {selectingFiles, "selectingFiles"},
+        {doneLabel, "doneLabel"},         {selectingFiles, "selectingFiles"},   {outcome, "uploadOutcome"},
     };
     for (const auto& control : named)
         control.first->setObjectName(QLatin1String(control.second));
