@@ -14,6 +14,7 @@
 
 #include "imaging/BVImageBuffer.h"
 #include "imaging/ImageIO.h"
+#include "application/intake/UnreadablePhoto.h"
 #include "imaging/ImageIOException.h"
 
 namespace {
@@ -105,7 +106,7 @@ private:
             // The reason goes to the GUI thread, which must not decode the photo again just
             // to learn it (a crafted photo takes seconds to fail).
             result.state = Result::ReadFailed;
-            result.error = e.Message();
+            result.error = UnreadablePhotoText(result.fileName, e);
             return false;
         } catch (...) {
             result.state = Result::ReadFailed;
