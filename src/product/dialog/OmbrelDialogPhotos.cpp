@@ -58,6 +58,12 @@ void OmbrelDialog::RemoveSelectedFiles()
         changedPhotos.remove(id);
         savedPhotos.remove(id);
     }
+    // Removing the last photos not saved leaves nothing for closing to ask about.
+    if (UnsavedPhotoCount() == 0) {
+        unsavedChanges = false;
+        valuesChanged = false;
+    }
+    UpdateWindowTitle();
 }
 
 bool OmbrelDialog::MayRemovePhotos(const QList<int>& ids)
