@@ -84,6 +84,7 @@ TEST_F(ToFlickrDialogUploadTest, ThreePhotosGoIntoANewSetAndTheGroupWithProgress
     EXPECT_EQ(Outcome(*dialog).Summary(), "3 of 3 photos uploaded.");
     EXPECT_EQ(Outcome(*dialog).ShownTone(), UploadOutcome::Tone::Information);
     EXPECT_FALSE(Child<QLabel>(*dialog, "doneLabel")->isHidden());
+    EXPECT_TRUE(dialog->UploadedEveryPhoto());
     EXPECT_FALSE(Child<QPushButton>(*dialog, "uploadButton")->isEnabled());
 
     // Each rendered file went with its upload's answer, the private folder with the dialog.
@@ -187,6 +188,8 @@ TEST_F(ToFlickrDialogUploadTest, APhotoChangedOnDiskIsLeftOutAndTheDialogCountsI
     EXPECT_TRUE(Child<QLabel>(*dialog, "doneLabel")->isHidden());
     EXPECT_FALSE(Child<QLabel>(*dialog, "seePicturesLabel")->isHidden());
     EXPECT_EQ(Child<QProgressBar>(*dialog, "progressBar")->format(), "Ended: 2 of 3 uploaded");
+    // Closed, the run does not count as one that sent every photo: their changes stay unsaved.
+    EXPECT_FALSE(dialog->UploadedEveryPhoto());
     EXPECT_EQ(ReportOnClose(dialog), QString());
 }
 

@@ -187,8 +187,9 @@ void OmbrelDialog::UpdatePhotoControls()
 {
     using namespace CameraButtons;
     const bool photos = Host() && Host()->GetImageCount() > 0;
-    for (const Button key : {SaveToDisk, Flickr, Facebook, Random, DoubleExposure, RemovePhotos, PreviousPhoto,
-                             NextPhoto, SelectAll}) {
+    const CameraButtons::Button needPhotos[] = {SaveToDisk,   Flickr,        Facebook,  Random,   DoubleExposure,
+                                                RemovePhotos, PreviousPhoto, NextPhoto, SelectAll};
+    for (const CameraButtons::Button key : needPhotos) {
         const QString toolTip = tr(Table()[size_t(key)].toolTip);
         buttons[key]->setEnabled(photos);
         buttons[key]->setToolTip(photos ? toolTip : tr("%1: add photos first.").arg(toolTip));

@@ -11,6 +11,7 @@
 #include "application/intake/PhotoSearchRun.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "output/IHostAdapter.h"
+#include "output/ImageRecord.h"
 #include "product/dialog/OmbrelDialog.h"
 #include "product/dialog/ProductWindowSettings.h"
 #include "product/intake/DroppedPaths.h"

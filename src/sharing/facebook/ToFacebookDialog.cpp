@@ -158,11 +158,18 @@ void ToFacebookDialog::BuildMainPanel()
     gridLayout->addWidget(waitLabel, 6, 0);
     gridLayout->addWidget(linkLabel, 6, 1);
 
-    doneLabel = RowLabel(QStringLiteral("All done!"));
+    // The run's end takes the place of the rows that served while it ran, so that the
+    // dialog still fits the smallest screen the camera does.
+    doneLabel = RowLabel(QStringLiteral("All done!"), Qt::AlignRight | Qt::AlignTop);
     resultLabel = new QLabel;
     connect(resultLabel, &QLabel::linkActivated, this, &ToFacebookDialog::linkClicked);
+    outcome = new UploadOutcome;
+    outcome->setObjectName(QStringLiteral("uploadOutcome"));
+    auto* end = new QVBoxLayout;
+    end->addWidget(outcome);
+    end->addWidget(resultLabel);
     gridLayout->addWidget(doneLabel, 7, 0);
-    gridLayout->addWidget(resultLabel, 7, 1);
+    gridLayout->addLayout(end, 7, 1);
 
     progressLabel = RowLabel(tr("Progress:"));
     uploadBar = new QProgressBar;
@@ -170,9 +177,6 @@ void ToFacebookDialog::BuildMainPanel()
     uploadBar->setValue(0);
     gridLayout->addWidget(progressLabel, 8, 0);
     gridLayout->addWidget(uploadBar, 8, 1);
-    outcome = new UploadOutcome;
-    outcome->setObjectName(QStringLiteral("uploadOutcome"));
-    gridLayout->addWidget(outcome, 9, 0, 1, 2);
 
     for (QWidget* hidden : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(linkLabel),
                             static_cast<QWidget*>(doneLabel), static_cast<QWidget*>(resultLabel),

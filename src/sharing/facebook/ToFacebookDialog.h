@@ -48,6 +48,9 @@ public:
 
     // True when the user chose the selected photos rather than all of them.
     bool ProcessSelectionOnly() const;
+    // Whether the last run ended with every one of its photos taken by the service: a
+    // photo left out or refused leaves its changes unsaved, however the dialog is closed.
+    bool UploadedEveryPhoto() const { return chosenCount > 0 && acceptedCount == chosenCount; }
 
     // Batch loop delegate.
     bool IsAborted() override;

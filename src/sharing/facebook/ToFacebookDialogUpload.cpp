@@ -227,6 +227,9 @@ void ToFacebookDialog::FinishRun()
                                   tr("Click here to see your pictures in Facebook!")));
     resultLabel->setVisible(acceptedCount > 0);
     doneLabel->setVisible(outcome->AllDone());
+    for (QWidget* during : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(linkLabel),
+                            static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(uploadBar)})
+        during->hide();
     cancelButton->setText(tr("Close"));
     activateWindow();
     raise();

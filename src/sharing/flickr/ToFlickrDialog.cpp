@@ -147,12 +147,18 @@ void ToFlickrDialog::BuildForm()
     grid->addWidget(waitLabel, 7, 0);
     grid->addWidget(seeOthersLabel, 7, 1);
 
-    doneLabel = RowLabel(QStringLiteral("All done!"));
+    // The run's end takes the place of the rows that served while it ran, so that the
+    // dialog still fits the smallest screen the camera does.
+    doneLabel = RowLabel(QStringLiteral("All done!"), Qt::AlignRight | Qt::AlignTop);
     doneLabel->hide();
     seePicturesLabel =
         LinkLabel(Link(FlickrService::HomePageUrl(), QStringLiteral("Click here to see your pictures in Flickr!")));
+    outcome = new UploadOutcome;
+    auto* end = new QVBoxLayout;
+    end->addWidget(outcome);
+    end->addWidget(seePicturesLabel);
     grid->addWidget(doneLabel, 8, 0);
-    grid->addWidget(seePicturesLabel, 8, 1);
+    grid->addLayout(end, 8, 1);
 
     progressLabel = RowLabel(tr("Progress:"));
     progressLabel->hide();
@@ -162,8 +168,6 @@ void ToFlickrDialog::BuildForm()
     progressBar->hide();
     grid->addWidget(progressLabel, 9, 0);
     grid->addWidget(progressBar, 9, 1);
-    outcome = new UploadOutcome;
-    grid->addWidget(outcome, 10, 0, 1, 2);
 
     QLabel* header = HeaderPicture(QStringLiteral(":/Flickr-header.png"));
     auto* outer = new QVBoxLayout(this);

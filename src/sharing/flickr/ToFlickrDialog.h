@@ -40,6 +40,9 @@ public:
 
     // True when only the photos selected in the strip are (or were) processed.
     bool ProcessSelectionOnly() const;
+    // Whether the last run ended with every one of its photos taken by the service: a
+    // photo left out or refused leaves its changes unsaved, however the dialog is closed.
+    bool UploadedEveryPhoto() const { return chosenCount > 0 && acceptedCount == chosenCount; }
 
     // The batch loop's calls.
     bool IsAborted() override;

@@ -327,6 +327,9 @@ void ToFlickrDialog::ShowAllDone()
     outcome->Show(chosenCount, acceptedCount, errors);
     progressBar->setFormat(outcome->AllDone() ? tr("Done") : tr("Ended: %1 of %2 uploaded").arg(acceptedCount).arg(chosenCount));
     cancelButton->setText(tr("Close"));
+    for (QWidget* during : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(seeOthersLabel),
+                            static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(progressBar)})
+        during->hide();
     seePicturesLabel->setVisible(acceptedCount > 0);
     doneLabel->setVisible(outcome->AllDone());
     activateWindow();

@@ -204,9 +204,9 @@ TEST_F(UnsavedWork, SavedAndUntouchedPhotosAreRemovedWithoutAQuestion)
 TEST_F(UnsavedWork, KeysThatNeedPhotosWaitForThemAndTheTitleClaimsOnlyWhatCanBeLost)
 {
     using namespace CameraButtons;
-    const Button needPhotos[] = {SaveToDisk, Flickr, Facebook, Random, DoubleExposure, RemovePhotos};
+    const CameraButtons::Button needPhotos[] = {SaveToDisk, Flickr, Facebook, Random, DoubleExposure, RemovePhotos};
     OpenActive(0);
-    for (const Button key : needPhotos) {
+    for (const CameraButtons::Button key : needPhotos) {
         SCOPED_TRACE(Table()[size_t(key)].name);
         EXPECT_FALSE(Button(key)->isEnabled());
         EXPECT_TRUE(Button(key)->toolTip().endsWith("add photos first.")) << Button(key)->toolTip().toStdString();
@@ -216,7 +216,7 @@ TEST_F(UnsavedWork, KeysThatNeedPhotosWaitForThemAndTheTitleClaimsOnlyWhatCanBeL
 
     ids = sandbox.AddPhotos(1);
     WaitUntilPhotoShown();
-    for (const Button key : needPhotos) {
+    for (const CameraButtons::Button key : needPhotos) {
         SCOPED_TRACE(Table()[size_t(key)].name);
         EXPECT_TRUE(Button(key)->isEnabled());
         EXPECT_EQ(Button(key)->toolTip(), Table()[size_t(key)].toolTip);
