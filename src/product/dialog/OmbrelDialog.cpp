@@ -148,7 +148,7 @@ void OmbrelDialog::CreateLayout()
         connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(PhotosArrived(QList<int>)));
         connect(host, SIGNAL(FilesListedAlready(QList<int>)), this, SLOT(filesListedAlready(QList<int>)));
         connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(UpdatePhotoControls()));
-        connect(host, SIGNAL(FilesRemoved(QList<int>)), this, SLOT(UpdatePhotoControls()));
+        connect(host, SIGNAL(FilesRemoved(QList<int>)), this, SLOT(PhotosLeft(QList<int>)));
     }
     UpdatePhotoControls();
     setAcceptDrops(true);

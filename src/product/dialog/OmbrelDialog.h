@@ -113,6 +113,9 @@ public slots:
     void LoadNeutralSettingKeepingSwitches();
     // Photos added after a save are not saved yet.
     void PhotosArrived(QList<int> ids);
+    // Photos removed, by the user or because they could not be read, take their unsaved
+    // work with them.
+    void PhotosLeft(QList<int> ids);
     // The keys that work on photos are offered only while there are photos, and the title
     // follows what can be lost.
     void UpdatePhotoControls();

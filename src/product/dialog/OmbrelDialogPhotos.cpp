@@ -55,16 +55,21 @@ void OmbrelDialog::RemoveSelectedFiles()
     if (ids.isEmpty() || !MayRemovePhotos(ids))
         return;
     Host()->RemoveImages(ids);
+}
+
+void OmbrelDialog::PhotosLeft(QList<int> ids)
+{
     for (const int id : ids) {
         changedPhotos.remove(id);
         savedPhotos.remove(id);
     }
-    // Removing the last photos not saved leaves nothing for closing to ask about.
+    // Removing the last photos not saved (or dropping one that could not be read) leaves
+    // nothing for closing to ask about.
     if (UnsavedPhotoCount() == 0) {
         unsavedChanges = false;
         valuesChanged = false;
     }
-    UpdateWindowTitle();
+    UpdatePhotoControls();
 }
 
 bool OmbrelDialog::MayRemovePhotos(const QList<int>& ids)
