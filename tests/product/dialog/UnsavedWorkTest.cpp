@@ -203,29 +203,30 @@ TEST_F(UnsavedWork, SavedAndUntouchedPhotosAreRemovedWithoutAQuestion)
 // nothing unsaved; the first photo turns them on, and the last one removed off again.
 TEST_F(UnsavedWork, KeysThatNeedPhotosWaitForThemAndTheTitleClaimsOnlyWhatCanBeLost)
 {
-    using namespace CameraButtons;
-    const CameraButtons::Button needPhotos[] = {SaveToDisk, Flickr, Facebook, Random, DoubleExposure, RemovePhotos};
+    namespace Keys = CameraButtons;
+    const Keys::Button needPhotos[] = {Keys::SaveToDisk, Keys::Flickr,         Keys::Facebook,
+                                       Keys::Random,     Keys::DoubleExposure, Keys::RemovePhotos};
     OpenActive(0);
-    for (const CameraButtons::Button key : needPhotos) {
-        SCOPED_TRACE(Table()[size_t(key)].name);
+    for (const Keys::Button key : needPhotos) {
+        SCOPED_TRACE(Keys::Table()[size_t(key)].name);
         EXPECT_FALSE(Button(key)->isEnabled());
         EXPECT_TRUE(Button(key)->toolTip().endsWith("add photos first.")) << Button(key)->toolTip().toStdString();
     }
-    EXPECT_TRUE(Button(AddPhotos)->isEnabled());
+    EXPECT_TRUE(Button(Keys::AddPhotos)->isEnabled());
     EXPECT_FALSE(dialog->windowTitle().contains("(modified)")) << dialog->windowTitle().toStdString();
 
     ids = sandbox.AddPhotos(1);
     WaitUntilPhotoShown();
-    for (const CameraButtons::Button key : needPhotos) {
-        SCOPED_TRACE(Table()[size_t(key)].name);
+    for (const Keys::Button key : needPhotos) {
+        SCOPED_TRACE(Keys::Table()[size_t(key)].name);
         EXPECT_TRUE(Button(key)->isEnabled());
-        EXPECT_EQ(Button(key)->toolTip(), Table()[size_t(key)].toolTip);
+        EXPECT_EQ(Button(key)->toolTip(), Keys::Table()[size_t(key)].toolTip);
     }
     EXPECT_TRUE(dialog->windowTitle().endsWith("(modified)")) << "the photo is not saved yet";
 
-    Press(RemovePhotos);
+    Press(Keys::RemovePhotos);
     ASSERT_TRUE(sandbox.host->GetImageIds().isEmpty());
-    EXPECT_FALSE(Button(SaveToDisk)->isEnabled());
+    EXPECT_FALSE(Button(Keys::SaveToDisk)->isEnabled());
     EXPECT_FALSE(dialog->windowTitle().contains("(modified)")) << dialog->windowTitle().toStdString();
 }
 
