@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "application/BaseGraphicsApplication.h"
-#include "imaging/ImageIOException.h"
+#include "imaging/io/ImageIOException.h"
 
 namespace {
 

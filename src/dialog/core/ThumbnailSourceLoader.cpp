@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/BVImageBuffer.h"
-#include "imaging/ImageIO.h"
 #include "application/intake/UnreadablePhoto.h"
-#include "imaging/ImageIOException.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/io/ImageIOException.h"
 
 namespace {
 
