@@ -224,8 +224,10 @@ QString SaveDialog::CancelledSummary() const
     const QString place = outputFolder.isEmpty()
                               ? tr("beside their photos")
                               : tr("to '%1'").arg(QDir::toNativeSeparators(DisplayFolder(outputFolder)));
-    QString summary =
-        tr("The save was cancelled: %1 of %2 photos were written, %3.\n\n").arg(WrittenCount()).arg(fileCount).arg(place);
+    QString summary = tr("The save was cancelled: %1 of %2 photos were written, %3.\n\n")
+                          .arg(WrittenCount())
+                          .arg(fileCount)
+                          .arg(place);
     QStringList unwritten;
     for (const QString& file : UnwrittenFiles())
         unwritten << QDir::toNativeSeparators(DisplayFolder(file));

@@ -325,7 +325,8 @@ void ToFlickrDialog::ShowAllDone()
     disconnect(cancelButton, &QPushButton::clicked, this, &ToFlickrDialog::cancelUpload);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::accept);
     outcome->Show(chosenCount, acceptedCount, errors);
-    progressBar->setFormat(outcome->AllDone() ? tr("Done") : tr("Ended: %1 of %2 uploaded").arg(acceptedCount).arg(chosenCount));
+    progressBar->setFormat(outcome->AllDone() ? tr("Done")
+                                              : tr("Ended: %1 of %2 uploaded").arg(acceptedCount).arg(chosenCount));
     cancelButton->setText(tr("Close"));
     for (QWidget* during : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(seeOthersLabel),
                             static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(progressBar)})
