@@ -11,7 +11,7 @@ namespace {
 
 // Room for a few failures' lines; more scroll. Few enough that the upload dialogs still fit
 // the smallest screen the camera does.
-constexpr int FailureLines = 4;
+constexpr int FailureLines = 3;
 constexpr int IconSize = 32;
 
 QStyle::StandardPixmap IconOf(UploadOutcome::Tone tone)

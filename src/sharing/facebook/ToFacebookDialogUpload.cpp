@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "bridge/GeneralFilter.h"
+#include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "dialog/selection/UploadOutcome.h"
 #include "output/IHostAdapter.h"
@@ -230,6 +231,7 @@ void ToFacebookDialog::FinishRun()
     for (QWidget* during : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(linkLabel),
                             static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(uploadBar)})
         during->hide();
+    KeepOnScreen(this);
     cancelButton->setText(tr("Close"));
     activateWindow();
     raise();

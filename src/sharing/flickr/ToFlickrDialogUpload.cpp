@@ -15,6 +15,7 @@
 #include <QRadioButton>
 
 #include "bridge/GeneralFilter.h"
+#include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "dialog/selection/UploadOutcome.h"
 #include "output/IHostAdapter.h"
@@ -333,6 +334,7 @@ void ToFlickrDialog::ShowAllDone()
         during->hide();
     seePicturesLabel->setVisible(acceptedCount > 0);
     doneLabel->setVisible(outcome->AllDone());
+    KeepOnScreen(this);
     activateWindow();
     raise();
 }
