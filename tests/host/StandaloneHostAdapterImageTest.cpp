@@ -106,7 +106,8 @@ TEST_F(HostImageTest, BrokenPhotosAreDroppedWithTheirMessageAndThePreviousPhotoS
         {BrokenPhoto, true, "'%1' cannot be opened: it is not a JPEG photo, or its start is damaged. Ombrel opens "
                             "JPEG photos (.jpg, .jpeg)."},
         {TruncatedPhoto, false, "'%1' is damaged: the JPEG data ends early"},
-        {PngPhoto, true, "'%1' cannot be opened: it is not a JPEG photo"},
+        // Named as no photo of the camera's kinds, it never reaches a decoder.
+        {PngPhoto, true, "Unable to load '%1': Unsupported image format."},
         {MissingPhoto, false, "Unable to load '%1': "},
     };
     for (const auto& c : cases) {
@@ -159,7 +160,7 @@ TEST_F(HostImageTest, PhotosThatFailToLoadTogetherAreToldInOneMessage)
     const QStringList lines = dialogs.warnings.first().split('\n');
     ASSERT_EQ(lines.size(), 3) << dialogs.warnings.first().toStdString();
     const char* const names[] = {"broken.jpg", "photo.png", "missing.jpg"};
-    const char* const starts[] = {"'%1' cannot be opened: ", "'%1' cannot be opened: ", "Unable to load '%1': "};
+    const char* const starts[] = {"'%1' cannot be opened: ", "Unable to load '%1': ", "Unable to load '%1': "};
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(lines[i].startsWith(QString(starts[i]).arg(Path(names[i])))) << lines[i].toStdString();
 
