@@ -206,6 +206,7 @@ TEST_F(ToFlickrDialogUploadTest, ConnectionRefusedMidRunFailsEachPhotoAndEnds)
     EXPECT_EQ(Outcome(*dialog).Summary(), "0 of 2 photos uploaded; 2 left out:");
     EXPECT_EQ(Outcome(*dialog).ShownTone(), UploadOutcome::Tone::Critical);
     EXPECT_TRUE(Child<QLabel>(*dialog, "seePicturesLabel")->isHidden()) << "there are no pictures to see";
+    EXPECT_EQ(ReportOnClose(dialog), QString());
     EXPECT_TRUE(LeftInTemporaryArea().isEmpty());
 }
 
