@@ -546,6 +546,7 @@ TEST_F(SaveDialogTest, TheSummaryOfACancelledSaveCountsWhatWasWrittenAndKeepsNoL
 
 TEST_F(SaveDialogTest, EscapeDuringTheSaveCancelsItInsteadOfHidingTheWindow)
 {
+    SummaryAnswerer summaries;
     AddPhotos({"a.jpg", "b.jpg"});
     auto dialog = OpenForAll(Custom);
     bool visibleWhenCancelled = false;
@@ -559,6 +560,9 @@ TEST_F(SaveDialogTest, EscapeDuringTheSaveCancelsItInsteadOfHidingTheWindow)
     EXPECT_EQ(Save(*dialog), Rejected);
     EXPECT_TRUE(visibleWhenCancelled) << "the run goes on showing until it has stopped";
     EXPECT_EQ(OutNames(), QStringList{"a-Ombrel.jpg"});
+    ASSERT_EQ(summaries.summaries.size(), 1);
+    EXPECT_TRUE(summaries.summaries.first().startsWith("The save was cancelled: 1 of 2 photos were written"))
+        << summaries.summaries.first().toStdString();
 }
 
 TEST_F(SaveDialogTest, TheProgressBarCountsAHundredPerPhoto)
