@@ -12,6 +12,7 @@
 #include "bridge/GeneralFilter.h"
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
+#include "application/intake/UnreadablePhoto.h"
 #include "imaging/color/ColorModel.h"
 #include "imaging/color/ConvertColorModels.h"
 #include "imaging/color/ConvertTo8Bit.h"
@@ -374,7 +375,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
         }
     } catch (const ImageIOException& e) {
         RemoveImages({id});
-        ReportLoadFailure(tr("Unable to load '%1': %2").arg(fileName, e.Message()), interactive);
+        ReportLoadFailure(UnreadablePhotoText(fileName, e), interactive);
         return false;
     } catch (const std::bad_alloc&) {
         RemoveImages({id});
@@ -612,7 +613,7 @@ boost::shared_ptr<BVImageBuffer> StandaloneHostAdapter::LoadFullImage(const QStr
         layout = GetPixelLayout(io.pixels);
         return io.pixels;
     } catch (const ImageIOException& e) {
-        DropUnreadableImage(id, path, e.Message());
+        DropUnreadableImage(id, path, UnreadablePhotoText(path, e));
     } catch (...) {
         RemoveImages({id});
         ReportLoadFailure(tr("Unable to load '%1'").arg(path), true);
@@ -625,10 +626,10 @@ boost::shared_ptr<BVImageBuffer> StandaloneHostAdapter::CurrentPhotoPixels(int i
     return id == currentImageId && currentImageIO ? currentImageIO->pixels : nullptr;
 }
 
-void StandaloneHostAdapter::DropUnreadableImage(int id, const QString& path, const QString& reason)
+void StandaloneHostAdapter::DropUnreadableImage(int id, const QString&, const QString& text)
 {
     if (!images.contains(id))
         return;
     RemoveImages({id});
-    ReportLoadFailure(tr("Unable to load '%1': %2").arg(path, reason), true);
+    ReportLoadFailure(text, true);
 }

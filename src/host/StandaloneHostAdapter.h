@@ -111,7 +111,7 @@ public:
     ImageRecord GetImageRecord(int id) override;
     boost::shared_ptr<BVImageBuffer> LoadFullImage(const QString& path, PixelLayout& layout, int id) override;
     boost::shared_ptr<BVImageBuffer> CurrentPhotoPixels(int id) override;
-    void DropUnreadableImage(int id, const QString& path, const QString& reason) override;
+    void DropUnreadableImage(int id, const QString& path, const QString& text) override;
     void ReadImageAhead(int id, std::function<void()> ready) override;
     void CancelImageLoad() override;
     // How photos are read ahead (tests: a reader that blocks until released).

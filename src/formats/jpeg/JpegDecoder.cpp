@@ -216,7 +216,7 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
                               "the file changed while it was read, or its picture's header is not where it is looked for");
     if (!scanned.ScansEveryComponent())
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
-                              "premature end of the JPEG file: it ends before a scan of every component");
+                              "the JPEG data ends early, before a scan of every component");
     if (HoldsTooFewBitsForItsBlocks(decompress, scanned.codedBytes))
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
                               "the file holds too little data for the " + std::to_string(width_) + " x "
@@ -326,7 +326,7 @@ void JpegDecoder::ReadRows(const RowSink& sink)
         state_->ThrowDecodeFailure();
     // A progressive photo has read all of its scans by now.
     if (decompress.progressive_mode && state_->errors.reachedEndOfFile && !HasEveryProgressiveScan(decompress))
-        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "premature end of the JPEG file");
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the JPEG data ends early");
 
     std::vector<unsigned char> row(static_cast<size_t>(decompress.output_width) * decompress.output_components);
     JSAMPROW rowPointer = row.data();

@@ -86,6 +86,8 @@ private:
     // Whether a file can be made in the chosen folder; if not, says so, naming the folder.
     bool MayWriteInto(const QString& folder);
     void ShowSummary(const QString& messages);
+    // What a cancelled save wrote, where, and which of its photos it did not write.
+    QString CancelledSummary() const;
 
     QList<int> selectedIds;
     // Every photo a save of this window wrote, whichever of its runs did.
@@ -100,6 +102,8 @@ private:
     // "/" separators and a trailing "/".
     QString saveFolder;
     QLineEdit* suffixEdit = nullptr;
+    // The suffix stored from the last save under a preset that leaves it to the user.
+    QString ownSuffix;
     QLabel* exampleLabel = nullptr;
     QComboBox* sizeCombo = nullptr;
     QPushButton* cancelButton = nullptr;
