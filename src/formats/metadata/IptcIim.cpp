@@ -1,5 +1,7 @@
 #include "formats/metadata/IptcIim.h"
 
+#include "formats/metadata/ByteOrder.h"
+
 namespace {
 
 constexpr quint16 IptcResource = 0x0404;
@@ -7,18 +9,10 @@ constexpr quint16 DigestResource = 0x0425;
 // Each dataset begins with this byte.
 constexpr char DatasetMarker = 0x1C;
 
+// IPTC-IIM and Photoshop resources hold their numbers most significant byte first.
 quint32 BigEndian(const QByteArray& bytes, int at, int length)
 {
-    quint32 value = 0;
-    for (int i = 0; i < length; ++i)
-        value = value << 8 | uchar(bytes[at + i]);
-    return value;
-}
-
-void AppendBigEndian(QByteArray& bytes, quint32 value, int length)
-{
-    for (int i = length - 1; i >= 0; --i)
-        bytes.append(char((value >> (8 * i)) & 0xFF));
+    return quint32(ByteOrder::Read(bytes.constData() + at, length, true));
 }
 
 bool AllZero(const QByteArray& bytes, int from)
@@ -61,9 +55,9 @@ bool WellFormed(const QByteArray& datasets)
 QByteArray Resource(quint16 number, const QByteArray& data)
 {
     QByteArray resource("8BIM");
-    AppendBigEndian(resource, number, 2);
+    resource.append(ByteOrder::Number(number, 2, true));
     resource.append(2, '\0');
-    AppendBigEndian(resource, quint32(data.size()), 4);
+    resource.append(ByteOrder::Number(quint32(data.size()), 4, true));
     resource.append(data);
     if (data.size() % 2)
         resource.append('\0');

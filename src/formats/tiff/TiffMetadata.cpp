@@ -14,31 +14,18 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/jpeg/JpegMarkerCodes.h"
+#include "formats/metadata/ByteOrder.h"
 #include "formats/metadata/TiffBlock.h"
+#include "formats/metadata/TiffTag.h"
 #include "formats/tiff/TiffDirectoryWriter.h"
 
 namespace {
 
-enum Tag : std::uint16_t {
-    ImageDescription = 0x010E,
-    Make = 0x010F,
-    Model = 0x0110,
-    DateTime = 0x0132,
-    Artist = 0x013B,
-    Copyright = 0x8298,
-    IptcTag = 0x83BB,
-    // Photoshop's resources; an XMP toolkit writes into them the digest of the IPTC-IIM
-    // metadata it wrote itself.
-    PhotoshopTag = 0x8649,
-    // The places of a picture's further directories (reduced copies, say).
-    SubDirectories = 0x014A,
-};
-
 // The tags of the first directory that describe the photo rather than lay out its picture.
 bool DescribesThePhoto(std::uint16_t tag)
 {
-    return tag == ImageDescription || tag == Make || tag == Model || tag == DateTime || tag == Artist
-           || tag == Copyright;
+    return tag == TiffTag::ImageDescription || tag == TiffTag::Make || tag == TiffTag::Model
+           || tag == TiffTag::DateTime || tag == TiffTag::Artist || tag == TiffTag::Copyright;
 }
 
 // The tags of the first directory that lay out its picture or say how its samples are to be
@@ -53,8 +40,9 @@ bool AboutThePicture(std::uint16_t tag)
         289,    290,    291,    292,    293,    296,    297,    301,    305,    317,    318,    319,
         320,    321,    322,    323,    324,    325,    330,    332,    333,    334,    336,    337,
         338,    339,    340,    341,    342,    343,    347,    512,    513,    514,    515,    517,
-        518,    519,    520,    521,    529,    530,    531,    532,    700,    IptcTag, PhotoshopTag,
-        0x8769, 0x8773, 0x8825, 0x935C,
+        518,    519,    520,    521,    529,    530,    531,    532,
+        TiffTag::Xmp, TiffTag::Iptc, TiffTag::Photoshop, TiffTag::ExifDirectory, TiffTag::IccProfile,
+        TiffTag::GpsDirectory, TiffTag::ImageSourceData,
     };
     return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
 }
@@ -90,8 +78,8 @@ QString MakerNotesLeftOut()
 // lies at that place of the copy.
 bool PointsAtADirectory(std::uint16_t tag, std::uint16_t type)
 {
-    return type == TiffBlock::IfdType || tag == TiffBlock::ExifDirectory || tag == TiffBlock::GpsDirectory
-           || tag == TiffBlock::InteroperabilityDirectory || tag == SubDirectories;
+    return type == TiffType::IfdType || tag == TiffTag::ExifDirectory || tag == TiffTag::GpsDirectory
+           || tag == TiffTag::InteroperabilityDirectory || tag == TiffTag::SubDirectories;
 }
 
 // The directories a copy carries, each field's values whole.
@@ -156,17 +144,17 @@ Carried Gather(Source& source, const std::vector<typename Source::Entry>& first)
         const std::uint16_t tag = source.Tag(entry);
         if (DescribesThePhoto(tag)) {
             firstFields.Take(entry);
-        } else if (tag == TiffBlock::ExifDirectory && exifRead) {
+        } else if (tag == TiffTag::ExifDirectory && exifRead) {
             ++carried.leftOut;
-        } else if (tag == TiffBlock::ExifDirectory) {
+        } else if (tag == TiffTag::ExifDirectory) {
             exifRead = true;
             DirectoryFields<Source> exif(source, carried.exif, carried);
             bool interoperabilityRead = false;
             for (const typename Source::Entry& field : source.Directory(entry)) {
                 const std::uint16_t fieldTag = source.Tag(field);
-                if (fieldTag == TiffBlock::MakerNoteTag) {
+                if (fieldTag == TiffTag::MakerNote) {
                     carried.makerNotes = true;
-                } else if (fieldTag == TiffBlock::InteroperabilityDirectory && !interoperabilityRead) {
+                } else if (fieldTag == TiffTag::InteroperabilityDirectory && !interoperabilityRead) {
                     interoperabilityRead = true;
                     DirectoryFields<Source> interoperability(source, carried.interoperability, carried);
                     for (const typename Source::Entry& inner : source.Directory(field))
@@ -175,9 +163,9 @@ Carried Gather(Source& source, const std::vector<typename Source::Entry>& first)
                     exif.Take(field);
                 }
             }
-        } else if (tag == TiffBlock::GpsDirectory && gpsRead) {
+        } else if (tag == TiffTag::GpsDirectory && gpsRead) {
             ++carried.leftOut;
-        } else if (tag == TiffBlock::GpsDirectory) {
+        } else if (tag == TiffTag::GpsDirectory) {
             gpsRead = true;
             DirectoryFields<Source> gps(source, carried.gps, carried);
             for (const typename Source::Entry& field : source.Directory(entry))
@@ -196,12 +184,12 @@ std::vector<TiffField> LayOut(const Carried& carried, TiffDirectoryWriter& write
 {
     std::vector<TiffField> exif = carried.exif;
     if (!carried.interoperability.empty())
-        exif.push_back(TiffField::Long(TiffBlock::InteroperabilityDirectory, writer.Add(carried.interoperability)));
+        exif.push_back(TiffField::Long(TiffTag::InteroperabilityDirectory, writer.Add(carried.interoperability)));
     std::vector<TiffField> first = carried.first;
     if (!exif.empty())
-        first.push_back(TiffField::Long(TiffBlock::ExifDirectory, writer.Add(exif)));
+        first.push_back(TiffField::Long(TiffTag::ExifDirectory, writer.Add(exif)));
     if (!carried.gps.empty())
-        first.push_back(TiffField::Long(TiffBlock::GpsDirectory, writer.Add(carried.gps)));
+        first.push_back(TiffField::Long(TiffTag::GpsDirectory, writer.Add(carried.gps)));
     return first;
 }
 
@@ -225,8 +213,8 @@ public:
     bool Take(const Entry& entry, std::vector<TiffField>& fields)
     {
         // Types of BigTIFF's own have no place in an Exif block.
-        const bool fits = TiffBlock::TypeBytes(entry.type) != 0 && entry.count <= 0xFFFFFFFFu
-                          && entry.valueBytes == entry.count * TiffBlock::TypeBytes(entry.type);
+        const bool fits = TiffType::ClassicBytes(entry.type) != 0 && entry.count <= 0xFFFFFFFFu
+                          && entry.valueBytes == entry.count * TiffType::ClassicBytes(entry.type);
         // Values past the file's end are broken, not large: a count no file holds would
         // otherwise take the whole Exif with it.
         const bool inFile = entry.valueBytes <= fileBytes_ && entry.valuesAt <= fileBytes_ - entry.valueBytes;
@@ -396,25 +384,20 @@ void WriteAt(int descriptor, const QByteArray& bytes, off_t offset)
 // the directory after it.
 std::vector<QByteArray> RawEntries(int descriptor, const TiffDirectoryScan& scan, std::uint64_t& next)
 {
-    const std::vector<unsigned char> header = TiffDirectoryScan::ReadBytes(descriptor, 4, 4);
-    if (header.size() != 4)
-        ThrowWriteFailure(EIO);
-    const auto word = [&scan](const unsigned char* bytes, int length) {
-        std::uint32_t value = 0;
-        for (int i = 0; i < length; ++i)
-            value = value << 8 | bytes[scan.layout.bigEndian ? i : length - 1 - i];
-        return value;
-    };
-    const std::uint32_t first = word(header.data(), 4);
     const std::size_t count = scan.firstDirectory.size();
-    const std::size_t entryBytes = TiffBlock::EntryLength;
-    const std::vector<unsigned char> read = TiffDirectoryScan::ReadBytes(descriptor, first, 2 + count * entryBytes + 4);
-    if (read.size() != 2 + count * entryBytes + 4 || word(read.data(), 2) != count)
+    const std::size_t entryBytes = TiffType::ClassicEntryBytes;
+    const std::size_t directoryBytes = std::size_t(TiffDirectoryScan::DirectoryBytes(scan.layout, count));
+    const std::vector<unsigned char> read =
+        TiffDirectoryScan::ReadBytes(descriptor, scan.firstDirectoryAt, directoryBytes);
+    const auto word = [&scan, &read](std::size_t at, int length) {
+        return ByteOrder::Read(read.data() + at, length, scan.layout.bigEndian);
+    };
+    if (read.size() != directoryBytes || word(0, 2) != count)
         ThrowWriteFailure(EIO);
     std::vector<QByteArray> entries;
     for (std::size_t e = 0; e < count; ++e)
         entries.emplace_back(reinterpret_cast<const char*>(read.data()) + 2 + e * entryBytes, int(entryBytes));
-    next = word(read.data() + 2 + count * entryBytes, 4);
+    next = word(2 + count * entryBytes, 4);
     return entries;
 }
 
@@ -425,8 +408,8 @@ TiffField IptcField(const QByteArray& datasets, bool bigEndian)
 {
     QByteArray values = datasets;
     values.append((4 - values.size() % 4) % 4, '\0');
-    return {IptcTag, TiffBlock::LongType, std::uint32_t(values.size() / 4),
-            TiffField::FromOrder(values, TiffBlock::LongType, bigEndian)};
+    return {TiffTag::Iptc, TiffType::LongType, std::uint32_t(values.size() / 4),
+            TiffField::FromOrder(values, TiffType::LongType, bigEndian)};
 }
 
 } // namespace
@@ -437,7 +420,7 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
     FileSource file(descriptor, scan);
     const Carried carried = Gather(file, scan.firstDirectory);
     for (const TiffDirectoryScan::Entry& entry : scan.firstDirectory) {
-        if (entry.tag != IptcTag || !metadata.iptc.datasets.isEmpty() || !metadata.iptc.leftOut.isEmpty())
+        if (entry.tag != TiffTag::Iptc || !metadata.iptc.datasets.isEmpty() || !metadata.iptc.leftOut.isEmpty())
             continue;
         // A byte past the bound is enough for the bound to refuse the datasets. Values of a
         // type no reader knows have no size, and so no place a reader finds them; values
@@ -449,8 +432,9 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
                             : IptcIim::FromDatasets(datasets);
     }
     // Some writers keep the datasets only among the Photoshop resources, as a JPEG does.
-    const auto resources = std::find_if(scan.firstDirectory.begin(), scan.firstDirectory.end(),
-                                        [](const TiffDirectoryScan::Entry& entry) { return entry.tag == PhotoshopTag; });
+    const auto resources =
+        std::find_if(scan.firstDirectory.begin(), scan.firstDirectory.end(),
+                     [](const TiffDirectoryScan::Entry& entry) { return entry.tag == TiffTag::Photoshop; });
     if (metadata.iptc.datasets.isEmpty() && metadata.iptc.leftOut.isEmpty() && resources != scan.firstDirectory.end())
         metadata.iptc = IptcIim::FromPhotoshopResources(
             file.Bytes(*resources, IptcIim::MostResourceBytes),
@@ -525,7 +509,7 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
     if (!iptc.datasets.isEmpty()) {
         fields.push_back(IptcField(iptc.datasets, scan.layout.bigEndian));
         // The digest of the toolkit's own IPTC-IIM would no longer match.
-        replaced.insert(PhotoshopTag);
+        replaced.insert(TiffTag::Photoshop);
     }
     for (const TiffField& field : fields)
         replaced.insert(field.tag);
@@ -537,5 +521,5 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
     if (base + std::uint64_t(writer.Bytes().size()) > std::numeric_limits<std::uint32_t>::max())
         ThrowWriteFailure(EFBIG);
     WriteAt(descriptor, QByteArray(int(base - end), '\0') + writer.Bytes(), off_t(end));
-    WriteAt(descriptor, TiffDirectoryWriter::Number(first, 4, scan.layout.bigEndian), 4);
+    WriteAt(descriptor, ByteOrder::Number(first, 4, scan.layout.bigEndian), 4);
 }
