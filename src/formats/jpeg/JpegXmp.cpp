@@ -26,6 +26,11 @@ quint32 BigEndian(const char* bytes)
 
 } // namespace
 
+bool JpegXmp::StartsAsPacket(const QByteArray& payload)
+{
+    return payload.startsWith(StandardHeader) || payload.startsWith(ExtendedHeader);
+}
+
 void JpegXmp::Keep(const QByteArray& payload)
 {
     if (payload.startsWith(StandardHeader)) {

@@ -15,6 +15,7 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/jpeg/JpegMarkerCodes.h"
 #include "formats/metadata/ByteOrder.h"
+#include "formats/metadata/PhotoshopResources.h"
 #include "formats/metadata/TiffBlock.h"
 #include "formats/metadata/TiffTag.h"
 #include "formats/tiff/TiffDirectoryWriter.h"
@@ -93,6 +94,10 @@ struct Carried
     // Tags of the first directory a copy does not carry (a title, keywords or a rating an
     // operating system wrote there, say), each once, in the directory's order.
     std::vector<std::uint16_t> notCarried;
+    // XMP and IPTC-IIM kept in the first directory: a TIFF's own, which the copy carries as
+    // its XMP and IPTC-IIM, or an Exif block's, which a TIFF copy does not.
+    bool xmpInFirst = false;
+    bool iptcInFirst = false;
     // Entries a directory laid out anew cannot hold: a tag again after its first entry
     // (readers take one or the other), the place of a directory where none belongs, a
     // directory's second place.
@@ -130,52 +135,131 @@ private:
     std::bitset<0x10000> seen_;
 };
 
+// The tags of a GPS directory and of an interoperability one, which a directory shared by
+// two roles is told by; the index of the latter is four bytes ("R98").
+constexpr std::uint16_t LastGpsTag = 0x001F;
+bool InteroperabilityTag(std::uint16_t tag)
+{
+    return tag == 0x0001 || tag == 0x0002 || (tag >= 0x1000 && tag <= 0x1002);
+}
+
+template <typename Source>
+bool LooksLikeInteroperability(Source& source, const std::vector<typename Source::Entry>& entries)
+{
+    return std::all_of(entries.begin(), entries.end(),
+                       [&source](const auto& entry) { return InteroperabilityTag(source.Tag(entry)); })
+           && std::any_of(entries.begin(), entries.end(), [&source](const auto& entry) {
+                  return source.Tag(entry) == 0x0001 && source.Count(entry) == 4;
+              });
+}
+
+template <typename Source>
+bool LooksLikeGps(Source& source, const std::vector<typename Source::Entry>& entries)
+{
+    return !entries.empty()
+           && std::all_of(entries.begin(), entries.end(),
+                          [&source](const auto& entry) { return source.Tag(entry) <= LastGpsTag; })
+           && !LooksLikeInteroperability(source, entries);
+}
+
+// The place of the directory the first entry of that tag points at; 0 for none.
+template <typename Source>
+std::uint64_t PlaceOf(Source& source, const std::vector<typename Source::Entry>& entries, std::uint16_t tag)
+{
+    for (const typename Source::Entry& entry : entries)
+        if (source.Tag(entry) == tag)
+            return source.DirectoryAt(entry);
+    return 0;
+}
+
 // Gathers what a copy carries from the first directory's entries of a source: a structure
-// in a file or an Exif block, read through Source's Tag, Type, Take (a field's values
-// whole, false when broken) and Directory (the entries of the directory an entry leads to).
+// in a file or an Exif block, read through Source's Tag, Type, Count, Take (a field's values
+// whole, false when broken), Directory (the entries of the directory an entry leads to) and
+// DirectoryAt (its place). A directory that two roles point at is read once, by the first
+// of them, and taken in the role its tags say; the other finds it read.
+template <typename Source>
+class Gathering
+{
+public:
+    using Entries = std::vector<typename Source::Entry>;
+
+    Gathering(Source& source, const Entries& first)
+        : source_(source), gpsAt_(PlaceOf(source, first, TiffTag::GpsDirectory)),
+          exifAt_(PlaceOf(source, first, TiffTag::ExifDirectory))
+    {
+        DirectoryFields<Source> firstFields(source, carried.first, carried);
+        bool exifRead = false;
+        bool gpsRead = false;
+        for (const typename Source::Entry& entry : first) {
+            const std::uint16_t tag = source.Tag(entry);
+            if (DescribesThePhoto(tag)) {
+                firstFields.Take(entry);
+            } else if ((tag == TiffTag::ExifDirectory && exifRead) || (tag == TiffTag::GpsDirectory && gpsRead)) {
+                ++carried.leftOut;
+            } else if (tag == TiffTag::ExifDirectory || tag == TiffTag::GpsDirectory) {
+                (tag == TiffTag::ExifDirectory ? exifRead : gpsRead) = true;
+                const Entries entries = source.Directory(entry);
+                const bool shared = exifAt_ != 0 && exifAt_ == gpsAt_;
+                if (shared ? LooksLikeGps(source, entries) : tag == TiffTag::GpsDirectory)
+                    Gps(entries);
+                else
+                    Exif(entries);
+            } else if (tag == TiffTag::Xmp || tag == TiffTag::Iptc) {
+                (tag == TiffTag::Xmp ? carried.xmpInFirst : carried.iptcInFirst) = true;
+            } else if (!AboutThePicture(tag)
+                       && std::find(carried.notCarried.begin(), carried.notCarried.end(), tag)
+                              == carried.notCarried.end()) {
+                carried.notCarried.push_back(tag);
+            }
+        }
+    }
+
+    Carried carried;
+
+private:
+    void Exif(const Entries& entries)
+    {
+        DirectoryFields<Source> exif(source_, carried.exif, carried);
+        bool interoperabilityRead = false;
+        for (const typename Source::Entry& field : entries) {
+            const std::uint16_t fieldTag = source_.Tag(field);
+            if (fieldTag == TiffTag::MakerNote) {
+                carried.makerNotes = true;
+            } else if (fieldTag == TiffTag::InteroperabilityDirectory && !interoperabilityRead) {
+                interoperabilityRead = true;
+                const std::uint64_t at = source_.DirectoryAt(field);
+                const Entries inner = source_.Directory(field);
+                // The GPS directory under the interoperability one's place: read as GPS here,
+                // and found read by its own entry.
+                if (at != 0 && at == gpsAt_ && LooksLikeGps(source_, inner)) {
+                    Gps(inner);
+                    continue;
+                }
+                DirectoryFields<Source> interoperability(source_, carried.interoperability, carried);
+                for (const typename Source::Entry& innerField : inner)
+                    interoperability.Take(innerField);
+            } else {
+                exif.Take(field);
+            }
+        }
+    }
+
+    void Gps(const Entries& entries)
+    {
+        DirectoryFields<Source> gps(source_, carried.gps, carried);
+        for (const typename Source::Entry& field : entries)
+            gps.Take(field);
+    }
+
+    Source& source_;
+    std::uint64_t gpsAt_;
+    std::uint64_t exifAt_;
+};
+
 template <typename Source>
 Carried Gather(Source& source, const std::vector<typename Source::Entry>& first)
 {
-    Carried carried;
-    DirectoryFields<Source> firstFields(source, carried.first, carried);
-    bool exifRead = false;
-    bool gpsRead = false;
-    for (const typename Source::Entry& entry : first) {
-        const std::uint16_t tag = source.Tag(entry);
-        if (DescribesThePhoto(tag)) {
-            firstFields.Take(entry);
-        } else if (tag == TiffTag::ExifDirectory && exifRead) {
-            ++carried.leftOut;
-        } else if (tag == TiffTag::ExifDirectory) {
-            exifRead = true;
-            DirectoryFields<Source> exif(source, carried.exif, carried);
-            bool interoperabilityRead = false;
-            for (const typename Source::Entry& field : source.Directory(entry)) {
-                const std::uint16_t fieldTag = source.Tag(field);
-                if (fieldTag == TiffTag::MakerNote) {
-                    carried.makerNotes = true;
-                } else if (fieldTag == TiffTag::InteroperabilityDirectory && !interoperabilityRead) {
-                    interoperabilityRead = true;
-                    DirectoryFields<Source> interoperability(source, carried.interoperability, carried);
-                    for (const typename Source::Entry& inner : source.Directory(field))
-                        interoperability.Take(inner);
-                } else {
-                    exif.Take(field);
-                }
-            }
-        } else if (tag == TiffTag::GpsDirectory && gpsRead) {
-            ++carried.leftOut;
-        } else if (tag == TiffTag::GpsDirectory) {
-            gpsRead = true;
-            DirectoryFields<Source> gps(source, carried.gps, carried);
-            for (const typename Source::Entry& field : source.Directory(entry))
-                gps.Take(field);
-        } else if (!AboutThePicture(tag)
-                   && std::find(carried.notCarried.begin(), carried.notCarried.end(), tag) == carried.notCarried.end()) {
-            carried.notCarried.push_back(tag);
-        }
-    }
-    return carried;
+    return Gathering<Source>(source, first).carried;
 }
 
 // Lays out the Exif, interoperability and GPS directories that hold fields; answers the
@@ -209,6 +293,13 @@ public:
 
     std::uint16_t Tag(const Entry& entry) const { return entry.tag; }
     std::uint16_t Type(const Entry& entry) const { return entry.type; }
+    std::uint64_t Count(const Entry& entry) const { return entry.count; }
+
+    std::uint64_t DirectoryAt(const Entry& pointer) const
+    {
+        std::uint64_t offset = 0;
+        return pointer.count == 1 && TiffDirectoryScan::UnsignedValue(descriptor_, layout_, pointer, offset) ? offset : 0;
+    }
 
     bool Take(const Entry& entry, std::vector<TiffField>& fields)
     {
@@ -241,10 +332,10 @@ public:
 
     std::vector<Entry> Directory(const Entry& pointer)
     {
-        std::uint64_t offset = 0;
+        const std::uint64_t offset = DirectoryAt(pointer);
         std::uint64_t next = 0;
         std::vector<Entry> entries;
-        if (pointer.count == 1 && TiffDirectoryScan::UnsignedValue(descriptor_, layout_, pointer, offset))
+        if (offset != 0)
             entries = TiffDirectoryScan::ReadDirectory(descriptor_, layout_, offset, next);
         // A directory that shares its bytes with one read before is that one read again
         // under another kind: the first directory's strip places and IPTC tag as Exif
@@ -299,6 +390,13 @@ public:
 
     std::uint16_t Tag(Entry entry) const { return tiff_.Tag(entry); }
     std::uint16_t Type(Entry entry) const { return tiff_.EntryType(entry); }
+    std::uint64_t Count(Entry entry) const { return tiff_.Count(entry); }
+
+    std::uint64_t DirectoryAt(Entry pointer) const
+    {
+        std::uint32_t offset = 0;
+        return tiff_.Count(pointer) == 1 && tiff_.UnsignedValue(pointer, offset) ? offset : 0;
+    }
 
     bool Take(Entry entry, std::vector<TiffField>& fields) const
     {
@@ -313,9 +411,8 @@ public:
 
     std::vector<Entry> Directory(Entry pointer) const
     {
-        std::uint32_t offset = 0;
-        return tiff_.Count(pointer) == 1 && tiff_.UnsignedValue(pointer, offset) ? tiff_.Entries(offset)
-                                                                                   : std::vector<Entry>();
+        const std::uint64_t offset = DirectoryAt(pointer);
+        return offset != 0 ? tiff_.Entries(std::size_t(offset)) : std::vector<Entry>();
     }
 
 private:
@@ -401,6 +498,36 @@ std::vector<QByteArray> RawEntries(int descriptor, const TiffDirectoryScan& scan
     return entries;
 }
 
+std::vector<TiffDirectoryScan::Entry>::const_iterator PhotoshopEntry(const TiffDirectoryScan& scan)
+{
+    return std::find_if(scan.firstDirectory.begin(), scan.firstDirectory.end(),
+                        [](const TiffDirectoryScan::Entry& entry) { return entry.tag == TiffTag::Photoshop; });
+}
+
+// Adds to fields those of from whose tag they lack.
+void AddMissing(const std::vector<TiffField>& from, std::vector<TiffField>& fields)
+{
+    QSet<std::uint16_t> held;
+    for (const TiffField& field : fields)
+        held.insert(field.tag);
+    for (const TiffField& field : from)
+        if (!held.contains(field.tag))
+            fields.push_back(field);
+}
+
+// The XMP toolkit writes the packet's exif: properties into Exif and GPS directories of its
+// own and takes them out of the packet; the copy's first directory points at the block's
+// directories instead, so theirs are added where the block lacks their tag (the block's
+// values are the camera's own).
+void AddToolkitFields(int descriptor, const TiffDirectoryScan& scan, Carried& carried)
+{
+    FileSource file(descriptor, scan);
+    const Carried written = Gather(file, scan.firstDirectory);
+    AddMissing(written.exif, carried.exif);
+    AddMissing(written.interoperability, carried.interoperability);
+    AddMissing(written.gps, carried.gps);
+}
+
 // The datasets as the value of a LONG, the type writers give the IPTC tag: they are bytes,
 // which a file of either byte order holds as they are, so they are given to the writer
 // turned as it will turn them back.
@@ -431,14 +558,15 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
                             ? IptcIim::Broken()
                             : IptcIim::FromDatasets(datasets);
     }
-    // Some writers keep the datasets only among the Photoshop resources, as a JPEG does.
-    const auto resources =
-        std::find_if(scan.firstDirectory.begin(), scan.firstDirectory.end(),
-                     [](const TiffDirectoryScan::Entry& entry) { return entry.tag == TiffTag::Photoshop; });
-    if (metadata.iptc.datasets.isEmpty() && metadata.iptc.leftOut.isEmpty() && resources != scan.firstDirectory.end())
-        metadata.iptc = IptcIim::FromPhotoshopResources(
-            file.Bytes(*resources, IptcIim::MostResourceBytes),
-            resources->valueBytes > std::uint64_t(IptcIim::MostResourceBytes));
+    const auto resources = PhotoshopEntry(scan);
+    if (resources != scan.firstDirectory.end()) {
+        const QByteArray bytes = file.Bytes(*resources, IptcIim::MostResourceBytes);
+        metadata.photoshopResources = PhotoshopResources::Kept(bytes);
+        // Some writers keep the datasets only among the Photoshop resources, as a JPEG does.
+        if (metadata.iptc.datasets.isEmpty() && metadata.iptc.leftOut.isEmpty())
+            metadata.iptc = IptcIim::FromPhotoshopResources(
+                bytes, resources->valueBytes > std::uint64_t(IptcIim::MostResourceBytes));
+    }
     metadata.leftOut.append(NamedLeftOut(carried));
     if (file.broken > 0 || carried.leftOut > 0)
         metadata.leftOut.append(QStringLiteral("some of its Exif entries are broken"));
@@ -467,13 +595,24 @@ QStringList TiffMetadata::LeftOutOfTiff(const QByteArray& exifBlock)
     BlockSource source(tiff);
     const Carried carried = Gather(source, first);
     QStringList leftOut = NamedLeftOut(carried);
+    // A JPEG's own XMP and IPTC-IIM are carried; copies of them an editor put in the Exif
+    // block are not, and may say other things.
+    QStringList inBlock;
+    if (carried.xmpInFirst)
+        inBlock << QStringLiteral("XMP");
+    if (carried.iptcInFirst)
+        inBlock << QStringLiteral("IPTC-IIM metadata");
+    if (!inBlock.isEmpty())
+        leftOut << QStringLiteral("the %1 inside its Exif block, which a TIFF copy does not carry")
+                       .arg(inBlock.join(QStringLiteral(" and ")));
     if (carried.leftOut > 0)
         leftOut << QStringLiteral(
             "its Exif entries that repeat a tag of their directory or point at a directory where none belongs");
     return leftOut;
 }
 
-void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc)
+void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc,
+                         const QByteArray& photoshopResources)
 {
     QByteArray block = exifBlock;
     TiffBlock tiff(nullptr, 0);
@@ -483,7 +622,7 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
         BlockSource source(tiff);
         carried = Gather(source, firstInBlock);
     }
-    if (carried.IsEmpty() && iptc.datasets.isEmpty())
+    if (carried.IsEmpty() && iptc.datasets.isEmpty() && photoshopResources.isEmpty())
         return;
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
@@ -499,6 +638,7 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
         ThrowWriteFailure(EIO);
     std::uint64_t next = 0;
     const std::vector<QByteArray> fileEntries = RawEntries(descriptor, scan, next);
+    AddToolkitFields(descriptor, scan, carried);
 
     // The new directory and what it points at go after the file's last byte, at an even place.
     const auto end = std::uint64_t(status.st_size);
@@ -506,10 +646,20 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
     TiffDirectoryWriter writer(scan.layout.bigEndian, std::uint32_t(std::min<std::uint64_t>(base, 0xFFFFFFFFu)), false);
     std::vector<TiffField> fields = LayOut(carried, writer);
     QSet<std::uint16_t> replaced;
-    if (!iptc.datasets.isEmpty()) {
+    if (!iptc.datasets.isEmpty())
         fields.push_back(IptcField(iptc.datasets, scan.layout.bigEndian));
-        // The digest of the toolkit's own IPTC-IIM would no longer match.
+    if (!iptc.datasets.isEmpty() || !photoshopResources.isEmpty()) {
+        // The toolkit's own resources hold the digest of the IPTC-IIM it wrote, kept where
+        // the photo brings none of its own.
+        const auto toolkits = PhotoshopEntry(scan);
+        const QByteArray value = PhotoshopResources::TiffValue(
+            photoshopResources, iptc,
+            toolkits == scan.firstDirectory.end()
+                ? QByteArray()
+                : FileSource(descriptor, scan).Bytes(*toolkits, IptcIim::MostResourceBytes));
         replaced.insert(TiffTag::Photoshop);
+        if (!value.isEmpty())
+            fields.push_back({TiffTag::Photoshop, TiffType::ByteType, std::uint32_t(value.size()), value});
     }
     for (const TiffField& field : fields)
         replaced.insert(field.tag);
