@@ -1,13 +1,17 @@
 #include "formats/metadata/PhotoshopResources.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "formats/metadata/ByteOrder.h"
 #include "formats/metadata/IptcIim.h"
 
 namespace {
 
-// The pictures of the pixels before, in the two layouts editors have written.
-constexpr quint16 OldThumbnail = 0x0409;
-constexpr quint16 Thumbnail = 0x040C;
+// Resources a copy leaves behind: the pictures of the pixels before, in the two layouts
+// editors have written, and copies of metadata a copy writes in places of its own (the ICC
+// profile, Exif, XMP), which would say what the photo said before.
+constexpr quint16 LeftBehind[] = {0x0409, 0x040C, 0x040F, 0x0422, 0x0423, 0x0424};
 // What a JPEG segment holds after its header.
 constexpr int MostBytesPerSegment = 0xFFFF - 2 - 14;
 
@@ -76,11 +80,28 @@ QByteArray PhotoshopResources::Kept(const QByteArray& resources)
 {
     int end = 0;
     QByteArray kept;
-    for (const Resource& resource : Read(resources, end))
-        if (!Is(resource, IptcResource) && !Is(resource, DigestResource) && !Is(resource, OldThumbnail)
-            && !Is(resource, Thumbnail))
+    for (const Resource& resource : Read(resources, end)) {
+        const bool leftBehind = std::any_of(std::begin(LeftBehind), std::end(LeftBehind),
+                                            [&resource](quint16 number) { return Is(resource, number); });
+        if (!leftBehind && !Is(resource, IptcResource) && !Is(resource, DigestResource))
             kept += Bytes(resource);
+    }
     return kept;
+}
+
+QString PhotoshopResources::LeftOut(const QByteArray& resources, bool cut, bool iptcAmong)
+{
+    int end = 0;
+    const std::vector<Resource> read = Read(resources, end);
+    const bool iptcRead = std::any_of(read.begin(), read.end(),
+                                      [](const Resource& resource) { return Is(resource, IptcResource); });
+    // Zeros may pad the end.
+    const bool broken = std::any_of(resources.begin() + end, resources.end(), [](char c) { return c != 0; });
+    if (iptcAmong && !iptcRead)
+        return QString();
+    if (cut)
+        return QStringLiteral("its Photoshop resources beyond the first %1 MB").arg(IptcIim::MostResourceBytes >> 20);
+    return broken ? QStringLiteral("its Photoshop resources after the first broken one") : QString();
 }
 
 QByteArray PhotoshopResources::TiffValue(const QByteArray& kept, const IptcIim& iptc, const QByteArray& toolkits)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <vector>
 
 class IptcIim;
@@ -35,6 +36,12 @@ public:
     // Of resources read from a photo, those a copy carries besides its IPTC-IIM and digest,
     // one after another as a file holds them; empty for none.
     static QByteArray Kept(const QByteArray& resources);
+    // What of them a copy leaves out, as a phrase ("its Photoshop resources after the first
+    // broken one"): those past a broken one, or past the bound where cut tells there were
+    // more than IptcIim::MostResourceBytes. Empty when nothing is, and where the IPTC-IIM
+    // metadata was looked for among them (iptcAmong) and lies in what is left out: its
+    // phrase (IptcIim) names them.
+    static QString LeftOut(const QByteArray& resources, bool cut, bool iptcAmong);
     // The APP13 payloads that carry kept and iptc's datasets and digest, each within a JPEG
     // segment (readers join the resources of several); none when both are empty.
     static QList<QByteArray> JpegPayloads(const QByteArray& kept, const IptcIim& iptc);

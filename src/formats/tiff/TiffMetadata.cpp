@@ -561,11 +561,23 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
     const auto resources = PhotoshopEntry(scan);
     if (resources != scan.firstDirectory.end()) {
         const QByteArray bytes = file.Bytes(*resources, IptcIim::MostResourceBytes);
-        metadata.photoshopResources = PhotoshopResources::Kept(bytes);
+        const bool cut = resources->valueBytes > std::uint64_t(IptcIim::MostResourceBytes);
+        // Values of a type no reader knows have no size, and so no place; values the file
+        // ends before are cut short: none of them is taken, the datasets among them neither.
+        const std::uint64_t wanted = std::min<std::uint64_t>(resources->valueBytes, IptcIim::MostResourceBytes);
+        const bool unread =
+            (resources->count > 0 && resources->valueBytes == 0) || std::uint64_t(bytes.size()) < wanted;
         // Some writers keep the datasets only among the Photoshop resources, as a JPEG does.
-        if (metadata.iptc.datasets.isEmpty() && metadata.iptc.leftOut.isEmpty())
-            metadata.iptc = IptcIim::FromPhotoshopResources(
-                bytes, resources->valueBytes > std::uint64_t(IptcIim::MostResourceBytes));
+        const bool iptcAmong = metadata.iptc.datasets.isEmpty() && metadata.iptc.leftOut.isEmpty();
+        if (iptcAmong && !unread)
+            metadata.iptc = IptcIim::FromPhotoshopResources(bytes, cut);
+        if (!unread)
+            metadata.photoshopResources = PhotoshopResources::Kept(bytes);
+        const QString resourcesLeftOut = unread
+                                             ? QStringLiteral("its Photoshop resources, which lie where no reader finds them")
+                                             : PhotoshopResources::LeftOut(bytes, cut, iptcAmong);
+        if (!resourcesLeftOut.isEmpty())
+            metadata.leftOut.append(resourcesLeftOut);
     }
     metadata.leftOut.append(NamedLeftOut(carried));
     if (file.broken > 0 || carried.leftOut > 0)

@@ -203,6 +203,75 @@ TEST(MetadataCarriedOrNamed, PhotoshopResourcesAreCarriedWhole)
     }
 }
 
+// The TIFF with the count and the value field of its first directory's entry of that tag
+// changed (in its own byte order).
+QByteArray WithEntryChanged(QByteArray tiff, quint16 tag, quint32 count, quint32 valueField)
+{
+    const bool big = tiff.startsWith("MM");
+    const auto number = [&tiff, big](int at, int length) {
+        return int(ByteOrder::Read(tiff.constData() + at, length, big));
+    };
+    const int first = number(4, 4);
+    for (int entry = first + 2; entry < first + 2 + 12 * number(first, 2); entry += 12) {
+        if (number(entry, 2) != tag)
+            continue;
+        tiff.replace(entry + 4, 4, ByteOrder::Number(count, 4, big));
+        tiff.replace(entry + 8, 4, ByteOrder::Number(valueField, 4, big));
+    }
+    return tiff;
+}
+
+// Photoshop resources a hostile file sends are read within their bytes and bound: what is
+// read whole is carried, what is not is named once, and the photo saves.
+TEST(MetadataCarriedOrNamed, BrokenPhotoshopResourcesAreNamedOnce)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QByteArray iptc = Resource(0x0404, QByteArray("\x1C\x02\x19\x00\x04"
+                                                        "boat",
+                                                        9));
+    const QByteArray url = Resource(0x040B, "https://example.com/ana");
+    // A resource whose length runs past the end, and one whose name does.
+    const QByteArray runsOn = "8BIM" + ByteOrder::Number(0x0BB7, 2, true) + QByteArray(2, '\0')
+                              + ByteOrder::Number(0x7FFFFFF0, 4, true) + "Clip";
+    const QByteArray longName = "8BIM" + ByteOrder::Number(0x0BB7, 2, true) + QByteArray(1, '\xFF') + "Cl";
+    // A plug-in's resources, a number each.
+    QByteArray overTheBound;
+    for (quint16 segment = 0; segment < 18; ++segment)
+        overTheBound += App13(Resource(0x0FA0 + segment, QByteArray(60000, 's')));
+    const QByteArray tiff =
+        ReadFileBytes(TiffTaggedBy(folder, "url.tif", {"-Make=Brume", "-Photoshop:URL=https://example.com/ana"}));
+    const struct
+    {
+        const char* name;
+        QString source;
+        const char* refused;
+        const char* savedUrl;
+    } cases[] = {
+        {"a_length_past_the_end", JpegWith(folder, "runs-on.jpg", App13(iptc + url + runsOn)),
+         "its Photoshop resources after the first broken one", "https://example.com/ana"},
+        {"a_name_past_the_end", JpegWith(folder, "long-name.jpg", App13(iptc + url + longName)),
+         "its Photoshop resources after the first broken one", "https://example.com/ana"},
+        {"broken_before_the_iptc", JpegWith(folder, "before.jpg", App13(url + runsOn + iptc)),
+         "any IPTC-IIM metadata among its Photoshop resources, which are broken", "https://example.com/ana"},
+        {"over_the_bound", JpegWith(folder, "bound.jpg", App13(iptc + url) + overTheBound),
+         "its Photoshop resources beyond the first 1 MB", "https://example.com/ana"},
+        {"a_tiffs_past_the_files_end", folder.writeFile("past.tif", WithEntryChanged(tiff, 0x8649, 50, 0x7FFFFF00)),
+         "its Photoshop resources, which lie where no reader finds them", ""},
+        {"a_tiffs_count_no_file_holds", folder.writeFile("count.tif", WithEntryChanged(tiff, 0x8649, 0x01000000, 8)),
+         "its Photoshop resources, which lie where no reader finds them", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& suffix : {QStringLiteral("jpg"), QStringLiteral("tif")}) {
+            const QString target = folder.filePath("saved." + suffix);
+            EXPECT_EQ(SavedAs(c.source, target).toStdString(), c.refused);
+            EXPECT_EQ(Tags(target).value("[Photoshop] URL").toStdString(), c.savedUrl);
+            EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+        }
+    }
+}
+
 // Application segments a copy does not carry are named by kind, in one line, each kind once.
 TEST(MetadataCarriedOrNamed, ApplicationSegmentsNotCarriedAreNamedByKind)
 {
