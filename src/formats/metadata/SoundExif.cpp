@@ -110,7 +110,21 @@ private:
             return false;
         std::uint32_t directory = 0;
         return !LeadsToDirectory(tag)
-               || (tiff_.Count(entry) == 1 && tiff_.UnsignedValue(entry, directory) && Read(directory, false));
+               || (tiff_.Count(entry) == 1 && tiff_.UnsignedValue(entry, directory) && InItsRole(tag, directory)
+                   && Read(directory, false));
+    }
+
+    // Whether the directory an entry of that tag leads to is of its kind: a GPS directory
+    // under the Exif or interoperability one's place would be copied with its values under
+    // their tag numbers, and, read there first, keep its own entry from it.
+    bool InItsRole(std::uint16_t tag, std::uint32_t directory) const
+    {
+        if (tag == TiffTag::GpsDirectory)
+            return true;
+        std::vector<std::uint16_t> tags;
+        for (const std::size_t entry : tiff_.Entries(directory))
+            tags.push_back(tiff_.Tag(entry));
+        return !TiffTag::AreGps(tags);
     }
 
     // The directory with only the kept entries, in their order, and the next link; the

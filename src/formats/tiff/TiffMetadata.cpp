@@ -135,31 +135,13 @@ private:
     std::bitset<0x10000> seen_;
 };
 
-// The tags of a GPS directory and of an interoperability one, which a directory shared by
-// two roles is told by; the index of the latter is four bytes ("R98").
-constexpr std::uint16_t LastGpsTag = 0x001F;
-bool InteroperabilityTag(std::uint16_t tag)
-{
-    return tag == 0x0001 || tag == 0x0002 || (tag >= 0x1000 && tag <= 0x1002);
-}
-
-template <typename Source>
-bool LooksLikeInteroperability(Source& source, const std::vector<typename Source::Entry>& entries)
-{
-    return std::all_of(entries.begin(), entries.end(),
-                       [&source](const auto& entry) { return InteroperabilityTag(source.Tag(entry)); })
-           && std::any_of(entries.begin(), entries.end(), [&source](const auto& entry) {
-                  return source.Tag(entry) == 0x0001 && source.Count(entry) == 4;
-              });
-}
-
 template <typename Source>
 bool LooksLikeGps(Source& source, const std::vector<typename Source::Entry>& entries)
 {
-    return !entries.empty()
-           && std::all_of(entries.begin(), entries.end(),
-                          [&source](const auto& entry) { return source.Tag(entry) <= LastGpsTag; })
-           && !LooksLikeInteroperability(source, entries);
+    std::vector<std::uint16_t> tags;
+    for (const typename Source::Entry& entry : entries)
+        tags.push_back(source.Tag(entry));
+    return TiffTag::AreGps(tags);
 }
 
 // The place of the directory the first entry of that tag points at; 0 for none.

@@ -404,6 +404,24 @@ TEST(MetadataCarriedOrNamed, ADirectorySharedByTwoRolesIsCarriedInItsOwn)
     EXPECT_EQ(tags.value("[IFD0] Make").toStdString(), "Brume");
     EXPECT_FALSE(RunTool("exiftool", {"-validate", "-warning", "-a", target}).contains("Wrong IFD"));
     EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+
+    // A JPEG's Exif block alike, saved as a JPEG and as a TIFF: its GPS directory (a version
+    // and a latitude's reference) under the Exif one's place and its own.
+    TestJpegOptions options;
+    options.exif = TestExifBlockOf(
+        {{8, {{0x010F, 2, 6, 100}, {0x8769, 4, 1, 50}, {0x8825, 4, 1, 50}}},
+         {50, {{0x0000, 1, 4, 0x0302}, {0x0001, 2, 2, 'N'}}}});
+    const QString jpeg = folder.filePath("photo.jpg");
+    WriteTestJpeg(jpeg, options);
+    for (const QString& suffix : {QStringLiteral("jpg"), QStringLiteral("tif")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        const QString saved = folder.filePath("saved." + suffix);
+        EXPECT_EQ(SavedAs(jpeg, saved).toStdString(), "some of its Exif entries are broken");
+        const QMap<QString, QString> savedTags = Tags(saved);
+        EXPECT_EQ(savedTags.value("[GPS] GPSLatitudeRef").toStdString(), "N");
+        EXPECT_EQ(savedTags.value("[GPS] GPSVersionID").toStdString(), "2 3 0 0");
+        EXPECT_FALSE(RunTool("exiftool", {"-validate", "-warning", "-a", saved}).contains("Wrong IFD"));
+    }
 }
 
 // XMP written by an editor that repeats a property is read, the first of each taken, and
