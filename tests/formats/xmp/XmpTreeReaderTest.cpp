@@ -3,10 +3,12 @@
 #include <QSet>
 #include <QString>
 #include <cstring>
+#include <iostream>
 
 #include "formats/xmp/XmpBounds.h"
 #include "formats/xmp/XmpTreeReader.h"
 #include "formats/xmp/XmpToolkit.h"
+#include "support/StandardErrorCapture.h"
 #include "support/TestXmpFiles.h"
 
 namespace {
@@ -262,4 +264,18 @@ TEST(XmpTreeReader, KeepsTheFirstOfARepeatedProperty)
         QByteArray normalised;
         EXPECT_TRUE(XmpToolkit::Normalise(written, normalised));
     }
+}
+
+// The toolkit prints its parser's complaints on standard error: while it holds the lock
+// they go nowhere, and the stream is the process's again after.
+TEST(XmpTreeReader, TheToolkitsComplaintsStayOffStandardError)
+{
+    const QByteArray repeated = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                                "xmlns:tr=\"" + Own + "\"><tr:v>1</tr:v><tr:v>2</tr:v></rdf:Description></rdf:RDF></x:xmpmeta>";
+    StandardErrorCapture standardError;
+    QByteArray normalised;
+    EXPECT_FALSE(XmpToolkit::Normalise(repeated, normalised));
+    std::cerr << "after";
+    EXPECT_EQ(standardError.Text().toStdString(), "after");
 }

@@ -3,8 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QTemporaryFile>
-#include <unistd.h>
 #include <vector>
 
 #include "formats/jpeg/JpegMarkerScan.h"
@@ -14,6 +12,7 @@
 #include "imaging/io/ImageIO.h"
 #include "support/CreatorToolSandbox.h"
 #include "support/MetadataTools.h"
+#include "support/StandardErrorCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestExifBlocks.h"
 #include "support/TestImageFiles.h"
@@ -81,39 +80,6 @@ QString SavedAs(const QString& source, const QString& target)
     io.Save(source, target, io.pixels, 0.9f);
     return io.metadataRefused;
 }
-
-// Takes what the process writes on standard error while it lives.
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture()
-    {
-        file_.open();
-        saved_ = ::dup(STDERR_FILENO);
-        ::dup2(file_.handle(), STDERR_FILENO);
-    }
-    ~StandardErrorCapture() { Restore(); }
-    QByteArray Text()
-    {
-        Restore();
-        file_.seek(0);
-        return file_.readAll();
-    }
-
-private:
-    void Restore()
-    {
-        if (saved_ < 0)
-            return;
-        ::fflush(stderr);
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-        saved_ = -1;
-    }
-
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 } // namespace
 
