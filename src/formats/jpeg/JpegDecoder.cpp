@@ -1,4 +1,5 @@
 #include "formats/jpeg/JpegDecoder.h"
+#include "formats/metadata/PhotoshopResources.h"
 
 #include <algorithm>
 #include <atomic>
@@ -248,6 +249,11 @@ JpegDecoder::~JpegDecoder() = default;
 void JpegDecoder::TakeOtherMetadata(const JpegMarkerScan& scanned)
 {
     iptc_ = IptcIim::FromPhotoshopResources(scanned.photoshopResources, scanned.photoshopResourcesCut);
+    photoshopResources_ = PhotoshopResources::Kept(scanned.photoshopResources);
+    const QString resourcesLeftOut =
+        PhotoshopResources::LeftOut(scanned.photoshopResources, scanned.photoshopResourcesCut, true);
+    if (!resourcesLeftOut.isEmpty())
+        metadataLeftOut_.append(resourcesLeftOut);
     if (!iptc_.leftOut.isEmpty())
         metadataLeftOut_.append(iptc_.leftOut);
     comments_ = scanned.comments;
@@ -259,6 +265,15 @@ void JpegDecoder::TakeOtherMetadata(const JpegMarkerScan& scanned)
     // carry; the index would name pictures the copy lacks.
     if (scanned.multiPicture)
         metadataLeftOut_.append(QStringLiteral("its MPF index of further pictures"));
+    if (!scanned.segmentsNotCarried.isEmpty()) {
+        // Past a few, the kinds would fill the line that tells them.
+        constexpr int MostNamed = 8;
+        QStringList kinds = scanned.segmentsNotCarried.mid(0, MostNamed);
+        if (scanned.segmentsNotCarried.size() > MostNamed)
+            kinds << QStringLiteral("%1 more").arg(scanned.segmentsNotCarried.size() - MostNamed);
+        metadataLeftOut_.append(
+            QStringLiteral("its JPEG segments %1, which a copy does not carry").arg(kinds.join(QStringLiteral(", "))));
+    }
 }
 
 void JpegDecoderInternal::SetBetweenReads(BetweenReads hook)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -280,6 +281,54 @@ void KeepComment(const QByteArray& payload, JpegMarkerScan& scan)
         scan.commentsCut = true;
 }
 
+// The kind of an application segment as its payload names it: the identifier most begin
+// with (letters and digits up to the first other byte), after its marker's name.
+QString SegmentKind(unsigned char marker, const QByteArray& payload)
+{
+    // A name a user can read; the identifiers writers use are shorter.
+    constexpr int LongestIdentifier = 16;
+    QString kind = QStringLiteral("APP%1").arg(marker - App0);
+    int length = 0;
+    while (length < std::min(int(payload.size()), LongestIdentifier) && std::isalnum(uchar(payload[length])))
+        ++length;
+    // JUMBF boxes (content credentials among them) begin with "JP" and two bytes of number.
+    if (marker == App11 && payload.startsWith("JP"))
+        return kind + QStringLiteral(" JUMBF");
+    return length > 0 ? kind + ' ' + QString::fromLatin1(payload.constData(), length) : kind;
+}
+
+// Whether a copy carries what the application segment holds, or writes it anew: the JFIF
+// and Adobe headers say how the pixels are coded, the rest is kept by the scan.
+bool Carried(unsigned char marker, const QByteArray& payload, const JpegMarkerScan& scan)
+{
+    switch (marker) {
+    case App0:
+        return payload.startsWith(QByteArray("JFIF\0", 5));
+    case App1:
+        return (scan.exifBlock.isEmpty() && StartsAsExifBlock(payload.constData(), std::size_t(payload.size())))
+               || JpegXmp::StartsAsPacket(payload);
+    case App2:
+        return payload.startsWith(QByteArray("ICC_PROFILE\0", 12)) || payload.startsWith(QByteArray("MPF\0", 4));
+    case App13:
+        return IptcIim::StartsAsPhotoshopResources(payload);
+    case App14:
+        return payload.startsWith("Adobe");
+    default:
+        return false;
+    }
+}
+
+void NoteSegmentNotCarried(unsigned char marker, const QByteArray& payload, JpegMarkerScan& scan)
+{
+    if (marker < App0 || marker > App15 || Carried(marker, payload, scan))
+        return;
+    const QString kind = marker == App1 && StartsAsExifBlock(payload.constData(), std::size_t(payload.size()))
+                             ? QStringLiteral("APP1 Exif after the first")
+                             : SegmentKind(marker, payload);
+    if (!scan.segmentsNotCarried.contains(kind))
+        scan.segmentsNotCarried.append(kind);
+}
+
 // Reads a segment's length and its payload, into payload when given, past it when not.
 // A length under 2 (it counts its own two bytes) is read as libjpeg reads it: an empty
 // segment where libjpeg skips the segment (application data, comments, the line count),
@@ -455,10 +504,11 @@ JpegMarkerScan JpegMarkerScan::ReadUpTo(int descriptor, const std::atomic<bool>*
         if (StandsAlone(marker))
             continue;
         const bool firstFrame = IsFrameHeader(marker) && scan.frame.marker == 0;
-        const bool kept = marker == App1 || marker == App2 || marker == App13 || marker == Comment || firstFrame;
+        const bool kept = (marker >= App0 && marker <= App15) || marker == Comment || firstFrame;
         QByteArray payload;
         if (!ReadSegment(file, marker, kept ? &payload : nullptr))
             break;
+        NoteSegmentNotCarried(marker, payload, scan);
         if (firstFrame) {
             scan.frame = ReadFrame(payload, marker);
             if (scan.frame.marker != 0)

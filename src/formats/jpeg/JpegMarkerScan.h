@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <atomic>
 #include <bitset>
 #include <cstdint>
@@ -57,6 +58,11 @@ public:
     static constexpr int MostCommentBytes = 64 * 1024;
     QList<QByteArray> comments;
     bool commentsCut = false;
+    // The application segments (APPn) a copy does not carry, each kind once in file order,
+    // as a user may know it ("APP11 JUMBF", "APP2 FPXR", "APP3"): all but the JFIF and
+    // Adobe headers, which describe the coding a copy writes anew, the first Exif block, the
+    // XMP packets, the ICC profile, the MPF index and the Photoshop resources.
+    QStringList segmentsNotCarried;
     // Whether the file holds an MPF index (an APP2 segment starting "MPF"): the further
     // pictures of a multi-picture file, which lie past the first one's end.
     bool multiPicture = false;
