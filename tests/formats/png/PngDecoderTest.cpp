@@ -16,6 +16,7 @@
 #include "formats/jpeg/PhotoXmp.h"
 #include "formats/xmp/XmpPacket.h"
 #include "support/CancelledRows.h"
+#include "support/StandardErrorCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 #include "support/TestPngFiles.h"
@@ -170,41 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"interlaced_grey_2", Interlaced(Kind(0, 2)), 1, 1, true},
                       KindCase{"interlaced_palette_with_alpha", Interlaced(Palette(8, true)), 1, 4, false}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
-
-// What standard error receives while it lives; given back to the terminal after Text.
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture() : file(folder.filePath("stderr"))
-    {
-        std::fflush(stderr);
-        saved = ::dup(STDERR_FILENO);
-        const int into = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(into, STDERR_FILENO);
-        ::close(into);
-    }
-    ~StandardErrorCapture() { Restore(); }
-    QByteArray Text()
-    {
-        Restore();
-        return ReadFileBytes(file);
-    }
-
-private:
-    void Restore()
-    {
-        if (saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(saved, STDERR_FILENO);
-        ::close(saved);
-        saved = -1;
-    }
-
-    TempFolder folder;
-    QString file;
-    int saved = -1;
-};
 
 // A PNG chunk: its length, type, data and checksum.
 QByteArray Chunk(const char* type, const QByteArray& data)
