@@ -130,7 +130,7 @@ TEST(UsersOwnPart, ThatFloodsItsOutputIsStopped)
 // How the user's part ended is said as it was. Killed once it answered Yes, or ended of itself,
 // while a process of its user's that holds its channel answers the rest, it is named as ended
 // before the talk was over (by the signal, or with its status), and the run does not end as a
-// complete one. Ending with the status the starter ends with when it
+// complete one, whatever that process then writes on its output. Ending with the status the starter ends with when it
 // cannot become the user, the status is said to be the part's own, not explained as the
 // starter's.
 TEST(UsersOwnPart, HowItEndedIsSaidAsItWas)
@@ -149,6 +149,12 @@ TEST(UsersOwnPart, HowItEndedIsSaidAsItWas)
          "brevane-uninstall: the part that asks and shows the messages ended (signal 9 (Killed)) before the talk was "
          "over, and another process of its user's answered for it.",
          nullptr},
+        // Its child floods the output once the part is dead and not yet reaped: root stopped
+        // nothing, and the signal is named all the same.
+        {"answer, be killed and flood", 4,
+         "brevane-uninstall: the part that asks and shows the messages ended (signal 9 (Killed)) before the talk was "
+         "over, and another process of its user's answered for it.",
+         "brevane-uninstall: stopped the part"},
         {"answer and go", 4,
          "brevane-uninstall: the part that asks and shows the messages ended (status 0, its own) before the talk was "
          "over, and another process of its user's answered for it.",
