@@ -71,7 +71,7 @@ TEST(UsersOwnPart, HoldsNothingOfRootsSession)
 }
 
 // Once the talk is over, because the user's part broke it (with a frame larger than any
-// answer, or half a frame whose rest never comes) or closed its end of it, the root part does
+// answer, an empty one, or half a frame whose rest never comes) or closed its end of it, the root part does
 // not wait for it for ever: it stops it, says so, naming a broken frame as what it is, and
 // ends. Nobody answered the question, so nothing was removed.
 TEST(UsersOwnPart, KeepsRootWaitingNoLongerThanTheTalk)
@@ -86,6 +86,7 @@ TEST(UsersOwnPart, KeepsRootWaitingNoLongerThanTheTalk)
     const Case cases[] = {
         {"break the talk", "broke the talk: it sent a frame of 2147483647 bytes, larger than any answer it was asked for"},
         {"send half a frame", "broke the talk: it sent half a frame and not the rest within 10 s"},
+        {"send an empty frame", "broke the talk: it sent an empty frame"},
         {"leave the talk", "did not end once the talk was over"},
     };
     for (const Case& c : cases) {

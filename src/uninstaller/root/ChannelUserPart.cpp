@@ -136,8 +136,10 @@ void ChannelUserPart::NoteBrokenFrame(char received, char expected)
     case PartChannel::Fault::Ended:
         return;
     case PartChannel::Fault::TooLarge:
-        brokenFrame_ = "it sent a frame of " + std::to_string(channel_.LastLength())
-                       + " bytes, larger than any answer it was asked for";
+        // A length of 0 is refused with the larger ones, but is no larger frame.
+        brokenFrame_ = channel_.LastLength() == 0 ? std::string("it sent an empty frame")
+                                                  : "it sent a frame of " + std::to_string(channel_.LastLength())
+                                                        + " bytes, larger than any answer it was asked for";
         return;
     case PartChannel::Fault::Half:
         brokenFrame_ = "it sent half a frame and not the rest within " + Duration(waits_.frame);

@@ -31,6 +31,7 @@
 //   Then it writes on its standard error what would take over a terminal (a window title, a
 //   clipboard, a cleared screen) and two MiB of lines, and ends without answering.
 // - "break the talk": it starts a frame larger than any answer, and stays.
+// - "send an empty frame": it sends a frame whose length is 0 (no kind, no text), and stays.
 // - "leave the talk": it closes its channel, and stays.
 // - "claim success": it talks as the uninstaller's own part does, but shows every message as
 //   "Uninstall Complete" on its standard error, answers the question Yes, reports two
@@ -369,6 +370,10 @@ int main()
     if (what == "break the talk") {
         const unsigned char giantFrame[] = {0xff, 0xff, 0xff, 0x7f, 'a'};
         if (::write(Channel, giantFrame, sizeof giantFrame) != sizeof giantFrame)
+            return 3;
+    } else if (what == "send an empty frame") {
+        const unsigned char emptyFrame[] = {0x00, 0x00, 0x00, 0x00};
+        if (::write(Channel, emptyFrame, sizeof emptyFrame) != sizeof emptyFrame)
             return 3;
     } else if (what == "leave the talk") {
         ::close(Channel);
