@@ -131,8 +131,8 @@ TEST(UsersOwnPart, ThatFloodsItsOutputIsStopped)
 // How the user's part ended is said as it was. Killed once it answered Yes, or ended of itself,
 // while a process of its user's that holds its channel answers the rest, it is named as ended
 // before the talk was over (by the signal, or with its status), and the run does not end as a
-// complete one, whatever that process then writes on its output. Ending with the status the starter ends with when it
-// cannot become the user, the status is said to be the part's own, not explained as the
+// complete one, nor does root close it as one, whatever that process then writes on its
+// output. Ending with the status the starter ends with when it cannot become the user, the status is said to be the part's own, not explained as the
 // starter's.
 TEST(UsersOwnPart, HowItEndedIsSaidAsItWas)
 {
@@ -174,6 +174,8 @@ TEST(UsersOwnPart, HowItEndedIsSaidAsItWas)
 
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(QLatin1String(c.said))) << run.output.toStdString();
+        // Root's closing line is said of no run that does not end as a complete one.
+        EXPECT_FALSE(run.output.split('\n').contains("brevane-uninstall: Uninstall Complete")) << run.output.toStdString();
         if (c.notSaid) {
             EXPECT_FALSE(run.output.contains(QLatin1String(c.notSaid))) << run.output.toStdString();
         }
