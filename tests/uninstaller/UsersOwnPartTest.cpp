@@ -71,7 +71,7 @@ TEST(UsersOwnPart, HoldsNothingOfRootsSession)
 }
 
 // Once the talk is over, because the user's part broke it (with a frame larger than any
-// answer, or half a frame whose rest never comes) or closed its end of it, the root part does
+// answer, an empty one, or half a frame whose rest never comes) or closed its end of it, the root part does
 // not wait for it for ever: it stops it, says so, naming a broken frame as what it is, and
 // ends. Nobody answered the question, so nothing was removed.
 TEST(UsersOwnPart, KeepsRootWaitingNoLongerThanTheTalk)
@@ -86,6 +86,7 @@ TEST(UsersOwnPart, KeepsRootWaitingNoLongerThanTheTalk)
     const Case cases[] = {
         {"break the talk", "broke the talk: it sent a frame of 2147483647 bytes, larger than any answer it was asked for"},
         {"send half a frame", "broke the talk: it sent half a frame and not the rest within 10 s"},
+        {"send an empty frame", "broke the talk: it sent an empty frame"},
         {"leave the talk", "did not end once the talk was over"},
     };
     for (const Case& c : cases) {
@@ -130,8 +131,8 @@ TEST(UsersOwnPart, ThatFloodsItsOutputIsStopped)
 // How the user's part ended is said as it was. Killed once it answered Yes, or ended of itself,
 // while a process of its user's that holds its channel answers the rest, it is named as ended
 // before the talk was over (by the signal, or with its status), and the run does not end as a
-// complete one. Ending with the status the starter ends with when it
-// cannot become the user, the status is said to be the part's own, not explained as the
+// complete one, nor does root close it as one, whatever that process then writes on its
+// output. Ending with the status the starter ends with when it cannot become the user, the status is said to be the part's own, not explained as the
 // starter's.
 TEST(UsersOwnPart, HowItEndedIsSaidAsItWas)
 {
@@ -149,6 +150,12 @@ TEST(UsersOwnPart, HowItEndedIsSaidAsItWas)
          "brevane-uninstall: the part that asks and shows the messages ended (signal 9 (Killed)) before the talk was "
          "over, and another process of its user's answered for it.",
          nullptr},
+        // Its child floods the output once the part is dead and not yet reaped: root stopped
+        // nothing, and the signal is named all the same.
+        {"answer, be killed and flood", 4,
+         "brevane-uninstall: the part that asks and shows the messages ended (signal 9 (Killed)) before the talk was "
+         "over, and another process of its user's answered for it.",
+         "brevane-uninstall: stopped the part"},
         {"answer and go", 4,
          "brevane-uninstall: the part that asks and shows the messages ended (status 0, its own) before the talk was "
          "over, and another process of its user's answered for it.",
@@ -167,6 +174,8 @@ TEST(UsersOwnPart, HowItEndedIsSaidAsItWas)
 
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(QLatin1String(c.said))) << run.output.toStdString();
+        // Root's closing line is said of no run that does not end as a complete one.
+        EXPECT_FALSE(run.output.split('\n').contains("brevane-uninstall: Uninstall Complete")) << run.output.toStdString();
         if (c.notSaid) {
             EXPECT_FALSE(run.output.contains(QLatin1String(c.notSaid))) << run.output.toStdString();
         }

@@ -99,8 +99,9 @@ ChannelUserPart::~ChannelUserPart()
 void ChannelUserPart::StopFlooding()
 {
     // Only while the child is this process's and not reaped is its id still its own; past
-    // that, what floods is something it left running, and root has stopped reading it.
-    if (!reaped_)
+    // that, or once it has ended (a dead part is killed without a word of the kernel's), what
+    // floods is something it left running, and root has stopped reading it.
+    if (!reaped_ && !HasEnded())
         flooded_ = ::kill(child_, SIGKILL) == 0;
 }
 
@@ -135,8 +136,10 @@ void ChannelUserPart::NoteBrokenFrame(char received, char expected)
     case PartChannel::Fault::Ended:
         return;
     case PartChannel::Fault::TooLarge:
-        brokenFrame_ = "it sent a frame of " + std::to_string(channel_.LastLength())
-                       + " bytes, larger than any answer it was asked for";
+        // A length of 0 is refused with the larger ones, but is no larger frame.
+        brokenFrame_ = channel_.LastLength() == 0 ? std::string("it sent an empty frame")
+                                                  : "it sent a frame of " + std::to_string(channel_.LastLength())
+                                                        + " bytes, larger than any answer it was asked for";
         return;
     case PartChannel::Fault::Half:
         brokenFrame_ = "it sent half a frame and not the rest within " + Duration(waits_.frame);
@@ -295,7 +298,9 @@ int ChannelUserPart::Finish(int exitCode)
             nothingRemoved);
         return asFailed;
     }
-    if (flooded_) {
+    // Stopped for flooding is what root did only when root's kill is how the part ended: one
+    // that ended otherwise in the meantime is said as it ended.
+    if (flooded_ && known && ended.si_code == CLD_KILLED && ended.si_status == SIGKILL) {
         Say("stopped " + ThePart + ": it wrote more than 1 MiB on its standard output and error", nothingRemoved);
         return asDecided;
     }

@@ -148,7 +148,7 @@ void UninstallerProgram::Refuse(const QString& why) const
     user_.Show(UserPart::Box::Error, Title, why, QString());
 }
 
-int UninstallerProgram::ShowOutcome(const UninstallReport& report) const
+int UninstallerProgram::ShowOutcome(const UninstallReport& report)
 {
     // Root's own words, on its own standard error, whatever the user's part shows: what
     // failed and what it deleted itself, and then, apart and each line marked, what the
@@ -165,9 +165,7 @@ int UninstallerProgram::ShowOutcome(const UninstallReport& report) const
                                 : QStringLiteral("Deleted outside the program folder:\n")
                                       + BulletList(report.RemovedFiles(), report.OmittedRemoved());
     if (!report.HasFailures()) {
-        // Root's own closing line: the user's part's "Uninstall Complete" is the user's to
-        // write, whatever happened.
-        std::fprintf(stderr, "brevane-uninstall: Uninstall Complete\n");
+        completed_ = true;
         user_.Show(UserPart::Box::Information, Title, QStringLiteral("Uninstall Complete"), removed);
         return Finished;
     }

@@ -45,14 +45,18 @@ public:
 
     // Returns the exit code; 0 also when the user answers No, and after --help or --version.
     int Run(const QStringList& arguments);
+    // Whether the uninstall ran and none of its steps failed (the run may still end otherwise:
+    // its user's part may not have done its share).
+    bool Completed() const { return completed_; }
 
 private:
     // Ends the run before the question: says why on standard error and in an error message.
     void Refuse(const QString& why) const;
     // Answers the exit code the outcome calls for.
-    int ShowOutcome(const UninstallReport& report) const;
+    int ShowOutcome(const UninstallReport& report);
 
     UninstallFolders folders_;
     UserPart& user_;
     std::function<bool()> hasRights_;
+    bool completed_ = false;
 };

@@ -100,9 +100,11 @@ void UserPartOutput::WriteLine(const QByteArray& line)
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
     std::fflush(stderr);
     if (bound) {
-        Close();
+        // The part is stopped before its pipe closes: closed first, the pipe would end it on
+        // its next write, and its end would be its own (SIGPIPE) rather than the stop.
         if (flooded_)
             flooded_();
+        Close();
     }
 }
 

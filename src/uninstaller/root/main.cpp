@@ -34,7 +34,12 @@ int RunRootPart(int argc, char** argv)
         return notStarted;
     ChannelUserPart user(started.channel, started.process, started.output, UserPartWaits(), started.startReport);
     UninstallerProgram program(UninstallFolders::ForThisProgram(), user);
-    return user.Finish(program.Run(arguments));
+    const int exitCode = user.Finish(program.Run(arguments));
+    // Root's own closing line, its last: the user's part's "Uninstall Complete" is the user's
+    // to write, and a run whose part did not do its share does not end as a complete one.
+    if (program.Completed() && exitCode == UninstallerProgram::Finished)
+        std::fprintf(stderr, "brevane-uninstall: Uninstall Complete\n");
+    return exitCode;
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 //   Then it writes on its standard error what would take over a terminal (a window title, a
 //   clipboard, a cleared screen) and two MiB of lines, and ends without answering.
 // - "break the talk": it starts a frame larger than any answer, and stays.
+// - "send an empty frame": it sends a frame whose length is 0 (no kind, no text), and stays.
 // - "leave the talk": it closes its channel, and stays.
 // - "claim success": it talks as the uninstaller's own part does, but shows every message as
 //   "Uninstall Complete" on its standard error, answers the question Yes, reports two
@@ -49,6 +50,9 @@
 // - "answer and be killed", "answer and go": it answers the question Yes, leaves a child of its
 //   own (another process of the user's, holding the channel) to answer the rest as the
 //   uninstaller's own part does, and is killed, or ends with status 0.
+// - "answer, be killed and flood": as "answer and be killed", but its child writes lines on
+//   its standard error without end, rather than answering, once it is shown the last message
+//   (while the killed part is not reaped yet).
 // - "end with 126": it ends at once with the status the uninstaller's starter ends with when
 //   it cannot become the user.
 // - "send half a frame": it sends the first two bytes of a frame's length, and stays.
@@ -293,7 +297,24 @@ int StopListening()
     return 3;
 }
 
-int AnswerAndLeaveAChild(bool killed)
+// Answers the work as the uninstaller's own part does, and floods its standard error once it
+// is shown a message, until nothing reads it any more.
+int AnswerThenFlood()
+{
+    const std::string line = std::string(1023, 'x') + "\n";
+    for (char kind = NextKind(); kind != 0; kind = NextKind()) {
+        if (kind == 'S') {
+            while (::write(STDERR_FILENO, line.data(), line.size()) > 0) {
+            }
+            return 0;
+        }
+        if (kind == 'W' && !(Send('f', {"0"}) && Send('r', {"0"}) && Send('w', {""})))
+            return 3;
+    }
+    return 3;
+}
+
+int AnswerAndLeaveAChild(bool killed, bool childFloods)
 {
     for (char kind = NextKind(); kind != 0; kind = NextKind()) {
         if (kind != 'A')
@@ -302,7 +323,7 @@ int AnswerAndLeaveAChild(bool killed)
             return 3;
         const pid_t carriesOn = ::fork();
         if (carriesOn == 0)
-            return Answer({"0"}, {"0"});
+            return childFloods ? AnswerThenFlood() : Answer({"0"}, {"0"});
         if (killed)
             ::kill(::getpid(), SIGKILL);
         return 0;
@@ -350,6 +371,10 @@ int main()
         const unsigned char giantFrame[] = {0xff, 0xff, 0xff, 0x7f, 'a'};
         if (::write(Channel, giantFrame, sizeof giantFrame) != sizeof giantFrame)
             return 3;
+    } else if (what == "send an empty frame") {
+        const unsigned char emptyFrame[] = {0x00, 0x00, 0x00, 0x00};
+        if (::write(Channel, emptyFrame, sizeof emptyFrame) != sizeof emptyFrame)
+            return 3;
     } else if (what == "leave the talk") {
         ::close(Channel);
     } else if (what == "claim success") {
@@ -362,8 +387,8 @@ int main()
         return StopListening();
     } else if (what == "be held once done") {
         return BeHeldOnceDone();
-    } else if (what == "answer and be killed" || what == "answer and go") {
-        return AnswerAndLeaveAChild(what == "answer and be killed");
+    } else if (what == "answer and be killed" || what == "answer and go" || what == "answer, be killed and flood") {
+        return AnswerAndLeaveAChild(what != "answer and go", what == "answer, be killed and flood");
     } else if (what == "end with 126") {
         return 126;
     } else if (what == "send half a frame") {
