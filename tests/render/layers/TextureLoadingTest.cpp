@@ -470,7 +470,15 @@ TEST_F(TextureFolderTest, PngsStoringMoreThanATextureHoldsAreRefusedFromTheirHea
          "its 8192 x 8192 pixels of 4-bit samples, interlaced, hold 268 MB, more than the 50 MB a texture may hold"},
         {"deep_within.png", 6, 16, false, 4096, 3072, nullptr},
         {"largest.png", 6, 8, false, 8192, 3072, nullptr},
-        {"palette.png", 3, 4, false, 8192, 8192, nullptr},
+        // Widened to colour and alpha as they are read: 268 MB of samples, over two seconds.
+        {"palette.png", 3, 4, false, 8192, 8192,
+         "its 8192 x 8192 pixels of 4-bit samples widen to 268 MB as they are read, more than the 201 MB a texture "
+         "may take"},
+        {"bilevel_palette.png", 3, 1, false, 8192, 8192,
+         "its 8192 x 8192 pixels of 1-bit samples widen to 268 MB as they are read, more than the 201 MB a texture "
+         "may take"},
+        {"palette_within.png", 3, 4, false, 7000, 7000, nullptr},
+        {"bilevel_palette_within.png", 3, 1, false, 7000, 7000, nullptr},
         {"woven_within.png", 6, 8, true, 4096, 3072, nullptr},
         {"woven_palette_within.png", 3, 4, true, 4096, 3072, nullptr},
     };
