@@ -106,13 +106,15 @@ QString TextureFile::PixelRefusal(const JpegDecoder& decoder)
             .arg(decoder.Height())
             .arg(PhotoMemoryBudget::MemoryText(holds),
                  PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(TextureBounds::MostWholePictureBytes)));
-    const qint64 work = decoder.ScannedBlocks() + decoder.CodedBytes() / TextureBounds::CodedBytesPerBlock;
+    // Fill bytes among the data are read through as the data is.
+    const qint64 readBytes = decoder.CodedBytes() + decoder.BytesAmongCodedData();
+    const qint64 work = decoder.ScannedBlocks() + readBytes / TextureBounds::CodedBytesPerBlock;
     if (work > TextureBounds::MostReadingWork)
         return QObject::tr("its %1 x %2 pixels would take far longer to read than a texture may: their %3 of data "
                            "are read in scans that pass over %4 blocks of pixels in all")
             .arg(decoder.Width())
             .arg(decoder.Height())
-            .arg(PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(decoder.CodedBytes())))
+            .arg(PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(readBytes)))
             .arg(decoder.ScannedBlocks());
     return QString();
 }
