@@ -301,6 +301,11 @@ std::int64_t JpegDecoder::CodedBytes() const
     return state_->markers.codedBytes;
 }
 
+std::int64_t JpegDecoder::BytesAmongCodedData() const
+{
+    return state_->markers.bytesAmongCodedData;
+}
+
 QSize JpegDecoder::ReduceToEighths(int eighths)
 {
     jpeg_decompress_struct& decompress = state_->decompress;

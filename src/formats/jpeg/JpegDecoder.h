@@ -26,6 +26,9 @@ public:
     std::int64_t ScannedBlocks() const;
     // The bytes of coded data in its scans, which the decoding's time follows as well.
     std::int64_t CodedBytes() const;
+    // The bytes among that data that are none of it (fill bytes, restart markers), which
+    // the decoding reads through as well.
+    std::int64_t BytesAmongCodedData() const;
     QSize ReduceToEighths(int eighths) override;
 
 private:

@@ -398,8 +398,8 @@ std::vector<int> ReadScanComponents(const QByteArray& payload)
 
 // Counts a scan's coded data into bytes, up to the marker that ends it, as a decoder
 // reads it: a 0xFF followed by a zero is one stuffed data byte, restart markers and fill
-// bytes are no data. False when the file ends first.
-bool ReadCodedData(ForwardReader& file, qint64& bytes, unsigned char& marker)
+// bytes are no data, counted into other. False when the file ends first.
+bool ReadCodedData(ForwardReader& file, qint64& bytes, qint64& other, unsigned char& marker)
 {
     for (;;) {
         qint64 before = 0;
@@ -411,10 +411,16 @@ bool ReadCodedData(ForwardReader& file, qint64& bytes, unsigned char& marker)
         do {
             if (!file.Next(next))
                 return false;
+            ++other;
         } while (next == MarkerStart);
+        // The last byte read was the stuffed zero or the marker's code: the first 0xFF
+        // stands for the data byte or the marker.
+        --other;
         if (next == 0)
             ++bytes;
-        else if (!IsRestart(next)) {
+        else if (IsRestart(next))
+            other += 2;
+        else {
             marker = next;
             return true;
         }
@@ -437,7 +443,7 @@ void WalkScans(ForwardReader& file, JpegMarkerScan& scan)
             for (const int id : components)
                 scan.scannedComponents.set(static_cast<std::size_t>(id));
             scan.scannedBlocks += ScanBlocks(scan.frame, components);
-            if (!ReadCodedData(file, scan.codedBytes, marker))
+            if (!ReadCodedData(file, scan.codedBytes, scan.bytesAmongCodedData, marker))
                 return;
             continue;
         }

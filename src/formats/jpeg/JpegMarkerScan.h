@@ -101,6 +101,10 @@ public:
     // work of a progressive file's decoding, whose scans each pass over every block of the
     // components they carry however little data they hold.
     qint64 scannedBlocks = 0;
+    // The bytes among the coded data that are none of it (fill bytes, restart markers):
+    // nothing the picture is made from, but a decoder reads through each of them, and a
+    // file may hold a gigabyte of fill within the data its size allows.
+    qint64 bytesAmongCodedData = 0;
 
     // Whether every component of the frame is in one of the scans: a component no scan
     // carries would be decoded as if each of its blocks were zero.

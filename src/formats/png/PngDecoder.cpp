@@ -68,11 +68,23 @@ constexpr std::uint64_t MostOptionalBytes = 8 * 1024 * 1024;
 // empty one, and a file of a hundred megabytes holds millions of them.
 constexpr int MostChunks = 10000;
 
+// Pieces of the picture data: encoders write it in pieces of 8 KB to a megabyte, a few
+// write one a row. libpng takes about as long for an empty piece as for an optional chunk,
+// and a file can split its data into a byte a piece (or hold millions of empty ones), which
+// takes seconds however small the picture.
+constexpr int MostPictureChunks = 1000000;
+
+// The picture data may take more than its pixels stored (filter bytes included) only by
+// what deflate and the pieces' headers add, a fraction of it; any more is data no picture
+// needs (empty blocks of deflate, empty pieces), which libpng would still inflate through.
+constexpr std::uint64_t PictureDataSlackFraction = 8;
+constexpr std::uint64_t PictureDataSlackBytes = 1024 * 1024;
+
 // The longest chunk the format allows; a longer one is an error libpng reports.
 constexpr std::uint32_t LongestChunk = 0x7FFFFFFF;
 
 // Why reading stopped, where libpng's message would not say it well.
-enum class Stop { None, Cancelled, EndOfFile, ReadError, OutOfMemory, PastPicture, TooManyChunks };
+enum class Stop { None, Cancelled, EndOfFile, ReadError, OutOfMemory, PastPicture, TooManyChunks, TooMuchPictureData };
 
 // What libpng's callbacks reach: the file, the cancel flag and the way back from an error.
 // libpng reports errors through a handler that must not return; this one long-jumps back
@@ -98,6 +110,11 @@ struct PngInput
     std::uint64_t nextHeader = PngSignatureBytes;
     int chunks = 0;
     std::uint64_t optionalBytes = 0;
+    // The header read, for the size of the pixels the picture data stores; the pieces of
+    // the data and their bytes with their headers.
+    png_infop info = nullptr;
+    int pictureChunks = 0;
+    std::uint64_t pictureBytes = 0;
     // The checksum of an empty chunk that stands for one passed over, still to be read.
     unsigned char checksum[4] = {};
     std::size_t checksumLeft = 0;
@@ -125,6 +142,10 @@ struct PngInput
             throw ImageCodecError(ImageCodecError::Kind::TooLarge, EFBIG,
                                   "the PNG file holds more than " + std::to_string(MostChunks)
                                       + " chunks besides its picture data, far more than programs write");
+        case Stop::TooMuchPictureData:
+            throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                                  "the PNG file's picture data is split into more pieces, or holds more bytes, "
+                                  "than any picture of its size is stored in");
         case Stop::None:
         case Stop::PastPicture:
             break;
@@ -170,6 +191,19 @@ bool IsOptional(const unsigned char* type)
     return (type[0] & 0x20) != 0;
 }
 
+// Counts a piece of the picture data, whose bytes libpng reads and inflates itself.
+void JudgePictureChunk(png_structp png, PngInput& input, std::uint32_t length)
+{
+    const std::uint64_t stored = (std::uint64_t(png_get_rowbytes(png, input.info)) + 1)
+                                 * std::uint64_t(png_get_image_height(png, input.info));
+    input.pictureBytes += 8 + std::uint64_t(length) + 4;
+    if (++input.pictureChunks > MostPictureChunks
+        || input.pictureBytes > stored + stored / PictureDataSlackFraction + PictureDataSlackBytes) {
+        input.stop = Stop::TooMuchPictureData;
+        png_error(png, "too much picture data");
+    }
+}
+
 // Looks at the header of a chunk libpng is about to read. libpng passes over a chunk it
 // does not keep by reading and checksumming it a kilobyte at a time, which for the
 // gigabytes a header may declare (a sparse file holds them in a few kilobytes) takes
@@ -181,8 +215,12 @@ void JudgeChunkHeader(png_structp png, PngInput& input, unsigned char* header)
     const std::uint32_t length = BigEndian(header);
     const unsigned char* type = header + 4;
     input.nextHeader = input.offset + 8 + std::uint64_t(length) + 4;
-    if (std::memcmp(type, "IDAT", 4) == 0 || length > LongestChunk)
-        return; // libpng judges these itself
+    if (length > LongestChunk)
+        return; // libpng refuses it itself
+    if (std::memcmp(type, "IDAT", 4) == 0) {
+        JudgePictureChunk(png, input, length);
+        return;
+    }
     if (++input.chunks > MostChunks) {
         input.stop = Stop::TooManyChunks;
         png_error(png, "too many chunks");
@@ -336,6 +374,7 @@ void PngDecoder::State::ReadHeader()
     png_structp readStruct = png;
     png_infop readInfo = info;
     PngInput* from = &input;
+    input.info = info;
     const bool read = input.Run([readStruct, readInfo, from] {
         png_set_read_fn(readStruct, from, ReadFromFile);
         png_set_keep_unknown_chunks(readStruct, PNG_HANDLE_CHUNK_NEVER,

@@ -32,6 +32,12 @@ public:
     // much of it, counted as it is held (a palette of four bits with transparency stores an
     // eighth of its decoded colour and alpha).
     static constexpr qint64 MostInterlacedBytes = MostStoredBytes / 2;
+    // A picture's samples as they are delivered: a palette or grey of few bits is widened
+    // to colour (and alpha) of 8 bits a sample, row by row, and the rows reduced. Widening
+    // and reducing the 268 MB a 64-megapixel palette of one bit with transparency gives
+    // (16 KB of a file) takes over two seconds; twice the stored bound keeps any file within
+    // about one and a half.
+    static constexpr qint64 MostDecodedBytes = MostStoredBytes * 2;
 
     // The most bytes of coefficients a JPEG texture may hold while it is decoded. A
     // progressive file, or one whose components arrive in scans of their own (CMYK files

@@ -78,15 +78,21 @@ QString TextureFile::PixelRefusal(const PngDecoder& decoder)
                                   * static_cast<std::uint64_t>(decoder.Channels());
     const std::uint64_t holds =
         decoder.Interlaced() ? std::max(decoder.StoredPixelBytes(), decoded) : decoder.StoredPixelBytes();
-    if (holds <= static_cast<std::uint64_t>(most))
-        return QString();
-    return QObject::tr("its %1 x %2 pixels %3 hold %4, more than the %5 a texture may hold")
-        .arg(decoder.Width())
-        .arg(decoder.Height())
-        .arg(decoder.Interlaced() ? QObject::tr("of %1-bit samples, interlaced,").arg(decoder.StoredBitDepth())
-                                  : QObject::tr("of %1-bit samples").arg(decoder.StoredBitDepth()))
-        .arg(PhotoMemoryBudget::MemoryText(holds),
-             PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(most)));
+    const QString pixels = QObject::tr("its %1 x %2 pixels %3")
+                               .arg(decoder.Width())
+                               .arg(decoder.Height())
+                               .arg(decoder.Interlaced()
+                                        ? QObject::tr("of %1-bit samples, interlaced,").arg(decoder.StoredBitDepth())
+                                        : QObject::tr("of %1-bit samples").arg(decoder.StoredBitDepth()));
+    if (holds > static_cast<std::uint64_t>(most))
+        return QObject::tr("%1 hold %2, more than the %3 a texture may hold")
+            .arg(pixels, PhotoMemoryBudget::MemoryText(holds),
+                 PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(most)));
+    if (decoded > static_cast<std::uint64_t>(TextureBounds::MostDecodedBytes))
+        return QObject::tr("%1 widen to %2 as they are read, more than the %3 a texture may take")
+            .arg(pixels, PhotoMemoryBudget::MemoryText(decoded),
+                 PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(TextureBounds::MostDecodedBytes)));
+    return QString();
 }
 
 QString TextureFile::PixelRefusal(const JpegDecoder& decoder)
@@ -100,13 +106,15 @@ QString TextureFile::PixelRefusal(const JpegDecoder& decoder)
             .arg(decoder.Height())
             .arg(PhotoMemoryBudget::MemoryText(holds),
                  PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(TextureBounds::MostWholePictureBytes)));
-    const qint64 work = decoder.ScannedBlocks() + decoder.CodedBytes() / TextureBounds::CodedBytesPerBlock;
+    // Fill bytes among the data are read through as the data is.
+    const qint64 readBytes = decoder.CodedBytes() + decoder.BytesAmongCodedData();
+    const qint64 work = decoder.ScannedBlocks() + readBytes / TextureBounds::CodedBytesPerBlock;
     if (work > TextureBounds::MostReadingWork)
         return QObject::tr("its %1 x %2 pixels would take far longer to read than a texture may: their %3 of data "
                            "are read in scans that pass over %4 blocks of pixels in all")
             .arg(decoder.Width())
             .arg(decoder.Height())
-            .arg(PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(decoder.CodedBytes())))
+            .arg(PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(readBytes)))
             .arg(decoder.ScannedBlocks());
     return QString();
 }

@@ -460,3 +460,62 @@ TEST(PngDecoding, ReadsTheXmpOfItsTextChunk)
 }
 
 } // namespace
+
+// The picture data may be split into pieces and deflated in blocks as an encoder likes, but
+// not into millions of pieces, nor hold megabytes no picture of its size needs (empty
+// pieces, empty deflate blocks): libpng would read and inflate through all of it, seconds
+// for a 16 x 16 picture. Data split a byte a piece, or a row a piece, still reads.
+TEST(PngDecoding, PictureDataFarLongerThanItsPixelsNeedIsRefused)
+{
+    TempFolder folder;
+    const int side = 16;
+    const QByteArray rows((side + 1) * side, '\0');
+    QByteArray deflated(static_cast<int>(compressBound(static_cast<uLong>(rows.size()))), '\0');
+    uLongf length = static_cast<uLongf>(deflated.size());
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(deflated.data()), &length,
+                        reinterpret_cast<const Bytef*>(rows.constData()), static_cast<uLong>(rows.size()), 9),
+              Z_OK);
+    deflated.truncate(static_cast<int>(length));
+    QByteArray bytePieces;
+    for (const char byte : deflated)
+        bytePieces += Chunk("IDAT", QByteArray(1, byte));
+    // Empty stored blocks of deflate (not final, length 0) after the zlib header: 2 MB that
+    // inflate to nothing, then the rows' own blocks.
+    QByteArray emptyBlocks;
+    for (int b = 0; b < 400 * 1024; ++b)
+        emptyBlocks += QByteArray::fromHex("000000ffff");
+    const QByteArray padded = deflated.left(2) + emptyBlocks + deflated.mid(2);
+    QByteArray emptyPieces;
+    const QByteArray empty = Chunk("IDAT", QByteArray());
+    for (int p = 0; p < 1000001; ++p)
+        emptyPieces += empty;
+    const QByteArray start =
+        QByteArray::fromHex("89504e470d0a1a0a") + Chunk("IHDR", QByteArray::fromHex("00000010000000100800000000"));
+    const struct
+    {
+        const char* name;
+        QByteArray data; // the picture's chunks
+        bool refused;
+    } cases[] = {
+        {"a_byte_a_piece", bytePieces, false},
+        {"a_million_and_one_empty_pieces", emptyPieces + Chunk("IDAT", deflated), true},
+        {"2_MB_of_empty_deflate_blocks", Chunk("IDAT", padded), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.writeFile("pieces.png", start + c.data + Chunk("IEND", QByteArray()));
+        StandardErrorCapture standardError;
+        try {
+            PngDecoder decoder = Open(path);
+            int rows = 0;
+            decoder.ReadRows([&](int, const unsigned char*) { ++rows; });
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(rows, side);
+        } catch (const ImageCodecError& error) {
+            EXPECT_TRUE(c.refused) << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind("the PNG file's picture data is split into more pieces", 0), 0u)
+                << error.what();
+        }
+        EXPECT_EQ(standardError.Text().toStdString(), "");
+    }
+}

@@ -470,7 +470,15 @@ TEST_F(TextureFolderTest, PngsStoringMoreThanATextureHoldsAreRefusedFromTheirHea
          "its 8192 x 8192 pixels of 4-bit samples, interlaced, hold 268 MB, more than the 50 MB a texture may hold"},
         {"deep_within.png", 6, 16, false, 4096, 3072, nullptr},
         {"largest.png", 6, 8, false, 8192, 3072, nullptr},
-        {"palette.png", 3, 4, false, 8192, 8192, nullptr},
+        // Widened to colour and alpha as they are read: 268 MB of samples, over two seconds.
+        {"palette.png", 3, 4, false, 8192, 8192,
+         "its 8192 x 8192 pixels of 4-bit samples widen to 268 MB as they are read, more than the 201 MB a texture "
+         "may take"},
+        {"bilevel_palette.png", 3, 1, false, 8192, 8192,
+         "its 8192 x 8192 pixels of 1-bit samples widen to 268 MB as they are read, more than the 201 MB a texture "
+         "may take"},
+        {"palette_within.png", 3, 4, false, 7000, 7000, nullptr},
+        {"bilevel_palette_within.png", 3, 1, false, 7000, 7000, nullptr},
         {"woven_within.png", 6, 8, true, 4096, 3072, nullptr},
         {"woven_palette_within.png", 3, 4, true, 4096, 3072, nullptr},
     };
@@ -588,6 +596,7 @@ TEST_F(TextureFolderTest, JpegsHoldingOrTakingMoreThanATextureMayAreRefusedFromT
         int width, height;
         const char* told; // null: read
         int dataBytes = 0; // 0: four bits for each block of the first component
+        int fillBytes = 0; // 0xFF fill bytes after the data, which decoders read through
     } cases[] = {
         {"progressive.jpg", made(progressive), 8192, 4200,
          "its 8192 x 4200 pixels are stored in several scans over the whole picture (as in a progressive "
@@ -602,6 +611,8 @@ TEST_F(TextureFolderTest, JpegsHoldingOrTakingMoreThanATextureMayAreRefusedFromT
          "its 8192 x 8192 pixels would take far longer to read than a texture may: their "},
         {"much_data.jpg", made(grey), 4096, 4096,
          "its 4096 x 4096 pixels would take far longer to read than a texture may: their ", 64 << 20},
+        {"much_fill.jpg", made(grey), 4096, 4096,
+         "its 4096 x 4096 pixels would take far longer to read than a texture may: their ", 0, 64 << 20},
         {"progressive_at_the_bound.jpg", made(progressive), 8192, 4096, nullptr},
         {"progressive_cmyk_of_a_large_photo.jpg", made(cmyk), 6000, 4000,
          "its 6000 x 4000 pixels would take far longer to read than a texture may: their "},
@@ -611,7 +622,8 @@ TEST_F(TextureFolderTest, JpegsHoldingOrTakingMoreThanATextureMayAreRefusedFromT
         SCOPED_TRACE(c.name);
         // Coded data enough for the blocks of the size declared, as a file only its size gives away.
         QByteArray bytes = WithDeclaredJpegSize(c.bytes, c.width, c.height);
-        bytes.insert(bytes.size() - 2, QByteArray(c.dataBytes ? c.dataBytes : c.width / 8 * (c.height / 8) / 2, '\x55'));
+        bytes.insert(bytes.size() - 2, QByteArray(c.dataBytes ? c.dataBytes : c.width / 8 * (c.height / 8) / 2, '\x55')
+                                           + QByteArray(c.fillBytes, '\xFF'));
         const QString path = folder.writeFile(QStringLiteral("Textures/") + c.name, bytes);
         const int decodesBefore = TextureDecodesOfADeclaredSize();
         boost::shared_ptr<Image<unsigned char>> texture;
