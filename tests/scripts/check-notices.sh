@@ -8,7 +8,7 @@
 # library there that no package of the program's own dependencies brings (a plug-in that
 # another installed package put into Qt's folder) is the machine's, not the program's: it
 # is named on the output, and fails nothing.
-set -euo pipefail
+source "$(dirname "$0")/fail-loudly.sh"
 running=no
 if [[ "${1:-}" == "--running" ]]; then
   running=yes
@@ -46,6 +46,26 @@ named() {
   grep -qwF -- "$(basename "$1")" "$notices" || grep -qwF -- "$(basename "$(realpath "$1")")" "$notices"
 }
 
+# The package that installed the library, or nothing when none did. dpkg knows a file by
+# the path its package gave, which on a merged-/usr system may be /lib/... where the
+# loader and realpath say /usr/lib/... (or the other way round): each form is asked.
+owning_package() {
+  local path candidates=() found
+  for path in "$1" "$(realpath "$1")"; do
+    candidates+=("$path")
+    case "$path" in
+      /usr/lib/* | /usr/lib64/* | /usr/bin/* | /usr/sbin/*) candidates+=("${path#/usr}") ;;
+      /lib/* | /lib64/* | /bin/* | /sbin/*) candidates+=("/usr$path") ;;
+    esac
+  done
+  for path in "${candidates[@]}"; do
+    if found=$(dpkg-query -S "$path" 2>/dev/null); then
+      sed -n '1{s/:.*//;s/,.*//;p}' <<<"$found"
+      return
+    fi
+  done
+}
+
 # The packages the program's own packages bring, down to the last dependency.
 dependencies() {
   local own
@@ -57,7 +77,7 @@ status=0
 for library in "${loaded[@]}"; do
   named "$library" && continue
   [[ -f "$scratch/dependencies" ]] || dependencies >"$scratch/dependencies"
-  package=$(dpkg-query -S "$(realpath "$library")" 2>/dev/null | sed -n '1s/:.*//p')
+  package=$(owning_package "$library")
   if [[ -n "$package" ]] && grep -qxF -- "${package%:*}" "$scratch/dependencies"; then
     echo "THIRD-PARTY-NOTICES does not name $(basename "$library") ($package), which $program loads" >&2
     status=1

@@ -46,7 +46,7 @@ QString Missing()
 QString Explained(const QString& missing)
 {
     return QStringLiteral("%1. Run it in a desktop session, under a virtual display (xvfb-run -a brevane-uninstall "
-                          "PRODUCT), or unattended with BREVANE_UNINSTALL_UNATTENDED=1 (its question answered Yes, its "
+                          "PRODUCT, with Debian's package xvfb), or unattended with BREVANE_UNINSTALL_UNATTENDED=1 (its question answered Yes, its "
                           "messages on standard error).")
         .arg(missing);
 }
