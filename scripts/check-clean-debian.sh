@@ -148,10 +148,10 @@ step_run_without_display() {
 # What the no-display line says to do, the window's settled state ending the program.
 step_run_on_virtual_display() {
   local line
-  line=$(inside 'cd ~/ombrel && ./run.sh ~/Pictures/holiday' 2>&1 | sed -n 's/.*virtual display: *//p' || true)
+  line=$(inside 'cd ~/ombrel && ./run.sh ~/Pictures/holiday' 2>&1 | sed -n 's/.*`\(.*\)`.*/\1/p' || true)
   echo "run.sh's no-display line says: $line"
-  inside 'cd ~/ombrel && scripts/install-deps.sh --virtual-display &&
-    OMBREL_SCREENSHOT=/root/window.png xvfb-run -a ./run.sh ~/Pictures/holiday'
+  [[ -n "$line" ]] || return 1
+  inside "cd ~/ombrel && export OMBREL_SCREENSHOT=/root/window.png && $line"
   cp "$root/root/window.png" "$work/window.png"
   echo "the window's picture: $work/window.png"
   inside 'echo "disk: $(du -sh ~/ombrel/build | cut -f1) build/"'
