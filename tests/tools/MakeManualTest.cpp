@@ -99,8 +99,9 @@ TEST(MakeManual, TwoBuildsGiveTheSameBytes)
             if (first.isEmpty()) {
                 first = bytes;
                 EXPECT_EQ(bytes.contains("/CreationDate"), c.date != nullptr);
-                if (c.date)
+                if (c.date) {
                     EXPECT_TRUE(bytes.contains(c.date));
+                }
             } else {
                 EXPECT_TRUE(bytes == first) << "QT_HASH_SEED=" << seed << " gave other bytes";
             }
