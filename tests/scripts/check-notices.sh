@@ -3,11 +3,12 @@
 #        check-notices.sh --running SOURCE-FOLDER PROGRAM
 # Every shared library the programs load is named in THIRD-PARTY-NOTICES: a new dependency
 # comes with its licence. The first form asks ldd what the programs link. The second runs
-# PROGRAM on the X display DISPLAY names until its window has settled, and takes every
-# library the dynamic loader started in it, Qt's plug-ins and what they load among them. A
-# library there that no package of the program's own dependencies brings (a plug-in that
-# another installed package put into Qt's folder) is the machine's, not the program's: it
-# is named on the output, and fails nothing.
+# PROGRAM on the X display DISPLAY names, in an environment without the caller's desktop
+# session, until its window has settled, and takes every library the dynamic loader started
+# in it, Qt's plug-ins and what they load among them. A library there that no package of the
+# program's own dependencies brings (a plug-in that another installed package put into Qt's
+# folder, a name service module) is the machine's, not the program's: it is named on the
+# output, and fails nothing.
 source "$(dirname "$0")/fail-loudly.sh"
 running=no
 if [[ "${1:-}" == "--running" ]]; then
@@ -32,8 +33,12 @@ fi
 
 program=$1
 mkdir -m 700 "$scratch/runtime"
-mkdir "$scratch/tmp"
-timeout 150 env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$scratch/runtime" XDG_CONFIG_HOME="$scratch/config" \
+mkdir "$scratch/tmp" "$scratch/home"
+# In an environment of its own, with the display and nothing of the caller's session: the
+# desktop's variables (XDG_CURRENT_DESKTOP, QT_IM_MODULE, a platform theme, ...) would have
+# Qt load that desktop's plug-ins, and the result would depend on the session it ran in.
+timeout 150 env -i PATH="$PATH" HOME="$scratch/home" DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-}" \
+  QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$scratch/runtime" XDG_CONFIG_HOME="$scratch/config" \
   XDG_DATA_HOME="$scratch/data" TMPDIR="$scratch/tmp" OMBREL_SCREENSHOT="$scratch/shot.png" \
   LD_DEBUG=files LD_DEBUG_OUTPUT="$scratch/loader" "$program" >"$scratch/log" 2>&1 ||
   { cat "$scratch/log" >&2; fail "$program did not run to its settled window"; }
