@@ -36,6 +36,11 @@ int main(int argc, char** argv)
     for (const auto& [variable, folder] : {std::pair{"XDG_CONFIG_HOME", "/.config"}, std::pair{"XDG_DATA_HOME", "/.local/share"},
                                            std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"XDG_STATE_HOME", "/.local/state"}})
         qputenv(variable, QFile::encodeName(home.path() + QLatin1String(folder)));
+    // Nor the desktop session it runs in: these have Qt load a desktop's theme, style and
+    // input method plug-ins. A test of how the program meets a desktop sets them itself.
+    for (const char* variable : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_IM_MODULE", "GTK_IM_MODULE", "XMODIFIERS"})
+        qunsetenv(variable);
 #ifdef OMBREL_TEST_GUI
     // Widget tests never need a display; test discovery runs the program without the
     // environment CTest gives the tests themselves.
