@@ -90,9 +90,12 @@ step() {
 # than a container's entry gives (no display). The root becomes the root of a mount and
 # process namespace of its own (not merely a chroot, in which the tests' sandboxes could
 # not be made), with its own /proc and /sys and this machine's devices; the network is the
-# machine's, loopback included.
+# machine's, loopback included. In the background and waited for, so that a TERM reaches the
+# clean-up at once, which ends the whole namespace (unshare itself ignores TERM, and the
+# namespace's first process ignores what it does not handle).
+inside_process=""
 inside() {
-  nice -n 10 unshare --mount --pid --fork --kill-child -- bash -euc '
+  unshare --mount --pid --fork --kill-child -- bash -euc '
     new_root=$1
     shift
     mount --make-rprivate /
@@ -108,7 +111,12 @@ inside() {
     rmdir /.old-root
     exec /usr/bin/env -i HOME=/root TERM=dumb LOGNAME=root USER=root \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -lc "$1"
-  ' inside "$root" "$1"
+  ' inside "$root" "$1" &
+  inside_process=$!
+  local status=0
+  wait "$inside_process" || status=$?
+  inside_process=""
+  return "$status"
 }
 
 step_debootstrap() {
@@ -165,11 +173,16 @@ step_test() {
 }
 
 clean_up() {
+  if [[ -n "$inside_process" ]]; then
+    kill -KILL "$inside_process" 2>/dev/null || true
+    wait "$inside_process" 2>/dev/null || true
+  fi
   if [[ $keep == no && -d "$root" ]]; then
     rm -rf --one-file-system "$root"
   fi
 }
 trap clean_up EXIT
+trap 'exit 143' TERM INT
 
 echo "Debian 12 from $mirror${security:+ (security: $security)} into $root"
 step "debootstrap (default variant)" debootstrap.log step_debootstrap || exit 1
