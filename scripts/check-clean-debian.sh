@@ -139,7 +139,8 @@ step_copy() {
   git clone --no-hardlinks --quiet "$source_folder" "$root/root/ombrel"
   git -C "$root/root/ombrel" log -1 --format='%H %s'
   mkdir -p "$root/root/Pictures/holiday"
-  cp "$source_folder/data/Textures/Papers/Crumpled Paper.jpg" "$root/root/Pictures/holiday/beach.jpg"
+  # Colour photos (the program opens no grey ones).
+  cp "$source_folder/data/Textures/Stains/Coffee Rings.jpg" "$root/root/Pictures/holiday/beach.jpg"
   cp "$source_folder/data/Textures/Light Leaks/Amber Corner.jpg" "$root/root/Pictures/holiday/sunset.jpg"
 }
 
