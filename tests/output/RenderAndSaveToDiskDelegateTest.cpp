@@ -3,7 +3,7 @@
 #include <QDir>
 #include <boost/make_shared.hpp>
 
-#include "imaging/BVImageBuffer.h"
+#include "imaging/model/BVImageBuffer.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "support/TempFolder.h"
 
