@@ -196,6 +196,6 @@ step "./run.sh ~/Pictures/holiday, virtual display" run.log step_run_on_virtual_
 grep -e "no-display line says" -e "^disk:" "$work/run.log" || true
 step "./test.sh" test.log step_test || failures=$((failures + 1))
 grep -E '^[0-9]+% tests passed|tests failed out of|Passed only at its second try|Failed both tries|^disk:' "$work/test.log" || true
-grep -E '^ *[0-9]+ - .*\((Failed|Timeout|Not Run|Skipped)\)|Disabled' "$work/test.log" || true
+grep -E '^ *[0-9]+ - .*\((Failed|Timeout|Not Run|Skipped|Disabled)\)' "$work/test.log" || true
 echo "$failures of 3 commands failed; logs in $work"
 ((failures == 0))
