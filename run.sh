@@ -12,9 +12,15 @@ for argument in "$@"; do
   [[ "$argument" != -* ]] || needs_display=no
 done
 if [[ $needs_display == yes && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+  # The way to a virtual display, with this call's own arguments, ready to paste: the
+  # first command installs the server (Xvfb is not there on a bare system), the second
+  # starts one of its own for the program (scripts/with-xvfb.sh: xvfb-run -a can wait for
+  # ever on a busy machine, when its server is ready before it listens for that).
+  here=$(dirname "$0")
+  virtual="$here/scripts/install-deps.sh --virtual-display && $here/scripts/with-xvfb.sh $(printf '%q ' "$0" "$@")"
   echo "run.sh: no X display (DISPLAY is not set), so Ombrel's window cannot be shown. Run it in a desktop" \
-    "session, on a virtual display with \"xvfb-run -a ./run.sh ...\", or let scripts/screenshot.sh take a" \
-    "picture of it." >&2
+    "session, on a virtual display: \`${virtual% }\` (the first part installs one, as root or through" \
+    "sudo), or let scripts/screenshot.sh take a picture of it." >&2
   exit 255
 fi
 

@@ -2,8 +2,12 @@
 # CTest over build/ as the tests expect and tells which tests failed.
 
 # Widgets on the offscreen platform, and a runtime folder of the run's own, so that no
-# test meets another session's single-instance key or sockets.
+# test meets another session's single-instance key or sockets. Nothing of the desktop
+# session the run was started from: its variables have Qt load that desktop's theme, style
+# and input method plug-ins, and a test must not depend on them.
 ctest_environment() {
+  unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION QT_QPA_PLATFORMTHEME \
+    QT_STYLE_OVERRIDE QT_IM_MODULE GTK_IM_MODULE XMODIFIERS
   export QT_QPA_PLATFORM=offscreen
   XDG_RUNTIME_DIR=$(mktemp -d)
   chmod 700 "$XDG_RUNTIME_DIR"

@@ -21,6 +21,8 @@ virtual_display=(
 )
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
+  git # the build tests copy the checkout's files, as git lists them
+  fonts-dejavu-extra # DejaVu Serif Bold Italic: the product art is drawn with it, and its test draws it again
   exiv2 libimage-exiftool-perl # the save tests make camera photos and read back their metadata
   bubblewrap strace # the uninstaller's tests run it as root locked into a machine of its own, and trace it
   desktop-file-utils appstream man-db # the tests validate the launcher, the AppStream file and the manual pages
@@ -57,7 +59,14 @@ fi
 
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
-[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "$(basename "$0"): installing packages needs root, and sudo is not installed: run this command as" \
+      "root (for example through su), or install them as root: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
 # Said plainly when it fails: a command that goes on would only fail later, less clearly.
 if ! "${sudo_cmd[@]}" apt-get update -qq ||
   ! DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then

@@ -5,12 +5,17 @@
 //
 // Qt lays the text out and writes the PDF; it needs no display (the offscreen platform is
 // used unless another is asked for), only a font.
+//
+// The PDF is the same bytes at every build of the same text (a package is reproducible):
+// its date is SOURCE_DATE_EPOCH's, or it has none, and its fonts come in a fixed order.
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -19,6 +24,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -60,10 +66,47 @@ int Fail(const char* message, const QString& path)
     return 1;
 }
 
+// The PDF's creation date for a reproducible build: the date SOURCE_DATE_EPOCH gives, as
+// the PDF writes it, or an empty one (the date is left out) where it is not set; nothing
+// when it is set but no time.
+std::optional<QByteArray> ReproducibleCreationDate()
+{
+    const QByteArray epoch = qgetenv("SOURCE_DATE_EPOCH");
+    if (epoch.isEmpty())
+        return QByteArray();
+    bool number = false;
+    const qint64 seconds = epoch.toLongLong(&number);
+    if (!number || seconds < 0)
+        return std::nullopt;
+    return "/CreationDate (D:" + QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString("yyyyMMddHHmmss").toLatin1() +
+           "Z)";
+}
+
+// Qt writes the time of the run as the creation date (in its information dictionary, as
+// "/CreationDate (D:YYYYMMDDHHMMSSZ)"): it is put in place by one of the same length, or
+// blanked, so that no offset of the file's cross-reference table moves.
+bool PutCreationDate(QByteArray& pdf, const QByteArray& date)
+{
+    static const QByteArray written = "/CreationDate (D:";
+    const int start = pdf.indexOf(written);
+    const int end = start < 0 ? -1 : pdf.indexOf(')', start);
+    if (end < 0)
+        return false;
+    const int length = end + 1 - start;
+    if (!date.isEmpty() && date.size() != length)
+        return false;
+    pdf.replace(start, length, date.isEmpty() ? QByteArray(length, ' ') : date);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Qt lists the fonts it embeds in a hash: the fixed seed fixes their order, and with it
+    // their objects' numbers and subset tags. (Qt keeps a seed that QT_HASH_SEED names.)
+    qunsetenv("QT_HASH_SEED");
+    qSetGlobalQHashSeed(0);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt asks for the user's runtime folder, which a build outside a desktop session (a
@@ -80,6 +123,9 @@ int main(int argc, char** argv)
     }
     const QString textPath = arguments.at(1);
     const QString pdfPath = arguments.at(2);
+    const std::optional<QByteArray> creationDate = ReproducibleCreationDate();
+    if (!creationDate)
+        return Fail("SOURCE_DATE_EPOCH is not a number of seconds", QString::fromLocal8Bit(qgetenv("SOURCE_DATE_EPOCH")));
 
     QFile text(textPath);
     if (!text.open(QIODevice::ReadOnly))
@@ -107,8 +153,19 @@ int main(int argc, char** argv)
                                       QPageLayout::Millimeter));
         document.print(&pdf);
     }
-    if (QFileInfo(partPath).size() == 0)
+    QFile part(partPath);
+    if (!part.open(QIODevice::ReadWrite))
         return Fail("cannot write", pdfPath);
+    QByteArray bytes = part.readAll();
+    if (bytes.isEmpty() || !PutCreationDate(bytes, *creationDate)) {
+        part.remove();
+        return Fail(bytes.isEmpty() ? "cannot write" : "found no creation date to set in", pdfPath);
+    }
+    if (!part.seek(0) || part.write(bytes) != bytes.size() || !part.flush()) {
+        part.remove();
+        return Fail("cannot write", pdfPath);
+    }
+    part.close();
     QFile::remove(pdfPath);
     if (!QFile::rename(partPath, pdfPath))
         return Fail("cannot write", pdfPath);

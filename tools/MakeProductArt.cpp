@@ -128,7 +128,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!FontsAvailable()) {
-        std::fprintf(stderr, "the DejaVu Sans and Serif fonts are needed (Debian package fonts-dejavu-core)\n");
+        std::fprintf(stderr, "the fonts DejaVu Sans (Book, Bold) and DejaVu Serif Bold Italic are needed (Debian packages "
+                             "fonts-dejavu-core and fonts-dejavu-extra)\n");
         return 1;
     }
     const QString folder = args.first();

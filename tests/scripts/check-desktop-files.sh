@@ -2,7 +2,7 @@
 # Usage: check-desktop-files.sh SOURCE-FOLDER
 # The launcher, the AppStream description and the manual pages, checked as a distribution
 # checks them: each tool's complaint fails the test.
-set -euo pipefail
+source "$(dirname "$0")/fail-loudly.sh"
 cd "$1"
 status=0
 desktop-file-validate resources/desktop/ombrel.desktop || status=1

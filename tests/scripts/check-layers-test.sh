@@ -3,7 +3,7 @@
 # Shows that scripts/check-layers.sh passes the tree as it is and fails each include from a
 # layer above that once formed a folder cycle, or could: each case adds one file with one
 # include to a fresh copy of src/ and expects the check to fail and name it.
-set -euo pipefail
+source "$(dirname "$0")/fail-loudly.sh"
 root=$1
 check="$root/scripts/check-layers.sh"
 copy=$(mktemp -d "${TMPDIR:-/tmp}/check-layers-test.XXXXXX")

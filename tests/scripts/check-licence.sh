@@ -2,7 +2,7 @@
 # Usage: check-licence.sh LICENSE-FILE
 # The licence file is the MIT licence word for word, as licence scanners know it, with a
 # copyright line of its own; what it covers is said in the README, never inside it.
-set -euo pipefail
+source "$(dirname "$0")/fail-loudly.sh"
 licence=$1
 mit_after_copyright='Permission is hereby granted, free of charge, to any person obtaining a copy
 of this software and associated documentation files (the "Software"), to deal

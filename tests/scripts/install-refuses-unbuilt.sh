@@ -3,7 +3,7 @@
 # A fresh build folder as a packager makes it, without the tests and the benchmarks: it
 # needs neither Qt Test, GoogleTest nor Google Benchmark, and an install from it before
 # anything is built refuses without writing a single file.
-set -euo pipefail
+source "$(dirname "$0")/fail-loudly.sh"
 source=$(cd "$1" && pwd)
 source "$(dirname "$0")/scratch-folder.sh"
 

@@ -9,7 +9,7 @@
 # refers to no uninstaller and names where that install put the data). Each program finds
 # the shared data of its own install. The second build folder is configured only: the files
 # its install copies are this build folder's, so nothing is compiled twice.
-set -euo pipefail
+source "$(dirname "$0")/fail-loudly.sh"
 source=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 source "$(dirname "$0")/scratch-folder.sh"

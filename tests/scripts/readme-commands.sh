@@ -9,7 +9,7 @@
 # one iteration, and ./test.sh is left to .ci/run, which runs it. A command this script does
 # not know fails it: a new command in the README needs its line here.
 # Each command is printed with what it printed.
-set -euo pipefail
+source "$(dirname "$0")/fail-loudly.sh"
 root=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 # The commands build into build/ with warnings as errors; any other build folder would be

@@ -3,14 +3,15 @@
 # Two copies of this checkout, in two differently named folders and with their files
 # written at different times, each built as a packager builds it (one in a build folder of
 # its own name inside the copy, the other outside it), build the same bytes: the smallest
-# program of the project, stripped as a package ships it, and the objects where a folder or
+# program of the project, stripped as a package ships it, the user manual (its PDF carries
+# no build time, and its fonts keep their order), and the objects where a folder or
 # a time could slip in (a failed check names its source file; a resource collection records
 # its files' times; moc's code includes its header), each compiled with the build's own
 # command. Neither copy's folder appears in what it built. Nothing is taken from the
 # compiler cache, whose answers would hide what the compiler makes; the whole program is
 # not built twice, which would cost minutes of every core. JOBS (2 unless given) compile
 # jobs build each copy.
-set -euo pipefail
+source "$(dirname "$0")/fail-loudly.sh"
 source=$(cd "$1" && pwd)
 jobs=${2:-2}
 source "$(dirname "$0")/scratch-folder.sh"
@@ -35,6 +36,7 @@ configure "$first" "$first_build"
 configure "$second" "$second_build"
 
 program=src/uninstaller/brevane-record-installation
+manual="src/host/share/Brevane/Ombrel/Product Manual.pdf"
 resource=$(ninja -C "$first_build" -t targets all | grep -o '^src/ombrel_gui_autogen/[^/]*/qrc_AboutBox\.cpp' | head -n 1)
 [[ -n "$resource" ]] || fail "the build has no resource collection AboutBox"
 resource_object=src/CMakeFiles/ombrel_gui.dir/ombrel_gui_autogen/${resource#src/ombrel_gui_autogen/}.o
@@ -52,7 +54,7 @@ grep -q 'Q_OBJECT' "$source/src/imaging/resample/ImagePyramid.h" ||
 # for several times its cores.
 build() {
   local build=$2 log=$1.build.log output
-  ninja -C "$build" -j "$jobs" "$program" "${moc_target}_autogen" >"$log" 2>&1 ||
+  ninja -C "$build" -j "$jobs" "$program" "$manual" "${moc_target}_autogen" >"$log" 2>&1 ||
     { cat "$log" >&2; fail "the build of $1 failed"; }
   # Each by its own command alone: ninja would first build the whole engine, which the
   # library of these objects is ordered after.
@@ -70,7 +72,7 @@ wait "$first_build_job"
 strip -o "$first.program" "$first_build/$program"
 strip -o "$second.program" "$second_build/$program"
 status=0
-for artefact in program "$resource_object" "$checking_object" "$moc_object"; do
+for artefact in program "$manual" "$resource_object" "$checking_object" "$moc_object"; do
   made=()
   if [[ "$artefact" == program ]]; then
     made=("$first.program" "$second.program")

@@ -9,11 +9,12 @@
 # configures it gains the tests, and keeps them when the run path configures it once more;
 # through all of it the program is built by the same commands, so whichever command comes
 # second compiles nothing of it again. Only configured, never built.
-set -euo pipefail
+source "$(dirname "$0")/fail-loudly.sh"
 source=$(cd "$1" && pwd)
 source "$(dirname "$0")/scratch-folder.sh"
-if ! command -v bwrap >/dev/null || ! bwrap --dev-bind / / true 2>/dev/null; then
-  echo "skipped: needs bubblewrap (bwrap), able to make a sandbox here"
+command -v bwrap >/dev/null || fail "bubblewrap (bwrap) is not installed; scripts/install-deps.sh --tests installs it"
+if ! refusal=$(bwrap --dev-bind / / true 2>&1); then
+  echo "skipped: bubblewrap cannot make a sandbox here: $refusal"
   exit 77
 fi
 copy=$scratch/ombrel

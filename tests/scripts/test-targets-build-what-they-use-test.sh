@@ -5,7 +5,7 @@
 # the uninstaller's tests, which install this very build, every built file the install
 # copies or runs. A test program that misses one passes in a full build and fails when
 # built alone, as in a fresh build folder. Needs a Ninja build folder.
-set -euo pipefail
+source "$(dirname "$0")/fail-loudly.sh"
 cd "$1"
 [[ -f build.ninja ]] || { echo "$1 is not a Ninja build folder" >&2; exit 1; }
 build=$(pwd -P)

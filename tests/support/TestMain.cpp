@@ -6,6 +6,8 @@
 #endif
 #include <QLocale>
 #include <clocale>
+#include <cstdio>
+#include <utility>
 #include <gtest/gtest.h>
 
 // Every test program starts here: an application object exists for the tests that
@@ -21,6 +23,24 @@ int main(int argc, char** argv)
     const QTemporaryDir runtime;
     if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") && runtime.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // What a test sees must not come from the machine: the user's home (whether it has a
+    // Desktop or a Pictures folder, its font settings, its user-dirs file) is replaced by an
+    // empty one of the program's own, with the XDG folders inside it. A test that needs a
+    // home of a given shape makes its own.
+    const QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "cannot make a private home folder for the tests\n");
+        return 1;
+    }
+    qputenv("HOME", QFile::encodeName(home.path()));
+    for (const auto& [variable, folder] : {std::pair{"XDG_CONFIG_HOME", "/.config"}, std::pair{"XDG_DATA_HOME", "/.local/share"},
+                                           std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"XDG_STATE_HOME", "/.local/state"}})
+        qputenv(variable, QFile::encodeName(home.path() + QLatin1String(folder)));
+    // Nor the desktop session it runs in: these have Qt load a desktop's theme, style and
+    // input method plug-ins. A test of how the program meets a desktop sets them itself.
+    for (const char* variable : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_IM_MODULE", "GTK_IM_MODULE", "XMODIFIERS"})
+        qunsetenv(variable);
 #ifdef OMBREL_TEST_GUI
     // Widget tests never need a display; test discovery runs the program without the
     // environment CTest gives the tests themselves.

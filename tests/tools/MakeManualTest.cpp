@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -17,9 +18,11 @@ struct ToolRun
     QByteArray output;
 };
 
-ToolRun MakeManual(const QString& text, const QString& pdf)
+ToolRun MakeManual(const QString& text, const QString& pdf, const QProcessEnvironment& environment =
+                                                                       QProcessEnvironment::systemEnvironment())
 {
     QProcess tool;
+    tool.setProcessEnvironment(environment);
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(OMBREL_MANUAL_TOOL, {text, pdf});
     if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit)
@@ -56,6 +59,66 @@ TEST(MakeManual, TheManualSaysWhichPresetsReplaceTheOriginals)
     EXPECT_TRUE(text.contains("**The Photoshop Elements and iPhoto presets replace your original files.**"));
     for (const char* promise : {"never changed", "never overwritten", "never touched"})
         EXPECT_FALSE(text.contains(promise, Qt::CaseInsensitive)) << promise;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A package's manual is the same bytes at every build of the same text: the date is
+// SOURCE_DATE_EPOCH's (or there is none), never the build's, and the embedded fonts keep
+// their order and subset tags whatever order Qt's hashes give them (each QT_HASH_SEED
+// stands for another run's random one).
+TEST(MakeManual, TwoBuildsGiveTheSameBytes)
+{
+    const struct
+    {
+        const char* name;
+        const char* epoch;  // SOURCE_DATE_EPOCH, or nullptr for none
+        const char* date;   // what the PDF must say, or nullptr for no date at all
+    } cases[] = {
+        {"with SOURCE_DATE_EPOCH", "1700000000", "/CreationDate (D:20231114221320Z)"},
+        {"without SOURCE_DATE_EPOCH", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        QByteArray first;
+        for (const char* seed : {"0", "1", "2"}) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove("SOURCE_DATE_EPOCH");
+            if (c.epoch)
+                environment.insert("SOURCE_DATE_EPOCH", c.epoch);
+            environment.insert("QT_HASH_SEED", seed);
+            const QString pdf = folder.filePath(QStringLiteral("seed %1.pdf").arg(seed));
+            const ToolRun run = MakeManual(OMBREL_MANUAL_TEXT, pdf, environment);
+            ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+            const QByteArray bytes = FileBytes(pdf);
+            if (first.isEmpty()) {
+                first = bytes;
+                EXPECT_EQ(bytes.contains("/CreationDate"), c.date != nullptr);
+                if (c.date) {
+                    EXPECT_TRUE(bytes.contains(c.date));
+                }
+            } else {
+                EXPECT_TRUE(bytes == first) << "QT_HASH_SEED=" << seed << " gave other bytes";
+            }
+        }
+    }
+}
+
+TEST(MakeManual, ASourceDateEpochThatIsNoTimeIsRefused)
+{
+    TempFolder folder;
+    const QString pdf = folder.filePath("Product Manual.pdf");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("SOURCE_DATE_EPOCH", "yesterday");
+    const ToolRun run = MakeManual(OMBREL_MANUAL_TEXT, pdf, environment);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("SOURCE_DATE_EPOCH")) << run.output.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST(MakeManual, WithoutItsTextNothingIsWritten)

@@ -5,6 +5,7 @@
 // generator's output is checked against those places, and the committed pictures against
 // the generator.
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -288,6 +289,37 @@ TEST_F(MakeProductArtTest, CommittedPicturesAreWhatTheGeneratorDraws)
     QFile committedList(committed + QStringLiteral("/product.qrc")), generatedList(output->filePath(QStringLiteral("product.qrc")));
     ASSERT_TRUE(committedList.open(QIODevice::ReadOnly) && generatedList.open(QIODevice::ReadOnly));
     EXPECT_EQ(committedList.readAll(), generatedList.readAll());
+}
+
+// Without the serif's real Bold Italic face (fonts-dejavu-extra), Qt would slant the bold
+// one under the same family name and the pictures would drift from the committed ones: the
+// generator refuses, naming the packages, and writes nothing.
+TEST(MakeProductArtFonts, RefusesToDrawWithoutTheBoldItalicSerifFace)
+{
+    const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+    TempFolder fonts, output;
+    QDir().mkpath(fonts.filePath(QStringLiteral("faces")));
+    for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"}) {
+        ASSERT_TRUE(QFile::exists(dejavu + face)) << face << " (fonts-dejavu-core) is missing";
+        ASSERT_TRUE(QFile::link(dejavu + face, fonts.filePath(QStringLiteral("faces/")) + face));
+    }
+    const QString config = fonts.writeFile(
+        QStringLiteral("fonts.conf"),
+        QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><dir>%1</dir><cachedir>%2</cachedir></fontconfig>\n")
+            .arg(fonts.filePath(QStringLiteral("faces")), fonts.filePath(QStringLiteral("cache")))
+            .toUtf8());
+    QProcess generator;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"), config);
+    generator.setProcessEnvironment(environment);
+    generator.setProcessChannelMode(QProcess::MergedChannels);
+    generator.start(QStringLiteral(OMBREL_PRODUCT_ART_TOOL), {output.path()});
+    ASSERT_TRUE(generator.waitForFinished(120000));
+    const QString said = QString::fromLocal8Bit(generator.readAll());
+    EXPECT_EQ(generator.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("fonts-dejavu-extra"))) << said.toStdString();
+    EXPECT_TRUE(QDir(output.path()).isEmpty());
 }
 
 // `edit` changes each pixel's straight colour in place.

@@ -94,7 +94,13 @@ QFont SerifFont(double pixelSize, bool bold, bool italic)
 
 bool FontsAvailable()
 {
-    return QFontInfo(SansFont(20)).family() == SansFamily && QFontInfo(SerifFont(20, true, true)).family() == SerifFamily;
+    // The faces themselves: where one is missing, Qt draws a slanted or emboldened other
+    // face under the same family name, and the pictures come out different.
+    const QFontDatabase fonts;
+    const QStringList sansStyles = fonts.styles(SansFamily), serifStyles = fonts.styles(SerifFamily);
+    return QFontInfo(SansFont(20)).family() == SansFamily && QFontInfo(SerifFont(20, true, true)).family() == SerifFamily &&
+           sansStyles.contains(QStringLiteral("Book")) && sansStyles.contains(QStringLiteral("Bold")) &&
+           serifStyles.contains(QStringLiteral("Bold Italic"));
 }
 
 QPainterPath TextPath(const QString& text, const QFont& font, const QPointF& centre, double letterSpacing)

@@ -54,8 +54,9 @@ QLinearGradient Horizontal(const QRectF& r, std::initializer_list<std::pair<doub
 // Polished metal: a bright sky above a dark horizon, the way chrome trim reflects a room.
 QLinearGradient Chrome(const QRectF& r);
 
-// The sans and serif faces of the Debian font package every machine here has; the
-// tool refuses to draw with anything else, so a rerun gives the same pixels.
+// DejaVu Sans (Book and Bold) and DejaVu Serif Bold Italic, from Debian's packages
+// fonts-dejavu-core and fonts-dejavu-extra; the tool refuses to draw with anything else,
+// so a rerun gives the same pixels.
 QFont SansFont(double pixelSize, bool bold = true);
 QFont SerifFont(double pixelSize, bool bold, bool italic);
 bool FontsAvailable();

@@ -55,6 +55,7 @@ std::optional<QString> MissingDisplay(const QStringList& arguments, const QStrin
     // with its scripts beside it.
     return QCoreApplication::translate("MissingDisplay",
                                        "%1: %2, so its window cannot be shown. Run it in a desktop session, or on a "
-                                       "virtual display with \"xvfb-run -a %1\".")
+                                       "virtual display with \"xvfb-run -a %1\" (xvfb-run comes with Debian's package "
+                                       "xvfb).")
         .arg(programName, what);
 }

@@ -42,16 +42,24 @@ QtFlickrPrivate::QtFlickrPrivate(QtFlickr* owner, const QString& apiKey, const Q
       timeoutMilliseconds(DefaultNetworkTimeoutMilliseconds),
       apiKey(apiKey),
       apiSecret(apiSecret),
-      manager(new QNetworkAccessManager(this)),
       owner(owner)
 {
-    connect(manager, &QNetworkAccessManager::finished, this, &QtFlickrPrivate::replyFinished);
 }
 
 QtFlickrPrivate::~QtFlickrPrivate()
 {
     // Requests still in flight end without an answer: nobody is left to hear it.
-    disconnect(manager, nullptr, this, nullptr);
+    if (manager)
+        disconnect(manager, nullptr, this, nullptr);
+}
+
+QNetworkAccessManager* QtFlickrPrivate::Manager()
+{
+    if (!manager) {
+        manager = new QNetworkAccessManager(this);
+        connect(manager, &QNetworkAccessManager::finished, this, &QtFlickrPrivate::replyFinished);
+    }
+    return manager;
 }
 
 QString QtFlickrPrivate::Signature(const QString& secret, const QMap<QString, QString>& parameters)
@@ -130,11 +138,11 @@ int QtFlickrPrivate::SendRequest(const QtfCall& call, const QtfTagRequest& tags,
     if (get) {
         QUrl url = FlickrService::RestUrl();
         url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-        reply = manager->get(Request(url));
+        reply = Manager()->get(Request(url));
     } else {
         QNetworkRequest request = Request(FlickrService::RestUrl());
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        reply = manager->post(request, query);
+        reply = Manager()->post(request, query);
     }
     return Track(reply, tags, userData);
 }
@@ -177,7 +185,7 @@ int QtFlickrPrivate::Upload(const QtfUploadPhoto& photo, const QtfTagRequest& ta
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + boundary));
 
     ++requestCounter;
-    QNetworkReply* reply = manager->post(request, body);
+    QNetworkReply* reply = Manager()->post(request, body);
     connect(reply, &QNetworkReply::uploadProgress, this, &QtFlickrPrivate::uploadProgress);
     return Track(reply, tags, userData);
 }

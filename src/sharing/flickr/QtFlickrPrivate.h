@@ -72,6 +72,10 @@ private:
     QByteArray SignedQuery(const QMap<QString, QString>& parameters) const;
     QNetworkRequest Request(const QUrl& url) const;
     int Track(QNetworkReply* reply, const QtfTagRequest& tags, void* userData);
+    // The network access, made at the first request: Qt's network manager starts threads
+    // of its own (the bearer and D-Bus ones) that Qt waits for at exit only so long, and a
+    // client that only reads replies, or is closed before it asks anything, needs none.
+    QNetworkAccessManager* Manager();
 
     void ReadRequestedTags(const QtfTagRequest& tags);
     void ReadError();
@@ -79,7 +83,7 @@ private:
 
     QString apiKey;
     QString apiSecret;
-    QNetworkAccessManager* manager;
+    QNetworkAccessManager* manager = nullptr;
     BoundedXmlReader reader{MaximumReplyBytes};
     QtfResponse response;
     QMap<QNetworkReply*, PendingRequest> pending;

@@ -58,7 +58,7 @@ TEST(MissingDisplay, SaysWhatIsMissingWhereTheToolkitWouldNeedX11)
         EXPECT_EQ(missing->toStdString(),
                   "ombrel: " + std::string(c.missing) +
                       ", so its window cannot be shown. Run it in a desktop session, or on a virtual display "
-                      "with \"xvfb-run -a ombrel\".");
+                      "with \"xvfb-run -a ombrel\" (xvfb-run comes with Debian's package xvfb).");
     }
 }
 

@@ -51,8 +51,8 @@ QString Explained(const QString& missing, bool asRoot)
                                 "from the user's session to ask on that display, or unattended.")
                : QString();
     return QStringLiteral("%1.%2 Run it in a desktop session, under a virtual display (xvfb-run -a brevane-uninstall "
-                          "PRODUCT), or unattended with BREVANE_UNINSTALL_UNATTENDED=1 (its question answered Yes, its "
-                          "messages on standard error).")
+                          "PRODUCT, with Debian's package xvfb), or unattended with BREVANE_UNINSTALL_UNATTENDED=1 "
+                          "(its question answered Yes, its messages on standard error).")
         .arg(missing, asRootToo);
 }
 
