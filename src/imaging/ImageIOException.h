@@ -27,6 +27,14 @@ public:
     // folder) is an I/O error (code 2) with the system's reason; any other keeps the write
     // message (code 7).
     static ImageIOException FromWriteError(const QString& detail, int errorCode);
+    // The same for a step that writes the output file itself: where the file system is the
+    // cause (or the disk failed), TargetFileSystemError keeps its reason, which the caller
+    // words for the folder it chose (FileWriteSentence).
+    static ImageIOException FromTargetWriteError(const QString& detail, int errorCode);
+
+    // The system's reason the output file could not be made or written; 0 when the cause
+    // lies elsewhere (the photo, the codec, the temporary folder).
+    int TargetFileSystemError() const { return targetFileSystemError_; }
 
     const QString& Message() const { return message_; }
     const char* what() const noexcept override { return utf8_.constData(); }
@@ -34,4 +42,5 @@ public:
 private:
     QString message_;
     QByteArray utf8_;
+    int targetFileSystemError_ = 0;
 };

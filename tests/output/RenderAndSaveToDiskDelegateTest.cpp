@@ -18,8 +18,11 @@ TEST(RenderAndSaveToDiskDelegateTest, OutputFilesAreNamedAfterTheirPhotos)
         const char* output;
     } cases[] = {
         {"", "_film", "/Photos/beach.jpg", "/Photos/beach_film.jpg"},
-        // The name ends at its first dot; everything after it is the suffix.
-        {"", "_film", "/Photos/a.b.jpg", "/Photos/a_film.b.jpg"},
+        // The suffix goes before the last extension, as the dialog's example shows.
+        {"", "_film", "/Photos/a.b.jpg", "/Photos/a.b_film.jpg"},
+        {"/Out", "-Ombrel", "/Photos/2024.06.01 Beach.jpg", "/Out/2024.06.01 Beach-Ombrel.jpg"},
+        {"/Out", "-Ombrel", "/Photos/IMG_0001.edit.jpg", "/Out/IMG_0001.edit-Ombrel.jpg"},
+        {"/Out", "-Ombrel", "/Photos/.hidden.jpg", "/Out/.hidden-Ombrel.jpg"},
         {"/Out", "_film", "/Photos/beach.jpg", "/Out/beach_film.jpg"},
         {"/Out", "_film", "/Elsewhere/beach.JPG", "/Out/beach_film.JPG"},
         // No folder and no suffix: the photo itself.
@@ -42,12 +45,18 @@ TEST(RenderAndSaveToDiskDelegateTest, ExistingOutputFilesAreListedInInputOrder)
 
     RenderAndSaveToDiskDelegate withSuffix(nullptr, QString(), "_film");
     withSuffix.BeginRendering({one, two, three});
-    EXPECT_EQ(withSuffix.GetExistingOutputFiles(),
+    const auto shown = [](const QList<OutputPlace>& places) {
+        QStringList paths;
+        for (const OutputPlace& place : places)
+            paths << place.ShownPath();
+        return paths;
+    };
+    EXPECT_EQ(shown(withSuffix.GetExistingOutputFiles()),
               QStringList({folder.filePath("one_film.jpg"), folder.filePath("three_film.jpg")}));
     // Without folder and suffix every photo is its own output.
     RenderAndSaveToDiskDelegate overwriting(nullptr, QString(), QString());
     overwriting.BeginRendering({three, one});
-    EXPECT_EQ(overwriting.GetExistingOutputFiles(), QStringList({three, one}));
+    EXPECT_EQ(shown(overwriting.GetExistingOutputFiles()), QStringList({three, one}));
 }
 
 TEST(RenderAndSaveToDiskDelegateTest, EachFailedPhotoAddsOneLineInBatchOrder)
@@ -63,9 +72,10 @@ TEST(RenderAndSaveToDiskDelegateTest, EachFailedPhotoAddsOneLineInBatchOrder)
         {"/p/one.jpg", BVResult::Failed, "Failed rendering '/p/one.jpg' due to unknown error.\n"},
         {"/p/two.jpg", BVResult::OutOfMemory, "Ran out of memory while rendering '/p/two.jpg'.\n"},
         {"/p/three.jpg", BVResult::Aborted, ""},
-        // A save failure names the file that could not be written, not the photo.
+        // A save that cannot be made names the file and says why, in plain words.
         {"/p/four.jpg", BVResult::Success,
-         QString("Unable to save '%1': Image IO Error. ").arg(folder.filePath("missing-folder/four_film.jpg"))},
+         QString("Unable to save '/p/four.jpg' as '%1': The folder '%2' does not exist.\n")
+             .arg(folder.filePath("missing-folder/four_film.jpg"), folder.filePath("missing-folder"))},
         {"/p/five.jpg", BVResult::Failed, "Failed rendering '/p/five.jpg' due to unknown error.\n"},
     };
     ASSERT_TRUE(delegate.BeginRendering({"/p/one.jpg", "/p/two.jpg", "/p/three.jpg", "/p/four.jpg", "/p/five.jpg"}));
