@@ -15,8 +15,11 @@ QString Text(const char* text)
 
 OutputNamePlan::OutputNamePlan(const QStringList& batchFiles, const PlaceOf& placeOf) : files(batchFiles)
 {
-    for (int index = 0; index < files.size(); ++index)
-        photos[EntryIdentity(files.at(index))].append(index);
+    fileEntries.reserve(files.size());
+    for (int index = 0; index < files.size(); ++index) {
+        fileEntries << EntryIdentity(files.at(index));
+        photos[fileEntries.last()].append(index);
+    }
     entries.reserve(files.size());
     // By wanted place: the first number not known to stay taken. Every name of a lower
     // number was given away or is a folder, so the next photo of that name starts there.
@@ -28,7 +31,8 @@ OutputNamePlan::OutputNamePlan(const QStringList& batchFiles, const PlaceOf& pla
         int& open = firstOpen[key];
         open = std::max(open, 1);
         bool lastingSoFar = true;
-        for (int number = open; number <= MostNumberedNames; ++number) {
+        int number = open;
+        for (; number <= MostNumberedNames; ++number) {
             const OutputPlace place = number == 1 ? entry.wanted : placeOf(files.at(index), number);
             bool lasting = true;
             if (WhyTaken(index, place, lasting).isEmpty()) {
@@ -40,9 +44,10 @@ OutputNamePlan::OutputNamePlan(const QStringList& batchFiles, const PlaceOf& pla
             if (lastingSoFar)
                 open = number + 1;
         }
-        if (entry.place.IsSet() && entry.place.leaf != entry.wanted.leaf) {
+        // One reason: why the name just before the one given is taken.
+        if (entry.place.IsSet() && number > 1) {
             bool lasting = true;
-            entry.why = WhyTaken(index, entry.wanted, lasting);
+            entry.why = WhyTaken(index, number == 2 ? entry.wanted : placeOf(files.at(index), number - 1), lasting);
         }
         entries.append(entry);
     }
@@ -52,20 +57,19 @@ QString OutputNamePlan::WhyTaken(int index, const OutputPlace& place, bool& last
 {
     lasting = true;
     const QString entry = place.Identity();
-    const QString shown = place.ShownPath();
     const auto owner = given.constFind(entry);
     if (owner != given.constEnd())
-        return Text("'%1' is the name this save gives the copy of '%2'").arg(shown, files.at(owner.value()));
-    const bool ownPhoto = entry == EntryIdentity(files.at(index));
+        return Text("'%1' is the name this save gives the copy of '%2'").arg(place.ShownPath(), files.at(owner.value()));
+    const bool ownPhoto = entry == fileEntries.at(index);
     for (const int photo : photos.value(entry)) {
         // The photo's own file, once no later entry of it is still to be read.
         if (!(ownPhoto && photo <= index)) {
             lasting = false;
-            return Text("'%1' is a photo of this save").arg(shown);
+            return Text("'%1' is a photo of this save").arg(place.ShownPath());
         }
     }
     if (place.folder.EntryAt(place.leaf) == OpenFolder::Entry::Folder)
-        return Text("'%1' is a folder").arg(shown);
+        return Text("'%1' is a folder").arg(place.ShownPath());
     return QString();
 }
 

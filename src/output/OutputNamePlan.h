@@ -34,8 +34,8 @@ public:
         // numbered name up to the last tried is taken.
         OutputPlace wanted;
         OutputPlace place;
-        // Why its own name was taken, as a sentence's ending ("'…' is a folder"); empty
-        // when the photo takes its own name.
+        // Why the name just before the one it was given is taken, as a sentence's ending
+        // ("'…' is a folder"); empty when the photo takes its own name.
         QString why;
     };
 
@@ -59,6 +59,8 @@ private:
     QString WhyTaken(int index, const OutputPlace& place, bool& lasting) const;
 
     QStringList files;
+    // The EntryIdentity of each of files, looked up once.
+    QStringList fileEntries;
     QVector<Entry> entries;
     // The batch's photos by EntryIdentity (their places in the batch), and the places given
     // so far by Identity (the place of the photo given each).

@@ -357,14 +357,15 @@ void RenderAndSaveToDiskDelegate::ClaimCurrentPlace(QString& messages)
 OutputPlace RenderAndSaveToDiskDelegate::ClaimOutputPlace(QString& messages)
 {
     renamedLine.clear();
-    if (refusedPhotos.contains(currentIndex)) {
-        messages += refusedPhotos.value(currentIndex);
-        return OutputPlace();
-    }
     const OutputPlace wanted = GetOutputPlace(currentInputPath);
     OutputPlace place;
     QString why;
     if (const OutputNamePlan::Entry* planned = namePlan.At(currentIndex, wanted)) {
+        // Judged with the plan, for the place it still is.
+        if (refusedPhotos.contains(currentIndex)) {
+            messages += refusedPhotos.value(currentIndex);
+            return OutputPlace();
+        }
         place = planned->place;
         why = planned->why;
     } else {

@@ -35,11 +35,15 @@ void AllowEveryDescriptor()
 OpenFolder::OpenFolder(const QString& path) : path_(QDir::cleanPath(path))
 {
     AllowEveryDescriptor();
+    identity_ = QDir(path_).absolutePath();
     const int descriptor = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
         openError_ = errno;
         return;
     }
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0)
+        identity_ = QStringLiteral("%1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
     descriptor_ = std::shared_ptr<const int>(new int(descriptor), [](const int* opened) {
         ::close(*opened);
         delete opened;
@@ -54,14 +58,6 @@ QString OpenFolder::ShownPath(const QString& leaf) const
 QString OpenFolder::PathThrough(const QString& leaf) const
 {
     return QStringLiteral("/proc/self/fd/%1/").arg(Descriptor()) + leaf;
-}
-
-QString OpenFolder::Identity() const
-{
-    struct stat status {};
-    if (!IsOpen() || ::fstat(*descriptor_, &status) != 0)
-        return QDir(path_).absolutePath();
-    return QStringLiteral("%1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
 }
 
 OpenFolder::Entry OpenFolder::EntryAt(const QString& leaf) const

@@ -37,8 +37,9 @@ public:
     // The path through which a library that takes only paths reaches leaf in this very
     // folder (by the descriptor, through /proc), never through the folder's own path again.
     QString PathThrough(const QString& leaf) const;
-    // The folder's identity as FileIdentity gives it ("device:inode"); its path when not open.
-    QString Identity() const;
+    // The folder's identity as FileIdentity gives it ("device:inode"), taken as it was
+    // opened; its absolute path when not open.
+    const QString& Identity() const { return identity_; }
     // leaf's identity as EntryIdentity gives it: this folder's identity and the name.
     QString EntryIdentityOf(const QString& leaf) const { return Identity() + QLatin1Char('/') + leaf; }
 
@@ -54,5 +55,6 @@ public:
 private:
     QString path_;
     std::shared_ptr<const int> descriptor_;
+    QString identity_;
     int openError_ = 0;
 };

@@ -37,7 +37,7 @@ TEST(OutputNamePlanTest, NamesFollowTheBatchNotWhatTheFolderHolds)
     } expected[] = {
         {"same_film.jpg", ""},
         {"same_film (2).jpg", "'O/same_film.jpg' is the name this save gives the copy of '/x/same.jpg'"},
-        {"same_film (3).jpg", "'O/same_film.jpg' is the name this save gives the copy of '/x/same.jpg'"},
+        {"same_film (3).jpg", "'O/same_film (2).jpg' is the name this save gives the copy of '/y/same.jpg'"},
         {"taken_film (2).jpg", "'O/taken_film.jpg' is a folder"},
         {"free_film.jpg", ""},
     };
@@ -72,13 +72,14 @@ TEST(OutputNamePlanTest, ManyPhotosOfOneNameEachKeepOneReason)
     for (int i = 0; i < Photos; ++i)
         batch << QString("/photos/%1/IMG_0001.JPG").arg(i);
     const OutputNamePlan plan(batch, placeOf);
-    const QString reason = QString("'%1/IMG_0001_film.jpg' is the name this save gives the copy of '%2'")
-                               .arg(out, batch.first());
     for (int i = 0; i < Photos - 1; ++i) {
         const OutputNamePlan::Entry* entry = plan.At(i, placeOf(batch[i], 1));
         ASSERT_NE(entry, nullptr);
         ASSERT_EQ(entry->place.leaf.toStdString(), placeOf(batch[i], i + 1).leaf.toStdString());
-        ASSERT_EQ(entry->why.toStdString(), (i == 0 ? QString() : reason).toStdString()) << i;
+        const QString reason = i == 0 ? QString()
+                                      : QString("'%1' is the name this save gives the copy of '%2'")
+                                            .arg(placeOf(batch[i], i).ShownPath(), batch[i - 1]);
+        ASSERT_EQ(entry->why.toStdString(), reason.toStdString()) << i;
     }
     // Every numbered name is given: the last photo has none.
     const OutputNamePlan::Entry* last = plan.At(Photos - 1, placeOf(batch.last(), 1));

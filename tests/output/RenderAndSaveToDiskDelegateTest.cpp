@@ -5,7 +5,10 @@
 
 #include "imaging/BVImageBuffer.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
+#include "imaging/ImageIO.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
 
 namespace {
 
@@ -91,6 +94,46 @@ TEST(RenderAndSaveToDiskDelegateTest, EachFailedPhotoAddsOneLineInBatchOrder)
         EXPECT_TRUE(added.isEmpty() || added.endsWith('\n')) << photos[i].path;
     }
     EXPECT_FALSE(QDir(folder.filePath("missing-folder")).exists());
+}
+
+// The delegate with the photo it writes loaded, as LoadImage leaves it.
+class LoadedPhotoDelegate : public RenderAndSaveToDiskDelegate
+{
+public:
+    using RenderAndSaveToDiskDelegate::RenderAndSaveToDiskDelegate;
+    void Load(const QString& path) { imageFile->Load(path); }
+};
+
+// A disk that has room when the save begins but fills while the photo is written: the
+// line says so as the judge says it before a save, in plain words and naming the folder,
+// never with the error number of the step that failed.
+TEST(RenderAndSaveToDiskDelegateTest, ADiskThatFillsDuringTheWriteIsSaidInPlainWords)
+{
+    TempFolder folder;
+    const QString photo = folder.filePath("photo.jpg");
+    WriteTestJpeg(photo, TestJpegOptions{});
+    const QString small = folder.filePath("small");
+    QDir().mkpath(small);
+    // Incompressible pixels: their JPEG takes several times the room left.
+    auto noise = boost::make_shared<BVImageBuffer>(0, 0, 600, 600, 1, 3);
+    for (int y = 0; y < 600; ++y)
+        for (int i = 0; i < 600 * 3; ++i)
+            noise->PixelAddress(0, y)[i] = static_cast<unsigned char>((i * 7919 + y * 104729) % 251);
+    QString messages;
+    const bool ran = RunOnSmallTmpfs(small, 160 * 1024, [&] {
+        LoadedPhotoDelegate delegate(nullptr, small, "_film");
+        ASSERT_TRUE(delegate.BeginRendering({photo}));
+        ASSERT_TRUE(delegate.RefusedPhotos().isEmpty()) << "the disk has room as the save begins";
+        delegate.BeginFile(0, photo, ParameterMap());
+        delegate.Load(photo);
+        EXPECT_EQ(delegate.SaveImage(noise, BVResult::Success, messages),
+                  RenderAndSaveToDiskDelegate::SaveOutcome::Failed);
+        EXPECT_TRUE(QDir(small).isEmpty()) << "no part of the file is left";
+    });
+    if (!ran)
+        GTEST_SKIP() << "a small disk needs the superuser and mount namespaces";
+    EXPECT_EQ(messages, QString("Unable to save '%1/photo_film.jpg': No space is left on the disk of the folder '%1'.\n")
+                            .arg(small));
 }
 
 } // namespace

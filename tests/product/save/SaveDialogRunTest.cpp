@@ -299,8 +299,8 @@ TEST(SaveDialogRunTest, SavingTheSameBatchAgainReplacesTheFilesOfTheSaveBefore)
         const QString x = scene.PhotoPath("x/IMG_0001.jpg"), y = scene.PhotoPath("y/IMG_0001.jpg");
         const QString first = scene.OutPath(c.outputs[0]), second = scene.OutPath(c.outputs[1]);
         const QString whyX = c.folderInTheWay ? QString("'%1' is a folder").arg(own) : QString();
-        const QString whyY = QString("%1'%2' is the name this save gives the copy of '%3'")
-                                 .arg(c.folderInTheWay ? whyX + " and " : QString(), first, x);
+        // One reason each: why the name just before its own is taken.
+        const QString whyY = QString("'%1' is the name this save gives the copy of '%2'").arg(first, x);
         QString summary = c.folderInTheWay ? QString("'%1' is saved as '%2', because %3.\n").arg(x, first, whyX) : QString();
         summary += QString("'%1' is saved as '%2', because %3.\n").arg(y, second, whyY);
         const QString folders = c.folderInTheWay ? "\n\nThese folders have the names of photos to save, which are saved "
@@ -473,19 +473,21 @@ TEST(SaveDialogRun, AFolderThatCannotBeWrittenIsNamedBeforeAnyPhotoRenders)
         const QString sentence = QString(c.sentence).arg(QDir::toNativeSeparators(folder));
         ASSERT_EQ(scene.sandbox.dialogs.warnings.size(), 1);
         const QString warning = scene.sandbox.dialogs.warnings.first();
-        if (c.besidePhotos)
+        if (c.besidePhotos) {
             EXPECT_EQ(warning, QString("No photo can be saved:\n\nUnable to save '%1' as '%2': %3\nUnable to save "
                                        "'%4' as '%5': %3")
                                    .arg(scene.PhotoPath("a.jpg"), scene.PhotoPath("a-Ombrel.jpg"), sentence,
                                         scene.PhotoPath("b.jpg"), scene.PhotoPath("b-Ombrel.jpg")));
-        else
+        } else {
             EXPECT_EQ(warning, sentence + " No photo can be saved there: choose another folder.");
+        }
         EXPECT_EQ(renders, 0) << "said before any work";
         EXPECT_TRUE(summaries.summaries.isEmpty());
         EXPECT_TRUE(dialog->Control<QPushButton>("saveButton")->isEnabled());
         EXPECT_EQ(scene.PhotoChecksums(), originals);
-        if (c.problem == ReadOnly && !c.besidePhotos)
+        if (c.problem == ReadOnly && !c.besidePhotos) {
             EXPECT_TRUE(scene.OutNames().isEmpty());
+        }
     }
 }
 
