@@ -8,11 +8,11 @@
 #include <boost/make_shared.hpp>
 #include <cstdint>
 
-#include "imaging/BVImageBuffer.h"
-#include "imaging/ImageIO.h"
-#include "imaging/TurnUpright.h"
-#include "platform/JpegEncoder.h"
-#include "platform/TiffEncoder.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/resample/TurnUpright.h"
+#include "formats/jpeg/JpegEncoder.h"
+#include "formats/tiff/TiffEncoder.h"
 
 namespace {
 

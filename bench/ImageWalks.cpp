@@ -2,8 +2,8 @@
 // 16-to-8-bit conversion, over a 12-megapixel RGB picture.
 #include <benchmark/benchmark.h>
 
-#include "imaging/ConvertTo8Bit.h"
-#include "imaging/Image.h"
+#include "imaging/color/ConvertTo8Bit.h"
+#include "imaging/model/Image.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <boost/make_shared.hpp>
 #include <cmath>
 
-#include "imaging/ColorModel.h"
+#include "imaging/color/ColorModel.h"
 #include "render/layers/SingleLayer.h"
 
 namespace {

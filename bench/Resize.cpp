@@ -7,11 +7,11 @@
 
 #include <boost/make_shared.hpp>
 
-#include "imaging/Image.h"
-#include "imaging/MakeScaleTileData.h"
-#include "imaging/ResizeImage.h"
-#include "imaging/ResizeImageParallel.h"
-#include "imaging/ResizeMethod.h"
+#include "imaging/model/Image.h"
+#include "imaging/resample/MakeScaleTileData.h"
+#include "imaging/resample/ResizeImage.h"
+#include "imaging/resample/ResizeImageParallel.h"
+#include "imaging/resample/ResizeMethod.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <QTemporaryFile>
 #include <functional>
 
-#include "platform/PhotoXmp.h"
-#include "platform/XmpBounds.h"
-#include "platform/XmpPacket.h"
+#include "formats/jpeg/PhotoXmp.h"
+#include "formats/xmp/XmpBounds.h"
+#include "formats/xmp/XmpPacket.h"
 
 namespace {
 

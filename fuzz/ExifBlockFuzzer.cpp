@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "FuzzInput.h"
-#include "platform/ExifForNewPixels.h"
-#include "platform/SoundExif.h"
+#include "formats/metadata/ExifForNewPixels.h"
+#include "formats/metadata/SoundExif.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "FuzzInput.h"
-#include "platform/ImageCodecError.h"
-#include "platform/IptcIim.h"
-#include "platform/JpegMarkerScan.h"
-#include "platform/PhotoXmp.h"
-#include "platform/TiffBlock.h"
+#include "formats/codec/ImageCodecError.h"
+#include "formats/metadata/IptcIim.h"
+#include "formats/jpeg/JpegMarkerScan.h"
+#include "formats/jpeg/PhotoXmp.h"
+#include "formats/metadata/TiffBlock.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

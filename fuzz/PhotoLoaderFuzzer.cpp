@@ -7,9 +7,9 @@
 #include <new>
 
 #include "FuzzInput.h"
-#include "imaging/BVImageBuffer.h"
-#include "imaging/ImageIO.h"
-#include "imaging/ImageIOException.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/io/ImageIOException.h"
 
 namespace {
 

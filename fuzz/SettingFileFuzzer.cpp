@@ -11,7 +11,7 @@
 #include "FuzzInput.h"
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
-#include "imaging/BVImageBuffer.h"
+#include "imaging/model/BVImageBuffer.h"
 #include "output/FullSizeRenderRequest.h"
 #include "output/RenderFullSize.h"
 #include "parameters/ParameterCodes.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "FuzzInput.h"
-#include "imaging/ColorModel.h"
-#include "imaging/Image.h"
+#include "imaging/color/ColorModel.h"
+#include "imaging/model/Image.h"
 #include "render/layers/LoadTextureImage.h"
 #include "render/layers/SingleLayer.h"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "platform/PhotoXmp.h"
-#include "platform/XmpBounds.h"
-#include "platform/XmpPacket.h"
+#include "formats/jpeg/PhotoXmp.h"
+#include "formats/xmp/XmpBounds.h"
+#include "formats/xmp/XmpPacket.h"
 
 namespace {
 

@@ -3,18 +3,20 @@
 # Fails when a source folder includes a folder above it. The folders of src/ are layers,
 # listed here once, bottom first; a file may include its own folder and the folders
 # below it. The uninstaller is a program of its own and includes nothing of the others.
-# The sub-folders of the render and of the filter dialog are layers of their own in the
-# same way; a file directly in such a folder stands above all its sub-folders. The
-# uninstaller's are too, with its two parts (root's and the user's) above what both use and
-# apart: neither includes the other. A folder
-# missing from the lists fails too, so every new folder gets a place. ROOT (the
-# repository by default) is the tree whose src/ is checked.
+# The sub-folders of the render, the file formats, the imaging and the filter dialog are
+# layers of their own in the same way; a file directly in such a folder stands above all its
+# sub-folders. The uninstaller's are too, with its two parts (root's and the user's) above
+# what both use and apart: neither includes the other. A folder missing from the lists fails
+# too, so every new folder gets a place. ROOT (the repository by default) is the tree whose
+# src/ is checked.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-engine_layers=(platform imaging parameters render filters output)
+engine_layers=(platform formats imaging parameters render filters output)
 gui_layers=(application bridge controls settings dialog sharing product host)
 standalone=(uninstaller)
+formats_layers=(xml xmp metadata codec jpeg png tiff)
+imaging_layers=(memory model color compose resample io)
 render_layers=(framework pixels curves noise blur layers steps colorfilm blackandwhite)
 dialog_layers=(selection toolbar preview navigator strip core panels help film)
 uninstaller_layers=(shared channel root user)
@@ -45,6 +47,8 @@ rank_sub_folders() {
 rank_sub_folders render "${render_layers[@]}"
 rank_sub_folders dialog "${dialog_layers[@]}"
 rank_sub_folders uninstaller "${uninstaller_layers[@]}"
+rank_sub_folders formats "${formats_layers[@]}"
+rank_sub_folders imaging "${imaging_layers[@]}"
 
 failures=0
 fail() {
@@ -65,7 +69,7 @@ for path in src/*/; do
     folder=${path%/}; folder=${folder##*/}
     [[ -n "${rank[$folder]:-}" ]] || fail "src/$folder is not in the layer order of $0"
 done
-for parent in render dialog uninstaller; do
+for parent in render dialog uninstaller formats imaging; do
     for path in src/$parent/*/; do
         [[ -d "$path" ]] || continue
         folder=${path%/}; folder=${folder##*/}
@@ -80,7 +84,8 @@ include_findings() {
         sed -E 's/:[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"$/:\1/' |
         awk -v layers="${engine_layers[*]} ${gui_layers[*]}" -v standalone="${standalone[*]}" \
             -v render_layers="${render_layers[*]}" -v dialog_layers="${dialog_layers[*]}" \
-            -v uninstaller_layers="${uninstaller_layers[*]}" -v uninstaller_apart="${uninstaller_apart[*]}" '
+            -v uninstaller_layers="${uninstaller_layers[*]}" -v uninstaller_apart="${uninstaller_apart[*]}" \
+            -v formats_layers="${formats_layers[*]}" -v imaging_layers="${imaging_layers[*]}" '
         function rank_sub_folders(parent, list,    subs, count, i) {
             count = split(list, subs, " ")
             for (i = 1; i <= count; i++) sub_rank[parent "/" subs[i]] = i - 1
@@ -101,6 +106,8 @@ include_findings() {
             rank_sub_folders("render", render_layers)
             rank_sub_folders("dialog", dialog_layers)
             rank_sub_folders("uninstaller", uninstaller_layers)
+            rank_sub_folders("formats", formats_layers)
+            rank_sub_folders("imaging", imaging_layers)
             count = split(uninstaller_apart, names, " ")
             for (i = 1; i <= count; i++) apart["uninstaller/" names[i]] = 1
         }
@@ -138,7 +145,8 @@ done < <(include_findings)
 if ((failures > 0)); then
     echo "check-layers: $failures problem(s); layers bottom first: ${engine_layers[*]} ${gui_layers[*]};" \
         "render: ${render_layers[*]}; dialog: ${dialog_layers[*]};" \
-        "uninstaller: ${uninstaller_layers[*]} (${uninstaller_apart[*]} apart)" >&2
+        "uninstaller: ${uninstaller_layers[*]} (${uninstaller_apart[*]} apart);" \
+        "formats: ${formats_layers[*]}; imaging: ${imaging_layers[*]}" >&2
     exit 1
 fi
 echo "check-layers: every folder includes only its own layer and those below"

@@ -37,7 +37,7 @@
 #include "dialog/preview/PreviewView.h"
 #include "filters/CreateFilter.h"
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 #include "parameters/ParameterCodes.h"
 #include "product/effects/DoubleExposureLayers.h"
 #include "support/BusyFilmParameters.h"

@@ -50,7 +50,7 @@
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/PixelMemoryPool.h"
+#include "imaging/memory/PixelMemoryPool.h"
 #include "output/RenderAndSaveToDisk.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "render/layers/TexturesFolder.h"

@@ -50,8 +50,8 @@
 #include "dialog/strip/PlaceholderPicture.h"
 #include "filters/CreateFilter.h"
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/BVImageBuffer.h"
-#include "imaging/ImageIO.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/io/ImageIO.h"
 #include "output/ImageRecord.h"
 #include "support/BusyFilmParameters.h"
 

@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/BVResult.h"
+#include "imaging/model/BVResult.h"
 #include "parameters/ParameterMap.h"
 
 // What a host sees of the filter it runs: the filter's constant answers, the current

@@ -9,7 +9,7 @@
 #include "filters/SettingXml.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
-#include "platform/BoundedXmlReader.h"
+#include "formats/xml/BoundedXmlReader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/IntRect.h"
+#include "imaging/model/IntRect.h"
 #include "parameters/ParameterMap.h"
 
 template <typename T>

@@ -5,8 +5,8 @@
 
 #include "filters/ProductTexts.h"
 #include "filters/UnitToByte.h"
-#include "imaging/BVColor.h"
-#include "imaging/HsvToRgb.h"
+#include "imaging/color/BVColor.h"
+#include "imaging/color/HsvToRgb.h"
 #include "parameters/ParameterCodes.h"
 #include "render/curves/IdentityToneCurveTexts.h"
 #include "render/layers/LayerComposition.h"

@@ -11,7 +11,7 @@
 #include "filters/ProductTexts.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
-#include "platform/BoundedXmlReader.h"
+#include "formats/xml/BoundedXmlReader.h"
 #include "platform/WriteFileAtomically.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "imaging/ProgramEnvironment.h"
+#include "imaging/io/ProgramEnvironment.h"
 #include "filters/ParameterDeclarations.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"

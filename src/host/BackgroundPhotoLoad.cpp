@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <chrono>
 
-#include "imaging/ImageIO.h"
+#include "imaging/io/ImageIO.h"
 #include "output/StartOnThread.h"
 
 BackgroundPhotoLoad::BackgroundPhotoLoad()

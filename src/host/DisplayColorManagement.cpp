@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "imaging/IntRect.h"
+#include "imaging/model/IntRect.h"
 #include "parameters/PreferenceKeys.h"
 #include "application/display/ReadDisplayIccProfile.h"
-#include "platform/SrgbIccProfile.h"
+#include "formats/metadata/SrgbIccProfile.h"
 #include "render/framework/RunOnStrips.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <functional>
 
-#include "platform/ColorTransformCache.h"
+#include "imaging/color/ColorTransformCache.h"
 
 // Corrects preview pixels for the display: from the photo's embedded ICC profile (or
 // sRGB when it has none) to the display's profile (or sRGB when it has none, or when the

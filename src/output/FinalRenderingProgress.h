@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "imaging/IntRect.h"
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/IntRect.h"
+#include "imaging/model/ProgressUpdateSink.h"
 
 // The progress of a whole full-size render in thousandths. Each render tile's share of
 // the bar is its share of the area; updates are fractions of the current tile, and the

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "imaging/Image.h"
-#include "imaging/IntPoint.h"
-#include "imaging/ResampleFiltered.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntPoint.h"
+#include "imaging/resample/ResampleFiltered.h"
 #include "output/IHostAdapter.h"
 #include "render/framework/RunOnStrips.h"
 

@@ -3,10 +3,10 @@
 #include <QStringList>
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/BVImageBuffer.h"
-#include "imaging/BVResult.h"
-#include "imaging/IntRect.h"
-#include "imaging/PixelLayout.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/model/BVResult.h"
+#include "imaging/model/IntRect.h"
+#include "imaging/model/PixelLayout.h"
 #include "parameters/ParameterMap.h"
 
 class Filter;

@@ -3,10 +3,10 @@
 #include <QString>
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
-#include "imaging/PixelLayout.h"
-#include "imaging/SingleChannelImage.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
+#include "imaging/model/PixelLayout.h"
+#include "imaging/model/SingleChannelImage.h"
 #include "parameters/ParameterMap.h"
 #include "platform/FileVersion.h"
 

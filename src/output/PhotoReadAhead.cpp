@@ -1,6 +1,6 @@
 #include "output/PhotoReadAhead.h"
 
-#include "imaging/ImageIO.h"
+#include "imaging/io/ImageIO.h"
 #include "output/StartOnThread.h"
 #include "output/WaitServingEvents.h"
 

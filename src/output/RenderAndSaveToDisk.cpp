@@ -7,10 +7,10 @@
 #include <new>
 
 #include "filters/CreateFilter.h"
-#include "imaging/BVImageBuffer.h"
-#include "imaging/PixelMemoryPool.h"
-#include "imaging/ResizeImage.h"
-#include "imaging/ResizeMethod.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/memory/PixelMemoryPool.h"
+#include "imaging/resample/ResizeImage.h"
+#include "imaging/resample/ResizeMethod.h"
 #include "output/FullSizeRenderRequest.h"
 #include "output/IHostAdapter.h"
 #include "output/ImageRecord.h"
@@ -18,7 +18,7 @@
 #include "output/RenderFullSize.h"
 #include "output/StartOnThread.h"
 #include "output/WaitServingEvents.h"
-#include "platform/JpegWorkingMemory.h"
+#include "formats/jpeg/JpegWorkingMemory.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "imaging/BVResult.h"
+#include "imaging/model/BVResult.h"
 
 class IHostAdapter;
 class RenderAndSaveToDiskDelegate;

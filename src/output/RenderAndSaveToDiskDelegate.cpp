@@ -6,8 +6,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "imaging/ImageIO.h"
-#include "imaging/ImageIOException.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/io/ImageIOException.h"
 #include "output/IHostAdapter.h"
 #include "output/ImageRecord.h"
 #include "output/TerminationRequest.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "filters/Filter.h"
-#include "imaging/Image.h"
-#include "imaging/IntPoint.h"
-#include "imaging/PixelMemoryPool.h"
-#include "imaging/ProgressRange.h"
-#include "imaging/SingleChannelImage.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntPoint.h"
+#include "imaging/memory/PixelMemoryPool.h"
+#include "imaging/model/ProgressRange.h"
+#include "imaging/model/SingleChannelImage.h"
 #include "output/FinalRenderingAbort.h"
 #include "output/FinalRenderingProgress.h"
 #include "output/IHostAdapter.h"

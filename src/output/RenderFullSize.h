@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/BVResult.h"
+#include "imaging/model/BVResult.h"
 #include "output/FullSizeRenderRequest.h"
 
 template <typename T>

@@ -14,7 +14,7 @@
 #include "controls/choice/ListBoxControl.h"
 #include "controls/choice/RandomSeedControl.h"
 #include "filters/CreateFilter.h"
-#include "imaging/RandomNumberGenerator.h"
+#include "imaging/model/RandomNumberGenerator.h"
 #include "parameters/ParameterCodes.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/QtPrinters.h"

@@ -13,7 +13,7 @@
 #include "dialog/preview/ScriptedFilter.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "filters/CreateFilter.h"
-#include "imaging/BVImageBuffer.h"
+#include "imaging/model/BVImageBuffer.h"
 #include "output/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
 #include "support/FilterBridgeSandbox.h"

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/BVImageBuffer.h"
-#include "imaging/ColorModel.h"
-#include "imaging/ImageIO.h"
-#include "imaging/PhotoMemoryLedger.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/color/ColorModel.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/memory/PhotoMemoryLedger.h"
 #include "output/ImageRecord.h"
 #include "support/ImagingPrinters.h"
 #include "support/LedgerCapacity.h"

@@ -1,5 +1,5 @@
 #include "host/DisplayColorManagement.h"
-#include "platform/SrgbIccProfile.h"
+#include "formats/metadata/SrgbIccProfile.h"
 
 #include <gtest/gtest.h>
 #include <vector>

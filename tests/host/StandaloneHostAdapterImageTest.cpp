@@ -1,8 +1,8 @@
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/ImageIO.h"
-#include "imaging/ResizeImage.h"
-#include "imaging/ResizeMethod.h"
-#include "platform/SrgbIccProfile.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/resample/ResizeImage.h"
+#include "imaging/resample/ResizeMethod.h"
+#include "formats/metadata/SrgbIccProfile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/ImageIO.h"
-#include "imaging/ImageIOException.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/io/ImageIOException.h"
 #include "support/RecordingDialogService.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"

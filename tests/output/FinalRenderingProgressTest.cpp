@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "imaging/ProgressRange.h"
+#include "imaging/model/ProgressRange.h"
 #include "output/FinalRenderingProgress.h"
 #include "render/framework/RenderStageTaskProgress.h"
 

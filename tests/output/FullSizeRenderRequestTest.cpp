@@ -2,7 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "imaging/BVImageBuffer.h"
+#include "imaging/model/BVImageBuffer.h"
 #include "output/FullSizeRenderRequest.h"
 #include "output/PatternBuffer.h"
 #include "parameters/ParameterCodes.h"

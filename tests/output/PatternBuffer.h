@@ -3,8 +3,8 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/BVImageBuffer.h"
-#include "imaging/IntRect.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/model/IntRect.h"
 
 // Full intensity of a sample type: 255 for 8-bit, 32768 for 16-bit samples.
 template <typename T>

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QTest>
 
-#include "imaging/BVImageBuffer.h"
-#include "imaging/ImageIO.h"
-#include "imaging/ImageIOException.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/io/ImageIOException.h"
 #include "output/PhotoReadAhead.h"
 #include "support/BufferPixelBytes.h"
 #include "support/LedgerCapacity.h"

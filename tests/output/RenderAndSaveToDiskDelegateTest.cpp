@@ -3,9 +3,9 @@
 #include <QDir>
 #include <boost/make_shared.hpp>
 
-#include "imaging/BVImageBuffer.h"
+#include "imaging/model/BVImageBuffer.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
-#include "imaging/ImageIO.h"
+#include "imaging/io/ImageIO.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"

@@ -16,7 +16,7 @@
 
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
-#include "imaging/BVImageBuffer.h"
+#include "imaging/model/BVImageBuffer.h"
 #include "output/FinalRenderingAbort.h"
 #include "output/FullSizeRenderRequest.h"
 #include "output/PatternBuffer.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 #include "render/framework/RenderContext.h"
 #include "render/framework/RenderPipeline.h"
 #include "render/framework/RenderStage.h"

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
 #include "parameters/ParameterMap.h"
 #include "render/framework/AbortTester.h"
 #include "render/framework/RenderContext.h"

@@ -37,6 +37,12 @@ cases=(
     "uninstaller/channel/Stray.cpp|uninstaller/root/ChannelUserPart.h"
     "uninstaller/newpart/Stray.cpp|uninstaller/shared/FolderHandle.h"
     "render/newstep/Stray.cpp|render/steps/ApplyGrain.h"
+    "platform/Other.cpp|formats/codec/ImageCodecError.h"
+    "formats/codec/Stray.cpp|formats/jpeg/JpegDecoder.h"
+    "formats/jpeg/Stray.cpp|imaging/model/Image.h"
+    "formats/newformat/Stray.cpp|formats/codec/ImageCodecError.h"
+    "imaging/model/Stray.cpp|imaging/io/ImageIO.h"
+    "imaging/memory/Stray.cpp|imaging/model/Image.h"
 )
 # Each case alone in a fresh copy: the check must fail and name it.
 for entry in "${cases[@]}"; do

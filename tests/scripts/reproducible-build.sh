@@ -44,7 +44,7 @@ grep -q 'BV_ASSERT' "$source/src/host/batch/RenderAndSaveBatch.cpp" ||
 # The engine's moc code: a few classes, so its generated sources are quick to make.
 moc_target=ombrel_engine
 moc_object=src/CMakeFiles/$moc_target.dir/${moc_target}_autogen/mocs_compilation.cpp.o
-grep -q 'Q_OBJECT' "$source/src/imaging/ImagePyramid.h" ||
+grep -q 'Q_OBJECT' "$source/src/imaging/resample/ImagePyramid.h" ||
   fail "the engine's ImagePyramid.h has no moc code any more: pick another target"
 
 # Builds in the build folder $2 of the copy $1 with JOBS compile jobs, the two copies at

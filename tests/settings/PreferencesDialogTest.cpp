@@ -16,7 +16,7 @@
 #include "bridge/GeneralFilter.h"
 #include "controls/color/ColorControl.h"
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/ColorModel.h"
+#include "imaging/color/ColorModel.h"
 #include "parameters/PreferenceKeys.h"
 #include "settings/preferences/MatteStyleIcon.h"
 #include "support/QtPrinters.h"

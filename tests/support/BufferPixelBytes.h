@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "imaging/BVImageBuffer.h"
+#include "imaging/model/BVImageBuffer.h"
 
 // Every payload byte of the buffer's rows, so that row padding does not count.
 inline QByteArray PixelBytes(const BVImageBuffer& buffer)

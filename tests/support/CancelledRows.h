@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ImageCodecError.h"
+#include "formats/codec/ImageCodecError.h"
 
 // Reads a decoder's rows and expects the read to end as cancelled once the row given has
 // arrived (-1: before any row), with the flag set by the row sink as another thread may set it

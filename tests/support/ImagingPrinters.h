@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "imaging/IntPoint.h"
-#include "imaging/IntRect.h"
+#include "imaging/model/IntPoint.h"
+#include "imaging/model/IntRect.h"
 
 // Readable failure messages for the image model's small value types.
 inline void PrintTo(const IntRect& rect, std::ostream* out)

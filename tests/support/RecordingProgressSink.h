@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/ProgressUpdateSink.h"
 
 // Keeps every progress report, in order, for tests to compare.
 class RecordingProgressSink : public ProgressUpdateSink

@@ -1,6 +1,6 @@
 #include "support/TestColorConverter.h"
 
-#include "imaging/ConvertColorModels.h"
+#include "imaging/color/ConvertColorModels.h"
 
 ScopedColorConverter::ScopedColorConverter(ColorConverter converter) : previous(GetColorConverter())
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/ColorConverter.h"
+#include "imaging/color/ColorConverter.h"
 
 // Installs a converter for the lifetime of the object, the way the filter bridge does at
 // start, and puts the previous one back afterwards. The default is the stand-alone host's

@@ -11,8 +11,8 @@
 #include <tiffio.h>
 #include <vector>
 
-#include "platform/XmpFile.h"
-#include "platform/XmpPacket.h"
+#include "formats/xmp/XmpFile.h"
+#include "formats/xmp/XmpPacket.h"
 
 unsigned TestSample(int x, int y, int channel, unsigned maximum)
 {

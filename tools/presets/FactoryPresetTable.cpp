@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "imaging/BVColor.h"
+#include "imaging/color/BVColor.h"
 #include "parameters/ParameterCodes.h"
 #include "render/curves/ToneCurveData.h"
 #include "render/layers/LayerComposition.h"

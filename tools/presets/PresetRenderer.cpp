@@ -7,7 +7,7 @@
 
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
-#include "imaging/BVImageBuffer.h"
+#include "imaging/model/BVImageBuffer.h"
 #include "output/FullSizeRenderRequest.h"
 #include "output/RenderFullSize.h"
 #include "render/layers/TexturesFolder.h"

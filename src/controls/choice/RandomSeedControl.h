@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/ParameterControl.h"
-#include "imaging/RandomNumberGenerator.h"
+#include "imaging/model/RandomNumberGenerator.h"
 
 class QHBoxLayout;
 class QLineEdit;

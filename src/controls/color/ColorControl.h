@@ -8,7 +8,7 @@
 
 #include "controls/ParameterControl.h"
 #include "controls/color/ScreenEyedropper.h"
-#include "imaging/BVColor.h"
+#include "imaging/color/BVColor.h"
 
 class ColorControlSwatch;
 class ColorHistory;

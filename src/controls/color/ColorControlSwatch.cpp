@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "bridge/GeneralFilter.h"
-#include "imaging/ColorModel.h"
-#include "imaging/BVResult.h"
+#include "imaging/color/ColorModel.h"
+#include "imaging/model/BVResult.h"
 #include "output/IHostAdapter.h"
 
 namespace {

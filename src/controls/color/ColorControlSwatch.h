@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "imaging/BVColor.h"
+#include "imaging/color/BVColor.h"
 
 // The colour of a colour control, 32 x 24 pixels in a thin frame. A left click opens the
 // host's colour dialog on it; the colour the user accepts is announced with ColorPicked.

@@ -2,7 +2,7 @@
 
 #include <QVector>
 
-#include "imaging/BVColor.h"
+#include "imaging/color/BVColor.h"
 
 // The six colours picked last, most recent first, shared by every colour control of the
 // program. The settings store keeps them between runs in the group "ColorHistory" under

@@ -25,7 +25,7 @@
 #include "controls/slider/IntSliderControl.h"
 #include "filters/CreateFilter.h"
 #include "render/curves/ToneCurveData.h"
-#include "imaging/BVColor.h"
+#include "imaging/color/BVColor.h"
 #include "parameters/ParameterCodes.h"
 
 namespace {

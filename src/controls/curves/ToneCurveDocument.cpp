@@ -8,7 +8,7 @@
 #include <bitset>
 #include <cmath>
 
-#include "platform/BoundedXmlReader.h"
+#include "formats/xml/BoundedXmlReader.h"
 #include "render/curves/ToneCurveData.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "dialog/core/RenderThumbnail.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
-#include "imaging/BVImageBuffer.h"
+#include "imaging/model/BVImageBuffer.h"
 #include "output/IHostAdapter.h"
 #include "output/ImageRecord.h"
 

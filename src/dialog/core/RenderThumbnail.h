@@ -2,8 +2,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/BVResult.h"
-#include "imaging/Image.h"
+#include "imaging/model/BVResult.h"
+#include "imaging/model/Image.h"
 #include "parameters/ParameterMap.h"
 
 class Filter;

@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "dialog/strip/FitRectToBox.h"
-#include "imaging/BVImageBuffer.h"
-#include "imaging/ColorModel.h"
-#include "imaging/ConvertTo8Bit.h"
-#include "imaging/ResizeImage.h"
-#include "imaging/ResizeMethod.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/color/ColorModel.h"
+#include "imaging/color/ConvertTo8Bit.h"
+#include "imaging/resample/ResizeImage.h"
+#include "imaging/resample/ResizeMethod.h"
 #include "output/ImageRecord.h"
 
 namespace {

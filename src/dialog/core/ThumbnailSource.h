@@ -2,9 +2,9 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
-#include "imaging/PixelLayout.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
+#include "imaging/model/PixelLayout.h"
 
 class BVImageBuffer;
 struct ImageRecord;

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/BVImageBuffer.h"
-#include "imaging/ImageIO.h"
-#include "imaging/ImageIOException.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/io/ImageIOException.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QRectF>
 #include <QSize>
 
-#include "imaging/IntRect.h"
+#include "imaging/model/IntRect.h"
 
 // Where the navigator puts the reduced photo and its red box, as plain functions of sizes.
 namespace NavigatorGeometry {

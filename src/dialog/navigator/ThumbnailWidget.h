@@ -5,8 +5,8 @@
 #include <QRectF>
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
 
 class IHostAdapter;
 

@@ -16,9 +16,9 @@
 #include "application/Clock.h"
 #include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
-#include "imaging/BVColor.h"
-#include "imaging/IntRect.h"
-#include "imaging/PixelLayout.h"
+#include "imaging/color/BVColor.h"
+#include "imaging/model/IntRect.h"
+#include "imaging/model/PixelLayout.h"
 #include "output/IHostAdapter.h"
 #include "parameters/PreferenceKeys.h"
 

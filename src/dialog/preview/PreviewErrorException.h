@@ -5,7 +5,7 @@
 #include <QString>
 #include <exception>
 
-#include "imaging/BVResult.h"
+#include "imaging/model/BVResult.h"
 
 // A failed preview render as the user is told of it: the message for a result code. It
 // travels by value through signals; the code itself is not kept.

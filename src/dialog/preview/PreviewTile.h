@@ -11,9 +11,9 @@
 
 #include "dialog/preview/PreviewErrorException.h"
 #include "dialog/preview/PreviewRenderAbortTester.h"
-#include "imaging/BVResult.h"
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
+#include "imaging/model/BVResult.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
 #include "parameters/ParameterMap.h"
 #include "render/framework/RenderContext.h"
 #include "render/framework/RenderStage.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "imaging/ResamplePosition.h"
+#include "imaging/resample/ResamplePosition.h"
 #include "render/framework/RunOnStrips.h"
 
 namespace {

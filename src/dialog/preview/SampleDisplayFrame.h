@@ -2,8 +2,8 @@
 
 #include <QImage>
 
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
 
 // Paints the part `visible` of the photo as the screen shows it into frame, a 32-bit
 // image of visible's size (QImage::Format_RGB32, or Format_ARGB32 to keep the image's

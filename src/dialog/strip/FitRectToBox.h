@@ -2,7 +2,7 @@
 
 #include <QSize>
 
-#include "imaging/IntRect.h"
+#include "imaging/model/IntRect.h"
 
 // Fits rect into box, scaled by the smaller of (box width x fx / rect width) and (box height
 // x fy / rect height) and rounded to whole pixels (each coordinate c becomes

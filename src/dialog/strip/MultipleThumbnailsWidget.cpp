@@ -22,7 +22,7 @@
 #include "dialog/preview/PreviewErrorException.h"
 #include "dialog/strip/FramedPictureEngine.h"
 #include "dialog/strip/StripGeometry.h"
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 
 namespace {
 

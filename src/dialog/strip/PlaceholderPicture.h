@@ -3,7 +3,7 @@
 #include <QImage>
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 
 // What a strip item shows until its picture is rendered: the placeholder image stretched
 // to edge x edge, as a four-channel picture in the byte order the strip draws pictures

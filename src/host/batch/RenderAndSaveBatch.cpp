@@ -10,8 +10,8 @@
 #include "host/StandaloneHostAdapter.h"
 #include "host/batch/BatchProgress.h"
 #include "host/batch/BatchReportDialog.h"
-#include "imaging/ImageIO.h"
-#include "imaging/ImageIOException.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/io/ImageIOException.h"
 #include "output/ImageRecord.h"
 
 namespace {

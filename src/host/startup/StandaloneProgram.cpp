@@ -17,7 +17,7 @@
 #include "host/startup/PhotoIntake.h"
 #include "host/startup/ScreenshotWhenSettled.h"
 #include "host/window/ProductMainWindow.h"
-#include "imaging/ImageIO.h"
+#include "imaging/io/ImageIO.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/RandomNumberGenerator.h"
+#include "imaging/model/RandomNumberGenerator.h"
 #include "output/ImageRecord.h"
 #include "parameters/ParameterMap.h"
 

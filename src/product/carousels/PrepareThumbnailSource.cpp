@@ -3,7 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "dialog/strip/FitRectToBox.h"
-#include "imaging/BVResult.h"
+#include "imaging/model/BVResult.h"
 #include "output/IHostAdapter.h"
 #include "output/ImageRecord.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/Image.h"
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/ProgressUpdateSink.h"
 #include "render/framework/RenderContext.h"
 
 // Push processing and the master tone curve on the grey picture. A pushed black-and-white

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "imaging/BVColor.h"
-#include "imaging/ColorModel.h"
-#include "imaging/Pixel.h"
+#include "imaging/color/BVColor.h"
+#include "imaging/color/ColorModel.h"
+#include "imaging/model/Pixel.h"
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 #include "render/blackandwhite/ApplyInkToningInternal.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "imaging/BlendWithMask.h"
-#include "imaging/ProgressRange.h"
+#include "imaging/compose/BlendWithMask.h"
+#include "imaging/model/ProgressRange.h"
 #include "render/blackandwhite/ApplyBlackAndWhiteGrain.h"
 #include "render/blackandwhite/ApplyBlackAndWhitePushProcessing.h"
 #include "render/blackandwhite/ApplyInkToning.h"

@@ -1,7 +1,7 @@
 #include "render/blackandwhite/ConvertToMonochrome.h"
 
-#include "imaging/ColorModel.h"
-#include "imaging/RgbToHsv.h"
+#include "imaging/color/ColorModel.h"
+#include "imaging/color/RgbToHsv.h"
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 #include "render/blackandwhite/ChannelMixerSetting.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "imaging/Image.h"
-#include "imaging/PixelLayout.h"
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/PixelLayout.h"
+#include "imaging/model/ProgressUpdateSink.h"
 #include "render/framework/RenderContext.h"
 
 // The first step of the black-and-white film: the photo becomes one grey value per pixel.

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/PositiveModulo.h"
+#include "imaging/model/PositiveModulo.h"
 
 namespace {
 

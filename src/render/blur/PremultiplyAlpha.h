@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 
 // Blurs must weigh colour by coverage, or transparent pixels bleed their (meaningless)
 // colour into their neighbours: colour samples are multiplied by alpha before and divided

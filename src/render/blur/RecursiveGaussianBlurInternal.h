@@ -1,8 +1,8 @@
 #pragma once
 
-#include "imaging/BVResult.h"
-#include "imaging/Image.h"
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/BVResult.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/ProgressUpdateSink.h"
 #include "render/framework/AbortTester.h"
 
 // The recursive blur's choice of vector instructions, apart from the blur so that tests

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "imaging/BVResult.h"
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/BVResult.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
+#include "imaging/model/ProgressUpdateSink.h"
 #include "render/framework/AbortTester.h"
 
 // Sharpens tile, which starts as a copy of source, inside rect: the tile is blurred with

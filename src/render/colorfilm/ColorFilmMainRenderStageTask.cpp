@@ -1,6 +1,6 @@
 #include "render/colorfilm/ColorFilmMainRenderStageTask.h"
 
-#include "imaging/BlendWithMask.h"
+#include "imaging/compose/BlendWithMask.h"
 #include "render/colorfilm/ColorFilmRenderPipeline.h"
 #include "render/framework/RenderStage.h"
 #include "render/framework/RunOnStrips.h"

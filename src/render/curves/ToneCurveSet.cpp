@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iterator>
 
-#include "imaging/BVColor.h"
-#include "imaging/ColorModel.h"
+#include "imaging/color/BVColor.h"
+#include "imaging/color/ColorModel.h"
 #include "render/curves/DynamicEquationSystem.h"
 #include "render/curves/SolveLinearSystem.h"
 #include "render/curves/ToneCurveData.h"

@@ -3,7 +3,7 @@
 #include <boost/shared_ptr.hpp>
 #include <new>
 
-#include "imaging/BVResult.h"
+#include "imaging/model/BVResult.h"
 #include "render/framework/RenderException.h"
 #include "render/framework/RenderStageTask.h"
 

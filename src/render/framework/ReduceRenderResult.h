@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/BVResult.h"
+#include "imaging/model/BVResult.h"
 
 // Folds one task's result into the total of a concurrent run. Lack of memory outranks
 // any other failure, a failure outranks an abort and an abort outranks success, so the

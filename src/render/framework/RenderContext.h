@@ -2,9 +2,9 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
-#include "imaging/SingleChannelImage.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
+#include "imaging/model/SingleChannelImage.h"
 #include "parameters/ParameterMap.h"
 #include "render/framework/AbortTester.h"
 

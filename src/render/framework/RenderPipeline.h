@@ -4,7 +4,7 @@
 #include <boost/shared_ptr.hpp>
 #include <vector>
 
-#include "imaging/IntRect.h"
+#include "imaging/model/IntRect.h"
 #include "render/framework/RenderContext.h"
 
 template <typename T>

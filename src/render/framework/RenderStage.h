@@ -3,8 +3,8 @@
 #include <boost/shared_ptr.hpp>
 #include <vector>
 
-#include "imaging/IntPoint.h"
-#include "imaging/IntRect.h"
+#include "imaging/model/IntPoint.h"
+#include "imaging/model/IntRect.h"
 #include "render/framework/RenderContext.h"
 
 template <typename T>

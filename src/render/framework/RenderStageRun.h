@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/BVResult.h"
+#include "imaging/model/BVResult.h"
 #include "render/framework/ProcessTask.h"
 #include "render/framework/ReduceRenderResult.h"
 #include "render/framework/RenderStage.h"

@@ -3,7 +3,7 @@
 #include <boost/shared_ptr.hpp>
 #include <utility>
 
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/ProgressUpdateSink.h"
 #include "render/framework/RenderContext.h"
 
 template <typename T>

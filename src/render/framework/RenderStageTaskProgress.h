@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/ProgressUpdateSink.h"
 
 // Remembers the latest fraction one task reported. The task's worker thread writes it and
 // the driver's thread reads it while waiting; a stale read only delays the bar.

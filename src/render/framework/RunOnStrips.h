@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
 
 // Bands a task cuts its steps into. One task holds a whole render tile, and all the pool's
 // threads share its work: a few bands per thread, so that a thread slowed by other work

@@ -3,7 +3,7 @@
 #include <boost/shared_ptr.hpp>
 #include <utility>
 
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 #include "render/framework/RenderStageTask.h"
 #include "render/framework/RunOnStrips.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 
 // Blends a texture piece into a float working tile: for every piece pixel and each of
 // the first `channels` colour samples, with t the texture value (byte / 255) and g the

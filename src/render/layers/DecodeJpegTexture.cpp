@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "imaging/ResizeImage.h"
-#include "imaging/ResizeMethod.h"
-#include "platform/JpegDecoder.h"
-#include "platform/PhotoXmp.h"
+#include "imaging/resample/ResizeImage.h"
+#include "imaging/resample/ResizeMethod.h"
+#include "formats/jpeg/JpegDecoder.h"
+#include "formats/jpeg/PhotoXmp.h"
 #include "render/layers/GreyTexture.h"
 #include "render/layers/LoadTextureImage.h"
 #include "render/layers/TextureBounds.h"

@@ -3,8 +3,8 @@
 #include <QString>
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/BVResult.h"
-#include "imaging/Image.h"
+#include "imaging/model/BVResult.h"
+#include "imaging/model/Image.h"
 
 class JpegDecoder;
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/PhotoXmp.h"
-#include "platform/PngDecoder.h"
+#include "formats/jpeg/PhotoXmp.h"
+#include "formats/png/PngDecoder.h"
 #include "render/layers/GreyTexture.h"
 #include "render/layers/LoadTextureImage.h"
 #include "render/layers/TextureBounds.h"

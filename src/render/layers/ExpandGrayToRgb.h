@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 
 // Widens a grey texture piece to the RGB tile it is blended into: every pixel's grey
 // sample becomes its three colour samples, and an alpha sample, when both images have

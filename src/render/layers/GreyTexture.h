@@ -2,7 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 
 // A texture whose every pixel is grey is kept with one colour sample a pixel, however its
 // file stores it: a third of the memory, and the layers blend it as grey.

@@ -6,8 +6,8 @@
 #include <boost/shared_ptr.hpp>
 #include <vector>
 
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
 #include "render/layers/ResolveLayerFilePath.h"
 #include "render/layers/SingleLayer.h"
 

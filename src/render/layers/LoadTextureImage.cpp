@@ -8,10 +8,10 @@
 #include <memory>
 #include <new>
 
-#include "imaging/ColorModel.h"
-#include "platform/ImageCodecError.h"
-#include "platform/JpegDecoder.h"
-#include "platform/PngDecoder.h"
+#include "imaging/color/ColorModel.h"
+#include "formats/codec/ImageCodecError.h"
+#include "formats/jpeg/JpegDecoder.h"
+#include "formats/png/PngDecoder.h"
 #include "render/layers/DecodeJpegTexture.h"
 #include "render/layers/DecodePngTexture.h"
 #include "render/layers/TextureBounds.h"

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/BVResult.h"
-#include "imaging/Image.h"
-#include "imaging/PixelLayout.h"
+#include "imaging/model/BVResult.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/PixelLayout.h"
 #include "platform/FileVersion.h"
 
 // Why LoadTextureImage could not read a texture file.

@@ -3,7 +3,7 @@
 #include <boost/make_shared.hpp>
 #include <cstring>
 
-#include "imaging/ColorModel.h"
+#include "imaging/color/ColorModel.h"
 
 boost::shared_ptr<Image<unsigned char>> MakeSubstituteTexture()
 {

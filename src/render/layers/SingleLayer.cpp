@@ -4,9 +4,9 @@
 #include <cmath>
 #include <memory>
 
-#include "imaging/ColorModel.h"
-#include "imaging/ResizeImage.h"
-#include "imaging/ResizeMethod.h"
+#include "imaging/color/ColorModel.h"
+#include "imaging/resample/ResizeImage.h"
+#include "imaging/resample/ResizeMethod.h"
 #include "render/layers/BlendLayerPiece.h"
 #include "render/layers/ExpandGrayToRgb.h"
 #include "render/layers/LoadTextureImage.h"

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
 #include "platform/FileVersion.h"
 
 // One texture layer of a layer composition: a paper texture, a frame, a light leak or a

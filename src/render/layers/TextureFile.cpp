@@ -5,10 +5,10 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "imaging/PhotoMemoryBudget.h"
-#include "platform/JpegDecoder.h"
-#include "platform/OpenRegularFile.h"
-#include "platform/PngDecoder.h"
+#include "imaging/memory/PhotoMemoryBudget.h"
+#include "formats/jpeg/JpegDecoder.h"
+#include "formats/codec/OpenRegularFile.h"
+#include "formats/png/PngDecoder.h"
 #include "render/layers/TextureBounds.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <mutex>
 
 #include "platform/FileVersion.h"
-#include "platform/ImageCodecError.h"
-#include "platform/JpegDecoder.h"
-#include "platform/PngDecoder.h"
+#include "formats/codec/ImageCodecError.h"
+#include "formats/jpeg/JpegDecoder.h"
+#include "formats/png/PngDecoder.h"
 #include "render/layers/TextureFile.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <utility>
 
-#include "imaging/BVImageBuffer.h"
-#include "imaging/PhotoMemoryBudget.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/memory/PhotoMemoryBudget.h"
 
 bool TextureMemory::Reserve(std::uint64_t bytes)
 {

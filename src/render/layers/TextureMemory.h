@@ -4,8 +4,8 @@
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 
-#include "imaging/Image.h"
-#include "imaging/PhotoMemoryLedger.h"
+#include "imaging/model/Image.h"
+#include "imaging/memory/PhotoMemoryLedger.h"
 
 // What reading one texture holds, counted in the program's memory ledger: asked for before
 // the file is decoded and never waited for (a texture is read inside a render, which the

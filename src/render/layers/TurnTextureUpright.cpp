@@ -2,11 +2,11 @@
 
 #include <boost/make_shared.hpp>
 
-#include "imaging/BVImageBuffer.h"
-#include "imaging/ImageIO.h"
-#include "imaging/TurnUpright.h"
-#include "platform/PhotoXmp.h"
-#include "platform/XmpPacket.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/resample/TurnUpright.h"
+#include "formats/jpeg/PhotoXmp.h"
+#include "formats/xmp/XmpPacket.h"
 
 void TurnTextureUpright(boost::shared_ptr<Image<unsigned char>>& texture, PhotoXmp& metadata)
 {

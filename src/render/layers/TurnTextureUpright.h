@@ -2,7 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 
 class PhotoXmp;
 

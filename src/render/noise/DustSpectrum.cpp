@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-#include "imaging/RandomNumberGenerator.h"
+#include "imaging/model/RandomNumberGenerator.h"
 
 namespace {
 constexpr double TwoPi = 6.283185308;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "imaging/RandomNumberGenerator.h"
+#include "imaging/model/RandomNumberGenerator.h"
 
 GrainSpectrum::GrainSpectrum(int requestedTableSize)
     : permutation(PermutationSize, 0), cornerIndex(PermutationSize, 0),

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "imaging/RandomNumberGenerator.h"
+#include "imaging/model/RandomNumberGenerator.h"
 
 NoiseField<float>::NoiseField(bool wrap, int wrapWidth, int wrapHeight, int gradientCount, int seed)
     : wrap(wrap), wrapWidth(wrapWidth), wrapHeight(wrapHeight), gradientLength(gradientCount + 2),

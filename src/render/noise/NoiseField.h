@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "imaging/PositiveModulo.h"
+#include "imaging/model/PositiveModulo.h"
 #include "render/pixels/FloatLanes.h"
 
 // Base of the two-dimensional scalar fields the render steps evaluate per pixel.

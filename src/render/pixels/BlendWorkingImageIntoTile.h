@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 
 template <typename T>
 struct RenderContext;

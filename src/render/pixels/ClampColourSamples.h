@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 
 // Holds every colour sample of the working image to 0..1 (a NaN becomes 0), so the steps
 // after the lens effects start from real intensities. Alpha is left alone.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 
 // A working value (nominally 0 to 1) as a sample of type T. Integer samples are clamped
 // and truncated toward zero, never rounded: 0.999 gives 254 in 8 bits. 16-bit samples

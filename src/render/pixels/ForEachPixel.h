@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "imaging/Image.h"
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/ProgressUpdateSink.h"
 #include "render/framework/AbortTester.h"
 #include "render/pixels/FloatLanes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
 
 // A view of image over the part of rect that lies inside it; an empty view at its top-left
 // corner when none does (a view must never point outside the pixels it looks into).

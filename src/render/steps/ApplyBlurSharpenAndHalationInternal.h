@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/IntRect.h"
+#include "imaging/model/IntRect.h"
 #include "render/pixels/FloatLanes.h"
 
 // The lens blur's arithmetic, apart from the step so that tests can check it.

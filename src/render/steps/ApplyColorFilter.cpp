@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "imaging/BVColor.h"
-#include "imaging/RgbToHsv.h"
+#include "imaging/color/BVColor.h"
+#include "imaging/color/RgbToHsv.h"
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 #include "render/pixels/ForEachPixel.h"

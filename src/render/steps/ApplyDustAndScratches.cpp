@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "imaging/ProgressRange.h"
-#include "imaging/RandomNumberGenerator.h"
+#include "imaging/model/ProgressRange.h"
+#include "imaging/model/RandomNumberGenerator.h"
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 #include "render/noise/DustNoiseBounds.h"

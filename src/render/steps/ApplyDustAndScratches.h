@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/Image.h"
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/ProgressUpdateSink.h"
 #include "render/framework/RenderContext.h"
 
 // A dirty negative: light and dark specks of dust, then bright scratches at three

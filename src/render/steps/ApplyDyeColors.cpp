@@ -1,6 +1,6 @@
 #include "render/steps/ApplyDyeColors.h"
 
-#include "imaging/BVColor.h"
+#include "imaging/color/BVColor.h"
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 #include "render/pixels/ForEachPixel.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "imaging/Image.h"
-#include "imaging/IntRect.h"
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
+#include "imaging/model/ProgressUpdateSink.h"
 #include "render/framework/AbortTester.h"
 #include "render/noise/NoiseField.h"
 

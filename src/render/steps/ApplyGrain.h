@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/Image.h"
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/ProgressUpdateSink.h"
 #include "render/framework/RenderContext.h"
 
 // Colour film grain: a smooth multi-octave gradient noise of the film's grain size that

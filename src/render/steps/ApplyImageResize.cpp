@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "imaging/ResizeImage.h"
-#include "imaging/ResizeMethod.h"
+#include "imaging/resample/ResizeImage.h"
+#include "imaging/resample/ResizeMethod.h"
 #include "render/steps/ApplyImageResizeInternal.h"
 #include "render/steps/EffectSizes.h"
 

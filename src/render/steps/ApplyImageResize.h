@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 #include "render/framework/RenderContext.h"
 
 // "Image Resize" scales the picture about the centre of the rendered region inside its

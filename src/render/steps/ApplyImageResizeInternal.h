@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/IntPoint.h"
-#include "imaging/IntRect.h"
+#include "imaging/model/IntPoint.h"
+#include "imaging/model/IntRect.h"
 
 // The resize's geometry, apart from the step so that tests can check it.
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/Image.h"
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/ProgressUpdateSink.h"
 #include "render/framework/RenderContext.h"
 
 // The cheap lens's vignette: darkens (or lightens) the picture toward its edges, with an

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "imaging/IntRect.h"
+#include "imaging/model/IntRect.h"
 
 // The vignette's arithmetic, apart from the step so that tests can check it.
 

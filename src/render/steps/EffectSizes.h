@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/IntRect.h"
+#include "imaging/model/IntRect.h"
 #include "parameters/ParameterMap.h"
 
 // How large the film effects are, and how far around a tile the steps read. Sizes are

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "imaging/ProgressRange.h"
-#include "imaging/ProgressUpdateSink.h"
+#include "imaging/model/ProgressRange.h"
+#include "imaging/model/ProgressUpdateSink.h"
 #include "parameters/ParameterMap.h"
 
 // A film tile task's progress bar, shared by the steps in the order they run. The five

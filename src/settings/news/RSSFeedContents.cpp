@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "platform/BoundedXmlReader.h"
+#include "formats/xml/BoundedXmlReader.h"
 
 namespace {
 

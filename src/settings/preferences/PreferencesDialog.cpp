@@ -19,7 +19,7 @@
 #include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
 #include "controls/color/ColorControl.h"
-#include "imaging/PixelLayout.h"
+#include "imaging/model/PixelLayout.h"
 #include "output/IHostAdapter.h"
 #include "parameters/PreferenceKeys.h"
 #include "settings/preferences/MatteStyleIcon.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "platform/BoundedXmlReader.h"
+#include "formats/xml/BoundedXmlReader.h"
 #include "sharing/flickr/QtfCall.h"
 #include "sharing/flickr/QtfError.h"
 #include "sharing/flickr/QtfResponse.h"

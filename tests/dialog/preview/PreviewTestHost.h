@@ -18,7 +18,7 @@
 #include "dialog/preview/ScriptedFilter.h"
 #include "filters/CreateFilter.h"
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/Image.h"
+#include "imaging/model/Image.h"
 #include "parameters/ParameterCodes.h"
 #include "support/BusyFilmParameters.h"
 #include "support/RecordingDialogService.h"

@@ -5,7 +5,7 @@
 
 #include "dialog/preview/PreviewTestHost.h"
 #include "dialog/preview/RenderSectionDepth.h"
-#include "platform/SrgbIccProfile.h"
+#include "formats/metadata/SrgbIccProfile.h"
 #include "support/TestIccProfiles.h"
 
 namespace {

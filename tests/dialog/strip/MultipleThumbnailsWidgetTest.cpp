@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "bridge/FilterWindowResources.h"
-#include "imaging/ColorModel.h"
-#include "imaging/Image.h"
+#include "imaging/color/ColorModel.h"
+#include "imaging/model/Image.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingDialogService.h"

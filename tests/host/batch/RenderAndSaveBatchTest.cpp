@@ -13,7 +13,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "host/batch/RenderAndSaveBatch.h"
 #include "host/window/MainWindow.h"
-#include "imaging/ImageIO.h"
+#include "imaging/io/ImageIO.h"
 #include "parameters/ParameterCodes.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestImageFiles.h"

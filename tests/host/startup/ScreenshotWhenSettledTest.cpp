@@ -16,8 +16,8 @@
 #include "dialog/core/RedrawSchedule.h"
 #include "dialog/preview/Preview.h"
 #include "host/startup/ScreenshotWhenSettled.h"
-#include "imaging/ImageIO.h"
-#include "imaging/ImageIOException.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/io/ImageIOException.h"
 #include "output/ImageRecord.h"
 #include "product/dialog/ProductDialogFixture.h"
 

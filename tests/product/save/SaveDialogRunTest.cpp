@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "dialog/selection/SelectingFiles.h"
-#include "imaging/BVImageBuffer.h"
-#include "imaging/ImageIO.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/io/ImageIO.h"
 #include "output/TerminationRequest.h"
 #include "product/save/SaveDialogFixture.h"
 #include "support/TestXmpFiles.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "imaging/ColorModel.h"
+#include "imaging/color/ColorModel.h"
 #include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/blackandwhite/ApplyInkToning.h"

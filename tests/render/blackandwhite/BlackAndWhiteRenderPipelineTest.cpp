@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "filters/CreateFilter.h"
-#include "imaging/ColorModel.h"
-#include "imaging/SingleChannelImage.h"
+#include "imaging/color/ColorModel.h"
+#include "imaging/model/SingleChannelImage.h"
 #include "parameters/FourCharCode.h"
 #include "render/FilmStepHarness.h"
 #include "render/colorfilm/FilmPipelineDriver.h"

@@ -4,7 +4,7 @@
 #include <boost/make_shared.hpp>
 
 #include "filters/CreateFilter.h"
-#include "imaging/ColorModel.h"
+#include "imaging/color/ColorModel.h"
 #include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/blackandwhite/ChannelMixerSetting.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "filters/Filter.h"
-#include "imaging/BVResult.h"
-#include "imaging/Image.h"
-#include "imaging/SingleChannelImage.h"
+#include "imaging/model/BVResult.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/SingleChannelImage.h"
 #include "output/FinalRenderingAbort.h"
 #include "parameters/ParameterMap.h"
 #include "render/framework/RenderPipeline.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/BVColor.h"
+#include "imaging/color/BVColor.h"
 #include "support/TestColorConverter.h"
 #include "support/ToneCurvePoints.h"
 

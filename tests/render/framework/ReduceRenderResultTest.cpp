@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "imaging/BVResult.h"
+#include "imaging/model/BVResult.h"
 #include "render/framework/ReduceRenderResult.h"
 
 namespace {

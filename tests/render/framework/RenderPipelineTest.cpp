@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/ProgressRange.h"
+#include "imaging/model/ProgressRange.h"
 #include "output/FinalRenderingAbort.h"
 #include "output/FinalRenderingProgress.h"
 #include "render/framework/ProcessTask.h"

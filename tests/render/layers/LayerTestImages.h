@@ -4,8 +4,8 @@
 #include <boost/shared_ptr.hpp>
 #include <functional>
 
-#include "imaging/ColorModel.h"
-#include "imaging/Image.h"
+#include "imaging/color/ColorModel.h"
+#include "imaging/model/Image.h"
 
 // Small images for the layer tests: textures drawn by a function of the pixel and the
 // sample index, and float RGB working tiles.

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "imaging/ColorModel.h"
+#include "imaging/color/ColorModel.h"
 
 namespace {
 

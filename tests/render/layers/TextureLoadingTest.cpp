@@ -12,7 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "imaging/ColorModel.h"
+#include "imaging/color/ColorModel.h"
 #include "support/LedgerCapacity.h"
 #include "support/TempFolder.h"
 #include "support/TestForeignPictures.h"

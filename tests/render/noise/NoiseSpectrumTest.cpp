@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "imaging/RandomNumberGenerator.h"
+#include "imaging/model/RandomNumberGenerator.h"
 #include "render/noise/DustSpectrum.h"
 #include "render/noise/EvaluateDustNoise.h"
 #include "render/noise/EvaluateGrainNoise.h"

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "imaging/HsvToRgb.h"
-#include "imaging/RgbToHsv.h"
+#include "imaging/color/HsvToRgb.h"
+#include "imaging/color/RgbToHsv.h"
 #include "render/pixels/HsvLanes.h"
 
 namespace {

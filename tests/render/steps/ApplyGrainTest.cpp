@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "imaging/RgbToHsv.h"
+#include "imaging/color/RgbToHsv.h"
 #include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/framework/PlainVectorsOnly.h"

@@ -1,0 +1,331 @@
+#include "formats/jpeg/JpegDecoder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "formats/metadata/ExifResolution.h"
+#include "formats/codec/ImageCodecError.h"
+#include "formats/jpeg/JpegDecoderInternal.h"
+#include "formats/jpeg/JpegErrorManager.h"
+#include "formats/jpeg/JpegMarkerScan.h"
+#include "formats/jpeg/PhotoXmp.h"
+
+namespace {
+
+constexpr double CentimetresPerInch = 2.54;
+
+// Each scan of a progressive file passes over every block of the components it covers, so
+// a small file of thousands of tiny scans keeps a large picture's decoder busy for minutes.
+// Encoders write about ten scans (libjpeg's standard script: 10 for colour, 6 for grey), and
+// scripts tuned for size a few dozen; 100 lies far above all of them and bounds the work to
+// a hundred passes. A file with more is refused as its next scan starts, as libjpeg-turbo
+// advises for files from outside.
+constexpr int MostScans = 100;
+
+std::atomic<JpegDecoderInternal::BetweenReads> betweenReads{nullptr};
+
+// Why a progress call stopped the decoder.
+enum class Stop { None, TooManyScans, Cancelled };
+
+// libjpeg calls its progress monitor before each piece of input it consumes and for each
+// row it returns; this one counts scans and looks at the cancel flag there.
+struct ProgressWatch
+{
+    jpeg_progress_mgr base; // first, so that libjpeg's pointer is also ours
+    const std::atomic<bool>* cancel = nullptr;
+    Stop stop = Stop::None;
+};
+
+void WatchProgress(j_common_ptr object)
+{
+    auto* watch = reinterpret_cast<ProgressWatch*>(object->progress);
+    if (reinterpret_cast<j_decompress_ptr>(object)->input_scan_number > MostScans)
+        watch->stop = Stop::TooManyScans;
+    else if (watch->cancel && watch->cancel->load(std::memory_order_relaxed))
+        watch->stop = Stop::Cancelled;
+    else
+        return;
+    // Back to JpegErrorManager::Run, as libjpeg's own errors go.
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(object->err)->jump, 1);
+}
+
+} // namespace
+
+struct JpegDecoder::State
+{
+    JpegErrorManager errors;
+    ProgressWatch progress;
+    jpeg_decompress_struct decompress;
+    std::FILE* file = nullptr;
+    bool created = false;
+    JpegMarkerScan markers;
+    std::uint64_t coefficientBytes = 0;
+
+    ~State()
+    {
+        if (created)
+            jpeg_destroy_decompress(&decompress);
+        if (file)
+            std::fclose(file);
+    }
+
+    [[noreturn]] void ThrowCorrupt() const
+    {
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, errors.message);
+    }
+
+    // After a failed JpegErrorManager::Run while decoding.
+    [[noreturn]] void ThrowDecodeFailure() const
+    {
+        switch (progress.stop) {
+        case Stop::TooManyScans:
+            throw ImageCodecError(ImageCodecError::Kind::TooLarge, EFBIG,
+                                  "the JPEG file is stored in more than " + std::to_string(MostScans)
+                                      + " progressive scans, far more than cameras and editors write");
+        case Stop::Cancelled:
+            throw ImageCodecError(ImageCodecError::Kind::Cancelled, ECANCELED, "the decoding was cancelled");
+        case Stop::None:
+            break;
+        }
+        ThrowCorrupt();
+    }
+};
+
+namespace {
+
+// Every 8 x 8 block of every component of a whole Huffman-coded picture costs at least one
+// bit (its DC code, in the first scan that reaches it). Arithmetic coding can spend less on
+// a block of a flat picture, but no photo is that flat: even a cloudless sky's noise costs
+// it a bit for a few blocks. A file with fewer bits in its coded data declares a picture
+// the data cannot fill, and libjpeg would invent the rest, allocating and filling all of it.
+constexpr unsigned long long HuffmanBlocksPerBit = 1;
+constexpr unsigned long long ArithmeticBlocksPerBit = 8;
+
+bool HoldsTooFewBitsForItsBlocks(const jpeg_decompress_struct& decompress, qint64 codedBytes)
+{
+    unsigned long long blocks = 0;
+    for (int c = 0; c < decompress.num_components; ++c) {
+        const jpeg_component_info& component = decompress.comp_info[c];
+        blocks += static_cast<unsigned long long>(component.width_in_blocks) * component.height_in_blocks;
+    }
+    const unsigned long long blocksPerBit = decompress.arith_code ? ArithmeticBlocksPerBit : HuffmanBlocksPerBit;
+    return blocks > static_cast<unsigned long long>(std::max<qint64>(codedBytes, 0)) * 8u * blocksPerBit;
+}
+
+// Whether libjpeg's header is the one the scan judged: the frame's marker (its type and
+// coding), size and precision, each component's id and sampling, and which components the
+// first scan carries. libjpeg reads the file again after the scan, and another program may
+// have written over it meanwhile.
+bool IsTheScannedPicture(const JpegMarkerScan& scan, const jpeg_decompress_struct& decompress, int frameMarker)
+{
+    const JpegMarkerScan::Frame& frame = scan.frame;
+    if (frame.marker != frameMarker || frame.width != static_cast<int>(decompress.image_width)
+        || frame.height != static_cast<int>(decompress.image_height) || frame.precision != decompress.data_precision
+        || frame.components.size() != static_cast<std::size_t>(decompress.num_components)
+        || scan.firstScanComponents.size() != static_cast<std::size_t>(decompress.comps_in_scan))
+        return false;
+    for (int c = 0; c < decompress.num_components; ++c) {
+        const jpeg_component_info& read = decompress.comp_info[c];
+        if (!(frame.components[static_cast<std::size_t>(c)]
+              == JpegMarkerScan::Component{read.component_id, read.h_samp_factor, read.v_samp_factor}))
+            return false;
+    }
+    for (int c = 0; c < decompress.comps_in_scan; ++c)
+        if (scan.firstScanComponents[static_cast<std::size_t>(c)] != decompress.cur_comp_info[c]->component_id)
+            return false;
+    return true;
+}
+
+// The coefficients of every block of the whole picture, which libjpeg holds until its last
+// scan when there is more than one: a progressive picture, or one whose first scan leaves
+// components for later scans. 64 two-byte coefficients for each 8 x 8 block, in whole
+// groups of blocks (MCUs), as libjpeg sizes them. 0 when it decodes row by row.
+std::uint64_t WholePictureCoefficientBytes(const jpeg_decompress_struct& decompress)
+{
+    if (!decompress.progressive_mode && decompress.comps_in_scan >= decompress.num_components)
+        return 0;
+    const auto roundedUp = [](std::uint64_t count, int multiple) {
+        return (count + static_cast<std::uint64_t>(multiple) - 1) / static_cast<std::uint64_t>(multiple)
+               * static_cast<std::uint64_t>(multiple);
+    };
+    std::uint64_t bytes = 0;
+    for (int c = 0; c < decompress.num_components; ++c) {
+        const jpeg_component_info& component = decompress.comp_info[c];
+        bytes += roundedUp(component.width_in_blocks, component.h_samp_factor)
+                 * roundedUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
+// A progressive file that ends early (its end marker missing with it) still decodes,
+// without the scans that did not arrive. Every coefficient of a complete file has been
+// refined to its last bit: coef_bits 0 (-1 means never sent).
+bool HasEveryProgressiveScan(const jpeg_decompress_struct& decompress)
+{
+    for (int c = 0; c < decompress.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (decompress.coef_bits[c][k] != 0)
+                return false;
+    return true;
+}
+
+} // namespace
+
+JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : state_(std::make_unique<State>())
+{
+    cancel_ = cancel;
+    state_->file = ::fdopen(descriptor, "rb");
+    if (!state_->file) {
+        const int error = errno;
+        ::close(descriptor);
+        throw ImageCodecError(ImageCodecError::Kind::CannotOpen, error, "cannot read the JPEG file");
+    }
+    // The metadata comes from here alone; libjpeg keeps no segment of its own.
+    state_->markers = JpegMarkerScan::Read(descriptor, cancel);
+    if (const JpegDecoderInternal::BetweenReads hook = betweenReads.load())
+        hook(descriptor);
+    jpeg_decompress_struct& decompress = state_->decompress;
+    decompress.err = state_->errors.Install();
+    jpeg_create_decompress(&decompress);
+    state_->created = true;
+
+    std::FILE* file = state_->file;
+    const bool headerRead = state_->errors.Run([&decompress, file] {
+        jpeg_stdio_src(&decompress, file);
+        jpeg_read_header(&decompress, TRUE);
+    });
+    if (!headerRead)
+        state_->ThrowCorrupt();
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throw ImageCodecError(ImageCodecError::Kind::Cancelled, ECANCELED, "the decoding was cancelled");
+
+    width_ = static_cast<int>(decompress.image_width);
+    height_ = static_cast<int>(decompress.image_height);
+    const JpegMarkerScan& scanned = state_->markers;
+    if (!IsTheScannedPicture(scanned, decompress, state_->errors.frameMarker))
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "the file changed while it was read, or its picture's header is not where it is looked for");
+    if (!scanned.ScansEveryComponent())
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "premature end of the JPEG file: it ends before a scan of every component");
+    if (HoldsTooFewBitsForItsBlocks(decompress, scanned.codedBytes))
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "the file holds too little data for the " + std::to_string(width_) + " x "
+                                  + std::to_string(height_) + " pixels it declares");
+    // Last of the checks on the size: a file too short for its picture is called damaged.
+    RefuseTooManyPixels();
+    switch (decompress.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        format_ = {PixelFormat::Model::Gray, 1, 8};
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        format_ = {PixelFormat::Model::Cmyk, 4, 8};
+        break;
+    default:
+        format_ = PixelFormat::Rgb8();
+        break;
+    }
+    exifBlock_ = scanned.exifBlock;
+    colourProfile_ = scanned.colourProfile;
+    colourProfileIncomplete_ = scanned.colourProfileIncomplete;
+    TakeOtherMetadata(scanned);
+    state_->coefficientBytes = WholePictureCoefficientBytes(decompress);
+    ReadResolution();
+}
+
+JpegDecoder::~JpegDecoder() = default;
+
+void JpegDecoder::TakeOtherMetadata(const JpegMarkerScan& scanned)
+{
+    iptc_ = IptcIim::FromPhotoshopResources(scanned.photoshopResources, scanned.photoshopResourcesCut);
+    if (!iptc_.leftOut.isEmpty())
+        metadataLeftOut_.append(iptc_.leftOut);
+    comments_ = scanned.comments;
+    if (scanned.commentsCut)
+        metadataLeftOut_.append(QStringLiteral("its comments beyond the first %1 or %2 KB")
+                                    .arg(JpegMarkerScan::MostComments)
+                                    .arg(JpegMarkerScan::MostCommentBytes / 1024));
+    // The further pictures lie past the first one's end, which a copy of its pixels does not
+    // carry; the index would name pictures the copy lacks.
+    if (scanned.multiPicture)
+        metadataLeftOut_.append(QStringLiteral("its MPF index of further pictures"));
+}
+
+void JpegDecoderInternal::SetBetweenReads(BetweenReads hook)
+{
+    betweenReads.store(hook);
+}
+
+PhotoXmp JpegDecoder::ReadXmp() const
+{
+    return PhotoXmp::FromJpeg(state_->markers);
+}
+
+std::uint64_t JpegDecoder::WholePictureBytes() const
+{
+    return state_->coefficientBytes;
+}
+
+QSize JpegDecoder::ReduceToEighths(int eighths)
+{
+    jpeg_decompress_struct& decompress = state_->decompress;
+    decompress.scale_num = static_cast<unsigned>(std::clamp(eighths, 1, 8));
+    decompress.scale_denom = 8;
+    if (!state_->errors.Run([&decompress] { jpeg_calc_output_dimensions(&decompress); }))
+        state_->ThrowCorrupt();
+    return QSize(static_cast<int>(decompress.output_width), static_cast<int>(decompress.output_height));
+}
+
+void JpegDecoder::ReadResolution()
+{
+    const jpeg_decompress_struct& decompress = state_->decompress;
+    if (decompress.saw_JFIF_marker && decompress.X_density > 0 && decompress.Y_density > 0) {
+        // Unit 0 gives only the pixels' aspect ratio; the Exif block may still say more.
+        const double perUnit = decompress.density_unit == 2 ? CentimetresPerInch
+                               : decompress.density_unit == 1 ? 1.0
+                                                              : 0.0;
+        if (perUnit > 0.0) {
+            resolutionX_ = decompress.X_density * perUnit;
+            resolutionY_ = decompress.Y_density * perUnit;
+            return;
+        }
+    }
+    ReadExifResolution(reinterpret_cast<const unsigned char*>(exifBlock_.constData()),
+                       static_cast<std::size_t>(exifBlock_.size()), resolutionX_, resolutionY_);
+}
+
+void JpegDecoder::ReadRows(const RowSink& sink)
+{
+    jpeg_decompress_struct& decompress = state_->decompress;
+    if (format_.model == PixelFormat::Model::Rgb)
+        decompress.out_color_space = JCS_RGB;
+    state_->progress.base.progress_monitor = WatchProgress;
+    state_->progress.cancel = cancel_;
+    decompress.progress = &state_->progress.base;
+    if (!state_->errors.Run([&decompress] { jpeg_start_decompress(&decompress); }))
+        state_->ThrowDecodeFailure();
+    // A progressive photo has read all of its scans by now.
+    if (decompress.progressive_mode && state_->errors.reachedEndOfFile && !HasEveryProgressiveScan(decompress))
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "premature end of the JPEG file");
+
+    std::vector<unsigned char> row(static_cast<size_t>(decompress.output_width) * decompress.output_components);
+    JSAMPROW rowPointer = row.data();
+    for (int y = 0; y < static_cast<int>(decompress.output_height); ++y) {
+        if (!state_->errors.Run([&decompress, &rowPointer] { jpeg_read_scanlines(&decompress, &rowPointer, 1); }))
+            state_->ThrowDecodeFailure();
+        sink(y, row.data());
+    }
+    // No jpeg_finish_decompress: it would only look for the end marker, and a photo whose
+    // pixels all arrived is not refused for lacking it (a photo whose data ran out was
+    // refused above or at the row where it did).
+}

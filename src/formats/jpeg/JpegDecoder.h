@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "formats/codec/ImageDecoder.h"
+
+class JpegMarkerScan;
+
+// Decodes a baseline or progressive JPEG with libjpeg-turbo. Grey files report one channel
+// of 8 bits, RGB and YCbCr files three, CMYK and YCCK files four.
+class JpegDecoder : public ImageDecoder
+{
+public:
+    // Takes over an open file descriptor (closed even when the constructor throws) and reads
+    // the headers; cancel (null for none) is looked at from the first byte on.
+    JpegDecoder(int descriptor, const std::atomic<bool>* cancel);
+    ~JpegDecoder() override;
+
+    int FrameCount() const override { return 1; }
+    void ReadRows(const RowSink& sink) override;
+    // From the segments read when the file was opened: the file is not read again.
+    PhotoXmp ReadXmp() const override;
+    std::uint64_t WholePictureBytes() const override;
+    QSize ReduceToEighths(int eighths) override;
+
+private:
+    // From the JFIF header when it gives a unit, else from the Exif block.
+    void ReadResolution();
+    // The IPTC-IIM metadata, the comments and what is left out of the file's other segments.
+    void TakeOtherMetadata(const JpegMarkerScan& scanned);
+
+    struct State;
+    std::unique_ptr<State> state_;
+};

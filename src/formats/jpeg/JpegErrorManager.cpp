@@ -1,0 +1,59 @@
+#include "formats/jpeg/JpegErrorManager.h"
+
+#include <cerrno>
+#include <jerror.h>
+
+namespace {
+
+[[noreturn]] void ExitWithError(j_common_ptr object)
+{
+    auto* manager = reinterpret_cast<JpegErrorManager*>(object->err);
+    manager->systemError = errno;
+    (*object->err->format_message)(object, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+bool IsArithmeticCoded(j_common_ptr object)
+{
+    return object->is_decompressor && reinterpret_cast<j_decompress_ptr>(object)->arith_code;
+}
+
+void EmitMessage(j_common_ptr object, int level)
+{
+    auto* manager = reinterpret_cast<JpegErrorManager*>(object->err);
+    // The trace of a frame header names its marker.
+    if (object->err->msg_code == JTRC_SOF && manager->frameMarker == 0)
+        manager->frameMarker = object->err->msg_parm.i[0];
+    // Level -1 is a warning about the data; the rest are trace messages.
+    if (level != -1)
+        return;
+    switch (object->err->msg_code) {
+    case JWRN_HIT_MARKER:
+        // A block needed bits the data segment does not have: from here on the decoder
+        // would invent the picture.
+        ExitWithError(object);
+    case JWRN_JPEG_EOF:
+        manager->reachedEndOfFile = true;
+        // A Huffman decoder that then runs short of bits says so (above); an arithmetic
+        // decoder goes on silently with zeros, so for it the end of the file is the end.
+        if (IsArithmeticCoded(object))
+            ExitWithError(object);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+jpeg_error_mgr* JpegErrorManager::Install()
+{
+    jpeg_std_error(&base);
+    base.error_exit = ExitWithError;
+    base.emit_message = EmitMessage;
+    message[0] = '\0';
+    systemError = 0;
+    reachedEndOfFile = false;
+    frameMarker = 0;
+    return &base;
+}

@@ -1,0 +1,270 @@
+#include "formats/tiff/TiffDecoder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "formats/codec/ImageCodecError.h"
+#include "formats/jpeg/PhotoXmp.h"
+#include "formats/tiff/TiffDirectoryScan.h"
+#include "formats/tiff/TiffHandle.h"
+#include "formats/tiff/TiffMetadata.h"
+#include "formats/xmp/XmpBounds.h"
+
+namespace {
+
+constexpr double CentimetresPerInch = 2.54;
+
+PixelFormat::Model ModelOf(int photometric)
+{
+    switch (photometric) {
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_YCBCR:
+        return PixelFormat::Model::Rgb;
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+        return PixelFormat::Model::Gray;
+    case PHOTOMETRIC_SEPARATED:
+        return PixelFormat::Model::Cmyk;
+    case PHOTOMETRIC_PALETTE:
+        return PixelFormat::Model::Palette;
+    default:
+        return PixelFormat::Model::Other;
+    }
+}
+
+// The most bytes one stored byte can decode to, by compression, with room to spare:
+// PackBits repeats a byte 128 times for two; an LZW code of at least 9 bits stands for at
+// most one string of its 5120-entry table; Deflate's longest match costs at least two
+// bits per 258 bytes; a JPEG block of 64 samples (two bytes each at most, subsampled
+// chroma included) costs at least one bit. Other codecs get a bound no photograph comes
+// near.
+std::uint64_t MostBytesPerStoredByte(int compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_LZW:
+        return 5120;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return 1032;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+        return 8 * 64 * 2 * 2;
+    default:
+        return 65536;
+    }
+}
+
+// The file's directories as the scan reads them before libtiff does; the descriptor is
+// closed when the scan refuses the file.
+TiffDirectoryScan ScanOrClose(int descriptor, const std::atomic<bool>* cancel)
+{
+    try {
+        return TiffDirectoryScan::Read(descriptor, cancel);
+    } catch (...) {
+        ::close(descriptor);
+        throw;
+    }
+}
+
+std::string CorruptStrip(std::uint32_t strip)
+{
+    return "strip " + std::to_string(strip) + " lies outside the file's data";
+}
+
+} // namespace
+
+TiffDecoder::TiffDecoder(int descriptor, const QString& path, const std::atomic<bool>* cancel)
+    : scan_(ScanOrClose(descriptor, cancel)), handle_(std::make_unique<TiffHandle>(descriptor, path))
+{
+    TIFF* tiff = handle_->get();
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height)
+        || width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
+        ThrowCorrupt();
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
+
+    uint16_t samplesPerPixel = 1;
+    uint16_t bitsPerSample = 1;
+    uint16_t compression = COMPRESSION_NONE;
+    uint16_t planarConfiguration = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planarConfiguration);
+    uint16_t photometric = 0;
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+        photometric = samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    photometric_ = photometric;
+    planarConfiguration_ = planarConfiguration;
+    compressionTag_ = compression;
+    uint16_t orientation = 0;
+    if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation))
+        orientationTag_ = orientation;
+    format_ = {ModelOf(photometric), samplesPerPixel, bitsPerSample};
+
+    float resolutionX = 0.0f;
+    float resolutionY = 0.0f;
+    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &resolutionX) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &resolutionY)
+        && resolutionX > 0.0f && resolutionY > 0.0f) {
+        uint16_t unit = RESUNIT_INCH;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+        const double perUnit = unit == RESUNIT_CENTIMETER ? CentimetresPerInch : 1.0;
+        resolutionX_ = resolutionX * perUnit;
+        resolutionY_ = resolutionY * perUnit;
+    }
+
+    uint32_t profileLength = 0;
+    void* profile = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileLength, &profile) && profile && profileLength > 0
+        && profileLength <= INT_MAX)
+        colourProfile_ = QByteArray(static_cast<const char*>(profile), static_cast<int>(profileLength));
+
+    // libtiff read the first directory; the scan counted those after it, libtiff's own count
+    // walks the whole chain.
+    frameCount_ = std::max(scan_.directories, 1);
+    TiffMetadata metadata = TiffMetadata::Read(descriptor, scan_);
+    exifBlock_ = metadata.exifBlock;
+    iptc_ = metadata.iptc;
+    metadataLeftOut_ = metadata.leftOut;
+    // What is not read at all is refused from the header, before the caller makes room for
+    // the pixels the file declares.
+    RefuseLayoutsNotRead();
+    CheckStripsAgainstFile();
+    RefuseTooManyPixels();
+}
+
+TiffDecoder::~TiffDecoder() = default;
+
+void TiffDecoder::ThrowCorrupt() const
+{
+    throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, handle_->LastError());
+}
+
+void TiffDecoder::CheckStripsAgainstFile() const
+{
+    TIFF* tiff = handle_->get();
+    struct stat status;
+    if (::fstat(TIFFFileno(tiff), &status) != 0)
+        ThrowCorrupt();
+    const auto fileSize = static_cast<std::uint64_t>(status.st_size);
+    // The header: byte order, version and the first directory's offset (8 bytes, 16 in
+    // BigTIFF). Strips at offset 0 would decode the header itself as pixels.
+    const std::uint64_t headerSize = TIFFIsBigTIFF(tiff) ? 16 : 8;
+    const std::uint32_t strips = TIFFNumberOfStrips(tiff);
+    if (strips == 0)
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the image has no strips");
+    for (std::uint32_t strip = 0; strip < strips; ++strip) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tiff, strip);
+        const std::uint64_t count = TIFFGetStrileByteCount(tiff, strip);
+        if (offset < headerSize || count == 0 || offset > fileSize || count > fileSize - offset)
+            throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, CorruptStrip(strip));
+    }
+    // Strips may share their data, so the bound is the file's size, not their sum.
+    const std::uint64_t planes =
+        planarConfiguration_ == PLANARCONFIG_SEPARATE ? static_cast<std::uint64_t>(format_.channelCount) : 1;
+    const std::uint64_t rowBytes = TIFFScanlineSize64(tiff);
+    const std::uint64_t ratio = MostBytesPerStoredByte(compressionTag_);
+    const std::uint64_t mostBytes = fileSize > UINT64_MAX / ratio ? UINT64_MAX : fileSize * ratio;
+    const std::uint64_t rows = static_cast<std::uint64_t>(height_) * planes;
+    if (rowBytes == 0 || rowBytes > mostBytes / rows)
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "the file holds too little data for the " + std::to_string(width_) + " x "
+                                  + std::to_string(height_) + " pixels it declares");
+}
+
+void TiffDecoder::RefuseLayoutsNotRead() const
+{
+    TIFF* tiff = handle_->get();
+    if (!TIFFIsCODECConfigured(static_cast<uint16_t>(compressionTag_)))
+        throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP, "TIFF compression not available");
+    if (TIFFIsTiled(tiff))
+        throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP, "tiled TIFF images are not read");
+    // Only JPEG-compressed YCbCr can be converted by the library as it reads.
+    if (photometric_ == PHOTOMETRIC_YCBCR && compressionTag_ != COMPRESSION_JPEG)
+        throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP, "YCbCr TIFF images are not read");
+}
+
+void TiffDecoder::ReadRows(const RowSink& sink)
+{
+    TIFF* tiff = handle_->get();
+    if (photometric_ == PHOTOMETRIC_YCBCR)
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    if (planarConfiguration_ == PLANARCONFIG_SEPARATE && format_.channelCount > 1)
+        ReadPlanarRows(sink);
+    else
+        ReadInterleavedRows(sink);
+}
+
+void TiffDecoder::ReadInterleavedRows(const RowSink& sink)
+{
+    TIFF* tiff = handle_->get();
+    std::vector<unsigned char> row(static_cast<size_t>(TIFFScanlineSize64(tiff)));
+    if (row.empty())
+        ThrowCorrupt();
+    for (int y = 0; y < height_; ++y) {
+        if (TIFFReadScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) < 0)
+            ThrowCorrupt();
+        sink(y, row.data());
+    }
+}
+
+void TiffDecoder::ReadPlanarRows(const RowSink& sink)
+{
+    if (format_.bitsPerSample != 8 && format_.bitsPerSample != 16)
+        throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP, "unsupported planar TIFF sample size");
+    TIFF* tiff = handle_->get();
+    const size_t sampleBytes = static_cast<size_t>(format_.bitsPerSample / 8);
+    const size_t channels = static_cast<size_t>(format_.channelCount);
+    const size_t width = static_cast<size_t>(width_);
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::min<uint32_t>(std::max<uint32_t>(rowsPerStrip, 1), static_cast<uint32_t>(height_));
+    const uint32_t stripsPerPlane = (static_cast<uint32_t>(height_) + rowsPerStrip - 1) / rowsPerStrip;
+    const size_t planeRowBytes = width * sampleBytes;
+
+    // Whole strips of every plane at once: compressed strips cannot be entered in the middle.
+    std::vector<unsigned char> planes(channels * rowsPerStrip * planeRowBytes);
+    std::vector<unsigned char> row(width * channels * sampleBytes);
+    for (uint32_t strip = 0; strip < stripsPerPlane; ++strip) {
+        const uint32_t firstRow = strip * rowsPerStrip;
+        const uint32_t rows = std::min(rowsPerStrip, static_cast<uint32_t>(height_) - firstRow);
+        const tmsize_t wanted = static_cast<tmsize_t>(rows * planeRowBytes);
+        for (size_t channel = 0; channel < channels; ++channel) {
+            unsigned char* plane = &planes[channel * rowsPerStrip * planeRowBytes];
+            const uint32_t stripIndex = static_cast<uint32_t>(channel) * stripsPerPlane + strip;
+            if (TIFFReadEncodedStrip(tiff, stripIndex, plane, wanted) < wanted)
+                ThrowCorrupt();
+        }
+        for (uint32_t r = 0; r < rows; ++r) {
+            for (size_t channel = 0; channel < channels; ++channel) {
+                const unsigned char* source = &planes[(channel * rowsPerStrip + r) * planeRowBytes];
+                for (size_t x = 0; x < width; ++x)
+                    std::memcpy(&row[(x * channels + channel) * sampleBytes], &source[x * sampleBytes], sampleBytes);
+            }
+            sink(static_cast<int>(firstRow + r), row.data());
+        }
+    }
+}
+
+PhotoXmp TiffDecoder::ReadXmp() const
+{
+    uint32_t length = 0;
+    const char* packet = nullptr;
+    if (!TIFFGetField(handle_->get(), TIFFTAG_XMLPACKET, &length, &packet) || !packet)
+        return PhotoXmp();
+    // A byte past the bound is enough for the bound to refuse the packet.
+    return PhotoXmp::FromPacket(
+        QByteArray(packet, int(std::min<uint32_t>(length, uint32_t(XmpBounds::MostBytes) + 1))));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "formats/codec/ImageDecoder.h"
+#include "formats/tiff/TiffDirectoryScan.h"
+
+class TiffHandle;
+
+// Decodes the first directory of a TIFF with libtiff: striped images, pixels interleaved
+// or in separate planes, every compression libtiff was built with.
+class TiffDecoder : public ImageDecoder
+{
+public:
+    // Takes over an open file descriptor (closed even when the constructor throws) and reads
+    // the first directory, refused (TiffDirectoryScan) where its values are far larger than
+    // its picture's, before libtiff reads them; path only names the file in messages. The
+    // scan of the directories stops soon once cancel (null for none) is set, and throws.
+    TiffDecoder(int descriptor, const QString& path, const std::atomic<bool>* cancel);
+    ~TiffDecoder() override;
+
+    int FrameCount() const override { return frameCount_; }
+    void ReadRows(const RowSink& sink) override;
+    // The packet of the first directory's XMP tag, which libtiff read with the directory:
+    // the file is never searched for one (its pixels may spell a packet, and a sparse file
+    // of gigabytes reads for seconds).
+    PhotoXmp ReadXmp() const override;
+
+private:
+    // Refuses strips that start inside the file's header or reach past its end, and
+    // pictures larger than their data could decode to, before anything is allocated.
+    // Unsupported compressions, tiles and YCbCr without JPEG compression.
+    void RefuseLayoutsNotRead() const;
+    void CheckStripsAgainstFile() const;
+    void ReadInterleavedRows(const RowSink& sink);
+    void ReadPlanarRows(const RowSink& sink);
+    [[noreturn]] void ThrowCorrupt() const;
+
+    TiffDirectoryScan scan_;
+    std::unique_ptr<TiffHandle> handle_;
+    int frameCount_ = 0;
+    int photometric_ = 0;
+    int planarConfiguration_ = 0;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "formats/codec/ImageEncoder.h"
+
+class TiffHandle;
+
+// Writes a striped RGB TIFF of 8 or 16 bits per sample through libtiff.
+class TiffEncoder : public ImageEncoder
+{
+public:
+    enum class Compression { None, Lzw, Deflate };
+
+    TiffEncoder();
+    ~TiffEncoder() override;
+
+    void SetCompression(Compression compression) { compression_ = compression; }
+
+    void Open(const QString& path) override;
+    PixelFormat SetPixelFormat(const PixelFormat& wanted) override;
+    void CommitFrame() override;
+    void Commit() override;
+
+protected:
+    int MaximumDimension() const override;
+    double MaximumResolution() const override;
+    void EncodeRows(const unsigned char* rows, int stride) override;
+
+private:
+    void WriteTags();
+    [[noreturn]] void ThrowFailure() const;
+
+    std::unique_ptr<TiffHandle> handle_;
+    Compression compression_ = Compression::Lzw;
+};

@@ -1,0 +1,96 @@
+#include "formats/tiff/TiffHandle.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#include "formats/codec/ImageCodecError.h"
+
+namespace {
+
+struct OptionsDeleter
+{
+    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+using OptionsPointer = std::unique_ptr<TIFFOpenOptions, OptionsDeleter>;
+
+} // namespace
+
+TIFFOpenOptions* TiffHandle::Options()
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        throw std::bad_alloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffHandle::OnError, this);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffHandle::OnWarning, this);
+    return options;
+}
+
+TiffHandle::TiffHandle(int descriptor, const QString& path)
+{
+    OptionsPointer options;
+    try {
+        options.reset(Options());
+    } catch (...) {
+        ::close(descriptor);
+        throw;
+    }
+    // "m": read with read(), never map the file, so that a file cut short by another
+    // process gives an error instead of a bus error.
+    tiff_ = TIFFFdOpenExt(descriptor, QFile::encodeName(path).constData(), "rm", options.get());
+    if (!tiff_) {
+        ::close(descriptor);
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, LastErrorCode(), lastError_);
+    }
+}
+
+TiffHandle::TiffHandle(const QString& path)
+{
+    OptionsPointer options(Options());
+    errno = 0;
+    tiff_ = TIFFOpenExt(QFile::encodeName(path).constData(), "w", options.get());
+    if (!tiff_)
+        throw ImageCodecError(ImageCodecError::Kind::Failed, LastErrorCode(), lastError_);
+}
+
+TiffHandle::~TiffHandle()
+{
+    if (tiff_)
+        TIFFClose(tiff_);
+}
+
+bool TiffHandle::Close()
+{
+    if (tiff_) {
+        TIFFClose(tiff_);
+        tiff_ = nullptr;
+    }
+    return !hadError_;
+}
+
+void TiffHandle::ClearError()
+{
+    hadError_ = false;
+    lastError_.clear();
+    lastErrorCode_ = 0;
+}
+
+int TiffHandle::OnError(TIFF*, void* self, const char* module, const char* format, va_list arguments)
+{
+    auto* handle = static_cast<TiffHandle*>(self);
+    const int systemError = errno;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    handle->hadError_ = true;
+    handle->lastErrorCode_ = systemError;
+    handle->lastError_ = std::string(module ? module : "libtiff") + ": " + text;
+    return 1; // handled: keep libtiff's process-wide handler quiet
+}
+
+int TiffHandle::OnWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}

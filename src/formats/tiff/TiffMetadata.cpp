@@ -1,0 +1,541 @@
+#include "formats/tiff/TiffMetadata.h"
+
+#include <QFile>
+#include <QSet>
+#include <algorithm>
+#include <bitset>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "formats/codec/ImageCodecError.h"
+#include "formats/jpeg/JpegMarkerCodes.h"
+#include "formats/metadata/TiffBlock.h"
+#include "formats/tiff/TiffDirectoryWriter.h"
+
+namespace {
+
+enum Tag : std::uint16_t {
+    ImageDescription = 0x010E,
+    Make = 0x010F,
+    Model = 0x0110,
+    DateTime = 0x0132,
+    Artist = 0x013B,
+    Copyright = 0x8298,
+    IptcTag = 0x83BB,
+    // Photoshop's resources; an XMP toolkit writes into them the digest of the IPTC-IIM
+    // metadata it wrote itself.
+    PhotoshopTag = 0x8649,
+    // The places of a picture's further directories (reduced copies, say).
+    SubDirectories = 0x014A,
+};
+
+// The tags of the first directory that describe the photo rather than lay out its picture.
+bool DescribesThePhoto(std::uint16_t tag)
+{
+    return tag == ImageDescription || tag == Make || tag == Model || tag == DateTime || tag == Artist
+           || tag == Copyright;
+}
+
+// The tags of the first directory that lay out its picture or say how its samples are to be
+// read (the copy's encoder writes its own), and those of metadata carried otherwise (XMP,
+// the ICC profile, IPTC-IIM and the Photoshop resources that hold its digest, the Exif and
+// GPS directories): a copy leaves none of them out.
+bool AboutThePicture(std::uint16_t tag)
+{
+    static const std::uint16_t tags[] = {
+        254,    255,    256,    257,    258,    259,    262,    263,    264,    265,    266,    273,
+        274,    277,    278,    279,    280,    281,    282,    283,    284,    286,    287,    288,
+        289,    290,    291,    292,    293,    296,    297,    301,    305,    317,    318,    319,
+        320,    321,    322,    323,    324,    325,    330,    332,    333,    334,    336,    337,
+        338,    339,    340,    341,    342,    343,    347,    512,    513,    514,    515,    517,
+        518,    519,    520,    521,    529,    530,    531,    532,    700,    IptcTag, PhotoshopTag,
+        0x8769, 0x8773, 0x8825, 0x935C,
+    };
+    return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
+}
+
+// A tag of the first directory as a user may know it, by the name the programs that write
+// it show; its number for others.
+QString FirstDirectoryTagName(std::uint16_t tag)
+{
+    switch (tag) {
+    case 0x010D: return QStringLiteral("DocumentName");
+    case 0x011D: return QStringLiteral("PageName");
+    case 0x013C: return QStringLiteral("HostComputer");
+    case 0x4746: return QStringLiteral("Rating");
+    case 0x4749: return QStringLiteral("RatingPercent");
+    case 0x9C9B: return QStringLiteral("XPTitle");
+    case 0x9C9C: return QStringLiteral("XPComment");
+    case 0x9C9D: return QStringLiteral("XPAuthor");
+    case 0x9C9E: return QStringLiteral("XPKeywords");
+    case 0x9C9F: return QStringLiteral("XPSubject");
+    case 0xC4A5: return QStringLiteral("PrintIM");
+    default: return QString::asprintf("0x%04X", unsigned(tag));
+    }
+}
+
+QString MakerNotesLeftOut()
+{
+    return QStringLiteral(
+        "its maker notes, which point at places in their own file that a copy laid out anew cannot keep");
+}
+
+// Whether an entry's value is the place of a directory: written into a copy laid out anew
+// anywhere but where the copy's own directories are read from, it would point at whatever
+// lies at that place of the copy.
+bool PointsAtADirectory(std::uint16_t tag, std::uint16_t type)
+{
+    return type == TiffBlock::IfdType || tag == TiffBlock::ExifDirectory || tag == TiffBlock::GpsDirectory
+           || tag == TiffBlock::InteroperabilityDirectory || tag == SubDirectories;
+}
+
+// The directories a copy carries, each field's values whole.
+struct Carried
+{
+    std::vector<TiffField> first;
+    std::vector<TiffField> exif;
+    std::vector<TiffField> interoperability;
+    std::vector<TiffField> gps;
+    bool makerNotes = false;
+    // Tags of the first directory a copy does not carry (a title, keywords or a rating an
+    // operating system wrote there, say), each once, in the directory's order.
+    std::vector<std::uint16_t> notCarried;
+    // Entries a directory laid out anew cannot hold: a tag again after its first entry
+    // (readers take one or the other), the place of a directory where none belongs, a
+    // directory's second place.
+    int leftOut = 0;
+
+    bool IsEmpty() const { return first.empty() && exif.empty() && interoperability.empty() && gps.empty(); }
+};
+
+// The fields of one directory as a copy carries them, gathered from a source's entries.
+template <typename Source>
+class DirectoryFields
+{
+public:
+    DirectoryFields(Source& source, std::vector<TiffField>& fields, Carried& carried)
+        : source_(source), fields_(fields), carried_(carried)
+    {
+    }
+
+    // Takes the entry's field unless the copy cannot hold it.
+    void Take(const typename Source::Entry& entry)
+    {
+        const std::uint16_t tag = source_.Tag(entry);
+        if (seen_.test(tag) || PointsAtADirectory(tag, source_.Type(entry))) {
+            ++carried_.leftOut;
+            return;
+        }
+        seen_.set(tag);
+        source_.Take(entry, fields_);
+    }
+
+private:
+    Source& source_;
+    std::vector<TiffField>& fields_;
+    Carried& carried_;
+    std::bitset<0x10000> seen_;
+};
+
+// Gathers what a copy carries from the first directory's entries of a source: a structure
+// in a file or an Exif block, read through Source's Tag, Type, Take (a field's values
+// whole, false when broken) and Directory (the entries of the directory an entry leads to).
+template <typename Source>
+Carried Gather(Source& source, const std::vector<typename Source::Entry>& first)
+{
+    Carried carried;
+    DirectoryFields<Source> firstFields(source, carried.first, carried);
+    bool exifRead = false;
+    bool gpsRead = false;
+    for (const typename Source::Entry& entry : first) {
+        const std::uint16_t tag = source.Tag(entry);
+        if (DescribesThePhoto(tag)) {
+            firstFields.Take(entry);
+        } else if (tag == TiffBlock::ExifDirectory && exifRead) {
+            ++carried.leftOut;
+        } else if (tag == TiffBlock::ExifDirectory) {
+            exifRead = true;
+            DirectoryFields<Source> exif(source, carried.exif, carried);
+            bool interoperabilityRead = false;
+            for (const typename Source::Entry& field : source.Directory(entry)) {
+                const std::uint16_t fieldTag = source.Tag(field);
+                if (fieldTag == TiffBlock::MakerNoteTag) {
+                    carried.makerNotes = true;
+                } else if (fieldTag == TiffBlock::InteroperabilityDirectory && !interoperabilityRead) {
+                    interoperabilityRead = true;
+                    DirectoryFields<Source> interoperability(source, carried.interoperability, carried);
+                    for (const typename Source::Entry& inner : source.Directory(field))
+                        interoperability.Take(inner);
+                } else {
+                    exif.Take(field);
+                }
+            }
+        } else if (tag == TiffBlock::GpsDirectory && gpsRead) {
+            ++carried.leftOut;
+        } else if (tag == TiffBlock::GpsDirectory) {
+            gpsRead = true;
+            DirectoryFields<Source> gps(source, carried.gps, carried);
+            for (const typename Source::Entry& field : source.Directory(entry))
+                gps.Take(field);
+        } else if (!AboutThePicture(tag)
+                   && std::find(carried.notCarried.begin(), carried.notCarried.end(), tag) == carried.notCarried.end()) {
+            carried.notCarried.push_back(tag);
+        }
+    }
+    return carried;
+}
+
+// Lays out the Exif, interoperability and GPS directories that hold fields; answers the
+// fields of the first directory with the places of theirs.
+std::vector<TiffField> LayOut(const Carried& carried, TiffDirectoryWriter& writer)
+{
+    std::vector<TiffField> exif = carried.exif;
+    if (!carried.interoperability.empty())
+        exif.push_back(TiffField::Long(TiffBlock::InteroperabilityDirectory, writer.Add(carried.interoperability)));
+    std::vector<TiffField> first = carried.first;
+    if (!exif.empty())
+        first.push_back(TiffField::Long(TiffBlock::ExifDirectory, writer.Add(exif)));
+    if (!carried.gps.empty())
+        first.push_back(TiffField::Long(TiffBlock::GpsDirectory, writer.Add(carried.gps)));
+    return first;
+}
+
+// The directories of a TIFF file, read with pread: every value whole, up to what an Exif
+// block holds in all.
+class FileSource
+{
+public:
+    using Entry = TiffDirectoryScan::Entry;
+
+    FileSource(int descriptor, const TiffDirectoryScan& scan) : descriptor_(descriptor), layout_(scan.layout)
+    {
+        struct stat status;
+        fileBytes_ = ::fstat(descriptor, &status) == 0 ? std::uint64_t(status.st_size) : 0;
+        read_.push_back(Span(scan.firstDirectoryAt, scan.firstDirectory.size()));
+    }
+
+    std::uint16_t Tag(const Entry& entry) const { return entry.tag; }
+    std::uint16_t Type(const Entry& entry) const { return entry.type; }
+
+    bool Take(const Entry& entry, std::vector<TiffField>& fields)
+    {
+        // Types of BigTIFF's own have no place in an Exif block.
+        const bool fits = TiffBlock::TypeBytes(entry.type) != 0 && entry.count <= 0xFFFFFFFFu
+                          && entry.valueBytes == entry.count * TiffBlock::TypeBytes(entry.type);
+        // Values past the file's end are broken, not large: a count no file holds would
+        // otherwise take the whole Exif with it.
+        const bool inFile = entry.valueBytes <= fileBytes_ && entry.valuesAt <= fileBytes_ - entry.valueBytes;
+        if (!fits || !inFile) {
+            ++broken;
+            return false;
+        }
+        if (entry.valueBytes > budget_) {
+            tooLarge = true;
+            return false;
+        }
+        const std::vector<unsigned char> read =
+            TiffDirectoryScan::ReadBytes(descriptor_, entry.valuesAt, std::size_t(entry.valueBytes));
+        if (read.size() != entry.valueBytes) {
+            ++broken;
+            return false;
+        }
+        budget_ -= entry.valueBytes;
+        const QByteArray values(reinterpret_cast<const char*>(read.data()), int(read.size()));
+        fields.push_back({entry.tag, entry.type, std::uint32_t(entry.count),
+                          TiffField::FromOrder(values, entry.type, layout_.bigEndian)});
+        return true;
+    }
+
+    std::vector<Entry> Directory(const Entry& pointer)
+    {
+        std::uint64_t offset = 0;
+        std::uint64_t next = 0;
+        std::vector<Entry> entries;
+        if (pointer.count == 1 && TiffDirectoryScan::UnsignedValue(descriptor_, layout_, pointer, offset))
+            entries = TiffDirectoryScan::ReadDirectory(descriptor_, layout_, offset, next);
+        // A directory that shares its bytes with one read before is that one read again
+        // under another kind: the first directory's strip places and IPTC tag as Exif
+        // entries of the copy, the Exif entries as GPS ones.
+        const std::pair<std::uint64_t, std::uint64_t> span = Span(offset, entries.size());
+        const bool overlaps = std::any_of(read_.begin(), read_.end(), [&span](const auto& before) {
+            return span.first < before.second && before.first < span.second;
+        });
+        if (entries.empty() || overlaps) {
+            ++broken;
+            return {};
+        }
+        read_.push_back(span);
+        return entries;
+    }
+
+    // The raw bytes of the entry's values, at most most of them.
+    QByteArray Bytes(const Entry& entry, std::uint64_t most) const
+    {
+        const std::vector<unsigned char> read = TiffDirectoryScan::ReadBytes(
+            descriptor_, entry.valuesAt, std::size_t(std::min(entry.valueBytes, most)));
+        return QByteArray(reinterpret_cast<const char*>(read.data()), int(read.size()));
+    }
+
+    int broken = 0;
+    bool tooLarge = false;
+
+private:
+    // The bytes from a directory's start to its end.
+    std::pair<std::uint64_t, std::uint64_t> Span(std::uint64_t offset, std::size_t entries) const
+    {
+        const std::uint64_t bytes = TiffDirectoryScan::DirectoryBytes(layout_, entries);
+        return {offset, offset + std::min(bytes, std::numeric_limits<std::uint64_t>::max() - offset)};
+    }
+
+    int descriptor_;
+    TiffDirectoryScan::Layout layout_;
+    std::uint64_t fileBytes_ = 0;
+    // The directories read so far, the first among them.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> read_;
+    // Values all together take no more than an Exif block holds.
+    std::uint64_t budget_ = JpegMarkerCodes::LargestPayload;
+};
+
+// The directories of an Exif block read as sound (SoundExif).
+class BlockSource
+{
+public:
+    using Entry = std::size_t;
+
+    explicit BlockSource(TiffBlock& tiff) : tiff_(tiff) {}
+
+    std::uint16_t Tag(Entry entry) const { return tiff_.Tag(entry); }
+    std::uint16_t Type(Entry entry) const { return tiff_.EntryType(entry); }
+
+    bool Take(Entry entry, std::vector<TiffField>& fields) const
+    {
+        const std::size_t at = tiff_.ValueOffset(entry);
+        if (at == tiff_.Length())
+            return false;
+        const QByteArray values(reinterpret_cast<const char*>(tiff_.Data()) + at, int(tiff_.ValueSize(entry)));
+        fields.push_back({tiff_.Tag(entry), tiff_.EntryType(entry), tiff_.Count(entry),
+                          TiffField::FromOrder(values, tiff_.EntryType(entry), tiff_.BigEndian())});
+        return true;
+    }
+
+    std::vector<Entry> Directory(Entry pointer) const
+    {
+        std::uint32_t offset = 0;
+        return tiff_.Count(pointer) == 1 && tiff_.UnsignedValue(pointer, offset) ? tiff_.Entries(offset)
+                                                                                   : std::vector<Entry>();
+    }
+
+private:
+    TiffBlock& tiff_;
+};
+
+// What Gather found that the copy leaves out beside broken entries, a phrase each.
+QStringList NamedLeftOut(const Carried& carried)
+{
+    QStringList leftOut;
+    if (carried.makerNotes)
+        leftOut << MakerNotesLeftOut();
+    if (!carried.notCarried.empty()) {
+        // Past a few, the names would fill the line that tells them.
+        constexpr std::size_t MostNamed = 8;
+        QStringList names;
+        for (std::size_t t = 0; t < std::min(MostNamed, carried.notCarried.size()); ++t)
+            names << FirstDirectoryTagName(carried.notCarried[t]);
+        if (carried.notCarried.size() > MostNamed)
+            names << QStringLiteral("%1 more").arg(carried.notCarried.size() - MostNamed);
+        leftOut << QStringLiteral("its TIFF tags %1, which a copy does not carry").arg(names.join(QStringLiteral(", ")));
+    }
+    return leftOut;
+}
+
+QString TooLargeForAnExifBlock()
+{
+    return QStringLiteral("its Exif metadata, larger than the %1 KB an Exif block holds")
+        .arg(JpegMarkerCodes::LargestPayload / 1024);
+}
+
+// The first directory of an Exif block, through which Gather reads it; false for a block
+// that is none.
+bool OpenBlock(QByteArray& block, TiffBlock& tiff, std::vector<std::size_t>& first)
+{
+    if (!StartsAsExifBlock(block.constData(), std::size_t(block.size())))
+        return false;
+    tiff = TiffBlock(reinterpret_cast<unsigned char*>(block.data()) + ExifHeaderLength,
+                     std::size_t(block.size()) - ExifHeaderLength);
+    if (!tiff.ReadByteOrder())
+        return false;
+    first = tiff.Entries(tiff.Long(4));
+    return true;
+}
+
+[[noreturn]] void ThrowWriteFailure(int code)
+{
+    throw ImageCodecError(ImageCodecError::Kind::Failed, code != 0 ? code : EIO,
+                          "cannot add the photo's metadata to the TIFF file");
+}
+
+void WriteAt(int descriptor, const QByteArray& bytes, off_t offset)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t written = ::pwrite(descriptor, bytes.constData() + done, std::size_t(bytes.size() - done),
+                                         offset + off_t(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            ThrowWriteFailure(errno);
+        done += written;
+    }
+}
+
+// The first directory's entries as the file holds them, 12 bytes each, and the place of
+// the directory after it.
+std::vector<QByteArray> RawEntries(int descriptor, const TiffDirectoryScan& scan, std::uint64_t& next)
+{
+    const std::vector<unsigned char> header = TiffDirectoryScan::ReadBytes(descriptor, 4, 4);
+    if (header.size() != 4)
+        ThrowWriteFailure(EIO);
+    const auto word = [&scan](const unsigned char* bytes, int length) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < length; ++i)
+            value = value << 8 | bytes[scan.layout.bigEndian ? i : length - 1 - i];
+        return value;
+    };
+    const std::uint32_t first = word(header.data(), 4);
+    const std::size_t count = scan.firstDirectory.size();
+    const std::size_t entryBytes = TiffBlock::EntryLength;
+    const std::vector<unsigned char> read = TiffDirectoryScan::ReadBytes(descriptor, first, 2 + count * entryBytes + 4);
+    if (read.size() != 2 + count * entryBytes + 4 || word(read.data(), 2) != count)
+        ThrowWriteFailure(EIO);
+    std::vector<QByteArray> entries;
+    for (std::size_t e = 0; e < count; ++e)
+        entries.emplace_back(reinterpret_cast<const char*>(read.data()) + 2 + e * entryBytes, int(entryBytes));
+    next = word(read.data() + 2 + count * entryBytes, 4);
+    return entries;
+}
+
+// The datasets as the value of a LONG, the type writers give the IPTC tag: they are bytes,
+// which a file of either byte order holds as they are, so they are given to the writer
+// turned as it will turn them back.
+TiffField IptcField(const QByteArray& datasets, bool bigEndian)
+{
+    QByteArray values = datasets;
+    values.append((4 - values.size() % 4) % 4, '\0');
+    return {IptcTag, TiffBlock::LongType, std::uint32_t(values.size() / 4),
+            TiffField::FromOrder(values, TiffBlock::LongType, bigEndian)};
+}
+
+} // namespace
+
+TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
+{
+    TiffMetadata metadata;
+    FileSource file(descriptor, scan);
+    const Carried carried = Gather(file, scan.firstDirectory);
+    for (const TiffDirectoryScan::Entry& entry : scan.firstDirectory) {
+        if (entry.tag != IptcTag || !metadata.iptc.datasets.isEmpty() || !metadata.iptc.leftOut.isEmpty())
+            continue;
+        // A byte past the bound is enough for the bound to refuse the datasets. Values of a
+        // type no reader knows have no size, and so no place a reader finds them; values
+        // the file ends before are cut short.
+        const std::uint64_t wanted = std::min<std::uint64_t>(entry.valueBytes, IptcIim::MostBytes + 1);
+        const QByteArray datasets = file.Bytes(entry, wanted);
+        metadata.iptc = (entry.count > 0 && entry.valueBytes == 0) || std::uint64_t(datasets.size()) < wanted
+                            ? IptcIim::Broken()
+                            : IptcIim::FromDatasets(datasets);
+    }
+    // Some writers keep the datasets only among the Photoshop resources, as a JPEG does.
+    const auto resources = std::find_if(scan.firstDirectory.begin(), scan.firstDirectory.end(),
+                                        [](const TiffDirectoryScan::Entry& entry) { return entry.tag == PhotoshopTag; });
+    if (metadata.iptc.datasets.isEmpty() && metadata.iptc.leftOut.isEmpty() && resources != scan.firstDirectory.end())
+        metadata.iptc = IptcIim::FromPhotoshopResources(
+            file.Bytes(*resources, IptcIim::MostResourceBytes),
+            resources->valueBytes > std::uint64_t(IptcIim::MostResourceBytes));
+    metadata.leftOut.append(NamedLeftOut(carried));
+    if (file.broken > 0 || carried.leftOut > 0)
+        metadata.leftOut.append(QStringLiteral("some of its Exif entries are broken"));
+    if (!metadata.iptc.leftOut.isEmpty())
+        metadata.leftOut.append(metadata.iptc.leftOut);
+    if (carried.IsEmpty())
+        return metadata;
+    TiffDirectoryWriter writer(scan.layout.bigEndian, 0, true);
+    const std::vector<TiffField> first = LayOut(carried, writer);
+    writer.SetHeader(writer.Add(first));
+    if (file.tooLarge || ExifHeaderLength + writer.Bytes().size() > std::size_t(JpegMarkerCodes::LargestPayload)) {
+        metadata.leftOut.append(TooLargeForAnExifBlock());
+        return metadata;
+    }
+    metadata.exifBlock = QByteArray("Exif\0\0", int(ExifHeaderLength)) + writer.Bytes();
+    return metadata;
+}
+
+QStringList TiffMetadata::LeftOutOfTiff(const QByteArray& exifBlock)
+{
+    QByteArray block = exifBlock;
+    TiffBlock tiff(nullptr, 0);
+    std::vector<std::size_t> first;
+    if (!OpenBlock(block, tiff, first))
+        return {};
+    BlockSource source(tiff);
+    const Carried carried = Gather(source, first);
+    QStringList leftOut = NamedLeftOut(carried);
+    if (carried.leftOut > 0)
+        leftOut << QStringLiteral(
+            "its Exif entries that repeat a tag of their directory or point at a directory where none belongs");
+    return leftOut;
+}
+
+void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc)
+{
+    QByteArray block = exifBlock;
+    TiffBlock tiff(nullptr, 0);
+    std::vector<std::size_t> firstInBlock;
+    Carried carried;
+    if (OpenBlock(block, tiff, firstInBlock)) {
+        BlockSource source(tiff);
+        carried = Gather(source, firstInBlock);
+    }
+    if (carried.IsEmpty() && iptc.datasets.isEmpty())
+        return;
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        ThrowWriteFailure(errno);
+    struct Closer
+    {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
+    const TiffDirectoryScan scan = TiffDirectoryScan::Read(descriptor, nullptr);
+    struct stat status;
+    if (scan.directories == 0 || scan.layout.bigTiff || ::fstat(descriptor, &status) != 0)
+        ThrowWriteFailure(EIO);
+    std::uint64_t next = 0;
+    const std::vector<QByteArray> fileEntries = RawEntries(descriptor, scan, next);
+
+    // The new directory and what it points at go after the file's last byte, at an even place.
+    const auto end = std::uint64_t(status.st_size);
+    const std::uint64_t base = end + end % 2;
+    TiffDirectoryWriter writer(scan.layout.bigEndian, std::uint32_t(std::min<std::uint64_t>(base, 0xFFFFFFFFu)), false);
+    std::vector<TiffField> fields = LayOut(carried, writer);
+    QSet<std::uint16_t> replaced;
+    if (!iptc.datasets.isEmpty()) {
+        fields.push_back(IptcField(iptc.datasets, scan.layout.bigEndian));
+        // The digest of the toolkit's own IPTC-IIM would no longer match.
+        replaced.insert(PhotoshopTag);
+    }
+    for (const TiffField& field : fields)
+        replaced.insert(field.tag);
+    std::vector<QByteArray> kept;
+    for (std::size_t e = 0; e < fileEntries.size(); ++e)
+        if (!replaced.contains(scan.firstDirectory[e].tag))
+            kept.push_back(fileEntries[e]);
+    const std::uint32_t first = writer.Add(fields, kept, std::uint32_t(next));
+    if (base + std::uint64_t(writer.Bytes().size()) > std::numeric_limits<std::uint32_t>::max())
+        ThrowWriteFailure(EFBIG);
+    WriteAt(descriptor, QByteArray(int(base - end), '\0') + writer.Bytes(), off_t(end));
+    WriteAt(descriptor, TiffDirectoryWriter::Number(first, 4, scan.layout.bigEndian), 4);
+}

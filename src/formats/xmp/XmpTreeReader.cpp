@@ -1,0 +1,246 @@
+#include "formats/xmp/XmpTreeReader.h"
+
+#include <QHash>
+#include <QTextCodec>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "formats/xml/BoundedXmlReader.h"
+#include "formats/xmp/XmpBounds.h"
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at p; 0 when none starts there.
+int Utf8SequenceLength(const uchar* p, const uchar* end)
+{
+    const uchar c = p[0];
+    if (c < 0x80)
+        return 1;
+    int length = 0;
+    uchar lowest = 0x80;
+    uchar highest = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        lowest = c == 0xE0 ? 0xA0 : 0x80;
+        highest = c == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        lowest = c == 0xF0 ? 0x90 : 0x80;
+        highest = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (end - p < length || p[1] < lowest || p[1] > highest)
+        return 0;
+    for (int i = 2; i < length; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return 0;
+    return length;
+}
+
+// The UTF-8 of each byte from 0x80 as a Windows-1252 character.
+const std::array<QByteArray, 128>& Windows1252Characters()
+{
+    static const std::array<QByteArray, 128> characters = [] {
+        std::array<QByteArray, 128> made;
+        QTextCodec* const windows1252 = QTextCodec::codecForName("Windows-1252");
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            const char c = char(byte);
+            made[std::size_t(byte - 0x80)] = windows1252->toUnicode(&c, 1).toUtf8();
+        }
+        return made;
+    }();
+    return characters;
+}
+
+// The text as UTF-8: well-formed sequences as they are, any other byte as the
+// Windows-1252 character it is there (what the toolkit makes of text from older programs).
+QByteArray AsUtf8(const QByteArray& text)
+{
+    const auto* const first = reinterpret_cast<const uchar*>(text.constData());
+    const uchar* const end = first + text.size();
+    QByteArray repaired;
+    const uchar* copiedTo = first;
+    const std::array<QByteArray, 128>& windows1252 = Windows1252Characters();
+    for (const uchar* p = first; p < end;) {
+        // Most of a packet is ASCII: eight bytes at a time while none has its high bit.
+        quint64 eight = 0;
+        while (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080ULL) == 0))
+            p += 8;
+        if (p == end)
+            break;
+        const int length = Utf8SequenceLength(p, end);
+        if (length > 0) {
+            p += length;
+            continue;
+        }
+        if (repaired.isEmpty())
+            repaired.reserve(text.size() + text.size() / 2);
+        repaired.append(reinterpret_cast<const char*>(copiedTo), int(p - copiedTo));
+        // Bytes below 0x80 are well-formed: only one from 0x80 can be no UTF-8.
+        repaired.append(windows1252[std::size_t(*p - 0x80)]);
+        copiedTo = ++p;
+    }
+    if (copiedTo == first)
+        return text;
+    repaired.append(reinterpret_cast<const char*>(copiedTo), int(end - copiedTo));
+    return repaired;
+}
+
+QByteArray WithoutEndingNuls(const QByteArray& text)
+{
+    int size = text.size();
+    while (size > 0 && text.at(size - 1) == '\0')
+        --size;
+    return text.left(size);
+}
+
+bool IsBlank(const QByteArray& text)
+{
+    return std::all_of(text.begin(), text.end(), XmpElement::IsWhiteSpace);
+}
+
+// Puts the elements of a reading together as they end.
+class TreeBuilder
+{
+public:
+    template <typename Reader>
+    void Start(Reader& reader)
+    {
+        XmpElement element(NameOf(reader.namespaceUri(), reader.name(), reader.prefix()));
+        // Held const: a loop over the reader's own copy would detach it, one allocation an
+        // element of a list read by the hundred thousand.
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const QXmlStreamAttribute& attribute : attributes)
+            element.attributes.push_back(
+                {NameOf(attribute.namespaceUri(), attribute.name(), attribute.prefix()), attribute.value().toUtf8()});
+        open_.push_back(std::move(element));
+    }
+
+    void Characters(const QStringRef& text)
+    {
+        if (!open_.empty())
+            open_.back().text += text.toUtf8();
+    }
+
+    void End()
+    {
+        XmpElement element = std::move(open_.back());
+        open_.pop_back();
+        if (!element.children.empty() && IsBlank(element.text))
+            element.text.clear();
+        if (open_.empty())
+            root_ = std::move(element);
+        else
+            open_.back().children.push_back(std::move(element));
+    }
+
+    XmpElement& Root() { return root_; }
+
+private:
+    XmpElement::Name NameOf(const QStringRef& namespaceUri, const QStringRef& localName, const QStringRef& prefix)
+    {
+        return {addresses_.Of(namespaceUri), localName.toUtf8(), prefixes_.Of(prefix)};
+    }
+
+    // Addresses and prefixes come back on name after name: each is held once.
+    struct SharedTexts
+    {
+        QHash<QString, QByteArray> held;
+        // The one asked last, which the next name most often has too, found without a
+        // look-up (a string made for the key costs an allocation).
+        bool asked = false;
+        QString lastKey;
+        QByteArray last;
+
+        QByteArray Of(const QStringRef& text)
+        {
+            if (asked && text == lastKey)
+                return last;
+            asked = true;
+            lastKey = text.toString();
+            auto found = held.constFind(lastKey);
+            if (found == held.constEnd())
+                found = held.insert(lastKey, lastKey.toUtf8());
+            last = *found;
+            return last;
+        }
+    };
+
+    std::vector<XmpElement> open_;
+    XmpElement root_;
+    SharedTexts addresses_;
+    SharedTexts prefixes_;
+};
+
+} // namespace
+
+XmpTreeReader::Result XmpTreeReader::ReadWithinBounds(const QByteArray& text)
+{
+    const QByteArray input = AsUtf8(WithoutEndingNuls(text));
+    Result refusal;
+    refusal.refused = XmpBounds::Check(input);
+    if (!refusal.refused.isEmpty())
+        return refusal;
+    // Handed as text, the reader reads the characters the first look saw, whatever encoding
+    // a declaration names: as bytes, a declaration of UTF-7 made it read markup the look
+    // took for character data ("+ADw-" is a '<'), nesting without bound.
+    BoundedXmlReader reader(QString::fromUtf8(input), 2 * qint64(XmpBounds::MostBytes));
+    Result read = ReadTree(reader);
+    refusal.refused = read.read ? XmpBounds::Check(read.root) : read.refused;
+    // Properties beyond the bounds on their own go, for the rest to be held to them again.
+    if (read.read && !refusal.refused.isEmpty()) {
+        read.leftOut = XmpBounds::LeaveOutPropertiesBeyondBounds(read.root);
+        if (!read.leftOut.isEmpty())
+            refusal.refused = XmpBounds::Check(read.root);
+    }
+    return refusal.refused.isEmpty() ? read : refusal;
+}
+
+// Qt's reader alone: the toolkit's text needs none of the bounded reader's checks, which
+// cost a packet of the largest size a third of its reading time.
+XmpTreeReader::Result XmpTreeReader::ReadOwn(const QByteArray& text)
+{
+    QXmlStreamReader reader(text);
+    return ReadTree(reader);
+}
+
+template <typename Reader>
+XmpTreeReader::Result XmpTreeReader::ReadTree(Reader& reader)
+{
+    TreeBuilder tree;
+    bool rootSeen = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            rootSeen = true;
+            tree.Start(reader);
+            break;
+        case QXmlStreamReader::EndElement:
+            tree.End();
+            break;
+        case QXmlStreamReader::Characters:
+            tree.Characters(reader.text());
+            break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            reader.raiseError();
+            break;
+        default:
+            // Comments and processing instructions have no place in the tree.
+            break;
+        }
+    }
+    Result result;
+    if (reader.hasError() || !rootSeen) {
+        result.refused = QStringLiteral("its XMP metadata is not valid XMP");
+        return result;
+    }
+    result.read = true;
+    result.root = std::move(tree.Root());
+    return result;
+}

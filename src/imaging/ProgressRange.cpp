@@ -1,6 +1,0 @@
-#include "imaging/ProgressRange.h"
-
-void ProgressRange::Update(double fraction)
-{
-    parent->Update(start + (end - start) * fraction);
-}

@@ -1,0 +1,6 @@
+#include "imaging/model/ProgressRange.h"
+
+void ProgressRange::Update(double fraction)
+{
+    parent->Update(start + (end - start) * fraction);
+}

@@ -1,0 +1,194 @@
+#include "imaging/resample/ImagePyramid.h"
+
+#include <QCoreApplication>
+#include <QSignalBlocker>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "imaging/model/CombineResults.h"
+#include "imaging/resample/MakeScaleTileData.h"
+#include "imaging/resample/ResizeMethod.h"
+#include "imaging/resample/ScaleTile.h"
+#include "imaging/model/SingleChannelImage.h"
+
+namespace {
+
+// log2 as the quotient of single-precision natural logarithms: the level arithmetic
+// depends on it rounding exactly this way.
+float Log2(int value)
+{
+    return std::log(float(value)) / std::log(2.0f);
+}
+
+int ShorterSide(const IntRect& rect)
+{
+    return std::min(rect.Width(), rect.Height());
+}
+
+// A cleared mask level 0 with the given mask copied in where the two overlap.
+boost::shared_ptr<Image<unsigned char>> MakeMaskLevel0(const IntRect& bounds, const Image<unsigned char>& mask)
+{
+    boost::shared_ptr<Image<unsigned char>> level(new SingleChannelImage<unsigned char>(bounds));
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+        std::memset(level->PixelAddress(bounds.left, y), 0, size_t(bounds.Width()));
+    level->CopyFrom(mask, bounds);
+    return level;
+}
+
+} // namespace
+
+ImagePyramid::ImagePyramid()
+{
+    Reset();
+    connect(&watcher, &QFutureWatcher<BVResult>::finished, this, &ImagePyramid::advancePyramid);
+}
+
+ImagePyramid::~ImagePyramid()
+{
+    Stop();
+}
+
+void ImagePyramid::Stop()
+{
+    future.cancel();
+    future.waitForFinished();
+}
+
+int ImagePyramid::LevelCount(int shorterSide)
+{
+    if (shorterSide <= 1)
+        return 1;
+    // 5 is the integer part of log2 50: the last level's shorter side stays at 32 or more.
+    return std::max(int(std::floor(Log2(shorterSide))) - 5, 0) + 1;
+}
+
+BVResult ImagePyramid::Build(boost::shared_ptr<Image<unsigned char>> image,
+                             boost::shared_ptr<Image<unsigned char>> mask)
+{
+    // The levels about to be replaced may still be written by a run nobody reset; and a
+    // finished run's result belongs to the photo before.
+    Stop();
+    future = QFuture<BVResult>();
+    try {
+        buildMasks = bool(mask);
+        const int count = LevelCount(ShorterSide(image->Bounds()));
+        levels.assign(size_t(count), nullptr);
+        if (buildMasks)
+            maskLevels.assign(size_t(count), nullptr);
+        levels[0] = image;
+        if (buildMasks)
+            maskLevels[0] = MakeMaskLevel0(image->Bounds(), *mask);
+        IntRect bounds = image->Bounds();
+        for (int i = 1; i < count; ++i) {
+            bounds.DivideRoundingUp(2);
+            levels[size_t(i)].reset(new Image<unsigned char>(image->layout, bounds));
+            if (buildMasks)
+                maskLevels[size_t(i)].reset(new SingleChannelImage<unsigned char>(bounds));
+        }
+        currentLevel = 0;
+        advancePyramid();
+        return BVResult::Success;
+    } catch (const std::bad_alloc&) {
+        Reset();
+        return BVResult::OutOfMemory;
+    } catch (...) {
+        Reset();
+        return BVResult::Failed;
+    }
+}
+
+void ImagePyramid::advancePyramid()
+{
+    // A finished-signal of a run that a reset or a new build stopped can arrive late: after
+    // the reset emptied everything, while the next run is going, or after the next pyramid
+    // is complete. It must neither move an empty pyramid off level 0, nor count a level that
+    // is still being computed, nor carry a complete pyramid past its last level.
+    if (levels.empty() || future.isRunning() || currentLevel >= int(levels.size()))
+        return;
+    ++currentLevel;
+    if (future.resultCount() > 0 && future.result() != BVResult(BVResult::Success)) {
+        Discard();
+        return;
+    }
+    if (currentLevel >= int(levels.size())) {
+        tileJobs.clear();
+        maskTileJobs.clear();
+        emit PyramidCompleted();
+        return;
+    }
+    // Preparing a level runs in a slot: running out of memory here must not reach Qt's
+    // event loop, and a pyramid without this level is simply a smaller one gone.
+    try {
+        StartLevel();
+    } catch (...) {
+        Discard();
+    }
+}
+
+void ImagePyramid::StartLevel()
+{
+    const unsigned jobCount = unsigned(std::max(QThread::idealThreadCount() / 2, 1));
+    const size_t level = size_t(currentLevel);
+    const boost::shared_ptr<Image<unsigned char>>& destination = levels[level];
+    const boost::shared_ptr<Image<unsigned char>>& source = levels[level - 1];
+    tileJobs = ImageResize::MakeScaleTileData<unsigned char>(destination, source, source->Bounds(),
+                                                             destination->Bounds(), ResizeMethod::Tent, jobCount);
+    if (buildMasks) {
+        maskTileJobs = ImageResize::MakeScaleTileData<unsigned char>(
+            maskLevels[level], maskLevels[level - 1], maskLevels[level - 1]->Bounds(), maskLevels[level]->Bounds(),
+            ResizeMethod::Tent, jobCount);
+        tileJobs.insert(tileJobs.end(), maskTileJobs.begin(), maskTileJobs.end());
+    }
+    future = QtConcurrent::mappedReduced<BVResult>(tileJobs, ImageResize::ScaleTile<unsigned char>(),
+                                                   &ImageResize::CombineResults,
+                                                   QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+    if (future.isFinished())
+        advancePyramid();
+    else
+        watcher.setFuture(future);
+}
+
+void ImagePyramid::Discard()
+{
+    // The cancelled run still reports finished while we wait; advancing then would start a
+    // level from an unfinished one, or announce a pyramid that is being thrown away.
+    const QSignalBlocker quiet(watcher);
+    while (watcher.isRunning()) {
+        watcher.cancel();
+        QCoreApplication::processEvents();
+    }
+    currentLevel = 0;
+    levels.clear();
+    maskLevels.clear();
+    tileJobs.clear();
+    maskTileJobs.clear();
+    buildMasks = false;
+}
+
+void ImagePyramid::Reset()
+{
+    Discard();
+    // A failed run's result must not end the next photo's pyramid before it starts.
+    future = QFuture<BVResult>();
+}
+
+boost::shared_ptr<Image<unsigned char>> ImagePyramid::GetLevelForRect(const IntRect& request) const
+{
+    if (levels.empty())
+        return nullptr;
+    const int finished = std::max(currentLevel - 1, 0);
+    const IntRect& bounds = levels[0]->Bounds();
+    int level = finished;
+    const int requestSide = ShorterSide(request);
+    if (requestSide > 0) {
+        const double steps = std::floor(double(Log2(ShorterSide(bounds))) - double(Log2(requestSide)));
+        level = steps < 0 ? 0 : int(std::min(steps, double(finished)));
+    }
+    if (request.IsEmpty() || request.IsInside(bounds))
+        return levels[size_t(level)];
+    return levels[0];
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <boost/shared_ptr.hpp>
+#include <vector>
+
+#include "imaging/model/BVResult.h"
+#include "imaging/model/Image.h"
+#include "imaging/model/IntRect.h"
+
+namespace ImageResize {
+template <typename T> struct ScaleTileData;
+}
+
+// Reduced copies of the current photo, so the preview resamples from a copy close to the
+// size it shows instead of from the whole photo. Level 0 is the photo itself; each
+// further level halves the one before (rounding up) until the shorter side lies between
+// 32 and 64 pixels. The levels are computed in the background, one level at a time, each
+// as a parallel resampling of the level before on Qt's global thread pool; the object
+// moves on from level to level on the GUI thread and signals PyramidCompleted() after the
+// last one.
+//
+// Levels below currentLevel are finished and never written again, so the GUI thread may
+// read them while the next level is being computed. The owner resets the pyramid before
+// it builds it again and before the photo's pixels go away.
+class ImagePyramid : public QObject
+{
+    Q_OBJECT
+
+public:
+    ImagePyramid();
+    // Stops a running level first: its jobs write into the levels this object owns.
+    ~ImagePyramid() override;
+
+    // Starts building from image (level 0, kept by pointer, not copied). With a mask,
+    // one-channel levels are built beside the image levels. A level still running from an
+    // earlier build is waited for first. 0 once the first level is
+    // started or a one-level pyramid is complete; -108 out of memory, -1 any other failure,
+    // each after a reset.
+    BVResult Build(boost::shared_ptr<Image<unsigned char>> image, boost::shared_ptr<Image<unsigned char>> mask);
+
+    // Cancels the running level, waits until no run is active (processing the GUI
+    // thread's events meanwhile), then empties the pyramid.
+    void Reset();
+
+    // Cancels the running level and blocks until none of its jobs runs, without
+    // processing events (safe in destructors). The levels stay; Reset empties them.
+    void Stop();
+
+    // The smallest finished level whose shorter side still reaches the request's, or
+    // level 0 for a request that is empty of finished levels or reaches beyond level 0.
+    // Asked only while currentLevel is not 0.
+    boost::shared_ptr<Image<unsigned char>> GetLevelForRect(const IntRect& request) const;
+
+    // The number of levels for a photo whose shorter side is shorterSide pixels.
+    static int LevelCount(int shorterSide);
+
+    // True while a level is being computed on the pool.
+    bool IsRunning() const { return watcher.isRunning(); }
+
+    // The level being built; levels below it are finished. 0 when empty, the number of
+    // levels when complete.
+    int currentLevel = 0;
+    std::vector<boost::shared_ptr<Image<unsigned char>>> levels;
+    std::vector<boost::shared_ptr<Image<unsigned char>>> maskLevels;
+
+signals:
+    void PyramidCompleted();
+
+public slots:
+    // Takes the finished level's result and starts the next level, or announces completion.
+    void advancePyramid();
+
+private:
+    void Discard();
+    void StartLevel();
+
+    std::vector<boost::shared_ptr<ImageResize::ScaleTileData<unsigned char>>> tileJobs;
+    std::vector<boost::shared_ptr<ImageResize::ScaleTileData<unsigned char>>> maskTileJobs;
+    QFuture<BVResult> future;
+    QFutureWatcher<BVResult> watcher;
+    bool buildMasks = false;
+};

@@ -1,0 +1,907 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <tiffio.h>
+#include <vector>
+
+#include "formats/codec/ImageCodecError.h"
+#include "formats/codec/ImageDecoder.h"
+#include "formats/jpeg/JpegDecoder.h"
+#include "formats/jpeg/JpegDecoderInternal.h"
+#include "formats/tiff/TiffDirectoryScan.h"
+#include "support/CaseName.h"
+#include "support/CancelledRows.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+
+namespace {
+
+// Every decoded sample of frame 0 as an unsigned number, row after row.
+std::vector<unsigned> DecodeSamples(ImageDecoder& decoder)
+{
+    const PixelFormat format = decoder.Format();
+    const size_t perRow = static_cast<size_t>(decoder.Width()) * format.channelCount;
+    std::vector<unsigned> samples;
+    int expectedRow = 0;
+    decoder.ReadRows([&](int y, const unsigned char* row) {
+        EXPECT_EQ(y, expectedRow++);
+        for (size_t i = 0; i < perRow; ++i) {
+            if (format.bitsPerSample == 16) {
+                uint16_t value;
+                std::memcpy(&value, row + 2 * i, 2);
+                samples.push_back(value);
+            } else {
+                samples.push_back(row[i]);
+            }
+        }
+    });
+    EXPECT_EQ(expectedRow, decoder.Height());
+    return samples;
+}
+
+std::vector<unsigned> ExpectedSamples(int width, int height, int channels, int bits)
+{
+    std::vector<unsigned> samples;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                samples.push_back(TestSample(x, y, c, (1u << bits) - 1));
+    return samples;
+}
+
+struct TiffCase
+{
+    const char* name;
+    TestTiffOptions options;
+    PixelFormat::Model model;
+};
+
+class TiffDecoding : public ::testing::TestWithParam<TiffCase>
+{
+};
+
+TEST_P(TiffDecoding, ReportsTheLayoutAndDeliversEverySampleExactly)
+{
+    const TiffCase& c = GetParam();
+    TempFolder folder;
+    const QString path = folder.filePath("image.tif");
+    WriteTestTiff(path, c.options);
+
+    auto decoder = ImageDecoder::Open(path);
+    EXPECT_EQ(decoder->FrameCount(), 1);
+    EXPECT_EQ(decoder->Width(), c.options.width);
+    EXPECT_EQ(decoder->Height(), c.options.height);
+    EXPECT_EQ(decoder->CompressionTag(), c.options.compression);
+    const PixelFormat expected{c.model, c.options.samplesPerPixel, c.options.bitsPerSample};
+    EXPECT_EQ(decoder->Format(), expected);
+    const double resolution = c.options.resolution > 0.0 ? c.options.resolution : 72.0;
+    EXPECT_DOUBLE_EQ(decoder->ResolutionX(), resolution);
+    EXPECT_DOUBLE_EQ(decoder->ResolutionY(), resolution);
+    EXPECT_EQ(decoder->ColourProfile(), c.options.colourProfile);
+    EXPECT_EQ(DecodeSamples(*decoder),
+              ExpectedSamples(c.options.width, c.options.height, c.options.samplesPerPixel, c.options.bitsPerSample));
+}
+
+TestTiffOptions Tiff(int bits, int compression, bool planar = false, int samples = 3, int photometric = PHOTOMETRIC_RGB)
+{
+    TestTiffOptions options;
+    options.width = 7; // odd, so that no row length is a multiple of four
+    options.height = 5;
+    options.bitsPerSample = bits;
+    options.compression = compression;
+    options.planar = planar;
+    options.samplesPerPixel = samples;
+    options.photometric = photometric;
+    return options;
+}
+
+TestTiffOptions WithResolutionAndProfile(TestTiffOptions options)
+{
+    options.resolution = 300.0;
+    options.colourProfile = QByteArray("not really a profile, but bytes to carry", 40);
+    return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TiffDecoding,
+    ::testing::Values(TiffCase{"rgb8_none", Tiff(8, COMPRESSION_NONE), PixelFormat::Model::Rgb},
+                      TiffCase{"rgb8_lzw", Tiff(8, COMPRESSION_LZW), PixelFormat::Model::Rgb},
+                      TiffCase{"rgb16_none", Tiff(16, COMPRESSION_NONE), PixelFormat::Model::Rgb},
+                      TiffCase{"rgb16_lzw", Tiff(16, COMPRESSION_LZW), PixelFormat::Model::Rgb},
+                      TiffCase{"rgb16_deflate", Tiff(16, COMPRESSION_ADOBE_DEFLATE), PixelFormat::Model::Rgb},
+                      TiffCase{"rgb16_planar_lzw", Tiff(16, COMPRESSION_LZW, true), PixelFormat::Model::Rgb},
+                      TiffCase{"rgb8_planar", Tiff(8, COMPRESSION_NONE, true), PixelFormat::Model::Rgb},
+                      TiffCase{"rgba8", Tiff(8, COMPRESSION_NONE, false, 4), PixelFormat::Model::Rgb},
+                      TiffCase{"grey16", Tiff(16, COMPRESSION_NONE, false, 1, PHOTOMETRIC_MINISBLACK),
+                               PixelFormat::Model::Gray},
+                      TiffCase{"resolution_profile", WithResolutionAndProfile(Tiff(8, COMPRESSION_LZW)),
+                               PixelFormat::Model::Rgb}), CaseName());
+
+struct JpegCase
+{
+    const char* name;
+    int components;
+    PixelFormat::Model model;
+};
+
+class JpegDecoding : public ::testing::TestWithParam<JpegCase>
+{
+};
+
+TEST_P(JpegDecoding, ReportsTheLayoutAndDeliversNearlyTheWrittenSamples)
+{
+    const JpegCase& c = GetParam();
+    TempFolder folder;
+    const QString path = folder.filePath("photo.jpg");
+    TestJpegOptions options;
+    options.components = c.components;
+    WriteTestJpeg(path, options);
+
+    auto decoder = ImageDecoder::Open(path);
+    EXPECT_EQ(decoder->Format(), (PixelFormat{c.model, c.components, 8}));
+    EXPECT_EQ(decoder->CompressionTag(), 0);
+    EXPECT_TRUE(decoder->ColourProfile().isEmpty());
+    if (c.model != PixelFormat::Model::Rgb)
+        return; // refused by the program before its pixels are read
+    const std::vector<unsigned> decoded = DecodeSamples(*decoder);
+    ASSERT_EQ(decoded.size(), size_t(options.width * options.height * 3));
+    // Red must come first: a swapped channel order differs by far more than the loss.
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        const int x = int(i / 3) % options.width;
+        const int y = int(i / 3) / options.width;
+        if (NearTestJpegEdge(x, y, options.width, options.height))
+            continue;
+        const unsigned expected = TestJpegSample(x, y, int(i % 3), options.width, options.height);
+        ASSERT_NEAR(decoded[i], expected, 4) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourSpaces, JpegDecoding,
+                         ::testing::Values(JpegCase{"grey", 1, PixelFormat::Model::Gray},
+                                           JpegCase{"rgb", 3, PixelFormat::Model::Rgb},
+                                           JpegCase{"cmyk", 4, PixelFormat::Model::Cmyk}), CaseName());
+
+TEST(JpegDecoding, FindsTheEmbeddedColourProfile)
+{
+    TempFolder folder;
+    const QString path = folder.filePath("profiled.jpg");
+    TestJpegOptions options;
+    options.colourProfile = QByteArray(70000, 'p'); // longer than one marker: split into chunks
+    WriteTestJpeg(path, options);
+    EXPECT_EQ(ImageDecoder::Open(path)->ColourProfile(), options.colourProfile);
+}
+
+// Bad files fail with a kind the caller can word, at opening or at the latest when the
+// pixels are read, and never crash. Files that declare more pixels than their data could
+// fill fail at opening, before the caller allocates what they declare.
+struct BadFileCase
+{
+    const char* name;
+    QByteArray (*contents)(const TempFolder&);
+    ImageCodecError::Kind kind;
+    bool refusedAtOpening = false;
+};
+
+// A 64 x 64 photo as WriteTestJpeg writes it with the options change makes.
+QByteArray Jpeg64(const TempFolder& folder, const std::function<void(TestJpegOptions&)>& change)
+{
+    TestJpegOptions options;
+    options.width = 64;
+    options.height = 64;
+    change(options);
+    WriteTestJpeg(folder.filePath("photo64.jpg"), options);
+    return ReadFileBytes(folder.filePath("photo64.jpg"));
+}
+
+QByteArray ValidJpeg(const TempFolder& folder)
+{
+    return Jpeg64(folder, [](TestJpegOptions&) {});
+}
+
+QByteArray ValidTiff(const TempFolder& folder)
+{
+    TestTiffOptions options = Tiff(16, COMPRESSION_LZW);
+    options.width = 64;
+    options.height = 64;
+    WriteTestTiff(folder.filePath("valid.tif"), options);
+    return ReadFileBytes(folder.filePath("valid.tif"));
+}
+
+QByteArray ValidProgressiveJpeg(const TempFolder& folder)
+{
+    return Jpeg64(folder, [](TestJpegOptions& options) { options.progressive = true; });
+}
+
+// The 64 x 64 photo, arithmetic-coded, declaring width x height with its data as it was.
+QByteArray ArithmeticJpegDeclaring(const TempFolder& folder, bool progressive, int width, int height)
+{
+    const QByteArray jpeg = Jpeg64(folder, [progressive](TestJpegOptions& options) {
+        options.arithmetic = true;
+        options.progressive = progressive;
+    });
+    return WithDeclaredJpegSize(jpeg, width, height);
+}
+
+QByteArray EmptySegments(unsigned char marker, int count)
+{
+    return QByteArray("\xFF\0\0\x02", 4).replace(1, 1, QByteArray(1, char(marker))).repeated(count);
+}
+
+// The photo with count empty segments of that marker after its start.
+QByteArray WithEmptySegments(const QByteArray& jpeg, unsigned char marker, int count)
+{
+    return jpeg.left(2) + EmptySegments(marker, count) + jpeg.mid(2);
+}
+
+// The 64 x 64 photo declaring width x height, arithmetic-coded, with no coded byte in its
+// scan: filler stands where the data was, up to the end marker.
+QByteArray EmptyArithmeticScan(const TempFolder& folder, int width, int height, const QByteArray& filler)
+{
+    return WithFirstScanDataReplaced(ArithmeticJpegDeclaring(folder, false, width, height), filler);
+}
+
+// Restart markers, in their cycle, as a scan's data holds them between its intervals.
+QByteArray RestartMarkers(int count)
+{
+    QByteArray markers;
+    for (int i = 0; i < count; ++i)
+        markers += QByteArray("\xFF", 1) + char(0xD0 + i % 8);
+    return markers;
+}
+
+// A 64 x 64 colour photo sent in one scan for each of its components.
+QByteArray ScanPerComponentJpeg(const TempFolder& folder)
+{
+    return Jpeg64(folder, [](TestJpegOptions& options) { options.scanPerComponent = true; });
+}
+
+// Opens path and hands the decoder to opened when refusal is null; otherwise expects the
+// opening refused with kind and exactly that reason.
+void ExpectOpenedOrRefused(const QString& path, const char* refusal, ImageCodecError::Kind kind,
+                           const std::function<void(ImageDecoder&)>& opened)
+{
+    try {
+        const auto decoder = ImageDecoder::Open(path);
+        EXPECT_EQ(refusal, nullptr) << "opened";
+        opened(*decoder);
+    } catch (const ImageCodecError& error) {
+        ASSERT_NE(refusal, nullptr) << error.what();
+        EXPECT_EQ(error.kind(), kind);
+        EXPECT_STREQ(error.what(), refusal);
+    }
+}
+
+// A 16 x 16 picture of that many components in exactly scans progressive scans.
+QByteArray JpegInScans(const TempFolder& folder, int scans, int components = 1)
+{
+    TestJpegOptions options;
+    options.width = 16;
+    options.components = components;
+    options.scanCount = scans;
+    WriteTestJpeg(folder.filePath("scans.jpg"), options);
+    return ReadFileBytes(folder.filePath("scans.jpg"));
+}
+
+// Two strips of two rows each, uncompressed, with every strip offset set to offset (or
+// to the file's end when offset is negative).
+QByteArray TiffWithStripsAt(const TempFolder& folder, int offset)
+{
+    TestTiffOptions options = Tiff(8, COMPRESSION_NONE);
+    options.height = 4;
+    WriteTestTiff(folder.filePath("strips.tif"), options);
+    const QByteArray whole = ReadFileBytes(folder.filePath("strips.tif"));
+    const unsigned at = offset < 0 ? static_cast<unsigned>(whole.size()) : static_cast<unsigned>(offset);
+    return WithTiffTagValues(whole, TIFFTAG_STRIPOFFSETS, {at, at});
+}
+
+// A photo of planes of 16-bit samples, one strip of 12 rows each, whose header claims
+// 67 million pixels a row: 4.8 GB of planes for a file of about a kilobyte.
+QByteArray WidePlanarTiff(const TempFolder& folder)
+{
+    TestTiffOptions options = Tiff(16, COMPRESSION_NONE, true);
+    options.width = 16;
+    options.height = 12;
+    options.rowsPerStrip = 12;
+    WriteTestTiff(folder.filePath("planar.tif"), options);
+    return WithTiffTagValues(ReadFileBytes(folder.filePath("planar.tif")), TIFFTAG_IMAGEWIDTH, {1u << 26});
+}
+
+class BadFiles : public ::testing::TestWithParam<BadFileCase>
+{
+};
+
+TEST_P(BadFiles, FailWithTheirKind)
+{
+    const BadFileCase& c = GetParam();
+    TempFolder folder;
+    const QString path = folder.writeFile("bad.jpg", c.contents(folder));
+    try {
+        auto decoder = ImageDecoder::Open(path);
+        ASSERT_FALSE(c.refusedAtOpening) << "opened a file that declares more than it holds";
+        decoder->ReadRows([](int, const unsigned char*) {});
+        FAIL() << "decoded without error";
+    } catch (const ImageCodecError& error) {
+        EXPECT_EQ(error.kind(), c.kind) << error.what();
+        EXPECT_FALSE(error.IsTransient());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, BadFiles,
+    ::testing::Values(
+        BadFileCase{"empty", [](const TempFolder&) { return QByteArray(); }, ImageCodecError::Kind::Corrupt},
+        BadFileCase{"text", [](const TempFolder&) { return QByteArray("just some words\n"); },
+                    ImageCodecError::Kind::Unrecognised},
+        BadFileCase{"jpeg_signature_only", [](const TempFolder&) { return QByteArray("\xFF\xD8\xFF", 3); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"jpeg_cut_in_half",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ValidJpeg(f);
+                        return whole.left(whole.size() / 2);
+                    },
+                    ImageCodecError::Kind::Corrupt},
+        // The decoder must not invent what is missing, whether or not an end marker follows.
+        BadFileCase{"jpeg_cut_with_its_end_marker",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ValidJpeg(f);
+                        const int codedData = JpegScanOffsets(whole).at(0);
+                        return whole.left((codedData + whole.size()) / 2) + QByteArray("\xFF\xD9", 2);
+                    },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"progressive_jpeg_cut_between_scans",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ValidProgressiveJpeg(f);
+                        return whole.left(JpegScanOffsets(whole).at(3));
+                    },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"progressive_jpeg_cut_inside_a_scan",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ValidProgressiveJpeg(f);
+                        return whole.left(JpegScanOffsets(whole).at(1) + 30);
+                    },
+                    ImageCodecError::Kind::Corrupt},
+        // Each scan is a pass over the whole picture: thousands keep a decoder busy for minutes.
+        BadFileCase{"progressive_jpeg_of_101_scans", [](const TempFolder& f) { return JpegInScans(f, 101); },
+                    ImageCodecError::Kind::TooLarge},
+        BadFileCase{"progressive_rgb_jpeg_of_2090_scans", [](const TempFolder& f) { return JpegInScans(f, 2090, 3); },
+                    ImageCodecError::Kind::TooLarge},
+        BadFileCase{"jpeg_declaring_65500_pixels_a_side",
+                    [](const TempFolder& f) { return WithDeclaredJpegSize(ValidJpeg(f), 65500, 65500); },
+                    ImageCodecError::Kind::Corrupt, true},
+        // No photo's arithmetic coding spends so little on a block; libjpeg would invent the
+        // picture, after allocating it whole.
+        BadFileCase{"arithmetic_jpeg_declaring_22000_pixels_a_side",
+                    [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, false, 22000, 22000); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"progressive_arithmetic_jpeg_declaring_22000_pixels_a_side",
+                    [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, true, 22000, 22000); },
+                    ImageCodecError::Kind::Corrupt, true},
+        // Bytes after the end marker are no data: the arithmetic decoder reads zeros there.
+        BadFileCase{"arithmetic_jpeg_declaring_22000_pixels_a_side_padded_after_its_end",
+                    [](const TempFolder& f) {
+                        return ArithmeticJpegDeclaring(f, true, 22000, 22000) + QByteArray(400000, '\0');
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
+        // Metadata does not count as picture data, however much of it there is.
+        BadFileCase{"jpeg_declaring_1600_pixels_a_side_padded_with_comments",
+                    [](const TempFolder& f) {
+                        const QByteArray comment = QByteArray("\xFF\xFE\xFF\xFF", 4) + QByteArray(0xFFFD, 'c');
+                        return WithDeclaredJpegSize(ValidJpeg(f), 1600, 1600).insert(2, comment.repeated(8));
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
+        // Only the coded data in scans counts: an arithmetic scan of no data is a flat grey
+        // picture to libjpeg, however many comments or restart markers surround it.
+        BadFileCase{"arithmetic_jpeg_declaring_12000_pixels_a_side_whose_scan_holds_comments",
+                    [](const TempFolder& f) { return EmptyArithmeticScan(f, 12000, 12000, JpegComment(60000)); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"arithmetic_jpeg_declaring_12000_pixels_a_side_whose_scan_holds_restart_markers",
+                    [](const TempFolder& f) { return EmptyArithmeticScan(f, 12000, 12000, RestartMarkers(30000)); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"jpeg_declaring_1600_pixels_a_side_padded_with_comments_after_its_scan",
+                    [](const TempFolder& f) {
+                        const QByteArray jpeg = WithDeclaredJpegSize(ValidJpeg(f), 1600, 1600);
+                        return jpeg.left(jpeg.size() - 2) + JpegComment(0xFFFD).repeated(8) + jpeg.right(2);
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
+        // A component whose scan never came would be decoded as if its blocks were all zero.
+        BadFileCase{"jpeg_in_a_scan_per_component_cut_after_its_first_scan",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ScanPerComponentJpeg(f);
+                        return whole.left(JpegScanOffsets(whole).at(1));
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"jpeg_in_a_scan_per_component_ended_after_its_second_scan",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ScanPerComponentJpeg(f);
+                        return whole.left(JpegScanOffsets(whole).at(2)) + QByteArray("\xFF\xD9", 2);
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
+        // Each segment costs libjpeg's list of kept ones a walk over all before it.
+        BadFileCase{"jpeg_of_2000_empty_app1_segments",
+                    [](const TempFolder& f) { return WithEmptySegments(ValidJpeg(f), 0xE1, 2000); },
+                    ImageCodecError::Kind::TooLarge, true},
+        BadFileCase{"jpeg_of_2000_empty_app2_segments",
+                    [](const TempFolder& f) { return WithEmptySegments(ValidJpeg(f), 0xE2, 2000); },
+                    ImageCodecError::Kind::TooLarge, true},
+        BadFileCase{"jpeg_of_2000_comments_after_stray_bytes",
+                    [](const TempFolder& f) {
+                        // libjpeg passes over bytes that are no marker, and so must what counts.
+                        const QByteArray jpeg = ValidJpeg(f);
+                        const int afterJfif = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+                        return jpeg.left(afterJfif) + "stray" + EmptySegments(0xFE, 2000) + jpeg.mid(afterJfif);
+                    },
+                    ImageCodecError::Kind::TooLarge, true},
+        BadFileCase{"jpeg_declaring_1600_megapixels_with_the_data_for_them",
+                    [](const TempFolder& f) {
+                        WritePixelBombJpeg(f.filePath("bomb.jpg"), 40000, 40000);
+                        return ReadFileBytes(f.filePath("bomb.jpg"));
+                    },
+                    ImageCodecError::Kind::TooLarge, true},
+        BadFileCase{"tiff_declaring_1600_megapixels_with_the_data_for_them",
+                    [](const TempFolder& f) {
+                        WritePixelBombTiff(f.filePath("bomb.tif"), 40000, 40000);
+                        return ReadFileBytes(f.filePath("bomb.tif"));
+                    },
+                    ImageCodecError::Kind::TooLarge, true},
+        BadFileCase{"tiff_header_only", [](const TempFolder& f) { return ValidTiff(f).left(8); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"tiff_strips_at_offset_0", [](const TempFolder& f) { return TiffWithStripsAt(f, 0); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"tiff_strips_inside_the_header", [](const TempFolder& f) { return TiffWithStripsAt(f, 4); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"tiff_strips_past_the_end", [](const TempFolder& f) { return TiffWithStripsAt(f, -1); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"tiff_declaring_67_million_pixels_a_row", WidePlanarTiff, ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"tiff_cut_in_half",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ValidTiff(f);
+                        return whole.left(whole.size() / 2);
+                    },
+                    ImageCodecError::Kind::Corrupt}), CaseName());
+
+// A file that goes on far past what its picture could be coded in is refused once the scan
+// of its structure has passed that, before libjpeg reads through the rest: here a sparse
+// file's hole of half a gigabyte of zeros, which costs no disk, inside the scan's coded
+// data (past the last block) or as stray bytes between the segments before the picture.
+TEST(JpegDecoding, AFileFarLargerThanItsPictureIsRefused)
+{
+    constexpr qint64 Hole = qint64(512) << 20;
+    TempFolder folder;
+    const QByteArray jpeg = ValidJpeg(folder);
+    const int afterJfif = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+    const struct
+    {
+        const char* name;
+        int holeAt;
+        const char* refusal;
+    } cases[] = {
+        {"in_the_coded_data", jpeg.size() - 2,
+         "the JPEG file holds far more data than its 64 x 64 pixels could be coded in"},
+        {"before_the_picture", afterJfif,
+         "the JPEG file holds more bytes before its picture than cameras and editors write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(folder.filePath("holed.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(jpeg.left(c.holeAt)), c.holeAt);
+        ASSERT_TRUE(file.resize(c.holeAt + Hole) && file.seek(c.holeAt + Hole));
+        ASSERT_EQ(file.write(jpeg.mid(c.holeAt)), jpeg.size() - c.holeAt);
+        file.close();
+        ExpectOpenedOrRefused(file.fileName(), c.refusal, ImageCodecError::Kind::TooLarge, [](ImageDecoder&) {});
+    }
+}
+
+// libtiff reads every value of a TIFF's first directory as it opens the file: one far
+// larger than the picture's (here an XMP tag of 200 MB for 8 x 6 pixels, all of them zeros in
+// a sparse file's hole) is refused before libtiff reads it.
+TEST(TiffDecoding, ADirectoryOfValuesFarLargerThanItsPictureIsRefused)
+{
+    constexpr quint32 ValueBytes = 200u << 20;
+    TempFolder folder;
+    TestTiffOptions options;
+    options.xmp = "<?xpacket?>";
+    WriteTestTiff(folder.filePath("small.tif"), options);
+    QByteArray tiff = ReadFileBytes(folder.filePath("small.tif"));
+    const auto put = [&tiff](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            tiff[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    const auto word = [&tiff](int at, int bytes) {
+        quint32 value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | uchar(tiff[at + i]);
+        return value;
+    };
+    ASSERT_EQ(tiff.left(2), "II");
+    const int directory = int(word(4, 4));
+    int xmpEntry = -1;
+    for (int e = 0; e < int(word(directory, 2)); ++e)
+        if (word(directory + 2 + 12 * e, 2) == TIFFTAG_XMLPACKET)
+            xmpEntry = directory + 2 + 12 * e;
+    ASSERT_GE(xmpEntry, 0);
+    put(xmpEntry + 4, ValueBytes);
+    put(xmpEntry + 8, quint32(tiff.size()));
+
+    QFile file(folder.filePath("holed.tif"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(tiff), tiff.size());
+    ASSERT_TRUE(file.resize(tiff.size() + qint64(ValueBytes)));
+    file.close();
+    ExpectOpenedOrRefused(file.fileName(),
+                          "the TIFF file's first directory holds 200 MB of values, far more than its 8 x 6 pixels carry",
+                          ImageCodecError::Kind::TooLarge, [](ImageDecoder&) {});
+}
+
+// The picture lies in a TIFF's first directory; the chain after it is walked once, to a
+// bound, and not at all once the flag is set: here a million empty directories (6 MB),
+// which libtiff's own count walked for 19 s, and a chain that comes round to its start.
+TEST(TiffDecoding, TheChainOfDirectoriesIsWalkedToItsBoundAndStopsWhenCancelled)
+{
+    TempFolder folder;
+    TestTiffOptions options;
+    WriteTestTiff(folder.filePath("small.tif"), options);
+    const QByteArray small = ReadFileBytes(folder.filePath("small.tif"));
+    ASSERT_EQ(small.left(2), "II");
+    const auto word = [](const QByteArray& bytes, int at) {
+        quint32 value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | uchar(bytes[at + i]);
+        return value;
+    };
+    const auto littleEndian = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    // Empty directories (a count of 0 and the next one's place) after the first, the last
+    // leading to the one at loopTo (0 for none).
+    const auto chained = [&](int count, int loopTo) {
+        QByteArray tiff = small;
+        const int first = int(word(tiff, 4));
+        const int nextField = first + 2 + 12 * (uchar(tiff[first]) | uchar(tiff[first + 1]) << 8);
+        tiff.replace(nextField, 4, littleEndian(quint32(tiff.size()), 4));
+        QByteArray chain;
+        chain.reserve(6 * count);
+        for (int d = 0; d < count; ++d) {
+            const int here = tiff.size() + chain.size();
+            chain += littleEndian(0, 2) + littleEndian(quint32(d + 1 < count ? here + 6 : loopTo), 4);
+        }
+        return tiff + chain;
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        int frames;
+    } cases[] = {
+        {"three", chained(2, 0), 3},
+        {"a_million_empty", chained(1'000'000, 0), TiffDirectoryScan::MostDirectories},
+        {"coming_round_to_the_first", chained(5, int(word(small, 4))), TiffDirectoryScan::MostDirectories},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.writeFile("chain.tif", c.file);
+        const std::unique_ptr<ImageDecoder> decoder = ImageDecoder::Open(path);
+        EXPECT_EQ(decoder->FrameCount(), c.frames);
+        EXPECT_EQ(DecodeSamples(*decoder), ExpectedSamples(options.width, options.height, 3, 8));
+        const std::atomic<bool> cancel{true};
+        try {
+            ImageDecoder::Open(path, &cancel);
+            ADD_FAILURE() << "opened";
+        } catch (const ImageCodecError& error) {
+            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Cancelled) << error.what();
+        }
+    }
+}
+
+// The decoder reads ahead of the rows it returns, so a file without its end marker reaches
+// the end of the file while the last rows are decoded, with all their data read.
+TEST(JpegDecoding, AFileMissingOnlyItsEndMarkerDecodesEveryPixel)
+{
+    TempFolder folder;
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const QByteArray whole = progressive ? ValidProgressiveJpeg(folder) : ValidJpeg(folder);
+        ASSERT_TRUE(whole.endsWith("\xFF\xD9"));
+        const QString complete = folder.writeFile("complete.jpg", whole);
+        const QString unended = folder.writeFile("unended.jpg", whole.left(whole.size() - 2));
+        EXPECT_EQ(DecodeSamples(*ImageDecoder::Open(unended)), DecodeSamples(*ImageDecoder::Open(complete)));
+    }
+}
+
+// A complete progressive file carries the same coefficients as a baseline one, however
+// many scans it takes to send them, up to the bound.
+TEST(JpegDecoding, ProgressiveFilesUpToTheScanBoundDecodeAsTheirBaselineDoes)
+{
+    TempFolder folder;
+    const struct
+    {
+        int components;
+        int scans;
+    } cases[] = {{1, 2}, {1, 10}, {1, 100}, {3, 4}, {3, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 components, %2 scans").arg(c.components).arg(c.scans).toStdString());
+        TestJpegOptions options;
+        options.width = 16;
+        options.components = c.components;
+        WriteTestJpeg(folder.filePath("baseline.jpg"), options);
+        const QString path = folder.writeFile("progressive.jpg", JpegInScans(folder, c.scans, c.components));
+        ASSERT_EQ(JpegScanOffsets(ReadFileBytes(path)).size(), size_t(c.scans));
+        EXPECT_EQ(DecodeSamples(*ImageDecoder::Open(path)),
+                  DecodeSamples(*ImageDecoder::Open(folder.filePath("baseline.jpg"))));
+    }
+}
+
+// A progressive decoder holds the whole picture's coefficients, which the caller budgets
+// for before decoding: 128 bytes a block, in whole groups of blocks at the frame's
+// sampling (colour at half size both ways: a 16 x 16 group of four brightness blocks and
+// one of each colour), so that a picture a pixel past a group costs a whole group more.
+TEST(JpegDecoding, TellsTheCoefficientBytesAProgressiveDecodeHolds)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char* name;
+        int components;
+        int width;
+        int height;
+        bool progressive;
+        std::uint64_t bytes;
+    } cases[] = {
+        {"grey_16x16", 1, 16, 16, true, 4 * 128},
+        {"colour_32x16", 3, 32, 16, true, 2 * (4 + 1 + 1) * 128},
+        {"colour_33x17", 3, 33, 17, true, 3 * 2 * (4 + 1 + 1) * 128},
+        {"baseline_colour_33x17", 3, 33, 17, false, 0},
+        // A first scan that leaves components for later makes libjpeg keep every block too.
+        {"scan_per_component_colour_33x17", 3, 33, 17, false, 3 * 2 * (4 + 1 + 1) * 128},
+        {"scan_per_component_grey_16x16", 1, 16, 16, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestJpegOptions options;
+        options.components = c.components;
+        options.width = c.width;
+        options.height = c.height;
+        options.progressive = c.progressive;
+        options.scanPerComponent = !c.progressive && QByteArray(c.name).startsWith("scan_per_component");
+        WriteTestJpeg(folder.filePath("photo.jpg"), options);
+        EXPECT_EQ(ImageDecoder::Open(folder.filePath("photo.jpg"))->WholePictureBytes(), c.bytes);
+    }
+}
+
+// A flag set before decoding or by another thread while it runs stops the decoder at its
+// next scan or row; here the row sink sets it, as another thread may at any moment.
+TEST(JpegDecoding, StopsWhenItsCancelFlagIsSet)
+{
+    TempFolder folder;
+    struct Case
+    {
+        const char* name;
+        QByteArray (*contents)(const TempFolder&);
+        int rowThatSetsTheFlag; // -1: set before decoding
+    };
+    const Case cases[] = {
+        {"baseline_before", ValidJpeg, -1},
+        {"baseline_while_rows_arrive", ValidJpeg, 3},
+        {"progressive_before", ValidProgressiveJpeg, -1},
+        {"progressive_while_rows_arrive", ValidProgressiveJpeg, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoder = ImageDecoder::Open(folder.writeFile("photo.jpg", c.contents(folder)));
+        std::atomic<bool> cancel{false};
+        decoder->SetCancelFlag(&cancel);
+        ExpectCancelledAfterRow(*decoder, cancel, c.rowThatSetsTheFlag);
+    }
+}
+
+// Sound files of the coding and metadata the bounds above look at open and decode whole.
+TEST(JpegDecoding, ArithmeticCodingAndManyButBoundedSegmentsDecode)
+{
+    TempFolder folder;
+    TestJpegOptions options;
+    options.width = 64;
+    options.height = 64;
+    options.exif = TestExifBlock(300, 300, 2, false);
+    WriteTestJpeg(folder.filePath("exif.jpg"), options);
+    const QByteArray withExif = ReadFileBytes(folder.filePath("exif.jpg"));
+    const struct
+    {
+        const char* name;
+        QByteArray contents;
+    } cases[] = {
+        {"arithmetic", ArithmeticJpegDeclaring(folder, false, 64, 64)},
+        {"progressive_arithmetic", ArithmeticJpegDeclaring(folder, true, 64, 64)},
+        {"900_app1_segments_before_the_exif_block", WithEmptySegments(withExif, 0xE1, 900)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoder = ImageDecoder::Open(folder.writeFile("photo.jpg", c.contents));
+        int rows = 0;
+        decoder->ReadRows([&](int, const unsigned char*) { ++rows; });
+        EXPECT_EQ(rows, 64);
+    }
+    auto decoder = ImageDecoder::Open(folder.filePath("photo.jpg"));
+    EXPECT_EQ(decoder->ExifBlock(), options.exif);
+    EXPECT_DOUBLE_EQ(decoder->ResolutionX(), 300.0);
+}
+
+// libjpeg reads a segment of a length under 2 (which counts the length's own two bytes) as
+// empty where it skips segments (application data, comments) and refuses it where it
+// reads one (tables, frame); either way the file is judged as libjpeg reads it.
+TEST(JpegDecoding, SegmentLengthsUnderTwoAreReadAsLibjpegReadsThem)
+{
+    TempFolder folder;
+    const QByteArray valid = ValidJpeg(folder);
+    const std::vector<unsigned> expected = DecodeSamples(*ImageDecoder::Open(folder.writeFile("valid.jpg", valid)));
+    const struct
+    {
+        const char* name;
+        QByteArray segment;
+        const char* refusal; // null: decodes as the file without it
+    } cases[] = {
+        {"application_data_of_length_0", QByteArray("\xFF\xE1\x00\x00", 4), nullptr},
+        {"application_data_of_length_1", QByteArray("\xFF\xE0\x00\x01", 4), nullptr},
+        {"comment_of_length_0", QByteArray("\xFF\xFE\x00\x00", 4), nullptr},
+        {"quantisation_table_of_length_0", QByteArray("\xFF\xDB\x00\x00", 4), "Bogus marker length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.writeFile("short.jpg", valid.left(2) + c.segment + valid.mid(2));
+        ExpectOpenedOrRefused(path, c.refusal, ImageCodecError::Kind::Corrupt,
+                              [&](ImageDecoder& decoder) { EXPECT_EQ(DecodeSamples(decoder), expected); });
+    }
+}
+
+// What the scan judged (size, coding, sampling, components) is what libjpeg decodes, or
+// the photo is refused: here the file is written over between the two reads, as another
+// program may, with a picture of the same size and colours coded otherwise.
+TEST(JpegDecoding, AFileChangedBetweenTheScanAndLibjpegsReadIsRefused)
+{
+    TempFolder folder;
+    const QString path = folder.filePath("photo.jpg");
+    const struct
+    {
+        const char* name;
+        void (*change)(TestJpegOptions&);
+    } cases[] = {
+        {"the same file", [](TestJpegOptions&) {}},
+        {"progressive", [](TestJpegOptions& o) { o.progressive = true; }},
+        {"arithmetic", [](TestJpegOptions& o) { o.arithmetic = true; }},
+        {"colour_at_full_size", [](TestJpegOptions& o) { o.fullSizeColour = true; }},
+        {"a_scan_per_component", [](TestJpegOptions& o) { o.scanPerComponent = true; }},
+    };
+    static QByteArray replacement;
+    JpegDecoderInternal::SetBetweenReads([](int descriptor) {
+        ASSERT_EQ(::ftruncate(descriptor, 0), 0);
+        ASSERT_EQ(::pwrite(descriptor, replacement.constData(), std::size_t(replacement.size()), 0),
+                  ssize_t(replacement.size()));
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        replacement = Jpeg64(folder, c.change);
+        folder.writeFile("photo.jpg", ValidJpeg(folder));
+        const bool same = replacement == ReadFileBytes(path);
+        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        try {
+            JpegDecoder decoder(descriptor, nullptr);
+            EXPECT_TRUE(same) << "decoded a file other than the one judged";
+        } catch (const ImageCodecError& error) {
+            EXPECT_FALSE(same) << error.what();
+            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Corrupt);
+            EXPECT_TRUE(QByteArray(error.what()).startsWith("the file changed while it was read")) << error.what();
+        }
+    }
+    JpegDecoderInternal::SetBetweenReads(nullptr);
+}
+
+// The headers of a hostile file can take long to read: the flag is looked at from the
+// first byte on.
+TEST(JpegDecoding, OpeningStopsWhenTheCancelFlagIsSet)
+{
+    TempFolder folder;
+    const std::atomic<bool> cancel{true};
+    for (const QByteArray& contents : {ValidJpeg(folder), WithEmptySegments(ValidJpeg(folder), 0xE1, 900)}) {
+        try {
+            ImageDecoder::Open(folder.writeFile("photo.jpg", contents), &cancel);
+            FAIL() << "opened";
+        } catch (const ImageCodecError& error) {
+            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Cancelled) << error.what();
+        }
+    }
+}
+
+TEST(ImageDecoderOpening, AMissingFileCannotBeOpenedWithItsSystemError)
+{
+    TempFolder folder;
+    try {
+        ImageDecoder::Open(folder.filePath("missing.jpg"));
+        FAIL() << "opened a missing file";
+    } catch (const ImageCodecError& error) {
+        EXPECT_EQ(error.kind(), ImageCodecError::Kind::CannotOpen);
+        EXPECT_EQ(error.code(), ENOENT);
+    }
+}
+
+// The limit lies on the pixel count, from the header, for both formats alike; the message
+// gives the size and the limit.
+TEST(ImageDecoderOpening, PicturesOfUpTo500MegapixelsOpenAndLargerOnesAreRefused)
+{
+    ASSERT_EQ(ImageDecoder::MostPixels, 25000u * 20000u);
+    const struct
+    {
+        const char* name;
+        void (*write)(const QString&, int, int);
+        int width;
+        int height;
+        const char* refusal;
+    } cases[] = {
+        {"jpeg at the limit", WritePixelBombJpeg, 25000, 20000, nullptr},
+        {"jpeg a row above it", WritePixelBombJpeg, 25000, 20001,
+         "the photo is 25000 x 20001 pixels (500 megapixels); photos of up to 500 megapixels are opened"},
+        {"tiff at the limit", WritePixelBombTiff, 20000, 25000, nullptr},
+        {"tiff far above it", WritePixelBombTiff, 40000, 40000,
+         "the photo is 40000 x 40000 pixels (1600 megapixels); photos of up to 500 megapixels are opened"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath("photo");
+        c.write(path, c.width, c.height);
+        ExpectOpenedOrRefused(path, c.refusal, ImageCodecError::Kind::TooLarge,
+                              [&c](ImageDecoder& decoder) { EXPECT_EQ(decoder.Width(), c.width); });
+    }
+}
+
+// A named pipe opened for reading waits for a writer, forever: the open must not wait.
+// Should it wait all the same, the pipe is opened from the other side after a few
+// seconds, so that the test ends and fails.
+TEST(ImageDecoderOpening, WhatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    TempFolder folder;
+    const QString pipe = folder.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct
+    {
+        QString path;
+        const char* refusal;
+    } cases[] = {{pipe, "the path names a named pipe, not a file"},
+                 {QStringLiteral("/dev/zero"), "the path names a device, not a file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        auto opening = std::async(std::launch::async, [&c] { ImageDecoder::Open(c.path); });
+        if (opening.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            ::close(::open(QFile::encodeName(c.path).constData(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << "waited";
+        }
+        try {
+            opening.get();
+            ADD_FAILURE() << "opened";
+        } catch (const ImageCodecError& error) {
+            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Unrecognised);
+            EXPECT_STREQ(error.what(), c.refusal);
+        }
+    }
+}
+
+TEST(ImageDecoderOpening, ChoosesTheDecoderByContentsNotByName)
+{
+    TempFolder folder;
+    const QString path = folder.filePath("really_a_tiff.jpg");
+    WriteTestTiff(path, Tiff(8, COMPRESSION_NONE));
+    EXPECT_EQ(ImageDecoder::Open(path)->CompressionTag(), COMPRESSION_NONE);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "formats/metadata/SoundExif.h"
+#include "formats/metadata/TiffBlock.h"
+#include "support/TestExifBlocks.h"
+
+namespace {
+
+constexpr int Header = 6; // "Exif\0\0"
+
+using Entry = TestExifEntry;
+using Directory = TestExifDirectory;
+
+enum : unsigned { Make = 0x010F, Orientation = 0x0112, ExifPointer = 0x8769, PixelX = 0xA002, MakerNote = 0x927C };
+enum : unsigned { Ascii = 2, Short = 3, Long = 4, Undefined = 7, Utf8 = 129 };
+
+QByteArray Block(const std::vector<Directory>& directories, unsigned first = 8)
+{
+    return TestExifBlockOf(directories, first);
+}
+
+const Entry MakeEntry{Make, Ascii, 6, 100};
+const Entry OrientationEntry{Orientation, Short, 1, 6};
+const Entry ToExif{ExifPointer, Long, 1, 50};
+const Directory ExifDirectory{50, {{PixelX, Long, 1, 32}, {MakerNote, Undefined, 16, 120}}};
+
+// The tags of the directory at offset, in order.
+std::vector<unsigned> Tags(QByteArray block, std::size_t offset)
+{
+    TiffBlock tiff(reinterpret_cast<unsigned char*>(block.data()) + Header, std::size_t(block.size()) - Header);
+    std::vector<unsigned> tags;
+    if (!tiff.ReadByteOrder())
+        return tags;
+    for (const std::size_t entry : tiff.Entries(offset))
+        tags.push_back(tiff.Tag(entry));
+    return tags;
+}
+
+unsigned NextOfFirst(QByteArray block)
+{
+    TiffBlock tiff(reinterpret_cast<unsigned char*>(block.data()) + Header, std::size_t(block.size()) - Header);
+    tiff.ReadByteOrder();
+    const std::size_t next = tiff.NextDirectoryField(8);
+    return tiff.Fits(next, 4) ? tiff.Long(next) : 0;
+}
+
+} // namespace
+
+// What the block's directories cannot hold is left out where it stands (an entry, a link to
+// a next directory), or the whole block when its first directory is broken; the rest stays
+// byte for byte, the maker notes among it, and what is left reads as sound.
+TEST(SoundExif, LeavesOutWhatItsDirectoriesCannotHold)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray block;
+        const char* leftOut;
+        std::vector<unsigned> first;
+        std::vector<unsigned> exif;
+        unsigned next;
+    } cases[] = {
+        {"sound", Block({{8, {MakeEntry, OrientationEntry, ToExif}}, ExifDirectory}), "",
+         {Make, Orientation, ExifPointer}, {PixelX, MakerNote}, 0},
+        {"a_count_past_the_block",
+         Block({{8, {{Make, Ascii, 0x7FFFFFF0, 100}, OrientationEntry, ToExif}}, ExifDirectory}),
+         "some of its Exif entries are broken", {Orientation, ExifPointer}, {PixelX, MakerNote}, 0},
+        {"values_past_the_end", Block({{8, {{Make, Ascii, 6, 157}, OrientationEntry, ToExif}}, ExifDirectory}),
+         "some of its Exif entries are broken", {Orientation, ExifPointer}, {PixelX, MakerNote}, 0},
+        {"a_type_no_reader_knows", Block({{8, {MakeEntry, {Orientation, 14, 1, 6}, ToExif}}, ExifDirectory}),
+         "some of its Exif entries are broken", {Make, ExifPointer}, {PixelX, MakerNote}, 0},
+        // Text in UTF-8, a type of its own since Exif 3.0.
+        {"utf8_text", Block({{8, {{Make, Utf8, 6, 100}, OrientationEntry, ToExif}}, ExifDirectory}), "",
+         {Make, Orientation, ExifPointer}, {PixelX, MakerNote}, 0},
+        {"a_count_of_nothing", Block({{8, {{Make, Ascii, 0, 0}, OrientationEntry, ToExif}}, ExifDirectory}), "",
+         {Make, Orientation, ExifPointer}, {PixelX, MakerNote}, 0},
+        {"the_exif_directory_loops_to_the_first", Block({{8, {MakeEntry, OrientationEntry, {ExifPointer, Long, 1, 8}}}}),
+         "some of its Exif entries are broken", {Make, Orientation}, {}, 0},
+        {"the_exif_directory_overlaps_the_first",
+         Block({{8, {MakeEntry, OrientationEntry, {ExifPointer, Long, 1, 20}}}}), "some of its Exif entries are broken",
+         {Make, Orientation}, {}, 0},
+        {"the_exif_directory_outside", Block({{8, {MakeEntry, OrientationEntry, {ExifPointer, Long, 1, 5000}}}}),
+         "some of its Exif entries are broken", {Make, Orientation}, {}, 0},
+        {"a_broken_entry_in_the_exif_directory",
+         Block({{8, {MakeEntry, OrientationEntry, ToExif}}, {50, {{PixelX, Long, 2, 158}, {MakerNote, Undefined, 16, 120}}}}),
+         "some of its Exif entries are broken", {Make, Orientation, ExifPointer}, {MakerNote}, 0},
+        // A saved copy writes some values anew: over a directory, they would break it.
+        {"values_over_the_header", Block({{8, {{Make, Ascii, 6, 0}, OrientationEntry, ToExif}}, ExifDirectory}),
+         "some of its Exif entries are broken", {Orientation, ExifPointer}, {PixelX, MakerNote}, 0},
+        {"values_over_their_own_directory",
+         Block({{8, {{Make, Ascii, 6, 8}, OrientationEntry, ToExif}}, ExifDirectory}),
+         "some of its Exif entries are broken", {Orientation, ExifPointer}, {PixelX, MakerNote}, 0},
+        {"values_over_the_exif_directory",
+         Block({{8, {MakeEntry, OrientationEntry, ToExif}}, {50, {{PixelX, Long, 2, 44}, {MakerNote, Undefined, 16, 120}}}}),
+         "some of its Exif entries are broken", {Make, Orientation, ExifPointer}, {MakerNote}, 0},
+        {"the_next_directory_loops", Block({{8, {MakeEntry, OrientationEntry}, 8}}), "some of its Exif entries are broken",
+         {Make, Orientation}, {}, 0},
+        {"the_next_directory_outside", Block({{8, {MakeEntry, OrientationEntry}, 0xFFFFFF00}}),
+         "some of its Exif entries are broken", {Make, Orientation}, {}, 0},
+        // The thumbnail's directory, where the Exif one lies in the others.
+        {"a_sound_next_directory", Block({{8, {MakeEntry, OrientationEntry}, 50}, {50, {{0x0201, Long, 1, 120}}}}), "",
+         {Make, Orientation}, {0x0201}, 50},
+        {"a_first_directory_of_65535_entries", Block({{8, {}}}).replace(Header + 8, 2, QByteArray("\xFF\xFF", 2)),
+         "its Exif metadata is broken from its first directory", {}, {}, 0},
+        {"the_first_directory_outside", Block({}, 5000), "its Exif metadata is broken from its first directory", {}, {},
+         0},
+        {"no_tiff_structure", QByteArray("Exif\0\0XX*\0", 10), "its Exif metadata is broken from its first directory",
+         {}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SoundExif sound = SoundExif::From(c.block);
+        EXPECT_EQ(sound.leftOut.toStdString(), c.leftOut);
+        if (c.first.empty()) {
+            EXPECT_TRUE(sound.block.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(sound.block.size(), c.block.size());
+        EXPECT_EQ(Tags(sound.block, 8), c.first);
+        EXPECT_EQ(Tags(sound.block, 50), c.exif);
+        EXPECT_EQ(NextOfFirst(sound.block), c.next);
+        EXPECT_EQ(sound.block.mid(Header + 100), c.block.mid(Header + 100));
+        const SoundExif again = SoundExif::From(sound.block);
+        EXPECT_EQ(again.leftOut.toStdString(), "");
+        EXPECT_EQ(again.block, sound.block);
+    }
+    EXPECT_TRUE(SoundExif::From(QByteArray()).leftOut.isEmpty());
+}

@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/io/ImageIO.h"
+#include "formats/metadata/IptcIim.h"
+#include "formats/jpeg/JpegMarkerScan.h"
+#include "formats/metadata/TiffBlock.h"
+#include "support/CreatorToolSandbox.h"
+#include "support/MetadataTools.h"
+#include "support/TempFolder.h"
+#include "support/TestExifBlocks.h"
+#include "support/TestImageFiles.h"
+#include "support/TestXmpFiles.h"
+
+namespace {
+
+QByteArray BigEndian(quint32 value, int length)
+{
+    QByteArray bytes;
+    for (int i = length - 1; i >= 0; --i)
+        bytes += char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// An IPTC-IIM dataset: its marker, record and dataset numbers, length and value.
+QByteArray Dataset(int record, int number, const QByteArray& value)
+{
+    return QByteArray(1, '\x1C') + char(record) + char(number) + BigEndian(quint32(value.size()), 2) + value;
+}
+
+// A Photoshop resource of that number with an empty name, its data padded to an even count.
+QByteArray Resource(quint16 number, const QByteArray& data)
+{
+    return "8BIM" + BigEndian(number, 2) + QByteArray(2, '\0') + BigEndian(quint32(data.size()), 4) + data
+           + QByteArray(data.size() % 2, '\0');
+}
+
+QByteArray App13(const QByteArray& resources)
+{
+    return JpegSegment(0xED, QByteArray("Photoshop 3.0", 14) + resources);
+}
+
+// Keywords, a caption and a by-line in UTF-8, as news and stock photos carry them.
+const QByteArray Datasets = Dataset(1, 90, "\x1B%G") + Dataset(2, 25, "harbour") + Dataset(2, 25, "boats")
+                            + Dataset(2, 120, "Boats in the harbour at dusk") + Dataset(2, 80, "Ana Teller");
+const QByteArray Digest = QCryptographicHash::hash(Datasets, QCryptographicHash::Md5);
+// A thumbnail of the old pixels and the digest around the datasets, as an editor writes them.
+const QByteArray Resources =
+    Resource(0x040C, QByteArray(301, 't')) + Resource(0x0404, Datasets) + Resource(0x0425, Digest);
+
+// Photoshop resources just short of their bound, then an IPTC-IIM resource whose keyword
+// runs on into a segment past the bound, and a small segment after that one.
+QByteArray KeywordRunningPastTheBound()
+{
+    QByteArray segments;
+    const QByteArray thumbnail = Resource(0x040C, QByteArray(IptcIim::MostResourceBytes - 200, 't'));
+    for (int at = 0; at < thumbnail.size(); at += 65000)
+        segments += App13(thumbnail.mid(at, 65000));
+    const QByteArray keyword = Dataset(2, 25, QByteArray(15, 'A'));
+    segments += App13("8BIM" + BigEndian(0x0404, 2) + QByteArray(2, '\0') + BigEndian(20, 4) + keyword.left(10));
+    segments += App13(keyword.mid(10) + QByteArray(1000, '\0'));
+    return segments + App13(QByteArray(10, 'Q'));
+}
+
+QByteArray Comments(int count)
+{
+    QByteArray segments;
+    for (int i = 0; i < count; ++i)
+        segments += JpegSegment(0xFE, "comment " + QByteArray::number(i));
+    return segments;
+}
+
+QList<QByteArray> CommentTexts(int count)
+{
+    QList<QByteArray> texts;
+    for (int i = 0; i < count; ++i)
+        texts.append("comment " + QByteArray::number(i));
+    return texts;
+}
+
+QByteArray StandardXmp(const QByteArray& body)
+{
+    return JpegSegment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + TestXmpPacket(body));
+}
+
+// An Exif block whose artist is text in UTF-8 (type 129), at offset 100 of its structure.
+QByteArray Utf8Exif()
+{
+    QByteArray block = TestExifBlockOf({{8, {{0x013B, 129, 6, 100}, {0x0112, 3, 1, 1}}}});
+    return block.replace(6 + 100, 6, QByteArray("Zo\xC3\xAB\0\0", 6));
+}
+
+// Whether the photo's Exif block holds an entry of that tag and type in its first directory.
+bool HoldsEntry(QByteArray block, unsigned tag, unsigned type)
+{
+    if (block.size() < int(ExifHeaderLength))
+        return false;
+    TiffBlock tiff(reinterpret_cast<unsigned char*>(block.data()) + ExifHeaderLength,
+                   std::size_t(block.size()) - ExifHeaderLength);
+    if (!tiff.ReadByteOrder())
+        return false;
+    for (const std::size_t entry : tiff.Entries(tiff.Long(4)))
+        if (tiff.Tag(entry) == tag && tiff.EntryType(entry) == type)
+            return true;
+    return false;
+}
+
+// The little-endian TIFF with an entry's tag and type changed, and its value field (its
+// value, or the place of its values) and its count where those are not negative: an entry
+// of the first directory, or of the one the first directory's entry of inDirectory leads to.
+QByteArray WithTiffEntryChanged(QByteArray tiff, quint16 inDirectory, quint16 tag, quint16 newTag, quint16 newType,
+                                qint64 newValueField = -1, qint64 newCount = -1)
+{
+    const auto little = [&tiff](int at, int length) {
+        quint32 value = 0;
+        for (int i = length - 1; i >= 0; --i)
+            value = value << 8 | uchar(tiff[at + i]);
+        return int(value);
+    };
+    const auto entryOf = [&](int directory, quint16 wanted) {
+        for (int entry = directory + 2; entry < directory + 2 + 12 * little(directory, 2); entry += 12)
+            if (little(entry, 2) == wanted)
+                return entry;
+        throw std::runtime_error("the directory has no such tag");
+    };
+    const int first = little(4, 4);
+    const int entry = entryOf(inDirectory == 0 ? first : little(entryOf(first, inDirectory) + 8, 4), tag);
+    tiff.replace(entry, 4, QByteArray(1, char(newTag & 0xFF)) + char(newTag >> 8) + char(newType & 0xFF) + char(newType >> 8));
+    for (int i = 0; newValueField >= 0 && i < 4; ++i)
+        tiff[entry + 8 + i] = char((newValueField >> (8 * i)) & 0xFF);
+    for (int i = 0; newCount >= 0 && i < 4; ++i)
+        tiff[entry + 4 + i] = char((newCount >> (8 * i)) & 0xFF);
+    return tiff;
+}
+
+// Where the little-endian TIFF's first directory, and the one its entry of tag leads to, lie.
+int TiffDirectoryAt(const QByteArray& tiff, quint16 tag = 0)
+{
+    const auto little = [&tiff](int at) {
+        return int(uchar(tiff[at]) | uchar(tiff[at + 1]) << 8 | uchar(tiff[at + 2]) << 16 | uchar(tiff[at + 3]) << 24);
+    };
+    const int first = little(4);
+    for (int entry = first + 2; tag != 0 && entry < first + 2 + 12 * (little(first) & 0xFFFF); entry += 12)
+        if ((little(entry) & 0xFFFF) == tag)
+            return little(entry + 8);
+    return first;
+}
+
+JpegMarkerScan ScanOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return JpegMarkerScan::ReadMetadata(file.handle(), nullptr);
+}
+
+} // namespace
+
+// A JPEG's IPTC-IIM metadata and comments go into its saved copy byte for byte (the
+// datasets with the digest the photo gave them, for readers that compare the two); what the
+// copy cannot carry, or what is broken or past its bound, is named as the photo is read.
+TEST(CarriedMetadata, AJpegsIptcAndCommentsAreKeptAndWhatIsLeftOutIsNamed)
+{
+    const CreatorToolSandbox creatorTool;
+    const struct
+    {
+        const char* name;
+        QByteArray segments;
+        const char* refused;
+        QByteArray datasets;
+        QByteArray digest;
+        QList<QByteArray> comments;
+    } cases[] = {
+        {"iptc_and_a_comment", App13(Resources) + JpegSegment(0xFE, "Shot for the harbour story"), "", Datasets,
+         Digest, {"Shot for the harbour story"}},
+        // Readers put the resources of several segments together.
+        {"iptc_across_two_segments", App13(Resources.left(331)) + App13(Resources.mid(331)), "", Datasets, Digest,
+         {}},
+        {"iptc_without_a_digest", App13(Resource(0x0404, Datasets)), "", Datasets, QByteArray(), {}},
+        {"a_dataset_running_past_the_end", App13(Resource(0x0404, Datasets + Dataset(2, 25, "0123456789").left(6))),
+         "its IPTC-IIM metadata is broken", QByteArray(), QByteArray(), {}},
+        // The thumbnail's size runs past the end.
+        {"resources_broken_before_the_iptc", App13(Resources.left(8) + BigEndian(0x7FFFFFFF, 4) + Resources.mid(12)),
+         "any IPTC-IIM metadata among its Photoshop resources, which are broken", QByteArray(), QByteArray(), {}},
+        // Nothing past the first segment left out is joined on to what came before it.
+        {"a_resource_running_on_past_the_bound", KeywordRunningPastTheBound(),
+         "any IPTC-IIM metadata among its Photoshop resources, which are larger than 1 MB", QByteArray(),
+         QByteArray(), {}},
+        // A copy of the first would pass for all of them.
+        {"a_second_iptc_block", App13(Resources + Resource(0x0404, Dataset(2, 25, "second"))),
+         "its IPTC-IIM metadata after the first block", Datasets, Digest, {}},
+        {"seventeen_comments", Comments(17), "its comments beyond the first 16 or 64 KB", QByteArray(), QByteArray(),
+         CommentTexts(16)},
+        {"an_mpf_index", JpegSegment(0xE2, QByteArray("MPF\0II*\0\x08\0\0\0\0\0\0\0\0\0", 18)),
+         "its MPF index of further pictures", QByteArray(), QByteArray(), {}},
+        {"a_second_standard_xmp_packet",
+         StandardXmp("<t:Kept>yes</t:Kept>") + StandardXmp("<t:Second>no</t:Second>"),
+         "its standard XMP packets after the first", QByteArray(), QByteArray(), {}},
+        {"exif_with_utf8_text", JpegSegment(0xE1, Utf8Exif()), "", QByteArray(), QByteArray(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteTestJpeg(folder.filePath("plain.jpg"), TestJpegOptions{});
+        const QByteArray plain = ReadFileBytes(folder.filePath("plain.jpg"));
+        const QString source = folder.writeFile("photo.jpg", plain.left(2) + c.segments + plain.mid(2));
+        ImageIO io;
+        io.Load(source);
+        EXPECT_EQ(io.metadataRefused.toStdString(), c.refused);
+        const QString target = folder.filePath("saved.jpg");
+        io.Save(source, target, io.pixels, 0.9f);
+
+        const JpegMarkerScan saved = ScanOf(target);
+        const IptcIim iptc = IptcIim::FromPhotoshopResources(saved.photoshopResources, false);
+        EXPECT_EQ(iptc.datasets, c.datasets);
+        EXPECT_EQ(iptc.digest, c.digest);
+        EXPECT_EQ(saved.comments, c.comments);
+        EXPECT_FALSE(saved.multiPicture);
+        ImageIO again;
+        again.Load(target);
+        EXPECT_EQ(again.metadataRefused.toStdString(), "");
+        EXPECT_EQ(again.metadata.Has(TestXmpNamespace, "Kept"), io.metadata.Has(TestXmpNamespace, "Kept"));
+        EXPECT_FALSE(again.metadata.Has(TestXmpNamespace, "Second"));
+        EXPECT_EQ(HoldsEntry(again.exifBlock, 0x013B, 129), HoldsEntry(io.exifBlock, 0x013B, 129));
+    }
+}
+
+// What other programs read of a saved copy's IPTC-IIM and comment.
+TEST(CarriedMetadata, OtherProgramsReadTheIptcAndCommentOfASavedCopy)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    WriteTestJpeg(folder.filePath("plain.jpg"), TestJpegOptions{});
+    const QByteArray plain = ReadFileBytes(folder.filePath("plain.jpg"));
+    const QByteArray segments = App13(Resources) + JpegSegment(0xFE, "For the story");
+    const QString source = folder.writeFile("photo.jpg", plain.left(2) + segments + plain.mid(2));
+    ImageIO io;
+    io.Load(source);
+    const QString target = folder.filePath("saved.jpg");
+    io.Save(source, target, io.pixels, 0.9f);
+    const QMap<QString, QString> tags = Tags(target);
+    EXPECT_EQ(tags.value("[IPTC] Keywords").toStdString(), "harbour, boats");
+    EXPECT_EQ(tags.value("[IPTC] Caption-Abstract").toStdString(), "Boats in the harbour at dusk");
+    EXPECT_EQ(tags.value("[IPTC] By-line").toStdString(), "Ana Teller");
+    EXPECT_EQ(tags.value("[Photoshop] IPTCDigest").toStdString(), Digest.toHex().toStdString());
+    EXPECT_EQ(tags.value("[File] Comment").toStdString(), "For the story");
+    EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+}
+
+// A TIFF's description, camera and copyright tags, Exif and GPS directories and IPTC-IIM
+// metadata go into its saved copy, in either byte order and at either depth, as a TIFF or
+// (under a JPEG's name, which its copy keeps) a JPEG, beside its XMP.
+TEST(CarriedMetadata, ATiffsTagsGoIntoItsCopy)
+{
+    const CreatorToolSandbox creatorTool;
+    const struct
+    {
+        const char* name;
+        int bits;
+        bool bigEndian;
+        const char* savedName;
+    } cases[] = {
+        {"8_bit_little_endian", 8, false, "photo.tif"},
+        {"16_bit_big_endian", 16, true, "photo.tif"},
+        {"under_a_jpeg_name", 8, false, "photo.jpg"},
+        {"big_endian_under_a_jpeg_name", 16, true, "photo.jpg"},
+    };
+    const QMap<QString, QString> expected = {
+        {"[IFD0] ImageDescription", "Harbour at dusk"},
+        {"[IFD0] Make", "Brume"},
+        {"[IFD0] Model", "Field 7"},
+        {"[IFD0] Artist", "Ana Teller"},
+        {"[IFD0] Copyright", "(c) Ana Teller"},
+        {"[ExifIFD] ExposureTime", "0.004"},
+        {"[ExifIFD] FNumber", "5.6"},
+        {"[ExifIFD] ISO", "200"},
+        {"[GPS] GPSLatitude", "43.5"},
+        {"[GPS] GPSLatitudeRef", "N"},
+        {"[IPTC] Keywords", "harbour, boats"},
+        {"[IPTC] By-line", "Ana Teller"},
+        {"[XMP-dc] Creator", "Ana Teller"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TestTiffOptions options;
+        options.width = 64;
+        options.height = 48;
+        options.bitsPerSample = c.bits;
+        options.bigEndian = c.bigEndian;
+        const QString written = folder.filePath("written.tif");
+        WriteTestTiff(written, options);
+        RunTool("exiftool", {"-q", "-overwrite_original", "-ImageDescription=Harbour at dusk", "-Make=Brume",
+                             "-Model=Field 7", "-Artist=Ana Teller", "-Copyright=(c) Ana Teller",
+                             "-ExposureTime=1/250", "-FNumber=5.6", "-ISO=200", "-GPSLatitude=43.5",
+                             "-GPSLatitudeRef=N", "-IPTC:Keywords=harbour", "-IPTC:Keywords=boats",
+                             "-IPTC:By-line=Ana Teller", "-XMP-dc:Creator=Ana Teller", written});
+        const QString source = folder.filePath(c.savedName);
+        ASSERT_TRUE(QFile::rename(written, source));
+        ImageIO io;
+        io.Load(source);
+        EXPECT_EQ(io.metadataRefused.toStdString(), "");
+        const QString target = folder.filePath(QStringLiteral("saved.") + QFileInfo(source).suffix());
+        io.Save(source, target, io.pixels, 0.9f);
+        const QMap<QString, QString> tags = Tags(target);
+        for (auto tag = expected.begin(); tag != expected.end(); ++tag)
+            EXPECT_EQ(tags.value(tag.key()).toStdString(), tag.value().toStdString()) << tag.key().toStdString();
+        EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+        ImageIO again;
+        again.Load(target);
+        EXPECT_EQ(again.metadataRefused.toStdString(), "");
+        EXPECT_EQ(again.iptc.datasets, io.iptc.datasets);
+    }
+}
+
+// A TIFF's tags are read by the program's own reader, within their bounds: what is broken
+// or too large for an Exif block is left out and named, and the photo saves with the rest.
+TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    TestTiffOptions options;
+    WriteTestTiff(folder.filePath("plain.tif"), options);
+    const QString tagged = folder.filePath("tagged.tif");
+    QFile::copy(folder.filePath("plain.tif"), tagged);
+    RunTool("exiftool", {"-q", "-overwrite_original", "-Make=Brume", "-ExposureTime=1/250", "-GPSLatitude=43.5",
+                         "-GPSLatitudeRef=N", "-IPTC:Keywords=harbour", tagged});
+    const QString large = folder.filePath("large.tif");
+    QFile::copy(tagged, large);
+    RunTool("exiftool", {"-q", "-overwrite_original", "-UserComment=" + QString(70000, 'c'), large});
+    // As an operating system's file properties write a title and keywords.
+    // The datasets among Photoshop resources in place of the IPTC tag, as some writers keep them.
+    QByteArray inResources = ReadFileBytes(tagged);
+    inResources = WithTiffEntryChanged(inResources, 0, 0x83BB, 0x8649, 7, inResources.size(),
+                                       Resources.size() + Resource(0x0404, Dataset(2, 25, "ferry")).size())
+                  + Resources + Resource(0x0404, Dataset(2, 25, "ferry"));
+    const QString titled = folder.filePath("titled.tif");
+    QFile::copy(tagged, titled);
+    RunTool("exiftool", {"-q", "-overwrite_original", "-XPTitle=Dusk", "-XPKeywords=harbour", "-HostComputer=Scanner 2",
+                         titled});
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        const char* refused;
+        QMap<QString, QString> saved;
+    } cases[] = {
+        {"the_exif_directory_outside_the_file", WithTiffTagValues(ReadFileBytes(tagged), 0x8769, {0xFFFFFF00u}),
+         "some of its Exif entries are broken",
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", ""}, {"[GPS] GPSLatitude", "43.5"}}},
+        // A count no file holds makes the entry broken, not the Exif too large for a block.
+        {"an_exif_value_past_the_files_end",
+         WithTiffEntryChanged(ReadFileBytes(tagged), 0x8769, 0x829A, 0x829A, 5, -1, 0x10000000),
+         "some of its Exif entries are broken",
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", ""}, {"[GPS] GPSLatitude", "43.5"}}},
+        // A directory read again under another kind would carry the first directory's strip
+        // places and IPTC-IIM into the copy's Exif directory, the Exif entries as GPS ones.
+        {"the_exif_directory_at_the_first",
+         WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x8769, 0x8769, 4, TiffDirectoryAt(ReadFileBytes(tagged))),
+         "some of its Exif entries are broken",
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] StripOffsets", ""}, {"[IPTC2] Keywords", ""},
+          {"[GPS] GPSLatitude", "43.5"}, {"[IPTC] Keywords", "harbour"}}},
+        {"the_gps_directory_at_the_exif_one",
+         WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x8825, 0x8825, 4,
+                              TiffDirectoryAt(ReadFileBytes(tagged), 0x8769)),
+         "some of its Exif entries are broken",
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", "0.004"}, {"[GPS] ExposureTime", ""}}},
+        {"iptc_that_is_no_dataset", WithTiffTagValues(ReadFileBytes(tagged), 0x83BB, {0x04030201u}),
+         "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
+        {"iptc_of_a_type_no_reader_knows", WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x83BB, 0x83BB, 14),
+         "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
+        {"iptc_past_the_files_end", WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x83BB, 0x83BB, 4, 0x7FFFFF00),
+         "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},
+        {"iptc_among_photoshop_resources", inResources, "its IPTC-IIM metadata after the first block",
+         {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", "harbour, boats"}, {"[IPTC] By-line", "Ana Teller"}}},
+        {"tags_a_copy_does_not_carry", ReadFileBytes(titled),
+         "its TIFF tags HostComputer, XPTitle, XPKeywords, which a copy does not carry",
+         {{"[IFD0] Make", "Brume"}, {"[IFD0] XPKeywords", ""}, {"[IPTC] Keywords", "harbour"}}},
+        {"exif_larger_than_a_block", ReadFileBytes(large),
+         "its Exif metadata, larger than the 63 KB an Exif block holds",
+         {{"[IFD0] Make", ""}, {"[ExifIFD] UserComment", ""}, {"[IPTC] Keywords", "harbour"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = folder.writeFile("photo.tif", c.file);
+        ImageIO io;
+        io.Load(source);
+        EXPECT_EQ(io.metadataRefused.toStdString(), c.refused);
+        const QString target = folder.filePath("saved.tif");
+        io.Save(source, target, io.pixels, 0.9f);
+        const QMap<QString, QString> tags = Tags(target);
+        for (auto tag = c.saved.begin(); tag != c.saved.end(); ++tag)
+            EXPECT_EQ(tags.value(tag.key()).toStdString(), tag.value().toStdString()) << tag.key().toStdString();
+    }
+}
+
+// A TIFF copy lays its directories out anew: an entry that repeats a tag of its directory
+// (readers take one or the other) or holds the place of a directory where none belongs
+// (it would point at whatever lies there in the copy) is left out and named, whether it
+// comes from a TIFF's directories or from a JPEG's Exif block, and the copy holds each tag
+// once.
+TEST(CarriedMetadata, ATiffCopyHoldsEachTagOnceAndNoDirectoryPlaceOutOfPlace)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QString tagged = folder.filePath("tagged.tif");
+    WriteTestTiff(tagged, TestTiffOptions{});
+    RunTool("exiftool", {"-q", "-overwrite_original", "-Make=Brume", "-Model=Field 7", "-ExposureTime=1/250",
+                         "-ISO=200", tagged});
+    const QString broken = "some of its Exif entries are broken";
+    TestJpegOptions jpeg;
+    // Make twice, and an entry of the IFD type in the Exif directory pointing at the first.
+    jpeg.exif = TestExifBlockOf(
+        {{8, {{0x010F, 2, 6, 100}, {0x010F, 2, 6, 100}, {0x8769, 4, 1, 50}}}, {50, {{0x8827, 3, 1, 200}, {0xC000, 13, 1, 8}}}});
+    const QString jpegWithRepeats = folder.filePath("repeats.jpg");
+    WriteTestJpeg(jpegWithRepeats, jpeg);
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        QString refused;
+        QMap<QString, QString> saved;
+    } cases[] = {
+        {"a_tiff_whose_model_entry_is_a_second_make",
+         WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x0110, 0x010F, 2), broken,
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", "0.004"}}},
+        {"a_tiff_whose_exposure_time_is_a_directory_place",
+         WithTiffEntryChanged(ReadFileBytes(tagged), 0x8769, 0x829A, 0x829A, 13), broken,
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", ""}, {"[ExifIFD] ISO", "200"}}},
+        {"a_jpeg_under_a_tiffs_name", ReadFileBytes(jpegWithRepeats),
+         "its Exif entries that repeat a tag of their directory or point at a directory where none belongs",
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ISO", "200"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = folder.writeFile("photo.tif", c.file);
+        ImageIO io;
+        io.Load(source);
+        EXPECT_EQ(io.metadataRefused.toStdString(), c.refused.toStdString());
+        const QString target = folder.filePath("saved.tif");
+        io.Save(source, target, io.pixels, 0.9f);
+        // Tags fails on a tag that comes twice.
+        const QMap<QString, QString> tags = Tags(target);
+        for (auto tag = c.saved.begin(); tag != c.saved.end(); ++tag)
+            EXPECT_EQ(tags.value(tag.key()).toStdString(), tag.value().toStdString()) << tag.key().toStdString();
+        EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+        ImageIO again;
+        again.Load(target);
+        EXPECT_EQ(again.metadataRefused.toStdString(), "");
+    }
+}

@@ -1,0 +1,170 @@
+#include "imaging/memory/PixelMemoryPool.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "imaging/model/BVImageBuffer.h"
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t(1) << 20;
+
+struct Held
+{
+    void* block;
+    std::size_t bytes;
+};
+
+Held Acquire(std::size_t bytes)
+{
+    Held held{};
+    held.block = PixelMemoryPool::Acquire(bytes, held.bytes);
+    return held;
+}
+
+void Release(const Held& held)
+{
+    PixelMemoryPool::Release(held.block, held.bytes);
+}
+
+TEST(PixelMemoryPoolTest, FreedBlocksAreKeptOnlyDuringASession)
+{
+    Release(Acquire(4 * MiB));
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 0u);
+    {
+        const PixelMemoryPool::Session outer;
+        {
+            const PixelMemoryPool::Session inner;
+            Release(Acquire(4 * MiB));
+        }
+        // A nested session's end keeps the blocks of the one still running.
+        EXPECT_EQ(PixelMemoryPool::CachedBytes(), 4 * MiB);
+    }
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 0u);
+}
+
+TEST(PixelMemoryPoolTest, AKeptBlockServesTheNextBufferThatFitsIt)
+{
+    const PixelMemoryPool::Session session;
+    const Held first = Acquire(8 * MiB);
+    std::memset(first.block, 0x5a, 8 * MiB);
+    Release(first);
+
+    // Far smaller or larger requests leave it for a buffer of its size.
+    const Held small = Acquire(3 * MiB);
+    const Held large = Acquire(9 * MiB);
+    EXPECT_NE(small.block, first.block);
+    EXPECT_NE(large.block, first.block);
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 8 * MiB);
+
+    const Held again = Acquire(7 * MiB);
+    EXPECT_EQ(again.block, first.block);
+    EXPECT_EQ(again.bytes, 8 * MiB);
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 0u);
+    for (const Held& held : {small, large, again})
+        Release(held);
+}
+
+TEST(PixelMemoryPoolTest, ASessionsLargestBufferSizesTheBlocksOfItsFirstSmallerBuffers)
+{
+    const PixelMemoryPool::Session session(10 * MiB);
+    // A first tile cut by the picture's edge, then a full one: one block serves both.
+    const Held edgeTile = Acquire(6 * MiB);
+    EXPECT_EQ(edgeTile.bytes, 10 * MiB);
+    Release(edgeTile);
+    const Held fullTile = Acquire(10 * MiB);
+    EXPECT_EQ(fullTile.block, edgeTile.block);
+    Release(fullTile);
+
+    // Buffers under half the named size, or above it, keep their own size.
+    const Held small = Acquire(4 * MiB);
+    const Held large = Acquire(12 * MiB);
+    EXPECT_EQ(small.bytes, 4 * MiB);
+    EXPECT_EQ(large.bytes, 12 * MiB);
+    Release(small);
+    Release(large);
+}
+
+TEST(PixelMemoryPoolTest, AnEndedSessionsLargestBufferNoLongerSizesBlocks)
+{
+    const PixelMemoryPool::Session batch;
+    { const PixelMemoryPool::Session render(10 * MiB); }
+    const Held held = Acquire(6 * MiB);
+    EXPECT_EQ(held.bytes, 6 * MiB);
+    Release(held);
+}
+
+TEST(PixelMemoryPoolTest, KeptMemoryNeverExceedsTheLimit)
+{
+    const PixelMemoryPool::Session session;
+    std::vector<Held> held;
+    for (int i = 0; i < 5; ++i)
+        held.push_back(Acquire(PixelMemoryPool::CachedBytesLimit / 3 + MiB));
+    const std::size_t blockBytes = held.front().bytes;
+    for (const Held& block : held) {
+        Release(block);
+        EXPECT_LE(PixelMemoryPool::CachedBytes(), PixelMemoryPool::CachedBytesLimit);
+    }
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 2 * blockBytes);
+    // A block larger than the whole limit is never kept.
+    Release(Acquire(PixelMemoryPool::CachedBytesLimit + MiB));
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 2 * blockBytes);
+}
+
+TEST(PixelMemoryPoolTest, TheNextPhotoOfABatchReusesEveryBufferTheLastOneFreed)
+{
+    // Between two 24-megapixel photos of a batch: the photo rendered, its destination, the
+    // one read ahead and the one being written, and a render tile's working images.
+    const std::size_t photo = 72 * MiB;
+    const std::size_t sizes[] = {photo, photo, photo, photo, 84 * MiB, 57 * MiB, 12 * MiB};
+    const PixelMemoryPool::Session batch;
+    std::vector<Held> held;
+    for (const std::size_t bytes : sizes)
+        held.push_back(Acquire(bytes));
+    const std::size_t mapped = PixelMemoryPool::MappedBytes();
+    for (int round = 0; round < 2; ++round) {
+        for (const Held& block : held)
+            Release(block);
+        held.clear();
+        for (const std::size_t bytes : sizes)
+            held.push_back(Acquire(bytes));
+    }
+    EXPECT_EQ(PixelMemoryPool::MappedBytes(), mapped);
+    for (const Held& block : held)
+        Release(block);
+}
+
+TEST(PixelMemoryPoolTest, BlocksOfHugePagesStartAndEndOnOne)
+{
+    const std::size_t hugePage = 2 * MiB;
+    for (const std::size_t bytes : {hugePage, 3 * MiB, 84049920ul}) {
+        const Held held = Acquire(bytes);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(held.block) % hugePage, 0u) << bytes;
+        EXPECT_EQ(held.bytes % hugePage, 0u) << bytes;
+        EXPECT_GE(held.bytes, bytes);
+        // Both ends are the block's own memory.
+        static_cast<unsigned char*>(held.block)[0] = 1;
+        static_cast<unsigned char*>(held.block)[held.bytes - 1] = 1;
+        Release(held);
+    }
+}
+
+TEST(PixelMemoryPoolTest, LargeImageBuffersReuseTheMemoryOfFreedOnes)
+{
+    const PixelMemoryPool::Session session;
+    const unsigned char* first = nullptr;
+    {
+        const BVImageBuffer buffer(0, 0, 1000, 1000, 4, 3);
+        first = buffer.data;
+    }
+    const BVImageBuffer again(0, 0, 1000, 900, 4, 3);
+    EXPECT_EQ(again.data, first);
+    // Small buffers stay on the heap.
+    { const BVImageBuffer small(0, 0, 10, 10, 1, 3); }
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 0u);
+}
+
+} // namespace
