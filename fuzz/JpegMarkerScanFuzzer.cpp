@@ -1,6 +1,6 @@
 // The pass over a JPEG's segments that runs before libjpeg reads anything: whatever the
 // file, it ends within its bound of segments, keeps only what it says it keeps, the IPTC-IIM
-// metadata it finds fits the one segment a copy gives it, and what it gives the XMP
+// metadata and the other Photoshop resources a copy carries fit the segments it gives them, and what it gives the XMP
 // toolkit lies within the bounds (a packet merge included).
 
 #include <QFile>
@@ -9,9 +9,24 @@
 #include "FuzzInput.h"
 #include "formats/codec/ImageCodecError.h"
 #include "formats/metadata/IptcIim.h"
+#include "formats/metadata/PhotoshopResources.h"
 #include "formats/jpeg/JpegMarkerScan.h"
 #include "formats/jpeg/PhotoXmp.h"
 #include "formats/metadata/TiffBlock.h"
+
+namespace {
+
+// Whether the resources a copy carries go into JPEG segments each within its bound.
+bool FitsInSegments(const JpegMarkerScan& scan, const IptcIim& iptc)
+{
+    const QByteArray kept = PhotoshopResources::Kept(scan.photoshopResources);
+    for (const QByteArray& payload : PhotoshopResources::JpegPayloads(kept, iptc))
+        if (payload.size() > 0xFFFF - 2 || !IptcIim::StartsAsPhotoshopResources(payload))
+            return false;
+    return kept.size() <= scan.photoshopResources.size();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -31,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RequireFuzz(scan.colourProfile.size() <= 255 * (0xFFFF - 2 - 14));
         RequireFuzz(scan.photoshopResources.size() <= IptcIim::MostResourceBytes);
         const IptcIim iptc = IptcIim::FromPhotoshopResources(scan.photoshopResources, scan.photoshopResourcesCut);
-        RequireFuzz(iptc.datasets.size() <= IptcIim::MostBytes && iptc.JpegPayload().size() <= 0xFFFF - 2);
+        RequireFuzz(iptc.datasets.size() <= IptcIim::MostBytes && FitsInSegments(scan, iptc));
         PhotoXmp::FromJpeg(scan);
     } catch (const ImageCodecError& error) {
         RequireFuzz(error.kind() == ImageCodecError::Kind::TooLarge);

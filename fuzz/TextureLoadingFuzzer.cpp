@@ -1,5 +1,4 @@
-// Texture files, as a layer names them: their header weighed as the check that tells the
-// user of refused textures weighs it, then read by the reader their bytes choose (the
+// Texture files, as a layer names them: read by the reader their bytes choose (the
 // program's JPEG and PNG decoders; GIF, BMP, icons and every other kind refused from their
 // first bytes), reduced and turned by the file's metadata, then fitted and blended into a
 // tile, so that textures of every shape a file can give reach the fitting code.
@@ -29,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // No suffix: the reader goes by the contents, as for a texture whatever its name.
     const QString path = WriteFuzzFile(data, size, QString());
-    TextureRefusal(path);
     SingleLayer layer;
     TextureFailure failure;
     if (LoadTextureImage(layer.texture, path, nullptr, &failure) != BVResult::Success) {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHash>
 #include <QThread>
-#include <QtConcurrentRun>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "bridge/GeneralFilter.h"
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
+#include "application/intake/UnreadablePhoto.h"
 #include "imaging/color/ColorModel.h"
 #include "imaging/color/ConvertColorModels.h"
 #include "imaging/color/ConvertTo8Bit.h"
@@ -24,8 +24,6 @@
 #include "imaging/resample/ResizeMethod.h"
 #include "platform/FileVersion.h"
 #include "platform/SameFile.h"
-#include "parameters/ParameterCodes.h"
-#include "render/colorfilm/SettingLayerRefusals.h"
 
 namespace {
 
@@ -66,11 +64,6 @@ StandaloneHostAdapter::StandaloneHostAdapter(DisplayColorManagement::ProfileSour
     loadFailureReport.setSingleShot(true);
     loadFailureReport.setInterval(LoadFailureQuietMilliseconds);
     connect(&loadFailureReport, &QTimer::timeout, this, &StandaloneHostAdapter::ShowLoadFailures);
-    connect(&layerCheck, &QFutureWatcher<QStringList>::finished, this, [this] {
-        checkedLayerRefusals = layerCheck.result();
-        for (const QString& path : std::exchange(photosAwaitingLayerCheck, QStringList()))
-            TellRefusedLayers(path);
-    });
 }
 
 StandaloneHostAdapter::~StandaloneHostAdapter()
@@ -241,7 +234,6 @@ void StandaloneHostAdapter::SetImageParameters(int id, const ParameterMap& param
     if (found == images.end())
         return;
     found->parameters = parameters;
-    ReportRefusedLayers(found->fileName, parameters);
 }
 
 ParameterMap StandaloneHostAdapter::GetImageParameters(int id)
@@ -365,42 +357,6 @@ void StandaloneHostAdapter::ShowLoadFailures()
         ScheduleLoadFailures();
 }
 
-void StandaloneHostAdapter::ReportRefusedLayers(const QString& path, const ParameterMap& parameters)
-{
-    // A slider's every step sets the parameters of each selected photo anew, with the same
-    // layers: their texture headers are read only when the layers change.
-    QString layerTexts;
-    for (const int code : {ParameterCodes::TextureAndFrameLayers, ParameterCodes::MultipleExposureLayers,
-                           ParameterCodes::LightLeaksLayers})
-        layerTexts += parameters.value(code).toString() + QLatin1Char('\n');
-    if (layerTexts != checkedLayerTexts) {
-        checkedLayerTexts = layerTexts;
-        checkedLayerRefusals.clear();
-        photosAwaitingLayerCheck.clear();
-        layerCheck.setFuture(QtConcurrent::run([parameters] { return SettingLayerRefusals(parameters); }));
-    }
-    if (!layerCheck.isFinished())
-        photosAwaitingLayerCheck << path;
-    else
-        TellRefusedLayers(path);
-}
-
-void StandaloneHostAdapter::TellRefusedLayers(const QString& path)
-{
-    QStringList untold;
-    for (const QString& refusal : qAsConst(checkedLayerRefusals)) {
-        const QString told = path + QLatin1Char('\n') + refusal;
-        if (!layerRefusalsTold.contains(told)) {
-            layerRefusalsTold.insert(told);
-            untold << refusal;
-        }
-    }
-    if (!untold.isEmpty())
-        ReportLoadFailure(tr("Layers of the setting of '%1' were left out of its render: %2.")
-                              .arg(path, untold.join(QStringLiteral("; "))),
-                          true);
-}
-
 bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
 {
     const auto found = images.constFind(id);
@@ -419,7 +375,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
         }
     } catch (const ImageIOException& e) {
         RemoveImages({id});
-        ReportLoadFailure(tr("Unable to load '%1': %2").arg(fileName, e.Message()), interactive);
+        ReportLoadFailure(UnreadablePhotoText(fileName, e), interactive);
         return false;
     } catch (const std::bad_alloc&) {
         RemoveImages({id});
@@ -657,7 +613,7 @@ boost::shared_ptr<BVImageBuffer> StandaloneHostAdapter::LoadFullImage(const QStr
         layout = GetPixelLayout(io.pixels);
         return io.pixels;
     } catch (const ImageIOException& e) {
-        DropUnreadableImage(id, path, e.Message());
+        DropUnreadableImage(id, path, UnreadablePhotoText(path, e));
     } catch (...) {
         RemoveImages({id});
         ReportLoadFailure(tr("Unable to load '%1'").arg(path), true);
@@ -670,10 +626,10 @@ boost::shared_ptr<BVImageBuffer> StandaloneHostAdapter::CurrentPhotoPixels(int i
     return id == currentImageId && currentImageIO ? currentImageIO->pixels : nullptr;
 }
 
-void StandaloneHostAdapter::DropUnreadableImage(int id, const QString& path, const QString& reason)
+void StandaloneHostAdapter::DropUnreadableImage(int id, const QString&, const QString& text)
 {
     if (!images.contains(id))
         return;
     RemoveImages({id});
-    ReportLoadFailure(tr("Unable to load '%1': %2").arg(path, reason), true);
+    ReportLoadFailure(text, true);
 }

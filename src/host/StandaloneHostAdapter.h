@@ -3,7 +3,6 @@
 #include <QList>
 #include <QMap>
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -33,8 +32,7 @@ class ImageIO;
 // the display, and answers the remaining host services with the stand-alone answers.
 //
 // Everything runs on the GUI thread but the reading of a photo ahead of its becoming current
-// (ReadImageAhead), which runs on a thread of the pool, and the check of the textures a
-// photo's layers name, on the pool as well. The signals reach their receivers synchronously:
+// (ReadImageAhead), which runs on a thread of the pool. The signals reach their receivers synchronously:
 // receivers of FilesAdded may read and write records and make a photo current before
 // AddFiles returns. Message boxes go through HostDialogService.
 class StandaloneHostAdapter : public QObject, public IHostAdapter
@@ -113,7 +111,7 @@ public:
     ImageRecord GetImageRecord(int id) override;
     boost::shared_ptr<BVImageBuffer> LoadFullImage(const QString& path, PixelLayout& layout, int id) override;
     boost::shared_ptr<BVImageBuffer> CurrentPhotoPixels(int id) override;
-    void DropUnreadableImage(int id, const QString& path, const QString& reason) override;
+    void DropUnreadableImage(int id, const QString& path, const QString& text) override;
     void ReadImageAhead(int id, std::function<void()> ready) override;
     void CancelImageLoad() override;
     // How photos are read ahead (tests: a reader that blocks until released).
@@ -155,12 +153,6 @@ private:
     void ReportLoadFailure(const QString& text, bool interactive);
     // Starts the wait for more failures of the same intake before the message.
     void ScheduleLoadFailures();
-    // Tells the user, with the load failures, why the render of the photo at path leaves
-    // layers of its setting out (SettingLayerRefusals), each reason once for the photo. The
-    // check reads the textures' headers, on the pool: the photo is told once it has ended.
-    void ReportRefusedLayers(const QString& path, const ParameterMap& parameters);
-    // Tells what the last check found for the photo at path.
-    void TellRefusedLayers(const QString& path);
     // One message for the load failures gathered since the last one.
     void ShowLoadFailures();
     // The 8-bit image the pyramid is built from: a view of 8-bit pixels, a copy of 16-bit ones.
@@ -196,15 +188,6 @@ private:
     QSet<int> untriedPhotos;
     QElapsedTimer loadFailuresWaiting;
     bool showingLoadFailures = false;
-    // The layer texts last checked, with what SettingLayerRefusals said of them (while the
-    // check runs, the photos set with them await it: one set again meanwhile with other
-    // texts is told of those), and each photo's refusals told (its path and the reason, on
-    // two lines).
-    QString checkedLayerTexts;
-    QFutureWatcher<QStringList> layerCheck;
-    QStringList checkedLayerRefusals;
-    QStringList photosAwaitingLayerCheck;
-    QSet<QString> layerRefusalsTold;
     // The photo being read ahead of its SetCurrentImage.
     BackgroundPhotoLoad photoLoad;
 };

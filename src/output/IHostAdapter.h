@@ -120,8 +120,9 @@ public:
     virtual void ReadImageAhead(int /*id*/, std::function<void()> ready) { ready(); }
     virtual void CancelImageLoad() {}
 
-    // Drops a listed photo that could not be read, telling the user why.
-    virtual void DropUnreadableImage(int id, const QString& path, const QString& reason) = 0;
+    // Drops a listed photo that could not be read, telling the user text: the line that
+    // names it and says why.
+    virtual void DropUnreadableImage(int id, const QString& path, const QString& text) = 0;
 
     // Loads a listed photo at full size without making it current; null on failure.
     virtual boost::shared_ptr<BVImageBuffer> LoadFullImage(const QString& path, PixelLayout& layout, int id) = 0;

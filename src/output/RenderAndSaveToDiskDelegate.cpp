@@ -109,6 +109,16 @@ QList<int> RenderAndSaveToDiskDelegate::WrittenPhotoIds() const
     return ids;
 }
 
+QStringList RenderAndSaveToDiskDelegate::UnwrittenFiles() const
+{
+    QStringList unwritten;
+    for (int place = 0; place < batchFiles.size(); ++place) {
+        if (!writtenPhotos.contains(place))
+            unwritten << batchFiles.at(place);
+    }
+    return unwritten;
+}
+
 QList<int> RenderAndSaveToDiskDelegate::ChangedPhotos() const
 {
     QList<int> changed;
@@ -135,11 +145,16 @@ void RenderAndSaveToDiskDelegate::LeaveOut(const QList<int>& places)
         leftOut.insert(place);
 }
 
+QString RenderAndSaveToDiskDelegate::OutputVerb() const
+{
+    return Text("save");
+}
+
 QString RenderAndSaveToDiskDelegate::LeftOutLine() const
 {
     return Text("'%1' was left out: its file has changed since it was added, and the photo is still shown as it was "
-                "then. Remove it and add it again to save it as it is now.\n")
-        .arg(currentInputPath);
+                "then. Remove it and add it again to %2 it as it is now.\n")
+        .arg(currentInputPath, OutputVerb());
 }
 
 bool RenderAndSaveToDiskDelegate::ReadAsExpected(QString& failure) const

@@ -101,6 +101,8 @@ public:
     int WrittenCount() const { return writtenPhotos.size(); }
     // The ids of the photos whose files the last batch wrote, in the order written.
     QList<int> WrittenPhotoIds() const;
+    // The photos of the last batch whose files it did not write, in batch order.
+    QStringList UnwrittenFiles() const;
     // The ids of the last batch's photos, in batch order.
     QList<int> BatchPhotoIds() const { return batchIds; }
     // Whether the last batch took every photo its host holds now: a photo that arrived
@@ -156,6 +158,10 @@ public:
     QStringList GetOutputFoldersInTheWay(const QStringList& inputs) const;
 
 protected:
+    // What the dialog does with the photos, as the line of a photo left out words it ("to
+    // save it as it is now").
+    virtual QString OutputVerb() const;
+
     ProgressAbortDelegate* forwardTo;
     QString outputFolder;
     QString suffix;

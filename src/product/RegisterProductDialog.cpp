@@ -21,9 +21,9 @@ OutputDialogs::Outcome RunUploadDialog(QWidget* parent, const QList<int>& select
 {
     UploadDialog dialog(parent, selectedIds);
     OutputDialogs::Outcome outcome;
-    outcome.accepted = dialog.exec() == QDialog::Accepted;
+    // Close accepts a run that left photos out too: only one that sent them all counts.
+    outcome.accepted = dialog.exec() == QDialog::Accepted && dialog.UploadedEveryPhoto();
     outcome.coveredAllPhotos = !dialog.ProcessSelectionOnly() && dialog.LastBatchTookEveryPhoto();
-    // Accepted, every photo of its batch was sent.
     if (outcome.accepted)
         outcome.processedIds = dialog.BatchPhotoIds();
     return outcome;

@@ -249,19 +249,29 @@ TEST(CurveCanvas, TypedOutputsAreHeldToTheRangeAndShownBack)
     EXPECT_EQ(c.changed.count(), 2);
 }
 
-TEST(CurveCanvas, DeletingLeavesTheLastTwoPointsButStillEndsTheGesture)
+// Delete takes inner points only: the ends stay ends, as they do when dragged out, so the
+// darkest and lightest tones keep a point of their own.
+TEST(CurveCanvas, DeleteTakesInnerPointsAndLeavesTheEnds)
 {
     Canvas c;
     c.SetPoints({{0.0f, 0.0f}, {0.5f, 0.7f}, {1.0f, 1.0f}});
+    for (const float end : {0.0f, 1.0f}) {
+        c.curves.SelectPoint(0, end);
+        EXPECT_FALSE(c.canvas.SelectedPointDeletable()) << end;
+        c.canvas.deleteSelectedPoint();
+        EXPECT_EQ(c.Points().size(), 3u) << end;
+    }
+    EXPECT_EQ(c.changed.count(), 0);
+    EXPECT_EQ(c.undoSteps.count(), 0);
+
     c.curves.SelectPoint(0, 0.5f);
+    EXPECT_TRUE(c.canvas.SelectedPointDeletable());
     c.canvas.deleteSelectedPoint();
-    EXPECT_EQ(c.Points().size(), 2u);
-    c.curves.SelectPoint(0, 1.0f);
-    c.canvas.deleteSelectedPoint();
-    EXPECT_EQ(c.Points().size(), 2u);
-    EXPECT_EQ(c.selection.count(), 2);
-    EXPECT_EQ(c.changed.count(), 2);
-    EXPECT_EQ(c.undoSteps.count(), 2);
+    EXPECT_EQ(c.Points(), (std::map<float, float>{{0.0f, 0.0f}, {1.0f, 1.0f}}));
+    EXPECT_EQ(c.selection.count(), 1);
+    EXPECT_EQ(c.changed.count(), 1);
+    EXPECT_EQ(c.undoSteps.count(), 1);
+    EXPECT_FALSE(c.canvas.SelectedPointDeletable()) << "nothing is selected";
 }
 
 TEST(CurveCanvas, ARangeBarClickTurnsDrawingAndHitsByHalfATurn)

@@ -231,6 +231,47 @@ TEST_F(ToneCurveControlTest, ADraggedPointTakesTheTwoDecimalsOfPercentTheBoxesSh
     EXPECT_EQ(editor.undoSteps.count(), 1);
 }
 
+// The Delete button is offered only while an inner point is selected: not for an end point,
+// not once the selection is gone with a curve pushed back (undo), not with none at all.
+TEST_F(ToneCurveControlTest, DeleteIsEnabledOnlyWhileAnInnerPointIsSelected)
+{
+    const QString curve = "RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1";
+    const auto at = [](double input, double output) {
+        return QPoint(int(std::lround(input * 260)), int(std::lround((1.0 - output) * 260)));
+    };
+    Editor editor;
+    editor.control.SetValueWithKey(ParameterCodes::CurveRgb, curve);
+    QPushButton* remove = editor.Button("Delete");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_FALSE(remove->isEnabled()) << "nothing selected";
+    const QStringList before = SavedTexts(editor);
+
+    const struct
+    {
+        const char* name;
+        QPoint point;
+        bool deletable;
+    } clicks[] = {{"the black end", at(0.0, 0.0) + QPoint(2, -2), false},
+                  {"the inner point", at(0.5, 0.7), true},
+                  {"the white end", at(1.0, 1.0) + QPoint(-2, 2), false}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.name);
+        editor.Mouse(QEvent::MouseButtonPress, click.point);
+        editor.Mouse(QEvent::MouseButtonRelease, click.point);
+        EXPECT_EQ(remove->isEnabled(), click.deletable);
+        if (!click.deletable)
+            remove->click();
+    }
+    EXPECT_EQ(SavedTexts(editor), before) << "an end point was deleted";
+
+    // The inner point again, then its curve pushed back as undo does: no point is selected.
+    editor.Mouse(QEvent::MouseButtonPress, at(0.5, 0.7));
+    editor.Mouse(QEvent::MouseButtonRelease, at(0.5, 0.7));
+    ASSERT_TRUE(remove->isEnabled());
+    editor.control.SetValueWithKey(ParameterCodes::CurveRgb, curve);
+    EXPECT_FALSE(remove->isEnabled());
+}
+
 // Every film window builds an editor: whatever it made for its channel list goes with it.
 TEST_F(ToneCurveControlTest, TheChannelListsPainterGoesWithTheEditor)
 {

@@ -20,7 +20,6 @@
 #include "output/FullSizeRenderRequest.h"
 #include "output/RenderFullSize.h"
 #include "render/layers/LoadTextureImageInternal.h"
-#include "render/layers/TextureHeader.h"
 #include "render/layers/TexturesFolder.h"
 #include "support/BusyFilmParameters.h"
 #include "support/SettingsSandbox.h"
@@ -441,11 +440,9 @@ TEST(RefusedLayers, ATextureIsReadOnceForTheBatchAndNeverOnTheGuiThread)
         host.SetImageRecord(id, record);
     }
     const int readsBefore = TextureDecodesOfADeclaredSize();
-    const int guiReadsBefore = TextureHeaderReadsOnTheGuiThread();
     KeepingDelegate delegate(0);
     EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType), BVResult::Success);
     EXPECT_EQ(TextureDecodesOfADeclaredSize() - readsBefore, 1);
-    EXPECT_EQ(TextureHeaderReadsOnTheGuiThread() - guiReadsBefore, 0);
     SetSharedDataFolderQuery(nullptr);
 }
 

@@ -102,8 +102,11 @@ TEST_F(HostImageTest, BrokenPhotosAreDroppedWithTheirMessageAndThePreviousPhotoS
         bool interactive;
         const char* expectedMessageStart;
     } cases[] = {
-        {BrokenPhoto, true, "Unable to load '%1': "},
-        {TruncatedPhoto, false, "Unable to load '%1': "},
+        // In the user's words: the camera opens JPEG photos only, whatever else its reader knows.
+        {BrokenPhoto, true, "'%1' cannot be opened: it is not a JPEG photo, or its start is damaged. Ombrel opens "
+                            "JPEG photos (.jpg, .jpeg)."},
+        {TruncatedPhoto, false, "'%1' is damaged: the JPEG data ends early"},
+        // Named as no photo of the camera's kinds, it never reaches a decoder.
         {PngPhoto, true, "Unable to load '%1': Unsupported image format."},
         {MissingPhoto, false, "Unable to load '%1': "},
     };
@@ -157,15 +160,16 @@ TEST_F(HostImageTest, PhotosThatFailToLoadTogetherAreToldInOneMessage)
     const QStringList lines = dialogs.warnings.first().split('\n');
     ASSERT_EQ(lines.size(), 3) << dialogs.warnings.first().toStdString();
     const char* const names[] = {"broken.jpg", "photo.png", "missing.jpg"};
+    const char* const starts[] = {"'%1' cannot be opened: ", "Unable to load '%1': ", "Unable to load '%1': "};
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(lines[i].startsWith(QString("Unable to load '%1': ").arg(Path(names[i])))) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].startsWith(QString(starts[i]).arg(Path(names[i])))) << lines[i].toStdString();
 
     // Told, the list starts again: a later failure has a message of its own. Its message
     // comes after any other the first three could have led to, so it also shows that they
     // were told only once.
     EXPECT_FALSE(host.SetCurrentImage(TruncatedPhoto, true));
     ASSERT_TRUE(dialogs.WaitForWarnings(2));
-    EXPECT_TRUE(dialogs.warnings[1].startsWith(QString("Unable to load '%1': ").arg(Path("truncated.jpg"))))
+    EXPECT_TRUE(dialogs.warnings[1].startsWith(QString("'%1' is damaged: ").arg(Path("truncated.jpg"))))
         << dialogs.warnings.join("\n---\n").toStdString();
     EXPECT_FALSE(dialogs.warnings[1].contains('\n'));
 }

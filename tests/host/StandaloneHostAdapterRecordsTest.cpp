@@ -1,7 +1,10 @@
 #include "host/StandaloneHostAdapter.h"
 
 #include <QFile>
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThreadPool>
+#include <QTimer>
 #include <QWidget>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -10,7 +13,6 @@
 #include "bridge/GeneralFilter.h"
 #include "parameters/ParameterCodes.h"
 #include "support/RecordingDialogService.h"
-#include "render/layers/TextureHeader.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -208,28 +210,30 @@ TEST_F(RecordsTest, SettersReplaceTheirFields)
     EXPECT_EQ(host.GetImageRandomSeed(0), 99);
 }
 
-// A photo's setting whose texture is refused for its size renders without it; the user is
-// told which photo and why, once, however often the same setting is set again (each
-// slider step sets it anew). The texture declares 9000 x 9000 pixels, with coded data
-// enough for them.
-TEST_F(RecordsTest, ATextureRefusedForItsSizeIsToldOnceForThePhoto)
+// A setting whose layers name files the render cannot read (a GIF frame, a texture too
+// large) is told by the preview's caption, as for a damaged file: setting it, at every
+// choice of its preset and every slider step, reads no file and brings no message box, now
+// or later.
+TEST_F(RecordsTest, LayersTheRenderLeavesOutBringNoMessageBox)
 {
     TempFolder folder;
-    const QString texture = folder.filePath("huge.jpg");
-    WritePixelBombJpeg(texture, 9000, 9000);
+    WritePixelBombJpeg(folder.filePath("huge.jpg"), 9000, 9000);
+    const QString gif = folder.writeFile("frame.gif", QByteArray("GIF89a and then some more bytes"));
     host.AddFiles({"photo.jpg"});
-    const int guiReadsBefore = TextureHeaderReadsOnTheGuiThread();
     ParameterMap parameters;
-    parameters.insert(MultipleExposureLayers, QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(texture));
+    parameters.insert(MultipleExposureLayers,
+                      QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(folder.filePath("huge.jpg")));
+    parameters.insert(TextureAndFrameLayers, QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(gif));
     for (int step = 0; step < 3; ++step) {
         parameters.insert(SharpenAmount, step);
         host.SetImageParameters(0, parameters);
     }
-    ASSERT_TRUE(dialogs.WaitForWarnings(1));
-    EXPECT_EQ(dialogs.warnings.value(0).toStdString(),
-              "Layers of the setting of 'photo.jpg' were left out of its render: the texture 'huge.jpg' is 9000 x "
-              "9000 pixels, more than the 64 megapixels a texture may have.");
-    EXPECT_EQ(TextureHeaderReadsOnTheGuiThread(), guiReadsBefore) << "the GUI thread waited for a file";
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    const QTimer* report = host.findChild<QTimer*>(QStringLiteral("loadFailureReport"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->isActive()) << "a message is on its way";
+    EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.value(0).toStdString();
 }
 
 TEST(HostColorTest, ConvertsBetweenModelsOnlyWhereItKnowsHow)

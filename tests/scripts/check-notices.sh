@@ -57,9 +57,10 @@ status=0
 for library in "${loaded[@]}"; do
   named "$library" && continue
   [[ -f "$scratch/dependencies" ]] || dependencies >"$scratch/dependencies"
-  # A file no package lists under this path (one installed through the /lib alias, or by
-  # hand) is no package's: dpkg's refusal must not end the check.
-  package=$({ dpkg-query -S "$(realpath "$library")" 2>/dev/null || true; } | sed -n '1s/:.*//p')
+  # dpkg knows a file by the path it installed it at, which with merged /usr folders may be
+  # the loader's path rather than its real one; a file of no package is no failure here.
+  package=$({ dpkg-query -S "$library" 2>/dev/null || dpkg-query -S "$(realpath "$library")" 2>/dev/null || true; } |
+    sed -n '1s/:.*//p')
   if [[ -n "$package" ]] && grep -qxF -- "${package%:*}" "$scratch/dependencies"; then
     echo "THIRD-PARTY-NOTICES does not name $(basename "$library") ($package), which $program loads" >&2
     status=1

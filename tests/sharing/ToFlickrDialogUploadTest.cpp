@@ -1,10 +1,14 @@
+#include <cstdio>
+
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
 #include "product/RegisterProductDialog.h"
 #include "output/TerminationRequest.h"
 #include "product/dialog/OutputDialogs.h"
+#include "dialog/selection/UploadOutcome.h"
 #include "sharing/FlickrDialogFixture.h"
 #include "support/TestImageFiles.h"
 
@@ -16,9 +20,17 @@ protected:
     // The error report the dialog shows as it closes; empty when it shows none.
     QString ReportOnClose(std::unique_ptr<ToFlickrDialog>& dialog)
     {
-        const int before = sandbox.dialogs.informations.size();
+        const int before = sandbox.dialogs.warnings.size() + sandbox.dialogs.informations.size();
         dialog.reset();
-        return sandbox.dialogs.informations.mid(before).join('\n');
+        return (sandbox.dialogs.warnings + sandbox.dialogs.informations).mid(before).join('\n');
+    }
+    // The run's last words in the dialog.
+    static UploadOutcome& Outcome(const ToFlickrDialog& dialog)
+    {
+        auto* outcome = Child<UploadOutcome>(dialog, "uploadOutcome");
+        if (outcome->isHidden())
+            throw std::runtime_error("the dialog shows no outcome");
+        return *outcome;
     }
 };
 
@@ -69,6 +81,10 @@ TEST_F(ToFlickrDialogUploadTest, ThreePhotosGoIntoANewSetAndTheGroupWithProgress
     EXPECT_EQ(highest, 600);
     EXPECT_FALSE(changeEnabledInRun);
     EXPECT_EQ(bar->format(), "Done");
+    EXPECT_EQ(Outcome(*dialog).Summary(), "3 of 3 photos uploaded.");
+    EXPECT_EQ(Outcome(*dialog).ShownTone(), UploadOutcome::Tone::Information);
+    EXPECT_FALSE(Child<QLabel>(*dialog, "doneLabel")->isHidden());
+    EXPECT_TRUE(dialog->UploadedEveryPhoto());
     EXPECT_FALSE(Child<QPushButton>(*dialog, "uploadButton")->isEnabled());
 
     // Each rendered file went with its upload's answer, the private folder with the dialog.
@@ -138,12 +154,43 @@ TEST_F(ToFlickrDialogUploadTest, EveryFailedCallIsReportedAndTheRunStillEnds)
         service.Answer(c.method, c.answer);
         auto dialog = OpenSignedIn();
         ASSERT_TRUE(Upload(*dialog, "Trip"));
-        const QString report = ReportOnClose(dialog);
+        const QString report = Outcome(*dialog).Failures();
         EXPECT_TRUE(report.contains(QLatin1String(c.report))) << report.toStdString();
-        EXPECT_EQ(sandbox.dialogs.titles.last(), "Ombrel: Upload Errors");
+        EXPECT_EQ(Outcome(*dialog).ShownTone() == UploadOutcome::Tone::Information, false);
+        EXPECT_TRUE(Child<QLabel>(*dialog, "doneLabel")->isHidden()) << "nothing says all done";
+        EXPECT_EQ(ReportOnClose(dialog), QString()) << "said in the dialog, not again as it closes";
         EXPECT_TRUE(LeftInTemporaryArea().isEmpty());
         service.Answer(c.method, nullptr);
     }
+}
+
+// A photo whose file changed on disk since it was added is left out, and the run's last
+// words say so in the dialog itself: how many went up, which was left out and why, under a
+// warning; nothing says "All done", and nothing more is said as it closes.
+TEST_F(ToFlickrDialogUploadTest, APhotoChangedOnDiskIsLeftOutAndTheDialogCountsIt)
+{
+    const QList<int> ids = sandbox.AddPhotos(3);
+    const QString changed = sandbox.host->GetImageRecord(ids[1]).fileName;
+    TestJpegOptions other;
+    other.width = 48;
+    WriteTestJpeg(changed + ".new", other);
+    ASSERT_EQ(std::rename(QFile::encodeName(changed + ".new").constData(), QFile::encodeName(changed).constData()), 0);
+    auto dialog = OpenSignedIn();
+    ASSERT_TRUE(Upload(*dialog, "Trip"));
+
+    EXPECT_EQ(service.uploadedTitles, QStringList({"photo0", "photo2"}));
+    EXPECT_EQ(Outcome(*dialog).Summary(), "2 of 3 photos uploaded; 1 left out:");
+    EXPECT_EQ(Outcome(*dialog).Failures(),
+              QString("'%1' was left out: its file has changed since it was added, and the photo is still shown as it "
+                      "was then. Remove it and add it again to upload it as it is now.")
+                  .arg(changed));
+    EXPECT_EQ(Outcome(*dialog).ShownTone(), UploadOutcome::Tone::Warning);
+    EXPECT_TRUE(Child<QLabel>(*dialog, "doneLabel")->isHidden());
+    EXPECT_FALSE(Child<QLabel>(*dialog, "seePicturesLabel")->isHidden());
+    EXPECT_EQ(Child<QProgressBar>(*dialog, "progressBar")->format(), "Ended: 2 of 3 uploaded");
+    // Closed, the run does not count as one that sent every photo: their changes stay unsaved.
+    EXPECT_FALSE(dialog->UploadedEveryPhoto());
+    EXPECT_EQ(ReportOnClose(dialog), QString());
 }
 
 TEST_F(ToFlickrDialogUploadTest, ConnectionRefusedMidRunFailsEachPhotoAndEnds)
@@ -153,9 +200,13 @@ TEST_F(ToFlickrDialogUploadTest, ConnectionRefusedMidRunFailsEachPhotoAndEnds)
     // Nothing listens on port 9 of this machine.
     sandbox.settings.Set(QLatin1String(FlickrService::AddressKey), QStringLiteral("http://127.0.0.1:9/"));
     ASSERT_TRUE(Upload(*dialog, "Trip"));
-    const QString report = ReportOnClose(dialog);
+    const QString report = Outcome(*dialog).Failures();
     EXPECT_TRUE(report.contains("Failed to upload photo photo0.jpg.")) << report.toStdString();
     EXPECT_TRUE(report.contains("Failed to upload photo photo1.jpg.")) << report.toStdString();
+    EXPECT_EQ(Outcome(*dialog).Summary(), "0 of 2 photos uploaded; 2 left out:");
+    EXPECT_EQ(Outcome(*dialog).ShownTone(), UploadOutcome::Tone::Critical);
+    EXPECT_TRUE(Child<QLabel>(*dialog, "seePicturesLabel")->isHidden()) << "there are no pictures to see";
+    EXPECT_EQ(ReportOnClose(dialog), QString());
     EXPECT_TRUE(LeftInTemporaryArea().isEmpty());
 }
 

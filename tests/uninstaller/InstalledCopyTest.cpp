@@ -1,9 +1,11 @@
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "InstalledLayout.h"
 #include "InstalledUninstaller.h"
+#include "SandboxUser.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/shared/InstallationRecord.h"
 
@@ -98,6 +100,62 @@ TEST(InstalledCopy, TheFoldersTheInstallMadeGoOnceEmpty)
         EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
         EXPECT_EQ(FoldersBelow(sandbox.Path("prefix")).join(' ').toStdString(), c.foldersLeft.join(' ').toStdString());
     }
+}
+
+// The maker's folders were there, empty, before the install, which the record rightly does
+// not name as made: they stay, whether the install went straight into the prefix or was staged
+// (DESTDIR) and then copied into place, as a package does.
+TEST(InstalledCopy, FoldersThereBeforeTheInstallStay)
+{
+    const QStringList makersFolders = {"lib/Caskel", "share/Brevane", "share/Caskel"};
+    for (const bool staged : {false, true}) {
+        SCOPED_TRACE(staged ? "a staged install" : "an install into the prefix");
+        UninstallSandbox sandbox;
+        for (const QString& folder : makersFolders)
+            sandbox.MakeFolder("prefix/" + folder);
+        const FinishedProcess install = InstallBuild(sandbox, sandbox.Path("prefix"), staged ? "stage" : "");
+        ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+        if (staged) {
+            const FinishedProcess copied =
+                RunProcess("cp", {"-a", sandbox.Path("stage") + sandbox.Path("prefix") + "/.", sandbox.Path("prefix")},
+                           QProcessEnvironment::systemEnvironment());
+            ASSERT_EQ(copied.exitCode, 0) << copied.output.toStdString();
+        }
+
+        const FinishedProcess uninstall = Uninstall(sandbox, {});
+
+        EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+        for (const QString& folder : makersFolders)
+            EXPECT_TRUE(QDir(sandbox.Path("prefix/" + folder)).exists()) << folder.toStdString();
+        EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel"));
+    }
+}
+
+// An uninstall is partial (a user's file keeps the program folder); an administrator makes
+// share/metainfo again, where the uninstall removed the one the install made; the product is
+// installed again, over what was left. That install claims none of the administrator's
+// folders as its own: once the user's file is gone, the next uninstall leaves them.
+TEST(InstalledCopy, AnInstallOverAPartialUninstallClaimsNoFolderMadeSince)
+{
+    if (Nobody().user == 0)
+        GTEST_SKIP() << "needs the user nobody";
+    UninstallSandbox sandbox;
+    QDir(sandbox.Path("prefix/share")).removeRecursively();
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    const QString usersFile = sandbox.MakeFile("prefix/lib/Caskel/Ombrel/users-file.txt");
+    ASSERT_TRUE(GiveTo(usersFile, Nobody()));
+    const FinishedProcess partial = Uninstall(sandbox, {});
+    ASSERT_EQ(partial.exitCode, 4) << partial.output.toStdString();
+    ASSERT_FALSE(sandbox.Exists("prefix/share")) << partial.output.toStdString();
+    sandbox.MakeFolder("prefix/share/metainfo");
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    ASSERT_TRUE(QFile::remove(usersFile));
+
+    const FinishedProcess uninstall = Uninstall(sandbox, {});
+
+    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+    EXPECT_EQ(FoldersBelow(sandbox.Path("prefix")).join(' ').toStdString(),
+              "etc etc/xdg etc/xdg/Caskel share share/metainfo");
 }
 
 // The record lists what the install wrote, as it lies on the target system: its prefix,

@@ -84,6 +84,8 @@ void InstallOmbrel(const UninstallSandbox& sandbox)
     InstallationRecord record = OmbrelRecord(sandbox, installedFiles);
     for (const Shortcut& shortcut : Shortcuts)
         record.shortcuts.append({shortcut.name, sandbox.Path(shortcut.link)});
+    // The maker's folder in lib was not there before this install.
+    record.folders = QStringList{sandbox.Path("prefix/lib/Caskel")};
     record.Write(sandbox.Path("etc/xdg"));
 
     SettingsRegistry registry = sandbox.Registry();
@@ -135,7 +137,7 @@ const std::vector<PlaceAfterUninstall>& PlacesAfterUninstall()
         {"prefix/lib/Caskel/Ombrel/data/Textures/Frames/Edge.png", false},
         {"prefix/lib/Caskel/Ombrel/.state/last", false},
         {"prefix/lib/Caskel/Ombrel/", false},
-        // The maker's folder goes once it is empty.
+        // The maker's folder, which the install made, goes once it is empty.
         {"prefix/lib/Caskel/", false},
         // The second shared component goes with its last user.
         {"prefix/lib/Brevane/Trundel/trundel.so", false},

@@ -1,8 +1,15 @@
+#include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "InstalledUninstaller.h"
@@ -146,6 +153,100 @@ TEST(InvokingUser, TheUserIsTheOwnerOfTheControllingTerminal)
             << run.terminalText.toStdString();
         EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/brevane-uninstall")) << run.terminalText.toStdString();
     }
+}
+
+// The first terminal of a fresh instance of the terminals' file system mounted at folder,
+// unlocked: its number is 0 whatever other instances hold. Answers its open side; -1 on failure.
+int FirstTerminalOfANewInstance(const std::string& folder)
+{
+    if (::mount("devpts", folder.c_str(), "devpts", 0, "newinstance,ptmxmode=0666,mode=0620") != 0)
+        return -1;
+    const int master = ::open((folder + "/ptmx").c_str(), O_RDWR | O_NOCTTY);
+    int unlock = 0;
+    unsigned number = 1;
+    if (master < 0 || ::ioctl(master, TIOCSPTLCK, &unlock) != 0 || ::ioctl(master, TIOCGPTN, &number) != 0
+        || number != 0)
+        return -1;
+    return ::open((folder + "/0").c_str(), O_RDWR | O_NOCTTY);
+}
+
+// Runs the command as root whose controlling terminal is its own pts/0 of one instance of the
+// terminals' file system, and whose standard input is pts/0 of another instance, which
+// belongs to the user: the same device number, another terminal. Standard output and error go
+// to the log. Answers the exit status; -1 when the run could not be set up.
+int RunWithAnotherInstancesTerminal(const QStringList& command, const QProcessEnvironment& environment,
+                                    const UninstallSandbox& sandbox, const QString& log)
+{
+    const std::string roots = QFile::encodeName(sandbox.MakeFolder("pts-roots")).toStdString();
+    const std::string users = QFile::encodeName(sandbox.MakeFolder("pts-users")).toStdString();
+    const QByteArray logPath = QFile::encodeName(log);
+    std::vector<QByteArray> texts;
+    for (const QString& part : command)
+        texts.push_back(QFile::encodeName(part));
+    for (const QString& variable : environment.toStringList())
+        texts.push_back(variable.toLocal8Bit());
+    std::vector<char*> arguments;
+    std::vector<char*> variables;
+    for (size_t i = 0; i < texts.size(); ++i)
+        (i < static_cast<size_t>(command.size()) ? arguments : variables).push_back(texts[i].data());
+    arguments.push_back(nullptr);
+    variables.push_back(nullptr);
+    const Account user = Nobody();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(120);
+        const int rootsTerminal = FirstTerminalOfANewInstance(roots);
+        const int usersTerminal = FirstTerminalOfANewInstance(users);
+        const int out = ::open(logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (rootsTerminal < 0 || usersTerminal < 0 || out < 0 || ::fchown(usersTerminal, user.user, user.group) != 0
+            || ::setsid() < 0 || ::ioctl(rootsTerminal, TIOCSCTTY, 0) != 0 || ::dup2(usersTerminal, 0) < 0
+            || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+            ::_exit(121);
+        // The terminals' open sides are not the run's to keep: whatever closes them, no hang-up
+        // ends the run.
+        ::signal(SIGHUP, SIG_IGN);
+        ::execve(arguments[0], arguments.data(), variables.data());
+        ::_exit(122);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    if (!WIFEXITED(status))
+        return -1000 - WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+// Root's controlling terminal is its own pts/0; its standard input is pts/0 of another
+// instance of the terminals' file system, which a user owns (a container's, or one the user
+// mounted): the same device number. That terminal is not the session's, so nobody is known,
+// a line says so, and the user's part does not become that user: the preset in the user's
+// folders is not deleted by root.
+TEST(InvokingUser, ATerminalOfTheSameNumberIsNotTheControllingOne)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    UninstallSandbox sandbox;
+    ::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755);
+    InstallUninstallerAlone(sandbox);
+    const QString preset = QStringLiteral("home/.local/share/Adobe/Lightroom/External Editor Presets/Ombrel.lrtemplate");
+    sandbox.MakeFile(preset);
+    ASSERT_EQ(RunProcess("chown", {"-R", QString::number(Nobody().user), sandbox.Path("home")},
+                         QProcessEnvironment::systemEnvironment())
+                  .exitCode,
+              0);
+    QProcessEnvironment environment = UnattendedEnvironment();
+    for (const char* name : {"SUDO_UID", "SUDO_GID", "PKEXEC_UID"})
+        environment.remove(name);
+    const QString log = sandbox.Path("log.txt");
+
+    const int exitCode = RunWithAnotherInstancesTerminal(LockedAwayCommand(sandbox, {"Ombrel"}), environment, sandbox, log);
+
+    const std::string output = BytesOf(log).toStdString();
+    ASSERT_GE(exitCode, 0) << "the terminals could not be set up";
+    EXPECT_NE(output.find("brevane-uninstall: no user is known to have started it"), std::string::npos) << output;
+    EXPECT_TRUE(sandbox.Exists(preset)) << output;
+    EXPECT_EQ(exitCode, 4) << output;
 }
 
 } // namespace

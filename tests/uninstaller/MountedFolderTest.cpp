@@ -68,4 +68,35 @@ TEST(MountedFolder, AMountInTheSharedDataFoldersPlaceIsLeftWhole)
     EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
 }
 
+// A file system is mounted on a folder the install made: on share/applications, which holds
+// the product's launcher link, now hidden below the mount; or on share/icons, whose disk holds
+// empty folders in the places of the made folders below it (hicolor/48x48/apps). The folder
+// stays with the mount and is named, nothing on the mounted disk is removed however empty, and
+// the status says that something stayed.
+TEST(MountedFolder, AMountOnAFolderTheInstallMadeIsNamed)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    for (const char* folder : {"share/applications", "share/icons"}) {
+        SCOPED_TRACE(folder);
+        UninstallSandbox sandbox;
+        ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+        const QString mountedOn = QStringLiteral("prefix/") + folder;
+        ASSERT_TRUE(sandbox.Exists(mountedOn));
+        sandbox.MakeFile("outside/disk/notes.txt");
+        sandbox.MakeFolder("outside/disk/hicolor/48x48/apps");
+        const QStringList disk = sandbox.Snapshot().filter("outside/disk");
+
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment(), {{"outside/disk", mountedOn}});
+
+        EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(
+            QStringLiteral("left '%1': another file system is mounted there").arg(sandbox.Path(mountedOn))))
+            << run.output.toStdString();
+        EXPECT_FALSE(run.output.contains("brevane-uninstall: Uninstall Complete")) << run.output.toStdString();
+        EXPECT_EQ(sandbox.Snapshot().filter("outside/disk").join('\n').toStdString(), disk.join('\n').toStdString())
+            << run.output.toStdString();
+    }
+}
+
 } // namespace

@@ -28,7 +28,8 @@ QProcessEnvironment WithoutADisplay(const QString& display)
 // asked, and it ends with 255. Without a product name it says how to give one as well. Run
 // from the build folder, where it knows no installation (and a user other than root has no
 // rights), its root part says why it stops first, itself, and ends with the status that says
-// so: no display would have made a difference.
+// so: no display would have made a difference. Run by root, the line says too that the part
+// that asks, staying root, reaches no display through the caller's places.
 TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
 {
     struct Case
@@ -70,6 +71,12 @@ TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
         for (const char* wayOn : {"desktop session", "xvfb-run -a", "BREVANE_UNINSTALL_UNATTENDED=1"})
             EXPECT_TRUE(said.first().contains(QLatin1String(wayOn))) << wayOn << ": " << said.first().toStdString();
         EXPECT_FALSE(said.first().contains("scripts/")) << said.first().toStdString();
+        // Run by root (through sudo from root), the part that asks stays root and uses none of
+        // the caller's places: a display that needs them is out of its reach, said in the line.
+        EXPECT_EQ(said.first().contains("As root, it uses none of the caller's X authority file, runtime folder or "
+                                        "session bus"),
+                  root)
+            << said.first().toStdString();
         EXPECT_TRUE(lines.last().startsWith("brevane-uninstall: the part that asks and shows the messages ended before "
                                             "it was done (status 255"))
             << run.output.toStdString();

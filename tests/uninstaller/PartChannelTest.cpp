@@ -10,6 +10,7 @@
 
 #include "uninstaller/channel/PartChannel.h"
 #include "uninstaller/root/ChannelUserPart.h"
+#include "uninstaller/root/StarterStatus.h"
 #include "uninstaller/root/UninstallerProgram.h"
 #include "uninstaller/shared/SystemCalls.h"
 #include "uninstaller/shared/UninstallReport.h"
@@ -293,6 +294,40 @@ TEST(PartChannel, EveryWaitOnTheUserPartEnds)
         if (c.line) {
             EXPECT_NE(said.find(c.line), std::string::npos) << said;
         }
+    }
+}
+
+// The statuses the child that starts the user's part ends with when it cannot (126: it could
+// not become the user) are explained only when the child said so on its pipe; a part that
+// chose the same status itself is said to have ended with its own.
+TEST(PartChannel, AStatusIsExplainedOnlyWhenTheStarterSaidIt)
+{
+    for (const bool starterSaidIt : {true, false}) {
+        SCOPED_TRACE(starterSaidIt ? "the starter said it" : "the part chose it");
+        int sockets[2];
+        int report[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+        ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const unsigned char status = StarterStatus::CouldNotBecome;
+            if (starterSaidIt && ::write(report[1], &status, 1) != 1)
+                ::_exit(3);
+            ::_exit(StarterStatus::CouldNotBecome);
+        }
+        ::close(sockets[1]);
+        ::close(report[1]);
+        ChannelUserPart root(sockets[0], child, -1, ShortWaits(), report[0]);
+
+        EXPECT_FALSE(root.Ask("Uninstall", "Are you sure?").has_value());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(root.Finish(UninstallerProgram::Finished), ChannelUserPart::CouldNotAsk);
+        const std::string said = testing::internal::GetCapturedStderr();
+
+        EXPECT_NE(said.find(starterSaidIt ? "(status 126: it could not become the user who started the uninstaller)"
+                                          : "(status 126, its own)"),
+                  std::string::npos)
+            << said;
     }
 }
 

@@ -7,7 +7,9 @@
 namespace {
 
 // A user's session as sudo -E hands it to root: what names the display and the language
-// stays, every variable with which a library finds code or configuration to load is gone.
+// stays, every variable with which a library finds code or configuration to load is gone,
+// and so is every place of the caller's root would read or start something for (the X
+// authority file, the session bus, which D-Bus would otherwise start for root).
 TEST(RootEnvironment, KeepsTheDisplayAndLanguageAlone)
 {
     struct Case
@@ -17,9 +19,8 @@ TEST(RootEnvironment, KeepsTheDisplayAndLanguageAlone)
     };
     const Case cases[] = {
         {"DISPLAY", true},
-        {"XAUTHORITY", true},
+        {"XAUTHORITY", false},
         {"WAYLAND_DISPLAY", true},
-        {"XDG_RUNTIME_DIR", true},
         {"LANG", true},
         {"LANGUAGE", true},
         {"LC_ALL", true},
@@ -51,11 +52,12 @@ TEST(RootEnvironment, KeepsTheDisplayAndLanguageAlone)
         {"QML2_IMPORT_PATH", false},
         {"XCURSOR_PATH", false},
         {"XLOCALEDIR", false},
-        {"DBUS_SESSION_BUS_ADDRESS", false},
     };
     QProcessEnvironment session;
     for (const Case& c : cases)
         session.insert(c.variable, QStringLiteral("/home/user/%1").arg(c.variable));
+
+    session.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/home/user/bus");
 
     const QProcessEnvironment kept = RootEnvironment::Kept(session);
 
@@ -65,6 +67,39 @@ TEST(RootEnvironment, KeepsTheDisplayAndLanguageAlone)
         if (c.kept) {
             EXPECT_EQ(kept.value(c.variable), session.value(c.variable));
         }
+    }
+    EXPECT_EQ(kept.value("DBUS_SESSION_BUS_ADDRESS").toStdString(), "disabled:");
+}
+
+// The root part hands a user's part that stays root none of the caller's places: in place of
+// the caller's runtime folder the one root made for the run (none when it could not make one),
+// no X authority file and no session bus. The user's part keeps that runtime folder.
+TEST(RootEnvironment, AUsersPartThatStaysRootGetsRootsOwnPlaces)
+{
+    const std::vector<std::string> callers = {
+        "DISPLAY=:0", "XAUTHORITY=/home/u/.Xauthority", "XDG_RUNTIME_DIR=/srv/etc/victim/rt",
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus", "LANG=de_DE.UTF-8",
+        "XDG_CONFIG_HOME=/home/u/.config"};
+    for (const std::string runtime : {"/tmp/brevane-uninstall-runtime-1f", ""}) {
+        SCOPED_TRACE(runtime);
+
+        std::vector<std::string> started = RootEnvironment::ForUserPartAsRoot(callers, runtime);
+
+        std::sort(started.begin(), started.end());
+        std::vector<std::string> expected = {"DISPLAY=:0", "LANG=de_DE.UTF-8", "XDG_CONFIG_HOME=/home/u/.config",
+                                             "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                             std::string("PATH=") + RootEnvironment::SafePath};
+        if (!runtime.empty())
+            expected.push_back("XDG_RUNTIME_DIR=" + runtime);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(started, expected);
+        QProcessEnvironment handed;
+        for (const std::string& variable : started) {
+            const size_t equals = variable.find('=');
+            handed.insert(QString::fromStdString(variable.substr(0, equals)),
+                          QString::fromStdString(variable.substr(equals + 1)));
+        }
+        EXPECT_EQ(RootEnvironment::Kept(handed).value("XDG_RUNTIME_DIR").toStdString(), runtime);
     }
 }
 

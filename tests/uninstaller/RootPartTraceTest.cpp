@@ -276,4 +276,59 @@ TEST_F(RootPartTrace, TheUsersPartThatStaysRootTakesNothingFromTheHome)
             << victim;
 }
 
+// Root runs the uninstaller with no other user known and its window shown, its session naming
+// places of the caller's: a runtime folder that is not there (in a folder only root may enter,
+// or in the user's home), an X authority file that is a link to a file of root's, and no
+// session bus. Its part that stays root takes none of them: no folder is made where the
+// variable says, the authority file is never opened, and no session bus is started for root
+// (dbus-launch); the runtime folder it had is one root made and removed again.
+TEST_F(RootPartTrace, TheUsersPartThatStaysRootTakesNoPlaceOfTheCallers)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "needs strace";
+    sandbox_.MakeFolder("victim");
+    ::chmod(QFile::encodeName(sandbox_.Path("victim")).constData(), 0700);
+    for (const char* runtime : {"victim/rt", "home/rt"}) {
+        SCOPED_TRACE(runtime);
+        QProcessEnvironment environment =
+            UnattendedEnvironment({{"DISPLAY", server_->Display()},
+                                   {"XDG_RUNTIME_DIR", sandbox_.Path(QString::fromLatin1(runtime))},
+                                   {"XAUTHORITY", sandbox_.Path("home/.Xauthority")}});
+        for (const char* name : {"BREVANE_UNINSTALL_UNATTENDED", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
+                                 "XDG_CACHE_HOME", "SUDO_UID", "SUDO_GID", "PKEXEC_UID"})
+            environment.remove(name);
+        const QString traces = sandbox_.MakeFolder(QStringLiteral("traces-%1").arg(QString::fromLatin1(runtime).section('/', 0, 0)));
+        QStringList command = LockedAwayCommand(sandbox_, {"Ombrel"});
+        const int program = command.indexOf("--") + 1;
+        command = command.mid(0, program)
+                  + QStringList{QStandardPaths::findExecutable("strace"), "-f", "-ff", "-qq", "-v", "-o", traces + "/t",
+                                "-s", "4096"}
+                  + command.mid(program);
+        command.insert(1, "--new-session");
+        if (!sandbox_.Exists("prefix/lib/Caskel/Ombrel/brevane-uninstall"))
+            InstallUninstallerAlone(sandbox_);
+
+        QProcess run;
+        bool closed = false;
+        const QString output = RunClosingTheWindow(*x_, run, command, environment, closed);
+
+        EXPECT_TRUE(closed) << output.toStdString();
+        EXPECT_TRUE(output.contains("brevane-uninstall: no user is known to have started it")) << output.toStdString();
+        EXPECT_FALSE(sandbox_.Exists(QString::fromLatin1(runtime))) << output.toStdString();
+        QString all;
+        for (const QString& name : QDir(traces).entryList(QDir::Files))
+            all += Text(traces + "/" + name);
+        for (const QString& callers : {sandbox_.Path(QString::fromLatin1(runtime)), sandbox_.Path("home/.Xauthority"),
+                                       sandbox_.Path("root-secret")})
+            EXPECT_FALSE(all.contains(QLatin1Char('"') + callers)) << callers.toStdString();
+        EXPECT_FALSE(all.contains("dbus-launch"));
+        // The runtime folder it had instead is root's, made for the run and gone with it.
+        const QRegularExpressionMatch made =
+            QRegularExpression(QStringLiteral("mkdirat\\(\\d+, \"(brevane-uninstall-runtime-[0-9a-f]+)\", 0700\\) = 0"))
+                .match(all);
+        EXPECT_TRUE(made.hasMatch()) << "no runtime folder of root's was made";
+        EXPECT_TRUE(all.contains(QStringLiteral("XDG_RUNTIME_DIR=/tmp/%1").arg(made.captured(1))));
+    }
+}
+
 } // namespace

@@ -34,7 +34,7 @@ bool IsOpen(int fd)
     return ::fcntl(fd, F_GETFD) != -1;
 }
 
-// What a child that starts the user's part inherited goes, but the descriptor it keeps,
+// What a child that starts the user's part inherited goes, but the descriptors it keeps,
 // whether close_range() works or is refused (a container's filter): each is closed in turn
 // then, also one above the limit on open files that was lowered after it was opened.
 TEST(SystemCallsMissing, EveryInheritedDescriptorGoesWithoutCloseRange)
@@ -51,13 +51,15 @@ TEST(SystemCallsMissing, EveryInheritedDescriptorGoesWithoutCloseRange)
             }
             const int file = ::open("/dev/null", O_RDONLY);
             rlimit limit = {};
-            if (file < 0 || ::dup2(file, 5) != 5 || ::dup2(file, 40) != 40 || ::dup2(file, 900) != 900
+            if (file < 0 || ::dup2(file, 5) != 5 || ::dup2(file, 7) != 7 || ::dup2(file, 40) != 40
+                || ::dup2(file, 900) != 900
                 || ::getrlimit(RLIMIT_NOFILE, &limit) != 0)
                 return false;
             limit.rlim_cur = 64;
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 return false;
-            return InheritedDescriptors::CloseAllFrom(4, 40) && IsOpen(2) && IsOpen(40) && !IsOpen(5) && !IsOpen(900);
+            return InheritedDescriptors::CloseAllFrom(4, {40, 7}) && IsOpen(2) && IsOpen(7) && IsOpen(40) && !IsOpen(5)
+                   && !IsOpen(900);
         });
 
         EXPECT_TRUE(closed);

@@ -70,26 +70,106 @@ TEST(UsersOwnPart, HoldsNothingOfRootsSession)
     }
 }
 
-// Once the talk is over, because the user's part broke it with a frame larger than any
-// answer or closed its end of it, the root part does not wait for it for ever: it stops it,
-// says so and ends. Nobody answered the question, so nothing was removed.
+// Once the talk is over, because the user's part broke it (with a frame larger than any
+// answer, or half a frame whose rest never comes) or closed its end of it, the root part does
+// not wait for it for ever: it stops it, says so, naming a broken frame as what it is, and
+// ends. Nobody answered the question, so nothing was removed.
 TEST(UsersOwnPart, KeepsRootWaitingNoLongerThanTheTalk)
 {
     if (!CanRaceAsAUser())
         GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
-    for (const char* does : {"break the talk", "leave the talk"}) {
-        SCOPED_TRACE(does);
+    struct Case
+    {
+        const char* does;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"break the talk", "broke the talk: it sent a frame of 2147483647 bytes, larger than any answer it was asked for"},
+        {"send half a frame", "broke the talk: it sent half a frame and not the rest within 10 s"},
+        {"leave the talk", "did not end once the talk was over"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.does);
         UninstallSandbox sandbox;
-        InstallUsersOwnPart(sandbox, QString::fromLatin1(does));
+        InstallUsersOwnPart(sandbox, QString::fromLatin1(c.does));
         const QStringList before = sandbox.Snapshot();
 
         const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()));
 
         EXPECT_EQ(run.exitCode, 255) << run.output.toStdString();
-        EXPECT_TRUE(run.output.contains("brevane-uninstall: stopped the part that asks and shows the messages: it "
-                                        "did not end once the talk was over. Nothing was removed."))
+        EXPECT_TRUE(run.output.contains(
+            QStringLiteral("brevane-uninstall: stopped the part that asks and shows the messages: it %1. Nothing was "
+                           "removed.")
+                .arg(QLatin1String(c.why))))
             << run.output.toStdString();
         EXPECT_EQ(sandbox.Snapshot(), before);
+    }
+}
+
+// The user's part writes its output without end and answers nothing: once root has written
+// the bound of it, it reads no more, stops the part and says so at once, rather than reading
+// and dropping it for as long as the question may wait. Nothing was removed.
+TEST(UsersOwnPart, ThatFloodsItsOutputIsStopped)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    UninstallSandbox sandbox;
+    InstallUsersOwnPart(sandbox, QStringLiteral("flood"));
+    const QStringList before = sandbox.Snapshot();
+
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()), {}, 60000);
+
+    EXPECT_EQ(run.exitCode, 255) << run.output.right(2000).toStdString();
+    EXPECT_TRUE(run.output.contains("brevane-uninstall: the part that asks wrote more than 1 MiB; the rest is left out.\n"
+                                    "brevane-uninstall: stopped the part that asks and shows the messages: it wrote "
+                                    "more than 1 MiB on its standard output and error. Nothing was removed.\n"))
+        << run.output.right(2000).toStdString();
+    EXPECT_EQ(sandbox.Snapshot(), before);
+}
+
+// How the user's part ended is said as it was. Killed once it answered Yes, or ended of itself,
+// while a process of its user's that holds its channel answers the rest, it is named as ended
+// before the talk was over (by the signal, or with its status), and the run does not end as a
+// complete one. Ending with the status the starter ends with when it
+// cannot become the user, the status is said to be the part's own, not explained as the
+// starter's.
+TEST(UsersOwnPart, HowItEndedIsSaidAsItWas)
+{
+    if (!CanRaceAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap and the user nobody";
+    struct Case
+    {
+        const char* does;
+        int exitCode;
+        const char* said;
+        const char* notSaid; // none when null
+    };
+    const Case cases[] = {
+        {"answer and be killed", 4,
+         "brevane-uninstall: the part that asks and shows the messages ended (signal 9 (Killed)) before the talk was "
+         "over, and another process of its user's answered for it.",
+         nullptr},
+        {"answer and go", 4,
+         "brevane-uninstall: the part that asks and shows the messages ended (status 0, its own) before the talk was "
+         "over, and another process of its user's answered for it.",
+         nullptr},
+        {"end with 126", 255,
+         "brevane-uninstall: the part that asks and shows the messages ended before it was done (status 126, its "
+         "own). Nothing was removed.",
+         "cannot become the user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.does);
+        UninstallSandbox sandbox;
+        InstallUsersOwnPart(sandbox, QString::fromLatin1(c.does));
+
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, StartedBy(Nobody()));
+
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QLatin1String(c.said))) << run.output.toStdString();
+        if (c.notSaid) {
+            EXPECT_FALSE(run.output.contains(QLatin1String(c.notSaid))) << run.output.toStdString();
+        }
     }
 }
 
@@ -123,7 +203,7 @@ TEST(UsersOwnPart, CannotHideRootsRefusal)
 
 // A user's part that reports two hundred deletions of its own making pushes none of root's
 // out of root's list of what it deleted outside the program folder: the uninstaller's link,
-// which root removes last, is named there.
+// which root removes last, is named there, and root's own closing line follows.
 TEST(UsersOwnPart, CannotPushRootsDeletionsOutOfSight)
 {
     if (!CanRaceAsAUser())
@@ -135,6 +215,8 @@ TEST(UsersOwnPart, CannotPushRootsDeletionsOutOfSight)
 
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall"));
+    // Root closes with its own words, apart from the part's claim.
+    EXPECT_TRUE(run.output.split('\n').contains("brevane-uninstall: Uninstall Complete")) << run.output.toStdString();
     const QString removed = run.output.section("Deleted outside the program folder:\n", 1);
     EXPECT_TRUE(removed.startsWith(QStringLiteral("  %1\n").arg(sandbox.Path("prefix/bin/brevane-uninstall"))))
         << run.output.toStdString();

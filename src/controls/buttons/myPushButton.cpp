@@ -10,6 +10,8 @@ constexpr int FlashDelay = 2000;
 // A hover phase is short, the pause between the two flashes twice as long.
 constexpr int HoverPhase = 100;
 constexpr int NormalPhase = 200;
+// How much of a disabled key shows: enough to find it, plainly not ready.
+constexpr double DisabledOpacity = 0.35;
 
 QImage ButtonImage(const QString& name, const char* variant)
 {
@@ -142,5 +144,8 @@ void myPushButton::FollowPointer()
 void myPushButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // A key that cannot act now is drawn faded, so that it does not invite a click.
+    if (!isEnabled())
+        painter.setOpacity(DisabledOpacity);
     painter.drawImage(rect(), CurrentImage());
 }

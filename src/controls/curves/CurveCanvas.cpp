@@ -333,11 +333,21 @@ void CurveCanvas::changeOutput(double percent)
     emit curveChanged();
 }
 
+bool CurveCanvas::SelectedPointDeletable() const
+{
+    if (!curveSet)
+        return false;
+    const float selected = Selected();
+    const auto& points = curveSet->Points(channel);
+    return selected != NoPoint && points.size() > 2 && selected != points.begin()->first
+           && selected != points.rbegin()->first;
+}
+
 void CurveCanvas::deleteSelectedPoint()
 {
-    const float selected = Selected();
-    if (selected == NoPoint)
+    if (!SelectedPointDeletable())
         return;
+    const float selected = Selected();
     curveSet->RemovePoint(channel, selected, true);
     emit selectionChanged(false);
     emit curveChanged();

@@ -34,6 +34,9 @@ public:
     // The input of the point within the grab distance of a pointer position (editing
     // frame, already turned), the nearest one winning; -1 when none is.
     float FindPointNear(int px, int py) const;
+    // Whether a point is selected that Delete may take: an inner one. The ends stay ends,
+    // as they do when dragged out, or the darkest or lightest tones lose their point.
+    bool SelectedPointDeletable() const;
 
 signals:
     // The points of the channel changed.

@@ -216,7 +216,7 @@ void ToneCurveControl::ConnectParts()
     connect(outputSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), canvas, &CurveCanvas::changeOutput);
     for (DoubleSpinBox* box : {inputSpinBox, outputSpinBox})
         connect(box, &QDoubleSpinBox::editingFinished, this, &ToneCurveControl::SendUndoStep);
-    connect(canvas, &CurveCanvas::selectionChanged, deleteButton, &QPushButton::setEnabled);
+    connect(canvas, &CurveCanvas::selectionChanged, this, &ToneCurveControl::UpdateDeleteButton);
     connect(deleteButton, &QPushButton::clicked, canvas, &CurveCanvas::deleteSelectedPoint);
     for (ColorPickButton* eyedropper : eyedroppers) {
         connect(eyedropper, &ColorPickButton::colorSelected, this, &ToneCurveControl::setColor);
@@ -305,6 +305,12 @@ void ToneCurveControl::UpdateSlidersFromValues()
             box->setEnabled(false);
         }
     }
+    UpdateDeleteButton();
+}
+
+void ToneCurveControl::UpdateDeleteButton()
+{
+    deleteButton->setEnabled(canvas->SelectedPointDeletable());
 }
 
 void ToneCurveControl::OnmouseMoved(float input, float output, bool valid, bool hover)

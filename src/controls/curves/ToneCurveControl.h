@@ -52,6 +52,8 @@ public slots:
     // The sliders follow the current channel's adjustments; the point boxes empty
     // themselves when no point is selected.
     void UpdateSlidersFromValues();
+    // Delete is offered only while the selected point is one it may take.
+    void UpdateDeleteButton();
     void SendUndoStep();
     void setRGBChannel();
     void setRedChannel();

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "application/intake/UnreadablePhoto.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
@@ -105,7 +106,7 @@ private:
             // The reason goes to the GUI thread, which must not decode the photo again just
             // to learn it (a crafted photo takes seconds to fail).
             result.state = Result::ReadFailed;
-            result.error = e.Message();
+            result.error = UnreadablePhotoText(result.fileName, e);
             return false;
         } catch (...) {
             result.state = Result::ReadFailed;

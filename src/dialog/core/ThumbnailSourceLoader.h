@@ -24,7 +24,8 @@ public:
         QString fileName;
         int boxSize = 0;
         State state = Ready;
-        // Why a photo could not be read, as the reader told it; empty when it gave no reason.
+        // The line that names a photo that could not be read and says why; empty when the
+        // reader gave no reason.
         QString error;
         ThumbnailSource source;
     };

@@ -1,7 +1,10 @@
 #include "dialog/selection/OutputDialogParts.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 
 QLabel* RowLabel(const QString& text, Qt::Alignment alignment)
 {
@@ -16,4 +19,20 @@ QLabel* HeaderPicture(const QString& resource)
     header->setPixmap(QPixmap(resource));
     header->setAlignment(Qt::AlignCenter);
     return header;
+}
+
+void KeepOnScreen(QWidget* window)
+{
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    const QScreen* screen = window->screen();
+    if (!screen || !window->isVisible())
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect frame = window->frameGeometry();
+    if (frame.bottom() > available.bottom())
+        frame.moveBottom(available.bottom());
+    if (frame.top() < available.top())
+        frame.moveTop(available.top());
+    window->move(frame.topLeft());
 }

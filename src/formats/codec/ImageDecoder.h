@@ -73,6 +73,9 @@ public:
     // The file's IPTC-IIM metadata, checked: a JPEG's from its Photoshop resources, a
     // TIFF's from its tag.
     const IptcIim& Iptc() const { return iptc_; }
+    // The file's Photoshop resources a copy carries besides the IPTC-IIM metadata and its
+    // digest (PhotoshopResources::Kept); empty for none.
+    const QByteArray& PhotoshopResourcesKept() const { return photoshopResources_; }
     // A JPEG's comments, within their bound; none for a TIFF.
     const QList<QByteArray>& Comments() const { return comments_; }
     // What of the file's metadata beside its XMP, profile and Exif block the decoder leaves
@@ -113,6 +116,7 @@ protected:
     bool colourProfileIncomplete_ = false;
     QByteArray exifBlock_;
     IptcIim iptc_;
+    QByteArray photoshopResources_;
     QList<QByteArray> comments_;
     QStringList metadataLeftOut_;
     const std::atomic<bool>* cancel_ = nullptr;

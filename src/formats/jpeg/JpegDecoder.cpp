@@ -1,4 +1,5 @@
 #include "formats/jpeg/JpegDecoder.h"
+#include "formats/metadata/PhotoshopResources.h"
 
 #include <algorithm>
 #include <atomic>
@@ -216,7 +217,7 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
                               "the file changed while it was read, or its picture's header is not where it is looked for");
     if (!scanned.ScansEveryComponent())
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
-                              "premature end of the JPEG file: it ends before a scan of every component");
+                              "the JPEG data ends early, before a scan of every component");
     if (HoldsTooFewBitsForItsBlocks(decompress, scanned.codedBytes))
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
                               "the file holds too little data for the " + std::to_string(width_) + " x "
@@ -248,6 +249,11 @@ JpegDecoder::~JpegDecoder() = default;
 void JpegDecoder::TakeOtherMetadata(const JpegMarkerScan& scanned)
 {
     iptc_ = IptcIim::FromPhotoshopResources(scanned.photoshopResources, scanned.photoshopResourcesCut);
+    photoshopResources_ = PhotoshopResources::Kept(scanned.photoshopResources);
+    const QString resourcesLeftOut =
+        PhotoshopResources::LeftOut(scanned.photoshopResources, scanned.photoshopResourcesCut, true);
+    if (!resourcesLeftOut.isEmpty())
+        metadataLeftOut_.append(resourcesLeftOut);
     if (!iptc_.leftOut.isEmpty())
         metadataLeftOut_.append(iptc_.leftOut);
     comments_ = scanned.comments;
@@ -259,6 +265,15 @@ void JpegDecoder::TakeOtherMetadata(const JpegMarkerScan& scanned)
     // carry; the index would name pictures the copy lacks.
     if (scanned.multiPicture)
         metadataLeftOut_.append(QStringLiteral("its MPF index of further pictures"));
+    if (!scanned.segmentsNotCarried.isEmpty()) {
+        // Past a few, the kinds would fill the line that tells them.
+        constexpr int MostNamed = 8;
+        QStringList kinds = scanned.segmentsNotCarried.mid(0, MostNamed);
+        if (scanned.segmentsNotCarried.size() > MostNamed)
+            kinds << QStringLiteral("%1 more").arg(scanned.segmentsNotCarried.size() - MostNamed);
+        metadataLeftOut_.append(
+            QStringLiteral("its JPEG segments %1, which a copy does not carry").arg(kinds.join(QStringLiteral(", "))));
+    }
 }
 
 void JpegDecoderInternal::SetBetweenReads(BetweenReads hook)
@@ -274,6 +289,16 @@ PhotoXmp JpegDecoder::ReadXmp() const
 std::uint64_t JpegDecoder::WholePictureBytes() const
 {
     return state_->coefficientBytes;
+}
+
+std::int64_t JpegDecoder::ScannedBlocks() const
+{
+    return state_->markers.scannedBlocks;
+}
+
+std::int64_t JpegDecoder::CodedBytes() const
+{
+    return state_->markers.codedBytes;
 }
 
 QSize JpegDecoder::ReduceToEighths(int eighths)
@@ -316,7 +341,7 @@ void JpegDecoder::ReadRows(const RowSink& sink)
         state_->ThrowDecodeFailure();
     // A progressive photo has read all of its scans by now.
     if (decompress.progressive_mode && state_->errors.reachedEndOfFile && !HasEveryProgressiveScan(decompress))
-        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "premature end of the JPEG file");
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the JPEG data ends early");
 
     std::vector<unsigned char> row(static_cast<size_t>(decompress.output_width) * decompress.output_components);
     JSAMPROW rowPointer = row.data();

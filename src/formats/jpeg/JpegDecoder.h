@@ -21,6 +21,11 @@ public:
     // From the segments read when the file was opened: the file is not read again.
     PhotoXmp ReadXmp() const override;
     std::uint64_t WholePictureBytes() const override;
+    // The blocks its scans pass over in all, which the decoding's time follows (a
+    // progressive file passes over every block several times).
+    std::int64_t ScannedBlocks() const;
+    // The bytes of coded data in its scans, which the decoding's time follows as well.
+    std::int64_t CodedBytes() const;
     QSize ReduceToEighths(int eighths) override;
 
 private:

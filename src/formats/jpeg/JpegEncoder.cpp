@@ -80,10 +80,10 @@ void JpegEncoder::SetXmpPayloads(const QList<QByteArray>& payloads)
     xmpPayloads_ = payloads;
 }
 
-void JpegEncoder::SetPhotoshopResources(const QByteArray& payload)
+void JpegEncoder::SetPhotoshopResources(const QList<QByteArray>& payloads)
 {
-    RefuseLongerThanAMarker({payload}, "Photoshop resources too long for a JPEG marker");
-    photoshopResources_ = payload;
+    RefuseLongerThanAMarker(payloads, "Photoshop resources too long for a JPEG marker");
+    photoshopResources_ = payloads;
 }
 
 void JpegEncoder::SetComments(const QList<QByteArray>& comments)
@@ -161,8 +161,8 @@ void JpegEncoder::EncodeRows(const unsigned char* rows, int stride)
         const auto length = static_cast<unsigned int>(profile.size());
         state_->Run([&compress, bytes, length] { jpeg_write_icc_profile(&compress, bytes, length); });
     }
-    if (!photoshopResources_.isEmpty())
-        writeMarker(JPEG_APP0 + 13, photoshopResources_);
+    for (const QByteArray& payload : qAsConst(photoshopResources_))
+        writeMarker(JPEG_APP0 + 13, payload);
     for (const QByteArray& comment : qAsConst(comments_))
         writeMarker(JPEG_COM, comment);
     const int height = height_;

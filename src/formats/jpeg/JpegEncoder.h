@@ -24,7 +24,7 @@ public:
     // An APP13 payload of Photoshop resources (IptcIim::JpegPayload) written after the
     // profile, and comments written after it, in order; empty writes none. Refuses a payload
     // longer than a marker can hold (EINVAL).
-    void SetPhotoshopResources(const QByteArray& payload);
+    void SetPhotoshopResources(const QList<QByteArray>& payloads);
     void SetComments(const QList<QByteArray>& comments);
     // Whether a colour profile fits the 255 chunks a JPEG numbers (one byte counts them);
     // one that does not is left out of the file, never written with a count that wrapped.
@@ -49,6 +49,6 @@ private:
     int quality_ = 90;
     QByteArray exifBlock_;
     QList<QByteArray> xmpPayloads_;
-    QByteArray photoshopResources_;
+    QList<QByteArray> photoshopResources_;
     QList<QByteArray> comments_;
 };

@@ -1,15 +1,23 @@
 #include "formats/jpeg/JpegErrorManager.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <jerror.h>
 
 namespace {
+
+// What a file that stops before its picture does is called, in its user's words rather than
+// the decoder's ("premature end of data segment").
+const char* const EndsEarly = "the JPEG data ends early";
 
 [[noreturn]] void ExitWithError(j_common_ptr object)
 {
     auto* manager = reinterpret_cast<JpegErrorManager*>(object->err);
     manager->systemError = errno;
-    (*object->err->format_message)(object, manager->message);
+    if (manager->reachedEndOfFile)
+        std::snprintf(manager->message, sizeof manager->message, "%s", EndsEarly);
+    else
+        (*object->err->format_message)(object, manager->message);
     std::longjmp(manager->jump, 1);
 }
 

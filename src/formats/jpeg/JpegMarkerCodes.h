@@ -11,7 +11,9 @@ constexpr unsigned char StartOfScan = 0xDA;
 constexpr unsigned char App0 = 0xE0;
 constexpr unsigned char App1 = 0xE1;
 constexpr unsigned char App2 = 0xE2;
+constexpr unsigned char App11 = 0xEB;
 constexpr unsigned char App13 = 0xED;
+constexpr unsigned char App14 = 0xEE;
 constexpr unsigned char App15 = 0xEF;
 constexpr unsigned char Comment = 0xFE;
 // DNL, the line count a frame of no declared height would give after its first scan.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -161,9 +162,9 @@ constexpr qint64 MostBytesBesideCodedData = 2 * qint64(JpegMarkerScan::MostSegme
 // longest codes and values take 217 bytes, and photos of noise at quality 100 take under 90.
 constexpr qint64 MostCodedBytesPerBlock = 1024;
 
-// The blocks of a frame's picture, in whole groups (MCUs) at its sampling, as libjpeg
-// decodes them.
-qint64 FrameBlocks(const JpegMarkerScan::Frame& frame)
+// The blocks of one of a frame's components (null: of all of them), in whole groups (MCUs)
+// at the frame's sampling, as libjpeg decodes them.
+qint64 FrameBlocks(const JpegMarkerScan::Frame& frame, const JpegMarkerScan::Component* only = nullptr)
 {
     int mostHorizontal = 1;
     int mostVertical = 1;
@@ -173,10 +174,21 @@ qint64 FrameBlocks(const JpegMarkerScan::Frame& frame)
         const int vertical = std::clamp(component.verticalSampling, 1, 4);
         mostHorizontal = std::max(mostHorizontal, horizontal);
         mostVertical = std::max(mostVertical, vertical);
-        blocksPerGroup += horizontal * vertical;
+        if (!only || &component == only)
+            blocksPerGroup += horizontal * vertical;
     }
     const auto groups = [](int pixels, int groupPixels) { return (qint64(pixels) + groupPixels - 1) / groupPixels; };
     return groups(frame.width, 8 * mostHorizontal) * groups(frame.height, 8 * mostVertical) * blocksPerGroup;
+}
+
+// The blocks a scan of these components passes over.
+qint64 ScanBlocks(const JpegMarkerScan::Frame& frame, const std::vector<int>& ids)
+{
+    qint64 blocks = 0;
+    for (const JpegMarkerScan::Component& component : frame.components)
+        if (std::find(ids.begin(), ids.end(), component.id) != ids.end())
+            blocks += FrameBlocks(frame, &component);
+    return blocks;
 }
 
 // The next marker as libjpeg finds it: bytes that are no marker (stray data, a stuffed
@@ -267,6 +279,54 @@ void KeepComment(const QByteArray& payload, JpegMarkerScan& scan)
         scan.comments.append(payload);
     else
         scan.commentsCut = true;
+}
+
+// The kind of an application segment as its payload names it: the identifier most begin
+// with (letters and digits up to the first other byte), after its marker's name.
+QString SegmentKind(unsigned char marker, const QByteArray& payload)
+{
+    // A name a user can read; the identifiers writers use are shorter.
+    constexpr int LongestIdentifier = 16;
+    QString kind = QStringLiteral("APP%1").arg(marker - App0);
+    int length = 0;
+    while (length < std::min(int(payload.size()), LongestIdentifier) && std::isalnum(uchar(payload[length])))
+        ++length;
+    // JUMBF boxes (content credentials among them) begin with "JP" and two bytes of number.
+    if (marker == App11 && payload.startsWith("JP"))
+        return kind + QStringLiteral(" JUMBF");
+    return length > 0 ? kind + ' ' + QString::fromLatin1(payload.constData(), length) : kind;
+}
+
+// Whether a copy carries what the application segment holds, or writes it anew: the JFIF
+// and Adobe headers say how the pixels are coded, the rest is kept by the scan.
+bool Carried(unsigned char marker, const QByteArray& payload, const JpegMarkerScan& scan)
+{
+    switch (marker) {
+    case App0:
+        return payload.startsWith(QByteArray("JFIF\0", 5));
+    case App1:
+        return (scan.exifBlock.isEmpty() && StartsAsExifBlock(payload.constData(), std::size_t(payload.size())))
+               || JpegXmp::StartsAsPacket(payload);
+    case App2:
+        return payload.startsWith(QByteArray("ICC_PROFILE\0", 12)) || payload.startsWith(QByteArray("MPF\0", 4));
+    case App13:
+        return IptcIim::StartsAsPhotoshopResources(payload);
+    case App14:
+        return payload.startsWith("Adobe");
+    default:
+        return false;
+    }
+}
+
+void NoteSegmentNotCarried(unsigned char marker, const QByteArray& payload, JpegMarkerScan& scan)
+{
+    if (marker < App0 || marker > App15 || Carried(marker, payload, scan))
+        return;
+    const QString kind = marker == App1 && StartsAsExifBlock(payload.constData(), std::size_t(payload.size()))
+                             ? QStringLiteral("APP1 Exif after the first")
+                             : SegmentKind(marker, payload);
+    if (!scan.segmentsNotCarried.contains(kind))
+        scan.segmentsNotCarried.append(kind);
 }
 
 // Reads a segment's length and its payload, into payload when given, past it when not.
@@ -376,6 +436,7 @@ void WalkScans(ForwardReader& file, JpegMarkerScan& scan)
                 scan.firstScanComponents = components;
             for (const int id : components)
                 scan.scannedComponents.set(static_cast<std::size_t>(id));
+            scan.scannedBlocks += ScanBlocks(scan.frame, components);
             if (!ReadCodedData(file, scan.codedBytes, marker))
                 return;
             continue;
@@ -443,10 +504,11 @@ JpegMarkerScan JpegMarkerScan::ReadUpTo(int descriptor, const std::atomic<bool>*
         if (StandsAlone(marker))
             continue;
         const bool firstFrame = IsFrameHeader(marker) && scan.frame.marker == 0;
-        const bool kept = marker == App1 || marker == App2 || marker == App13 || marker == Comment || firstFrame;
+        const bool kept = (marker >= App0 && marker <= App15) || marker == Comment || firstFrame;
         QByteArray payload;
         if (!ReadSegment(file, marker, kept ? &payload : nullptr))
             break;
+        NoteSegmentNotCarried(marker, payload, scan);
         if (firstFrame) {
             scan.frame = ReadFrame(payload, marker);
             if (scan.frame.marker != 0)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <atomic>
 #include <bitset>
 #include <cstdint>
@@ -57,6 +58,11 @@ public:
     static constexpr int MostCommentBytes = 64 * 1024;
     QList<QByteArray> comments;
     bool commentsCut = false;
+    // The application segments (APPn) a copy does not carry, each kind once in file order,
+    // as a user may know it ("APP11 JUMBF", "APP2 FPXR", "APP3"): all but the JFIF and
+    // Adobe headers, which describe the coding a copy writes anew, the first Exif block, the
+    // XMP packets, the ICC profile, the MPF index and the Photoshop resources.
+    QStringList segmentsNotCarried;
     // Whether the file holds an MPF index (an APP2 segment starting "MPF"): the further
     // pictures of a multi-picture file, which lie past the first one's end.
     bool multiPicture = false;
@@ -91,6 +97,10 @@ public:
     // among the data (restarts, fill bytes) and whatever follows the end marker do not
     // count; a stuffed byte counts once.
     qint64 codedBytes = 0;
+    // The blocks the scans pass over, each scan's blocks counted once for every scan: the
+    // work of a progressive file's decoding, whose scans each pass over every block of the
+    // components they carry however little data they hold.
+    qint64 scannedBlocks = 0;
 
     // Whether every component of the frame is in one of the scans: a component no scan
     // carries would be decoded as if each of its blocks were zero.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "formats/jpeg/JpegMarkerCodes.h"
+#include "formats/metadata/ByteOrder.h"
 #include "formats/xmp/XmpBounds.h"
 
 namespace {
@@ -17,19 +18,18 @@ const QByteArray ExtendedHeader("http://ns.adobe.com/xmp/extension/", 35);
 constexpr int ExtendedPrefix = JpegXmp::DigestLength + 8;
 constexpr int ExtendedChunkBytes = LargestPayload - 35 - ExtendedPrefix;
 
+// The extended packet's length and offsets are most significant byte first.
 quint32 BigEndian(const char* bytes)
 {
-    return (quint32(uchar(bytes[0])) << 24) | (quint32(uchar(bytes[1])) << 16) | (quint32(uchar(bytes[2])) << 8)
-           | quint32(uchar(bytes[3]));
-}
-
-void AppendBigEndian(QByteArray& bytes, quint32 value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.append(char((value >> shift) & 0xFF));
+    return quint32(ByteOrder::Read(bytes, 4, true));
 }
 
 } // namespace
+
+bool JpegXmp::StartsAsPacket(const QByteArray& payload)
+{
+    return payload.startsWith(StandardHeader) || payload.startsWith(ExtendedHeader);
+}
 
 void JpegXmp::Keep(const QByteArray& payload)
 {
@@ -94,8 +94,8 @@ QList<QByteArray> JpegXmp::Payloads(const QByteArray& standard, const QByteArray
     const QByteArray digest = Digest(extended);
     for (int offset = 0; offset < extended.size(); offset += ExtendedChunkBytes) {
         QByteArray chunk = ExtendedHeader + digest;
-        AppendBigEndian(chunk, quint32(extended.size()));
-        AppendBigEndian(chunk, quint32(offset));
+        chunk.append(ByteOrder::Number(quint32(extended.size()), 4, true));
+        chunk.append(ByteOrder::Number(quint32(offset), 4, true));
         payloads.append(chunk + extended.mid(offset, ExtendedChunkBytes));
     }
     return payloads;

@@ -22,6 +22,9 @@ public:
     // nothing for any other.
     void Keep(const QByteArray& payload);
 
+    // Whether an APP1 payload begins as a standard packet or an extended chunk does.
+    static bool StartsAsPacket(const QByteArray& payload);
+
     // The extended packet of that digest put together from its chunks; empty, with the
     // reason in refused, when it is missing, incomplete or larger than XmpBounds::MostBytes.
     QByteArray Extended(const QByteArray& digest, QString& refused) const;

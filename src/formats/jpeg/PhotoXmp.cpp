@@ -9,11 +9,10 @@
 #include "formats/jpeg/JpegMarkerScan.h"
 #include "formats/jpeg/JpegXmp.h"
 #include "formats/metadata/TiffBlock.h"
+#include "formats/metadata/TiffTag.h"
 #include "formats/xmp/XmpBounds.h"
 
 namespace {
-
-constexpr std::uint16_t OrientationTag = 0x0112;
 
 bool IsJpeg(int descriptor)
 {
@@ -32,7 +31,7 @@ int ExifOrientation(QByteArray block)
         return 0;
     for (const std::size_t entry : tiff.Entries(tiff.Long(4))) {
         std::uint32_t value = 0;
-        if (tiff.Tag(entry) == OrientationTag && tiff.UnsignedValue(entry, value))
+        if (tiff.Tag(entry) == TiffTag::Orientation && tiff.UnsignedValue(entry, value))
             return int(std::min<std::uint32_t>(value, 0xFFFF));
     }
     return 0;

@@ -7,26 +7,11 @@
 #include <vector>
 
 #include "formats/metadata/TiffBlock.h"
+#include "formats/metadata/TiffTag.h"
 
 namespace {
 
-enum Tag : std::uint16_t {
-    ImageWidth = 0x0100,
-    ImageLength = 0x0101,
-    StripOffsets = 0x0111,
-    Orientation = 0x0112,
-    StripByteCounts = 0x0117,
-    ThumbnailOffset = 0x0201,
-    ThumbnailLength = 0x0202,
-    RelatedImageWidth = 0x1001,
-    RelatedImageLength = 0x1002,
-    SubjectArea = 0x9214,
-    PixelXDimension = 0xA002,
-    PixelYDimension = 0xA003,
-    FocalPlaneXResolution = 0xA20E,
-    FocalPlaneYResolution = 0xA20F,
-    SubjectLocation = 0xA214,
-};
+using namespace TiffTag;
 
 // Bytes of the block, from first up to last.
 using Range = std::pair<std::size_t, std::size_t>;
@@ -49,11 +34,11 @@ Range MakerNotesOf(const QByteArray& block)
         return {};
     std::uint32_t exif = 0;
     for (const std::size_t entry : tiff.Entries(tiff.Long(4)))
-        if (tiff.Tag(entry) == TiffBlock::ExifDirectory && !tiff.UnsignedValue(entry, exif))
+        if (tiff.Tag(entry) == TiffTag::ExifDirectory && !tiff.UnsignedValue(entry, exif))
             return {};
     for (const std::size_t entry : exif != 0 ? tiff.Entries(exif) : std::vector<std::size_t>()) {
         const std::size_t at = tiff.ValueOffset(entry);
-        if (tiff.Tag(entry) == TiffBlock::MakerNoteTag && at != tiff.Length())
+        if (tiff.Tag(entry) == TiffTag::MakerNote && at != tiff.Length())
             return {at, at + tiff.ValueSize(entry)};
     }
     return {};
@@ -137,7 +122,7 @@ public:
         if (!tiff_.Fits(first, 2))
             return false;
         // The byte order and the first directory's place stay, whatever a thumbnail claims.
-        kept_.emplace_back(0, TiffBlock::HeaderLength);
+        kept_.emplace_back(0, TiffType::ClassicHeaderBytes);
         std::size_t exif = 0;
         std::size_t gps = 0;
         for (const std::size_t entry : Directory(first)) {
@@ -151,10 +136,10 @@ public:
             case Orientation:
                 tiff_.SetUnsignedValue(entry, static_cast<std::uint32_t>(change_.orientation));
                 break;
-            case TiffBlock::ExifDirectory:
+            case TiffTag::ExifDirectory:
                 exif = Pointer(entry);
                 break;
-            case TiffBlock::GpsDirectory:
+            case TiffTag::GpsDirectory:
                 gps = Pointer(entry);
                 break;
             default:
@@ -237,7 +222,7 @@ private:
             case PixelYDimension:
                 tiff_.SetUnsignedValue(entry, static_cast<std::uint32_t>(change_.height));
                 break;
-            case TiffBlock::InteroperabilityDirectory:
+            case TiffTag::InteroperabilityDirectory:
                 interoperability = Pointer(entry);
                 break;
             case SubjectArea:

@@ -1,24 +1,17 @@
 #include "formats/metadata/IptcIim.h"
 
+#include "formats/metadata/ByteOrder.h"
+#include "formats/metadata/PhotoshopResources.h"
+
 namespace {
 
-constexpr quint16 IptcResource = 0x0404;
-constexpr quint16 DigestResource = 0x0425;
 // Each dataset begins with this byte.
 constexpr char DatasetMarker = 0x1C;
 
+// IPTC-IIM and Photoshop resources hold their numbers most significant byte first.
 quint32 BigEndian(const QByteArray& bytes, int at, int length)
 {
-    quint32 value = 0;
-    for (int i = 0; i < length; ++i)
-        value = value << 8 | uchar(bytes[at + i]);
-    return value;
-}
-
-void AppendBigEndian(QByteArray& bytes, quint32 value, int length)
-{
-    for (int i = length - 1; i >= 0; --i)
-        bytes.append(char((value >> (8 * i)) & 0xFF));
+    return quint32(ByteOrder::Read(bytes.constData() + at, length, true));
 }
 
 bool AllZero(const QByteArray& bytes, int from)
@@ -54,20 +47,6 @@ bool WellFormed(const QByteArray& datasets)
         at += header + int(length);
     }
     return true;
-}
-
-// One resource: its signature, number, a name (a length byte and the bytes, padded to an
-// even count; here always empty) and its data, padded likewise.
-QByteArray Resource(quint16 number, const QByteArray& data)
-{
-    QByteArray resource("8BIM");
-    AppendBigEndian(resource, number, 2);
-    resource.append(2, '\0');
-    AppendBigEndian(resource, quint32(data.size()), 4);
-    resource.append(data);
-    if (data.size() % 2)
-        resource.append('\0');
-    return resource;
 }
 
 } // namespace
@@ -112,26 +91,17 @@ IptcIim IptcIim::FromPhotoshopResources(const QByteArray& resources, bool cut)
     bool foundAgain = false;
     const int size = resources.size();
     int at = 0;
-    // A resource takes at least its signature, number, an empty name and its size.
-    while (size - at >= 12) {
-        const bool ours = resources.mid(at, 4) == "8BIM";
-        const auto number = quint16(BigEndian(resources, at + 4, 2));
-        const int nameBytes = (1 + uchar(resources[at + 6]) + 1) & ~1;
-        if (size - at - 6 - nameBytes < 4)
-            break;
-        const quint32 length = BigEndian(resources, at + 6 + nameBytes, 4);
-        const int dataAt = at + 6 + nameBytes + 4;
-        if (quint32(size - dataAt) < length)
-            break;
-        if (ours && number == IptcResource && !found) {
+    for (const PhotoshopResources::Resource& resource : PhotoshopResources::Read(resources, at)) {
+        const bool iptcResource = PhotoshopResources::Is(resource, PhotoshopResources::IptcResource);
+        if (iptcResource && !found) {
             found = true;
-            datasets = resources.mid(dataAt, int(length));
-        } else if (ours && number == IptcResource) {
-            foundAgain = foundAgain || length > 0;
-        } else if (ours && number == DigestResource && length == DigestLength) {
-            digest = resources.mid(dataAt, int(length));
+            datasets = resource.data;
+        } else if (iptcResource) {
+            foundAgain = foundAgain || !resource.data.isEmpty();
+        } else if (PhotoshopResources::Is(resource, PhotoshopResources::DigestResource)
+                   && resource.data.size() == DigestLength) {
+            digest = resource.data;
         }
-        at = dataAt + int(length) + int(length % 2);
     }
     IptcIim iptc;
     // Whatever follows what was read whole, or was not kept at all, may hold datasets too.
@@ -149,14 +119,4 @@ IptcIim IptcIim::FromPhotoshopResources(const QByteArray& resources, bool cut)
     if (foundAgain && iptc.leftOut.isEmpty())
         iptc.leftOut = QStringLiteral("its IPTC-IIM metadata after the first block");
     return iptc;
-}
-
-QByteArray IptcIim::JpegPayload() const
-{
-    if (datasets.isEmpty())
-        return QByteArray();
-    QByteArray payload = PhotoshopHeader() + Resource(IptcResource, datasets);
-    if (!digest.isEmpty())
-        payload += Resource(DigestResource, digest);
-    return payload;
 }

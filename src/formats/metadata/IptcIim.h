@@ -29,9 +29,6 @@ public:
     // None, left out as broken: a tag that holds datasets where no reader finds them.
     static IptcIim Broken();
 
-    // The APP13 payload that carries the datasets and the digest (when there is one); empty
-    // when there are no datasets.
-    QByteArray JpegPayload() const;
     // Whether a JPEG's APP13 payload begins as Photoshop resources do.
     static bool StartsAsPhotoshopResources(const QByteArray& payload);
     // The header those payloads begin with.

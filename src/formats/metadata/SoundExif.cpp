@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "formats/metadata/TiffBlock.h"
+#include "formats/metadata/TiffTag.h"
 
 namespace {
 
 bool LeadsToDirectory(std::uint16_t tag)
 {
-    return tag == TiffBlock::ExifDirectory || tag == TiffBlock::GpsDirectory
-           || tag == TiffBlock::InteroperabilityDirectory;
+    return tag == TiffTag::ExifDirectory || tag == TiffTag::GpsDirectory
+           || tag == TiffTag::InteroperabilityDirectory;
 }
 
 // A photo's block holds its first directory, the thumbnail's and the Exif, GPS and
@@ -25,7 +26,7 @@ using Range = std::pair<std::size_t, std::size_t>;
 class DirectoryWalk
 {
 public:
-    explicit DirectoryWalk(TiffBlock& tiff) : tiff_(tiff), read_{{0, TiffBlock::HeaderLength}} {}
+    explicit DirectoryWalk(TiffBlock& tiff) : tiff_(tiff), read_{{0, TiffType::ClassicHeaderBytes}} {}
 
     // Reads the directory at offset, and the next ones after it where followsNext says so:
     // false, changing nothing, when the directory itself does not fit, overlaps one read
@@ -35,7 +36,7 @@ public:
         if (!tiff_.Fits(offset, 2) || int(read_.size()) > MostDirectories)
             return false;
         const std::size_t count = tiff_.Short(offset);
-        if (!tiff_.Fits(offset + 2, count * TiffBlock::EntryLength))
+        if (!tiff_.Fits(offset + 2, count * TiffType::ClassicEntryBytes))
             return false;
         const std::size_t nextField = tiff_.NextDirectoryField(offset);
         const bool hasNextField = tiff_.Fits(nextField, 4);
@@ -100,7 +101,7 @@ private:
     bool IsSound(std::size_t entry)
     {
         const std::uint16_t tag = tiff_.Tag(entry);
-        if (TiffBlock::TypeBytes(tiff_.EntryType(entry)) == 0)
+        if (TiffType::ClassicBytes(tiff_.EntryType(entry)) == 0)
             return false;
         if (tiff_.Count(entry) == 0)
             return !LeadsToDirectory(tag);
@@ -109,7 +110,21 @@ private:
             return false;
         std::uint32_t directory = 0;
         return !LeadsToDirectory(tag)
-               || (tiff_.Count(entry) == 1 && tiff_.UnsignedValue(entry, directory) && Read(directory, false));
+               || (tiff_.Count(entry) == 1 && tiff_.UnsignedValue(entry, directory) && InItsRole(tag, directory)
+                   && Read(directory, false));
+    }
+
+    // Whether the directory an entry of that tag leads to is of its kind: a GPS directory
+    // under the Exif or interoperability one's place would be copied with its values under
+    // their tag numbers, and, read there first, keep its own entry from it.
+    bool InItsRole(std::uint16_t tag, std::uint32_t directory) const
+    {
+        if (tag == TiffTag::GpsDirectory)
+            return true;
+        std::vector<std::uint16_t> tags;
+        for (const std::size_t entry : tiff_.Entries(directory))
+            tags.push_back(tiff_.Tag(entry));
+        return !TiffTag::AreGps(tags);
     }
 
     // The directory with only the kept entries, in their order, and the next link; the
@@ -119,9 +134,9 @@ private:
         tiff_.SetShort(directory.first, static_cast<std::uint16_t>(kept.size()));
         std::size_t to = directory.first + 2;
         for (const std::size_t entry : kept) {
-            for (std::size_t word = 0; word < TiffBlock::EntryLength; word += 4)
+            for (std::size_t word = 0; word < TiffType::ClassicEntryBytes; word += 4)
                 tiff_.SetLong(to + word, tiff_.Long(entry + word));
-            to += TiffBlock::EntryLength;
+            to += TiffType::ClassicEntryBytes;
         }
         if (to + 4 <= directory.second) {
             tiff_.SetLong(to, next);

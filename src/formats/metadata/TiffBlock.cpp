@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "formats/metadata/ByteOrder.h"
+
 bool StartsAsExifBlock(const void* data, std::size_t length)
 {
     return length >= ExifHeaderLength && std::memcmp(data, "Exif\0\0", ExifHeaderLength) == 0;
@@ -10,40 +12,30 @@ bool StartsAsExifBlock(const void* data, std::size_t length)
 
 bool TiffBlock::ReadByteOrder()
 {
-    if (length_ < 8)
+    if (length_ < TiffType::ClassicHeaderBytes)
         return false;
     bigEndian_ = data_[0] == 'M';
-    return (data_[0] == 'I' || data_[0] == 'M') && data_[1] == data_[0] && Short(2) == 42;
+    return (data_[0] == 'I' || data_[0] == 'M') && data_[1] == data_[0] && Short(2) == TiffType::ClassicMagic;
 }
 
 std::uint16_t TiffBlock::Short(std::size_t offset) const
 {
-    const unsigned a = data_[offset];
-    const unsigned b = data_[offset + 1];
-    return static_cast<std::uint16_t>(bigEndian_ ? (a << 8) | b : (b << 8) | a);
+    return static_cast<std::uint16_t>(ByteOrder::Read(data_ + offset, 2, bigEndian_));
 }
 
 std::uint32_t TiffBlock::Long(std::size_t offset) const
 {
-    const std::uint32_t high = bigEndian_ ? Short(offset) : Short(offset + 2);
-    const std::uint32_t low = bigEndian_ ? Short(offset + 2) : Short(offset);
-    return (high << 16) | low;
+    return static_cast<std::uint32_t>(ByteOrder::Read(data_ + offset, 4, bigEndian_));
 }
 
 void TiffBlock::SetShort(std::size_t offset, std::uint16_t value)
 {
-    const auto high = static_cast<unsigned char>(value >> 8);
-    const auto low = static_cast<unsigned char>(value & 0xFF);
-    data_[offset] = bigEndian_ ? high : low;
-    data_[offset + 1] = bigEndian_ ? low : high;
+    ByteOrder::Write(data_ + offset, value, 2, bigEndian_);
 }
 
 void TiffBlock::SetLong(std::size_t offset, std::uint32_t value)
 {
-    const auto high = static_cast<std::uint16_t>(value >> 16);
-    const auto low = static_cast<std::uint16_t>(value & 0xFFFF);
-    SetShort(offset, bigEndian_ ? high : low);
-    SetShort(offset + 2, bigEndian_ ? low : high);
+    ByteOrder::Write(data_ + offset, value, 4, bigEndian_);
 }
 
 std::vector<std::size_t> TiffBlock::Entries(std::size_t directory) const
@@ -51,27 +43,18 @@ std::vector<std::size_t> TiffBlock::Entries(std::size_t directory) const
     if (!Fits(directory, 2))
         return {};
     const std::size_t count = Short(directory);
-    if (!Fits(directory + 2, count * EntryLength))
+    if (!Fits(directory + 2, count * TiffType::ClassicEntryBytes))
         return {};
     std::vector<std::size_t> entries;
     entries.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        entries.push_back(directory + 2 + i * EntryLength);
+        entries.push_back(directory + 2 + i * TiffType::ClassicEntryBytes);
     return entries;
-}
-
-std::size_t TiffBlock::TypeBytes(std::uint16_t type)
-{
-    // Bytes per value of the TIFF and Exif types 1 to 13, by type number.
-    static constexpr unsigned char typeSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-    if (type == Utf8Type)
-        return 1;
-    return type < sizeof typeSizes ? typeSizes[type] : 0;
 }
 
 std::size_t TiffBlock::ValueSize(std::size_t entry) const
 {
-    const unsigned long long size = static_cast<unsigned long long>(TypeBytes(EntryType(entry))) * Count(entry);
+    const unsigned long long size = static_cast<unsigned long long>(TiffType::ClassicBytes(EntryType(entry))) * Count(entry);
     return size > std::numeric_limits<std::uint32_t>::max() ? 0 : static_cast<std::size_t>(size);
 }
 
@@ -88,11 +71,11 @@ bool TiffBlock::UnsignedValue(std::size_t entry, std::uint32_t& value, std::uint
     if (at == length_ || index >= Count(entry))
         return false;
     switch (EntryType(entry)) {
-    case ShortType:
+    case TiffType::ShortType:
         value = Short(at + 2 * std::size_t{index});
         return true;
-    case LongType:
-    case IfdType:
+    case TiffType::LongType:
+    case TiffType::IfdType:
         value = Long(at + 4 * std::size_t{index});
         return true;
     default:
@@ -106,13 +89,13 @@ bool TiffBlock::SetUnsignedValue(std::size_t entry, std::uint32_t value, std::ui
     if (at == length_ || index >= Count(entry))
         return false;
     switch (EntryType(entry)) {
-    case ShortType:
+    case TiffType::ShortType:
         if (value > 0xFFFF)
             return false;
         SetShort(at + 2 * std::size_t{index}, static_cast<std::uint16_t>(value));
         return true;
-    case LongType:
-    case IfdType:
+    case TiffType::LongType:
+    case TiffType::IfdType:
         SetLong(at + 4 * std::size_t{index}, value);
         return true;
     default:
@@ -122,7 +105,7 @@ bool TiffBlock::SetUnsignedValue(std::size_t entry, std::uint32_t value, std::ui
 
 double TiffBlock::Rational(std::size_t entry) const
 {
-    if (EntryType(entry) != RationalType)
+    if (EntryType(entry) != TiffType::RationalType)
         return 0.0;
     const std::size_t at = ValueOffset(entry);
     if (at == length_ || Long(at + 4) == 0)
@@ -132,7 +115,7 @@ double TiffBlock::Rational(std::size_t entry) const
 
 bool TiffBlock::SetRational(std::size_t entry, double value)
 {
-    const std::size_t at = EntryType(entry) == RationalType ? ValueOffset(entry) : length_;
+    const std::size_t at = EntryType(entry) == TiffType::RationalType ? ValueOffset(entry) : length_;
     if (at == length_ || !(value >= 0.0))
         return false;
     // Thousandths keep a resolution of a few hundred pixels per unit exact to a tenth.

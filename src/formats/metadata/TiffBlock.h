@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/metadata/TiffType.h"
+
 // An Exif block (an APP1 payload of a JPEG) is "Exif\0\0" and then a TIFF structure.
 constexpr std::size_t ExifHeaderLength = 6;
 // Whether length bytes at data begin with that header.
@@ -15,31 +17,7 @@ bool StartsAsExifBlock(const void* data, std::size_t length);
 class TiffBlock
 {
 public:
-    static constexpr std::size_t EntryLength = 12;
-    // Byte order, magic number and the first directory's place.
-    static constexpr std::size_t HeaderLength = 8;
-    enum Type : std::uint16_t {
-        ShortType = 3,
-        LongType = 4,
-        RationalType = 5,
-        IfdType = 13, // a LONG that points at a directory
-        Utf8Type = 129, // text in UTF-8, as ASCII's is in ASCII
-    };
-    // The tags whose value is the place of a directory of their own.
-    enum DirectoryTag : std::uint16_t {
-        ExifDirectory = 0x8769,
-        GpsDirectory = 0x8825,
-        InteroperabilityDirectory = 0xA005,
-    };
-    // The maker's own notes in the Exif directory, which point at their values by places
-    // counted in the structure that holds them.
-    static constexpr std::uint16_t MakerNoteTag = 0x927C;
-
     TiffBlock(unsigned char* data, std::size_t length) : data_(data), length_(length) {}
-
-    // The bytes one value of a type takes: the TIFF and Exif types BYTE (1) to IFD (13) and
-    // UTF-8 (129); 0 for a type no reader knows.
-    static std::size_t TypeBytes(std::uint16_t type);
 
     // Reads "II" or "MM" and the magic number; false when the block is no TIFF structure.
     bool ReadByteOrder();
@@ -58,7 +36,7 @@ public:
     // The offsets of a directory's entries; empty when they do not all fit.
     std::vector<std::size_t> Entries(std::size_t directory) const;
     // Where the offset of the directory after this one is kept (check that it fits).
-    std::size_t NextDirectoryField(std::size_t directory) const { return directory + 2 + Short(directory) * EntryLength; }
+    std::size_t NextDirectoryField(std::size_t directory) const { return directory + 2 + Short(directory) * TiffType::ClassicEntryBytes; }
 
     std::uint16_t Tag(std::size_t entry) const { return Short(entry); }
     std::uint16_t EntryType(std::size_t entry) const { return Short(entry + 2); }

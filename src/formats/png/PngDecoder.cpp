@@ -1,6 +1,7 @@
 #include "formats/png/PngDecoder.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -10,12 +11,16 @@
 #include <string>
 #include <unistd.h>
 #include <utility>
+#include <zlib.h>
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/jpeg/PhotoXmp.h"
 #include "formats/codec/RunUntilLongJump.h"
 
 namespace {
+
+// The PNG signature, before the first chunk.
+constexpr std::uint64_t PngSignatureBytes = 8;
 
 // The keyword of the iTXt chunk that carries a PNG's XMP.
 constexpr char XmpKeyword[] = "XML:com.adobe.xmp";
@@ -53,8 +58,21 @@ constexpr int IgnoredChunkCount = static_cast<int>(sizeof IgnoredChunks / 5);
 // orientation) is a few kilobytes.
 constexpr std::size_t MostChunkBytes = 1024 * 1024;
 
+// The optional chunks libpng reads into memory, in all: a few texts, a colour profile and
+// an XMP packet come to far less. An optional chunk that would go past it, or is larger
+// than MostChunkBytes, is passed over unread.
+constexpr std::uint64_t MostOptionalBytes = 8 * 1024 * 1024;
+
+// Chunks besides the picture data: files hold a dozen, texts written by a program that
+// logs into its pictures a few thousand. libpng takes about a microsecond for even an
+// empty one, and a file of a hundred megabytes holds millions of them.
+constexpr int MostChunks = 10000;
+
+// The longest chunk the format allows; a longer one is an error libpng reports.
+constexpr std::uint32_t LongestChunk = 0x7FFFFFFF;
+
 // Why reading stopped, where libpng's message would not say it well.
-enum class Stop { None, Cancelled, EndOfFile, ReadError, OutOfMemory, PastPicture };
+enum class Stop { None, Cancelled, EndOfFile, ReadError, OutOfMemory, PastPicture, TooManyChunks };
 
 // What libpng's callbacks reach: the file, the cancel flag and the way back from an error.
 // libpng reports errors through a handler that must not return; this one long-jumps back
@@ -73,6 +91,16 @@ struct PngInput
     // is, what it reads is counted.
     std::uint64_t rowsLeft = ~std::uint64_t(0);
     std::size_t readPastPicture = 0;
+    // Where libpng is in the file as it sees it (a chunk passed over it sees as empty), and
+    // where the next chunk's header starts: libpng reads the file once from its first byte,
+    // each header in one read of 8 bytes.
+    std::uint64_t offset = 0;
+    std::uint64_t nextHeader = PngSignatureBytes;
+    int chunks = 0;
+    std::uint64_t optionalBytes = 0;
+    // The checksum of an empty chunk that stands for one passed over, still to be read.
+    unsigned char checksum[4] = {};
+    std::size_t checksumLeft = 0;
 
     // Runs body; false when libpng failed inside it (RunUntilLongJump).
     template <class Body>
@@ -93,6 +121,10 @@ struct PngInput
         case Stop::ReadError:
             throw ImageCodecError(ImageCodecError::Kind::Corrupt, systemError,
                                   std::string("the PNG file could not be read: ") + std::strerror(systemError));
+        case Stop::TooManyChunks:
+            throw ImageCodecError(ImageCodecError::Kind::TooLarge, EFBIG,
+                                  "the PNG file holds more than " + std::to_string(MostChunks)
+                                      + " chunks besides its picture data, far more than programs write");
         case Stop::None:
         case Stop::PastPicture:
             break;
@@ -115,6 +147,66 @@ struct PngInput
 // nothing to print.
 void OnWarning(png_structp, png_const_charp) {}
 
+[[noreturn]] void StopReading(png_structp png, PngInput& input)
+{
+    if (std::ferror(input.file)) {
+        input.systemError = errno;
+        input.stop = Stop::ReadError;
+    } else {
+        input.stop = Stop::EndOfFile;
+    }
+    png_error(png, "read error");
+}
+
+std::uint32_t BigEndian(const unsigned char* bytes)
+{
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// A chunk whose name starts with a small letter may be left out without changing the
+// picture.
+bool IsOptional(const unsigned char* type)
+{
+    return (type[0] & 0x20) != 0;
+}
+
+// Looks at the header of a chunk libpng is about to read. libpng passes over a chunk it
+// does not keep by reading and checksumming it a kilobyte at a time, which for the
+// gigabytes a header may declare (a sparse file holds them in a few kilobytes) takes
+// seconds a chunk: an optional chunk too large to be kept, or past what all of them may
+// hold, is shown to libpng as an empty chunk of its kind, and the file is read on after
+// it. A critical chunk other than the picture data of such a length is no PNG's.
+void JudgeChunkHeader(png_structp png, PngInput& input, unsigned char* header)
+{
+    const std::uint32_t length = BigEndian(header);
+    const unsigned char* type = header + 4;
+    input.nextHeader = input.offset + 8 + std::uint64_t(length) + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0 || length > LongestChunk)
+        return; // libpng judges these itself
+    if (++input.chunks > MostChunks) {
+        input.stop = Stop::TooManyChunks;
+        png_error(png, "too many chunks");
+    }
+    if (length <= MostChunkBytes && (!IsOptional(type) || input.optionalBytes + length <= MostOptionalBytes)) {
+        input.optionalBytes += IsOptional(type) ? length : 0;
+        return;
+    }
+    if (!IsOptional(type)) {
+        char message[64];
+        std::snprintf(message, sizeof message, "%.4s: a chunk of %u bytes", reinterpret_cast<const char*>(type),
+                      static_cast<unsigned>(length));
+        png_error(png, message);
+    }
+    if (::fseeko(input.file, static_cast<off_t>(length) + 4, SEEK_CUR) != 0)
+        StopReading(png, input);
+    std::memset(header, 0, 4);
+    const std::uint32_t empty = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), type, 4));
+    for (int b = 0; b < 4; ++b)
+        input.checksum[b] = static_cast<unsigned char>(empty >> (24 - 8 * b));
+    input.checksumLeft = sizeof input.checksum;
+    input.nextHeader = input.offset + 8 + 4;
+}
+
 void ReadFromFile(png_structp png, png_bytep data, std::size_t length)
 {
     auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
@@ -126,15 +218,15 @@ void ReadFromFile(png_structp png, png_bytep data, std::size_t length)
         input->stop = Stop::PastPicture;
         png_error(png, "data past the picture");
     }
-    if (std::fread(data, 1, length, input->file) == length)
-        return;
-    if (std::ferror(input->file)) {
-        input->systemError = errno;
-        input->stop = Stop::ReadError;
-    } else {
-        input->stop = Stop::EndOfFile;
-    }
-    png_error(png, "read error");
+    // The checksum of a chunk passed over, then the file after it.
+    const std::size_t given = std::min(length, input->checksumLeft);
+    std::memcpy(data, input->checksum + sizeof input->checksum - input->checksumLeft, given);
+    input->checksumLeft -= given;
+    if (std::fread(data + given, 1, length - given, input->file) != length - given)
+        StopReading(png, *input);
+    if (input->offset == input->nextHeader && length == 8)
+        JudgeChunkHeader(png, *input, data);
+    input->offset += length;
 }
 
 // The text of an iTXt chunk that holds an XMP packet, stored uncompressed as XMP is in

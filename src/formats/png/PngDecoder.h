@@ -14,9 +14,11 @@ class PhotoXmp;
 // samples of fewer bits expanded, a transparent colour made alpha, 16-bit samples rounded
 // to the nearest 8-bit value). Of the optional chunks only the transparency and the first
 // XMP packet (an iTXt chunk, stored uncompressed as PNG files store XMP) are read; the rest
-// are let go unparsed, and no text is ever inflated.
+// are let go unparsed, and no text is ever inflated. An optional chunk of more than a
+// megabyte, or past a few megabytes of them in all, is passed over without reading it.
 //
-// Every failure throws ImageCodecError (Corrupt for a damaged or cut-off file, Cancelled);
+// Every failure throws ImageCodecError (Corrupt for a damaged or cut-off file, TooLarge for
+// more chunks than any program writes, Cancelled);
 // libpng's own messages become the error's text, never output on the terminal. Running
 // out of memory throws std::bad_alloc.
 class PngDecoder

@@ -137,6 +137,7 @@ TiffDecoder::TiffDecoder(int descriptor, const QString& path, const std::atomic<
     TiffMetadata metadata = TiffMetadata::Read(descriptor, scan_);
     exifBlock_ = metadata.exifBlock;
     iptc_ = metadata.iptc;
+    photoshopResources_ = metadata.photoshopResources;
     metadataLeftOut_ = metadata.leftOut;
     // What is not read at all is refused from the header, before the caller makes room for
     // the pixels the file declares.

@@ -9,38 +9,10 @@
 #include <vector>
 
 #include "formats/codec/ImageCodecError.h"
+#include "formats/metadata/ByteOrder.h"
+#include "formats/metadata/TiffType.h"
 
 namespace {
-
-// The bytes one value of a TIFF type takes; 0 for a type no reader knows.
-std::uint64_t TypeBytes(std::uint16_t type)
-{
-    switch (type) {
-    case 1:   // BYTE
-    case 2:   // ASCII
-    case 6:   // SBYTE
-    case 7:   // UNDEFINED
-    case 129: // UTF-8, which libtiff passes over: counted all the same
-        return 1;
-    case 3:   // SHORT
-    case 8:   // SSHORT
-        return 2;
-    case 4:   // LONG
-    case 9:   // SLONG
-    case 11:  // FLOAT
-    case 13:  // IFD
-        return 4;
-    case 5:   // RATIONAL
-    case 10:  // SRATIONAL
-    case 12:  // DOUBLE
-    case 16:  // LONG8
-    case 17:  // SLONG8
-    case 18:  // IFD8
-        return 8;
-    default:
-        return 0;
-    }
-}
 
 constexpr std::uint64_t Most = std::numeric_limits<std::uint64_t>::max();
 
@@ -62,12 +34,7 @@ public:
 
     std::uint64_t Unsigned(std::size_t at, int length) const
     {
-        std::uint64_t value = 0;
-        for (int i = 0; i < length; ++i) {
-            const std::uint64_t byte = bytes_[at + std::size_t(bigEndian_ ? i : length - 1 - i)];
-            value = value << 8 | byte;
-        }
-        return value;
+        return ByteOrder::Read(bytes_.data() + at, length, bigEndian_);
     }
 
 private:
@@ -120,8 +87,8 @@ bool ReadHeader(int descriptor, TiffDirectoryScan::Layout& layout, std::uint64_t
     const bool complete = header.size() == 16;
     const Bytes bytes(std::move(header), layout.bigEndian);
     const std::uint64_t version = bytes.Unsigned(2, 2);
-    layout.bigTiff = version == 43;
-    if (version != 42 && !(layout.bigTiff && complete))
+    layout.bigTiff = version == TiffType::BigTiffMagic;
+    if (version != TiffType::ClassicMagic && !(layout.bigTiff && complete))
         return false;
     first = layout.bigTiff ? bytes.Unsigned(8, 8) : bytes.Unsigned(4, 4);
     return true;
@@ -231,22 +198,23 @@ std::vector<TiffDirectoryScan::Entry> TiffDirectoryScan::ReadDirectory(int descr
         entry.tag = std::uint16_t(directory.Unsigned(at, 2));
         entry.type = std::uint16_t(directory.Unsigned(at + 2, 2));
         entry.count = directory.Unsigned(at + 4, int(fieldBytes));
-        entry.valueBytes = SaturatingProduct(entry.count, TypeBytes(entry.type));
+        entry.valueBytes = SaturatingProduct(entry.count, TiffType::Bytes(entry.type));
         const bool inEntry = entry.valueBytes <= fieldBytes;
         entry.valuesAt = inEntry ? offset + countBytes + at + 4 + fieldBytes
                                  : directory.Unsigned(at + 4 + fieldBytes, int(fieldBytes));
         // A value inside its entry lies at the field's start.
         if (inEntry && entry.valueBytes > 0)
-            entry.firstValue = directory.Unsigned(at + 4 + fieldBytes, int(TypeBytes(entry.type)));
+            entry.firstValue = directory.Unsigned(at + 4 + fieldBytes, int(TiffType::Bytes(entry.type)));
     }
     return entries;
 }
 
 bool TiffDirectoryScan::UnsignedValue(int descriptor, const Layout& layout, const Entry& entry, std::uint64_t& value)
 {
-    const std::uint64_t bytes = TypeBytes(entry.type);
-    const bool unsignedType = entry.type == 3 || entry.type == 4 || entry.type == 13
-                              || (layout.bigTiff && (entry.type == 16 || entry.type == 18));
+    const std::uint64_t bytes = TiffType::Bytes(entry.type);
+    const bool unsignedType =
+        entry.type == TiffType::ShortType || entry.type == TiffType::LongType || entry.type == TiffType::IfdType
+        || (layout.bigTiff && (entry.type == TiffType::Long8Type || entry.type == TiffType::Ifd8Type));
     if (!unsignedType || entry.count == 0)
         return false;
     if (entry.valueBytes <= std::uint64_t(FieldBytes(layout))) {

@@ -3,32 +3,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "formats/metadata/TiffBlock.h"
-
-namespace {
-
-// The bytes of one number of the type, which the byte order turns: a rational is two.
-int NumberBytes(std::uint16_t type)
-{
-    switch (type) {
-    case 5:  // RATIONAL
-    case 10: // SRATIONAL
-        return 4;
-    default:
-        return int(TiffBlock::TypeBytes(type));
-    }
-}
-
-} // namespace
+#include "formats/metadata/ByteOrder.h"
+#include "formats/metadata/TiffType.h"
 
 TiffField TiffField::Long(std::uint16_t tag, std::uint32_t value)
 {
-    return {tag, TiffBlock::LongType, 1, TiffDirectoryWriter::Number(value, 4, true)};
+    return {tag, TiffType::LongType, 1, ByteOrder::Number(value, 4, true)};
 }
 
 QByteArray TiffField::FromOrder(const QByteArray& values, std::uint16_t type, bool bigEndian)
 {
-    const int bytes = NumberBytes(type);
+    const int bytes = int(TiffType::NumberBytes(type));
     if (bigEndian || bytes < 2)
         return values;
     // Turning each number serves both ways, to the most significant byte first and back.
@@ -42,20 +27,13 @@ TiffDirectoryWriter::TiffDirectoryWriter(bool bigEndian, std::uint32_t base, boo
     : bigEndian_(bigEndian), base_(base)
 {
     if (withHeader)
-        bytes_ = QByteArray(bigEndian ? "MM" : "II") + Number(42, 2, bigEndian) + Number(0, 4, bigEndian);
-}
-
-QByteArray TiffDirectoryWriter::Number(std::uint32_t value, int length, bool bigEndian)
-{
-    QByteArray bytes(length, '\0');
-    for (int i = 0; i < length; ++i)
-        bytes[bigEndian ? length - 1 - i : i] = char((value >> (8 * i)) & 0xFF);
-    return bytes;
+        bytes_ = QByteArray(bigEndian ? "MM" : "II") + ByteOrder::Number(TiffType::ClassicMagic, 2, bigEndian)
+                 + ByteOrder::Number(0, 4, bigEndian);
 }
 
 void TiffDirectoryWriter::SetHeader(std::uint32_t firstDirectory)
 {
-    bytes_.replace(4, 4, Number(firstDirectory, 4, bigEndian_));
+    bytes_.replace(4, 4, ByteOrder::Number(firstDirectory, 4, bigEndian_));
 }
 
 std::uint32_t TiffDirectoryWriter::Add(const std::vector<TiffField>& fields, const std::vector<QByteArray>& keptEntries,
@@ -66,17 +44,17 @@ std::uint32_t TiffDirectoryWriter::Add(const std::vector<TiffField>& fields, con
         bytes_.append('\0');
     const std::uint32_t directory = End();
     const std::size_t count = fields.size() + keptEntries.size();
-    std::uint32_t valuesAt = directory + 2 + std::uint32_t(count * TiffBlock::EntryLength) + 4;
+    std::uint32_t valuesAt = directory + 2 + std::uint32_t(count * TiffType::ClassicEntryBytes) + 4;
     std::vector<std::pair<std::uint16_t, QByteArray>> entries;
     QByteArray values;
     for (const TiffField& field : fields) {
         const QByteArray ordered = TiffField::FromOrder(field.values, field.type, bigEndian_);
-        QByteArray entry = Number(field.tag, 2, bigEndian_) + Number(field.type, 2, bigEndian_)
-                           + Number(field.count, 4, bigEndian_);
+        QByteArray entry = ByteOrder::Number(field.tag, 2, bigEndian_) + ByteOrder::Number(field.type, 2, bigEndian_)
+                           + ByteOrder::Number(field.count, 4, bigEndian_);
         if (ordered.size() <= 4) {
             entry += ordered + QByteArray(4 - ordered.size(), '\0');
         } else {
-            entry += Number(valuesAt + std::uint32_t(values.size()), 4, bigEndian_);
+            entry += ByteOrder::Number(valuesAt + std::uint32_t(values.size()), 4, bigEndian_);
             values += ordered;
             if (values.size() % 2)
                 values.append('\0');
@@ -84,15 +62,14 @@ std::uint32_t TiffDirectoryWriter::Add(const std::vector<TiffField>& fields, con
         entries.emplace_back(field.tag, entry);
     }
     for (const QByteArray& kept : keptEntries) {
-        const auto tag = std::uint16_t(bigEndian_ ? (uchar(kept[0]) << 8 | uchar(kept[1]))
-                                                  : (uchar(kept[1]) << 8 | uchar(kept[0])));
+        const auto tag = std::uint16_t(ByteOrder::Read(kept.constData(), 2, bigEndian_));
         entries.emplace_back(tag, kept);
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    bytes_ += Number(std::uint32_t(count), 2, bigEndian_);
+    bytes_ += ByteOrder::Number(std::uint32_t(count), 2, bigEndian_);
     for (const auto& entry : entries)
         bytes_ += entry.second;
-    bytes_ += Number(next, 4, bigEndian_) + values;
+    bytes_ += ByteOrder::Number(next, 4, bigEndian_) + values;
     return directory;
 }

@@ -41,9 +41,6 @@ public:
     std::uint32_t End() const { return base_ + std::uint32_t(bytes_.size()); }
     const QByteArray& Bytes() const { return bytes_; }
 
-    // A number of length bytes in the order given.
-    static QByteArray Number(std::uint32_t value, int length, bool bigEndian);
-
 private:
     bool bigEndian_;
     std::uint32_t base_;

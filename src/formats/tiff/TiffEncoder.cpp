@@ -47,7 +47,7 @@ void TiffEncoder::ThrowFailure() const
 
 void TiffEncoder::Open(const QString& path)
 {
-    handle_ = std::make_unique<TiffHandle>(path);
+    handle_ = std::make_unique<TiffHandle>(path, bigEndian_);
 }
 
 PixelFormat TiffEncoder::SetPixelFormat(const PixelFormat& wanted)

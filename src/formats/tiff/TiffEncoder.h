@@ -16,6 +16,10 @@ public:
     ~TiffEncoder() override;
 
     void SetCompression(Compression compression) { compression_ = compression; }
+    // Before Open: the file's byte order, little-endian unless asked. A copy takes its Exif
+    // block's: some values of type UNDEFINED hold numbers in the order of their file
+    // (a colour filter's pattern, say), which a copy in the other order would misread.
+    void SetBigEndian(bool bigEndian) { bigEndian_ = bigEndian; }
 
     void Open(const QString& path) override;
     PixelFormat SetPixelFormat(const PixelFormat& wanted) override;
@@ -33,4 +37,5 @@ private:
 
     std::unique_ptr<TiffHandle> handle_;
     Compression compression_ = Compression::Lzw;
+    bool bigEndian_ = false;
 };

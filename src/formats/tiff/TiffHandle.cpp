@@ -47,11 +47,11 @@ TiffHandle::TiffHandle(int descriptor, const QString& path)
     }
 }
 
-TiffHandle::TiffHandle(const QString& path)
+TiffHandle::TiffHandle(const QString& path, bool bigEndian)
 {
     OptionsPointer options(Options());
     errno = 0;
-    tiff_ = TIFFOpenExt(QFile::encodeName(path).constData(), "w", options.get());
+    tiff_ = TIFFOpenExt(QFile::encodeName(path).constData(), bigEndian ? "wb" : "wl", options.get());
     if (!tiff_)
         throw ImageCodecError(ImageCodecError::Kind::Failed, LastErrorCode(), lastError_);
 }

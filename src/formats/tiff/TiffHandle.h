@@ -14,8 +14,9 @@ public:
     // Opens for reading, taking over the descriptor (closed on failure too); path only
     // names the file in messages. Throws ImageCodecError (Corrupt).
     TiffHandle(int descriptor, const QString& path);
-    // Creates or truncates path for writing. Throws ImageCodecError (Failed).
-    explicit TiffHandle(const QString& path);
+    // Creates or truncates path for writing, in that byte order. Throws ImageCodecError
+    // (Failed).
+    TiffHandle(const QString& path, bool bigEndian);
     ~TiffHandle();
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;

@@ -14,31 +14,19 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/jpeg/JpegMarkerCodes.h"
+#include "formats/metadata/ByteOrder.h"
+#include "formats/metadata/PhotoshopResources.h"
 #include "formats/metadata/TiffBlock.h"
+#include "formats/metadata/TiffTag.h"
 #include "formats/tiff/TiffDirectoryWriter.h"
 
 namespace {
 
-enum Tag : std::uint16_t {
-    ImageDescription = 0x010E,
-    Make = 0x010F,
-    Model = 0x0110,
-    DateTime = 0x0132,
-    Artist = 0x013B,
-    Copyright = 0x8298,
-    IptcTag = 0x83BB,
-    // Photoshop's resources; an XMP toolkit writes into them the digest of the IPTC-IIM
-    // metadata it wrote itself.
-    PhotoshopTag = 0x8649,
-    // The places of a picture's further directories (reduced copies, say).
-    SubDirectories = 0x014A,
-};
-
 // The tags of the first directory that describe the photo rather than lay out its picture.
 bool DescribesThePhoto(std::uint16_t tag)
 {
-    return tag == ImageDescription || tag == Make || tag == Model || tag == DateTime || tag == Artist
-           || tag == Copyright;
+    return tag == TiffTag::ImageDescription || tag == TiffTag::Make || tag == TiffTag::Model
+           || tag == TiffTag::DateTime || tag == TiffTag::Artist || tag == TiffTag::Copyright;
 }
 
 // The tags of the first directory that lay out its picture or say how its samples are to be
@@ -53,8 +41,9 @@ bool AboutThePicture(std::uint16_t tag)
         289,    290,    291,    292,    293,    296,    297,    301,    305,    317,    318,    319,
         320,    321,    322,    323,    324,    325,    330,    332,    333,    334,    336,    337,
         338,    339,    340,    341,    342,    343,    347,    512,    513,    514,    515,    517,
-        518,    519,    520,    521,    529,    530,    531,    532,    700,    IptcTag, PhotoshopTag,
-        0x8769, 0x8773, 0x8825, 0x935C,
+        518,    519,    520,    521,    529,    530,    531,    532,
+        TiffTag::Xmp, TiffTag::Iptc, TiffTag::Photoshop, TiffTag::ExifDirectory, TiffTag::IccProfile,
+        TiffTag::GpsDirectory, TiffTag::ImageSourceData,
     };
     return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
 }
@@ -90,8 +79,8 @@ QString MakerNotesLeftOut()
 // lies at that place of the copy.
 bool PointsAtADirectory(std::uint16_t tag, std::uint16_t type)
 {
-    return type == TiffBlock::IfdType || tag == TiffBlock::ExifDirectory || tag == TiffBlock::GpsDirectory
-           || tag == TiffBlock::InteroperabilityDirectory || tag == SubDirectories;
+    return type == TiffType::IfdType || tag == TiffTag::ExifDirectory || tag == TiffTag::GpsDirectory
+           || tag == TiffTag::InteroperabilityDirectory || tag == TiffTag::SubDirectories;
 }
 
 // The directories a copy carries, each field's values whole.
@@ -105,6 +94,10 @@ struct Carried
     // Tags of the first directory a copy does not carry (a title, keywords or a rating an
     // operating system wrote there, say), each once, in the directory's order.
     std::vector<std::uint16_t> notCarried;
+    // XMP and IPTC-IIM kept in the first directory: a TIFF's own, which the copy carries as
+    // its XMP and IPTC-IIM, or an Exif block's, which a TIFF copy does not.
+    bool xmpInFirst = false;
+    bool iptcInFirst = false;
     // Entries a directory laid out anew cannot hold: a tag again after its first entry
     // (readers take one or the other), the place of a directory where none belongs, a
     // directory's second place.
@@ -142,52 +135,113 @@ private:
     std::bitset<0x10000> seen_;
 };
 
+template <typename Source>
+bool LooksLikeGps(Source& source, const std::vector<typename Source::Entry>& entries)
+{
+    std::vector<std::uint16_t> tags;
+    for (const typename Source::Entry& entry : entries)
+        tags.push_back(source.Tag(entry));
+    return TiffTag::AreGps(tags);
+}
+
+// The place of the directory the first entry of that tag points at; 0 for none.
+template <typename Source>
+std::uint64_t PlaceOf(Source& source, const std::vector<typename Source::Entry>& entries, std::uint16_t tag)
+{
+    for (const typename Source::Entry& entry : entries)
+        if (source.Tag(entry) == tag)
+            return source.DirectoryAt(entry);
+    return 0;
+}
+
 // Gathers what a copy carries from the first directory's entries of a source: a structure
-// in a file or an Exif block, read through Source's Tag, Type, Take (a field's values
-// whole, false when broken) and Directory (the entries of the directory an entry leads to).
+// in a file or an Exif block, read through Source's Tag, Type, Count, Take (a field's values
+// whole, false when broken), Directory (the entries of the directory an entry leads to) and
+// DirectoryAt (its place). A directory that two roles point at is read once, by the first
+// of them, and taken in the role its tags say; the other finds it read.
+template <typename Source>
+class Gathering
+{
+public:
+    using Entries = std::vector<typename Source::Entry>;
+
+    Gathering(Source& source, const Entries& first)
+        : source_(source), gpsAt_(PlaceOf(source, first, TiffTag::GpsDirectory)),
+          exifAt_(PlaceOf(source, first, TiffTag::ExifDirectory))
+    {
+        DirectoryFields<Source> firstFields(source, carried.first, carried);
+        bool exifRead = false;
+        bool gpsRead = false;
+        for (const typename Source::Entry& entry : first) {
+            const std::uint16_t tag = source.Tag(entry);
+            if (DescribesThePhoto(tag)) {
+                firstFields.Take(entry);
+            } else if ((tag == TiffTag::ExifDirectory && exifRead) || (tag == TiffTag::GpsDirectory && gpsRead)) {
+                ++carried.leftOut;
+            } else if (tag == TiffTag::ExifDirectory || tag == TiffTag::GpsDirectory) {
+                (tag == TiffTag::ExifDirectory ? exifRead : gpsRead) = true;
+                const Entries entries = source.Directory(entry);
+                const bool shared = exifAt_ != 0 && exifAt_ == gpsAt_;
+                if (shared ? LooksLikeGps(source, entries) : tag == TiffTag::GpsDirectory)
+                    Gps(entries);
+                else
+                    Exif(entries);
+            } else if (tag == TiffTag::Xmp || tag == TiffTag::Iptc) {
+                (tag == TiffTag::Xmp ? carried.xmpInFirst : carried.iptcInFirst) = true;
+            } else if (!AboutThePicture(tag)
+                       && std::find(carried.notCarried.begin(), carried.notCarried.end(), tag)
+                              == carried.notCarried.end()) {
+                carried.notCarried.push_back(tag);
+            }
+        }
+    }
+
+    Carried carried;
+
+private:
+    void Exif(const Entries& entries)
+    {
+        DirectoryFields<Source> exif(source_, carried.exif, carried);
+        bool interoperabilityRead = false;
+        for (const typename Source::Entry& field : entries) {
+            const std::uint16_t fieldTag = source_.Tag(field);
+            if (fieldTag == TiffTag::MakerNote) {
+                carried.makerNotes = true;
+            } else if (fieldTag == TiffTag::InteroperabilityDirectory && !interoperabilityRead) {
+                interoperabilityRead = true;
+                const std::uint64_t at = source_.DirectoryAt(field);
+                const Entries inner = source_.Directory(field);
+                // The GPS directory under the interoperability one's place: read as GPS here,
+                // and found read by its own entry.
+                if (at != 0 && at == gpsAt_ && LooksLikeGps(source_, inner)) {
+                    Gps(inner);
+                    continue;
+                }
+                DirectoryFields<Source> interoperability(source_, carried.interoperability, carried);
+                for (const typename Source::Entry& innerField : inner)
+                    interoperability.Take(innerField);
+            } else {
+                exif.Take(field);
+            }
+        }
+    }
+
+    void Gps(const Entries& entries)
+    {
+        DirectoryFields<Source> gps(source_, carried.gps, carried);
+        for (const typename Source::Entry& field : entries)
+            gps.Take(field);
+    }
+
+    Source& source_;
+    std::uint64_t gpsAt_;
+    std::uint64_t exifAt_;
+};
+
 template <typename Source>
 Carried Gather(Source& source, const std::vector<typename Source::Entry>& first)
 {
-    Carried carried;
-    DirectoryFields<Source> firstFields(source, carried.first, carried);
-    bool exifRead = false;
-    bool gpsRead = false;
-    for (const typename Source::Entry& entry : first) {
-        const std::uint16_t tag = source.Tag(entry);
-        if (DescribesThePhoto(tag)) {
-            firstFields.Take(entry);
-        } else if (tag == TiffBlock::ExifDirectory && exifRead) {
-            ++carried.leftOut;
-        } else if (tag == TiffBlock::ExifDirectory) {
-            exifRead = true;
-            DirectoryFields<Source> exif(source, carried.exif, carried);
-            bool interoperabilityRead = false;
-            for (const typename Source::Entry& field : source.Directory(entry)) {
-                const std::uint16_t fieldTag = source.Tag(field);
-                if (fieldTag == TiffBlock::MakerNoteTag) {
-                    carried.makerNotes = true;
-                } else if (fieldTag == TiffBlock::InteroperabilityDirectory && !interoperabilityRead) {
-                    interoperabilityRead = true;
-                    DirectoryFields<Source> interoperability(source, carried.interoperability, carried);
-                    for (const typename Source::Entry& inner : source.Directory(field))
-                        interoperability.Take(inner);
-                } else {
-                    exif.Take(field);
-                }
-            }
-        } else if (tag == TiffBlock::GpsDirectory && gpsRead) {
-            ++carried.leftOut;
-        } else if (tag == TiffBlock::GpsDirectory) {
-            gpsRead = true;
-            DirectoryFields<Source> gps(source, carried.gps, carried);
-            for (const typename Source::Entry& field : source.Directory(entry))
-                gps.Take(field);
-        } else if (!AboutThePicture(tag)
-                   && std::find(carried.notCarried.begin(), carried.notCarried.end(), tag) == carried.notCarried.end()) {
-            carried.notCarried.push_back(tag);
-        }
-    }
-    return carried;
+    return Gathering<Source>(source, first).carried;
 }
 
 // Lays out the Exif, interoperability and GPS directories that hold fields; answers the
@@ -196,12 +250,12 @@ std::vector<TiffField> LayOut(const Carried& carried, TiffDirectoryWriter& write
 {
     std::vector<TiffField> exif = carried.exif;
     if (!carried.interoperability.empty())
-        exif.push_back(TiffField::Long(TiffBlock::InteroperabilityDirectory, writer.Add(carried.interoperability)));
+        exif.push_back(TiffField::Long(TiffTag::InteroperabilityDirectory, writer.Add(carried.interoperability)));
     std::vector<TiffField> first = carried.first;
     if (!exif.empty())
-        first.push_back(TiffField::Long(TiffBlock::ExifDirectory, writer.Add(exif)));
+        first.push_back(TiffField::Long(TiffTag::ExifDirectory, writer.Add(exif)));
     if (!carried.gps.empty())
-        first.push_back(TiffField::Long(TiffBlock::GpsDirectory, writer.Add(carried.gps)));
+        first.push_back(TiffField::Long(TiffTag::GpsDirectory, writer.Add(carried.gps)));
     return first;
 }
 
@@ -221,12 +275,19 @@ public:
 
     std::uint16_t Tag(const Entry& entry) const { return entry.tag; }
     std::uint16_t Type(const Entry& entry) const { return entry.type; }
+    std::uint64_t Count(const Entry& entry) const { return entry.count; }
+
+    std::uint64_t DirectoryAt(const Entry& pointer) const
+    {
+        std::uint64_t offset = 0;
+        return pointer.count == 1 && TiffDirectoryScan::UnsignedValue(descriptor_, layout_, pointer, offset) ? offset : 0;
+    }
 
     bool Take(const Entry& entry, std::vector<TiffField>& fields)
     {
         // Types of BigTIFF's own have no place in an Exif block.
-        const bool fits = TiffBlock::TypeBytes(entry.type) != 0 && entry.count <= 0xFFFFFFFFu
-                          && entry.valueBytes == entry.count * TiffBlock::TypeBytes(entry.type);
+        const bool fits = TiffType::ClassicBytes(entry.type) != 0 && entry.count <= 0xFFFFFFFFu
+                          && entry.valueBytes == entry.count * TiffType::ClassicBytes(entry.type);
         // Values past the file's end are broken, not large: a count no file holds would
         // otherwise take the whole Exif with it.
         const bool inFile = entry.valueBytes <= fileBytes_ && entry.valuesAt <= fileBytes_ - entry.valueBytes;
@@ -253,10 +314,10 @@ public:
 
     std::vector<Entry> Directory(const Entry& pointer)
     {
-        std::uint64_t offset = 0;
+        const std::uint64_t offset = DirectoryAt(pointer);
         std::uint64_t next = 0;
         std::vector<Entry> entries;
-        if (pointer.count == 1 && TiffDirectoryScan::UnsignedValue(descriptor_, layout_, pointer, offset))
+        if (offset != 0)
             entries = TiffDirectoryScan::ReadDirectory(descriptor_, layout_, offset, next);
         // A directory that shares its bytes with one read before is that one read again
         // under another kind: the first directory's strip places and IPTC tag as Exif
@@ -311,6 +372,13 @@ public:
 
     std::uint16_t Tag(Entry entry) const { return tiff_.Tag(entry); }
     std::uint16_t Type(Entry entry) const { return tiff_.EntryType(entry); }
+    std::uint64_t Count(Entry entry) const { return tiff_.Count(entry); }
+
+    std::uint64_t DirectoryAt(Entry pointer) const
+    {
+        std::uint32_t offset = 0;
+        return tiff_.Count(pointer) == 1 && tiff_.UnsignedValue(pointer, offset) ? offset : 0;
+    }
 
     bool Take(Entry entry, std::vector<TiffField>& fields) const
     {
@@ -325,9 +393,8 @@ public:
 
     std::vector<Entry> Directory(Entry pointer) const
     {
-        std::uint32_t offset = 0;
-        return tiff_.Count(pointer) == 1 && tiff_.UnsignedValue(pointer, offset) ? tiff_.Entries(offset)
-                                                                                   : std::vector<Entry>();
+        const std::uint64_t offset = DirectoryAt(pointer);
+        return offset != 0 ? tiff_.Entries(std::size_t(offset)) : std::vector<Entry>();
     }
 
 private:
@@ -396,26 +463,51 @@ void WriteAt(int descriptor, const QByteArray& bytes, off_t offset)
 // the directory after it.
 std::vector<QByteArray> RawEntries(int descriptor, const TiffDirectoryScan& scan, std::uint64_t& next)
 {
-    const std::vector<unsigned char> header = TiffDirectoryScan::ReadBytes(descriptor, 4, 4);
-    if (header.size() != 4)
-        ThrowWriteFailure(EIO);
-    const auto word = [&scan](const unsigned char* bytes, int length) {
-        std::uint32_t value = 0;
-        for (int i = 0; i < length; ++i)
-            value = value << 8 | bytes[scan.layout.bigEndian ? i : length - 1 - i];
-        return value;
-    };
-    const std::uint32_t first = word(header.data(), 4);
     const std::size_t count = scan.firstDirectory.size();
-    const std::size_t entryBytes = TiffBlock::EntryLength;
-    const std::vector<unsigned char> read = TiffDirectoryScan::ReadBytes(descriptor, first, 2 + count * entryBytes + 4);
-    if (read.size() != 2 + count * entryBytes + 4 || word(read.data(), 2) != count)
+    const std::size_t entryBytes = TiffType::ClassicEntryBytes;
+    const std::size_t directoryBytes = std::size_t(TiffDirectoryScan::DirectoryBytes(scan.layout, count));
+    const std::vector<unsigned char> read =
+        TiffDirectoryScan::ReadBytes(descriptor, scan.firstDirectoryAt, directoryBytes);
+    const auto word = [&scan, &read](std::size_t at, int length) {
+        return ByteOrder::Read(read.data() + at, length, scan.layout.bigEndian);
+    };
+    if (read.size() != directoryBytes || word(0, 2) != count)
         ThrowWriteFailure(EIO);
     std::vector<QByteArray> entries;
     for (std::size_t e = 0; e < count; ++e)
         entries.emplace_back(reinterpret_cast<const char*>(read.data()) + 2 + e * entryBytes, int(entryBytes));
-    next = word(read.data() + 2 + count * entryBytes, 4);
+    next = word(2 + count * entryBytes, 4);
     return entries;
+}
+
+std::vector<TiffDirectoryScan::Entry>::const_iterator PhotoshopEntry(const TiffDirectoryScan& scan)
+{
+    return std::find_if(scan.firstDirectory.begin(), scan.firstDirectory.end(),
+                        [](const TiffDirectoryScan::Entry& entry) { return entry.tag == TiffTag::Photoshop; });
+}
+
+// Adds to fields those of from whose tag they lack.
+void AddMissing(const std::vector<TiffField>& from, std::vector<TiffField>& fields)
+{
+    QSet<std::uint16_t> held;
+    for (const TiffField& field : fields)
+        held.insert(field.tag);
+    for (const TiffField& field : from)
+        if (!held.contains(field.tag))
+            fields.push_back(field);
+}
+
+// The XMP toolkit writes the packet's exif: properties into Exif and GPS directories of its
+// own and takes them out of the packet; the copy's first directory points at the block's
+// directories instead, so theirs are added where the block lacks their tag (the block's
+// values are the camera's own).
+void AddToolkitFields(int descriptor, const TiffDirectoryScan& scan, Carried& carried)
+{
+    FileSource file(descriptor, scan);
+    const Carried written = Gather(file, scan.firstDirectory);
+    AddMissing(written.exif, carried.exif);
+    AddMissing(written.interoperability, carried.interoperability);
+    AddMissing(written.gps, carried.gps);
 }
 
 // The datasets as the value of a LONG, the type writers give the IPTC tag: they are bytes,
@@ -425,8 +517,8 @@ TiffField IptcField(const QByteArray& datasets, bool bigEndian)
 {
     QByteArray values = datasets;
     values.append((4 - values.size() % 4) % 4, '\0');
-    return {IptcTag, TiffBlock::LongType, std::uint32_t(values.size() / 4),
-            TiffField::FromOrder(values, TiffBlock::LongType, bigEndian)};
+    return {TiffTag::Iptc, TiffType::LongType, std::uint32_t(values.size() / 4),
+            TiffField::FromOrder(values, TiffType::LongType, bigEndian)};
 }
 
 } // namespace
@@ -437,7 +529,7 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
     FileSource file(descriptor, scan);
     const Carried carried = Gather(file, scan.firstDirectory);
     for (const TiffDirectoryScan::Entry& entry : scan.firstDirectory) {
-        if (entry.tag != IptcTag || !metadata.iptc.datasets.isEmpty() || !metadata.iptc.leftOut.isEmpty())
+        if (entry.tag != TiffTag::Iptc || !metadata.iptc.datasets.isEmpty() || !metadata.iptc.leftOut.isEmpty())
             continue;
         // A byte past the bound is enough for the bound to refuse the datasets. Values of a
         // type no reader knows have no size, and so no place a reader finds them; values
@@ -448,13 +540,27 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
                             ? IptcIim::Broken()
                             : IptcIim::FromDatasets(datasets);
     }
-    // Some writers keep the datasets only among the Photoshop resources, as a JPEG does.
-    const auto resources = std::find_if(scan.firstDirectory.begin(), scan.firstDirectory.end(),
-                                        [](const TiffDirectoryScan::Entry& entry) { return entry.tag == PhotoshopTag; });
-    if (metadata.iptc.datasets.isEmpty() && metadata.iptc.leftOut.isEmpty() && resources != scan.firstDirectory.end())
-        metadata.iptc = IptcIim::FromPhotoshopResources(
-            file.Bytes(*resources, IptcIim::MostResourceBytes),
-            resources->valueBytes > std::uint64_t(IptcIim::MostResourceBytes));
+    const auto resources = PhotoshopEntry(scan);
+    if (resources != scan.firstDirectory.end()) {
+        const QByteArray bytes = file.Bytes(*resources, IptcIim::MostResourceBytes);
+        const bool cut = resources->valueBytes > std::uint64_t(IptcIim::MostResourceBytes);
+        // Values of a type no reader knows have no size, and so no place; values the file
+        // ends before are cut short: none of them is taken, the datasets among them neither.
+        const std::uint64_t wanted = std::min<std::uint64_t>(resources->valueBytes, IptcIim::MostResourceBytes);
+        const bool unread =
+            (resources->count > 0 && resources->valueBytes == 0) || std::uint64_t(bytes.size()) < wanted;
+        // Some writers keep the datasets only among the Photoshop resources, as a JPEG does.
+        const bool iptcAmong = metadata.iptc.datasets.isEmpty() && metadata.iptc.leftOut.isEmpty();
+        if (iptcAmong && !unread)
+            metadata.iptc = IptcIim::FromPhotoshopResources(bytes, cut);
+        if (!unread)
+            metadata.photoshopResources = PhotoshopResources::Kept(bytes);
+        const QString resourcesLeftOut = unread
+                                             ? QStringLiteral("its Photoshop resources, which lie where no reader finds them")
+                                             : PhotoshopResources::LeftOut(bytes, cut, iptcAmong);
+        if (!resourcesLeftOut.isEmpty())
+            metadata.leftOut.append(resourcesLeftOut);
+    }
     metadata.leftOut.append(NamedLeftOut(carried));
     if (file.broken > 0 || carried.leftOut > 0)
         metadata.leftOut.append(QStringLiteral("some of its Exif entries are broken"));
@@ -483,13 +589,24 @@ QStringList TiffMetadata::LeftOutOfTiff(const QByteArray& exifBlock)
     BlockSource source(tiff);
     const Carried carried = Gather(source, first);
     QStringList leftOut = NamedLeftOut(carried);
+    // A JPEG's own XMP and IPTC-IIM are carried; copies of them an editor put in the Exif
+    // block are not, and may say other things.
+    QStringList inBlock;
+    if (carried.xmpInFirst)
+        inBlock << QStringLiteral("XMP");
+    if (carried.iptcInFirst)
+        inBlock << QStringLiteral("IPTC-IIM metadata");
+    if (!inBlock.isEmpty())
+        leftOut << QStringLiteral("the %1 inside its Exif block, which a TIFF copy does not carry")
+                       .arg(inBlock.join(QStringLiteral(" and ")));
     if (carried.leftOut > 0)
         leftOut << QStringLiteral(
             "its Exif entries that repeat a tag of their directory or point at a directory where none belongs");
     return leftOut;
 }
 
-void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc)
+void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc,
+                         const QByteArray& photoshopResources)
 {
     QByteArray block = exifBlock;
     TiffBlock tiff(nullptr, 0);
@@ -499,7 +616,7 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
         BlockSource source(tiff);
         carried = Gather(source, firstInBlock);
     }
-    if (carried.IsEmpty() && iptc.datasets.isEmpty())
+    if (carried.IsEmpty() && iptc.datasets.isEmpty() && photoshopResources.isEmpty())
         return;
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
@@ -515,6 +632,7 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
         ThrowWriteFailure(EIO);
     std::uint64_t next = 0;
     const std::vector<QByteArray> fileEntries = RawEntries(descriptor, scan, next);
+    AddToolkitFields(descriptor, scan, carried);
 
     // The new directory and what it points at go after the file's last byte, at an even place.
     const auto end = std::uint64_t(status.st_size);
@@ -522,10 +640,20 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
     TiffDirectoryWriter writer(scan.layout.bigEndian, std::uint32_t(std::min<std::uint64_t>(base, 0xFFFFFFFFu)), false);
     std::vector<TiffField> fields = LayOut(carried, writer);
     QSet<std::uint16_t> replaced;
-    if (!iptc.datasets.isEmpty()) {
+    if (!iptc.datasets.isEmpty())
         fields.push_back(IptcField(iptc.datasets, scan.layout.bigEndian));
-        // The digest of the toolkit's own IPTC-IIM would no longer match.
-        replaced.insert(PhotoshopTag);
+    if (!iptc.datasets.isEmpty() || !photoshopResources.isEmpty()) {
+        // The toolkit's own resources hold the digest of the IPTC-IIM it wrote, kept where
+        // the photo brings none of its own.
+        const auto toolkits = PhotoshopEntry(scan);
+        const QByteArray value = PhotoshopResources::TiffValue(
+            photoshopResources, iptc,
+            toolkits == scan.firstDirectory.end()
+                ? QByteArray()
+                : FileSource(descriptor, scan).Bytes(*toolkits, IptcIim::MostResourceBytes));
+        replaced.insert(TiffTag::Photoshop);
+        if (!value.isEmpty())
+            fields.push_back({TiffTag::Photoshop, TiffType::ByteType, std::uint32_t(value.size()), value});
     }
     for (const TiffField& field : fields)
         replaced.insert(field.tag);
@@ -537,5 +665,5 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
     if (base + std::uint64_t(writer.Bytes().size()) > std::numeric_limits<std::uint32_t>::max())
         ThrowWriteFailure(EFBIG);
     WriteAt(descriptor, QByteArray(int(base - end), '\0') + writer.Bytes(), off_t(end));
-    WriteAt(descriptor, TiffDirectoryWriter::Number(first, 4, scan.layout.bigEndian), 4);
+    WriteAt(descriptor, ByteOrder::Number(first, 4, scan.layout.bigEndian), 4);
 }

@@ -26,16 +26,20 @@ public:
     static QStringList LeftOutOfTiff(const QByteArray& exifBlock);
 
     // Adds the tags of exifBlock's first directory that a TIFF carries, its Exif and GPS
-    // directories and iptc's datasets to the first directory of the classic TIFF file at
-    // path (one just written), in place of the file's own of those tags. The directory is
+    // directories, iptc's datasets and the Photoshop resources (photoshopResources beside
+    // iptc's, or the toolkit's) to the first directory of the classic TIFF file at path
+    // (one just written), in place of the file's own of those tags. The directory is
     // written anew at the file's end, and the header made to point at it. Throws
     // ImageCodecError (Failed) when the file cannot be read or written.
-    static void Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc);
+    static void Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc,
+                      const QByteArray& photoshopResources);
 
     // "Exif\0\0" and a TIFF structure in the file's byte order; empty when the file has none
     // of those tags or they were left out.
     QByteArray exifBlock;
     IptcIim iptc;
+    // The Photoshop resources a copy carries besides the IPTC-IIM metadata and its digest.
+    QByteArray photoshopResources;
     // What was left out, each as a phrase ("some of its Exif entries are broken").
     QStringList leftOut;
 };

@@ -207,6 +207,19 @@ int AttributeItems(const XmpElement::Attribute& attribute)
     return 1 + ValueNodes(attribute.value, true);
 }
 
+// Why a property lies beyond the bounds on namespaces on its own, as the end of a phrase
+// ("which uses more than 256 namespaces"); empty when it does not.
+QString BeyondNamespaceBounds(const std::vector<QByteArray>& namespaces)
+{
+    if (int(namespaces.size()) > XmpBounds::MostNamespaces)
+        return QStringLiteral("which uses more than %L1 namespaces").arg(XmpBounds::MostNamespaces);
+    if (std::any_of(namespaces.begin(), namespaces.end(),
+                    [](const QByteArray& address) { return address.size() > XmpBounds::LongestNamespace; }))
+        return QStringLiteral("which names a namespace by an address of more than %L1 bytes")
+            .arg(XmpBounds::LongestNamespace);
+    return QString();
+}
+
 // Leaves out of the groups of properties those beyond a bound of their own, within a
 // document of items more (all its items, the groups' among them, where counted says so);
 // answers why, a phrase each.
@@ -231,6 +244,13 @@ QStringList LeaveOut(const std::vector<PropertyGroup>& groups, int items, bool c
             TreeCount count;
             count.Element((*group.elements)[i], nullptr);
             total += counted ? 0 : count.items;
+            const QString namespaces = BeyondNamespaceBounds((*group.elements)[i].Namespaces());
+            if (!namespaces.isEmpty()) {
+                why << QStringLiteral("its XMP property %1, %2").arg(PropertyName((*group.elements)[i].name), namespaces);
+                leftOut.push_back({&group, false, i, count.items});
+                total -= count.items;
+                continue;
+            }
             if (count.siblings > XmpBounds::MostSiblings) {
                 why << QStringLiteral("its XMP property %1, which gives an element more than %L2 properties")
                            .arg(PropertyName((*group.elements)[i].name))
@@ -241,9 +261,19 @@ QStringList LeaveOut(const std::vector<PropertyGroup>& groups, int items, bool c
             }
             candidates.push_back({&group, false, i, count.items});
         }
-        for (std::size_t i = 0; group.attributes && i < group.attributes->size(); ++i)
-            if (IsProperty((*group.attributes)[i]))
-                candidates.push_back({&group, true, i, AttributeItems((*group.attributes)[i])});
+        for (std::size_t i = 0; group.attributes && i < group.attributes->size(); ++i) {
+            const XmpElement::Attribute& attribute = (*group.attributes)[i];
+            if (!IsProperty(attribute))
+                continue;
+            const QString namespaces = BeyondNamespaceBounds({attribute.name.namespaceUri});
+            if (!namespaces.isEmpty()) {
+                why << QStringLiteral("its XMP property %1, %2").arg(PropertyName(attribute.name), namespaces);
+                leftOut.push_back({&group, true, i, AttributeItems(attribute)});
+                total -= AttributeItems(attribute);
+                continue;
+            }
+            candidates.push_back({&group, true, i, AttributeItems(attribute)});
+        }
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.items > b.items; });
@@ -360,7 +390,8 @@ QStringList XmpBounds::LeaveOutPropertiesBeyondBounds(XmpElement& document, int 
     TreeCount count;
     count.Element(document, nullptr);
     // What lies within every bound needs no look at its properties one by one.
-    if (count.items + room <= MostItems && count.siblings <= MostSiblings)
+    if (count.items + room <= MostItems && count.siblings <= MostSiblings
+        && BeyondNamespaceBounds(document.Namespaces()).isEmpty())
         return {};
     return LeaveOut(DescriptionsOf(document), count.items + room, true);
 }

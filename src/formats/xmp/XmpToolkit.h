@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <mutex>
 
+#include "formats/xmp/XmpLock.h"
+
 // The XMP toolkit is not safe to enter from two threads at once, and textures read their
 // metadata on pool threads while photos load on the GUI thread. Every call into it goes
 // through this class and XmpFile, which hold this one process-wide lock for the call.
@@ -39,5 +41,3 @@ public:
     // Whether the toolkit's table gives the prefix to some address.
     static bool IsRegisteredPrefix(const QByteArray& prefix);
 };
-
-using XmpLock = std::lock_guard<std::recursive_mutex>;

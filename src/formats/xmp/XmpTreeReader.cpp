@@ -1,6 +1,7 @@
 #include "formats/xmp/XmpTreeReader.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -177,6 +178,53 @@ private:
     SharedTexts prefixes_;
 };
 
+bool IsRdf(const XmpElement& element, const char* localName)
+{
+    return element.name.Is(XmpElement::RdfNamespace, localName);
+}
+
+// Keeps the first of the properties of that name among an element's attributes and
+// elements; seen holds the names taken before (those of a packet's other descriptions).
+void KeepFirstOfEach(XmpElement& element, QSet<QByteArray>& seen)
+{
+    const auto key = [](const XmpElement::Name& name) { return name.namespaceUri + '\n' + name.localName; };
+    const auto repeated = [&](const XmpElement::Name& name) {
+        // The syntax's own attributes and the language's are no properties.
+        if (name.namespaceUri == XmpElement::RdfNamespace || name.namespaceUri == XmpElement::XmlNamespace)
+            return false;
+        const QByteArray named = key(name);
+        if (seen.contains(named))
+            return true;
+        seen.insert(named);
+        return false;
+    };
+    element.attributes.erase(std::remove_if(element.attributes.begin(), element.attributes.end(),
+                                            [&](const XmpElement::Attribute& a) { return repeated(a.name); }),
+                             element.attributes.end());
+    element.children.erase(std::remove_if(element.children.begin(), element.children.end(),
+                                          [&](const XmpElement& child) { return repeated(child.name); }),
+                           element.children.end());
+}
+
+// The toolkit refuses a packet in which an element holds a property twice, and prints why
+// on standard error; editors that write one again are read with the first of each, in a
+// packet's descriptions together as the toolkit puts them together, and in every structure.
+void KeepFirstOfEachProperty(XmpElement& element)
+{
+    const bool items = IsRdf(element, "Bag") || IsRdf(element, "Seq") || IsRdf(element, "Alt");
+    if (IsRdf(element, "RDF")) {
+        QSet<QByteArray> seen;
+        for (XmpElement& description : element.children)
+            if (IsRdf(description, "Description"))
+                KeepFirstOfEach(description, seen);
+    } else if (!items) {
+        QSet<QByteArray> seen;
+        KeepFirstOfEach(element, seen);
+    }
+    for (XmpElement& child : element.children)
+        KeepFirstOfEachProperty(child);
+}
+
 } // namespace
 
 XmpTreeReader::Result XmpTreeReader::ReadWithinBounds(const QByteArray& text)
@@ -191,6 +239,8 @@ XmpTreeReader::Result XmpTreeReader::ReadWithinBounds(const QByteArray& text)
     // took for character data ("+ADw-" is a '<'), nesting without bound.
     BoundedXmlReader reader(QString::fromUtf8(input), 2 * qint64(XmpBounds::MostBytes));
     Result read = ReadTree(reader);
+    if (read.read)
+        KeepFirstOfEachProperty(read.root);
     refusal.refused = read.read ? XmpBounds::Check(read.root) : read.refused;
     // Properties beyond the bounds on their own go, for the rest to be held to them again.
     if (read.read && !refusal.refused.isEmpty()) {

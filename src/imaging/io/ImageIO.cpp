@@ -38,8 +38,10 @@
 #include "formats/jpeg/JpegEncoder.h"
 #include "formats/codec/OpenRegularFile.h"
 #include "formats/jpeg/PhotoXmp.h"
+#include "formats/metadata/PhotoshopResources.h"
 #include "formats/metadata/SoundExif.h"
 #include "formats/metadata/SoundIccProfile.h"
+#include "formats/metadata/TiffBlock.h"
 #include "formats/tiff/TiffEncoder.h"
 #include "formats/tiff/TiffMetadata.h"
 #include "formats/xmp/XmpFile.h"
@@ -440,6 +442,7 @@ void ImageIO::LoadFile(const QString& path, int reducedLongerSide)
     profileBytes.clear();
     exifBlock.clear();
     iptc = IptcIim();
+    photoshopResources.clear();
     comments.clear();
     // The pixels of the photo before go first: they no longer count against this one.
     pixels.reset();
@@ -541,6 +544,7 @@ void ImageIO::TakeOtherMetadata(const ImageDecoder& decoder, bool savedAsJpeg, Q
     if (!exif.leftOut.isEmpty())
         AddRefusal(refused, exif.leftOut);
     iptc = decoder.Iptc();
+    photoshopResources = decoder.PhotoshopResourcesKept();
     comments = decoder.Comments();
     for (const QString& leftOut : decoder.MetadataLeftOut())
         AddRefusal(refused, leftOut);
@@ -674,7 +678,7 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
     // those the packet lacks.
     if (!jpeg)
         EncoderStep(QStringLiteral("Cannot write metadata. Error code: %1."),
-                    [&] { TiffMetadata::Write(output->TemporaryPath(), exifWritten, iptc); });
+                    [&] { TiffMetadata::Write(output->TemporaryPath(), exifWritten, iptc, photoshopResources); });
     try {
         output->Commit();
     } catch (const std::system_error& error) {
@@ -702,13 +706,15 @@ void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sou
             jpeg->SetQuality(quality);
             jpeg->SetExifBlock(exifWritten);
             jpeg->SetXmpPayloads(xmpPayloads);
-            jpeg->SetPhotoshopResources(iptc.JpegPayload());
+            jpeg->SetPhotoshopResources(PhotoshopResources::JpegPayloads(photoshopResources, iptc));
             jpeg->SetComments(comments);
         });
         encoder = std::move(jpeg);
     } else {
         auto tiff = std::make_unique<TiffEncoder>();
         tiff->SetCompression(TiffCompressionFor(tiffCompression));
+        tiff->SetBigEndian(StartsAsExifBlock(exifWritten.constData(), std::size_t(exifWritten.size()))
+                           && exifWritten.size() > int(ExifHeaderLength) && exifWritten[int(ExifHeaderLength)] == 'M');
         encoder = std::move(tiff);
     }
     EncoderStep(QStringLiteral("Cannot initialize filestream. Error code: %1."), [&] { encoder->Open(targetPath); });

@@ -137,9 +137,10 @@ public:
     // the pixels as stored, and the orientation they were turned upright from (1 when
     // they were not turned): what a saved copy needs to describe its own pixels.
     QByteArray exifBlock;
-    // The photo's IPTC-IIM metadata and a JPEG's comments, carried into a saved copy as they
-    // are.
+    // The photo's IPTC-IIM metadata, its other Photoshop resources and a JPEG's comments,
+    // carried into a saved copy as they are.
     IptcIim iptc;
+    QByteArray photoshopResources;
     QList<QByteArray> comments;
     int storedWidth = 0;
     int storedHeight = 0;

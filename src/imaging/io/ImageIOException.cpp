@@ -95,6 +95,12 @@ ImageIOException::ImageIOException(int code, const QString& detail)
 
 ImageIOException::ImageIOException(const QString& message) : message_(message), utf8_(message.toUtf8()) {}
 
+ImageIOException::ImageIOException(int code, const QString& detail, Cause cause) : ImageIOException(code, detail)
+{
+    cause_ = cause;
+    reason_ = detail;
+}
+
 ImageIOException::~ImageIOException() = default;
 
 ImageIOException ImageIOException::FromReadError(const ImageCodecError& error)
@@ -103,10 +109,11 @@ ImageIOException ImageIOException::FromReadError(const ImageCodecError& error)
     case ImageCodecError::Kind::CannotOpen:
         return ImageIOException(error.IsTransient() ? BusyCode : InputOutputCode, SystemReason(error.code()));
     case ImageCodecError::Kind::Unrecognised:
+        return ImageIOException(UnsupportedFormatCode, Sentence(error.what()), Cause::NotAPhoto);
     case ImageCodecError::Kind::Unsupported:
         return ImageIOException(UnsupportedFormatCode, Sentence(error.what()));
     case ImageCodecError::Kind::Corrupt:
-        return ImageIOException(CorruptCode, Sentence(error.what()));
+        return ImageIOException(CorruptCode, Sentence(error.what()), Cause::Damaged);
     case ImageCodecError::Kind::TooLarge:
     case ImageCodecError::Kind::Cancelled:
         // The decoder's words say all: a bound or the reader's own request, not a format

@@ -36,10 +36,27 @@ public:
     // lies elsewhere (the photo, the codec, the temporary folder).
     int TargetFileSystemError() const { return targetFileSystemError_; }
 
+    // What a read failed on, for words that fit the caller's user.
+    enum class Cause
+    {
+        Other,
+        // No decoder knows the file's contents.
+        NotAPhoto,
+        // A decoder took the file but its data is broken or ends early.
+        Damaged,
+    };
+    Cause ReadCause() const { return cause_; }
+    // The codec's reason alone, as a sentence, for a read's failure; empty for others.
+    const QString& Reason() const { return reason_; }
+
     const QString& Message() const { return message_; }
     const char* what() const noexcept override { return utf8_.constData(); }
 
 private:
+    ImageIOException(int code, const QString& detail, Cause cause);
+
+    Cause cause_ = Cause::Other;
+    QString reason_;
     QString message_;
     QByteArray utf8_;
     int targetFileSystemError_ = 0;

@@ -28,8 +28,10 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "filters/CreateFilter.h"
 #include "output/IHostAdapter.h"
+#include "parameters/EffectParts.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/PreferenceKeys.h"
+#include "product/camera/CameraButtons.h"
 #include "product/camera/CameraGeometry.h"
 #include "product/camera/SingleImageFramer.h"
 #include "product/carousels/PartialSettingsThumbnailsWidget.h"
@@ -145,7 +147,10 @@ void OmbrelDialog::CreateLayout()
         connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(filesAdded(QList<int>)));
         connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(PhotosArrived(QList<int>)));
         connect(host, SIGNAL(FilesListedAlready(QList<int>)), this, SLOT(filesListedAlready(QList<int>)));
+        connect(host, SIGNAL(FilesAdded(QList<int>)), this, SLOT(UpdatePhotoControls()));
+        connect(host, SIGNAL(FilesRemoved(QList<int>)), this, SLOT(PhotosLeft(QList<int>)));
     }
+    UpdatePhotoControls();
     setAcceptDrops(true);
     connect(previewView, &PreviewView::droppedData, this, &OmbrelDialog::processAddedUrls);
     previewView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -178,11 +183,43 @@ void OmbrelDialog::CreateButtons()
     grip->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void OmbrelDialog::UpdatePhotoControls()
+{
+    using namespace CameraButtons;
+    const bool photos = Host() && Host()->GetImageCount() > 0;
+    const CameraButtons::Button needPhotos[] = {SaveToDisk,   Flickr,        Facebook,  Random,   DoubleExposure,
+                                                RemovePhotos, PreviousPhoto, NextPhoto, SelectAll};
+    for (const CameraButtons::Button key : needPhotos) {
+        const QString toolTip = tr(Table()[size_t(key)].toolTip);
+        buttons[key]->setEnabled(photos);
+        buttons[key]->setToolTip(photos ? toolTip : tr("%1: add photos first.").arg(toolTip));
+    }
+    UpdateWindowTitle();
+}
+
+void OmbrelDialog::UpdateWindowTitle()
+{
+    QString title = tr("%1 %2 | %3")
+                        .arg(BaseGraphicsApplication::PublisherName(), BaseGraphicsApplication::ProductName(),
+                             BaseGraphicsApplication::FilterDisplayName(CurrentGeneralFilter->filter->filterType));
+    const ParameterMap& parameters = CurrentParameters();
+    for (const EffectPart& part : EffectParts) {
+        const QString preset = parameters.value(part.presetNameCode).toString();
+        if (parameters.value(part.switchCode, true).toBool() && !preset.isEmpty())
+            title += QStringLiteral(" | ") + preset;
+    }
+    if (unsavedChanges && Host() && Host()->GetImageCount() > 0)
+        title += tr(" (modified)");
+    setWindowTitle(title);
+}
+
 void OmbrelDialog::CreateHelpMenu()
 {
-    // The filter window's help action gives way to the product's web site, on the same key.
+    // The filter window's help action opens the manual the program ships, on the same key;
+    // the web site has an entry of its own.
+    const QString product = BaseGraphicsApplication::ProductName();
     delete filterHelpAction;
-    filterHelpAction = new QAction(tr("%1 Website...").arg(BaseGraphicsApplication::ProductName()), this);
+    filterHelpAction = new QAction(tr("%1 Manual...").arg(product), this);
     filterHelpAction->setShortcut(QKeySequence::HelpContents);
     filterHelpAction->setShortcutContext(Qt::WindowShortcut);
     addAction(filterHelpAction);
@@ -190,12 +227,12 @@ void OmbrelDialog::CreateHelpMenu()
 
     auto* menu = new QMenu(tr("Help"), this);
     menu->addAction(filterHelpAction);
+    menu->addAction(tr("%1 Website...").arg(product), this, &OmbrelDialog::OnHelpMenuOpenWebSite);
     menu->addAction(tr("Facebook..."), this, &OmbrelDialog::OnHelpMenuOpenFacebookPage);
     menu->addAction(tr("Flickr..."), this, &OmbrelDialog::OnHelpMenuOpenFlickrPage);
     menu->addAction(tr("Twitter..."), this, &OmbrelDialog::OnHelpMenuOpenTwitterPage);
     menu->addSeparator();
-    menu->addAction(tr("About %1...").arg(BaseGraphicsApplication::ProductName()), this,
-                    &FilterDialog::OnHelpMenuAbout);
+    menu->addAction(tr("About %1...").arg(product), this, &FilterDialog::OnHelpMenuAbout);
     buttons[CameraButtons::Help]->setMenu(menu);
 }
 
@@ -318,11 +355,16 @@ void OmbrelDialog::CurrentValuesChanged()
         valuesChanged = true;
     // The change reached the photo shown and the selected ones: their saved copies no
     // longer show it.
-    savedPhotos.remove(Host()->GetCurrentImageIndex());
-    if (thumbnailStrip) {
-        for (const int id : thumbnailStrip->GetSelectedImageIndexes())
-            savedPhotos.remove(id);
+    QList<int> reached{Host()->GetCurrentImageIndex()};
+    if (thumbnailStrip)
+        reached += thumbnailStrip->GetSelectedImageIndexes();
+    for (const int id : reached) {
+        savedPhotos.remove(id);
+        // The window's own start sets no photo's look of the user's.
+        if (!startingSettingPending && id >= 0)
+            changedPhotos.insert(id);
     }
+    UpdateWindowTitle();
 }
 
 int OmbrelDialog::UnsavedPhotoCount() const
@@ -351,6 +393,7 @@ void OmbrelDialog::PhotosArrived(QList<int> ids)
     // Photos named again that were listed already bring nothing unsaved.
     if (!ids.isEmpty())
         unsavedChanges = true;
+    UpdateWindowTitle();
 }
 
 bool OmbrelDialog::MayDiscardChanges()

@@ -95,7 +95,9 @@ public slots:
     // Dropped files and folders are searched for photos off the GUI thread; the photos
     // found are added, and what was left out is told in one message.
     void processAddedUrls(QList<QUrl> urls);
+    // F1 and the help menu's first entry: the manual, or the web site where it is missing.
     void OnHelp();
+    void OnHelpMenuOpenWebSite();
     void OnHelpMenuOpenFacebookPage();
     void OnHelpMenuOpenFlickrPage();
     void OnHelpMenuOpenTwitterPage();
@@ -103,11 +105,20 @@ public slots:
     void toggleSize();
     void CheckResize();
     void CopyCurrentParametersToControls() override;
+    // The title names the presets of the parts switched on, which are what the photo shows,
+    // and says "(modified)" only while closing would ask about unsaved work.
+    void UpdateWindowTitle() override;
     // F5: the neutral setting, with the carousels the user switched off kept off, as the
     // random key keeps them.
     void LoadNeutralSettingKeepingSwitches();
     // Photos added after a save are not saved yet.
     void PhotosArrived(QList<int> ids);
+    // Photos removed, by the user or because they could not be read, take their unsaved
+    // work with them.
+    void PhotosLeft(QList<int> ids);
+    // The keys that work on photos are offered only while there are photos, and the title
+    // follows what can be lost.
+    void UpdatePhotoControls();
 
 protected:
     void ShowNewImage(int newImage) override;
@@ -137,6 +148,9 @@ protected:
     bool MayDiscardChanges();
     // The photos not saved since their effects last changed (or since they arrived).
     int UnsavedPhotoCount() const;
+    // Whether the selected photos may go: true when none carries unsaved changes or the
+    // user chose to discard them.
+    bool MayRemovePhotos(const QList<int>& ids);
     // The setting the window starts with is loaded a moment after the window is built;
     // until then loads are no changes of the user's.
     void AwaitStartingSetting();
@@ -180,6 +194,9 @@ protected:
     // The photos a save or upload wrote whole since their effects last changed: the
     // question on closing counts the others.
     QSet<int> savedPhotos;
+    // The photos whose effects the user changed since they arrived or were last saved:
+    // removing one of them asks first, as closing does.
+    QSet<int> changedPhotos;
     // Until the factory tree has selected the setting the window starts with: its load is
     // the start's, no change of the user's.
     bool startingSettingPending = true;

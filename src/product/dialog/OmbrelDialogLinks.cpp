@@ -1,10 +1,12 @@
 // The product window's ways out: the save and upload dialogs, the news and the help pages.
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
 #include "controls/buttons/myPushButton.h"
+#include "dialog/help/ProductManual.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "output/IHostAdapter.h"
 #include "product/dialog/OmbrelDialog.h"
@@ -17,15 +19,19 @@ void OmbrelDialog::RunOutputDialog(OutputDialogs::Kind kind, QWidget* parent)
         return;
     const QList<int> selected = thumbnailStrip->GetSelectedImageIndexes();
     const OutputDialogs::Outcome outcome = OutputDialogs::Run(kind, parent, selected);
-    for (const int id : outcome.processedIds)
+    for (const int id : outcome.processedIds) {
         savedPhotos.insert(id);
+        changedPhotos.remove(id);
+    }
     // A run that saved the last photos still unsaved leaves nothing to lose either, even
     // when it did not end as done.
     if ((outcome.accepted && (outcome.coveredAllPhotos || selected.size() == host->GetImageCount()))
         || (!outcome.processedIds.isEmpty() && UnsavedPhotoCount() == 0)) {
         unsavedChanges = false;
         valuesChanged = false;
+        changedPhotos.clear();
     }
+    UpdateWindowTitle();
 }
 
 void OmbrelDialog::OnSaveClicked(bool)
@@ -73,6 +79,15 @@ void OmbrelDialog::RSSStateChanged()
 }
 
 void OmbrelDialog::OnHelp()
+{
+    // The manual needs no network; where it was not installed the web site is all there is.
+    if (QFileInfo(ProductManualPath()).isFile())
+        Help();
+    else
+        OnHelpMenuOpenWebSite();
+}
+
+void OmbrelDialog::OnHelpMenuOpenWebSite()
 {
     OpenHelpPage(BaseGraphicsApplication::ProductWebSiteUrl());
 }

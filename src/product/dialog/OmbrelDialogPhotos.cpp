@@ -11,6 +11,7 @@
 #include "application/intake/PhotoSearchRun.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "output/IHostAdapter.h"
+#include "output/ImageRecord.h"
 #include "product/dialog/OmbrelDialog.h"
 #include "product/dialog/ProductWindowSettings.h"
 #include "product/intake/DroppedPaths.h"
@@ -50,7 +51,53 @@ void OmbrelDialog::OnDroppedPhotosFound(const PhotoSearchResult& result)
 
 void OmbrelDialog::RemoveSelectedFiles()
 {
-    Host()->RemoveImages(thumbnailStrip->GetSelectedImageIndexes());
+    const QList<int> ids = thumbnailStrip->GetSelectedImageIndexes();
+    if (ids.isEmpty() || !MayRemovePhotos(ids))
+        return;
+    Host()->RemoveImages(ids);
+}
+
+void OmbrelDialog::PhotosLeft(QList<int> ids)
+{
+    for (const int id : ids) {
+        changedPhotos.remove(id);
+        savedPhotos.remove(id);
+    }
+    // Removing the last photos not saved (or dropping one that could not be read) leaves
+    // nothing for closing to ask about.
+    if (UnsavedPhotoCount() == 0) {
+        unsavedChanges = false;
+        valuesChanged = false;
+    }
+    UpdatePhotoControls();
+}
+
+bool OmbrelDialog::MayRemovePhotos(const QList<int>& ids)
+{
+    // Saved and untouched photos go at once: only the user's own changes are lost.
+    QStringList changed;
+    for (const int id : ids) {
+        if (changedPhotos.contains(id))
+            changed << QFileInfo(Host()->GetImageRecord(id).fileName).fileName();
+    }
+    if (changed.isEmpty())
+        return true;
+    QString question;
+    if (ids.size() == 1)
+        question = tr("'%1' has changes that have not been saved. Remove it and discard them?").arg(changed.first());
+    else if (changed.size() == 1)
+        question = tr("'%1', one of the %2 photos to remove, has changes that have not been saved. Remove the "
+                      "photos and discard them?")
+                       .arg(changed.first())
+                       .arg(ids.size());
+    else
+        question = tr("%1 of the %2 photos to remove have changes that have not been saved. Remove the photos and "
+                      "discard them?")
+                       .arg(changed.size())
+                       .arg(ids.size());
+    return HostDialogService::Current().AskWarning(this, BaseGraphicsApplication::ProductName(), question,
+                                                   QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel)
+           == QMessageBox::Discard;
 }
 
 void OmbrelDialog::OnBatchSelectDeselectToggled(bool)

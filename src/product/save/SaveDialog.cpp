@@ -198,7 +198,8 @@ void SaveDialog::ReadSettings()
     otherFolderRadio->setChecked(!sameFolder);
     saveFolder = settings.value(SaveFolderKey, DefaultSaveFolder() + '/').toString();
     folderEdit->setText(QDir::toNativeSeparators(DisplayFolder(saveFolder)));
-    suffixEdit->setText(settings.value(SaveFileSuffixKey, DefaultSuffix()).toString());
+    ownSuffix = settings.value(SaveFileSuffixKey, DefaultSuffix()).toString();
+    suffixEdit->setText(ownSuffix);
     sizeCombo->setCurrentIndex(settings.value(SaveSizeIndexKey, 0).toInt());
     const int custom = presetCombo->findData(CustomSavePreset());
     const int preset = settings.value(PresetKey, custom).toInt();
@@ -219,7 +220,10 @@ void SaveDialog::SaveSettings()
         return;
     settings.setValue(SaveToOriginalFolderKey, sameFolderRadio->isChecked());
     settings.setValue(SaveFolderKey, saveFolder);
-    settings.setValue(SaveFileSuffixKey, suffixEdit->text());
+    // A suffix a catalog preset fixed is none of the user's: the one they typed stays for
+    // the next time they choose their own.
+    if (PresetRule(presetCombo->currentIndex()).controlsEnabled)
+        settings.setValue(SaveFileSuffixKey, suffixEdit->text());
     settings.setValue(SaveSizeIndexKey, sizeCombo->currentIndex());
     settings.setValue(PresetKey, presetCombo->currentIndex());
 }
@@ -263,6 +267,8 @@ void SaveDialog::OnPresetChanged(int index)
         suffixEdit->clear();
     else if (rule.suffix == SavePresetRule::Suffix::Default)
         suffixEdit->setText(DefaultSuffix());
+    else if (rule.suffix == SavePresetRule::Suffix::Own)
+        suffixEdit->setText(ownSuffix);
     if (rule.originalSize)
         sizeCombo->setCurrentIndex(0);
     for (QWidget* control : PresetControls())

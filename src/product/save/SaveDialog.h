@@ -91,6 +91,8 @@ private:
     // Whether the suffix typed cannot be part of a file name: Save then stays disabled.
     bool SuffixRefused() const;
     void ShowSummary(const QString& messages);
+    // What a cancelled save wrote, where, and which of its photos it did not write.
+    QString CancelledSummary() const;
 
     QList<int> selectedIds;
     // Every photo a save of this window wrote, whichever of its runs did.
@@ -105,6 +107,8 @@ private:
     // "/" separators and a trailing "/".
     QString saveFolder;
     QLineEdit* suffixEdit = nullptr;
+    // The suffix stored from the last save under a preset that leaves it to the user.
+    QString ownSuffix;
     QLabel* exampleLabel = nullptr;
     QComboBox* sizeCombo = nullptr;
     QPushButton* cancelButton = nullptr;

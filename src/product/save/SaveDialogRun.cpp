@@ -235,14 +235,30 @@ void SaveDialog::EndRendering(QString& messages)
     RenderAndSaveToDiskDelegate::EndRendering(messages);
     // The bar ends at what was written: full only when every photo was, empty when none.
     progressBar->setValue(ProgressPerPhoto * WrittenCount());
+    // A cancelled save always says how far it came, and where: the window closes with it,
+    // and a cancel after some photos leaves no line of its own.
+    if (cancelRequested)
+        messages.prepend(CancelledSummary());
     if (messages.isEmpty())
         return;
-    // After a cancel the lines alone would read as if the save had ended by itself.
-    if (cancelRequested)
-        messages.prepend(tr("The save was cancelled: %1 of %2 photos were written.\n\n")
-                             .arg(WrittenCount())
-                             .arg(fileCount));
     ShowSummary(messages);
+}
+
+QString SaveDialog::CancelledSummary() const
+{
+    const QString place = outputFolder.isEmpty()
+                              ? tr("beside their photos")
+                              : tr("to '%1'").arg(QDir::toNativeSeparators(DisplayFolder(outputFolder)));
+    QString summary = tr("The save was cancelled: %1 of %2 photos were written, %3.\n\n")
+                          .arg(WrittenCount())
+                          .arg(fileCount)
+                          .arg(place);
+    QStringList unwritten;
+    for (const QString& file : UnwrittenFiles())
+        unwritten << QDir::toNativeSeparators(DisplayFolder(file));
+    if (!unwritten.isEmpty())
+        summary += tr("Not written:\n%1\n\n").arg(unwritten.join(QLatin1Char('\n')));
+    return summary;
 }
 
 void SaveDialog::ShowSummary(const QString& messages)

@@ -16,7 +16,7 @@ const QHash<QString, SavePresetRule>& Rules()
         {QStringLiteral("iPhoto"), {true, Suffix::Empty, true, false}},
         {QStringLiteral("Picasa"), {true, Suffix::Default, true, false}},
         {QStringLiteral("ACDSee Photo Manager"), {true, Suffix::Default, true, false}},
-        {QStringLiteral("Custom"), {false, Suffix::Default, false, true}},
+        {QStringLiteral("Custom"), {false, Suffix::Own, false, true}},
     };
     return rules;
 }

@@ -12,7 +12,9 @@ struct SavePresetRule
     {
         Unchanged,
         Empty,
-        Default
+        Default,
+        // The suffix last saved with under a preset that leaves it to the user, else the default.
+        Own
     };
 
     // Checks "same folder as original image".

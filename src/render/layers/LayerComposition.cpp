@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <boost/make_shared.hpp>
 #include <map>
-#include <set>
 
 #include "render/layers/LoadTextureImage.h"
 #include "render/layers/TexturesFolder.h"
@@ -81,26 +80,6 @@ QString LayerComposition::Refusal(const QString& text)
     if (count > MaxLayerCount)
         return QObject::tr("it holds %1 layers, more than the %2 a setting may hold").arg(count).arg(MaxLayerCount);
     return QString();
-}
-
-QStringList LayerComposition::Refusals(const QString& text, LayerAbsolutePaths absolutePaths)
-{
-    const QString whole = Refusal(text);
-    if (!whole.isEmpty())
-        return {whole};
-    LayerComposition composition;
-    composition.FromString(text);
-    QStringList refusals;
-    std::set<QString> looked;
-    for (const boost::shared_ptr<SingleLayer>& layer : composition.layers) {
-        const QString path = ResolveLayerFilePath(composition.texturesFolder, layer->textureFile, absolutePaths);
-        if (!layer->visible || !looked.insert(path).second)
-            continue;
-        const QString told = TextureRefusal(path);
-        if (!told.isEmpty())
-            refusals << told;
-    }
-    return refusals;
 }
 
 void LayerComposition::FromString(const QString& text)

@@ -62,12 +62,6 @@ public:
     // "it holds 17 layers, more than the 16 a setting may hold"; empty when it would not.
     static QString Refusal(const QString& text);
 
-    // Every reason a render of this composition text leaves layers out for the limits:
-    // Refusal's when it is refused whole, else each texture a visible layer names that its
-    // reader refuses for a limit (TextureRefusal). Reads only the textures' headers, each
-    // version of a file once: never on the GUI thread, which must not wait for a file.
-    static QStringList Refusals(const QString& text, LayerAbsolutePaths absolutePaths);
-
     // Whether another layer may be added.
     bool HasRoomForLayer() const;
 

@@ -16,7 +16,6 @@
 #include "render/layers/DecodePngTexture.h"
 #include "render/layers/TextureBounds.h"
 #include "render/layers/TextureFile.h"
-#include "render/layers/TextureHeader.h"
 
 namespace {
 
@@ -73,7 +72,8 @@ BVResult ReadTexture(TextureFile& file, const QString& path, boost::shared_ptr<I
     switch (file.FileKind()) {
     case TextureFile::Kind::Jpeg: {
         const std::unique_ptr<JpegDecoder> decoder = file.OpenJpeg(cancel);
-        return DecodeWithinBounds(*decoder, DecodeJpegTexture, QString(), path, texture, failure);
+        return DecodeWithinBounds(*decoder, DecodeJpegTexture, TextureFile::PixelRefusal(*decoder), path, texture,
+                                  failure);
     }
     case TextureFile::Kind::Png: {
         const std::unique_ptr<PngDecoder> decoder = file.OpenPng(cancel);
@@ -131,16 +131,4 @@ BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, cons
     if (failure)
         *failure = told;
     return result;
-}
-
-QString TextureRefusal(const QString& path)
-{
-    if (path.isEmpty())
-        return QString();
-    const TextureHeader header = TextureHeader::Of(path);
-    if (!header.refused.isEmpty())
-        return CannotRead(path, header.refused);
-    if (TextureBounds::Allows(header.declared))
-        return QString();
-    return TooLarge(path, header.declared);
 }

@@ -31,7 +31,8 @@ struct TextureFailure
 // cancel, a flag that stops it soon once set (null for none); a picture of any other kind
 // is refused. The texture counts in the memory ledger (PhotoMemoryLedger) for as long as
 // it lives. 0 on success; -1 when the file cannot be read, is refused for what it holds
-// (its kind, one-bit pixels, more than TextureBounds allows: checked before decoding) or
+// (its kind, more pixels or a decoding that holds more than TextureBounds allows: checked
+// before decoding) or
 // does not fit beside what the ledger counts held now; -108 when the memory ran out while
 // reading; texture is then either left alone or holds an unfilled image, and failure
 // (where given) says why.
@@ -41,9 +42,3 @@ BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, cons
 // The layout of the textures LoadTextureImage makes: 8-bit grey or RGB, with an alpha
 // channel after the colour samples where the file has one.
 PixelLayout TexturePixelLayout(bool grey, bool alpha);
-
-// Why LoadTextureImage refuses the file at path for what it holds, from its header alone
-// (read once per version of the file, TextureHeader): a phrase such as "the texture
-// 'big.png' is 9000 x 9000 pixels, more than the 64 megapixels a texture may have"; empty
-// when it is within the limits, or the file cannot be read at all.
-QString TextureRefusal(const QString& path);

@@ -33,6 +33,27 @@ public:
     // eighth of its decoded colour and alpha).
     static constexpr qint64 MostInterlacedBytes = MostStoredBytes / 2;
 
+    // The most bytes of coefficients a JPEG texture may hold while it is decoded. A
+    // progressive file, or one whose components arrive in scans of their own (CMYK files
+    // often), is decoded through every coefficient of the whole picture at its full size,
+    // whatever size it is read at: two bytes for each of its samples, for a 64-megapixel
+    // CMYK file 512 MB and five seconds. This much takes any file of the size a texture is
+    // kept at (a CMYK one of 24 megapixels, all samples full-size, holds 192 MB) within two
+    // seconds and 300 MB beside the texture; a larger one of its kind is refused.
+    static constexpr qint64 MostWholePictureBytes = qint64(192) * 1024 * 1024;
+    // The most work reading a JPEG texture may take, counted in blocks read. Each scan of
+    // a progressive file passes over every block of its components however little data it
+    // holds, and every byte of coded data is decoded: a block passed over takes about as
+    // long as CodedBytesPerBlock bytes decoded. libjpeg's usual scans of a 32-megapixel
+    // colour file, every sample full-size, pass over 7.3 million blocks, those of a
+    // 64-megapixel file with colour at half size 8.4 million, and take about as long as a
+    // baseline 64-megapixel photo of fine detail (3 million blocks and 13 MB), a second
+    // and more; a file of a hundred scans over the same blocks, as a hostile one may be,
+    // or of 130 MB of noise, takes several times as long. This much keeps reading any
+    // texture within about a second.
+    static constexpr qint64 MostReadingWork = qint64(8) * 1024 * 1024;
+    static constexpr qint64 CodedBytesPerBlock = 6;
+
     // Whether a texture may declare size (an invalid size, which tells nothing, may).
     static bool Allows(const QSize& size);
     // The size at most MostKeptPixels large with size's shape.

@@ -71,8 +71,6 @@ QString TextureFile::KindRefusal() const
 
 QString TextureFile::PixelRefusal(const PngDecoder& decoder)
 {
-    if (decoder.StoredBitDepth() == 1)
-        return QObject::tr("its pixels are of one bit, which no texture has");
     const qint64 most = decoder.Interlaced() ? TextureBounds::MostInterlacedBytes : TextureBounds::MostStoredBytes;
     // An interlaced picture's passes are held in decoded samples, which a palette's few
     // bits widen to colour and alpha: a file may store a sixteenth of what it holds.
@@ -89,6 +87,28 @@ QString TextureFile::PixelRefusal(const PngDecoder& decoder)
                                   : QObject::tr("of %1-bit samples").arg(decoder.StoredBitDepth()))
         .arg(PhotoMemoryBudget::MemoryText(holds),
              PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(most)));
+}
+
+QString TextureFile::PixelRefusal(const JpegDecoder& decoder)
+{
+    const std::uint64_t holds = decoder.WholePictureBytes();
+    if (holds > static_cast<std::uint64_t>(TextureBounds::MostWholePictureBytes))
+        return QObject::tr("its %1 x %2 pixels are stored in several scans over the whole picture (as in a "
+                           "progressive JPEG), and reading them holds all of them at once: %3, more than the %4 a "
+                           "texture may hold")
+            .arg(decoder.Width())
+            .arg(decoder.Height())
+            .arg(PhotoMemoryBudget::MemoryText(holds),
+                 PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(TextureBounds::MostWholePictureBytes)));
+    const qint64 work = decoder.ScannedBlocks() + decoder.CodedBytes() / TextureBounds::CodedBytesPerBlock;
+    if (work > TextureBounds::MostReadingWork)
+        return QObject::tr("its %1 x %2 pixels would take far longer to read than a texture may: their %3 of data "
+                           "are read in scans that pass over %4 blocks of pixels in all")
+            .arg(decoder.Width())
+            .arg(decoder.Height())
+            .arg(PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(decoder.CodedBytes())))
+            .arg(decoder.ScannedBlocks());
+    return QString();
 }
 
 std::unique_ptr<JpegDecoder> TextureFile::OpenJpeg(const std::atomic<bool>* cancel)

@@ -32,12 +32,15 @@ public:
     // Why a file of another kind is no texture, as a phrase ("it is a GIF picture, and
     // textures are read from PNG and JPEG files"); empty for a PNG or a JPEG.
     QString KindRefusal() const;
-    // Why a PNG's pixels are none a texture has, as a phrase; empty where they are: one-bit
-    // pixels (a texture is a photograph of paper, stains or light in grey levels or
-    // colours; a file of one-bit pixels was never taken for one), or more bytes of them
-    // than TextureBounds allows: those stored, and for an interlaced picture those its
-    // passes hold decoded, whichever is more.
+    // Why a PNG's pixels are too many for a texture, as a phrase; empty where they are not:
+    // more bytes of them than TextureBounds allows: those stored, and for an interlaced
+    // picture those its passes hold decoded, whichever is more.
     static QString PixelRefusal(const PngDecoder& decoder);
+    // Why a JPEG's pixels are too many for a texture in the way it stores them, as a
+    // phrase; empty where they are not: more coefficients held through its decoding (a
+    // progressive file, or one of several scans), or more work reading its scans and their
+    // data, than TextureBounds allows.
+    static QString PixelRefusal(const JpegDecoder& decoder);
     // The decoder of the file's kind, which takes the file over; cancel (null for none)
     // stops it soon once set. Throws ImageCodecError where the decoder refuses the file.
     std::unique_ptr<JpegDecoder> OpenJpeg(const std::atomic<bool>* cancel);

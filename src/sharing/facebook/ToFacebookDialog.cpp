@@ -20,6 +20,7 @@
 #include "application/WebPage.h"
 #include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
+#include "dialog/selection/UploadOutcome.h"
 #include "sharing/facebook/FacebookService.h"
 #include "sharing/facebook/GraphClient.h"
 #include "sharing/facebook/PhotoTransfers.h"
@@ -157,11 +158,18 @@ void ToFacebookDialog::BuildMainPanel()
     gridLayout->addWidget(waitLabel, 6, 0);
     gridLayout->addWidget(linkLabel, 6, 1);
 
-    doneLabel = RowLabel(QStringLiteral("All done!"));
+    // The run's end takes the place of the rows that served while it ran, so that the
+    // dialog still fits the smallest screen the camera does.
+    doneLabel = RowLabel(QStringLiteral("All done!"), Qt::AlignRight | Qt::AlignTop);
     resultLabel = new QLabel;
     connect(resultLabel, &QLabel::linkActivated, this, &ToFacebookDialog::linkClicked);
+    outcome = new UploadOutcome;
+    outcome->setObjectName(QStringLiteral("uploadOutcome"));
+    auto* end = new QVBoxLayout;
+    end->addWidget(outcome);
+    end->addWidget(resultLabel);
     gridLayout->addWidget(doneLabel, 7, 0);
-    gridLayout->addWidget(resultLabel, 7, 1);
+    gridLayout->addLayout(end, 7, 1);
 
     progressLabel = RowLabel(tr("Progress:"));
     uploadBar = new QProgressBar;

@@ -22,13 +22,15 @@ class QPushButton;
 class QVBoxLayout;
 class QWebView;
 class SelectingFiles;
+class UploadOutcome;
 class myProgressBar;
 
 // The modal dialog of the camera's Facebook key. It signs the user in on the service's own
 // page inside the dialog, shows who is signed in, lets the user choose the photos (all or
 // the selected ones), the album (an existing one or a new name), the size and whether each
 // photo gets a caption, then renders the photos through the batch loop into a private
-// temporary folder and sends each with curl while the next one renders.
+// temporary folder and sends each with curl while the next one renders. The run's end says
+// in the dialog how many photos went up and what went wrong.
 //
 // The access token lives in the desktop's secret store, never in the settings file; the
 // dialog's choices live in the settings group "Facebook". The dialog is the batch loop's
@@ -46,6 +48,9 @@ public:
 
     // True when the user chose the selected photos rather than all of them.
     bool ProcessSelectionOnly() const;
+    // Whether the last run ended with every one of its photos taken by the service: a
+    // photo left out or refused leaves its changes unsaved, however the dialog is closed.
+    bool UploadedEveryPhoto() const { return chosenCount > 0 && acceptedCount == chosenCount; }
 
     // Batch loop delegate.
     bool IsAborted() override;
@@ -94,6 +99,8 @@ private:
     QString SelectedAlbumId() const;
     QUrl TransferTarget() const;
     void FinishRun();
+    // The left-out line tells the user how to upload the photo as it is now.
+    QString OutputVerb() const override;
 
     QUrl authorizationUrl;
     bool albumRequestPending = false;
@@ -114,6 +121,10 @@ private:
     QLabel* progressLabel = nullptr;
     QProgressBar* uploadBar = nullptr;
     int uploadsFinished = 0;
+    // The photos chosen for the run, and those the service took.
+    int chosenCount = 0;
+    int acceptedCount = 0;
+    UploadOutcome* outcome = nullptr;
     QString messages;
     bool abortRequested = false;
     QString albumId;

@@ -15,10 +15,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "application/BaseGraphicsApplication.h"
-#include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
+#include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
+#include "dialog/selection/UploadOutcome.h"
 #include "output/IHostAdapter.h"
 #include "output/RenderAndSaveToDisk.h"
 #include "sharing/facebook/FacebookService.h"
@@ -88,7 +88,14 @@ void ToFacebookDialog::ProcessAndUpload()
     transfers->SetToken(graph->Token());
     IHostAdapter* host = CurrentGeneralFilter->host;
     const QList<int> ids = photoChoice->allRadio->isChecked() ? host->GetImageIds() : selectedImages;
+    chosenCount = ids.size();
+    acceptedCount = 0;
     RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
+}
+
+QString ToFacebookDialog::OutputVerb() const
+{
+    return tr("upload");
 }
 
 QString ToFacebookDialog::SelectedAlbumId() const
@@ -204,6 +211,8 @@ void ToFacebookDialog::uploadFinished(int exitCode, QProcess::ExitStatus exitSta
     // Only curl's end decides; the service's answer is in the line.
     if (exitCode != 0 || exitStatus != QProcess::NormalExit)
         messages += failureLine;
+    else
+        ++acceptedCount;
     ++uploadsFinished;
     SetProgress(0);
     if (renderingDone && transfers->RunningCount() == 0 && transfers->WaitingCount() == 0)
@@ -216,15 +225,18 @@ void ToFacebookDialog::FinishRun()
         return;
     runDone = true;
     uploadBar->setValue(uploadBar->maximum());
-    if (!messages.isEmpty())
-        HostDialogService::Current().ShowInformation(this, BaseGraphicsApplication::ProductName() + tr(": Upload Errors"),
-                                                     messages);
-    uploadBar->setFormat(tr("Done"));
+    outcome->Show(chosenCount, acceptedCount, messages);
+    uploadBar->setFormat(outcome->AllDone() ? tr("Done")
+                                            : tr("Ended: %1 of %2 uploaded").arg(acceptedCount).arg(chosenCount));
     resultLabel->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                              .arg(FacebookService::PhotoPageUrl(userId).toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                   tr("Click here to see your pictures in Facebook!")));
-    resultLabel->show();
-    doneLabel->show();
+    resultLabel->setVisible(acceptedCount > 0);
+    doneLabel->setVisible(outcome->AllDone());
+    for (QWidget* during : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(linkLabel),
+                            static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(uploadBar)})
+        during->hide();
+    KeepOnScreen(this);
     cancelButton->setText(tr("Close"));
     activateWindow();
     raise();

@@ -19,6 +19,7 @@
 #include "application/WebPage.h"
 #include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
+#include "dialog/selection/UploadOutcome.h"
 #include "sharing/flickr/FlickrService.h"
 #include "sharing/flickr/QtFlickr.h"
 
@@ -73,9 +74,10 @@ ToFlickrDialog::ToFlickrDialog(QWidget* parent, QList<int> selectedImages)
 ToFlickrDialog::~ToFlickrDialog()
 {
     StoreSettings();
-    if (!errors.isEmpty())
-        HostDialogService::Current().ShowInformation(this, BaseGraphicsApplication::ProductName() + tr(": Upload Errors"),
-                                                     errors);
+    // A run that ended showed its failures in the dialog; one stopped before its end did not.
+    if (!errors.isEmpty() && !done)
+        HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName() + tr(": Upload Errors"),
+                                                 errors);
 }
 
 bool ToFlickrDialog::ProcessSelectionOnly() const
@@ -145,12 +147,18 @@ void ToFlickrDialog::BuildForm()
     grid->addWidget(waitLabel, 7, 0);
     grid->addWidget(seeOthersLabel, 7, 1);
 
-    doneLabel = RowLabel(QStringLiteral("All done!"));
+    // The run's end takes the place of the rows that served while it ran, so that the
+    // dialog still fits the smallest screen the camera does.
+    doneLabel = RowLabel(QStringLiteral("All done!"), Qt::AlignRight | Qt::AlignTop);
     doneLabel->hide();
     seePicturesLabel =
         LinkLabel(Link(FlickrService::HomePageUrl(), QStringLiteral("Click here to see your pictures in Flickr!")));
+    outcome = new UploadOutcome;
+    auto* end = new QVBoxLayout;
+    end->addWidget(outcome);
+    end->addWidget(seePicturesLabel);
     grid->addWidget(doneLabel, 8, 0);
-    grid->addWidget(seePicturesLabel, 8, 1);
+    grid->addLayout(end, 8, 1);
 
     progressLabel = RowLabel(tr("Progress:"));
     progressLabel->hide();
@@ -214,7 +222,7 @@ void ToFlickrDialog::NameControls()
         {friendsCheck, "friendsCheck"},   {familyCheck, "familyCheck"},         {groupCheck, "groupCheck"},
         {uploadButton, "uploadButton"},   {cancelButton, "cancelButton"},       {progressBar, "progressBar"},
         {sizeCombo, "sizeCombo"},         {joinGroupLabel, "joinGroupLabel"},   {seePicturesLabel, "seePicturesLabel"},
-        {doneLabel, "doneLabel"},         {selectingFiles, "selectingFiles"},
+        {doneLabel, "doneLabel"},         {selectingFiles, "selectingFiles"},   {outcome, "uploadOutcome"},
     };
     for (const auto& control : named)
         control.first->setObjectName(QLatin1String(control.second));

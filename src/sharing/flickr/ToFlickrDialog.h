@@ -20,13 +20,16 @@ class QProgressBar;
 class QPushButton;
 class QtFlickr;
 class SelectingFiles;
+class UploadOutcome;
 
 // The dialog that sends photos to the photo service. It signs the user in (the service's
 // frob sign-in in the browser, the token kept in the desktop's secret store), lists the
 // user's photosets and the publisher's group, then renders the chosen photos with their
 // own effects and uploads each as soon as it is written, while the next one renders. The
 // uploaded photos then go into the chosen photoset and the group's pool. Every failure of
-// a run is collected and shown once, when the dialog closes. Modal, GUI thread.
+// a run is collected and shown once, in the dialog, with the count of what went up, when
+// the run ends; a run cancelled before its end shows them as the dialog closes. Modal, GUI
+// thread.
 class ToFlickrDialog : public QDialog, public RenderAndSaveToDiskDelegate
 {
     Q_OBJECT
@@ -37,6 +40,9 @@ public:
 
     // True when only the photos selected in the strip are (or were) processed.
     bool ProcessSelectionOnly() const;
+    // Whether the last run ended with every one of its photos taken by the service: a
+    // photo left out or refused leaves its changes unsaved, however the dialog is closed.
+    bool UploadedEveryPhoto() const { return chosenCount > 0 && acceptedCount == chosenCount; }
 
     // The batch loop's calls.
     bool IsAborted() override;
@@ -94,6 +100,8 @@ private:
 
     // The run.
     QtfUploadPhoto UploadOf(const QString& file) const;
+    // The left-out line tells the user how to upload the photo as it is now.
+    QString OutputVerb() const override;
     void UploadNextPhoto();
     void uploadPhotoDone(const QtfError& err, const QtfResponse& data);
     void EndUploadingWhenDone();
@@ -128,10 +136,14 @@ private:
     QLabel* seeOthersLabel;
     QLabel* doneLabel;
     QLabel* seePicturesLabel;
+    UploadOutcome* outcome;
     SelectingFiles* selectingFiles;
 
     int renderedCount = 0;
     int uploadedCount = 0;
+    // The photos chosen for the run, and those the service took.
+    int chosenCount = 0;
+    int acceptedCount = 0;
     int uploadRequest = NoRequest;
     int createSetRequest = NoRequest;
     int addToSetRequest = NoRequest;

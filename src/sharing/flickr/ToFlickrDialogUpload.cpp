@@ -2,7 +2,7 @@
 // temporary folder, and each is uploaded as soon as it is written while the next renders.
 // When every photo has been rendered and every upload answered, the uploaded photos go
 // into the photoset and the group pool. Every call's outcome is checked; failures are
-// collected for the report shown when the dialog closes, and the run ends in every case.
+// collected for the run's last words in the dialog, and the run ends in every case.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +15,9 @@
 #include <QRadioButton>
 
 #include "bridge/GeneralFilter.h"
+#include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
+#include "dialog/selection/UploadOutcome.h"
 #include "output/IHostAdapter.h"
 #include "output/RenderAndSaveToDisk.h"
 #include "sharing/flickr/FlickrPhotoTags.h"
@@ -56,10 +58,12 @@ void ToFlickrDialog::ProcessAndUpload()
     if (!uploadFolder->IsValid())
         errors += tr("Could not make a private temporary folder for the photos.\n");
     IHostAdapter* host = CurrentHost();
-    if (host && uploadFolder->IsValid()) {
-        const QList<int> ids = selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
+    const QList<int> ids =
+        !host ? QList<int>() : selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
+    chosenCount = ids.size();
+    acceptedCount = 0;
+    if (host && uploadFolder->IsValid())
         RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
-    }
     renderingDone = true;
     EndUploadingWhenDone();
 }
@@ -108,6 +112,11 @@ RenderAndSaveToDiskDelegate::SaveOutcome ToFlickrDialog::SaveImage(const boost::
     ++renderedCount;
     SetProgress(0.0);
     return saved;
+}
+
+QString ToFlickrDialog::OutputVerb() const
+{
+    return tr("upload");
 }
 
 QtfUploadPhoto ToFlickrDialog::UploadOf(const QString& file) const
@@ -170,6 +179,7 @@ void ToFlickrDialog::uploadPhotoDone(const QtfError& err, const QtfResponse& dat
     else if (photoId.isEmpty())
         errors += tr("Failed to upload photo %1. %2\n").arg(name, tr("The service returned no photo id."));
     else {
+        ++acceptedCount;
         photoNames.insert(photoId, name);
         if (groupCheck->isVisible() && groupCheck->isChecked())
             groupQueue.append(photoId);
@@ -315,10 +325,16 @@ void ToFlickrDialog::ShowAllDone()
     done = true;
     disconnect(cancelButton, &QPushButton::clicked, this, &ToFlickrDialog::cancelUpload);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::accept);
-    progressBar->setFormat(tr("Done"));
+    outcome->Show(chosenCount, acceptedCount, errors);
+    progressBar->setFormat(outcome->AllDone() ? tr("Done")
+                                              : tr("Ended: %1 of %2 uploaded").arg(acceptedCount).arg(chosenCount));
     cancelButton->setText(tr("Close"));
-    seePicturesLabel->show();
-    doneLabel->show();
+    for (QWidget* during : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(seeOthersLabel),
+                            static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(progressBar)})
+        during->hide();
+    seePicturesLabel->setVisible(acceptedCount > 0);
+    doneLabel->setVisible(outcome->AllDone());
+    KeepOnScreen(this);
     activateWindow();
     raise();
 }

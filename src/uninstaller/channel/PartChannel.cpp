@@ -74,6 +74,7 @@ bool PartChannel::ReadAll(char* bytes, size_t size, const QDeadlineTimer& deadli
         const ssize_t count = ::read(fd_, bytes, size);
         if (count < 0 && errno == EINTR)
             continue;
+        closed_ = count == 0;
         if (count <= 0)
             return false;
         bytes += count;
@@ -97,31 +98,41 @@ bool PartChannel::Send(char kind, const QStringList& texts, int mostMilliseconds
                     mostMilliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(mostMilliseconds));
 }
 
+bool PartChannel::Failed(Fault fault)
+{
+    fault_ = fault;
+    return false;
+}
+
 bool PartChannel::Receive(char& kind, QStringList& texts, int largest, int mostMilliseconds)
 {
     texts.clear();
+    fault_ = Fault::None;
+    length_ = 0;
+    closed_ = false;
     char header[4];
     if (!ReadAll(header, 1, QDeadlineTimer(QDeadlineTimer::Forever)))
-        return false;
+        return Failed(Fault::Ended);
     const QDeadlineTimer deadline(mostMilliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                                        : QDeadlineTimer(mostMilliseconds));
     if (!ReadAll(header + 1, sizeof header - 1, deadline))
-        return false;
+        return Failed(closed_ ? Fault::Cut : Fault::Half);
     const uint32_t size = NumberAt(header);
+    length_ = size;
     if (size < 1 || size > static_cast<uint32_t>(largest))
-        return false;
+        return Failed(Fault::TooLarge);
     QByteArray body(static_cast<int>(size), Qt::Uninitialized);
     if (!ReadAll(body.data(), size, deadline))
-        return false;
+        return Failed(closed_ ? Fault::Cut : Fault::Half);
     kind = body.at(0);
     uint32_t at = 1;
     while (at < size) {
         if (size - at < 4)
-            return false;
+            return Failed(Fault::Malformed);
         const uint32_t length = NumberAt(body.constData() + at);
         at += 4;
         if (length > size - at)
-            return false;
+            return Failed(Fault::Malformed);
         texts.append(QString::fromUtf8(body.constData() + at, static_cast<int>(length)));
         at += length;
     }

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 
 // The two parts of the uninstaller talk over a stream socket in frames: a length, a kind
@@ -36,6 +37,17 @@ public:
     // user's part's lines meanwhile (UserPartOutput).
     using Wait = std::function<bool(int fd, short events, int timeout)>;
 
+    // Why the last Receive() answered false.
+    enum class Fault
+    {
+        None,
+        Ended,    // the peer closed its end before a frame began
+        TooLarge, // the frame's length is larger than the largest expected, or none at all
+        Half,     // a frame began, and its rest did not come in time
+        Cut,      // a frame began, and the peer closed its end before its rest
+        Malformed // the texts do not fit the frame's length
+    };
+
     // Works on a socket it does not own, waiting on it with wait (poll() alone when none).
     explicit PartChannel(int fd, Wait wait = Wait());
 
@@ -48,6 +60,9 @@ public:
     // within mostMilliseconds (-1: however long it takes): a peer that sends half a frame and
     // stops cannot keep this side waiting.
     bool Receive(char& kind, QStringList& texts, int largest, int mostMilliseconds = -1);
+    // Why the last Receive() failed, and the length the frame claimed (for TooLarge).
+    Fault LastFault() const { return fault_; }
+    uint32_t LastLength() const { return length_; }
 
 private:
     bool WriteAll(const char* bytes, size_t size, const QDeadlineTimer& deadline);
@@ -55,6 +70,13 @@ private:
     // Whether the socket became ready for events before the deadline.
     bool Ready(short events, const QDeadlineTimer& deadline) const;
 
+    // Receive() ending with fault.
+    bool Failed(Fault fault);
+
     int fd_;
     Wait wait_;
+    Fault fault_ = Fault::None;
+    // Whether the last read found the peer's end closed.
+    bool closed_ = false;
+    uint32_t length_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "uninstaller/root/ProcessStat.h"
+#include "uninstaller/root/StarterStatus.h"
 #include "uninstaller/root/UninstallerProgram.h"
 #include "uninstaller/shared/SystemCalls.h"
 #include "uninstaller/shared/UninstallReport.h"
@@ -21,12 +22,11 @@ namespace {
 // The frames of the user's part hold a word, or a bounded list of lines.
 constexpr int LargestWordFrame = 64;
 constexpr int LargestListFrame = 4 * 1024 * 1024;
+// How root's lines name the user's part.
+const std::string ThePart = "the part that asks and shows the messages";
 // How often a part that has ended but cannot be reaped yet (a tracer holds it), or one
 // without a pidfd to wait on, is looked at again.
 constexpr int ReapingTick = 20;
-// The statuses the user's part's starter and the part itself end with when they say why.
-constexpr int CouldNotBecome = 126;
-constexpr int CouldNotStart = 127;
 
 const char* BoxName(UserPart::Box box)
 {
@@ -41,22 +41,15 @@ const char* BoxName(UserPart::Box box)
     return "information";
 }
 
-// How the user's part ended, for root's line about it.
-std::string HowItEnded(const siginfo_t& ended)
+// What the child that starts the user's part reported before it ended, when it could not
+// start it: the status it ended with; -1 when it reported nothing (the part started).
+int StarterReport(int fd)
 {
-    if (ended.si_code != CLD_EXITED)
-        return "signal " + std::to_string(ended.si_status);
-    std::string how = "status " + std::to_string(ended.si_status);
-    switch (ended.si_status) {
-    case ChannelUserPart::CouldNotAsk:
-        return how + ", with which it ends when it can show no window";
-    case CouldNotBecome:
-        return how + ", with which it ends when it cannot become the user who started the uninstaller";
-    case CouldNotStart:
-        return how + ", with which it ends when it cannot be started";
-    default:
-        return how;
-    }
+    unsigned char status = 0;
+    pollfd ready = {fd, POLLIN, 0};
+    if (fd < 0 || ::poll(&ready, 1, 0) <= 0 || ::read(fd, &status, 1) != 1)
+        return -1;
+    return status;
 }
 
 bool Readable(int fd)
@@ -76,7 +69,7 @@ bool IsZombie(pid_t child)
 
 } // namespace
 
-ChannelUserPart::ChannelUserPart(int fd, pid_t child, int output, const UserPartWaits& waits)
+ChannelUserPart::ChannelUserPart(int fd, pid_t child, int output, const UserPartWaits& waits, int startReport)
     : fd_(fd),
       // Whatever the channel waits for, a frame or room for one, the part's lines are written
       // meanwhile.
@@ -85,8 +78,11 @@ ChannelUserPart::ChannelUserPart(int fd, pid_t child, int output, const UserPart
                    return output_.RelayUntilReady(socket, events, timeout);
                }),
       child_(child),
-      output_(output),
-      waits_(waits)
+      output_(output, [this] { StopFlooding(); }),
+      waits_(waits),
+      startReport_(startReport),
+      // Its end shows on its pidfd; /proc tells it where there is none.
+      pidfd_(child > 0 ? SystemCalls::PidfdOpen(child, 0) : -1)
 {
 }
 
@@ -94,6 +90,68 @@ ChannelUserPart::~ChannelUserPart()
 {
     if (fd_ >= 0)
         ::close(fd_);
+    if (startReport_ >= 0)
+        ::close(startReport_);
+    if (pidfd_ >= 0)
+        ::close(pidfd_);
+}
+
+void ChannelUserPart::StopFlooding()
+{
+    // Only while the child is this process's and not reaped is its id still its own; past
+    // that, what floods is something it left running, and root has stopped reading it.
+    if (!reaped_)
+        flooded_ = ::kill(child_, SIGKILL) == 0;
+}
+
+std::string ChannelUserPart::HowItEnded(const siginfo_t& ended)
+{
+    if (ended.si_code != CLD_EXITED) {
+        const char* name = ::strsignal(ended.si_status);
+        return "signal " + std::to_string(ended.si_status) + (name ? std::string(" (") + name + ")" : std::string());
+    }
+    // Only the starter's own report tells its statuses from the same ones the part chose.
+    const int reported = StarterReport(startReport_);
+    if (reported == StarterStatus::CouldNotBecome && ended.si_status == reported)
+        return "status " + std::to_string(reported) + ": it could not become the user who started the uninstaller";
+    if (reported == StarterStatus::CouldNotStart && ended.si_status == reported)
+        return "status " + std::to_string(reported) + ": it could not be started";
+    return "status " + std::to_string(ended.si_status) + ", its own";
+}
+
+namespace {
+
+// A wait, as a line says it.
+std::string Duration(int milliseconds)
+{
+    return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s" : std::to_string(milliseconds) + " ms";
+}
+
+} // namespace
+
+void ChannelUserPart::NoteBrokenFrame(char received, char expected)
+{
+    switch (channel_.LastFault()) {
+    case PartChannel::Fault::Ended:
+        return;
+    case PartChannel::Fault::TooLarge:
+        brokenFrame_ = "it sent a frame of " + std::to_string(channel_.LastLength())
+                       + " bytes, larger than any answer it was asked for";
+        return;
+    case PartChannel::Fault::Half:
+        brokenFrame_ = "it sent half a frame and not the rest within " + Duration(waits_.frame);
+        return;
+    case PartChannel::Fault::Cut:
+        brokenFrame_ = "it sent half a frame and closed its end of the talk";
+        return;
+    case PartChannel::Fault::Malformed:
+        brokenFrame_ = "it sent a frame whose texts do not fit its length";
+        return;
+    case PartChannel::Fault::None:
+        break;
+    }
+    if (received != expected)
+        brokenFrame_ = "it sent a frame of another kind than it was asked for";
 }
 
 bool ChannelUserPart::Expect(char kind, QStringList& texts, int largest, int wait)
@@ -104,7 +162,12 @@ bool ChannelUserPart::Expect(char kind, QStringList& texts, int largest, int wai
     if (!output_.RelayUntilReady(fd_, POLLIN, wait)) {
         late_ = true;
     } else if (channel_.Receive(received, texts, largest, waits_.frame) && received == kind) {
+        // The part never ends while root waits for a frame of its: one that comes once it has
+        // ended came from another process holding its end of the talk.
+        carriedOn_ = carriedOn_ || (!reaped_ && HasEnded());
         return true;
+    } else {
+        NoteBrokenFrame(received, kind);
     }
     lost_ = true;
     return false;
@@ -185,9 +248,9 @@ bool ChannelUserPart::Reap(int pidfd, int mostMilliseconds, siginfo_t& ended)
         ended = siginfo_t();
         const int waited = ::waitid(P_PID, static_cast<id_t>(child_), &ended, WEXITED | WNOHANG);
         if (waited == 0 && ended.si_pid == child_)
-            return true;
+            return reaped_ = true;
         if (waited != 0 && errno != EINTR)
-            return true; // not this process's child to wait for: nothing is left of it here
+            return reaped_ = true; // not this process's child to wait for: nothing is left of it here
         if (deadline.hasExpired())
             return false;
         // The part's end shows on its pidfd; one that has ended and is held by a tracer, whom
@@ -206,41 +269,72 @@ int ChannelUserPart::Finish(int exitCode)
         ::close(fd_);
     fd_ = -1;
     // The user's part's last lines come while it ends.
-    const int pidfd = SystemCalls::PidfdOpen(child_, 0);
     siginfo_t ended = {};
-    bool reaped = Reap(pidfd, waits_.ending, ended);
+    bool reaped = Reap(pidfd_, waits_.ending, ended);
     // A part that has ended but is not reaped is held by a tracer, whom killing changes nothing.
-    const auto endedUnreaped = [&] { return pidfd >= 0 ? Readable(pidfd) : IsZombie(child_); };
-    const bool stopped = !reaped && !endedUnreaped() && ::kill(child_, SIGKILL) == 0;
+    const bool stopped = !reaped && !HasEnded() && ::kill(child_, SIGKILL) == 0;
     if (stopped)
-        reaped = Reap(pidfd, waits_.ending, ended);
+        reaped = Reap(pidfd_, waits_.ending, ended);
     // Killed, a held part ends all the same; only its tracer may reap it.
-    const bool heldEnded = !reaped && endedUnreaped();
+    const bool heldEnded = !reaped && HasEnded();
     output_.RelayWhatIsLeft();
-    if (pidfd >= 0)
-        ::close(pidfd);
     // A run that ended before its question ends as the root part decided, whatever became
     // of the user's part: nothing waited for an answer.
     const bool decided = answered_ || !asked_;
+    const int asDecided = decided ? exitCode : CouldNotAsk;
+    // A run whose part cannot be shown to have done its share does not end as a complete one.
+    const int asFailed = !decided ? CouldNotAsk
+                         : exitCode == UninstallerProgram::Finished ? UninstallerProgram::StepsFailed
+                                                                    : exitCode;
     const char* const nothingRemoved = answered_ ? "" : " Nothing was removed.";
+    const bool known = reaped && ended.si_pid == child_;
     if (!reaped) {
-        std::fprintf(stderr, "brevane-uninstall: the part that asks and shows the messages could not be reaped: %s, "
-                             "and another process of its user's may hold it (a tracer). It is left as it is.%s\n",
-                     heldEnded ? "it has ended" : "it did not end, not even once it was killed", nothingRemoved);
-        if (!decided)
-            return CouldNotAsk;
-        return exitCode == UninstallerProgram::Finished ? UninstallerProgram::StepsFailed : exitCode;
+        const std::string state = heldEnded ? "it has ended" : "it did not end, not even once it was killed";
+        Say(ThePart + " could not be reaped: " + state
+                + ", and another process of its user's may hold it (a tracer). It is left as it is",
+            nothingRemoved);
+        return asFailed;
+    }
+    if (flooded_) {
+        Say("stopped " + ThePart + ": it wrote more than 1 MiB on its standard output and error", nothingRemoved);
+        return asDecided;
     }
     if (stopped) {
-        std::fprintf(stderr, "brevane-uninstall: stopped the part that asks and shows the messages: it %s.%s\n",
-                     late_ ? "did not answer in time" : "did not end once the talk was over", nothingRemoved);
-        return decided ? exitCode : CouldNotAsk;
+        const std::string why = late_                  ? std::string("did not answer in time")
+                                : !brokenFrame_.empty() ? "broke the talk: " + brokenFrame_
+                                                        : std::string("did not end once the talk was over");
+        Say("stopped " + ThePart + ": it " + why, nothingRemoved);
+        return asDecided;
     }
-    if (!lost_)
-        return exitCode;
+    if (carriedOn_) {
+        // The frames that came after it ended were another process's of its user's, holding
+        // its end of the talk: not the part root started.
+        Say(ThePart + " ended (" + (known ? HowItEnded(ended) : std::string("its status is unknown"))
+                + ") before the talk was over, and another process of its user's answered for it",
+            nothingRemoved);
+        return asFailed;
+    }
+    if (!lost_) {
+        if (!known || ended.si_code == CLD_EXITED)
+            return exitCode;
+        Say(ThePart + " was ended by " + HowItEnded(ended), nothingRemoved);
+        return asFailed;
+    }
     // Whatever the user's part said about itself, and whatever status it chose, the root
-    // part says that the talk ended early.
-    std::fprintf(stderr, "brevane-uninstall: the part that asks and shows the messages ended before it was done (%s).%s\n",
-                 ended.si_pid == child_ ? HowItEnded(ended).c_str() : "its status is unknown", nothingRemoved);
-    return decided ? exitCode : CouldNotAsk;
+    // part says that the talk ended early, and how a frame broke it.
+    const std::string how = known ? HowItEnded(ended) : std::string("its status is unknown");
+    Say(ThePart + (brokenFrame_.empty() ? " ended before it was done (" + how + ")"
+                                        : " broke the talk (" + brokenFrame_ + ") and ended (" + how + ")"),
+        nothingRemoved);
+    return asDecided;
+}
+
+bool ChannelUserPart::HasEnded() const
+{
+    return pidfd_ >= 0 ? Readable(pidfd_) : IsZombie(child_);
+}
+
+void ChannelUserPart::Say(const std::string& sentence, const char* after)
+{
+    std::fprintf(stderr, "brevane-uninstall: %s.%s\n", sentence.c_str(), after);
 }

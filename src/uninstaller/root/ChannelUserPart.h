@@ -1,6 +1,7 @@
 #pragma once
 
 #include <signal.h>
+#include <string>
 #include <sys/types.h>
 
 #include "uninstaller/channel/PartChannel.h"
@@ -37,8 +38,11 @@ public:
 
     // Talks over the socket fd (owned from here on) with the user's part, the child process
     // child, and writes what it writes into the pipe output (owned; -1 for none) while it
-    // waits for it.
-    ChannelUserPart(int fd, pid_t child, int output = -1, const UserPartWaits& waits = UserPartWaits());
+    // waits for it. startReport (owned; -1 for none) is the pipe on which the child says why
+    // it could not start the part (StarterStatus): a status that did not come that way is
+    // the part's own.
+    ChannelUserPart(int fd, pid_t child, int output = -1, const UserPartWaits& waits = UserPartWaits(),
+                    int startReport = -1);
     ~ChannelUserPart() override;
     ChannelUserPart(const ChannelUserPart&) = delete;
     ChannelUserPart& operator=(const ChannelUserPart&) = delete;
@@ -51,9 +55,11 @@ public:
     // first), a few seconds at most: one that stays is killed, and one that is not reaped a
     // few seconds after that (another process of its user's may hold it) is left. Each is
     // said on standard error, as is a part that ended before it was done, whatever its
-    // status. Answers the exit code the run ends with, given the one the uninstall ended
-    // with: CouldNotAsk when the user's part went before it answered the question it was
-    // asked; the code of failed steps when the part could not be reaped.
+    // status, one that broke the talk (with how), one that flooded its output and was
+    // stopped, and one ended by a signal, whatever process of its user's answered for it.
+    // Answers the exit code the run ends with, given the one the uninstall ended with:
+    // CouldNotAsk when the user's part went before it answered the question it was asked;
+    // the code of failed steps when the part could not be reaped or was ended by a signal.
     int Finish(int exitCode);
 
 private:
@@ -68,14 +74,36 @@ private:
     bool Reap(int pidfd, int mostMilliseconds, siginfo_t& ended);
     // Lines of the user's part, bounded, and how many more it left out.
     static QStringList Bounded(const QStringList& texts, int& omitted);
+    // Notes how the last frame broke the talk, for Finish to say.
+    void NoteBrokenFrame(char received, char expected);
+    // How the part ended, for root's lines: a status it chose is said to be its own; one its
+    // starter reported is said as what happened.
+    std::string HowItEnded(const siginfo_t& ended);
+    // Stops the part that has written more than its output may hold: every wait would
+    // otherwise have root read and drop whatever it writes.
+    void StopFlooding();
+    // Whether the part has ended, reaped or not.
+    bool HasEnded() const;
+    // Root's line about the part: the sentence, then after.
+    static void Say(const std::string& sentence, const char* after);
 
     int fd_;
     PartChannel channel_;
     pid_t child_;
     UserPartOutput output_;
     UserPartWaits waits_;
+    int startReport_;
+    int pidfd_;
     bool lost_ = false;
     bool late_ = false;
+    // Whether the part was stopped for flooding its output.
+    bool flooded_ = false;
+    // Once reaped, the part's id may be another process's.
+    bool reaped_ = false;
+    // Whether a frame came once the part had ended.
+    bool carriedOn_ = false;
+    // How a frame of the part's broke the talk; empty when none did.
+    std::string brokenFrame_;
     bool asked_ = false;
     bool answered_ = false;
 };

@@ -47,18 +47,34 @@ long DescriptorTableSize()
 
 namespace InheritedDescriptors {
 
-bool CloseAllFrom(int first, int kept)
+bool CloseAllFrom(int first, std::initializer_list<int> kept)
 {
-    const bool closed =
-        (kept == first || SystemCalls::CloseRange(static_cast<unsigned>(first), static_cast<unsigned>(kept) - 1, 0) == 0)
-        && SystemCalls::CloseRange(static_cast<unsigned>(kept) + 1, ~0U, 0) == 0;
+    // The ranges between the kept descriptors, lowest first; nothing is allocated.
+    bool closed = true;
+    unsigned from = static_cast<unsigned>(first);
+    for (;;) {
+        int next = -1;
+        for (const int fd : kept) {
+            if (fd >= 0 && static_cast<unsigned>(fd) >= from && (next < 0 || fd < next))
+                next = fd;
+        }
+        const unsigned to = next < 0 ? ~0U : static_cast<unsigned>(next);
+        if (to > from)
+            closed = closed && SystemCalls::CloseRange(from, to - 1, 0) == 0;
+        if (next < 0)
+            break;
+        from = to + 1;
+    }
     if (closed)
         return true;
     const long slots = DescriptorTableSize();
     if (slots < 0)
         return false;
     for (long fd = first; fd < slots; ++fd) {
-        if (fd != kept)
+        bool keep = false;
+        for (const int kept_fd : kept)
+            keep = keep || fd == kept_fd;
+        if (!keep)
             ::close(static_cast<int>(fd));
     }
     return true;

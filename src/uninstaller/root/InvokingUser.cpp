@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <linux/keyctl.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -85,11 +86,19 @@ InvokingUser InvokingUser::Find(const char* sudoUser, const char* sudoGroup, con
 long InvokingUser::TerminalOwner()
 {
     const dev_t terminal = ControllingTerminal();
-    if (terminal == 0)
+    const pid_t session = ::getsid(0);
+    if (terminal == 0 || session < 0)
         return -1;
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         struct stat status = {};
-        if (::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == terminal && ::isatty(fd))
+        // The device number alone names a terminal of any instance of the terminals' file
+        // system, another container's or one a user mounted, each with a pts/0 of its own:
+        // the kernel says whether this one is the session's (TIOCGSID answers only for the
+        // caller's own controlling terminal). The master side of the session's terminal
+        // answers too, but is another device.
+        pid_t terminalsSession = -1;
+        if (::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == terminal && ::isatty(fd)
+            && ::ioctl(fd, TIOCGSID, &terminalsSession) == 0 && terminalsSession == session)
             return status.st_uid == 0 ? -1 : static_cast<long>(status.st_uid);
     }
     return -1;

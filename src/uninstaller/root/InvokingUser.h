@@ -34,9 +34,11 @@ public:
     // there is no controlling terminal). A value that is no user id counts as not set.
     static InvokingUser Find(const char* sudoUser, const char* sudoGroup, const char* pkexecUser, long terminalOwner);
     // The owner of this process's controlling terminal, when that is not root: the terminal
-    // itself, as its device is, found among the standard streams; -1 when it has none, when
-    // root owns it, or when no standard stream is that terminal (its owner cannot be told
-    // then: /dev/tty stands for it, but is a node of root's).
+    // itself, found among the standard streams by its device and by the kernel's word that
+    // it is this session's (another instance of the terminals' file system has terminals of
+    // the same numbers); -1 when it has none, when root owns it, or when no standard stream is
+    // that terminal (its owner cannot be told then: /dev/tty stands for it, but is a node of
+    // root's).
     static long TerminalOwner();
 
     // The user's group (when sudo did not name it), groups, name and home, from the user database.

@@ -17,6 +17,7 @@
 #include "uninstaller/channel/PartChannel.h"
 #include "uninstaller/root/InheritedDescriptors.h"
 #include "uninstaller/root/InvokingUser.h"
+#include "uninstaller/root/StarterStatus.h"
 #include "uninstaller/shared/RootEnvironment.h"
 #include "uninstaller/shared/TrustedWay.h"
 
@@ -25,9 +26,6 @@ extern char** environ;
 namespace {
 
 const char* const UserPartProgram = "brevane-uninstall-user";
-// What a child that could not become the user, or not start the user's part, ends with.
-constexpr int CouldNotBecome = 126;
-constexpr int CouldNotStart = 127;
 // Descriptors of the child that are moved out of the way of the channel's.
 constexpr int FirstFreeDescriptor = 10;
 // More than the kernel hands a program as its environment (a quarter of the stack's limit,
@@ -196,11 +194,13 @@ int OpenUserPart(const std::string& folder, QString& why)
 }
 
 // What the child hands the user's part besides its channel: the null device to read from
-// and the pipe to write on, in place of root's standard streams.
+// and the pipe to write on, in place of root's standard streams; and the pipe on which it
+// tells the root part why it could not start the part (closed by the part's start).
 struct Streams
 {
     int input = -1;
     int output = -1;
+    int startReport = -1;
 };
 
 // Moves a descriptor of the child out of the way of the user's part's own (0 to 3); -1 on
@@ -210,14 +210,23 @@ int MovedUp(int fd)
     return ::fcntl(fd, F_DUPFD_CLOEXEC, FirstFreeDescriptor);
 }
 
+// Ends the child with status, said on the start report too: the part never ran.
+[[noreturn]] void EndChild(int startReport, int status)
+{
+    const unsigned char said = static_cast<unsigned char>(status);
+    if (startReport >= 0)
+        (void)!::write(startReport, &said, 1);
+    ::_exit(status);
+}
+
 // The child: nothing of root's session stays with it. Its standard streams are the null
 // device and a pipe to the root part, never root's terminal (which the user could type
 // into for root's shell) or root's files, and no other descriptor of root's stays open; it
 // leads a session of its own without a controlling terminal, works in "/" rather than in
 // root's working folder, becomes the user (or stays root when nobody else is known) with a
-// keyring of its own, dies with the root part and starts the user's part. It writes nothing:
-// its standard error is already the user's part's, and the root part says what its status
-// means.
+// keyring of its own, dies with the root part and starts the user's part. It writes nothing
+// on its streams (its standard error is already the user's part's): it says on the start
+// report why it could not start the part, and the root part says what that means.
 [[noreturn]] void RunChild(int program, int channel, const Streams& streams, const InvokingUser& user, bool becomes,
                            pid_t rootPart, char** arguments, char** environment)
 {
@@ -225,21 +234,24 @@ int MovedUp(int fd)
     const int movedChannel = MovedUp(channel);
     const int movedInput = MovedUp(streams.input);
     const int movedOutput = MovedUp(streams.output);
-    if (movedProgram < 0 || movedChannel < 0 || movedInput < 0 || movedOutput < 0
+    // The report is kept past the closing of every other descriptor: the part's start
+    // closes it (it is not inherited across the exec), a failure before writes on it.
+    const int report = MovedUp(streams.startReport);
+    if (movedProgram < 0 || movedChannel < 0 || movedInput < 0 || movedOutput < 0 || report < 0
         || ::dup2(movedInput, STDIN_FILENO) < 0 || ::dup2(movedOutput, STDOUT_FILENO) < 0
         || ::dup2(movedOutput, STDERR_FILENO) < 0 || ::dup2(movedChannel, PartChannel::UserPartDescriptor) < 0
-        || !InheritedDescriptors::CloseAllFrom(PartChannel::UserPartDescriptor + 1, movedProgram))
-        ::_exit(CouldNotStart);
+        || !InheritedDescriptors::CloseAllFrom(PartChannel::UserPartDescriptor + 1, {movedProgram, report}))
+        EndChild(report, StarterStatus::CouldNotStart);
     if (::setsid() < 0 || ::chdir("/") != 0)
-        ::_exit(CouldNotStart);
+        EndChild(report, StarterStatus::CouldNotStart);
     if (becomes && !user.Become())
-        ::_exit(CouldNotBecome);
+        EndChild(report, StarterStatus::CouldNotBecome);
     // The parent-death signal is set after the change of user, which clears it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != rootPart)
-        ::_exit(CouldNotStart);
+        EndChild(report, StarterStatus::CouldNotStart);
     ::execveat(movedProgram, "", arguments, environment, AT_EMPTY_PATH);
-    ::_exit(CouldNotStart);
+    EndChild(report, StarterStatus::CouldNotStart);
 }
 
 } // namespace
@@ -310,22 +322,36 @@ int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartSt
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
         return Fail("cannot make the channel to ", userPartPath);
     int output[2];
+    int startReport[2];
     Streams streams;
     streams.input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (streams.input < 0 || ::pipe2(output, O_CLOEXEC) != 0)
+    if (streams.input < 0 || ::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(startReport, O_CLOEXEC) != 0)
         return Fail("cannot make the standard streams of ", userPartPath);
     streams.output = output[1];
+    streams.startReport = startReport[1];
 
     // Everything the child needs is made before the fork.
     std::vector<std::string> userArguments = {UserPartProgram};
     std::vector<char*> userArgumentPointers = Pointers(userArguments);
+    // Staying root, it gets a runtime folder of root's own making for the run: without one,
+    // Qt would make its own by name in /tmp, which is then no folder root may trust.
+    if (root && !becomes) {
+        started.runtimeFolder = std::make_shared<RuntimeFolder>();
+        if (started.runtimeFolder->Path().empty()) {
+            std::fprintf(stderr, "brevane-uninstall: cannot start %s: it stays root, and no runtime folder of root's "
+                                 "own can be made for it in /tmp: %s. Nothing was removed.\n",
+                         userPartPath.c_str(), started.runtimeFolder->Why().c_str());
+            return 255;
+        }
+    }
     // Run as root, the user's part gets no variable with which a library loads code; it
     // still reads the user's folders from the rest. Become the user, it gets nothing of
     // root's session but what draws its window, and the user's own home: plain sudo and
     // pkexec hand on root's (RootEnvironment).
     std::vector<std::string> environment =
         becomes ? RootEnvironment::ForUserPartAsUser(callersEnvironment, user.name, user.home)
-                : (root ? RootEnvironment::ForUserPartAsRoot(callersEnvironment) : callersEnvironment);
+        : root  ? RootEnvironment::ForUserPartAsRoot(callersEnvironment, started.runtimeFolder->Path())
+                : callersEnvironment;
     std::vector<char*> environmentPointers = Pointers(environment);
     const pid_t rootPart = ::getpid();
 
@@ -339,11 +365,13 @@ int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartSt
     ::close(program);
     ::close(streams.input);
     ::close(streams.output);
+    ::close(streams.startReport);
     // The root part relays the user's part's lines while it waits for its frames, and never
     // waits on the pipe itself.
     ::fcntl(output[0], F_SETFL, O_NONBLOCK);
     started.channel = channel[0];
     started.output = output[0];
+    started.startReport = startReport[0];
     started.process = child;
     return -1;
 }

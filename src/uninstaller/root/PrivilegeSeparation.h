@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+#include "uninstaller/root/RuntimeFolder.h"
 
 // How brevane-uninstall splits itself in two before it does anything else:
 //
@@ -45,12 +48,17 @@ struct RootPartStart
 bool TakeRootPartStart(int argc, char** argv, char** environment, RootPartStart& start);
 
 // The user's part, once started: the socket to talk to it over, the pipe it writes its
-// standard output and error on, and its process.
+// standard output and error on, its process, and the pipe on which the child that starts it
+// says why it could not (StarterStatus; nothing comes once the part has started).
 struct UserPartStart
 {
     int channel = -1;
     int output = -1;
+    int startReport = -1;
     pid_t process = -1;
+    // The runtime folder root made for a part that stays root; removed when this goes, which
+    // is once the part has ended.
+    std::shared_ptr<RuntimeFolder> runtimeFolder;
 };
 
 // In the root part: starts brevane-uninstall-user, beside this program, in a child that has

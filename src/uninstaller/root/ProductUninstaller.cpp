@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,9 +17,16 @@ const char* const SharedComponentName = "Trundel";
 // they go last, so that until the very end there is an uninstaller to run again after a kill.
 const std::vector<std::string> UninstallerFiles = {"brevane-uninstall", "brevane-uninstall-user"};
 const char* const UninstallerShortcut = "Uninstall";
-// The maker's and the publisher's folders the installation made in its prefix; each goes
-// once it is empty.
-const char* const VendorFolders[] = {"lib/Caskel", "share/Caskel", "share/Brevane"};
+
+// Whether folder is one of folders, or lies below one (all relative to the same place).
+bool IsAtOrBelowAny(const QString& folder, const QStringList& folders)
+{
+    for (const QString& above : folders) {
+        if (folder == above || folder.startsWith(above + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
 
 QString Key(const char* key)
 {
@@ -200,21 +206,40 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
     }
     if (programFolderKept_)
         files_.DeleteKeptEntries(record_.programFolder, product, UninstallerFiles);
-    // The record stays (the installation key is kept), and with it its folder. The maker's
-    // folders and those the installation made go once they are empty, each after the folders
-    // below it.
+    // The record stays (the installation key is kept), and with it its folder. The folders
+    // the installation made (the maker's among them, when they were not there before) go
+    // once they are empty, each after the folders below it; one that was there before the
+    // install is not the record's to name, and stays.
     const QString prefix = guard_.Prefix();
     if (prefix.isEmpty())
         return;
-    QStringList emptyFolders = guard_.FoldersMade();
-    for (const char* folder : VendorFolders) {
-        if (!emptyFolders.contains(QLatin1String(folder)))
-            emptyFolders.append(QString::fromLatin1(folder));
+    // A made folder with a file system mounted on it is named first: the made folders below
+    // it are the mount's places now, never entered, however empty.
+    const QStringList made = guard_.FoldersMade();
+    QStringList mounted;
+    for (const QString& folder : made) {
+        if (files_.IsMountedOn(prefix, folder))
+            mounted.append(folder);
     }
-    std::stable_sort(emptyFolders.begin(), emptyFolders.end(),
-                     [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
-    for (const QString& folder : emptyFolders)
-        files_.DeleteEmptyFolder(prefix, folder);
+    QStringList standing;
+    for (const QString& folder : made) {
+        if (IsAtOrBelowAny(folder, mounted) || !files_.DeleteEmptyFolder(prefix, folder))
+            standing.append(prefix + QLatin1Char('/') + folder);
+    }
+    ForgetRemovedFolders(standing);
+}
+
+void ProductUninstaller::ForgetRemovedFolders(const QStringList& standing)
+{
+    // Whatever stands where a removed folder was is someone else's from now on: an install
+    // over what this uninstall left (a user's file keeps the program folder) must not claim
+    // it. The record goes on naming only the made folders still standing.
+    if (standing.size() == record_.folders.size())
+        return;
+    InstallationRecord kept = record_;
+    kept.folders = standing;
+    if (!kept.WriteFolders(folders_.systemSettings))
+        ReportUnchangedSettings(InstallationKey::Root, InstallationKey::Path(record_.product));
 }
 
 void ProductUninstaller::RemovePluginFolders(const QString& product)

@@ -52,6 +52,8 @@ private:
     void RemoveShortcuts();
     void RemovePluginFolders(const QString& product);
     void RemoveUninstaller(const QString& product);
+    // Names in the record, of the folders the installation made, only those still standing.
+    void ForgetRemovedFolders(const QStringList& standing);
 
     void DeleteTree(RegistryRoot root, const QString& key, const QString& subkey);
     void ReportUnchangedSettings(RegistryRoot root, const QString& key);

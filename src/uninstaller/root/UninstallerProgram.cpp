@@ -165,6 +165,9 @@ int UninstallerProgram::ShowOutcome(const UninstallReport& report) const
                                 : QStringLiteral("Deleted outside the program folder:\n")
                                       + BulletList(report.RemovedFiles(), report.OmittedRemoved());
     if (!report.HasFailures()) {
+        // Root's own closing line: the user's part's "Uninstall Complete" is the user's to
+        // write, whatever happened.
+        std::fprintf(stderr, "brevane-uninstall: Uninstall Complete\n");
         user_.Show(UserPart::Box::Information, Title, QStringLiteral("Uninstall Complete"), removed);
         return Finished;
     }

@@ -11,14 +11,13 @@
 #include "uninstaller/channel/PartChannel.h"
 #include "uninstaller/shared/UninstallReport.h"
 
-UserPartOutput::UserPartOutput(int fd) : fd_(fd)
+UserPartOutput::UserPartOutput(int fd, std::function<void()> flooded) : fd_(fd), flooded_(std::move(flooded))
 {
 }
 
 UserPartOutput::~UserPartOutput()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    Close();
 }
 
 bool UserPartOutput::RelayUntilReady(int fd, short events, int timeout)
@@ -35,6 +34,7 @@ bool UserPartOutput::RelayUntilReady(int fd, short events, int timeout)
         // before what the frame brings.
         if (ready > 0 && polled[1].revents != 0)
             ReadAvailable();
+        // With the pipe closed (at its end, or past the bound), poll() passes it over.
         if (ready > 0 && polled[0].revents != 0)
             return true;
         if (deadline.hasExpired())
@@ -64,11 +64,10 @@ qint64 UserPartOutput::ReadAvailable()
         if (!line_.isEmpty())
             WriteLine(line_);
         line_.clear();
-        ::close(fd_);
-        fd_ = -1;
+        Close();
         return 0;
     }
-    for (ssize_t i = 0; i < count; ++i) {
+    for (ssize_t i = 0; i < count && fd_ >= 0; ++i) {
         if (bytes[i] == '\n') {
             WriteLine(line_);
             line_.clear();
@@ -91,7 +90,8 @@ void UserPartOutput::WriteLine(const QByteArray& line)
         return;
     QByteArray text =
         Mark + PartChannel::Cut(UninstallReport::Escaped(QString::fromUtf8(line), false)).toUtf8() + '\n';
-    if (written_ + text.size() > MostBytes) {
+    const bool bound = written_ + text.size() > MostBytes;
+    if (bound) {
         text = "brevane-uninstall: the part that asks wrote more than 1 MiB; the rest is left out.\n";
         written_ = MostBytes + 1;
     } else {
@@ -99,4 +99,16 @@ void UserPartOutput::WriteLine(const QByteArray& line)
     }
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
     std::fflush(stderr);
+    if (bound) {
+        Close();
+        if (flooded_)
+            flooded_();
+    }
+}
+
+void UserPartOutput::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <functional>
 #include <sys/types.h>
 
 // What the user's part writes on its standard output and error. It holds no stream of
@@ -8,7 +9,9 @@
 // a pipe to the root part, which writes what comes through on its own standard error: a line
 // at a time, each marked as the user's part's (so that none reads as a line of root's),
 // escaped (so that no control character of the user's reaches root's terminal), cut to
-// PartChannel::MostLineLength, and at most MostBytes in all.
+// PartChannel::MostLineLength, and at most MostBytes in all. Past that, nothing more is read:
+// a part that floods its output would have root read and drop it for as long as any wait
+// lasts, so the owner is told (to stop the part) and the pipe is closed.
 class UserPartOutput
 {
 public:
@@ -16,8 +19,9 @@ public:
     // What each line of the user's part begins with on root's standard error.
     static constexpr const char* Mark = "user's part: ";
 
-    // Reads the pipe fd (owned from here on); -1 for none.
-    explicit UserPartOutput(int fd);
+    // Reads the pipe fd (owned from here on); -1 for none. flooded is called once, when the
+    // part has written more than MostBytes.
+    explicit UserPartOutput(int fd, std::function<void()> flooded = {});
     ~UserPartOutput();
     UserPartOutput(const UserPartOutput&) = delete;
     UserPartOutput& operator=(const UserPartOutput&) = delete;
@@ -37,7 +41,11 @@ private:
     qint64 ReadAvailable();
     void WriteLine(const QByteArray& line);
 
+    // Closes the pipe: nothing more is read from it.
+    void Close();
+
     int fd_;
+    std::function<void()> flooded_;
     QByteArray line_;
     qint64 written_ = 0;
 };

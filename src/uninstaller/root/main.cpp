@@ -32,7 +32,7 @@ int RunRootPart(int argc, char** argv)
     const int notStarted = PrivilegeSeparation::StartUserPart(start.callersEnvironment, started);
     if (notStarted >= 0)
         return notStarted;
-    ChannelUserPart user(started.channel, started.process, started.output);
+    ChannelUserPart user(started.channel, started.process, started.output, UserPartWaits(), started.startReport);
     UninstallerProgram program(UninstallFolders::ForThisProgram(), user);
     return user.Finish(program.Run(arguments));
 }

@@ -54,6 +54,19 @@ bool InstallationRecord::HasPrefix(const QString& folder) const
            && recorded.st_ino == given.st_ino;
 }
 
+bool InstallationRecord::WriteFolders(const QString& systemSettingsFolder) const
+{
+    SettingsRegistry registry(QString(), systemSettingsFolder);
+    const QString key = InstallationKey::Path(product);
+    QList<QPair<QString, QString>> numberedFolders;
+    for (int i = 0; i < folders.size(); ++i)
+        numberedFolders.append({QString::number(i + 1), folders.at(i)});
+    const bool deleted = registry.DeleteRegistryTree(InstallationKey::Root, key, InstallationKey::FoldersSubkey());
+    return registry.WriteRegistryTexts(InstallationKey::Root, SubkeyOf(key, InstallationKey::FoldersSubkey()),
+                                       numberedFolders)
+           && deleted;
+}
+
 bool InstallationRecord::Write(const QString& systemSettingsFolder) const
 {
     SettingsRegistry registry(QString(), systemSettingsFolder);
@@ -62,7 +75,6 @@ bool InstallationRecord::Write(const QString& systemSettingsFolder) const
     const QString shortcutsKey = SubkeyOf(key, InstallationKey::ShortcutsSubkey());
     const QString filesKey = SubkeyOf(key, InstallationKey::FilesSubkey());
     const QString identitiesKey = SubkeyOf(key, InstallationKey::IdentitiesSubkey());
-    const QString foldersKey = SubkeyOf(key, InstallationKey::FoldersSubkey());
     QList<QPair<QString, QString>> numberedFiles;
     QList<QPair<QString, QString>> numberedIdentities;
     for (int i = 0; i < files.size(); ++i) {
@@ -73,11 +85,7 @@ bool InstallationRecord::Write(const QString& systemSettingsFolder) const
     bool written = registry.DeleteRegistryTree(root, key, InstallationKey::ShortcutsSubkey());
     written = registry.DeleteRegistryTree(root, key, InstallationKey::FilesSubkey()) && written;
     written = registry.DeleteRegistryTree(root, key, InstallationKey::IdentitiesSubkey()) && written;
-    written = registry.DeleteRegistryTree(root, key, InstallationKey::FoldersSubkey()) && written;
-    QList<QPair<QString, QString>> numberedFolders;
-    for (int i = 0; i < folders.size(); ++i)
-        numberedFolders.append({QString::number(i + 1), folders.at(i)});
-    written = registry.WriteRegistryTexts(root, foldersKey, numberedFolders) && written;
+    written = WriteFolders(systemSettingsFolder) && written;
     written = registry.WriteRegistryTexts(root, identitiesKey, numberedIdentities) && written;
     if (format > 0)
         written = registry.WriteRegistryText(root, key, InstallationKey::FormatValue(), QString::number(format))

@@ -8,8 +8,16 @@ const char* const RootEnvironment::SafePath = "/usr/local/sbin:/usr/local/bin:/u
 
 namespace {
 
-const char* const KeptVariables[] = {"DISPLAY",  "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "LANG",
-                                     "LANGUAGE", "TERM",       "HOME",            "BREVANE_UNINSTALL_UNATTENDED"};
+// What root takes of the caller's session: the display's name and the language, never a
+// place of the caller's (the X authority file, the runtime folder, the session bus), which
+// root would read, make or start a program for.
+const char* const KeptVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "LANG", "LANGUAGE",
+                                     "TERM",    "HOME",            "BREVANE_UNINSTALL_UNATTENDED"};
+const char* const RuntimeFolderVariable = "XDG_RUNTIME_DIR";
+const char* const SessionBusVariable = "DBUS_SESSION_BUS_ADDRESS";
+// A session bus address no library connects to: without one, the D-Bus library would start
+// a bus of its own for root (dbus-launch --autolaunch), reading the caller's display.
+const char* const NoSessionBus = "disabled:";
 
 bool IsKept(const QString& name)
 {
@@ -26,7 +34,7 @@ bool IsKept(const QString& name)
 // drawn: the desktop's folders and session, Qt's look, the session bus its platform theme
 // asks, the cursor.
 const char* const LookPrefixes[] = {"XDG_", "QT_"};
-const char* const LookVariables[] = {"DBUS_SESSION_BUS_ADDRESS", "DESKTOP_SESSION", "XCURSOR_THEME",
+const char* const LookVariables[] = {"XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "DESKTOP_SESSION", "XCURSOR_THEME",
                                      "XCURSOR_SIZE", "TZ"};
 
 bool IsLook(const QString& name)
@@ -54,9 +62,13 @@ std::vector<std::string> RootEnvironment::ForRootPart()
     return {std::string("PATH=") + SafePath, "HOME=/root"};
 }
 
-std::vector<std::string> RootEnvironment::ForUserPartAsRoot(const std::vector<std::string>& environment)
+std::vector<std::string> RootEnvironment::ForUserPartAsRoot(const std::vector<std::string>& environment,
+                                                           const std::string& runtimeFolder)
 {
-    std::vector<std::string> kept = {std::string("PATH=") + SafePath};
+    std::vector<std::string> kept = {std::string("PATH=") + SafePath,
+                                     std::string(SessionBusVariable) + "=" + NoSessionBus};
+    if (!runtimeFolder.empty())
+        kept.push_back(std::string(RuntimeFolderVariable) + "=" + runtimeFolder);
     for (const std::string& variable : environment) {
         const QString name = NameOf(variable);
         if ((IsKept(name) || name == QLatin1String("XDG_CONFIG_HOME") || name == QLatin1String("XDG_DATA_HOME"))
@@ -92,6 +104,11 @@ QProcessEnvironment RootEnvironment::Kept(const QProcessEnvironment& environment
         if (IsKept(name))
             kept.insert(name, environment.value(name));
     }
+    // The runtime folder is the one the root part made for this run (ForUserPartAsRoot).
+    const QString runtimeFolder = QString::fromLatin1(RuntimeFolderVariable);
+    if (environment.contains(runtimeFolder))
+        kept.insert(runtimeFolder, environment.value(runtimeFolder));
+    kept.insert(QString::fromLatin1(SessionBusVariable), QString::fromLatin1(NoSessionBus));
     kept.insert(QStringLiteral("PATH"), QString::fromLatin1(SafePath));
     return kept;
 }

@@ -9,9 +9,10 @@
 // fontconfig load: any of them would run the user's code with every right.
 //
 // The root part keeps nothing of the caller's: PATH and HOME are fixed. The user's part,
-// when no other user is known and it stays root, keeps what shows the message box on the
-// display and in the language of the session, and nothing else; it reads the user's own
-// folders before the rest goes.
+// when no other user is known and it stays root, keeps the display's name and the language
+// of the session, and nothing else: no place of the caller's (the X authority file, the
+// runtime folder, the session bus), in place of which it gets a runtime folder root made and
+// no session bus; it reads the user's own folders before the rest goes.
 class RootEnvironment
 {
 public:
@@ -22,12 +23,15 @@ public:
     static std::vector<std::string> ForRootPart();
 
     // What of environment a user's part that stays root keeps: the variables that name the
-    // display, the language and the terminal, HOME and the uninstaller's own switch; PATH
-    // is SafePath.
+    // display, the language and the terminal, HOME, the uninstaller's own switch and the
+    // runtime folder the root part made; PATH is SafePath, and the session bus none.
     static QProcessEnvironment Kept(const QProcessEnvironment& environment);
     // The environment ("NAME=value") a user's part that stays root starts with: what Kept
-    // keeps, and the user's folders (XDG_CONFIG_HOME, XDG_DATA_HOME) it reads first.
-    static std::vector<std::string> ForUserPartAsRoot(const std::vector<std::string>& environment);
+    // keeps of the caller's, the user's folders (XDG_CONFIG_HOME, XDG_DATA_HOME) it reads
+    // first, runtimeFolder (made by root; none when empty) as its runtime folder and no
+    // session bus.
+    static std::vector<std::string> ForUserPartAsRoot(const std::vector<std::string>& environment,
+                                                      const std::string& runtimeFolder);
 
     // The environment a user's part that has become the user starts with. Root's session
     // may hold root's own secrets (a token a root shell exported), which the user could read

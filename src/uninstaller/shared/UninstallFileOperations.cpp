@@ -155,13 +155,33 @@ void UninstallFileOperations::DeleteKeptEntries(const QString& path, const QStri
         Gone(error, path);
 }
 
-void UninstallFileOperations::DeleteEmptyFolder(const QString& folder, const QString& relativePath)
+bool UninstallFileOperations::DeleteEmptyFolder(const QString& folder, const QString& relativePath)
 {
     const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(folder, relativePath);
-    // Removing a folder that still holds anything, or a link or a mount in its place,
-    // fails, and is meant to: only what nothing uses any more goes.
-    if (verdict.outcome == DeletionGuard::Outcome::Allowed && verdict.kind == Kind::Folder)
-        verdict.folder.RemoveEmptyFolder(verdict.name);
+    if (verdict.outcome == DeletionGuard::Outcome::Missing)
+        return true;
+    if (verdict.outcome != DeletionGuard::Outcome::Allowed || verdict.kind != Kind::Folder)
+        return false;
+    // A mount hides what lies below it in the folder (a link of the product's among it): the
+    // folder stays, and is named, so that nobody takes the uninstall for a complete one.
+    if (MountNamed(verdict, folder + QLatin1Char('/') + relativePath))
+        return false;
+    // Removing a folder that still holds anything, or a link in its place, fails, and is
+    // meant to: only what nothing uses any more goes.
+    const int error = verdict.folder.RemoveEmptyFolder(verdict.name);
+    return error == 0 || error == ENOENT;
+}
+
+bool UninstallFileOperations::IsMountedOn(const QString& folder, const QString& relativePath)
+{
+    const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(folder, relativePath);
+    return verdict.outcome == DeletionGuard::Outcome::Allowed && verdict.kind == Kind::Folder
+           && MountNamed(verdict, folder + QLatin1Char('/') + relativePath);
+}
+
+bool UninstallFileOperations::MountNamed(const DeletionGuard::Verdict& verdict, const QString& path)
+{
+    return !OnFileSystem(verdict.folder.FileSystemOf(verdict.name), verdict.folder.FileSystemOf(std::string()), path);
 }
 
 bool UninstallFileOperations::OnFileSystem(const FolderHandle::FileSystem& found,

@@ -40,8 +40,13 @@ public:
     // tree was removed: a folder that is not empty is no second failure.
     void DeleteKeptEntries(const QString& path, const QString& ownerName, const std::vector<std::string>& kept);
     // A folder at a fixed place below a trusted folder, only when it is empty; a folder
-    // that stays is no failure.
-    void DeleteEmptyFolder(const QString& folder, const QString& relativePath);
+    // that stays because something is in it is no failure, but one with another file system
+    // mounted on it is named (whatever lies below the mount stays unseen). Answers whether
+    // the folder is gone (removed now, or not there).
+    bool DeleteEmptyFolder(const QString& folder, const QString& relativePath);
+    // Whether another file system is mounted on the folder at a fixed place below a trusted
+    // folder; one that is, is named. What lies below it is the mount's, not to be entered.
+    bool IsMountedOn(const QString& folder, const QString& relativePath);
     // One file the installation wrote.
     void DeleteFile(const QString& path);
     // One shortcut: the link goes, never what it leads to.
@@ -51,6 +56,8 @@ public:
     void DeleteFileBelow(const QString& folder, const QString& relativePath);
 
 private:
+    // Whether a mount stands on the folder the verdict found; one that does is reported as left.
+    bool MountNamed(const DeletionGuard::Verdict& verdict, const QString& path);
     // Whether found is the expected file system; a place on another is reported as left.
     bool OnFileSystem(const FolderHandle::FileSystem& found, const FolderHandle::FileSystem& expected,
                       const QString& path);

@@ -52,12 +52,13 @@ int main(int, char** argv)
     const bool unattended = qEnvironmentVariableIntValue("BREVANE_UNINSTALL_UNATTENDED") == 1;
     // The user's own folders are read while the variables that name them are still there.
     const UninstallFolders folders = UninstallFolders::ForThisUser();
-    if (::geteuid() == 0)
+    const bool root = ::geteuid() == 0;
+    if (root)
         KeepOnlyWhatRootMayTrust();
     if (!unattended) {
         const QString missing = DisplayCheck::Missing();
         if (!missing.isEmpty()) {
-            std::fprintf(stderr, "%s\n", DisplayCheck::Explained(missing).toLocal8Bit().constData());
+            std::fprintf(stderr, "%s\n", DisplayCheck::Explained(missing, root).toLocal8Bit().constData());
             return CouldNotShow;
         }
     }

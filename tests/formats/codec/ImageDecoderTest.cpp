@@ -15,6 +15,7 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
+#include "formats/codec/OpenRegularFile.h"
 #include "formats/jpeg/JpegDecoder.h"
 #include "formats/jpeg/JpegDecoderInternal.h"
 #include "formats/tiff/TiffDirectoryScan.h"
@@ -647,7 +648,10 @@ TEST(JpegDecoding, ProgressiveFilesUpToTheScanBoundDecodeAsTheirBaselineDoes)
 // for before decoding: 128 bytes a block, in whole groups of blocks at the frame's
 // sampling (colour at half size both ways: a 16 x 16 group of four brightness blocks and
 // one of each colour), so that a picture a pixel past a group costs a whole group more.
-TEST(JpegDecoding, TellsTheCoefficientBytesAProgressiveDecodeHolds)
+// Each scan passes over the blocks of its components, which tells the decoding's work
+// before it starts: libjpeg's usual scans are six for grey, and ten for colour, two of
+// which carry every component, four the brightness alone and two each colour.
+TEST(JpegDecoding, TellsTheCoefficientBytesAProgressiveDecodeHoldsAndTheBlocksItsScansPassOver)
 {
     TempFolder folder;
     const struct
@@ -658,14 +662,15 @@ TEST(JpegDecoding, TellsTheCoefficientBytesAProgressiveDecodeHolds)
         int height;
         bool progressive;
         std::uint64_t bytes;
+        std::int64_t scannedBlocks;
     } cases[] = {
-        {"grey_16x16", 1, 16, 16, true, 4 * 128},
-        {"colour_32x16", 3, 32, 16, true, 2 * (4 + 1 + 1) * 128},
-        {"colour_33x17", 3, 33, 17, true, 3 * 2 * (4 + 1 + 1) * 128},
-        {"baseline_colour_33x17", 3, 33, 17, false, 0},
+        {"grey_16x16", 1, 16, 16, true, 4 * 128, 6 * 4},
+        {"colour_32x16", 3, 32, 16, true, 2 * (4 + 1 + 1) * 128, 2 * 12 + 4 * 8 + 2 * 2 * 2},
+        {"colour_33x17", 3, 33, 17, true, 3 * 2 * (4 + 1 + 1) * 128, 2 * 36 + 4 * 24 + 2 * 2 * 6},
+        {"baseline_colour_33x17", 3, 33, 17, false, 0, 36},
         // A first scan that leaves components for later makes libjpeg keep every block too.
-        {"scan_per_component_colour_33x17", 3, 33, 17, false, 3 * 2 * (4 + 1 + 1) * 128},
-        {"scan_per_component_grey_16x16", 1, 16, 16, false, 0},
+        {"scan_per_component_colour_33x17", 3, 33, 17, false, 3 * 2 * (4 + 1 + 1) * 128, 36},
+        {"scan_per_component_grey_16x16", 1, 16, 16, false, 0, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -676,7 +681,9 @@ TEST(JpegDecoding, TellsTheCoefficientBytesAProgressiveDecodeHolds)
         options.progressive = c.progressive;
         options.scanPerComponent = !c.progressive && QByteArray(c.name).startsWith("scan_per_component");
         WriteTestJpeg(folder.filePath("photo.jpg"), options);
-        EXPECT_EQ(ImageDecoder::Open(folder.filePath("photo.jpg"))->WholePictureBytes(), c.bytes);
+        JpegDecoder decoder(OpenRegularFile(folder.filePath("photo.jpg")), nullptr);
+        EXPECT_EQ(decoder.WholePictureBytes(), c.bytes);
+        EXPECT_EQ(decoder.ScannedBlocks(), c.scannedBlocks);
     }
 }
 

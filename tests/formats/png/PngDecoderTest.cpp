@@ -275,6 +275,116 @@ TEST(PngDecoding, DamagedFilesFailWithTheReasonAndPrintNothing)
     }
 }
 
+// The bytes this process has read from files so far (the kernel's count, whatever the
+// cache held).
+qint64 BytesReadByThisProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    }
+    return -1;
+}
+
+// A 16 x 16 grey PNG with the pieces of chunks given before its picture: each a chunk's
+// whole bytes, or a header declaring length bytes, which the file then skips (a hole of a
+// sparse file, as a hostile file holds gigabytes in a few kilobytes).
+struct ChunkPiece
+{
+    QByteArray bytes;
+    quint32 declared = 0;
+};
+
+void WriteWithChunksBeforePicture(const QString& path, const std::vector<ChunkPiece>& pieces, int times = 1)
+{
+    const QByteArray header = QByteArray::fromHex("00000010000000100800000000");
+    QByteArray rows((16 + 1) * 16, '\0');
+    QByteArray deflated(static_cast<int>(compressBound(static_cast<uLong>(rows.size()))), '\0');
+    uLongf length = static_cast<uLongf>(deflated.size());
+    compress2(reinterpret_cast<Bytef*>(deflated.data()), &length, reinterpret_cast<const Bytef*>(rows.constData()),
+              static_cast<uLong>(rows.size()), 9);
+    deflated.truncate(static_cast<int>(length));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromHex("89504e470d0a1a0a") + Chunk("IHDR", header));
+    for (int time = 0; time < times; ++time) {
+        for (const ChunkPiece& piece : pieces) {
+            file.write(piece.bytes);
+            if (piece.declared > 0) {
+                ASSERT_TRUE(file.seek(file.pos() + qint64(piece.declared) + 4));
+            }
+        }
+    }
+    file.write(Chunk("IDAT", deflated) + Chunk("IEND", QByteArray()));
+}
+
+// A chunk's header alone: its length and type.
+QByteArray ChunkHeader(const char* type, quint32 length)
+{
+    QByteArray bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char(length >> shift & 0xFF));
+    return bytes + type;
+}
+
+// What lies before a PNG's picture is bounded: an optional chunk too large to be kept, or
+// past the few megabytes all of them may hold, is passed over without reading it (libpng
+// skips it a kilobyte at a time, seconds for the 2^31 - 1 bytes a header may declare); a
+// critical one of such a length is damage, and more chunks than any program writes are
+// refused. The file's XMP is still found after chunks passed over.
+TEST(PngDecoding, ChunksBeforeThePictureAreReadWithinBounds)
+{
+    TempFolder folder;
+    const quint32 longest = 0x7FFFFFFF;
+    const QByteArray xmp = Chunk("iTXt", QByteArray("XML:com.adobe.xmp") + QByteArray(5, '\0')
+                                             + TestXmpPacket("<tiff:Orientation>6</tiff:Orientation>"));
+    const QByteArray megabyte = Chunk("tEXt", QByteArray("Comment") + '\0' + QByteArray(1000 * 1000, 'x'));
+    const struct
+    {
+        const char* name;
+        std::vector<ChunkPiece> pieces;
+        int times;
+        const char* told; // the start of the error's text; null: read
+    } cases[] = {
+        {"a_text_of_2^31-1_bytes", {{ChunkHeader("tEXt", longest), longest}, {xmp}}, 1, nullptr},
+        {"four_texts_of_2^31-1_bytes", {{ChunkHeader("tEXt", longest), longest}}, 4, nullptr},
+        {"a_private_chunk_of_64_MB", {{ChunkHeader("prVt", 64 << 20), 64 << 20}, {xmp}}, 1, nullptr},
+        {"texts_of_a_megabyte_past_the_total", {{megabyte}}, 12, nullptr},
+        {"a_transparency_of_2^31-1_bytes", {{ChunkHeader("tRNS", longest), longest}}, 1, nullptr},
+        {"a_palette_of_2^31-1_bytes", {{ChunkHeader("PLTE", longest), longest}}, 1,
+         "the PNG file is damaged (PLTE: a chunk of 2147483647 bytes)"},
+        {"ten_thousand_and_one_empty_texts", {{Chunk("tEXt", QByteArray())}}, 10001,
+         "the PNG file holds more than 10000 chunks besides its picture data"},
+        {"a_length_past_what_the_format_allows", {{ChunkHeader("tEXt", 0x80000000u), 0}}, 1,
+         "the PNG file is damaged ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath("chunks.png");
+        WriteWithChunksBeforePicture(path, c.pieces, c.times);
+        const qint64 readBefore = BytesReadByThisProcess();
+        StandardErrorCapture standardError;
+        try {
+            PngDecoder decoder = Open(path);
+            int rows = 0;
+            decoder.ReadRows([&](int, const unsigned char*) { ++rows; });
+            EXPECT_EQ(c.told, nullptr);
+            EXPECT_EQ(rows, 16);
+            if (c.pieces.size() > 1) {
+                EXPECT_TRUE(decoder.ReadXmp().found);
+            }
+        } catch (const ImageCodecError& error) {
+            ASSERT_NE(c.told, nullptr) << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind(c.told, 0), 0u) << error.what();
+        }
+        EXPECT_EQ(standardError.Text().toStdString(), "");
+        EXPECT_LT(BytesReadByThisProcess() - readBefore, 9 << 20) << "bytes read";
+    }
+}
+
 // The data of a picture may go on past its last row (a megabyte of a file can inflate to
 // a gigabyte more): the rows are delivered without inflating it, so that where it is cut
 // off, far past the picture, every row still arrives.

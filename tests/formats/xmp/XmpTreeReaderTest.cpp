@@ -3,10 +3,12 @@
 #include <QSet>
 #include <QString>
 #include <cstring>
+#include <iostream>
 
 #include "formats/xmp/XmpBounds.h"
 #include "formats/xmp/XmpTreeReader.h"
 #include "formats/xmp/XmpToolkit.h"
+#include "support/StandardErrorCapture.h"
 #include "support/TestXmpFiles.h"
 
 namespace {
@@ -147,9 +149,19 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         {"namespaces_past_it", Frame(PropertiesInNamespaces(255)), "uses more than 256 namespaces"},
         {"a_namespace_address_at_the_bound",
          Frame("<n:v xmlns:n=\"" + Own + QByteArray(XmpBounds::LongestNamespace - Own.size(), 'a') + "\">x</n:v>"), ""},
+        // Beyond those bounds on its own, a property is left out alone too: in an element,
+        // an attribute, or a structure.
         {"a_namespace_address_past_it",
-         Frame("<n:v xmlns:n=\"" + Own + QByteArray(XmpBounds::LongestNamespace + 1 - Own.size(), 'a') + "\">x</n:v>"),
-         "names a namespace by an address of more than 1000 bytes"},
+         Frame("<n:v xmlns:n=\"" + Own + QByteArray(XmpBounds::LongestNamespace + 1 - Own.size(), 'a')
+               + "\">x</n:v><tr:w>1</tr:w>"),
+         "", "its XMP property n:v, which names a namespace by an address of more than 1000 bytes"},
+        {"a_namespace_address_past_it_in_an_attribute",
+         Frame("<tr:w>1</tr:w>", " xmlns:n=\"" + Own + QByteArray(XmpBounds::LongestNamespace + 1 - Own.size(), 'a')
+                                     + "\" n:a=\"v\""),
+         "", "its XMP property n:a, which names a namespace by an address of more than 1000 bytes"},
+        {"a_structure_of_namespaces_past_it",
+         Frame("<tr:s rdf:parseType=\"Resource\">" + PropertiesInNamespaces(257) + "</tr:s><tr:w>1</tr:w>"), "",
+         "its XMP property tr:s, which uses more than 256 namespaces"},
         // Four elements: the frame's three and the value's.
         {"line_breaks_at_the_items_bound", Frame("<tr:v>" + QByteArray("\n").repeated(49996) + "</tr:v>"), ""},
         {"line_breaks_past_it", Frame("<tr:v>" + QByteArray("\n").repeated(49997) + "</tr:v><tr:w>1</tr:w>"), "",
@@ -220,4 +232,50 @@ TEST(XmpTreeReader, ReadsTheTextAsUtf8WhateverItsDeclarationNames)
     const XmpTreeReader::Result plain = XmpTreeReader::ReadWithinBounds(declaration + Frame("<tr:v>a+ADw-b</tr:v>"));
     ASSERT_TRUE(plain.read) << plain.refused.toStdString();
     EXPECT_EQ(plain.root.children.at(0).children.at(0).children.at(0).text, "a+ADw-b");
+}
+
+// The toolkit refuses a packet that holds a property twice: the tree keeps the first of
+// each, among a description's elements and attributes, across descriptions and in a
+// structure's fields, and leaves the items of a list as they are.
+TEST(XmpTreeReader, KeepsTheFirstOfARepeatedProperty)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        int firsts;
+        int seconds;
+    } cases[] = {
+        {"an_element_again", Frame("<tr:v>first</tr:v><tr:v>second</tr:v>"), 1, 0},
+        {"an_attribute_and_an_element", Frame("<tr:v>second</tr:v>", " tr:v=\"first\""), 1, 0},
+        {"in_two_descriptions",
+         Frame("<tr:v>first</tr:v></rdf:Description><rdf:Description xmlns:tr=\"" + Own + "\"><tr:v>second</tr:v>"),
+         1, 0},
+        {"a_structures_field_again",
+         Frame("<tr:s rdf:parseType=\"Resource\"><tr:f>first</tr:f><tr:f>second</tr:f></tr:s>"), 1, 0},
+        {"list_items_alike", Frame("<tr:l><rdf:Bag><rdf:li>first</rdf:li><rdf:li>first</rdf:li></rdf:Bag></tr:l>"), 2,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray written = Written(c.text);
+        EXPECT_EQ(written.count("first"), c.firsts) << written.toStdString();
+        EXPECT_EQ(written.count("second"), c.seconds) << written.toStdString();
+        QByteArray normalised;
+        EXPECT_TRUE(XmpToolkit::Normalise(written, normalised));
+    }
+}
+
+// The toolkit prints its parser's complaints on standard error: while it holds the lock
+// they go nowhere, and the stream is the process's again after.
+TEST(XmpTreeReader, TheToolkitsComplaintsStayOffStandardError)
+{
+    const QByteArray repeated = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                                "xmlns:tr=\"" + Own + "\"><tr:v>1</tr:v><tr:v>2</tr:v></rdf:Description></rdf:RDF></x:xmpmeta>";
+    StandardErrorCapture standardError;
+    QByteArray normalised;
+    EXPECT_FALSE(XmpToolkit::Normalise(repeated, normalised));
+    std::cerr << "after";
+    EXPECT_EQ(standardError.Text().toStdString(), "after");
 }

@@ -154,7 +154,8 @@ TEST(PhotoIntake, OneMessageTellsEverythingAnIntakeLeftOut)
     EXPECT_FALSE(host.SetCurrentImage(ids.last(), true));
     ASSERT_TRUE(QTest::qWaitFor([&dialogs] { return !dialogs.warnings.isEmpty(); }, 10000));
     ASSERT_EQ(dialogs.warnings.size(), 1);
-    EXPECT_EQ(dialogs.warnings.first().count("Unable to load"), 2) << dialogs.warnings.first().toStdString();
+    EXPECT_EQ(dialogs.warnings.first().count("cannot be opened: it is not a JPEG photo"), 2)
+        << dialogs.warnings.first().toStdString();
 }
 
 // A file-open event can come while the dialog runs: its photos reach the host as soon as

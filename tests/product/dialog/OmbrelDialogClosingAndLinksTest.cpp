@@ -1,6 +1,9 @@
 #include "product/dialog/ProductDialogFixture.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
@@ -185,11 +188,11 @@ TEST_F(ProductDialogTest, TheHelpMenuOpensTheProductsPagesAndTheAboutBox)
     QStringList entries;
     for (QAction* action : menu->actions())
         entries << (action->isSeparator() ? QStringLiteral("--") : action->text());
-    EXPECT_EQ(entries,
-              QStringList({"Ombrel Website...", "Facebook...", "Flickr...", "Twitter...", "--", "About Ombrel..."}));
+    EXPECT_EQ(entries, QStringList({"Ombrel Manual...", "Ombrel Website...", "Facebook...", "Flickr...", "Twitter...",
+                                    "--", "About Ombrel..."}));
     EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence(QKeySequence::HelpContents));
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 1; i < 5; ++i)
         menu->actions()[i]->trigger();
     EXPECT_EQ(browser.opened,
               QList<QUrl>({QUrl(BaseGraphicsApplication::ProductWebSiteUrl()),
@@ -199,20 +202,35 @@ TEST_F(ProductDialogTest, TheHelpMenuOpensTheProductsPagesAndTheAboutBox)
     EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
 }
 
-TEST_F(ProductDialogTest, F1OpensTheWebSiteFromAnywhereInTheWindow)
+// F1 opens the manual the program ships, which needs no network, from anywhere in the
+// window; only where it was not installed does it fall back on the web site.
+TEST_F(ProductDialogTest, F1OpensTheInstalledManualAndOtherwiseTheWebSite)
 {
+    const QString manual =
+        QDir::fromNativeSeparators(qEnvironmentVariable("XDG_DATA_DIRS")) + "/Brevane/Ombrel/Product Manual.pdf";
     Open();
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     QTest::keyClick(dialog->windowHandle(), Qt::Key_F1);
     EXPECT_EQ(browser.opened, QList<QUrl>({QUrl(BaseGraphicsApplication::ProductWebSiteUrl())}));
+
+    browser.opened.clear();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(manual).path()));
+    QFile file(manual);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+    file.close();
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_F1);
+    Button(CameraButtons::Help)->menu()->actions()[0]->trigger();
+    EXPECT_EQ(browser.opened, QList<QUrl>({QUrl::fromLocalFile(manual), QUrl::fromLocalFile(manual)}));
+    EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
 }
 
 TEST_F(ProductDialogTest, APageThatCannotOpenIsReported)
 {
     Open();
     RecordingUrlHandler noBrowser(false);
-    Button(CameraButtons::Help)->menu()->actions()[3]->trigger();
+    Button(CameraButtons::Help)->menu()->actions()[4]->trigger();
     EXPECT_EQ(sandbox.dialogs.warnings,
               QStringList({QString("Unable to open '%1'.").arg(BaseGraphicsApplication::TwitterPageUrl())}));
 }
@@ -315,7 +333,7 @@ TEST_F(ProductDialogTest, AHelpPageTheDesktopCannotOpenIsReported)
     DesktopsOwnOpener desktop;
     FakeXdgOpen opener;
     opener.SetExitCode(3);
-    Button(CameraButtons::Help)->menu()->actions()[0]->trigger();
+    Button(CameraButtons::Help)->menu()->actions()[1]->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sandbox.dialogs.warnings.isEmpty(); }, 10000));
     EXPECT_EQ(sandbox.dialogs.warnings,
               QStringList({QString("Unable to open '%1'.").arg(BaseGraphicsApplication::ProductWebSiteUrl())}));

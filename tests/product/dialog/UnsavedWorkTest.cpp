@@ -148,6 +148,101 @@ TEST_F(UnsavedWork, UntilAChangeTheQuestionSaysThePhotosAreNotSavedYet)
     EXPECT_EQ(ExitQuestion(), ChangesQuestion);
 }
 
+// Removing a photo whose look the user changed and never saved asks first, as closing does;
+// Cancel keeps it, Discard removes it. Photos never touched, or saved since their change, go
+// at once without a word.
+TEST_F(UnsavedWork, RemovingPhotosWithUnsavedChangesAsksFirst)
+{
+    OpenActive(4);
+    ASSERT_EQ(sandbox.host->GetCurrentImageIndex(), ids[0]);
+    Key(QKeySequence("F5"));
+    Settle();
+    sandbox.dialogs.questions.clear();
+    sandbox.dialogs.answers = {QMessageBox::Cancel};
+    Key(QKeySequence(QKeySequence::Delete));
+    ASSERT_EQ(sandbox.dialogs.questions.size(), 1);
+    EXPECT_EQ(sandbox.dialogs.questions.first(),
+              "'photo0.jpg' has changes that have not been saved. Remove it and discard them?");
+    EXPECT_EQ(sandbox.host->GetImageIds(), ids) << "Cancel keeps the photo";
+
+    // Two of the four changed: all of them chosen, the question counts the changed ones.
+    SelectPhotos({ids[1]});
+    Key(QKeySequence("."));
+    Settle();
+    Press(CameraButtons::SelectAll);
+    ASSERT_EQ(Strip().selectedItems().size(), 4);
+    sandbox.dialogs.questions.clear();
+    sandbox.dialogs.answers = {QMessageBox::Discard};
+    Press(CameraButtons::RemovePhotos);
+    ASSERT_EQ(sandbox.dialogs.questions.size(), 1);
+    EXPECT_EQ(sandbox.dialogs.questions.first(), "2 of the 4 photos to remove have changes that have not been saved. "
+                                                 "Remove the photos and discard them?");
+    EXPECT_TRUE(sandbox.host->GetImageIds().isEmpty());
+}
+
+TEST_F(UnsavedWork, SavedAndUntouchedPhotosAreRemovedWithoutAQuestion)
+{
+    OpenActive(3);
+    sandbox.dialogs.questions.clear();
+    // Never touched.
+    SelectPhotos({ids[2]});
+    Press(CameraButtons::RemovePhotos);
+    EXPECT_EQ(sandbox.host->GetImageIds(), ids.mid(0, 2));
+    // Changed, then saved.
+    SelectPhotos({ids[0]});
+    Key(QKeySequence("F5"));
+    Settle();
+    SaveAll();
+    SelectPhotos({ids[0]});
+    Key(QKeySequence(QKeySequence::Delete));
+    EXPECT_EQ(sandbox.host->GetImageIds(), ids.mid(1, 1));
+    EXPECT_TRUE(sandbox.dialogs.questions.isEmpty());
+}
+
+// Without photos the keys that work on them are off and say why, and the title claims
+// nothing unsaved; the first photo turns them on, and the last one removed off again.
+TEST_F(UnsavedWork, KeysThatNeedPhotosWaitForThemAndTheTitleClaimsOnlyWhatCanBeLost)
+{
+    namespace Keys = CameraButtons;
+    const Keys::Button needPhotos[] = {Keys::SaveToDisk, Keys::Flickr,         Keys::Facebook,
+                                       Keys::Random,     Keys::DoubleExposure, Keys::RemovePhotos};
+    OpenActive(0);
+    for (const Keys::Button key : needPhotos) {
+        SCOPED_TRACE(Keys::Table()[size_t(key)].name);
+        EXPECT_FALSE(Button(key)->isEnabled());
+        EXPECT_TRUE(Button(key)->toolTip().endsWith("add photos first.")) << Button(key)->toolTip().toStdString();
+    }
+    EXPECT_TRUE(Button(Keys::AddPhotos)->isEnabled());
+    EXPECT_FALSE(dialog->windowTitle().contains("(modified)")) << dialog->windowTitle().toStdString();
+
+    ids = sandbox.AddPhotos(1);
+    WaitUntilPhotoShown();
+    for (const Keys::Button key : needPhotos) {
+        SCOPED_TRACE(Keys::Table()[size_t(key)].name);
+        EXPECT_TRUE(Button(key)->isEnabled());
+        EXPECT_EQ(Button(key)->toolTip(), Keys::Table()[size_t(key)].toolTip);
+    }
+    EXPECT_TRUE(dialog->windowTitle().endsWith("(modified)")) << "the photo is not saved yet";
+
+    Press(Keys::RemovePhotos);
+    ASSERT_TRUE(sandbox.host->GetImageIds().isEmpty());
+    EXPECT_FALSE(Button(Keys::SaveToDisk)->isEnabled());
+    EXPECT_FALSE(dialog->windowTitle().contains("(modified)")) << dialog->windowTitle().toStdString();
+}
+
+// The title names the presets the photo shows: a part switched off is not in it.
+TEST_F(UnsavedWork, TheTitleNamesOnlyThePartsSwitchedOn)
+{
+    OpenActive(1);
+    Switch(1);
+    Key(QKeySequence("F5"));
+    Settle();
+    const ParameterMap current = sandbox.Current();
+    ASSERT_FALSE(current.value(MoodSwitch).toBool());
+    EXPECT_EQ(dialog->windowTitle(), QString("Caskel Ombrel | Ombrel | %1 | %2 (modified)")
+                                         .arg(current.value(FilmName).toString(), current.value(FrameName).toString()));
+}
+
 // A photo named again that the strip holds already (by another spelling of its path) is not
 // added a second time: the strip shows it, selected alone, nothing is said, and nothing is
 // left unsaved that the save did not write.

@@ -576,8 +576,11 @@ TEST(SaveDialogRunTest, ANameTheFolderCannotTakeIsSaidBeforeAnyPhotoRenders)
     EXPECT_TRUE(summaries.summaries.first().contains("is too long for the folder"));
 }
 
+// The window closes with the cancel, so its summary tells what was written, where, and which
+// photos were not.
 TEST_F(SaveDialogTest, CancelDuringTheSaveKeepsTheFinishedPhotosAndLeavesNoPartOfTheRest)
 {
+    SummaryAnswerer summaries;
     AddPhotos({"a.jpg", "b.jpg", "c.jpg"});
     const auto originals = PhotoChecksums();
     auto dialog = OpenForAll(Custom);
@@ -597,6 +600,11 @@ TEST_F(SaveDialogTest, CancelDuringTheSaveKeepsTheFinishedPhotosAndLeavesNoPartO
     EXPECT_EQ(OutNames(), QStringList{"a-Ombrel.jpg"}) << "no partial or temporary file";
     EXPECT_EQ(PictureSize(OutPath("a-Ombrel.jpg")), QSize(32, 16));
     EXPECT_EQ(PhotoChecksums(), originals);
+    const auto shown = [](const QString& path) { return QDir::toNativeSeparators(SaveDialog::DisplayFolder(path)); };
+    EXPECT_EQ(summaries.summaries,
+              QStringList{"The save was cancelled: 1 of 3 photos were written, to '" + shown(OutPath(QString()))
+                          + "'.\n\nNot written:\n" + shown(PhotoPath("b.jpg")) + "\n" + shown(PhotoPath("c.jpg"))
+                          + "\n\n"});
 }
 
 // A TERM or an INT while the dialog saves stops the save at once, as its Cancel does: the
@@ -623,9 +631,9 @@ TEST(SaveDialogRunDeathTest, ARequestToEndTheProgramStopsTheSaveAsCancelDoes)
 }
 
 // A photo whose metadata was partly left out, cancelled as it renders, is never written:
-// the summary says nothing of it, but that the save was cancelled and how far it came,
+// the summary says nothing of its metadata, but that the save was cancelled and how far it came,
 // with the lines of the photos before.
-TEST_F(SaveDialogTest, TheSummaryOfACancelledSaveCountsWhatWasWrittenAndNamesNothingUnreached)
+TEST_F(SaveDialogTest, TheSummaryOfACancelledSaveCountsWhatWasWrittenAndKeepsNoLineOfTheUnreached)
 {
     SummaryAnswerer summaries;
     AddPhotos({"a.jpg!", "b.jpg", "c.jpg", "d.jpg"});
@@ -652,13 +660,14 @@ TEST_F(SaveDialogTest, TheSummaryOfACancelledSaveCountsWhatWasWrittenAndNamesNot
     EXPECT_EQ(OutNames(), QStringList{"b-Ombrel.jpg"});
     ASSERT_EQ(summaries.summaries.size(), 1);
     const QString summary = summaries.summaries.first();
-    EXPECT_TRUE(summary.startsWith("The save was cancelled: 1 of 4 photos were written.\n\n")) << summary.toStdString();
+    EXPECT_TRUE(summary.startsWith("The save was cancelled: 1 of 4 photos were written, to '")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("Unable to load '" + PhotoPath("a.jpg") + "'")) << summary.toStdString();
-    EXPECT_FALSE(summary.contains("c.jpg")) << summary.toStdString();
+    EXPECT_FALSE(summary.contains("metadata of '" + deep)) << summary.toStdString();
 }
 
 TEST_F(SaveDialogTest, EscapeDuringTheSaveCancelsItInsteadOfHidingTheWindow)
 {
+    SummaryAnswerer summaries;
     AddPhotos({"a.jpg", "b.jpg"});
     auto dialog = OpenForAll(Custom);
     bool visibleWhenCancelled = false;
@@ -672,6 +681,9 @@ TEST_F(SaveDialogTest, EscapeDuringTheSaveCancelsItInsteadOfHidingTheWindow)
     EXPECT_EQ(Save(*dialog), Rejected);
     EXPECT_TRUE(visibleWhenCancelled) << "the run goes on showing until it has stopped";
     EXPECT_EQ(OutNames(), QStringList{"a-Ombrel.jpg"});
+    ASSERT_EQ(summaries.summaries.size(), 1);
+    EXPECT_TRUE(summaries.summaries.first().startsWith("The save was cancelled: 1 of 2 photos were written"))
+        << summaries.summaries.first().toStdString();
 }
 
 TEST_F(SaveDialogTest, TheProgressBarCountsAHundredPerPhoto)

@@ -99,7 +99,9 @@ TEST_F(SaveDialogTest, EachPresetSetsFolderSuffixAndSize)
     ExpectShown(ShownBy(*dialog), {true, "-Ombrel", 0, true, false}, "Picasa, then Custom");
 }
 
-TEST_F(SaveDialogTest, SavingStoresTheChoicesAndReopeningBringsThemBackButTheSuffix)
+// The suffix typed for "Custom" is what the next opening shows; a catalog preset's fixed
+// suffix saved with later does not replace it.
+TEST_F(SaveDialogTest, SavingStoresTheChoicesAndReopeningBringsThemBack)
 {
     const QList<int> ids = AddPhotos({"a.jpg"});
     {
@@ -121,7 +123,15 @@ TEST_F(SaveDialogTest, SavingStoresTheChoicesAndReopeningBringsThemBackButTheSuf
     EXPECT_TRUE(reopened->Control<SelectingFiles>("selectingFiles")->allRadio->isChecked());
     EXPECT_EQ(reopened->Control<QLineEdit>("folderEdit")->text(),
               QDir::toNativeSeparators(sandbox.folders.filePath("out")));
-    ExpectShown(ShownBy(*reopened), {false, "-Ombrel", 3, true, true}, "reopened");
+    ExpectShown(ShownBy(*reopened), {false, "_x", 3, true, true}, "reopened");
+    EXPECT_EQ(reopened->Control<QLabel>("exampleLabel")->text(), "Example: Photo_x.jpg");
+
+    reopened->ChoosePreset(Picasa);
+    reopened->SaveSettings();
+    reopened.reset();
+    auto again = Open(ids);
+    again->ChoosePreset(Custom);
+    EXPECT_EQ(again->Control<QLineEdit>("suffixEdit")->text(), "_x");
 }
 
 // A preset that replaces the originals is never found chosen when the dialog opens, where a

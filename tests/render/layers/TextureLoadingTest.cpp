@@ -218,6 +218,56 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"grey JPEG", [] { return Picture(QImage::Format_Grayscale8, GrayPixel); }, "JPEG", GrayModel, 1,
                  false, nullptr}));
 
+// Pixels of one bit are read as the other depths are, widened to 8-bit samples: black and
+// white grey, and a palette of two colours whose second is transparent (a frame's opening),
+// interlaced or not.
+TEST_F(TextureFolderTest, OneBitPngsAreReadAsTheOtherDepthsAre)
+{
+    const auto checkered = [](int x, int y) { return std::vector<unsigned>{unsigned((x + y) % 2)}; };
+    const QRgb paper = qRgba(200, 180, 150, 255);
+    const struct
+    {
+        const char* name;
+        int colourType;
+        bool interlaced;
+        int channels;
+        // The samples of a pixel whose stored bit is 0, then of one whose bit is 1.
+        std::vector<int> zero, one;
+    } cases[] = {
+        {"bilevel.png", 0, false, 1, {0}, {255}},
+        {"bilevel_interlaced.png", 0, true, 1, {0}, {255}},
+        {"two_colours_one_clear.png", 3, false, 4, {200, 180, 150, 255}, {0, 0, 0, 0}},
+        {"two_colours_one_clear_interlaced.png", 3, true, 4, {200, 180, 150, 255}, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPngOptions options;
+        options.width = 37;
+        options.height = 21;
+        options.bitDepth = 1;
+        options.colourType = c.colourType;
+        options.interlaced = c.interlaced;
+        options.pixel = checkered;
+        if (c.colourType == 3)
+            options.palette = {paper, qRgba(0, 0, 0, 0)};
+        WriteTestPng(folder.filePath(QStringLiteral("Textures/") + c.name), options);
+        boost::shared_ptr<Image<unsigned char>> texture;
+        TextureFailure failure;
+        ASSERT_EQ(LoadTextureImage(texture, folder.filePath(QStringLiteral("Textures/") + c.name), nullptr, &failure)
+                      .Code(),
+                  0)
+            << failure.why.toStdString();
+        ASSERT_EQ(texture->Bounds(), IntRect(0, 0, 37, 21));
+        ASSERT_EQ(texture->layout.totalChannels, c.channels);
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 37; ++x) {
+                const std::vector<int>& expected = (x + y) % 2 ? c.one : c.zero;
+                for (int s = 0; s < c.channels; ++s)
+                    ASSERT_EQ(texture->PixelAddress(x, y)[s], expected[std::size_t(s)]) << x << "," << y << " " << s;
+            }
+    }
+}
+
 TEST_F(TextureFolderTest, LoadedTextureIsNotReadAgainUntilItsNameChanges)
 {
     const QString path = SaveTexture(QStringLiteral("paper.png"), Picture(QImage::Format_RGB32, Opaque));
@@ -259,7 +309,6 @@ TEST_P(TextureFailureTest, GivesTheTransparentSubstituteHidesTheLayerAndSaysWhy)
     folder.writeFile(QStringLiteral("Textures/empty.png"), QByteArray());
     folder.writeFile(QStringLiteral("Textures/broken.png"), QByteArray("\x89PNG\r\n\x1a\n garbage", 17));
     folder.writeFile(QStringLiteral("secret.png"), QByteArray());
-    SaveTexture(QStringLiteral("one bit.png"), Picture(QImage::Format_Mono, Opaque));
     SaveTexture(QStringLiteral("Folder.png/inside.png"), Picture(QImage::Format_RGB32, Opaque));
 
     const QString file = QString::fromUtf8(c.file).replace(QStringLiteral("$ROOT"), folder.path());
@@ -285,8 +334,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"empty file", "empty.png", false,
                     "the texture 'empty.png' cannot be read: it is neither a PNG nor a JPEG picture"},
         FailureCase{"broken file", "broken.png", false, "the texture 'broken.png' cannot be read: the PNG file "},
-        FailureCase{"one-bit pixels", "one bit.png", false,
-                    "the texture 'one bit.png' cannot be read: its pixels are of one bit, which no texture has"},
         FailureCase{"a folder", "Folder.png", false, "the texture 'Folder.png' cannot be found"},
         FailureCase{"climbing out of the folder", "../secret.png", false,
                     "the texture '../secret.png' lies outside the textures folder"},
@@ -373,10 +420,12 @@ TEST_P(TextureDeclaredSizeTest, RefusesSizesNoTextureHasBeforeDecoding)
 
     boost::shared_ptr<Image<unsigned char>> texture;
     const int decodesBefore = TextureDecodesOfADeclaredSize();
-    const int result = LoadTextureImage(texture, folder.filePath(QStringLiteral("Textures/") + name)).Code();
+    TextureFailure failure;
+    const int result =
+        LoadTextureImage(texture, folder.filePath(QStringLiteral("Textures/") + name), nullptr, &failure).Code();
     EXPECT_EQ(TextureDecodesOfADeclaredSize() - decodesBefore, c.loads ? 1 : 0) << what.toStdString();
-    EXPECT_EQ(TextureRefusal(folder.filePath(QStringLiteral("Textures/") + name)).isEmpty(), !c.toldTooLarge)
-        << what.toStdString();
+    EXPECT_EQ(failure.why.contains(QLatin1String("more than the 64 megapixels a texture may have")), c.toldTooLarge)
+        << what.toStdString() << ": " << failure.why.toStdString();
     if (!c.loads) {
         EXPECT_EQ(result, -1) << what.toStdString();
         return;
@@ -439,18 +488,15 @@ TEST_F(TextureFolderTest, PngsStoringMoreThanATextureHoldsAreRefusedFromTheirHea
         const QString path = folder.writeFile(QStringLiteral("Textures/") + c.name,
                                               WithDeclaredPngSize(ReadFileBytes(folder.filePath("small.png")),
                                                                   c.width, c.height));
-        const QString told = TextureRefusal(path);
         const int decodesBefore = TextureDecodesOfADeclaredSize();
         boost::shared_ptr<Image<unsigned char>> texture;
         TextureFailure failure;
         EXPECT_EQ(LoadTextureImage(texture, path, nullptr, &failure).Code(), -1) << "its data is a 5 x 3 picture's";
         if (!c.told) {
-            EXPECT_EQ(told.toStdString(), "");
             EXPECT_EQ(TextureDecodesOfADeclaredSize() - decodesBefore, 1);
             continue;
         }
         const QString expected = QStringLiteral("the texture '%1' cannot be read: %2").arg(c.name, c.told);
-        EXPECT_EQ(told.toStdString(), expected.toStdString());
         EXPECT_EQ(failure.why.toStdString(), expected.toStdString());
         EXPECT_TRUE(failure.lasting);
         EXPECT_EQ(TextureDecodesOfADeclaredSize(), decodesBefore);
@@ -498,16 +544,88 @@ TEST_F(TextureFolderTest, JpegBytesAreReadByTheProgramsOwnJpegReader)
         SCOPED_TRACE(c.name);
         const QString path = folder.writeFile(QStringLiteral("Textures/") + c.name, c.bytes);
         boost::shared_ptr<Image<unsigned char>> texture;
-        ASSERT_EQ(LoadTextureImage(texture, path, c.cancel).Code(), c.loads ? 0 : -1);
-        const QString told = TextureRefusal(path);
-        EXPECT_EQ(told.isEmpty(), c.told == nullptr) << told.toStdString();
-        EXPECT_TRUE(!c.told || told.startsWith(QLatin1String(c.told))) << told.toStdString();
+        TextureFailure failure;
+        ASSERT_EQ(LoadTextureImage(texture, path, c.cancel, &failure).Code(), c.loads ? 0 : -1);
+        EXPECT_TRUE(!c.told || failure.why.startsWith(QLatin1String(c.told))) << failure.why.toStdString();
         if (!c.loads)
             continue;
         ASSERT_EQ(texture->Bounds(), expected->Bounds());
         ASSERT_EQ(texture->layout.totalChannels, expected->layout.totalChannels);
         for (int y = 0; y < 64; ++y)
             ASSERT_EQ(std::memcmp(texture->PixelAddress(0, y), expected->PixelAddress(0, y), 64 * 3), 0) << y;
+    }
+}
+
+// A JPEG whose decoding holds every coefficient of the whole picture at once (progressive,
+// or a scan for each component, as CMYK files often are) holds two bytes for each of its
+// samples at full size, whatever size it is read at: past TextureBounds it is refused from
+// its header with what it would hold, before anything is decoded (a 64-megapixel file of 845
+// KB held 600 MB for five seconds). One whose reading takes too long is refused alike: scans
+// that pass over too many blocks, or too much data to decode. Within the bounds it is read.
+TEST_F(TextureFolderTest, JpegsHoldingOrTakingMoreThanATextureMayAreRefusedFromTheirHeader)
+{
+    const auto made = [this](TestJpegOptions options) {
+        options.width = options.height = 64;
+        options.fullSizeColour = true;
+        WriteTestJpeg(folder.filePath("made.jpg"), options);
+        return ReadFileBytes(folder.filePath("made.jpg"));
+    };
+    TestJpegOptions progressive;
+    progressive.progressive = true;
+    TestJpegOptions cmyk = progressive;
+    cmyk.components = 4;
+    TestJpegOptions perComponent;
+    perComponent.scanPerComponent = true;
+    TestJpegOptions grey;
+    grey.components = 1;
+    TestJpegOptions manyScans = progressive;
+    manyScans.components = 1;
+    manyScans.scanCount = 12;
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        int width, height;
+        const char* told; // null: read
+        int dataBytes = 0; // 0: four bits for each block of the first component
+    } cases[] = {
+        {"progressive.jpg", made(progressive), 8192, 4200,
+         "its 8192 x 4200 pixels are stored in several scans over the whole picture (as in a progressive "
+         "JPEG), and reading them holds all of them at once: 206 MB, more than the 201 MB a texture may hold"},
+        {"progressive_cmyk.jpg", made(cmyk), 6144, 4200,
+         "its 6144 x 4200 pixels are stored in several scans over the whole picture (as in a progressive "
+         "JPEG), and reading them holds all of them at once: 206 MB, more than the 201 MB a texture may hold"},
+        {"scan_per_component.jpg", made(perComponent), 8192, 4200,
+         "its 8192 x 4200 pixels are stored in several scans over the whole picture (as in a progressive "
+         "JPEG), and reading them holds all of them at once: 206 MB, more than the 201 MB a texture may hold"},
+        {"twelve_scans_over_64_megapixels.jpg", made(manyScans), 8192, 8192,
+         "its 8192 x 8192 pixels would take far longer to read than a texture may: their "},
+        {"much_data.jpg", made(grey), 4096, 4096,
+         "its 4096 x 4096 pixels would take far longer to read than a texture may: their ", 64 << 20},
+        {"progressive_at_the_bound.jpg", made(progressive), 8192, 4096, nullptr},
+        {"progressive_cmyk_of_a_large_photo.jpg", made(cmyk), 6000, 4000,
+         "its 6000 x 4000 pixels would take far longer to read than a texture may: their "},
+        {"progressive_cmyk_of_a_photo.jpg", made(cmyk), 4800, 3200, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Coded data enough for the blocks of the size declared, as a file only its size gives away.
+        QByteArray bytes = WithDeclaredJpegSize(c.bytes, c.width, c.height);
+        bytes.insert(bytes.size() - 2, QByteArray(c.dataBytes ? c.dataBytes : c.width / 8 * (c.height / 8) / 2, '\x55'));
+        const QString path = folder.writeFile(QStringLiteral("Textures/") + c.name, bytes);
+        const int decodesBefore = TextureDecodesOfADeclaredSize();
+        boost::shared_ptr<Image<unsigned char>> texture;
+        TextureFailure failure;
+        const int result = LoadTextureImage(texture, path, nullptr, &failure).Code();
+        if (!c.told) {
+            EXPECT_EQ(TextureDecodesOfADeclaredSize() - decodesBefore, 1) << failure.why.toStdString();
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(failure.why.startsWith(QStringLiteral("the texture '%1' cannot be read: %2").arg(c.name, c.told)))
+            << failure.why.toStdString();
+        EXPECT_TRUE(failure.lasting);
+        EXPECT_EQ(TextureDecodesOfADeclaredSize(), decodesBefore);
     }
 }
 
@@ -625,7 +743,6 @@ TEST_F(TextureFolderTest, PicturesOfOtherKindsAreRefusedByTheirKindBeforeAnythin
                                  .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.is));
         EXPECT_EQ(failure.why.toStdString(), told.toStdString());
         EXPECT_TRUE(failure.lasting);
-        EXPECT_EQ(TextureRefusal(path).toStdString(), told.toStdString()) << "as its header is told";
         EXPECT_EQ(TextureDecodesOfADeclaredSize(), decodesBefore);
         EXPECT_EQ(LedgerCapacity::Ledger().MostHeld(), 0u);
     }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -18,6 +19,7 @@
 #include <QWebView>
 
 #include "dialog/selection/SelectingFiles.h"
+#include "dialog/selection/UploadOutcome.h"
 #include "filters/CreateFilter.h"
 #include "output/TerminationRequest.h"
 #include "sharing/facebook/FacebookService.h"
@@ -306,6 +308,14 @@ protected:
     }
 
     static bool Done(ToFacebookDialog& dialog) { return Button(dialog, "Close") != nullptr; }
+    // The run's last words in the dialog.
+    static UploadOutcome& Outcome(ToFacebookDialog& dialog)
+    {
+        auto* outcome = dialog.findChild<UploadOutcome*>("uploadOutcome");
+        if (!outcome || outcome->isHidden())
+            throw std::runtime_error("the dialog shows no outcome");
+        return *outcome;
+    }
 
     QList<FakeHttpServer::Request> Uploads() const
     {
@@ -365,8 +375,9 @@ TEST_F(ToFacebookDialogRunTest, PhotosWrittenBehindAreSentOnceWrittenAndFailedOn
         ASSERT_EQ(uploads.size(), c.uploads);
         for (const FakeHttpServer::Request& upload : uploads)
             EXPECT_TRUE(upload.body.contains("Content-Type: image/jpeg"));
-        const QString report = sandbox.dialogs.informations.join('|');
+        const QString report = Outcome(dialog).Failures();
         EXPECT_EQ(report.contains("Unable to save"), c.unwritable >= 0) << report.toStdString();
+        EXPECT_TRUE(sandbox.dialogs.informations.isEmpty());
         Button(dialog, "Close")->click();
     }
 }
@@ -394,6 +405,8 @@ TEST_F(ToFacebookDialogRunTest, SendsTheSelectedPhotosToTheChosenAlbum)
         EXPECT_TRUE(upload.body.contains("Film: ")) << upload.body.left(400).toStdString();
     }
     EXPECT_TRUE(sandbox.dialogs.informations.isEmpty()) << sandbox.dialogs.informations.join('|').toStdString();
+    EXPECT_EQ(Outcome(*dialog).Summary(), "3 of 3 photos uploaded.");
+    EXPECT_EQ(Outcome(*dialog).ShownTone(), UploadOutcome::Tone::Information);
     EXPECT_EQ(TemporaryFiles(), QStringList());
 
     Button(*dialog, "Close")->click();
@@ -464,9 +477,10 @@ TEST_F(ToFacebookDialogRunTest, AVanishedPrivateFolderSendsNothingAndKeepsTheSou
     ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
 
     EXPECT_TRUE(Uploads().isEmpty());
-    ASSERT_EQ(sandbox.dialogs.informations.size(), 1);
-    EXPECT_EQ(sandbox.dialogs.informations.at(0).count("Could not make a temporary folder"), 2)
-        << sandbox.dialogs.informations.at(0).toStdString();
+    EXPECT_EQ(Outcome(*dialog).Summary(), "0 of 2 photos uploaded; 2 left out:");
+    EXPECT_EQ(Outcome(*dialog).ShownTone(), UploadOutcome::Tone::Critical);
+    EXPECT_EQ(Outcome(*dialog).Failures().count("Could not make a temporary folder"), 2)
+        << Outcome(*dialog).Failures().toStdString();
     for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
         QFile file(source.key());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << source.key().toStdString();
@@ -490,11 +504,14 @@ TEST_F(ToFacebookDialogRunTest, FailuresAndSkinnyPhotosAreReportedAtTheEnd)
     dialog->ProcessAndUpload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
 
-    ASSERT_EQ(sandbox.dialogs.informations.size(), 1);
-    EXPECT_EQ(sandbox.dialogs.informations.at(0),
-              "File wide.jpg is too skinny.  Facebook may not accept it.\n"
-              "Failed to upload photo wide.jpg. The uploader crashed.\n");
-    EXPECT_TRUE(sandbox.dialogs.titles.last().endsWith(": Upload Errors"));
+    EXPECT_EQ(Outcome(*dialog).Summary(), "0 of 1 photos uploaded; 1 left out:");
+    EXPECT_EQ(Outcome(*dialog).Failures(), "File wide.jpg is too skinny.  Facebook may not accept it.\n"
+                                           "Failed to upload photo wide.jpg. The uploader crashed.");
+    EXPECT_TRUE(sandbox.dialogs.informations.isEmpty());
+    QStringList formats;
+    for (const QProgressBar* bar : dialog->findChildren<QProgressBar*>())
+        formats << bar->format();
+    EXPECT_TRUE(formats.contains("Ended: 0 of 1 uploaded")) << formats.join('|').toStdString();
 }
 
 TEST_F(ToFacebookDialogRunTest, CancelStopsHangingTransfers)

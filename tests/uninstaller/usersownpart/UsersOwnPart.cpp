@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,13 @@
 // - "be held once done": a process of the same user (its child) seizes it with ptrace and
 //   never reaps it; then it talks as the uninstaller's own part does, answering Yes and
 //   letting nothing go, and ends once the talk is over.
+// - "answer and be killed", "answer and go": it answers the question Yes, leaves a child of its
+//   own (another process of the user's, holding the channel) to answer the rest as the
+//   uninstaller's own part does, and is killed, or ends with status 0.
+// - "end with 126": it ends at once with the status the uninstaller's starter ends with when
+//   it cannot become the user.
+// - "send half a frame": it sends the first two bytes of a frame's length, and stays.
+// - "flood": it writes lines on its standard error without end, and answers nothing.
 // - "stop listening": it answers the question Yes, reports two hundred failures and two
 //   hundred deletions of the longest lines it may send, each of characters that are written
 //   escaped, so that the final message that names them is larger than the channel holds,
@@ -285,6 +293,30 @@ int StopListening()
     return 3;
 }
 
+int AnswerAndLeaveAChild(bool killed)
+{
+    for (char kind = NextKind(); kind != 0; kind = NextKind()) {
+        if (kind != 'A')
+            return 3;
+        if (!Send('a', {"yes"}))
+            return 3;
+        const pid_t carriesOn = ::fork();
+        if (carriesOn == 0)
+            return Answer({"0"}, {"0"});
+        if (killed)
+            ::kill(::getpid(), SIGKILL);
+        return 0;
+    }
+    return 3;
+}
+
+int Flood()
+{
+    const std::string line(1023, 'x');
+    for (;;)
+        ::write(STDERR_FILENO, (line + "\n").data(), line.size() + 1);
+}
+
 int ClaimSuccess()
 {
     std::vector<std::string> removed = {"0"};
@@ -330,6 +362,16 @@ int main()
         return StopListening();
     } else if (what == "be held once done") {
         return BeHeldOnceDone();
+    } else if (what == "answer and be killed" || what == "answer and go") {
+        return AnswerAndLeaveAChild(what == "answer and be killed");
+    } else if (what == "end with 126") {
+        return 126;
+    } else if (what == "send half a frame") {
+        const unsigned char halfAFrame[] = {0x04, 0x00};
+        if (::write(Channel, halfAFrame, sizeof halfAFrame) != sizeof halfAFrame)
+            return 3;
+    } else if (what == "flood") {
+        return Flood();
     } else if (what == "claim success and go") {
         ::write(STDERR_FILENO, ClaimedSuccess, std::strlen(ClaimedSuccess));
         return 255;

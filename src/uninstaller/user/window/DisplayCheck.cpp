@@ -43,12 +43,17 @@ QString Missing()
     return QStringLiteral("the display %1 cannot be opened").arg(QString::fromLocal8Bit(display));
 }
 
-QString Explained(const QString& missing)
+QString Explained(const QString& missing, bool asRoot)
 {
-    return QStringLiteral("%1. Run it in a desktop session, under a virtual display (xvfb-run -a brevane-uninstall "
+    const QString asRootToo =
+        asRoot ? QStringLiteral(" As root, it uses none of the caller's X authority file, runtime folder or session "
+                                "bus, so a display that needs them is out of its reach: run it through sudo or pkexec "
+                                "from the user's session to ask on that display, or unattended.")
+               : QString();
+    return QStringLiteral("%1.%2 Run it in a desktop session, under a virtual display (xvfb-run -a brevane-uninstall "
                           "PRODUCT), or unattended with BREVANE_UNINSTALL_UNATTENDED=1 (its question answered Yes, its "
                           "messages on standard error).")
-        .arg(missing);
+        .arg(missing, asRootToo);
 }
 
 } // namespace DisplayCheck

@@ -12,7 +12,10 @@ namespace DisplayCheck {
 QString Missing();
 // The one line a user's part that cannot show its window prints: what is missing and the ways
 // on. The root part, which writes it on its standard error marked as the user's part's, says
-// itself that nothing was removed.
-QString Explained(const QString& missing);
+// itself that nothing was removed. A part that stays root (asRoot) uses none of the caller's
+// X authority, runtime folder or session bus, so a display that needs them is out of its
+// reach: the line says so, and that running it through sudo or pkexec, or unattended, is the
+// way on.
+QString Explained(const QString& missing, bool asRoot);
 
 } // namespace DisplayCheck

@@ -1,0 +1,142 @@
+#include "formats/metadata/PhotoshopResources.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "formats/metadata/ByteOrder.h"
+#include "formats/metadata/IptcIim.h"
+
+namespace {
+
+// Resources a copy leaves behind: the pictures of the pixels before, in the two layouts
+// editors have written, and copies of metadata a copy writes in places of its own (the ICC
+// profile, Exif, XMP), which would say what the photo said before.
+constexpr quint16 LeftBehind[] = {0x0409, 0x040C, 0x040F, 0x0422, 0x0423, 0x0424};
+// What a JPEG segment holds after its header.
+constexpr int MostBytesPerSegment = 0xFFFF - 2 - 14;
+
+// Resources hold their numbers most significant byte first.
+quint32 BigEndian(const QByteArray& bytes, int at, int length)
+{
+    return quint32(ByteOrder::Read(bytes.constData() + at, length, true));
+}
+
+// The resource of the digest of the datasets; empty when there is none.
+QByteArray DigestOf(const IptcIim& iptc)
+{
+    return iptc.datasets.isEmpty() || iptc.digest.isEmpty()
+               ? QByteArray()
+               : PhotoshopResources::Bytes({"8BIM", PhotoshopResources::DigestResource, QByteArray(2, '\0'), iptc.digest});
+}
+
+// kept with the datasets and their digest, as a JPEG's segments hold them.
+QByteArray Joined(const QByteArray& kept, const IptcIim& iptc)
+{
+    if (iptc.datasets.isEmpty())
+        return kept;
+    return kept + PhotoshopResources::Bytes({"8BIM", PhotoshopResources::IptcResource, QByteArray(2, '\0'), iptc.datasets})
+           + DigestOf(iptc);
+}
+
+} // namespace
+
+std::vector<PhotoshopResources::Resource> PhotoshopResources::Read(const QByteArray& bytes, int& end)
+{
+    std::vector<Resource> resources;
+    const int size = bytes.size();
+    int at = 0;
+    // A resource takes at least its signature, number, an empty name and its size.
+    while (size - at >= 12) {
+        const int nameBytes = (1 + uchar(bytes[at + 6]) + 1) & ~1;
+        if (size - at - 6 - nameBytes < 4)
+            break;
+        const quint32 length = BigEndian(bytes, at + 6 + nameBytes, 4);
+        const int dataAt = at + 6 + nameBytes + 4;
+        if (quint32(size - dataAt) < length)
+            break;
+        resources.push_back({bytes.mid(at, 4), quint16(BigEndian(bytes, at + 4, 2)), bytes.mid(at + 6, nameBytes),
+                             bytes.mid(dataAt, int(length))});
+        at = dataAt + int(length) + int(length % 2);
+    }
+    end = std::min(at, size);
+    return resources;
+}
+
+QByteArray PhotoshopResources::Bytes(const Resource& resource)
+{
+    QByteArray bytes = resource.signature + ByteOrder::Number(resource.number, 2, true) + resource.name
+                       + ByteOrder::Number(quint32(resource.data.size()), 4, true) + resource.data;
+    if (resource.data.size() % 2)
+        bytes.append('\0');
+    return bytes;
+}
+
+bool PhotoshopResources::Is(const Resource& resource, quint16 number)
+{
+    return resource.signature == "8BIM" && resource.number == number;
+}
+
+QByteArray PhotoshopResources::Kept(const QByteArray& resources)
+{
+    int end = 0;
+    QByteArray kept;
+    for (const Resource& resource : Read(resources, end)) {
+        const bool leftBehind = std::any_of(std::begin(LeftBehind), std::end(LeftBehind),
+                                            [&resource](quint16 number) { return Is(resource, number); });
+        if (!leftBehind && !Is(resource, IptcResource) && !Is(resource, DigestResource))
+            kept += Bytes(resource);
+    }
+    return kept;
+}
+
+QString PhotoshopResources::LeftOut(const QByteArray& resources, bool cut, bool iptcAmong)
+{
+    int end = 0;
+    const std::vector<Resource> read = Read(resources, end);
+    const bool iptcRead = std::any_of(read.begin(), read.end(),
+                                      [](const Resource& resource) { return Is(resource, IptcResource); });
+    // Zeros may pad the end.
+    const bool broken = std::any_of(resources.begin() + end, resources.end(), [](char c) { return c != 0; });
+    if (iptcAmong && !iptcRead)
+        return QString();
+    if (cut)
+        return QStringLiteral("its Photoshop resources beyond the first %1 MB").arg(IptcIim::MostResourceBytes >> 20);
+    return broken ? QStringLiteral("its Photoshop resources after the first broken one") : QString();
+}
+
+QByteArray PhotoshopResources::TiffValue(const QByteArray& kept, const IptcIim& iptc, const QByteArray& toolkits)
+{
+    if (!iptc.datasets.isEmpty())
+        return kept + DigestOf(iptc);
+    int end = 0;
+    QByteArray value = kept;
+    for (const Resource& resource : Read(toolkits, end))
+        if (Is(resource, DigestResource))
+            value += Bytes(resource);
+    return value;
+}
+
+QList<QByteArray> PhotoshopResources::JpegPayloads(const QByteArray& kept, const IptcIim& iptc)
+{
+    // Resources kept whole within a segment where they fit: some readers take each
+    // segment's on their own.
+    int end = 0;
+    QList<QByteArray> payloads;
+    QByteArray payload;
+    for (const Resource& resource : Read(Joined(kept, iptc), end)) {
+        const QByteArray bytes = Bytes(resource);
+        if (!payload.isEmpty() && payload.size() + bytes.size() > MostBytesPerSegment) {
+            payloads.append(IptcIim::PhotoshopHeader() + payload);
+            payload.clear();
+        }
+        payload += bytes;
+        // One larger than a segment runs on into the next, as editors write it.
+        while (payload.size() > MostBytesPerSegment) {
+            payloads.append(IptcIim::PhotoshopHeader() + payload.left(MostBytesPerSegment));
+            payload.remove(0, MostBytesPerSegment);
+        }
+    }
+    if (!payload.isEmpty())
+        payloads.append(IptcIim::PhotoshopHeader() + payload);
+    return payloads;
+}

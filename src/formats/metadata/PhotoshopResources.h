@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <vector>
+
+class IptcIim;
+
+// A photo's Photoshop resources (a JPEG's APP13 segments, a TIFF's tag of them): a run of
+// blocks, each a signature, a number, a name and its data, that an editor keeps beside the
+// picture (a copyright flag and URL, the resolution, paths and their clipping path, slices,
+// the IPTC-IIM metadata and its digest). A copy carries them whole, as the opaque blocks
+// they are, with the IPTC-IIM and digest the copy writes itself, and without the
+// thumbnails, which show the pixels before.
+class PhotoshopResources
+{
+public:
+    struct Resource
+    {
+        QByteArray signature;
+        quint16 number = 0;
+        // The name as the file holds it: a length byte and the bytes, padded to an even count.
+        QByteArray name;
+        QByteArray data;
+    };
+
+    // The resources from the first byte on, each whole, up to the first that does not fit
+    // (or the end); end tells where reading stopped.
+    static std::vector<Resource> Read(const QByteArray& bytes, int& end);
+    // The bytes of one resource, its data padded to an even count.
+    static QByteArray Bytes(const Resource& resource);
+    // Whether a resource is the program's own kind of that number (signature "8BIM").
+    static bool Is(const Resource& resource, quint16 number);
+
+    // Of resources read from a photo, those a copy carries besides its IPTC-IIM and digest,
+    // one after another as a file holds them; empty for none.
+    static QByteArray Kept(const QByteArray& resources);
+    // What of them a copy leaves out, as a phrase ("its Photoshop resources after the first
+    // broken one"): those past a broken one, or past the bound where cut tells there were
+    // more than IptcIim::MostResourceBytes. Empty when nothing is, and where the IPTC-IIM
+    // metadata was looked for among them (iptcAmong) and lies in what is left out: its
+    // phrase (IptcIim) names them.
+    static QString LeftOut(const QByteArray& resources, bool cut, bool iptcAmong);
+    // The APP13 payloads that carry kept and iptc's datasets and digest, each within a JPEG
+    // segment (readers join the resources of several); none when both are empty.
+    static QList<QByteArray> JpegPayloads(const QByteArray& kept, const IptcIim& iptc);
+    // The value of a TIFF's tag of them: kept and the digest of iptc's datasets, which the
+    // TIFF holds in a tag of their own, or, where it has none, the digest in toolkits (the
+    // resources the XMP toolkit wrote for the IPTC-IIM it wrote itself).
+    static QByteArray TiffValue(const QByteArray& kept, const IptcIim& iptc, const QByteArray& toolkits);
+
+    static constexpr quint16 IptcResource = 0x0404;
+    static constexpr quint16 DigestResource = 0x0425;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "uninstaller/shared/FolderHandle.h"
+
+// The runtime folder (XDG_RUNTIME_DIR) of a user's part that stays root, made by root for
+// the one run: the caller's would have root's Qt make a missing folder wherever the caller's
+// variable says, or use one someone else may change. A fresh folder in /tmp that only root
+// may enter, named at random (a name someone made before is never taken), and removed with
+// whatever the part put there once the part has ended.
+class RuntimeFolder
+{
+public:
+    // Makes the folder; Path() is empty when it could not be made, and Why() says why.
+    RuntimeFolder();
+    ~RuntimeFolder();
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    const std::string& Why() const { return why_; }
+
+private:
+    FolderHandle parent_;
+    FolderHandle folder_;
+    std::string name_;
+    std::string path_;
+    std::string why_;
+};

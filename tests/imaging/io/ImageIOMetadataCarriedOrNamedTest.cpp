@@ -1,0 +1,410 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <vector>
+
+#include "formats/jpeg/JpegMarkerScan.h"
+#include "formats/metadata/ByteOrder.h"
+#include "formats/metadata/PhotoshopResources.h"
+#include "formats/metadata/TiffBlock.h"
+#include "imaging/io/ImageIO.h"
+#include "support/CreatorToolSandbox.h"
+#include "support/MetadataTools.h"
+#include "support/StandardErrorCapture.h"
+#include "support/TempFolder.h"
+#include "support/TestExifBlocks.h"
+#include "support/TestImageFiles.h"
+#include "support/TestXmpFiles.h"
+
+// What a saved copy cannot carry is named, once, as the photo is read; what it can is in the
+// copy, where other programs read it.
+
+namespace {
+
+QByteArray Resource(quint16 number, const QByteArray& data)
+{
+    return PhotoshopResources::Bytes({"8BIM", number, QByteArray(2, '\0'), data});
+}
+
+QByteArray App13(const QByteArray& resources)
+{
+    return JpegSegment(0xED, QByteArray("Photoshop 3.0", 14) + resources);
+}
+
+// The name of the path that clips: a length byte, the name, and six bytes of its own.
+const QByteArray ClippingPathName = QByteArray(1, '\x04') + "Clip" + QByteArray(6, '\0');
+// A copyright flag and URL as cameras tag them, and what an editor adds: the resolution,
+// a path and the name of the one that clips, slices, and a thumbnail of the pixels before.
+const QByteArray EditorsResources =
+    Resource(0x040A, QByteArray(1, '\1')) + Resource(0x040B, "https://example.com/ana")
+    + Resource(0x03ED, QByteArray::fromHex("00480000000100010048000000010001"))
+    + Resource(0x07D0, QByteArray(26, '\0')) + Resource(0x0BB7, ClippingPathName)
+    + Resource(0x041A, QByteArray(40, 's')) + Resource(0x040C, QByteArray(301, 't'));
+
+QString JpegWith(TempFolder& folder, const QString& name, const QByteArray& segments,
+                 const TestJpegOptions& options = TestJpegOptions{})
+{
+    WriteTestJpeg(folder.filePath("plain.jpg"), options);
+    const QByteArray plain = ReadFileBytes(folder.filePath("plain.jpg"));
+    return folder.writeFile(name, plain.left(2) + segments + plain.mid(2));
+}
+
+QString TiffTaggedBy(TempFolder& folder, const QString& name, const QStringList& exiftoolArguments,
+                     bool bigEndian = false)
+{
+    TestTiffOptions options;
+    options.bigEndian = bigEndian;
+    const QString path = folder.filePath(name);
+    WriteTestTiff(path, options);
+    RunTool("exiftool", QStringList{"-q", "-overwrite_original"} + exiftoolArguments + QStringList{path});
+    return path;
+}
+
+// The numbers of the Photoshop resources a saved copy holds, in file order.
+std::vector<int> ResourceNumbers(const QByteArray& resources)
+{
+    int end = 0;
+    std::vector<int> numbers;
+    for (const PhotoshopResources::Resource& resource : PhotoshopResources::Read(resources, end))
+        numbers.push_back(resource.number);
+    return numbers;
+}
+
+// Loads and saves the photo; answers what was named as left out.
+QString SavedAs(const QString& source, const QString& target)
+{
+    ImageIO io;
+    io.Load(source);
+    io.Save(source, target, io.pixels, 0.9f);
+    return io.metadataRefused;
+}
+
+} // namespace
+
+// The toolkit moves the packet's exif: properties into directories of its own as it writes
+// a TIFF: a copy whose first directory points at the photo's own directories still holds
+// them, in one or the other.
+TEST(MetadataCarriedOrNamed, ExifPropertiesOfTheXmpSurviveATiffSave)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    TestJpegOptions withExif;
+    withExif.exif = TestExifBlockOf({{8, {{0x010F, 2, 6, 100}, {0x8769, 4, 1, 50}}}, {50, {{0x8827, 3, 1, 200}}}});
+    const QByteArray exif = " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"";
+    const QByteArray xmpOnly = "<exif:UserComment" + exif + "><rdf:Alt><rdf:li xml:lang=\"x-default\">Low tide</rdf:li>"
+                               "</rdf:Alt></exif:UserComment><exif:ImageUniqueID" + exif + ">0123456789abcdef"
+                               "</exif:ImageUniqueID><exif:SubjectDistance" + exif + ">5/2</exif:SubjectDistance>";
+    const QString jpegAsTiff = JpegWith(folder, "jpeg.tif", QByteArray(), withExif);
+    QFile::remove(jpegAsTiff);
+    WriteTestJpeg(folder.filePath("exif.jpg"), withExif);
+    QFile::rename(folder.filePath("exif.jpg"), jpegAsTiff);
+    const struct
+    {
+        const char* name;
+        QString source;
+        QMap<QString, QString> saved;
+    } cases[] = {
+        {"gps_directory_and_xmp_only_gps",
+         TiffTaggedBy(folder, "gps.tif",
+                      {"-GPSLatitude=43.5", "-GPSLatitudeRef=N", "-XMP-exif:GPSAltitude=120",
+                       "-XMP-exif:GPSImgDirection=90"}),
+         {{"GPSLatitude", "43.5"}, {"GPSAltitude", "120"}, {"GPSImgDirection", "90"}}},
+        {"exif_directory_and_xmp_only_exif",
+         TiffTaggedBy(folder, "exif.tif",
+                      {"-ISO=200", "-XMP-exif:UserComment=Low tide", "-XMP-exif:ImageUniqueID=0123456789abcdef",
+                       "-XMP-exif:SubjectDistance=2.5"}),
+         {{"ISO", "200"}, {"UserComment", "Low tide"}, {"ImageUniqueID", "0123456789abcdef"},
+          {"SubjectDistance", "2.5"}}},
+        {"a_jpeg_under_a_tiffs_name", folder.writeFile("xmp.tif", WithTestXmp(ReadFileBytes(jpegAsTiff), xmpOnly, {})),
+         {{"ISO", "200"}, {"UserComment", "Low tide"}, {"ImageUniqueID", "0123456789abcdef"},
+          {"SubjectDistance", "2.5"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = folder.filePath("saved.tif");
+        SavedAs(c.source, target);
+        const QMap<QString, QString> tags = Tags(target);
+        for (auto tag = c.saved.begin(); tag != c.saved.end(); ++tag) {
+            const QString inDirectories = tags.value("[ExifIFD] " + tag.key(), tags.value("[GPS] " + tag.key()));
+            const QString value = inDirectories.isEmpty() ? tags.value("[XMP-exif] " + tag.key()) : inDirectories;
+            EXPECT_EQ(value.toStdString(), tag.value().toStdString()) << tag.key().toStdString();
+        }
+        EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+    }
+}
+
+// Photoshop resources are opaque blocks a copy carries whole, beside the IPTC-IIM metadata
+// it writes itself, into a JPEG or a TIFF, from a JPEG or a TIFF; the thumbnail of the
+// pixels before stays behind.
+TEST(MetadataCarriedOrNamed, PhotoshopResourcesAreCarriedWhole)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QString jpeg = JpegWith(folder, "photo.jpg", App13(EditorsResources));
+    const QString tiffSource = TiffTaggedBy(
+        folder, "photo.tif", {"-Make=Brume", "-Photoshop:URL=https://example.com/ana", "-Photoshop:CopyrightFlag=True"});
+    const std::vector<int> carried = {0x040A, 0x040B, 0x03ED, 0x07D0, 0x0BB7, 0x041A};
+    for (const QString& source : {jpeg, tiffSource}) {
+        for (const QString& suffix : {QStringLiteral("jpg"), QStringLiteral("tif")}) {
+            SCOPED_TRACE((QFileInfo(source).suffix() + " to " + suffix).toStdString());
+            const QString target = folder.filePath("saved." + suffix);
+            EXPECT_EQ(SavedAs(source, target).toStdString(), "");
+            const QMap<QString, QString> tags = Tags(target);
+            EXPECT_EQ(tags.value("[Photoshop] CopyrightFlag").toStdString(), "1");
+            EXPECT_EQ(tags.value("[Photoshop] URL").toStdString(), "https://example.com/ana");
+            EXPECT_EQ(tags.value("[Photoshop] PhotoshopThumbnail").toStdString(), "");
+            if (source == jpeg) {
+                EXPECT_EQ(tags.value("[Photoshop] ClippingPathName").toStdString(), "Clip");
+            }
+            if (source == jpeg && suffix == "jpg") {
+                QFile file(target);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(ResourceNumbers(JpegMarkerScan::ReadMetadata(file.handle(), nullptr).photoshopResources),
+                          carried);
+            }
+            EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+        }
+    }
+}
+
+// The TIFF with the count and the value field of its first directory's entry of that tag
+// changed (in its own byte order).
+QByteArray WithEntryChanged(QByteArray tiff, quint16 tag, quint32 count, quint32 valueField)
+{
+    const bool big = tiff.startsWith("MM");
+    const auto number = [&tiff, big](int at, int length) {
+        return int(ByteOrder::Read(tiff.constData() + at, length, big));
+    };
+    const int first = number(4, 4);
+    for (int entry = first + 2; entry < first + 2 + 12 * number(first, 2); entry += 12) {
+        if (number(entry, 2) != tag)
+            continue;
+        tiff.replace(entry + 4, 4, ByteOrder::Number(count, 4, big));
+        tiff.replace(entry + 8, 4, ByteOrder::Number(valueField, 4, big));
+    }
+    return tiff;
+}
+
+// Photoshop resources a hostile file sends are read within their bytes and bound: what is
+// read whole is carried, what is not is named once, and the photo saves.
+TEST(MetadataCarriedOrNamed, BrokenPhotoshopResourcesAreNamedOnce)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QByteArray iptc = Resource(0x0404, QByteArray("\x1C\x02\x19\x00\x04"
+                                                        "boat",
+                                                        9));
+    const QByteArray url = Resource(0x040B, "https://example.com/ana");
+    // A resource whose length runs past the end, and one whose name does.
+    const QByteArray runsOn = "8BIM" + ByteOrder::Number(0x0BB7, 2, true) + QByteArray(2, '\0')
+                              + ByteOrder::Number(0x7FFFFFF0, 4, true) + "Clip";
+    const QByteArray longName = "8BIM" + ByteOrder::Number(0x0BB7, 2, true) + QByteArray(1, '\xFF') + "Cl";
+    // A plug-in's resources, a number each.
+    QByteArray overTheBound;
+    for (quint16 segment = 0; segment < 18; ++segment)
+        overTheBound += App13(Resource(0x0FA0 + segment, QByteArray(60000, 's')));
+    const QByteArray tiff =
+        ReadFileBytes(TiffTaggedBy(folder, "url.tif", {"-Make=Brume", "-Photoshop:URL=https://example.com/ana"}));
+    const struct
+    {
+        const char* name;
+        QString source;
+        const char* refused;
+        const char* savedUrl;
+    } cases[] = {
+        {"a_length_past_the_end", JpegWith(folder, "runs-on.jpg", App13(iptc + url + runsOn)),
+         "its Photoshop resources after the first broken one", "https://example.com/ana"},
+        {"a_name_past_the_end", JpegWith(folder, "long-name.jpg", App13(iptc + url + longName)),
+         "its Photoshop resources after the first broken one", "https://example.com/ana"},
+        {"broken_before_the_iptc", JpegWith(folder, "before.jpg", App13(url + runsOn + iptc)),
+         "any IPTC-IIM metadata among its Photoshop resources, which are broken", "https://example.com/ana"},
+        {"over_the_bound", JpegWith(folder, "bound.jpg", App13(iptc + url) + overTheBound),
+         "its Photoshop resources beyond the first 1 MB", "https://example.com/ana"},
+        {"a_tiffs_past_the_files_end", folder.writeFile("past.tif", WithEntryChanged(tiff, 0x8649, 50, 0x7FFFFF00)),
+         "its Photoshop resources, which lie where no reader finds them", ""},
+        {"a_tiffs_count_no_file_holds", folder.writeFile("count.tif", WithEntryChanged(tiff, 0x8649, 0x01000000, 8)),
+         "its Photoshop resources, which lie where no reader finds them", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& suffix : {QStringLiteral("jpg"), QStringLiteral("tif")}) {
+            const QString target = folder.filePath("saved." + suffix);
+            EXPECT_EQ(SavedAs(c.source, target).toStdString(), c.refused);
+            EXPECT_EQ(Tags(target).value("[Photoshop] URL").toStdString(), c.savedUrl);
+            EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+        }
+    }
+}
+
+// Application segments a copy does not carry are named by kind, in one line, each kind once.
+TEST(MetadataCarriedOrNamed, ApplicationSegmentsNotCarriedAreNamedByKind)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QByteArray exif = TestExifBlockOf({{8, {{0x010F, 2, 6, 100}}}});
+    const QByteArray segments =
+        JpegSegment(0xE1, exif) + JpegSegment(0xE1, QByteArray("QVCI\0\1\2", 7)) + JpegSegment(0xE1, exif)
+        + JpegSegment(0xE2, QByteArray("FPXR\0\0\1", 7)) + JpegSegment(0xE3, QByteArray(20, '\0'))
+        + JpegSegment(0xEB, QByteArray("JP\0\1\0\0\0\1jumb", 12)) + JpegSegment(0xEB, QByteArray("JP\0\2", 4))
+        + JpegSegment(0xEC, QByteArray("Ducky\0\1\0\4\0\0\0\x50", 13)) + JpegSegment(0xED, "Other 1.0")
+        + JpegSegment(0xEF, "<b>whatever</b>");
+    for (const QString& name : {QStringLiteral("photo.jpg"), QStringLiteral("photo.tif")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString source = JpegWith(folder, name, segments);
+        ImageIO io;
+        io.Load(source);
+        EXPECT_TRUE(io.metadataRefused.contains(
+            "its JPEG segments APP1 QVCI, APP1 Exif after the first, APP2 FPXR, APP3, APP11 JUMBF, APP12 Ducky, "
+            "APP13 Other, APP15, which a copy does not carry"))
+            << io.metadataRefused.toStdString();
+        EXPECT_EQ(io.metadataRefused.count("JPEG segments"), 1);
+    }
+    // Those a copy writes anew or carries are not.
+    ImageIO plain;
+    plain.Load(JpegWith(folder, "plain.jpg", JpegSegment(0xEE, QByteArray("Adobe\0\144\0\0\0\0\1", 12))));
+    EXPECT_EQ(plain.metadataRefused.toStdString(), "");
+}
+
+// A JPEG's Exif block may hold XMP and IPTC-IIM in its first directory, as a TIFF does: a
+// JPEG copy keeps them with the block, a TIFF copy names them.
+TEST(MetadataCarriedOrNamed, XmpAndIptcInsideAJpegsExifAreNamedForATiffCopy)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    TestJpegOptions options;
+    options.exif = TestExifBlockOf({{8, {{0x010F, 2, 6, 100}, {0x02BC, 7, 6, 100}, {0x83BB, 7, 6, 100}}}});
+    const struct
+    {
+        const char* name;
+        const char* refused;
+    } cases[] = {
+        {"photo.jpg", ""},
+        {"photo.tif", "the XMP and IPTC-IIM metadata inside its Exif block, which a TIFF copy does not carry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = folder.filePath(c.name);
+        WriteTestJpeg(source, options);
+        ImageIO io;
+        io.Load(source);
+        EXPECT_EQ(io.metadataRefused.toStdString(), c.refused);
+    }
+}
+
+// The colour filter's pattern of a photo's Exif as its copy holds it, read in the copy's
+// own byte order: its width and height, then the colours; empty when it has none.
+std::vector<unsigned> CfaPatternOf(const QString& path)
+{
+    ImageIO io;
+    io.Load(path);
+    QByteArray block = io.exifBlock;
+    if (block.size() < 6)
+        return {};
+    TiffBlock tiff(reinterpret_cast<unsigned char*>(block.data()) + 6, std::size_t(block.size()) - 6);
+    std::uint32_t exif = 0;
+    for (const std::size_t entry : tiff.ReadByteOrder() ? tiff.Entries(tiff.Long(4)) : std::vector<std::size_t>())
+        if (tiff.Tag(entry) == 0x8769)
+            tiff.UnsignedValue(entry, exif);
+    for (const std::size_t entry : tiff.Entries(exif)) {
+        const std::size_t at = tiff.ValueOffset(entry);
+        if (tiff.Tag(entry) != 0xA302 || at == tiff.Length() || tiff.ValueSize(entry) < 4)
+            continue;
+        std::vector<unsigned> pattern = {tiff.Short(at), tiff.Short(at + 2)};
+        for (std::size_t c = 4; c < tiff.ValueSize(entry); ++c)
+            pattern.push_back(tiff.Data()[at + c]);
+        return pattern;
+    }
+    return {};
+}
+
+// A copy is read in its own byte order as its source was: values of type UNDEFINED that
+// hold numbers (a colour filter's pattern) are in the order of the copy's file.
+TEST(MetadataCarriedOrNamed, ACopyIsReadInItsOwnByteOrder)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const std::vector<unsigned> pattern = {2, 2, 0, 1, 1, 2};
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+        const QString source = TiffTaggedBy(folder, "photo.tif", {"-Make=Brume", "-ExifIFD:CFAPattern#=2 2 0 1 1 2"},
+                                            bigEndian);
+        ASSERT_EQ(CfaPatternOf(source), pattern);
+        for (const QString& suffix : {QStringLiteral("tif"), QStringLiteral("jpg")}) {
+            const QString target = folder.filePath("saved." + suffix);
+            SavedAs(source, target);
+            EXPECT_EQ(CfaPatternOf(target), pattern) << suffix.toStdString();
+        }
+    }
+}
+
+// A directory that two roles point at is carried once, in the role its tags say.
+TEST(MetadataCarriedOrNamed, ADirectorySharedByTwoRolesIsCarriedInItsOwn)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QByteArray tagged =
+        ReadFileBytes(TiffTaggedBy(folder, "tagged.tif",
+                                   {"-Make=Brume", "-ISO=200", "-GPSLatitude=43.5", "-GPSLatitudeRef=N"}));
+    // The Exif directory's place is the GPS one's.
+    const auto little = [&tagged](int at, int length) { return ByteOrder::Read(tagged.constData() + at, length, false); };
+    const int first = int(little(4, 4));
+    int gpsAt = 0;
+    int exifEntry = 0;
+    for (int entry = first + 2; entry < first + 2 + 12 * int(little(first, 2)); entry += 12) {
+        if (little(entry, 2) == 0x8825)
+            gpsAt = int(little(entry + 8, 4));
+        if (little(entry, 2) == 0x8769)
+            exifEntry = entry;
+    }
+    ASSERT_NE(gpsAt, 0);
+    ASSERT_NE(exifEntry, 0);
+    QByteArray shared = tagged;
+    shared.replace(exifEntry + 8, 4, ByteOrder::Number(std::uint64_t(gpsAt), 4, false));
+    const QString source = folder.writeFile("photo.tif", shared);
+    const QString target = folder.filePath("saved.tif");
+    EXPECT_EQ(SavedAs(source, target).toStdString(), "some of its Exif entries are broken");
+    const QMap<QString, QString> tags = Tags(target);
+    EXPECT_EQ(tags.value("[GPS] GPSLatitude").toStdString(), "43.5");
+    EXPECT_EQ(tags.value("[IFD0] Make").toStdString(), "Brume");
+    EXPECT_FALSE(RunTool("exiftool", {"-validate", "-warning", "-a", target}).contains("Wrong IFD"));
+    EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+
+    // A JPEG's Exif block alike, saved as a JPEG and as a TIFF: its GPS directory (a version
+    // and a latitude's reference) under the Exif one's place and its own.
+    TestJpegOptions options;
+    options.exif = TestExifBlockOf(
+        {{8, {{0x010F, 2, 6, 100}, {0x8769, 4, 1, 50}, {0x8825, 4, 1, 50}}},
+         {50, {{0x0000, 1, 4, 0x0302}, {0x0001, 2, 2, 'N'}}}});
+    const QString jpeg = folder.filePath("photo.jpg");
+    WriteTestJpeg(jpeg, options);
+    for (const QString& suffix : {QStringLiteral("jpg"), QStringLiteral("tif")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        const QString saved = folder.filePath("saved." + suffix);
+        EXPECT_EQ(SavedAs(jpeg, saved).toStdString(), "some of its Exif entries are broken");
+        const QMap<QString, QString> savedTags = Tags(saved);
+        EXPECT_EQ(savedTags.value("[GPS] GPSLatitudeRef").toStdString(), "N");
+        EXPECT_EQ(savedTags.value("[GPS] GPSVersionID").toStdString(), "2 3 0 0");
+        EXPECT_FALSE(RunTool("exiftool", {"-validate", "-warning", "-a", saved}).contains("Wrong IFD"));
+    }
+}
+
+// XMP written by an editor that repeats a property is read, the first of each taken, and
+// nothing of the toolkit's reaches standard error.
+TEST(MetadataCarriedOrNamed, XmpThatRepeatsPropertiesIsReadQuietly)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    WriteTestJpeg(folder.filePath("plain.jpg"), TestJpegOptions{});
+    const QString source = folder.writeFile(
+        "photo.jpg", WithTestXmp(ReadFileBytes(folder.filePath("plain.jpg")),
+                                 "<t:Kept>first</t:Kept><t:Kept>second</t:Kept><tiff:Make>Brume</tiff:Make>", {}));
+    StandardErrorCapture standardError;
+    ImageIO io;
+    io.Load(source);
+    for (const QString& suffix : {QStringLiteral("jpg"), QStringLiteral("tif")})
+        io.Save(source, folder.filePath("saved." + suffix), io.pixels, 0.9f);
+    EXPECT_EQ(standardError.Text().toStdString(), "");
+    EXPECT_TRUE(io.metadata.Has(TestXmpNamespace, "Kept"));
+}
