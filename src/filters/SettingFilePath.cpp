@@ -1,7 +1,11 @@
 #include "filters/SettingFilePath.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLatin1String>
+
+#include "platform/AtomicFileReplacement.h"
+#include "platform/OpenFolder.h"
 
 namespace {
 
@@ -31,4 +35,22 @@ QString SettingFilePath(const QString& category, const QString& name, const QStr
 int SettingFileNameBytes(const QString& category, const QString& name)
 {
     return QFile::encodeName(SettingFileName(category, name)).size();
+}
+
+QString WhySettingNameRefused(const QString& category, const QString& name, const QString& settingsFolder)
+{
+    const QString fileName = SettingFileName(category, name);
+    const int most = OpenFolder(settingsFolder).MostNameBytes();
+    const int whileWritten = QFile::encodeName(AtomicFileReplacement::LongestTemporaryName(fileName)).size();
+    if (whileWritten <= most)
+        return QString();
+    // These texts belong to the setting editor's translations.
+    return QCoreApplication::translate(
+               "EditSettingsDlg",
+               "The name is too long: the setting's file name, made of its category and name, takes %1 bytes, and "
+               "%2 while it is written, and a file name can take %3 at most. Shorten the name or the category (each "
+               "of \\ / : * ? \" ' < > | takes three or four bytes, a letter outside English two or more).")
+        .arg(SettingFileNameBytes(category, name))
+        .arg(whileWritten)
+        .arg(most);
 }

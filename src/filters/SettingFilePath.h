@@ -12,9 +12,13 @@ QString SettingFilePath(const QString& category, const QString& name, const QStr
 // The file name alone, escaped as above.
 QString SettingFileName(const QString& category, const QString& name);
 
-// The most bytes one name in a folder may take on the file systems the program runs on.
-constexpr int MostFileNameBytes = 255;
-
 // How many bytes the file name of a setting of that category and name takes on disk: an
 // escaped character takes three or four, a letter outside ASCII two or more.
 int SettingFileNameBytes(const QString& category, const QString& name);
+
+// Why a setting of that category and name cannot be written into settingsFolder (the
+// filter's folder of user settings), in the user's words; empty when it can. The one check
+// for saving, renaming and moving a setting into a category: it counts the name the file
+// takes while it is written (AtomicFileReplacement) against what the folder takes, and a
+// folder not made yet as the common limit.
+QString WhySettingNameRefused(const QString& category, const QString& name, const QString& settingsFolder);

@@ -1,7 +1,6 @@
 #include "output/OutputNamePlan.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include "platform/SameFile.h"
 
@@ -12,61 +11,71 @@ QString Text(const char* text)
     return QCoreApplication::translate("OutputNamePlan", text);
 }
 
-// "a", "a and b", "a, b and c".
-QString JoinedAsSentence(const QStringList& parts)
-{
-    if (parts.size() < 2)
-        return parts.value(0);
-    return QStringList(parts.mid(0, parts.size() - 1)).join(QStringLiteral(", ")) + Text(" and ") + parts.last();
-}
-
 } // namespace
 
-OutputNamePlan::OutputNamePlan(const QStringList& batchFiles, const NameOf& nameOf) : files(batchFiles)
+OutputNamePlan::OutputNamePlan(const QStringList& batchFiles, const PlaceOf& placeOf) : files(batchFiles)
 {
-    for (int index = 0; index < files.size(); ++index)
-        photos[EntryIdentity(files.at(index))].append(index);
+    fileEntries.reserve(files.size());
+    for (int index = 0; index < files.size(); ++index) {
+        fileEntries << EntryIdentity(files.at(index));
+        photos[fileEntries.last()].append(index);
+    }
     entries.reserve(files.size());
+    // By wanted place: the first number not known to stay taken. Every name of a lower
+    // number was given away or is a folder, so the next photo of that name starts there.
+    QHash<QString, int> firstOpen;
     for (int index = 0; index < files.size(); ++index) {
         Entry entry;
-        entry.wanted = nameOf(files.at(index), 1);
-        QStringList reasons;
-        for (int number = 1; number <= MostNumberedNames; ++number) {
-            const QString name = number == 1 ? entry.wanted : nameOf(files.at(index), number);
-            const QString why = WhyTaken(index, name);
-            if (why.isEmpty()) {
-                entry.name = name;
-                given.insert(EntryIdentity(name), index);
+        entry.wanted = placeOf(files.at(index), 1);
+        const QString key = entry.wanted.Identity();
+        int& open = firstOpen[key];
+        open = std::max(open, 1);
+        bool lastingSoFar = true;
+        int number = open;
+        for (; number <= MostNumberedNames; ++number) {
+            const OutputPlace place = number == 1 ? entry.wanted : placeOf(files.at(index), number);
+            bool lasting = true;
+            if (WhyTaken(index, place, lasting).isEmpty()) {
+                entry.place = place;
+                given.insert(place.Identity(), index);
                 break;
             }
-            reasons << why;
+            lastingSoFar = lastingSoFar && lasting;
+            if (lastingSoFar)
+                open = number + 1;
         }
-        if (!entry.name.isEmpty())
-            entry.why = JoinedAsSentence(reasons);
+        // One reason: why the name just before the one given is taken.
+        if (entry.place.IsSet() && number > 1) {
+            bool lasting = true;
+            entry.why = WhyTaken(index, number == 2 ? entry.wanted : placeOf(files.at(index), number - 1), lasting);
+        }
         entries.append(entry);
     }
 }
 
-QString OutputNamePlan::WhyTaken(int index, const QString& name) const
+QString OutputNamePlan::WhyTaken(int index, const OutputPlace& place, bool& lasting) const
 {
-    const QString entry = EntryIdentity(name);
+    lasting = true;
+    const QString entry = place.Identity();
     const auto owner = given.constFind(entry);
     if (owner != given.constEnd())
-        return Text("'%1' is the name this save gives the copy of '%2'").arg(name, files.at(owner.value()));
-    const bool ownPhoto = entry == EntryIdentity(files.at(index));
-    for (const int place : photos.value(entry)) {
+        return Text("'%1' is the name this save gives the copy of '%2'").arg(place.ShownPath(), files.at(owner.value()));
+    const bool ownPhoto = entry == fileEntries.at(index);
+    for (const int photo : photos.value(entry)) {
         // The photo's own file, once no later entry of it is still to be read.
-        if (!(ownPhoto && place <= index))
-            return Text("'%1' is a photo of this save").arg(name);
+        if (!(ownPhoto && photo <= index)) {
+            lasting = false;
+            return Text("'%1' is a photo of this save").arg(place.ShownPath());
+        }
     }
-    if (QFileInfo(name).isDir())
-        return Text("'%1' is a folder").arg(name);
+    if (place.folder.EntryAt(place.leaf) == OpenFolder::Entry::Folder)
+        return Text("'%1' is a folder").arg(place.ShownPath());
     return QString();
 }
 
-const OutputNamePlan::Entry* OutputNamePlan::At(int index, const QString& wanted) const
+const OutputNamePlan::Entry* OutputNamePlan::At(int index, const OutputPlace& wanted) const
 {
-    if (index < 0 || index >= entries.size() || entries.at(index).wanted != wanted)
+    if (index < 0 || index >= entries.size() || entries.at(index).wanted.Identity() != wanted.Identity())
         return nullptr;
     return &entries.at(index);
 }

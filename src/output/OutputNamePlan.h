@@ -7,6 +7,8 @@
 #include <QVector>
 #include <functional>
 
+#include "output/OutputPlace.h"
+
 // The names a batch's results are saved under, decided as the batch begins from the batch
 // alone: a photo whose own output name is taken gets the first numbered name that is free,
 // and the same batch saved into the same folder again gets the same names, replacing the
@@ -17,20 +19,23 @@
 // place only once every later entry of the same photo has been read), or by a folder, which
 // no photo is written in place of. A file that merely exists there takes nothing: whoever
 // runs the batch asks before any existing file is replaced.
+//
+// Planning takes time in proportion to the batch: the numbers a name has given away are
+// not tried again for the next photo of that name, and each photo keeps one reason.
 class OutputNamePlan
 {
 public:
-    // The output name of an input: number 1 is its own name, 2 and up the numbered ones.
-    using NameOf = std::function<QString(const QString& input, int number)>;
+    // The output place of an input: number 1 is its own name, 2 and up the numbered ones.
+    using PlaceOf = std::function<OutputPlace(const QString& input, int number)>;
 
     struct Entry
     {
-        // The photo's own output name, and the name it is saved under: empty when every
+        // The photo's own output place, and the place it is saved at: unset when every
         // numbered name up to the last tried is taken.
-        QString wanted;
-        QString name;
-        // Why the names before it were taken, as a sentence's ending ("'…' is a folder and
-        // '…' is …"); empty when the photo takes its own name.
+        OutputPlace wanted;
+        OutputPlace place;
+        // Why the name just before the one it was given is taken, as a sentence's ending
+        // ("'…' is a folder"); empty when the photo takes its own name.
         QString why;
     };
 
@@ -39,23 +44,26 @@ public:
     static constexpr int MostNumberedNames = 999;
 
     OutputNamePlan() = default;
-    // Plans a name for each of files, in order.
-    OutputNamePlan(const QStringList& files, const NameOf& nameOf);
+    // Plans a place for each of files, in order.
+    OutputNamePlan(const QStringList& files, const PlaceOf& placeOf);
 
-    // The entry of the photo at index, when it was planned for that wanted name (the name
-    // the photo's output has now); null otherwise, as for a photo whose output folder
-    // changed after the plan was made.
-    const Entry* At(int index, const QString& wanted) const;
+    // The entry of the photo at index, when it was planned for that wanted place (the
+    // place the photo's output has now, by its Identity); null otherwise, as for a photo
+    // whose output folder changed after the plan was made.
+    const Entry* At(int index, const OutputPlace& wanted) const;
     int Size() const { return entries.size(); }
 
 private:
-    // Why name is taken for the photo at index, given the names earlier photos were given.
-    QString WhyTaken(int index, const QString& name) const;
+    // Why place is taken for the photo at index, given the places earlier photos were
+    // given; lasting tells whether it stays taken for every later photo of the batch.
+    QString WhyTaken(int index, const OutputPlace& place, bool& lasting) const;
 
     QStringList files;
+    // The EntryIdentity of each of files, looked up once.
+    QStringList fileEntries;
     QVector<Entry> entries;
-    // The batch's photos by EntryIdentity (their places in the batch), and the names given
-    // so far by EntryIdentity (the place of the photo given each).
+    // The batch's photos by EntryIdentity (their places in the batch), and the places given
+    // so far by Identity (the place of the photo given each).
     QHash<QString, QList<int>> photos;
     QHash<QString, int> given;
 };

@@ -11,6 +11,7 @@
 #include "output/IHostAdapter.h"
 #include "output/ImageRecord.h"
 #include "output/TerminationRequest.h"
+#include "platform/FileNameRules.h"
 #include "platform/SameFile.h"
 
 namespace {
@@ -23,16 +24,21 @@ QString Text(const char* text)
     return QCoreApplication::translate("RenderAndSaveToDiskDelegate", text);
 }
 
-// Writes rendered to outputPath as the result of inputPath; the line that says why it could
+// Writes rendered at output as the result of inputPath; the line that says why it could
 // not, or an empty one. A failed save names the file it could not write: naming the photo
-// would read as if the photo itself had been written over.
-QString WritePhoto(ImageIO& file, const QString& inputPath, const QString& outputPath,
+// would read as if the photo itself had been written over. What the file system refused
+// is said as the judge says it before the batch, in plain words.
+QString WritePhoto(ImageIO& file, const QString& inputPath, const OutputPlace& output,
                    const boost::shared_ptr<BVImageBuffer>& rendered)
 {
+    const QString outputPath = output.ShownPath();
     try {
-        file.Save(inputPath, outputPath, rendered, OutputQuality);
+        file.Save(inputPath, output.folder, output.leaf, rendered, OutputQuality);
         return QString();
     } catch (const ImageIOException& e) {
+        if (e.TargetFileSystemError() != 0)
+            return Text("Unable to save '%1': %2\n")
+                .arg(outputPath, FileWriteSentence(e.TargetFileSystemError(), output.folder.Path(), output.leaf));
         return Text("Unable to save '%1': %2\n").arg(outputPath, e.Message());
     } catch (const std::bad_alloc&) {
         return Text("Unable to save '%1': Ran out of memory.\n").arg(outputPath);
@@ -70,9 +76,21 @@ bool RenderAndSaveToDiskDelegate::BeginRendering(const QStringList& files)
     leftOut.clear();
     nextPhoto.Drop([this] { return IsAborted(); });
     givenOutputNames.clear();
+    // Each folder is opened anew for a batch: one renamed or replaced since the last is
+    // judged as it is now.
+    openFolders.clear();
     namePlan = OutputNamePlan(files, [this](const QString& input, int number) {
-        return GetOutputFileName(input, number);
+        return GetOutputPlace(input, number);
     });
+    refusedPhotos.clear();
+    for (int place = 0; place < files.size(); ++place) {
+        const OutputNamePlan::Entry* planned = namePlan.At(place, GetOutputPlace(files.at(place)));
+        if (!planned || !planned->place.IsSet())
+            continue;
+        const QString why = WhyPlaceRefused(planned->place);
+        if (!why.isEmpty())
+            refusedPhotos.insert(place, RefusedLine(files.at(place), planned->place, why));
+    }
     expectedVersions.clear();
     if (host && batchIds.size() == files.size()) {
         for (const int id : qAsConst(batchIds))
@@ -162,6 +180,9 @@ void RenderAndSaveToDiskDelegate::BeginFile(int index, const QString& path, cons
     currentInputPath = path;
     currentParameters = parameters;
     renderLeftOut.clear();
+    claimedIndex = -1;
+    currentPlace = OutputPlace();
+    currentOutputPath.clear();
 }
 
 void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages,
@@ -177,11 +198,24 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
     filterRect = imageRect = inputBoundsRect = IntRect();
     // A photo read while its own result is still being written over it would be read as
     // it was before.
-    if (pendingSave.Pending() && EntryIdentity(pendingOutputPath) == EntryIdentity(currentInputPath))
+    if (pendingSave.Pending() && pendingOutput.Identity() == EntryIdentity(currentInputPath))
         FinishSaving(messages);
     if (leftOut.contains(currentIndex)) {
         FinishSaving(messages);
         messages += LeftOutLine();
+        ReadNextPhotoAhead();
+        return;
+    }
+    // Where its result goes is settled before any work is done for the photo: one that
+    // cannot be saved is not loaded or rendered.
+    QString claimLine;
+    ClaimCurrentPlace(claimLine);
+    if (!claimLine.isEmpty()) {
+        // The lines stay in the order of the photos.
+        FinishSaving(messages);
+        messages += claimLine;
+    }
+    if (!currentPlace.IsSet()) {
         ReadNextPhotoAhead();
         return;
     }
@@ -291,17 +325,20 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
         return SaveOutcome::Failed;
     }
 
-    currentOutputPath = ClaimOutputName(messages);
-    if (currentOutputPath.isEmpty())
+    // A caller that saves without loading through LoadImage claims the place here.
+    if (claimedIndex != currentIndex)
+        ClaimCurrentPlace(messages);
+    if (!currentPlace.IsSet())
         return SaveOutcome::Failed;
+    messages += renamedLine;
     const QString inputPath = currentInputPath;
-    const QString outputPath = currentOutputPath;
-    auto write = [file = imageFile, inputPath, outputPath, rendered] {
-        return WritePhoto(*file, inputPath, outputPath, rendered);
+    const OutputPlace output = currentPlace;
+    auto write = [file = imageFile, inputPath, output, rendered] {
+        return WritePhoto(*file, inputPath, output, rendered);
     };
     if (!writeBehind)
         return Account(currentIndex, write(), messages);
-    pendingOutputPath = outputPath;
+    pendingOutput = output;
     pendingPlace = currentIndex;
     pendingSave.Start(write);
     return SaveOutcome::Pending;
@@ -325,61 +362,115 @@ RenderAndSaveToDiskDelegate::SaveOutcome RenderAndSaveToDiskDelegate::Account(in
     return SaveOutcome::Written;
 }
 
-QString RenderAndSaveToDiskDelegate::ClaimOutputName(QString& messages)
+void RenderAndSaveToDiskDelegate::ClaimCurrentPlace(QString& messages)
 {
-    const QString wanted = GetOutputFileName(currentInputPath);
-    QString name;
+    claimedIndex = currentIndex;
+    currentPlace = ClaimOutputPlace(messages);
+    currentOutputPath = currentPlace.IsSet() ? currentPlace.ShownPath() : QString();
+}
+
+OutputPlace RenderAndSaveToDiskDelegate::ClaimOutputPlace(QString& messages)
+{
+    renamedLine.clear();
+    const OutputPlace wanted = GetOutputPlace(currentInputPath);
+    OutputPlace place;
     QString why;
     if (const OutputNamePlan::Entry* planned = namePlan.At(currentIndex, wanted)) {
-        name = planned->name;
+        // Judged with the plan, for the place it still is.
+        if (refusedPhotos.contains(currentIndex)) {
+            messages += refusedPhotos.value(currentIndex);
+            return OutputPlace();
+        }
+        place = planned->place;
         why = planned->why;
     } else {
         // Planned for another folder (each upload renders into a new one): a numbered
         // name here replaces nothing, as no one was asked about it.
-        name = wanted;
-        for (int number = 2; givenOutputNames.contains(EntryIdentity(name)) || QFileInfo(name).isDir()
-                             || (name != wanted && QFileInfo::exists(name));
-             ++number) {
-            name = number <= OutputNamePlan::MostNumberedNames ? GetOutputFileName(currentInputPath, number) : QString();
-            if (name.isEmpty())
-                break;
+        // Its own name may replace a file; a numbered one must name nothing yet.
+        const auto taken = [this](const OutputPlace& candidate, bool own) {
+            const OpenFolder::Entry entry = candidate.folder.EntryAt(candidate.leaf);
+            return givenOutputNames.contains(candidate.Identity()) || entry == OpenFolder::Entry::Folder
+                   || (!own && entry != OpenFolder::Entry::None);
+        };
+        place = wanted;
+        for (int number = 2; place.IsSet() && taken(place, number == 2); ++number)
+            place = number <= OutputNamePlan::MostNumberedNames ? GetOutputPlace(currentInputPath, number)
+                                                                : OutputPlace();
+        if (place.leaf != wanted.leaf)
+            why = Text("'%1' is taken").arg(wanted.ShownPath());
+        const QString refused = place.IsSet() ? WhyPlaceRefused(place) : QString();
+        if (!refused.isEmpty()) {
+            messages += RefusedLine(currentInputPath, place, refused);
+            return OutputPlace();
         }
-        if (name != wanted)
-            why = Text("'%1' is taken").arg(wanted);
     }
-    if (name.isEmpty() || givenOutputNames.contains(EntryIdentity(name))) {
+    if (!place.IsSet() || givenOutputNames.contains(place.Identity())) {
         messages += Text("Unable to save '%1': '%2' and the numbered names beside it are taken.\n")
-                        .arg(currentInputPath, wanted);
-        return QString();
+                        .arg(currentInputPath, wanted.ShownPath());
+        return OutputPlace();
     }
-    if (name != wanted)
-        messages += Text("'%1' is saved as '%2', because %3.\n").arg(currentInputPath, name, why);
-    givenOutputNames.insert(EntryIdentity(name));
-    return name;
+    if (place.leaf != wanted.leaf)
+        renamedLine = Text("'%1' is saved as '%2', because %3.\n").arg(currentInputPath, place.ShownPath(), why);
+    givenOutputNames.insert(place.Identity());
+    return place;
+}
+
+QString RenderAndSaveToDiskDelegate::RefusedLine(const QString& input, const OutputPlace& place,
+                                                 const QString& why) const
+{
+    return Text("Unable to save '%1' as '%2': %3\n").arg(input, place.ShownPath(), why);
+}
+
+QString RenderAndSaveToDiskDelegate::WhyFolderRefused(const OpenFolder& folder)
+{
+    const int problem = folder.WriteProblem(RoomForOnePhoto);
+    return problem == 0 ? QString() : FileWriteSentence(problem, folder.Path());
+}
+
+QString RenderAndSaveToDiskDelegate::WhyPlaceRefused(const OutputPlace& place)
+{
+    const QString folder = WhyFolderRefused(place.folder);
+    return folder.isEmpty() ? WhyNameCannotBeMade(place.folder, place.leaf) : folder;
 }
 
 void RenderAndSaveToDiskDelegate::EndRendering(QString&) {}
 
-QString RenderAndSaveToDiskDelegate::GetOutputFileName(const QString& inputPath, int number) const
+QString RenderAndSaveToDiskDelegate::OutputLeafName(const QString& inputPath, int number) const
 {
     const QFileInfo input(inputPath);
-    const QString folder = outputFolder.isEmpty() ? input.absolutePath() : outputFolder;
     const QString numbered = number > 1 ? QStringLiteral(" (%1)").arg(number) : QString();
-    return folder + '/' + input.baseName() + suffix + numbered + '.' + input.completeSuffix();
+    // The suffix goes before the last extension: "2024.06.01 Beach.jpg" keeps its dots.
+    const QString extension = input.suffix().isEmpty() ? QString() : QLatin1Char('.') + input.suffix();
+    return input.completeBaseName() + suffix + numbered + extension;
 }
 
-QStringList RenderAndSaveToDiskDelegate::GetExistingOutputFiles() const
+OutputPlace RenderAndSaveToDiskDelegate::GetOutputPlace(const QString& inputPath, int number) const
 {
-    QStringList existing;
+    const QString folderPath = outputFolder.isEmpty() ? QFileInfo(inputPath).absolutePath() : outputFolder;
+    auto opened = openFolders.find(folderPath);
+    if (opened == openFolders.end())
+        opened = openFolders.insert(folderPath, OpenFolder(folderPath));
+    return OutputPlace(opened.value(), OutputLeafName(inputPath, number));
+}
+
+QString RenderAndSaveToDiskDelegate::GetOutputFileName(const QString& inputPath, int number) const
+{
+    return GetOutputPlace(inputPath, number).ShownPath();
+}
+
+QList<OutputPlace> RenderAndSaveToDiskDelegate::GetExistingOutputFiles() const
+{
+    QList<OutputPlace> existing;
     QSet<QString> listed;
     for (int place = 0; place < batchFiles.size(); ++place) {
-        const OutputNamePlan::Entry* planned = namePlan.At(place, GetOutputFileName(batchFiles.at(place)));
-        if (!planned || planned->name.isEmpty() || leftOut.contains(place))
+        const OutputNamePlan::Entry* planned = namePlan.At(place, GetOutputPlace(batchFiles.at(place)));
+        if (!planned || !planned->place.IsSet() || leftOut.contains(place) || refusedPhotos.contains(place))
             continue;
-        const QFileInfo file(planned->name);
-        if (file.exists() && !file.isDir() && !listed.contains(EntryIdentity(planned->name))) {
-            listed.insert(EntryIdentity(planned->name));
-            existing << planned->name;
+        const OpenFolder::Entry entry = planned->place.folder.EntryAt(planned->place.leaf);
+        const QString identity = planned->place.Identity();
+        if (entry != OpenFolder::Entry::None && entry != OpenFolder::Entry::Folder && !listed.contains(identity)) {
+            listed.insert(identity);
+            existing << planned->place;
         }
     }
     return existing;
@@ -390,10 +481,10 @@ QStringList RenderAndSaveToDiskDelegate::GetOutputFoldersInTheWay(const QStringL
     QStringList folders;
     QSet<QString> listed;
     for (const QString& input : inputs) {
-        const QString output = GetOutputFileName(input);
-        if (QFileInfo(output).isDir() && !listed.contains(EntryIdentity(output))) {
-            listed.insert(EntryIdentity(output));
-            folders << output;
+        const OutputPlace output = GetOutputPlace(input);
+        if (output.folder.EntryAt(output.leaf) == OpenFolder::Entry::Folder && !listed.contains(output.Identity())) {
+            listed.insert(output.Identity());
+            folders << output.ShownPath();
         }
     }
     return folders;

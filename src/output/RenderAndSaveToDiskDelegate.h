@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,7 @@
 #include "imaging/model/IntRect.h"
 #include "imaging/model/PixelLayout.h"
 #include "output/OutputNamePlan.h"
+#include "output/OutputPlace.h"
 #include "output/PhotoReadAhead.h"
 #include "output/PhotoWriteBehind.h"
 #include "output/ProgressAbortDelegate.h"
@@ -24,7 +27,10 @@ class ImageIO;
 // What the batch loop asks of the dialog that runs it: whether to start, how to load each
 // photo, how large to render it and what to do with the result. This base loads every
 // photo with one image-file object of its own and writes each result as a new file next
-// to its photo (or into a chosen folder) with a suffix added to its name. Failures never
+// to its photo (or into a chosen folder) with a suffix added to its name. Each output's
+// folder and name are decided once, here (GetOutputPlace), and judged before the photo is
+// loaded: a name the folder cannot take or a folder that takes no file leaves the photo
+// out with one line, before any work is done for it. Failures never
 // escape: each becomes one line of the messages text, naming the photo (or, for a save,
 // the file that could not be written), and the batch goes on. A photo whose file changed
 // since it was added (another photo written in its place) is not rendered from the new
@@ -43,8 +49,13 @@ public:
     void SetProgress(double fraction) override;
 
     // Called once with the paths of all photos before the batch; false cancels it. The base
-    // plans the names the results are saved under (OutputNamePlan).
+    // plans the names the results are saved under (OutputNamePlan) and judges each of them
+    // (RefusedPhotos).
     virtual bool BeginRendering(const QStringList& files);
+    // The places in the batch of the photos whose planned output cannot be made, with the
+    // line that says why (the folder is read-only, full or gone, the name too long): they
+    // are neither loaded nor rendered. Known once BeginRendering has run.
+    QMap<int, QString> RefusedPhotos() const { return refusedPhotos; }
     // Called before each photo with its index, path and the parameters stored for it.
     virtual void BeginFile(int index, const QString& path, const ParameterMap& parameters);
     // Loads the current photo on a thread of its own, serving events meanwhile (the dialog
@@ -121,12 +132,27 @@ public:
     void LeaveOut(const QList<int>& places);
 
     // Where the result of inputPath goes: the output folder (or the photo's own folder),
-    // the name up to its first dot, the suffix, then the rest of the name. A number in
-    // brackets after the suffix, from 2 on, makes another name for it.
+    // opened once per batch, and the name up to its last dot, the suffix, then the last
+    // dot and the extension. A number in brackets after the suffix, from 2 on, makes
+    // another name for it.
+    OutputPlace GetOutputPlace(const QString& inputPath, int number = 1) const;
+    // The same as the user reads it.
     QString GetOutputFileName(const QString& inputPath, int number = 1) const;
+    // The file name alone: a suffix is part of it, never a way into another folder (the
+    // judge refuses a name that holds a separator).
+    QString OutputLeafName(const QString& inputPath, int number = 1) const;
+    // Why no output can be made at place (a line's ending, in plain words); empty when it
+    // can. The folder is judged as it is now, the name as the writer writes it, with its
+    // temporary name.
+    static QString WhyPlaceRefused(const OutputPlace& place);
+    // Why no file can be made in folder now; empty when it can.
+    static QString WhyFolderRefused(const OpenFolder& folder);
+    // Less free room than this on the output's disk is a full disk: the smallest photo
+    // worth saving takes tens of kilobytes as a JPEG.
+    static constexpr qint64 RoomForOnePhoto = 64 * 1024;
     // The files the batch begun would replace, numbered names among them, each once, in
     // batch order; a photo left out replaces nothing.
-    QStringList GetExistingOutputFiles() const;
+    QList<OutputPlace> GetExistingOutputFiles() const;
     // The folders that have the output names of inputs, each once, in input order: their
     // photos are saved under other names.
     QStringList GetOutputFoldersInTheWay(const QStringList& inputs) const;
@@ -147,6 +173,9 @@ protected:
     int fileCount = 0;
     int currentIndex = 0;
     boost::shared_ptr<ImageIO> imageFile;
+    // Where the current photo's result goes, claimed before it is loaded, and that place as
+    // the user reads it.
+    OutputPlace currentPlace;
     QString currentOutputPath;
     // Whether SaveImage may return before the file is complete (answering Pending), writing
     // it while the next photo renders.
@@ -161,11 +190,15 @@ private:
     void ReadNextPhotoAhead();
     // Takes a write's answer for the photo at place: a failure is a line.
     SaveOutcome Account(int place, const QString& failure, QString& messages);
-    // The name the current photo's result is written under, as planned (a line says why
-    // when it is not its own output name). A photo whose folder changed after the plan was
-    // made gets its own output name, or the first numbered one that names nothing yet.
-    // Empty, with a line, when none is free.
-    QString ClaimOutputName(QString& messages);
+    // The place the current photo's result is written at, as planned (renamedLine then
+    // says why when it is not its own output name). A photo whose folder changed after the
+    // plan was made gets its own output name, or the first numbered one that names
+    // nothing yet. Unset, with a line, when none is free or the place is refused.
+    OutputPlace ClaimOutputPlace(QString& messages);
+    // Claims the current photo's place (currentPlace, currentOutputPath), once per photo.
+    void ClaimCurrentPlace(QString& messages);
+    // The line that leaves the photo at place out, for why.
+    QString RefusedLine(const QString& input, const OutputPlace& place, const QString& why) const;
     // Whether the photo just read is the file as it was added (or as the user took it);
     // if not, failure says that it is left out.
     bool ReadAsExpected(QString& failure) const;
@@ -181,12 +214,19 @@ private:
     QSet<int> leftOut;
     PhotoReadAhead nextPhoto;
     OutputNamePlan namePlan;
+    // The batch's output folders, each opened once, by the path they were asked for.
+    mutable QHash<QString, OpenFolder> openFolders;
+    QMap<int, QString> refusedPhotos;
+    // Why the current photo's result is not at its own output name, told once it is saved.
+    QString renamedLine;
+    // The place in the batch of the photo whose output place was claimed last.
+    int claimedIndex = -1;
     // The names the batch's results were given, by EntryIdentity: no two results share a
     // name, whichever way it was found.
     QSet<QString> givenOutputNames;
     PhotoWriteBehind pendingSave;
     // The file being written behind, and the place of its photo.
-    QString pendingOutputPath;
+    OutputPlace pendingOutput;
     int pendingPlace = -1;
     // The places of the photos whose files were written.
     QList<int> writtenPhotos;

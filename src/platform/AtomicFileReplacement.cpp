@@ -4,13 +4,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace {
+
+constexpr int TagLength = 8;
 
 [[noreturn]] void ThrowSystemError(int error, const char* what)
 {
@@ -21,7 +22,7 @@ QString RandomTag()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QString tag;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < TagLength; ++i)
         tag += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
     return tag;
 }
@@ -39,38 +40,78 @@ QString ResolvedTarget(const QString& path, AtomicFileReplacement::LinkAtTarget 
     return info.absoluteFilePath();
 }
 
+QByteArray Encoded(const QString& leaf)
+{
+    return QFile::encodeName(leaf);
+}
+
 } // namespace
 
 AtomicFileReplacement::AtomicFileReplacement(const QString& targetPath, LinkAtTarget links)
     : targetPath_(ResolvedTarget(targetPath, links))
 {
     const QFileInfo target(targetPath_);
+    folder_ = OpenFolder(target.absolutePath());
+    if (!folder_.IsOpen())
+        ThrowSystemError(folder_.OpenError(), "cannot create a file beside the target");
+    leaf_ = target.fileName();
+    Begin(false);
+}
+
+AtomicFileReplacement::AtomicFileReplacement(const OpenFolder& folder, const QString& leaf)
+    : folder_(folder), leaf_(leaf), targetPath_(folder.ShownPath(leaf))
+{
+    if (!folder_.IsOpen())
+        ThrowSystemError(folder_.OpenError() != 0 ? folder_.OpenError() : ENOENT,
+                         "cannot create a file beside the target");
+    // A name is one entry of the folder, never a way out of it.
+    if (leaf.isEmpty() || leaf.contains(QLatin1Char('/')) || leaf.contains(QChar(0)) || leaf == QLatin1String(".")
+        || leaf == QLatin1String(".."))
+        ThrowSystemError(EINVAL, "the target's name is no file name");
+    Begin(true);
+}
+
+QString AtomicFileReplacement::TemporaryName(const QString& leaf, const QString& tag)
+{
+    const QFileInfo target(leaf);
     const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+    return QLatin1Char('.') + target.completeBaseName() + QLatin1Char('-') + tag + suffix;
+}
+
+QString AtomicFileReplacement::LongestTemporaryName(const QString& leaf)
+{
+    return TemporaryName(leaf, QString(TagLength, QLatin1Char('x')));
+}
+
+void AtomicFileReplacement::Begin(bool pathThroughFolder)
+{
+    const int folder = folder_.Descriptor();
+    const QByteArray target = Encoded(leaf_);
     // A link left in place by Follow names no file (it dangles) and is replaced like any
     // link: neither its permissions nor those of what it names pass to the new file.
     struct stat existing = {};
-    if (::lstat(QFile::encodeName(targetPath_).constData(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
+    if (::fstatat(folder, target.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(existing.st_mode)) {
         targetMode_ = static_cast<int>(existing.st_mode & 07777);
         // Renaming needs only the folder's permission; a file its owner protected from
         // writing must be refused as writing it in place would be.
-        if (::access(QFile::encodeName(targetPath_).constData(), W_OK) != 0)
+        if (::faccessat(folder, target.constData(), W_OK, 0) != 0)
             ThrowSystemError(errno, "the target may not be written");
     }
 
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        const QString candidate = target.absolutePath() + QLatin1String("/.") + target.completeBaseName()
-                                  + QLatin1Char('-') + RandomTag() + suffix;
+        const QString candidate = TemporaryName(leaf_, RandomTag());
         // 0666 lets the process's umask decide, as for any new file.
-        const int descriptor =
-            ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int descriptor = ::openat(folder, Encoded(candidate).constData(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (descriptor < 0) {
             if (errno == EEXIST)
                 continue;
             ThrowSystemError(errno, "cannot create a file beside the target");
         }
-        temporaryPath_ = candidate;
         ::close(descriptor);
+        temporaryLeaf_ = candidate;
+        temporaryPath_ = pathThroughFolder ? folder_.PathThrough(candidate) : folder_.ShownPath(candidate);
         return;
     }
     ThrowSystemError(EEXIST, "cannot find a free temporary name beside the target");
@@ -78,14 +119,15 @@ AtomicFileReplacement::AtomicFileReplacement(const QString& targetPath, LinkAtTa
 
 AtomicFileReplacement::~AtomicFileReplacement()
 {
-    if (!committed_ && !temporaryPath_.isEmpty())
-        ::unlink(QFile::encodeName(temporaryPath_).constData());
+    if (!committed_ && !temporaryLeaf_.isEmpty())
+        ::unlinkat(folder_.Descriptor(), Encoded(temporaryLeaf_).constData(), 0);
 }
 
 void AtomicFileReplacement::Commit()
 {
-    const QByteArray temporary = QFile::encodeName(temporaryPath_);
-    const int descriptor = ::open(temporary.constData(), O_RDONLY | O_CLOEXEC);
+    const int folder = folder_.Descriptor();
+    const QByteArray temporary = Encoded(temporaryLeaf_);
+    const int descriptor = ::openat(folder, temporary.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
         ThrowSystemError(errno, "cannot reopen the new file");
     const int synced = ::fsync(descriptor);
@@ -97,7 +139,7 @@ void AtomicFileReplacement::Commit()
         ThrowSystemError(syncError, "cannot flush the new file to the disk");
     if (permitted != 0)
         ThrowSystemError(permitError, "cannot give the new file the target's permissions");
-    if (std::rename(temporary.constData(), QFile::encodeName(targetPath_).constData()) != 0)
+    if (::renameat(folder, temporary.constData(), folder, Encoded(leaf_).constData()) != 0)
         ThrowSystemError(errno, "cannot move the new file over the target");
     committed_ = true;
 }

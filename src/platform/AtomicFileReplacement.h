@@ -2,10 +2,13 @@
 
 #include <QString>
 
+#include "platform/OpenFolder.h"
+
 // A new version of a file is written beside it under a temporary name and moved over it
 // only once complete, so that a failure while writing (a full disk, a codec error) never
 // leaves the old file empty or half written. The temporary file keeps the target's suffix,
-// so that tools that judge files by their names treat it as the target.
+// so that tools that judge files by their names treat it as the target. Every step after
+// the folder is found goes through the folder's descriptor.
 class AtomicFileReplacement
 {
 public:
@@ -24,10 +27,20 @@ public:
     // with the usual permissions for a new file. An existing target file the process may
     // not write is refused. Throws std::system_error.
     AtomicFileReplacement(const QString& targetPath, LinkAtTarget links);
+    // The same for the entry leaf of a folder already open and judged (a link there is
+    // replaced): nothing is looked up by path again, and TemporaryPath reaches the
+    // temporary file through the folder's descriptor.
+    AtomicFileReplacement(const OpenFolder& folder, const QString& leaf);
     // Removes the temporary file unless it was committed.
     ~AtomicFileReplacement();
     AtomicFileReplacement(const AtomicFileReplacement&) = delete;
     AtomicFileReplacement& operator=(const AtomicFileReplacement&) = delete;
+
+    // The temporary name for the entry leaf with the random tag: whoever judges whether a
+    // name can be made counts this one too, which is longer.
+    static QString TemporaryName(const QString& leaf, const QString& tag);
+    // The longest temporary name leaf gets.
+    static QString LongestTemporaryName(const QString& leaf);
 
     const QString& TemporaryPath() const { return temporaryPath_; }
     const QString& TargetPath() const { return targetPath_; }
@@ -38,6 +51,12 @@ public:
     void Commit();
 
 private:
+    // Takes the target's permissions and makes the temporary file in folder_.
+    void Begin(bool pathThroughFolder);
+
+    OpenFolder folder_;
+    QString leaf_;
+    QString temporaryLeaf_;
     QString targetPath_;
     QString temporaryPath_;
     // The existing target file's permission bits, or -1 when there was none to replace.

@@ -51,6 +51,8 @@ public:
     {
         calls << QString("begin %1").arg(files.size());
         RenderAndSaveToDiskDelegate::BeginRendering(files);
+        if (onBegun)
+            onBegun();
         return begin;
     }
     void BeginFile(int index, const QString& path, const ParameterMap& parameters) override
@@ -82,6 +84,8 @@ public:
     QString endMessages;
     // Runs as each photo begins (tests: posts an event for the photo's load).
     std::function<void(int)> onBeginFile;
+    // Runs once the batch's outputs are planned and judged (tests: the folder vanishes).
+    std::function<void()> onBegun;
     // Set to cancel from now on, as the dialog's Cancel does.
     bool cancelNow = false;
     // The output folder's files and the count of written ones when the batch ended.
@@ -328,7 +332,12 @@ TEST_F(RenderAndSaveToDiskTest, WritingBehindKeepsTheCallsTheLinesAndWholeFiles)
     const QList<int> ids = AddPhotos(paths);
     const QList<int> bad = AddPhotos({InputPath("bad.jpg")});
     const QString missing = outputs.filePath("missing");
-    const QString unsaved = "Unable to save '" + missing + "/%1_film.jpg'";
+    // A folder there as the save is judged, gone before the first write.
+    const QString vanishing = outputs.filePath("vanishing");
+    const QString unsaved = "Unable to save '" + vanishing + "/%1_film.jpg': The folder '" + vanishing
+                            + "' does not exist.";
+    const QString refused = "Unable to save '%1' as '" + missing + "/%2_film.jpg': The folder '" + missing
+                            + "' does not exist.";
     const QString unloaded = "Unable to load '" + InputPath("bad.jpg") + "'";
     const QStringList allCalls = {"begin 3", "file 0", "save 0 0", "file 1", "save 1 0", "file 2", "save 2 0", "end"};
 
@@ -349,9 +358,14 @@ TEST_F(RenderAndSaveToDiskTest, WritingBehindKeepsTheCallsTheLinesAndWholeFiles)
         {"the overwrite question says no", ids, false, -1, outputs.path(), BVResult::Failed, {"begin 3"}, {}, {}},
         {"cancelled in the second photo", ids, true, 1, outputs.path(), BVResult::Aborted,
          {"begin 3", "file 0", "save 0 0", "file 1", "save 1 1", "end"}, {}, {"a_film.jpg"}},
-        {"a failed write before a failed load", {ids.at(0), bad.at(0), ids.at(1)}, true, -1, missing,
+        {"a failed write before a failed load", {ids.at(0), bad.at(0), ids.at(1)}, true, -1, vanishing,
          BVResult::Success, {"begin 3", "file 0", "save 0 0", "file 1", "file 2", "save 2 0", "end"},
          {unsaved.arg("a"), unloaded, unsaved.arg("b")}, {}},
+        // Said before any work: no photo is loaded or rendered.
+        {"a folder that is gone", {ids.at(0), bad.at(0), ids.at(1)}, true, -1, missing, BVResult::Failed,
+         {"begin 3", "file 0", "file 1", "file 2", "end"},
+         {refused.arg(paths.at(0), "a"), refused.arg(InputPath("bad.jpg"), "bad"), refused.arg(paths.at(1), "b")},
+         {}},
     };
     for (const auto& c : cases)
         for (const bool writeBehind : {false, true}) {
@@ -360,6 +374,10 @@ TEST_F(RenderAndSaveToDiskTest, WritingBehindKeepsTheCallsTheLinesAndWholeFiles)
                 QFile::remove(OutputPath(name));
             RecordingDelegate delegate(c.folder, 0, c.cancelFrom, c.begin);
             delegate.WriteBehind(writeBehind);
+            if (c.folder == vanishing) {
+                QDir().mkpath(vanishing);
+                delegate.onBegun = [&vanishing] { QDir(vanishing).removeRecursively(); };
+            }
 
             EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, c.ids, OmbrelFilterType).Code(), c.result);
 
@@ -744,11 +762,15 @@ TEST_F(RenderAndSaveToDiskTest, ASaveAnswersWrittenFailedOrPendingAndAPendingOne
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString folder = c.folderExists ? outputs.path() : outputs.filePath("missing");
+        // A folder that is gone when the photo is written (but not when it was judged).
+        const QString folder = c.folderExists ? outputs.path() : outputs.filePath("vanishing");
+        QDir().mkpath(folder);
         RecordingDelegate delegate(folder, 0);
         delegate.WriteBehind(c.writeBehind);
         QString messages;
         ASSERT_TRUE(LoadFirstPhoto(delegate, {InputPath("answer.jpg")}, messages));
+        if (!c.folderExists)
+            QDir(folder).removeRecursively();
 
         EXPECT_EQ(delegate.SaveImage(RenderedGrey(120), BVResult::Success, messages), c.saved);
         EXPECT_EQ(delegate.FinishSaving(messages), c.finished);

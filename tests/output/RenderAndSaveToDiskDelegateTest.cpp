@@ -5,7 +5,10 @@
 
 #include "imaging/model/BVImageBuffer.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
+#include "imaging/io/ImageIO.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
 
 namespace {
 
@@ -18,8 +21,11 @@ TEST(RenderAndSaveToDiskDelegateTest, OutputFilesAreNamedAfterTheirPhotos)
         const char* output;
     } cases[] = {
         {"", "_film", "/Photos/beach.jpg", "/Photos/beach_film.jpg"},
-        // The name ends at its first dot; everything after it is the suffix.
-        {"", "_film", "/Photos/a.b.jpg", "/Photos/a_film.b.jpg"},
+        // The suffix goes before the last extension, as the dialog's example shows.
+        {"", "_film", "/Photos/a.b.jpg", "/Photos/a.b_film.jpg"},
+        {"/Out", "-Ombrel", "/Photos/2024.06.01 Beach.jpg", "/Out/2024.06.01 Beach-Ombrel.jpg"},
+        {"/Out", "-Ombrel", "/Photos/IMG_0001.edit.jpg", "/Out/IMG_0001.edit-Ombrel.jpg"},
+        {"/Out", "-Ombrel", "/Photos/.hidden.jpg", "/Out/.hidden-Ombrel.jpg"},
         {"/Out", "_film", "/Photos/beach.jpg", "/Out/beach_film.jpg"},
         {"/Out", "_film", "/Elsewhere/beach.JPG", "/Out/beach_film.JPG"},
         // No folder and no suffix: the photo itself.
@@ -42,12 +48,18 @@ TEST(RenderAndSaveToDiskDelegateTest, ExistingOutputFilesAreListedInInputOrder)
 
     RenderAndSaveToDiskDelegate withSuffix(nullptr, QString(), "_film");
     withSuffix.BeginRendering({one, two, three});
-    EXPECT_EQ(withSuffix.GetExistingOutputFiles(),
+    const auto shown = [](const QList<OutputPlace>& places) {
+        QStringList paths;
+        for (const OutputPlace& place : places)
+            paths << place.ShownPath();
+        return paths;
+    };
+    EXPECT_EQ(shown(withSuffix.GetExistingOutputFiles()),
               QStringList({folder.filePath("one_film.jpg"), folder.filePath("three_film.jpg")}));
     // Without folder and suffix every photo is its own output.
     RenderAndSaveToDiskDelegate overwriting(nullptr, QString(), QString());
     overwriting.BeginRendering({three, one});
-    EXPECT_EQ(overwriting.GetExistingOutputFiles(), QStringList({three, one}));
+    EXPECT_EQ(shown(overwriting.GetExistingOutputFiles()), QStringList({three, one}));
 }
 
 TEST(RenderAndSaveToDiskDelegateTest, EachFailedPhotoAddsOneLineInBatchOrder)
@@ -63,9 +75,10 @@ TEST(RenderAndSaveToDiskDelegateTest, EachFailedPhotoAddsOneLineInBatchOrder)
         {"/p/one.jpg", BVResult::Failed, "Failed rendering '/p/one.jpg' due to unknown error.\n"},
         {"/p/two.jpg", BVResult::OutOfMemory, "Ran out of memory while rendering '/p/two.jpg'.\n"},
         {"/p/three.jpg", BVResult::Aborted, ""},
-        // A save failure names the file that could not be written, not the photo.
+        // A save that cannot be made names the file and says why, in plain words.
         {"/p/four.jpg", BVResult::Success,
-         QString("Unable to save '%1': Image IO Error. ").arg(folder.filePath("missing-folder/four_film.jpg"))},
+         QString("Unable to save '/p/four.jpg' as '%1': The folder '%2' does not exist.\n")
+             .arg(folder.filePath("missing-folder/four_film.jpg"), folder.filePath("missing-folder"))},
         {"/p/five.jpg", BVResult::Failed, "Failed rendering '/p/five.jpg' due to unknown error.\n"},
     };
     ASSERT_TRUE(delegate.BeginRendering({"/p/one.jpg", "/p/two.jpg", "/p/three.jpg", "/p/four.jpg", "/p/five.jpg"}));
@@ -81,6 +94,46 @@ TEST(RenderAndSaveToDiskDelegateTest, EachFailedPhotoAddsOneLineInBatchOrder)
         EXPECT_TRUE(added.isEmpty() || added.endsWith('\n')) << photos[i].path;
     }
     EXPECT_FALSE(QDir(folder.filePath("missing-folder")).exists());
+}
+
+// The delegate with the photo it writes loaded, as LoadImage leaves it.
+class LoadedPhotoDelegate : public RenderAndSaveToDiskDelegate
+{
+public:
+    using RenderAndSaveToDiskDelegate::RenderAndSaveToDiskDelegate;
+    void Load(const QString& path) { imageFile->Load(path); }
+};
+
+// A disk that has room when the save begins but fills while the photo is written: the
+// line says so as the judge says it before a save, in plain words and naming the folder,
+// never with the error number of the step that failed.
+TEST(RenderAndSaveToDiskDelegateTest, ADiskThatFillsDuringTheWriteIsSaidInPlainWords)
+{
+    TempFolder folder;
+    const QString photo = folder.filePath("photo.jpg");
+    WriteTestJpeg(photo, TestJpegOptions{});
+    const QString small = folder.filePath("small");
+    QDir().mkpath(small);
+    // Incompressible pixels: their JPEG takes several times the room left.
+    auto noise = boost::make_shared<BVImageBuffer>(0, 0, 600, 600, 1, 3);
+    for (int y = 0; y < 600; ++y)
+        for (int i = 0; i < 600 * 3; ++i)
+            noise->PixelAddress(0, y)[i] = static_cast<unsigned char>((i * 7919 + y * 104729) % 251);
+    QString messages;
+    const bool ran = RunOnSmallTmpfs(small, 160 * 1024, [&] {
+        LoadedPhotoDelegate delegate(nullptr, small, "_film");
+        ASSERT_TRUE(delegate.BeginRendering({photo}));
+        ASSERT_TRUE(delegate.RefusedPhotos().isEmpty()) << "the disk has room as the save begins";
+        delegate.BeginFile(0, photo, ParameterMap());
+        delegate.Load(photo);
+        EXPECT_EQ(delegate.SaveImage(noise, BVResult::Success, messages),
+                  RenderAndSaveToDiskDelegate::SaveOutcome::Failed);
+        EXPECT_TRUE(QDir(small).isEmpty()) << "no part of the file is left";
+    });
+    if (!ran)
+        GTEST_SKIP() << "a small disk needs the superuser and mount namespaces";
+    EXPECT_EQ(messages, QString("Unable to save '%1/photo_film.jpg': No space is left on the disk of the folder '%1'.\n")
+                            .arg(small));
 }
 
 } // namespace

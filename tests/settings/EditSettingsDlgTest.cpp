@@ -145,9 +145,10 @@ TEST(EditSettingsDlg, ADescriptionLongerThanASettingHoldsKeepsTheEditorOpen)
     }
 }
 
-// The setting is saved in a file named after its category and name; one longer than a
-// file name may be would fail only after the editor closed. The editor stays open and says
-// why, counting the bytes the name takes on disk, escapes and letters outside ASCII too.
+// The setting is saved in a file named after its category and name, written first under a
+// temporary name ten bytes longer; one the folder cannot take would fail only after the
+// editor closed, losing what was typed. The editor stays open and says why, counting the
+// bytes the name takes on disk, escapes and letters outside ASCII too.
 TEST(EditSettingsDlg, ANameTooLongForAFileNameKeepsTheEditorOpen)
 {
     const QString letterE = QString(QChar(0xE9));
@@ -156,14 +157,17 @@ TEST(EditSettingsDlg, ANameTooLongForAFileNameKeepsTheEditorOpen)
         const char* what;
         QString name;
         QString category; // a new category
-        int bytes;        // of the file name; at most 255 is accepted
+        int bytes;        // of the file name; at most 245 is accepted (255 while it is written)
     } cases[] = {
-        {"the longest plain name", QString(251, 'a'), "", 255},
-        {"a letter more", QString(252, 'a'), "", 256},
+        {"the longest plain name", QString(241, 'a'), "", 245},
+        {"a letter more", QString(242, 'a'), "", 246},
+        {"a 247-byte file name", QString(243, 'a'), "", 247},
+        {"the longest name the old check let pass", QString(251, 'a'), "", 255},
         {"quotes and slashes take three bytes each", QString("Q\"/x").repeated(50), "", 404},
-        {"the category and two underscores count", QString(245, 'a'), "Film", 255},
-        {"a longer category", QString(245, 'a'), "Films", 256},
-        {"letters outside ASCII take two bytes", letterE.repeated(126), "", 256},
+        {"the category and two underscores count", QString(235, 'a'), "Film", 245},
+        {"a longer category", QString(235, 'a'), "Films", 246},
+        {"letters outside ASCII take two bytes", letterE.repeated(121), "", 246},
+        {"118 letters outside ASCII in a category", letterE.repeated(118), "Films", 247},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,15 +175,17 @@ TEST(EditSettingsDlg, ANameTooLongForAFileNameKeepsTheEditorOpen)
         EditSettingsDlg editor(nullptr, c.name, c.category, {}, "", true);
         editor.show();
         QTest::mouseClick(Find<QPushButton>(editor, "okButton"), Qt::LeftButton);
-        const bool accepted = c.bytes <= 255;
+        const bool accepted = c.bytes <= 245;
         EXPECT_EQ(editor.isVisible(), !accepted);
         EXPECT_EQ(dialogs.criticals,
                   accepted ? QStringList()
                            : QStringList(QString("The name is too long: the setting's file name, made of its category "
-                                                 "and name, would take %1 bytes, and a file name can take 255 at most. "
-                                                 "Shorten the name or the category (each of \\ / : * ? \" ' < > | takes "
-                                                 "three or four bytes, a letter outside English two or more).")
-                                             .arg(c.bytes)));
+                                                 "and name, takes %1 bytes, and %2 while it is written, and a file "
+                                                 "name can take 255 at most. Shorten the name or the category (each "
+                                                 "of \\ / : * ? \" ' < > | takes three or four bytes, a letter "
+                                                 "outside English two or more).")
+                                             .arg(c.bytes)
+                                             .arg(c.bytes + 10)));
         EXPECT_EQ(editor.Name(), c.name) << "what the user typed stays to be shortened";
     }
 }

@@ -223,6 +223,32 @@ TEST_F(SettingDragDropTest, AFailedWriteKeepsTheDraggedSetting)
     EXPECT_EQ(Rows(*userTree), QStringList({"Plain", "[Mood]", "  Warm"}));
 }
 
+// The category is a part of the setting's file name: a name that fits alone may not fit
+// in the category it is dropped into. The drop is refused with why before anything is
+// written, and the setting stays where it was.
+TEST_F(SettingDragDropTest, ANameThatDoesNotFitInTheCategoryDroppedIntoIsRefusedBeforeTheWrite)
+{
+    const QString name = QString(241, 'a');
+    const QString path = User(name + ".f1s", name, "", "", 3);
+    userTree->PopulateList();
+    QTreeWidgetItem* mood = nullptr;
+    for (int i = 0; i < userTree->topLevelItemCount(); ++i)
+        if (userTree->topLevelItem(i)->text(0) == "Mood")
+            mood = userTree->topLevelItem(i);
+    ASSERT_NE(mood, nullptr);
+
+    EXPECT_TRUE(userTree->DropSetting(Payload(Source::User, "", name, path), userTree.get(), mood));
+
+    ASSERT_EQ(dialogs.criticals.size(), 1);
+    EXPECT_TRUE(dialogs.criticals.first().startsWith(
+        "The name is too long: the setting's file name, made of its category and name, takes 251 bytes, and 261 "
+        "while it is written"))
+        << dialogs.criticals.first().toStdString();
+    QStringList entries = FolderEntries(UserFolder());
+    entries.sort();
+    EXPECT_EQ(entries, QStringList({"Mood__Warm.f1s", "Plain.f1s", name + ".f1s"}));
+}
+
 TEST_F(SettingDragDropTest, DropsFromOutsideOrNamingFilesElsewhereChangeNothing)
 {
     TempFolder elsewhere;

@@ -31,6 +31,7 @@
 #include "imaging/io/ProgramEnvironment.h"
 #include "imaging/resample/TurnUpright.h"
 #include "platform/AtomicFileReplacement.h"
+#include "platform/OpenFolder.h"
 #include "formats/metadata/ExifForNewPixels.h"
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
@@ -77,7 +78,7 @@ inline std::uint16_t ToFileSample(std::uint32_t value)
 // detail holds "%1" where the error code goes.
 ImageIOException WriteFailure(const QString& detail, int code)
 {
-    return ImageIOException::FromWriteError(QString(detail).arg(code), code);
+    return ImageIOException::FromTargetWriteError(QString(detail).arg(code), code);
 }
 
 // Runs one encoder step; a codec failure becomes the write failure with the step's detail.
@@ -635,15 +636,22 @@ void ImageIO::ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& or
 void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::shared_ptr<BVImageBuffer> pixelsToSave,
                    float quality)
 {
+    const QFileInfo target(targetPath);
+    Save(sourcePath, OpenFolder(target.absolutePath()), target.fileName(), std::move(pixelsToSave), quality);
+}
+
+void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QString& leaf,
+                   boost::shared_ptr<BVImageBuffer> pixelsToSave, float quality)
+{
     boost::shared_ptr<BVImageBuffer> image = pixelsToSave ? pixelsToSave : outputPixels;
-    FormatOf(targetPath);
+    FormatOf(leaf);
     if (!image)
         throw ImageIOException(2, QString());
     std::unique_ptr<AtomicFileReplacement> output;
     try {
         // A link under the target's name is replaced, as the batch's choice of names takes it
         // to be (EntryIdentity): what it names may be a source photo or a stranger's pick.
-        output = std::make_unique<AtomicFileReplacement>(targetPath, AtomicFileReplacement::LinkAtTarget::Replace);
+        output = std::make_unique<AtomicFileReplacement>(folder, leaf);
     } catch (const std::system_error& error) {
         throw WriteFailure(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value());
     }
@@ -652,7 +660,7 @@ void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::
     DescribePixelsInXmp(packet, image->bounds.Width(), image->bounds.Height(), PixelsChanged(*image));
     // A photo saved without its metadata is not saved: the temporary file goes. A JPEG's
     // is written with its pixels, never by reading the written file back.
-    const bool jpeg = FormatOf(targetPath) == ImageFileFormatJpeg;
+    const bool jpeg = FormatOf(leaf) == ImageFileFormatJpeg;
     QList<QByteArray> xmpPayloads;
     if (jpeg) {
         StampForSaving(packet);

@@ -15,6 +15,7 @@
 
 class BVImageBuffer;
 class ImageDecoder;
+class OpenFolder;
 class PhotoXmp;
 
 // The container of an image file, chosen from its suffix.
@@ -75,6 +76,12 @@ public:
     // reason, such as a full disk) or std::bad_alloc.
     void Save(const QString& sourcePath, const QString& targetPath, boost::shared_ptr<BVImageBuffer> pixels,
               float quality);
+    // The same into the entry leaf of a folder opened and judged before: the file is made
+    // and moved into place through the folder's descriptor, so it lands where the judge
+    // looked, whatever its path names by then. A failure the file system causes carries its
+    // reason (ImageIOException::TargetFileSystemError).
+    void Save(const QString& sourcePath, const OpenFolder& folder, const QString& leaf,
+              boost::shared_ptr<BVImageBuffer> pixels, float quality);
 
     // Reads the file's XMP packet into metadata and its orientation (1 when it has none or
     // one Exif does not know) and stamps the creator tool into the packet. Only a regular

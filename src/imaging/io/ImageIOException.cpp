@@ -131,3 +131,11 @@ ImageIOException ImageIOException::FromWriteError(const QString& detail, int err
         return ImageIOException(InputOutputCode, detail + QLatin1Char(' ') + SystemReason(errorCode));
     return ImageIOException(WriteCode, detail);
 }
+
+ImageIOException ImageIOException::FromTargetWriteError(const QString& detail, int errorCode)
+{
+    ImageIOException failure = FromWriteError(detail, errorCode);
+    if (LiesWithTheFileSystem(errorCode) || errorCode == EIO)
+        failure.targetFileSystemError_ = errorCode;
+    return failure;
+}

@@ -27,6 +27,14 @@ public:
     // folder) is an I/O error (code 2) with the system's reason; any other keeps the write
     // message (code 7).
     static ImageIOException FromWriteError(const QString& detail, int errorCode);
+    // The same for a step that writes the output file itself: where the file system is the
+    // cause (or the disk failed), TargetFileSystemError keeps its reason, which the caller
+    // words for the folder it chose (FileWriteSentence).
+    static ImageIOException FromTargetWriteError(const QString& detail, int errorCode);
+
+    // The system's reason the output file could not be made or written; 0 when the cause
+    // lies elsewhere (the photo, the codec, the temporary folder).
+    int TargetFileSystemError() const { return targetFileSystemError_; }
 
     // What a read failed on, for words that fit the caller's user.
     enum class Cause
@@ -51,4 +59,5 @@ private:
     QString reason_;
     QString message_;
     QByteArray utf8_;
+    int targetFileSystemError_ = 0;
 };

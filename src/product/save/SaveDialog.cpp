@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "parameters/PreferenceKeys.h"
+#include "platform/FileNameRules.h"
 #include "product/save/DefaultSaveFolder.h"
 #include "product/save/SavePresetRule.h"
 
@@ -30,6 +32,9 @@ const char* const SaveFolderKey = "Save Folder";
 const char* const SaveFileSuffixKey = "Save File Suffix";
 const char* const SaveSizeIndexKey = "Save Size Index";
 const char* const PresetKey = "Preset";
+
+// The colour of a field's refusal: a dark red that stays readable on a light window.
+constexpr QRgb RefusedTextColour = 0xffb00020;
 
 // The output sizes: the long side in pixels, -1 for the photo's own size.
 constexpr int OriginalSize = -1;
@@ -108,6 +113,8 @@ void SaveDialog::CreateControls()
 
     suffixEdit = Named(new QLineEdit, "suffixEdit");
     exampleLabel = Named(new QLabel, "exampleLabel");
+    // A refusal is a sentence or two: it wraps within the width the folder row gives.
+    exampleLabel->setWordWrap(true);
 
     sizeCombo = Named(new QComboBox, "sizeCombo");
     sizeCombo->addItem(tr("Original"), OriginalSize);
@@ -280,5 +287,20 @@ QList<QWidget*> SaveDialog::PresetControls() const
 
 void SaveDialog::OnSuffixChanged(const QString& text)
 {
-    exampleLabel->setText(tr("Example: Photo%1.jpg").arg(text));
+    // The field says why where the suffix is typed, and Save waits for one that can be part
+    // of a file name: a separator would lead the files into another folder.
+    const QString refused = WhyNotInFileName(text);
+    QPalette palette = exampleLabel->palette();
+    palette.setColor(QPalette::WindowText, refused.isEmpty() ? QPalette().color(QPalette::WindowText)
+                                                             : QColor(RefusedTextColour));
+    exampleLabel->setPalette(palette);
+    exampleLabel->setText(refused.isEmpty() ? tr("Example: Photo%1.jpg").arg(text)
+                                            : tr("The suffix is a part of each file name. %1").arg(refused));
+    if (!IsRunning())
+        saveButton->setEnabled(refused.isEmpty());
+}
+
+bool SaveDialog::SuffixRefused() const
+{
+    return !WhyNotInFileName(suffixEdit->text()).isEmpty();
 }

@@ -83,8 +83,13 @@ private:
     bool MaySaveChangedPhotos(const QStringList& files);
     // Asks whether the existing outputs may be replaced; true when none exists.
     bool MayOverwrite(const QStringList& files);
-    // Whether a file can be made in the chosen folder; if not, says so, naming the folder.
+    // Whether a file can be made in the chosen folder; if not, says why, naming the folder.
     bool MayWriteInto(const QString& folder);
+    // Says which photos cannot be saved and why (RefusedPhotos) before any is rendered,
+    // and asks whether the others are; false when none can be or the user declines.
+    bool MaySaveDespiteRefusals(const QStringList& files);
+    // Whether the suffix typed cannot be part of a file name: Save then stays disabled.
+    bool SuffixRefused() const;
     void ShowSummary(const QString& messages);
     // What a cancelled save wrote, where, and which of its photos it did not write.
     QString CancelledSummary() const;

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +17,7 @@
 #include "dialog/selection/SelectingFiles.h"
 #include "output/IHostAdapter.h"
 #include "output/RenderAndSaveToDisk.h"
+#include "platform/OpenFolder.h"
 #include "platform/SameFile.h"
 #include "product/save/DefaultSaveFolder.h"
 #include "product/save/SaveDialog.h"
@@ -43,7 +43,7 @@ OutputDialogs::Outcome SaveDialog::Run(QWidget* parent, const QList<int>& select
 void SaveDialog::OnSaveClicked(bool)
 {
     IHostAdapter* host = CurrentHost();
-    if (!host || host->GetImageCount() == 0)
+    if (!host || host->GetImageCount() == 0 || SuffixRefused())
         return;
     SaveSettings();
     // The folder without its trailing "/": output names add their own.
@@ -72,18 +72,42 @@ void SaveDialog::OnSaveClicked(bool)
 
 bool SaveDialog::MayWriteInto(const QString& folder)
 {
-    // Tried by making a file, as the save would: a folder that is read-only or gone would
-    // otherwise fail photo by photo, in the image library's words, after each render. A
-    // full disk still fails photo by photo: an empty file tells nothing of the room left.
-    QTemporaryFile probe(folder + QStringLiteral("/.ombrel-save-XXXXXX"));
-    if (probe.open())
+    // Judged as the save judges each photo's place: a folder that is read-only, gone or
+    // full would otherwise fail photo by photo after each render.
+    const QString refused = WhyFolderRefused(OpenFolder(folder));
+    if (refused.isEmpty())
         return true;
     HostDialogService::Current().ShowWarning(
         this, BaseGraphicsApplication::ProductName(),
-        tr("The folder '%1' cannot be written, so no photo can be saved there. Choose another folder, or make this "
-           "one writable.")
-            .arg(QDir::toNativeSeparators(folder)));
+        tr("%1 No photo can be saved there: choose another folder.").arg(refused));
     return false;
+}
+
+bool SaveDialog::MaySaveDespiteRefusals(const QStringList& files)
+{
+    const QMap<int, QString> refused = RefusedPhotos();
+    if (refused.isEmpty())
+        return true;
+    // A few lines say enough to act on; the summary after the save lists every one.
+    constexpr int MostListed = 10;
+    QStringList lines;
+    for (const QString& line : refused) {
+        if (lines.size() == MostListed) {
+            lines << tr("… and %n more.", nullptr, refused.size() - MostListed);
+            break;
+        }
+        lines << line.trimmed();
+    }
+    if (refused.size() == files.size()) {
+        HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName(),
+                                                 tr("No photo can be saved:\n\n%1").arg(lines.join('\n')));
+        return false;
+    }
+    return HostDialogService::Current().AskWarning(
+               this, tr("Photos That Cannot Be Saved"),
+               tr("These photos cannot be saved:\n\n%1\n\nSave the other photos?").arg(lines.join('\n')),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 bool SaveDialog::IsRunning() const
@@ -101,8 +125,9 @@ void SaveDialog::SetRunning(bool running)
     for (QWidget* control : PresetControls())
         control->setEnabled(!running && presetFreesThem);
     // The choice of photos is read again as the run ends: it tells whether every photo was saved.
-    for (QWidget* control : QList<QWidget*>{saveButton, presetCombo, selectingFiles})
+    for (QWidget* control : QList<QWidget*>{presetCombo, selectingFiles})
         control->setEnabled(!running);
+    saveButton->setEnabled(!running && !SuffixRefused());
     if (!running)
         saveButton->setDefault(true);
 }
@@ -124,7 +149,7 @@ void SaveDialog::SetProgress(double fraction)
 bool SaveDialog::BeginRendering(const QStringList& files)
 {
     RenderAndSaveToDiskDelegate::BeginRendering(files);
-    if (!MaySaveChangedPhotos(files) || !MayOverwrite(files))
+    if (!MaySaveDespiteRefusals(files) || !MaySaveChangedPhotos(files) || !MayOverwrite(files))
         return false;
     progressBar->setRange(0, ProgressPerPhoto * files.size());
     progressBar->setValue(0);
@@ -159,7 +184,7 @@ bool SaveDialog::MayOverwrite(const QStringList& files)
     // two of them under the photos' own names, and would otherwise replace the originals
     // unasked. The list holds every file the save replaces, numbered names among them:
     // the same photos saved again take the names they took before.
-    const QStringList existing = GetExistingOutputFiles();
+    const QList<OutputPlace> existing = GetExistingOutputFiles();
     if (existing.isEmpty())
         return true;
     QSet<QString> originals;
@@ -167,9 +192,9 @@ bool SaveDialog::MayOverwrite(const QStringList& files)
         originals.insert(EntryIdentity(file));
     QStringList entries;
     bool replacesOriginals = false;
-    for (const QString& output : existing) {
-        const QString entry = QDir::toNativeSeparators(DisplayFolder(output));
-        const bool original = originals.contains(EntryIdentity(output));
+    for (const OutputPlace& output : existing) {
+        const QString entry = QDir::toNativeSeparators(DisplayFolder(output.ShownPath()));
+        const bool original = originals.contains(output.Identity());
         replacesOriginals |= original;
         entries << (original ? tr("%1 (original photo)").arg(entry) : entry);
     }

@@ -174,16 +174,10 @@ void EditSettingsDlg::accept()
         return;
     }
     // The setting is saved in a file named after its category and name: one the file
-    // system refuses would fail only once the editor had closed, and say nothing of why.
-    const int fileNameBytes = SettingFileNameBytes(Category(), Name());
-    if (fileNameBytes > MostFileNameBytes) {
-        HostDialogService::Current().ShowCritical(
-            this, BaseGraphicsApplication::ProductName(),
-            tr("The name is too long: the setting's file name, made of its category and name, would take %1 bytes, "
-               "and a file name can take %2 at most. Shorten the name or the category (each of \\ / : * ? \" ' < > | "
-               "takes three or four bytes, a letter outside English two or more).")
-                .arg(fileNameBytes)
-                .arg(MostFileNameBytes));
+    // system refuses would fail only once the editor had closed, and lose what was typed.
+    const QString refused = WhySettingNameRefused(Category(), Name(), settingsFolder);
+    if (!refused.isEmpty()) {
+        HostDialogService::Current().ShowCritical(this, BaseGraphicsApplication::ProductName(), refused);
         return;
     }
     QDialog::accept();

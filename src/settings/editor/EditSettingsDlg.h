@@ -27,6 +27,9 @@ public:
     QString Name() const;
     QString Category() const;
     QString Description() const;
+    // The filter's folder of user settings, where the edited setting is written: its
+    // name is judged for it (WhySettingNameRefused).
+    void SetSettingsFolder(const QString& folder) { settingsFolder = folder; }
 
 public slots:
     // Refuses an empty name with a message and keeps the editor open.
@@ -49,4 +52,5 @@ private:
     QLineEdit* newCategoryEdit = nullptr;
     QLineEdit* nameEdit = nullptr;
     QPlainTextEdit* descriptionEdit = nullptr;
+    QString settingsFolder;
 };

@@ -26,6 +26,8 @@
 #include "parameters/ParameterCodes.h"
 #include "platform/SameFile.h"
 #include "parameters/PreferenceKeys.h"
+#include "platform/FileNameRules.h"
+#include "platform/OpenFolder.h"
 #include "settings/editor/EditSettingsDlg.h"
 #include "settings/editor/StoreSettingTexts.h"
 #include "settings/trees/SettingFiles.h"
@@ -484,6 +486,7 @@ void SettingsTreeWidget::SelectASetting()
 bool SettingsTreeWidget::RunSettingEditor(QString& name, QString& category, QString& description)
 {
     EditSettingsDlg editor(this, name, category, CategoryNames(), description, true);
+    editor.SetSettingsFolder(settingsFolder);
     if (editor.exec() != QDialog::Accepted)
         return false;
     name = editor.Name();
@@ -511,7 +514,9 @@ void SettingsTreeWidget::ShowCritical(const QString& text)
 
 void SettingsTreeWidget::ShowWriteFailure()
 {
-    ShowCritical(tr("The file could not be written"));
+    // Said as the save of photos says it where the folder is at fault (read-only, full).
+    const int problem = OpenFolder(settingsFolder).WriteProblem(1);
+    ShowCritical(problem != 0 ? FileWriteSentence(problem, settingsFolder) : tr("The file could not be written"));
 }
 
 // The new file is written completely, replacing one of the same name only once it is on
@@ -800,6 +805,12 @@ bool SettingsTreeWidget::DropSetting(const SettingDragPayload& payload, const QO
     const QString category = DropCategory(payload, over);
     const QString settingName = map.value(ParameterCodes::SettingName).toString();
     const QString newPath = UserSettingPath(category, settingName);
+    // The category is part of the file name: a name that fits alone may not fit in it.
+    const QString refused = WhySettingNameRefused(category, settingName, settingsFolder);
+    if (!refused.isEmpty()) {
+        ShowCritical(refused);
+        return true;
+    }
     if (!ConfirmSettingReplace(this, newPath, payload.name))
         return true;
     if (map.value(ParameterCodes::SettingCategory).toString() != category)

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "bridge/GeneralFilter.h"
 #include "dialog/selection/OutputDialogParts.h"
@@ -34,18 +37,20 @@ constexpr int StepsPerHalf = 100;
 // curl takes the file's name inside its form syntax, where ';' and ',' have meanings of
 // their own: the rendered photo is sent under a plain name in its own folder. Empty when
 // the move fails (the file is then removed).
-QString MoveToPlainName(const QString& rendered)
+QString MoveToPlainName(const OutputPlace& rendered)
 {
-    const QFileInfo info(rendered);
     QString extension;
-    for (const QChar c : info.suffix())
+    for (const QChar c : QFileInfo(rendered.leaf).suffix())
         if (c.unicode() < 128 && c.isLetterOrNumber())
             extension += c.toLower();
-    const QString target =
-        info.absolutePath() + QStringLiteral("/photo") + (extension.isEmpty() ? QString() : '.' + extension);
-    if (target == rendered || QFile::rename(rendered, target))
-        return target;
-    QFile::remove(rendered);
+    const QString plain = QStringLiteral("photo") + (extension.isEmpty() ? QString() : '.' + extension);
+    // Within the folder the photo was written into, by its descriptor.
+    const int folder = rendered.folder.Descriptor();
+    if (plain == rendered.leaf
+        || ::renameat(folder, QFile::encodeName(rendered.leaf).constData(), folder, QFile::encodeName(plain).constData())
+               == 0)
+        return rendered.folder.ShownPath(plain);
+    ::unlinkat(folder, QFile::encodeName(rendered.leaf).constData(), 0);
     return QString();
 }
 
@@ -146,7 +151,7 @@ RenderAndSaveToDiskDelegate::SaveOutcome ToFacebookDialog::SaveImage(const boost
     if (saved == SaveOutcome::Pending)
         saved = FinishSaving(loopMessages);
     const QString shownName = QFileInfo(currentOutputPath).fileName();
-    const QString file = saved == SaveOutcome::Written ? MoveToPlainName(currentOutputPath) : QString();
+    const QString file = saved == SaveOutcome::Written ? MoveToPlainName(currentPlace) : QString();
     if (!file.isEmpty()) {
         transfers->Enqueue(file, shownName, currentCaption);
         if (IsTooSkinny(rendered->bounds.Width(), rendered->bounds.Height()))

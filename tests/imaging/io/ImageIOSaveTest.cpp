@@ -11,6 +11,7 @@
 #include <memory>
 #include <tiffio.h>
 
+#include "platform/OpenFolder.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
@@ -729,6 +730,41 @@ TEST(ImageIORemoveStaleCopies, RemovesOnlyOldCopiesOfItsOwnNaming)
     EXPECT_EQ(temporary.Entries(), QStringList({"brevane_tmp_image_link01.jpg", "brevane_tmp_image_new001.jpg",
                                                 "other_program_old.jpg"}));
     EXPECT_TRUE(QFile::exists(target));
+}
+
+} // namespace
+
+namespace {
+
+// A photo saved into a folder judged before, through its descriptor, is the photo a save
+// by path makes, metadata written after the pixels (a TIFF's) included; it lands in the
+// folder judged even once that folder's path names another.
+TEST(ImageIOSave, ThroughTheJudgedFolderEachFormatIsWrittenWhole)
+{
+    CreatorToolSandbox creatorTool;
+    for (const char* name : {"photo.jpg", "photo.tif"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        const QString source = folder.filePath(QString("source.") + QFileInfo(name).suffix());
+        if (QString(name).endsWith(".tif"))
+            WriteTestTiff(source, TestTiffOptions{});
+        else
+            WriteTestJpeg(source, TestJpegOptions{});
+        ImageIO io;
+        io.Load(source);
+        QDir().mkpath(folder.filePath("out"));
+        const OpenFolder judged(folder.filePath("out"));
+        ASSERT_TRUE(QDir(folder.path()).rename("out", "moved"));
+        QDir().mkpath(folder.filePath("out"));
+        io.Save(source, judged, name, io.pixels, 0.9f);
+        const QString saved = folder.filePath(QString("moved/") + name);
+        EXPECT_EQ(FolderEntries(folder.filePath("moved")), QStringList{name}) << "no temporary file is left";
+        EXPECT_TRUE(FolderEntries(folder.filePath("out")).isEmpty());
+        ImageIO read;
+        read.Load(saved);
+        EXPECT_EQ(read.pixels->bounds, io.pixels->bounds);
+        EXPECT_EQ(ReadTestXmpProperty(saved, XmpPacket::BasicNamespace, "CreatorTool"), "Caskel Ombrel");
+    }
 }
 
 } // namespace

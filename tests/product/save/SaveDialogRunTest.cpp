@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "output/TerminationRequest.h"
 #include "product/save/SaveDialogFixture.h"
 #include "support/TestXmpFiles.h"
+#include "support/ThreadTmpfsMount.h"
 
 namespace {
 
@@ -75,9 +77,9 @@ TEST(SaveDialogRunTest, EachPresetWritesWhereItsCatalogLooks)
     } cases[] = {
         {"Photoshop Elements", SaveScene::PhotoshopElements, {"photos/a.jpg", "photos/b.c.jpg"}, true},
         {"iPhoto", SaveScene::IPhoto, {"photos/a.jpg", "photos/b.c.jpg"}, true},
-        {"Picasa", SaveScene::Picasa, {"photos/a-Ombrel.jpg", "photos/b-Ombrel.c.jpg"}, false},
-        {"ACDSee Photo Manager", SaveScene::AcdSee, {"photos/a-Ombrel.jpg", "photos/b-Ombrel.c.jpg"}, false},
-        {"Custom", SaveScene::Custom, {"out/a-Ombrel.jpg", "out/b-Ombrel.c.jpg"}, false},
+        {"Picasa", SaveScene::Picasa, {"photos/a-Ombrel.jpg", "photos/b.c-Ombrel.jpg"}, false},
+        {"ACDSee Photo Manager", SaveScene::AcdSee, {"photos/a-Ombrel.jpg", "photos/b.c-Ombrel.jpg"}, false},
+        {"Custom", SaveScene::Custom, {"out/a-Ombrel.jpg", "out/b.c-Ombrel.jpg"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,8 +299,8 @@ TEST(SaveDialogRunTest, SavingTheSameBatchAgainReplacesTheFilesOfTheSaveBefore)
         const QString x = scene.PhotoPath("x/IMG_0001.jpg"), y = scene.PhotoPath("y/IMG_0001.jpg");
         const QString first = scene.OutPath(c.outputs[0]), second = scene.OutPath(c.outputs[1]);
         const QString whyX = c.folderInTheWay ? QString("'%1' is a folder").arg(own) : QString();
-        const QString whyY = QString("%1'%2' is the name this save gives the copy of '%3'")
-                                 .arg(c.folderInTheWay ? whyX + " and " : QString(), first, x);
+        // One reason each: why the name just before its own is taken.
+        const QString whyY = QString("'%1' is the name this save gives the copy of '%2'").arg(first, x);
         QString summary = c.folderInTheWay ? QString("'%1' is saved as '%2', because %3.\n").arg(x, first, whyX) : QString();
         summary += QString("'%1' is saved as '%2', because %3.\n").arg(y, second, whyY);
         const QString folders = c.folderInTheWay ? "\n\nThese folders have the names of photos to save, which are saved "
@@ -418,41 +420,160 @@ TEST(SaveDialogRunTest, APhotoWhoseFileChangedSinceItWasAddedIsNamedAndAskedAbou
 
 // A chosen folder that cannot be written is said in words, naming it, before any photo
 // is rendered in vain; the dialog stays open for another choice.
-TEST(SaveDialogRun, AFolderThatCannotBeWrittenIsNamedBeforeTheSave)
+// A folder no photo can be written into is named, with why, before any photo renders:
+// gone, read-only or full, for the superuser too (a read-only mount and a full small disk,
+// not file permissions, which root passes over). Saved beside the photos, a read-only
+// photos folder is said the same way.
+TEST(SaveDialogRun, AFolderThatCannotBeWrittenIsNamedBeforeAnyPhotoRenders)
 {
+    enum Problem
+    {
+        Gone,
+        ReadOnly,
+        Full
+    };
     const struct {
         const char* name;
-        std::function<void(SaveScene&)> prepare;
+        Problem problem;
+        bool besidePhotos;
+        const char* sentence; // "%1": the folder
     } cases[] = {
-        {"a folder that is gone", [](SaveScene& scene) { QDir(scene.OutPath(QString())).removeRecursively(); }},
-        {"a read-only folder",
-         [](SaveScene& scene) {
-             QFile::setPermissions(scene.OutPath(QString()), QFile::ReadOwner | QFile::ExeOwner);
-         }},
+        {"a folder that is gone", Gone, false, "The folder '%1' does not exist."},
+        {"a read-only folder", ReadOnly, false, "The folder '%1' is read-only."},
+        {"a full disk", Full, false, "No space is left on the disk of the folder '%1'."},
+        {"a read-only folder of photos, saved beside them", ReadOnly, true, "The folder '%1' is read-only."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // The superuser writes into read-only folders.
-        if (QString(c.name).contains("read-only") && geteuid() == 0)
-            continue;
         SaveScene scene;
         SummaryAnswerer summaries;
+        const QString folder = QDir::cleanPath(c.besidePhotos ? scene.PhotoPath(QString()) : scene.OutPath(QString()));
+        std::unique_ptr<ThreadTmpfsMount> disk;
+        if (c.problem != Gone) {
+            disk = std::make_unique<ThreadTmpfsMount>(folder, 256 * 1024);
+            if (!disk->Mounted())
+                GTEST_SKIP() << "a read-only or full disk needs the superuser and mount namespaces";
+        }
         scene.AddPhotos({"a.jpg", "b.jpg"});
+        const auto originals = scene.PhotoChecksums();
         auto dialog = scene.OpenForAll(SaveScene::Custom);
-        c.prepare(scene);
+        if (c.besidePhotos)
+            dialog->Control<QRadioButton>("sameFolderRadio")->click();
+        int renders = 0;
+        dialog->rendering = [&renders](int) { ++renders; };
+        if (c.problem == Gone)
+            QDir(folder).removeRecursively();
+        else if (c.problem == Full)
+            disk->Fill();
+        else
+            ASSERT_TRUE(disk->MakeReadOnly());
 
         EXPECT_EQ(Save(*dialog), StaysOpen);
 
+        const QString sentence = QString(c.sentence).arg(QDir::toNativeSeparators(folder));
         ASSERT_EQ(scene.sandbox.dialogs.warnings.size(), 1);
-        EXPECT_EQ(scene.sandbox.dialogs.warnings.first(),
-                  "The folder '" + QDir::toNativeSeparators(QDir::cleanPath(scene.OutPath(QString())))
-                      + "' cannot be written, so no photo can be saved there. Choose another folder, or make this "
-                        "one writable.");
+        const QString warning = scene.sandbox.dialogs.warnings.first();
+        if (c.besidePhotos) {
+            EXPECT_EQ(warning, QString("No photo can be saved:\n\nUnable to save '%1' as '%2': %3\nUnable to save "
+                                       "'%4' as '%5': %3")
+                                   .arg(scene.PhotoPath("a.jpg"), scene.PhotoPath("a-Ombrel.jpg"), sentence,
+                                        scene.PhotoPath("b.jpg"), scene.PhotoPath("b-Ombrel.jpg")));
+        } else {
+            EXPECT_EQ(warning, sentence + " No photo can be saved there: choose another folder.");
+        }
+        EXPECT_EQ(renders, 0) << "said before any work";
         EXPECT_TRUE(summaries.summaries.isEmpty());
         EXPECT_TRUE(dialog->Control<QPushButton>("saveButton")->isEnabled());
-        QFile::setPermissions(scene.OutPath(QString()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_TRUE(scene.OutNames().isEmpty());
+        EXPECT_EQ(scene.PhotoChecksums(), originals);
+        if (c.problem == ReadOnly && !c.besidePhotos) {
+            EXPECT_TRUE(scene.OutNames().isEmpty());
+        }
     }
+}
+
+// The suffix is a part of a file name: one that holds a separator would take the files
+// into another folder (over the very photo being saved, past the overwrite question,
+// which looked elsewhere). It is refused where it is typed, the field says why, and Save
+// stays disabled until it is mended; nothing is written, the originals keep their bytes.
+TEST(SaveDialogRunTest, ASuffixWithAPathSeparatorIsRefusedWhereItIsTypedAndWritesNothing)
+{
+    const struct {
+        const char* name;
+        bool besidePhotos;
+        const char* suffix;
+    } cases[] = {
+        {"over the original, beside the photos", true, "/../storm"},
+        {"over an earlier copy in the chosen folder", false, "-x/../storm-Ombrel"},
+        {"into the folder above the chosen one", false, "/../../escaped2"},
+        {"into a folder that does not exist", false, "-2024/06"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveScene scene;
+        SummaryAnswerer summaries;
+        scene.AddPhotos({"storm.JPEG", QString::fromUtf8("Été à la plage.jpg")});
+        scene.sandbox.folders.writeFile("out/storm-Ombrel.JPEG", "an earlier copy");
+        const auto originals = scene.PhotoChecksums();
+        const QStringList around = QDir(scene.sandbox.folders.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        auto dialog = scene.OpenForAll(SaveScene::Custom);
+        if (c.besidePhotos)
+            dialog->Control<QRadioButton>("sameFolderRadio")->click();
+        scene.sandbox.dialogs.answers = {QMessageBox::Yes, QMessageBox::Yes};
+
+        dialog->Control<QLineEdit>("suffixEdit")->setText(c.suffix);
+
+        auto* save = dialog->Control<QPushButton>("saveButton");
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_TRUE(dialog->Control<QLabel>("exampleLabel")->text().contains("cannot contain \"/\""))
+            << dialog->Control<QLabel>("exampleLabel")->text().toStdString();
+        // Neither the button nor a call past it saves.
+        EXPECT_EQ(Save(*dialog), StaysOpen);
+        dialog->OnSaveClicked(false);
+        EXPECT_EQ(scene.PhotoChecksums(), originals) << "the originals keep their bytes";
+        EXPECT_EQ(ReadFileBytes(scene.OutPath("storm-Ombrel.JPEG")), "an earlier copy");
+        EXPECT_EQ(scene.OutNames(), QStringList{"storm-Ombrel.JPEG"});
+        EXPECT_EQ(QDir(scene.sandbox.folders.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), around);
+        EXPECT_TRUE(scene.sandbox.dialogs.questions.isEmpty());
+        EXPECT_TRUE(summaries.summaries.isEmpty());
+
+        // Mended, the suffix saves again.
+        dialog->Control<QLineEdit>("suffixEdit")->setText("-storm");
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_EQ(dialog->Control<QLabel>("exampleLabel")->text(), "Example: Photo-storm.jpg");
+    }
+}
+
+// A photo whose saved name is longer than its folder takes (counting the temporary name
+// the file is first written under) is named before any photo renders, in plain words;
+// the user saves the others, and it is never rendered.
+TEST(SaveDialogRunTest, ANameTheFolderCannotTakeIsSaidBeforeAnyPhotoRenders)
+{
+    SaveScene scene;
+    SummaryAnswerer summaries;
+    const QString longName = QString(240, 'a');
+    scene.AddPhotos({longName + ".jpg", "b.jpg"});
+    auto dialog = scene.OpenForAll(SaveScene::Custom);
+    QList<int> rendered;
+    dialog->rendering = [&rendered](int index) {
+        if (!rendered.contains(index))
+            rendered << index;
+    };
+    scene.sandbox.dialogs.answers = {QMessageBox::Yes};
+
+    EXPECT_EQ(Save(*dialog), StaysOpen);
+
+    ASSERT_EQ(scene.sandbox.dialogs.questions.size(), 1);
+    const QString question = scene.sandbox.dialogs.questions.first();
+    EXPECT_TRUE(question.startsWith("These photos cannot be saved:\n\nUnable to save '" + scene.PhotoPath(longName + ".jpg")
+                                    + "' as '" + scene.OutPath(longName + "-Ombrel.jpg") + "': The name '"))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains("is too long for the folder")) << question.toStdString();
+    EXPECT_FALSE(question.contains("Error code")) << question.toStdString();
+    EXPECT_TRUE(question.endsWith("Save the other photos?")) << question.toStdString();
+    EXPECT_EQ(rendered, QList<int>{1}) << "the photo that cannot be saved is never rendered";
+    EXPECT_EQ(scene.OutNames(), QStringList{"b-Ombrel.jpg"});
+    ASSERT_EQ(summaries.summaries.size(), 1);
+    EXPECT_TRUE(summaries.summaries.first().contains("is too long for the folder"));
 }
 
 // The window closes with the cancel, so its summary tells what was written, where, and which
