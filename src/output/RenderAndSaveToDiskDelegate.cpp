@@ -73,7 +73,7 @@ bool RenderAndSaveToDiskDelegate::BeginRendering(const QStringList& files)
     fileCount = files.size();
     batchFiles = files;
     writtenPhotos.clear();
-    leftOut.clear();
+    placesLeftOut.clear();
     nextPhoto.Drop([this] { return IsAborted(); });
     givenOutputNames.clear();
     // Each folder is opened anew for a batch: one renamed or replaced since the last is
@@ -125,7 +125,7 @@ QList<int> RenderAndSaveToDiskDelegate::ChangedPhotos() const
     for (int place = 0; place < expectedVersions.size(); ++place) {
         const FileVersion& expected = expectedVersions.at(place);
         const FileVersion now = FileVersion::Of(batchFiles.at(place));
-        if (expected.exists && now.exists && now != expected && !leftOut.contains(place))
+        if (expected.exists && now.exists && now != expected && !placesLeftOut.contains(place))
             changed << place;
     }
     return changed;
@@ -142,7 +142,7 @@ void RenderAndSaveToDiskDelegate::TakeFilesAsTheyAreNow(const QList<int>& places
 void RenderAndSaveToDiskDelegate::LeaveOut(const QList<int>& places)
 {
     for (const int place : places)
-        leftOut.insert(place);
+        placesLeftOut.insert(place);
 }
 
 QString RenderAndSaveToDiskDelegate::OutputVerb() const
@@ -200,7 +200,7 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
     // it was before.
     if (pendingSave.Pending() && pendingOutput.Identity() == EntryIdentity(currentInputPath))
         FinishSaving(messages);
-    if (leftOut.contains(currentIndex)) {
+    if (placesLeftOut.contains(currentIndex)) {
         FinishSaving(messages);
         messages += LeftOutLine();
         ReadNextPhotoAhead();
@@ -464,7 +464,7 @@ QList<OutputPlace> RenderAndSaveToDiskDelegate::GetExistingOutputFiles() const
     QSet<QString> listed;
     for (int place = 0; place < batchFiles.size(); ++place) {
         const OutputNamePlan::Entry* planned = namePlan.At(place, GetOutputPlace(batchFiles.at(place)));
-        if (!planned || !planned->place.IsSet() || leftOut.contains(place) || refusedPhotos.contains(place))
+        if (!planned || !planned->place.IsSet() || placesLeftOut.contains(place) || refusedPhotos.contains(place))
             continue;
         const OpenFolder::Entry entry = planned->place.folder.EntryAt(planned->place.leaf);
         const QString identity = planned->place.Identity();

@@ -211,7 +211,7 @@ private:
     QStringList batchFiles;
     QList<FileVersion> expectedVersions;
     // The places of the photos left out at the user's word.
-    QSet<int> leftOut;
+    QSet<int> placesLeftOut;
     PhotoReadAhead nextPhoto;
     OutputNamePlan namePlan;
     // The batch's output folders, each opened once, by the path they were asked for.
