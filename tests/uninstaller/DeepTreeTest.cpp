@@ -43,7 +43,8 @@ TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
     for (const bool stuck : {false, true}) {
         SCOPED_TRACE(stuck ? "a file at the bottom that cannot go" : "nothing in the way");
         UninstallSandbox sandbox;
-        ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+        const FinishedProcess install = InstallBuild(sandbox);
+        ASSERT_EQ(install.exitCode, 0) << install.output.left(2000).toStdString();
         const QString top = sandbox.MakeFolder("prefix/lib/Caskel/Ombrel/deep");
         const int depth = stuck ? 2000 : 20000;
         const bool made =
@@ -54,7 +55,10 @@ TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
         }
         ASSERT_TRUE(made);
 
-        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+        // Inside the sandbox's bind mounts every step back up ("..") costs the kernel a walk
+        // to the mount's root, so the deepest tree takes a while on a busy machine.
+        const FinishedProcess run =
+            RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment(), {}, stuck ? LongestRun : 2 * LongestRun);
 
         if (stuck)
             AtTheBottom(top, depth, false, [](int bottom) { return SetStuck(bottom, false); });

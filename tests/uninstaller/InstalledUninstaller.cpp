@@ -21,7 +21,11 @@ FinishedProcess RunProcess(const QString& program, const QStringList& arguments,
     if (!process.waitForFinished(longest)) {
         process.kill();
         process.waitForFinished();
-        return {};
+        // What it printed so far tells where it stood when time ran out.
+        return {-2, QString::fromLocal8Bit(process.readAll())
+                        + QStringLiteral("\n[%1 was still running after %2 s and was killed]")
+                              .arg(program)
+                              .arg(longest / 1000)};
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
             QString::fromLocal8Bit(process.readAll())};
