@@ -87,7 +87,10 @@ Preview::Preview(QObject* parent, IHostAdapter* previewHost) : QGraphicsScene(pa
 
 Preview::~Preview()
 {
-    renderer.WaitUntilIdle();
+    // No event may run from here on: the window that owns this preview is already half
+    // destroyed, and a timer of its would use what is gone. Each tile, as it goes, waits for
+    // its cancelled stage, whose tasks stop at their next abort test.
+    renderer.AbortRendering();
 }
 
 qint64 Preview::Now() const

@@ -18,7 +18,8 @@ class QPixmap;
 // then the full one (progressive preview on, zoom below 2), else only the full one. It
 // lays the photo out in the view, decides which pixmap the preview shows, and starts a
 // tile only while both are idle, so one tile's stage at most uses the pool at a time.
-// Waiting is done by re-posting, never by blocking (WaitUntilIdle excepted).
+// Waiting is done by re-posting, never by blocking (WaitUntilIdle, and a tile going away
+// waits for its cancelled stage).
 //
 // GUI thread only. The host and the filter's class name come from CurrentGeneralFilter.
 class TileRenderer : public QObject

@@ -5,10 +5,12 @@
 #include <QGraphicsSceneHelpEvent>
 #include <QPainter>
 #include <QSettings>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 #include <QSignalSpy>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "dialog/preview/PreviewTestHost.h"
@@ -404,6 +406,28 @@ TEST_F(PreviewSceneTest, RenderFailureShowsOneBoxAfterTheEvent)
     EXPECT_TRUE(dialogs.criticals.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.criticals.size(), 1);
+}
+
+// The window that owns a preview is already half gone when the preview goes: stopping a
+// render then must run nothing else of the program (a timer of the window's fired inside
+// the wait and used what was already destroyed).
+TEST_F(PreviewSceneTest, GoingAwayMidRenderRunsNoOtherEvent)
+{
+    ScriptedFilter& filter = UseScriptedFilter();
+    filter.script.setup = ScriptedFilter::Setup::WaitForAbort;
+    auto preview = std::make_unique<Preview>(nullptr, host);
+    preview->SetZoom(0.245);
+    RenderScene(*preview, QSize(1000, 800), 0.245);
+    preview->RunFilterStep1();
+    ASSERT_TRUE(WaitUntil([&] { return preview->Renderer().LowResTile().IsBusy(); }));
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+
+    preview.reset();
+
+    EXPECT_FALSE(timerRan);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(timerRan);
 }
 
 TEST_F(PreviewSceneTest, FailedFrameIsPaintedAgainOnlyForNewParametersOrView)
