@@ -188,10 +188,11 @@ TEST(CarriedMetadata, AJpegsIptcAndCommentsAreKeptAndWhatIsLeftOutIsNamed)
          "its IPTC-IIM metadata is broken", QByteArray(), QByteArray(), {}},
         // The thumbnail's size runs past the end.
         {"resources_broken_before_the_iptc", App13(Resources.left(8) + BigEndian(0x7FFFFFFF, 4) + Resources.mid(12)),
-         "any IPTC-IIM metadata among its Photoshop resources, which are broken", QByteArray(), QByteArray(), {}},
+         "its Photoshop resources from the first broken one on, and any IPTC-IIM metadata among them", QByteArray(),
+         QByteArray(), {}},
         // Nothing past the first segment left out is joined on to what came before it.
         {"a_resource_running_on_past_the_bound", KeywordRunningPastTheBound(),
-         "any IPTC-IIM metadata among its Photoshop resources, which are larger than 1 MB", QByteArray(),
+         "its Photoshop resources beyond the first 1 MB, and any IPTC-IIM metadata among them", QByteArray(),
          QByteArray(), {}},
         // A copy of the first would pass for all of them.
         {"a_second_iptc_block", App13(Resources + Resource(0x0404, Dataset(2, 25, "second"))),
