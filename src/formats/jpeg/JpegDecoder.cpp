@@ -250,10 +250,8 @@ void JpegDecoder::TakeOtherMetadata(const JpegMarkerScan& scanned)
 {
     iptc_ = IptcIim::FromPhotoshopResources(scanned.photoshopResources, scanned.photoshopResourcesCut);
     photoshopResources_ = PhotoshopResources::Kept(scanned.photoshopResources);
-    const QString resourcesLeftOut =
-        PhotoshopResources::LeftOut(scanned.photoshopResources, scanned.photoshopResourcesCut, true);
-    if (!resourcesLeftOut.isEmpty())
-        metadataLeftOut_.append(resourcesLeftOut);
+    metadataLeftOut_.append(
+        PhotoshopResources::LeftOut(scanned.photoshopResources, scanned.photoshopResourcesCut, true));
     if (!iptc_.leftOut.isEmpty())
         metadataLeftOut_.append(iptc_.leftOut);
     comments_ = scanned.comments;

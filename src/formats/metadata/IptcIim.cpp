@@ -22,6 +22,21 @@ bool AllZero(const QByteArray& bytes, int from)
     return true;
 }
 
+// The datasets without the zeros that may pad their end (to an even count in a resource, to
+// whole values in a TIFF tag), which two copies of them may differ in.
+QByteArray Unpadded(const QByteArray& datasets)
+{
+    int size = datasets.size();
+    while (size > 0 && datasets[size - 1] == 0)
+        --size;
+    return datasets.left(size);
+}
+
+bool Absent(const IptcIim& iptc)
+{
+    return iptc.datasets.isEmpty() && iptc.leftOut.isEmpty();
+}
+
 // Whether the datasets run from the first byte to the last, each within the bytes: a
 // marker, record and dataset numbers, a length of two bytes or, with its top bit set, the
 // count of the bytes (up to four) of a longer one, then the value. Zeros may pad the end.
@@ -89,7 +104,6 @@ IptcIim IptcIim::FromPhotoshopResources(const QByteArray& resources, bool cut)
     QByteArray digest;
     bool found = false;
     bool foundAgain = false;
-    const int size = resources.size();
     int at = 0;
     for (const PhotoshopResources::Resource& resource : PhotoshopResources::Read(resources, at)) {
         const bool iptcResource = PhotoshopResources::Is(resource, PhotoshopResources::IptcResource);
@@ -97,21 +111,18 @@ IptcIim IptcIim::FromPhotoshopResources(const QByteArray& resources, bool cut)
             found = true;
             datasets = resource.data;
         } else if (iptcResource) {
-            foundAgain = foundAgain || !resource.data.isEmpty();
+            // A block again with the same datasets adds nothing.
+            foundAgain = foundAgain || Unpadded(resource.data) != Unpadded(datasets);
         } else if (PhotoshopResources::Is(resource, PhotoshopResources::DigestResource)
                    && resource.data.size() == DigestLength) {
             digest = resource.data;
         }
     }
-    IptcIim iptc;
-    // Whatever follows what was read whole, or was not kept at all, may hold datasets too.
-    if (!found && (cut || (at < size && !AllZero(resources, at)))) {
-        const QString among = QStringLiteral("any IPTC-IIM metadata among its Photoshop resources, which are ");
-        iptc.leftOut = cut ? among + QStringLiteral("larger than %1 MB").arg(MostResourceBytes >> 20)
-                           : among + QStringLiteral("broken");
-        return iptc;
-    }
-    iptc = FromDatasets(datasets);
+    // Whatever follows what was read whole, or was not kept at all, may hold datasets too:
+    // the resources' phrase (PhotoshopResources::LeftOut) names them with what it names.
+    if (!found && (cut || (at < resources.size() && !AllZero(resources, at))))
+        return IptcIim();
+    IptcIim iptc = FromDatasets(datasets);
     if (!iptc.datasets.isEmpty())
         iptc.digest = digest;
     // Readers that take a second block at all take it as a record of its own, which a copy
@@ -119,4 +130,26 @@ IptcIim IptcIim::FromPhotoshopResources(const QByteArray& resources, bool cut)
     if (foundAgain && iptc.leftOut.isEmpty())
         iptc.leftOut = QStringLiteral("its IPTC-IIM metadata after the first block");
     return iptc;
+}
+
+IptcIim IptcIim::FirstOf(const IptcIim& first, const IptcIim& second)
+{
+    if (Absent(second))
+        return first;
+    if (Absent(first))
+        return second;
+    const bool secondOnlyWhole = first.datasets.isEmpty() && !second.datasets.isEmpty();
+    IptcIim kept = secondOnlyWhole ? second : first;
+    const IptcIim& other = secondOnlyWhole ? first : second;
+    // Neither whole: the first's phrase tells the loss.
+    if (kept.datasets.isEmpty())
+        return kept;
+    if (other.leftOut.isEmpty() && Unpadded(other.datasets) == Unpadded(kept.datasets)) {
+        if (kept.digest.isEmpty())
+            kept.digest = other.digest;
+        return kept;
+    }
+    if (kept.leftOut.isEmpty())
+        kept.leftOut = QStringLiteral("a second, differing copy of its IPTC-IIM metadata");
+    return kept;
 }

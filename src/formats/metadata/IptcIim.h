@@ -22,10 +22,16 @@ public:
     static constexpr int DigestLength = 16;
 
     // From a JPEG's Photoshop resources, the APP13 payloads after their header put together
-    // in file order; cut tells that there were more than MostResourceBytes of them.
+    // in file order; cut tells that there were more than MostResourceBytes of them. None,
+    // and nothing named, where the resources break or are cut before any datasets: their
+    // own phrase names the datasets that may lie in what is lost.
     static IptcIim FromPhotoshopResources(const QByteArray& resources, bool cut);
     // From a TIFF's IPTC tag.
     static IptcIim FromDatasets(const QByteArray& datasets);
+    // Of two places that may both hold the datasets (a TIFF's IPTC tag and its Photoshop
+    // resources, or the tag twice), the first whole one, with the other's digest where the
+    // two agree; where they differ, the other is named ("a second, differing copy").
+    static IptcIim FirstOf(const IptcIim& first, const IptcIim& second);
     // None, left out as broken: a tag that holds datasets where no reader finds them.
     static IptcIim Broken();
 

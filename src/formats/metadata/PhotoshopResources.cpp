@@ -14,6 +14,26 @@ namespace {
 constexpr quint16 LeftBehind[] = {0x0409, 0x040C, 0x040F, 0x0422, 0x0423, 0x0424};
 // What a JPEG segment holds after its header.
 constexpr int MostBytesPerSegment = 0xFFFF - 2 - 14;
+// The signatures under which editors have written resources. Readers stop at a resource
+// under any other, and take those after it for broken.
+const char* const Signatures[] = {"8BIM", "MeSa", "PHUT", "AgHg", "DCSR"};
+
+bool KnownSignature(const char* signature)
+{
+    return std::any_of(std::begin(Signatures), std::end(Signatures),
+                       [signature](const char* known) { return std::equal(known, known + 4, signature); });
+}
+
+bool KnownSignatureAt(const QByteArray& bytes, int at)
+{
+    return at >= 0 && bytes.size() - at >= 4 && KnownSignature(bytes.constData() + at);
+}
+
+// phrase, for resources where the IPTC-IIM metadata was looked for and not found, with it.
+QString WithIptcAmong(const QString& phrase, bool iptcAmong)
+{
+    return iptcAmong ? phrase + QStringLiteral(", and any IPTC-IIM metadata among them") : phrase;
+}
 
 // Resources hold their numbers most significant byte first.
 quint32 BigEndian(const QByteArray& bytes, int at, int length)
@@ -29,13 +49,15 @@ QByteArray DigestOf(const IptcIim& iptc)
                : PhotoshopResources::Bytes({"8BIM", PhotoshopResources::DigestResource, QByteArray(2, '\0'), iptc.digest});
 }
 
-// kept with the datasets and their digest, as a JPEG's segments hold them.
+// kept with the datasets and their digest, as a JPEG's segments hold them: the datasets
+// first, so that a reader that takes the first resource of their number finds those checked
+// and digested, not an opaque one of that number under another signature.
 QByteArray Joined(const QByteArray& kept, const IptcIim& iptc)
 {
     if (iptc.datasets.isEmpty())
         return kept;
-    return kept + PhotoshopResources::Bytes({"8BIM", PhotoshopResources::IptcResource, QByteArray(2, '\0'), iptc.datasets})
-           + DigestOf(iptc);
+    return PhotoshopResources::Bytes({"8BIM", PhotoshopResources::IptcResource, QByteArray(2, '\0'), iptc.datasets})
+           + DigestOf(iptc) + kept;
 }
 
 } // namespace
@@ -57,6 +79,9 @@ std::vector<PhotoshopResources::Resource> PhotoshopResources::Read(const QByteAr
         resources.push_back({bytes.mid(at, 4), quint16(BigEndian(bytes, at + 4, 2)), bytes.mid(at + 6, nameBytes),
                              bytes.mid(dataAt, int(length))});
         at = dataAt + int(length) + int(length % 2);
+        // Some writers leave out the byte that pads odd data: the next resource begins on it.
+        if (length % 2 && !KnownSignatureAt(bytes, at) && KnownSignatureAt(bytes, at - 1))
+            --at;
     }
     end = std::min(at, size);
     return resources;
@@ -76,6 +101,11 @@ bool PhotoshopResources::Is(const Resource& resource, quint16 number)
     return resource.signature == "8BIM" && resource.number == number;
 }
 
+bool PhotoshopResources::Known(const Resource& resource)
+{
+    return resource.signature.size() == 4 && KnownSignature(resource.signature.constData());
+}
+
 QByteArray PhotoshopResources::Kept(const QByteArray& resources)
 {
     int end = 0;
@@ -83,25 +113,34 @@ QByteArray PhotoshopResources::Kept(const QByteArray& resources)
     for (const Resource& resource : Read(resources, end)) {
         const bool leftBehind = std::any_of(std::begin(LeftBehind), std::end(LeftBehind),
                                             [&resource](quint16 number) { return Is(resource, number); });
-        if (!leftBehind && !Is(resource, IptcResource) && !Is(resource, DigestResource))
+        if (!leftBehind && Known(resource) && !Is(resource, IptcResource) && !Is(resource, DigestResource))
             kept += Bytes(resource);
     }
     return kept;
 }
 
-QString PhotoshopResources::LeftOut(const QByteArray& resources, bool cut, bool iptcAmong)
+QStringList PhotoshopResources::LeftOut(const QByteArray& resources, bool cut, bool iptcAmong)
 {
     int end = 0;
     const std::vector<Resource> read = Read(resources, end);
+    QStringList leftOut;
+    if (!std::all_of(read.begin(), read.end(), Known))
+        leftOut << QStringLiteral("its Photoshop resources under a signature other programs do not read");
     const bool iptcRead = std::any_of(read.begin(), read.end(),
                                       [](const Resource& resource) { return Is(resource, IptcResource); });
     // Zeros may pad the end.
     const bool broken = std::any_of(resources.begin() + end, resources.end(), [](char c) { return c != 0; });
-    if (iptcAmong && !iptcRead)
-        return QString();
-    if (cut)
-        return QStringLiteral("its Photoshop resources beyond the first %1 MB").arg(IptcIim::MostResourceBytes >> 20);
-    return broken ? QStringLiteral("its Photoshop resources after the first broken one") : QString();
+    if (cut || broken)
+        leftOut << WithIptcAmong(
+            cut ? QStringLiteral("its Photoshop resources beyond the first %1 MB").arg(IptcIim::MostResourceBytes >> 20)
+                : QStringLiteral("its Photoshop resources from the first broken one on"),
+            iptcAmong && !iptcRead);
+    return leftOut;
+}
+
+QString PhotoshopResources::LeftOutUnread(bool iptcAmong)
+{
+    return WithIptcAmong(QStringLiteral("its Photoshop resources, which lie where no reader finds them"), iptcAmong);
 }
 
 QByteArray PhotoshopResources::TiffValue(const QByteArray& kept, const IptcIim& iptc, const QByteArray& toolkits)

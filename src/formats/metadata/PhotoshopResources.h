@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class IptcIim;
@@ -26,22 +27,28 @@ public:
     };
 
     // The resources from the first byte on, each whole, up to the first that does not fit
-    // (or the end); end tells where reading stopped.
+    // (or the end); end tells where reading stopped. Where odd data lacks the byte that pads
+    // it and the next resource begins in its place, that one is read from there.
     static std::vector<Resource> Read(const QByteArray& bytes, int& end);
     // The bytes of one resource, its data padded to an even count.
     static QByteArray Bytes(const Resource& resource);
     // Whether a resource is the program's own kind of that number (signature "8BIM").
     static bool Is(const Resource& resource, quint16 number);
+    // Whether the resource is under a signature editors write ("8BIM" and a few older ones),
+    // which other programs read; a copy leaves out the others.
+    static bool Known(const Resource& resource);
 
     // Of resources read from a photo, those a copy carries besides its IPTC-IIM and digest,
     // one after another as a file holds them; empty for none.
     static QByteArray Kept(const QByteArray& resources);
-    // What of them a copy leaves out, as a phrase ("its Photoshop resources after the first
-    // broken one"): those past a broken one, or past the bound where cut tells there were
-    // more than IptcIim::MostResourceBytes. Empty when nothing is, and where the IPTC-IIM
-    // metadata was looked for among them (iptcAmong) and lies in what is left out: its
-    // phrase (IptcIim) names them.
-    static QString LeftOut(const QByteArray& resources, bool cut, bool iptcAmong);
+    // What of them a copy leaves out, each as a phrase ("its Photoshop resources from the
+    // first broken one on"): those under a signature other programs do not read, those from
+    // a broken one on, or past the bound where cut tells there were more than
+    // IptcIim::MostResourceBytes. Where the IPTC-IIM metadata was looked for among them
+    // (iptcAmong) and not found in what was read, the phrase names it too.
+    static QStringList LeftOut(const QByteArray& resources, bool cut, bool iptcAmong);
+    // The phrase for resources a file holds where no reader finds them, alike.
+    static QString LeftOutUnread(bool iptcAmong);
     // The APP13 payloads that carry kept and iptc's datasets and digest, each within a JPEG
     // segment (readers join the resources of several); none when both are empty.
     static QList<QByteArray> JpegPayloads(const QByteArray& kept, const IptcIim& iptc);

@@ -521,6 +521,37 @@ TiffField IptcField(const QByteArray& datasets, bool bigEndian)
             TiffField::FromOrder(values, TiffType::LongType, bigEndian)};
 }
 
+// The IPTC-IIM metadata of the first directory's IPTC tags: the first whole, the others
+// named where they differ from it.
+IptcIim IptcOfTags(const FileSource& file, const TiffDirectoryScan& scan)
+{
+    IptcIim iptc;
+    for (const TiffDirectoryScan::Entry& entry : scan.firstDirectory) {
+        if (entry.tag != TiffTag::Iptc)
+            continue;
+        // A byte past the bound is enough for the bound to refuse the datasets. Values of a
+        // type no reader knows have no size, and so no place a reader finds them; values
+        // the file ends before are cut short.
+        const std::uint64_t wanted = std::min<std::uint64_t>(entry.valueBytes, IptcIim::MostBytes + 1);
+        const QByteArray datasets = file.Bytes(entry, wanted);
+        iptc = IptcIim::FirstOf(iptc, (entry.count > 0 && entry.valueBytes == 0) || std::uint64_t(datasets.size()) < wanted
+                                          ? IptcIim::Broken()
+                                          : IptcIim::FromDatasets(datasets));
+    }
+    return iptc;
+}
+
+// Whether an entry of first's tag after it holds other values (read up to most bytes, as
+// firstBytes were): a copy carries the first.
+bool AnotherDiffers(const FileSource& file, const TiffDirectoryScan& scan, const TiffDirectoryScan::Entry& first,
+                    const QByteArray& firstBytes, std::uint64_t most)
+{
+    return std::any_of(scan.firstDirectory.begin(), scan.firstDirectory.end(), [&](const TiffDirectoryScan::Entry& entry) {
+        return entry.tag == first.tag && &entry != &first
+               && (entry.valueBytes != first.valueBytes || file.Bytes(entry, most) != firstBytes);
+    });
+}
+
 } // namespace
 
 TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
@@ -528,18 +559,8 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
     TiffMetadata metadata;
     FileSource file(descriptor, scan);
     const Carried carried = Gather(file, scan.firstDirectory);
-    for (const TiffDirectoryScan::Entry& entry : scan.firstDirectory) {
-        if (entry.tag != TiffTag::Iptc || !metadata.iptc.datasets.isEmpty() || !metadata.iptc.leftOut.isEmpty())
-            continue;
-        // A byte past the bound is enough for the bound to refuse the datasets. Values of a
-        // type no reader knows have no size, and so no place a reader finds them; values
-        // the file ends before are cut short.
-        const std::uint64_t wanted = std::min<std::uint64_t>(entry.valueBytes, IptcIim::MostBytes + 1);
-        const QByteArray datasets = file.Bytes(entry, wanted);
-        metadata.iptc = (entry.count > 0 && entry.valueBytes == 0) || std::uint64_t(datasets.size()) < wanted
-                            ? IptcIim::Broken()
-                            : IptcIim::FromDatasets(datasets);
-    }
+    const IptcIim tagged = IptcOfTags(file, scan);
+    metadata.iptc = tagged;
     const auto resources = PhotoshopEntry(scan);
     if (resources != scan.firstDirectory.end()) {
         const QByteArray bytes = file.Bytes(*resources, IptcIim::MostResourceBytes);
@@ -549,17 +570,18 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
         const std::uint64_t wanted = std::min<std::uint64_t>(resources->valueBytes, IptcIim::MostResourceBytes);
         const bool unread =
             (resources->count > 0 && resources->valueBytes == 0) || std::uint64_t(bytes.size()) < wanted;
-        // Some writers keep the datasets only among the Photoshop resources, as a JPEG does.
-        const bool iptcAmong = metadata.iptc.datasets.isEmpty() && metadata.iptc.leftOut.isEmpty();
-        if (iptcAmong && !unread)
-            metadata.iptc = IptcIim::FromPhotoshopResources(bytes, cut);
-        if (!unread)
+        // Some writers keep the datasets only among the Photoshop resources, as a JPEG does;
+        // others in both places, and the two may differ.
+        const bool iptcAmong = tagged.datasets.isEmpty();
+        if (!unread) {
+            metadata.iptc = IptcIim::FirstOf(tagged, IptcIim::FromPhotoshopResources(bytes, cut));
             metadata.photoshopResources = PhotoshopResources::Kept(bytes);
-        const QString resourcesLeftOut = unread
-                                             ? QStringLiteral("its Photoshop resources, which lie where no reader finds them")
-                                             : PhotoshopResources::LeftOut(bytes, cut, iptcAmong);
-        if (!resourcesLeftOut.isEmpty())
-            metadata.leftOut.append(resourcesLeftOut);
+            metadata.leftOut.append(PhotoshopResources::LeftOut(bytes, cut, iptcAmong));
+        } else {
+            metadata.leftOut.append(PhotoshopResources::LeftOutUnread(iptcAmong));
+        }
+        if (AnotherDiffers(file, scan, *resources, bytes, IptcIim::MostResourceBytes))
+            metadata.leftOut.append(QStringLiteral("a second, differing block of its Photoshop resources"));
     }
     metadata.leftOut.append(NamedLeftOut(carried));
     if (file.broken > 0 || carried.leftOut > 0)

@@ -188,14 +188,18 @@ TEST(CarriedMetadata, AJpegsIptcAndCommentsAreKeptAndWhatIsLeftOutIsNamed)
          "its IPTC-IIM metadata is broken", QByteArray(), QByteArray(), {}},
         // The thumbnail's size runs past the end.
         {"resources_broken_before_the_iptc", App13(Resources.left(8) + BigEndian(0x7FFFFFFF, 4) + Resources.mid(12)),
-         "any IPTC-IIM metadata among its Photoshop resources, which are broken", QByteArray(), QByteArray(), {}},
+         "its Photoshop resources from the first broken one on, and any IPTC-IIM metadata among them", QByteArray(),
+         QByteArray(), {}},
         // Nothing past the first segment left out is joined on to what came before it.
         {"a_resource_running_on_past_the_bound", KeywordRunningPastTheBound(),
-         "any IPTC-IIM metadata among its Photoshop resources, which are larger than 1 MB", QByteArray(),
+         "its Photoshop resources beyond the first 1 MB, and any IPTC-IIM metadata among them", QByteArray(),
          QByteArray(), {}},
         // A copy of the first would pass for all of them.
         {"a_second_iptc_block", App13(Resources + Resource(0x0404, Dataset(2, 25, "second"))),
          "its IPTC-IIM metadata after the first block", Datasets, Digest, {}},
+        // Writers that split the resources over segments may repeat the datasets in each.
+        {"the_same_iptc_block_again", App13(Resources) + App13(Resource(0x0404, Datasets)), "", Datasets, Digest,
+         {}},
         {"seventeen_comments", Comments(17), "its comments beyond the first 16 or 64 KB", QByteArray(), QByteArray(),
          CommentTexts(16)},
         {"an_mpf_index", JpegSegment(0xE2, QByteArray("MPF\0II*\0\x08\0\0\0\0\0\0\0\0\0", 18)),
@@ -451,6 +455,77 @@ TEST(CarriedMetadata, ATiffCopyHoldsEachTagOnceAndNoDirectoryPlaceOutOfPlace)
         for (auto tag = c.saved.begin(); tag != c.saved.end(); ++tag)
             EXPECT_EQ(tags.value(tag.key()).toStdString(), tag.value().toStdString()) << tag.key().toStdString();
         EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+        ImageIO again;
+        again.Load(target);
+        EXPECT_EQ(again.metadataRefused.toStdString(), "");
+    }
+}
+
+// A TIFF may hold its IPTC-IIM metadata both in its own tag and among its Photoshop
+// resources, or a tag twice: copies that agree are carried once, with the digest; the first
+// is carried and a second that differs named. Alike for the Photoshop resources' tag.
+TEST(CarriedMetadata, IptcAndPhotoshopResourcesHeldTwiceInATiffAreCarriedOnceOrNamed)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QString tagged = folder.filePath("tagged.tif");
+    WriteTestTiff(tagged, TestTiffOptions{});
+    RunTool("exiftool", {"-q", "-overwrite_original", "-Make=Brume", "-IPTC:Keywords=tag",
+                         "-Photoshop:URL=https://example.com/ana", tagged});
+    const QByteArray plain = ReadFileBytes(tagged);
+    const QByteArray url = Resource(0x040B, "https://example.com/ana");
+    const QByteArray clip = Resource(0x0BB7, QByteArray(1, '\x04') + "Clip" + QByteArray(6, '\0'));
+    const QByteArray ferry = Dataset(2, 25, "ferry");
+    // The file with blocks appended, the IPTC tag pointed at the first and the resources'
+    // tag at the second; the IPTC tag may become a second resources' tag, or the resources'
+    // tag a second IPTC one.
+    const auto withBlocks = [&plain](const QByteArray& iptc, quint16 iptcAs, const QByteArray& resources,
+                                     quint16 resourcesAs) {
+        // The IPTC tag's entry comes first in the directory: changed last, it is the first of its tag.
+        QByteArray file = plain + iptc + resources;
+        file = WithTiffEntryChanged(file, 0, 0x8649, resourcesAs, 7, plain.size() + iptc.size(), resources.size());
+        return WithTiffEntryChanged(file, 0, 0x83BB, iptcAs, 7, plain.size(), iptc.size());
+    };
+    const char* differing = "a second, differing copy of its IPTC-IIM metadata";
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        const char* refused;
+        QByteArray datasets;
+        QMap<QString, QString> saved;
+    } cases[] = {
+        {"the_same_in_the_tag_and_among_resources",
+         withBlocks(Datasets, 0x83BB, url + Resource(0x0404, Datasets) + Resource(0x0425, Digest), 0x8649), "",
+         Datasets, {{"[IPTC] Keywords", "harbour, boats"}, {"[Photoshop] URL", "https://example.com/ana"}}},
+        {"others_among_resources", withBlocks(Datasets, 0x83BB, url + Resource(0x0404, ferry), 0x8649), differing,
+         Datasets, {{"[IPTC] Keywords", "harbour, boats"}, {"[Photoshop] URL", "https://example.com/ana"}}},
+        {"the_iptc_tag_twice_differing", withBlocks(Datasets, 0x83BB, ferry, 0x83BB), differing, Datasets,
+         {{"[IPTC] Keywords", "harbour, boats"}}},
+        {"the_iptc_tag_twice_alike", withBlocks(Datasets, 0x83BB, Datasets, 0x83BB), "", Datasets,
+         {{"[IPTC] Keywords", "harbour, boats"}}},
+        // The entry of the first resources' tag comes first in the directory.
+        {"the_resources_tag_twice_differing", withBlocks(clip, 0x8649, url, 0x8649),
+         "a second, differing block of its Photoshop resources", QByteArray(),
+         {{"[Photoshop] ClippingPathName", "Clip"}, {"[Photoshop] URL", ""}}},
+        {"the_resources_tag_twice_alike", withBlocks(url, 0x8649, url, 0x8649), "", QByteArray(),
+         {{"[Photoshop] URL", "https://example.com/ana"}}},
+        {"resources_broken_without_iptc", withBlocks(Datasets, 0x83BB, url + Resources.left(8) + BigEndian(0x7FFF, 4), 0x8649),
+         "its Photoshop resources from the first broken one on", Datasets,
+         {{"[IPTC] Keywords", "harbour, boats"}, {"[Photoshop] URL", "https://example.com/ana"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = folder.writeFile("photo.tif", c.file);
+        ImageIO io;
+        io.Load(source);
+        EXPECT_EQ(io.metadataRefused.toStdString(), c.refused);
+        EXPECT_EQ(io.iptc.datasets, c.datasets);
+        const QString target = folder.filePath("saved.tif");
+        io.Save(source, target, io.pixels, 0.9f);
+        const QMap<QString, QString> tags = Tags(target);
+        for (auto tag = c.saved.begin(); tag != c.saved.end(); ++tag)
+            EXPECT_EQ(tags.value(tag.key()).toStdString(), tag.value().toStdString()) << tag.key().toStdString();
         ImageIO again;
         again.Load(target);
         EXPECT_EQ(again.metadataRefused.toStdString(), "");

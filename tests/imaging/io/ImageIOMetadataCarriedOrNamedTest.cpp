@@ -215,17 +215,18 @@ TEST(MetadataCarriedOrNamed, BrokenPhotoshopResourcesAreNamedOnce)
         const char* savedUrl;
     } cases[] = {
         {"a_length_past_the_end", JpegWith(folder, "runs-on.jpg", App13(iptc + url + runsOn)),
-         "its Photoshop resources after the first broken one", "https://example.com/ana"},
+         "its Photoshop resources from the first broken one on", "https://example.com/ana"},
         {"a_name_past_the_end", JpegWith(folder, "long-name.jpg", App13(iptc + url + longName)),
-         "its Photoshop resources after the first broken one", "https://example.com/ana"},
+         "its Photoshop resources from the first broken one on", "https://example.com/ana"},
         {"broken_before_the_iptc", JpegWith(folder, "before.jpg", App13(url + runsOn + iptc)),
-         "any IPTC-IIM metadata among its Photoshop resources, which are broken", "https://example.com/ana"},
+         "its Photoshop resources from the first broken one on, and any IPTC-IIM metadata among them",
+         "https://example.com/ana"},
         {"over_the_bound", JpegWith(folder, "bound.jpg", App13(iptc + url) + overTheBound),
          "its Photoshop resources beyond the first 1 MB", "https://example.com/ana"},
         {"a_tiffs_past_the_files_end", folder.writeFile("past.tif", WithEntryChanged(tiff, 0x8649, 50, 0x7FFFFF00)),
-         "its Photoshop resources, which lie where no reader finds them", ""},
+         "its Photoshop resources, which lie where no reader finds them, and any IPTC-IIM metadata among them", ""},
         {"a_tiffs_count_no_file_holds", folder.writeFile("count.tif", WithEntryChanged(tiff, 0x8649, 0x01000000, 8)),
-         "its Photoshop resources, which lie where no reader finds them", ""},
+         "its Photoshop resources, which lie where no reader finds them, and any IPTC-IIM metadata among them", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
