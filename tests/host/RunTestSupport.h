@@ -15,6 +15,7 @@
 
 #include "bridge/CreateFilterDialog.h"
 #include "bridge/RunnableFilterDialog.h"
+#include "support/LoopbackServices.h"
 #include "support/TempFolder.h"
 
 // The main window's retry of the hand-over to a dialog that does not listen yet. Its
@@ -126,6 +127,7 @@ public:
             saved << qgetenv(name);
             qputenv(name, folders.filePath(QString::fromLatin1(name)).toUtf8());
         }
+        PointProgramServicesAtLoopback(folders.filePath(QStringLiteral("XDG_CONFIG_HOME")));
         QDir().mkpath(folders.filePath(QStringLiteral("XDG_RUNTIME_DIR")));
         QFile::setPermissions(folders.filePath(QStringLiteral("XDG_RUNTIME_DIR")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <gtest/gtest.h>
 
+#include "support/LoopbackServices.h"
+
 // Every test program starts here: an application object exists for the tests that
 // need an event loop, Qt's plug-ins or QtConcurrent (a QApplication for the GUI folders), and the C locale is pinned so that
 // number and date texts are the same on every machine.
@@ -36,6 +38,7 @@ int main(int argc, char** argv)
     for (const auto& [variable, folder] : {std::pair{"XDG_CONFIG_HOME", "/.config"}, std::pair{"XDG_DATA_HOME", "/.local/share"},
                                            std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"XDG_STATE_HOME", "/.local/state"}})
         qputenv(variable, QFile::encodeName(home.path() + QLatin1String(folder)));
+    PointProgramServicesAtLoopback(home.path() + QLatin1String("/.config"));
     // Nor the desktop session it runs in: these have Qt load a desktop's theme, style and
     // input method plug-ins. A test of how the program meets a desktop sets them itself.
     for (const char* variable : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
