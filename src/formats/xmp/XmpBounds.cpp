@@ -1,6 +1,7 @@
 #include "formats/xmp/XmpBounds.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <iterator>
@@ -486,15 +487,29 @@ QString XmpBounds::NestsTooDeep(const XmpElement::Name& property)
     return PropertyPhrase(property, QStringLiteral("which nests more than %1 levels deep").arg(MostDepth));
 }
 
-QStringList XmpBounds::Summarised(QStringList why)
+QString XmpBounds::MoreProperties(int count)
+{
+    return QStringLiteral("%L1 more of its XMP properties").arg(count);
+}
+
+QStringList XmpBounds::Summarised(const QStringList& why)
 {
     constexpr int MostNamed = 8;
-    if (why.size() <= MostNamed)
-        return why;
-    const int more = why.size() - MostNamed;
-    why = why.mid(0, MostNamed);
-    why << QStringLiteral("%L1 more of its XMP properties").arg(more);
-    return why;
+    static const QRegularExpression morePhrase(QStringLiteral("^([0-9][^ ]*) more of its XMP properties$"));
+    QStringList named;
+    int more = 0;
+    for (const QString& phrase : why) {
+        const QRegularExpressionMatch match = morePhrase.match(phrase);
+        if (match.hasMatch())
+            more += match.captured(1).remove(QRegularExpression(QStringLiteral("[^0-9]"))).toInt();
+        else if (named.size() < MostNamed)
+            named << phrase;
+        else
+            ++more;
+    }
+    if (more > 0)
+        named << MoreProperties(more);
+    return named;
 }
 
 int XmpBounds::OwnItemsOf(const XmpElement& element, const QByteArray& text)

@@ -105,7 +105,10 @@ public:
     static QString OfTooManyItems(const XmpElement::Name& property, int items);
     static QString NestsTooDeep(const XmpElement::Name& property);
     // The phrases, past a few only counted: the names would fill the line that tells them.
-    static QStringList Summarised(QStringList why);
+    // Phrases of MoreProperties among them add their count.
+    static QStringList Summarised(const QStringList& why);
+    // The phrase that counts properties left out unnamed.
+    static QString MoreProperties(int count);
 
     // Why a text is refused whole for its items, as a phrase.
     static QString TooManyItems(int bound = MostItems);

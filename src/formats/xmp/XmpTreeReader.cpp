@@ -129,6 +129,11 @@ public:
     template <typename Reader>
     bool Start(Reader& reader)
     {
+        // Within a property passed over only the count goes on: no element is made.
+        if (passedOver_ > 0) {
+            PassOver(reader.attributes());
+            return true;
+        }
         XmpElement element(NameOf(reader.namespaceUri(), reader.name(), reader.prefix()));
         // Held const: a loop over the reader's own copy would detach it, one allocation an
         // element of a list read by the hundred thousand.
@@ -187,11 +192,17 @@ public:
 
     XmpElement& Root() { return root_; }
     const QString& Refused() const { return refused_; }
-    // The properties passed over, each with why as a phrase, in the text's order.
-    const std::vector<std::pair<XmpElement::Name, QString>>& PassedOver() const { return passed_; }
+    // The properties passed over, the first few each with why as a phrase in the text's
+    // order, the rest counted; none that only repeated one before it, which would have gone
+    // anyway.
+    const QStringList& PassedOver() const { return passed_; }
+    int PassedOverMore() const { return passedMore_; }
 
 private:
     static constexpr std::size_t NoProperty = std::size_t(-1);
+    // Properties passed over are named up to this many, the rest counted: a text of the
+    // largest size holds millions of them.
+    static constexpr int MostPassedNamed = 64;
 
     // The value nodes of an element passed over, counted as XmpBounds counts a tree's.
     struct PassedText
@@ -214,18 +225,6 @@ private:
     bool Admit(const XmpElement& element)
     {
         const int items = XmpBounds::OwnItemsOf(element, QByteArray());
-        if (passedOver_ > 0) {
-            ++passedOver_;
-            propertyItems_ += items;
-            if (!passedText_.empty())
-                passedText_.back().children = true;
-            // Deeper only the depth is followed: the count is no longer told.
-            if (passedOver_ + open_.size() - propertyAt_ > std::size_t(XmpBounds::MostDepth))
-                deep_ = true;
-            if (!deep_)
-                passedText_.emplace_back();
-            return false;
-        }
         const bool property = open_.size() >= 2 && IsRdf(open_.back(), "Description")
                               && IsRdf(open_[open_.size() - 2], "RDF");
         if (property) {
@@ -233,6 +232,10 @@ private:
             propertyName_ = element.name;
             propertyItems_ = 0;
             propertyBuilt_ = 0;
+            const QByteArray key = PropertyKey(element.name);
+            propertyRepeats_ = keys_.contains(key);
+            if (!propertyRepeats_ && (passed_.size() < MostPassedNamed || read_ < XmpBounds::MostItemsRead))
+                keys_.insert(key);
         }
         if (!InProperty()) {
             if (open_.size() >= std::size_t(XmpBounds::FrameDepth + XmpBounds::MostDepth))
@@ -257,6 +260,23 @@ private:
         return true;
     }
 
+    // An element opening within a property passed over, counted as XmpBounds counts one.
+    void PassOver(const QXmlStreamAttributes& attributes)
+    {
+        ++passedOver_;
+        propertyItems_ += 1 + int(attributes.size());
+        for (const QXmlStreamAttribute& attribute : attributes)
+            for (const QChar c : attribute.value())
+                propertyItems_ += c == '&' || c == '<' || c == '>' || c == '\r' || c == '\n' || c == '"' || c == '\t';
+        if (!passedText_.empty())
+            passedText_.back().children = true;
+        // Deeper only the depth is followed: the count is no longer told.
+        if (passedOver_ + open_.size() - propertyAt_ > std::size_t(XmpBounds::MostDepth))
+            deep_ = true;
+        if (!deep_)
+            passedText_.emplace_back();
+    }
+
     void EndPassedOver()
     {
         --passedOver_;
@@ -275,8 +295,11 @@ private:
 
     void EndPassing()
     {
-        passed_.emplace_back(propertyName_, deep_ ? XmpBounds::NestsTooDeep(propertyName_)
-                                                  : XmpBounds::OfTooManyItems(propertyName_, propertyItems_));
+        if (!propertyRepeats_ && passed_.size() < MostPassedNamed)
+            passed_ << (deep_ ? XmpBounds::NestsTooDeep(propertyName_)
+                              : XmpBounds::OfTooManyItems(propertyName_, propertyItems_));
+        else if (!propertyRepeats_)
+            ++passedMore_;
         passing_ = false;
         deep_ = false;
         passedText_.clear();
@@ -332,7 +355,11 @@ private:
     bool deep_ = false;
     int passedOver_ = 0;
     std::vector<PassedText> passedText_;
-    std::vector<std::pair<XmpElement::Name, QString>> passed_;
+    // The names of the properties of the tree and of those named passed over.
+    QSet<QByteArray> keys_;
+    bool propertyRepeats_ = false;
+    QStringList passed_;
+    int passedMore_ = 0;
 };
 
 // Keeps the first of the properties of that name among an element's attributes and
@@ -355,28 +382,6 @@ void KeepFirstOfEach(XmpElement& element, QSet<QByteArray>& seen)
     element.children.erase(std::remove_if(element.children.begin(), element.children.end(),
                                           [&](const XmpElement& child) { return repeated(child.name); }),
                            element.children.end());
-}
-
-// The properties of the descriptions of a document, by key.
-QSet<QByteArray> TopLevelPropertyKeys(const XmpElement& document)
-{
-    QSet<QByteArray> keys;
-    const auto descriptions = [&keys](const XmpElement& rdf) {
-        for (const XmpElement& description : rdf.children) {
-            if (!IsRdf(description, "Description"))
-                continue;
-            for (const XmpElement::Attribute& attribute : description.attributes)
-                keys.insert(PropertyKey(attribute.name));
-            for (const XmpElement& property : description.children)
-                keys.insert(PropertyKey(property.name));
-        }
-    };
-    if (IsRdf(document, "RDF"))
-        descriptions(document);
-    for (const XmpElement& child : document.children)
-        if (IsRdf(child, "RDF"))
-            descriptions(child);
-    return keys;
 }
 
 // The toolkit refuses a packet in which an element holds a property twice, and prints why
@@ -415,7 +420,7 @@ XmpTreeReader::Result XmpTreeReader::ReadWithinBounds(const QByteArray& text)
     if (!read.read)
         return read;
     // Properties beyond the bounds go, for the rest to be held to them again.
-    read.leftOut << XmpBounds::LeaveOutPropertiesBeyondBounds(read.root);
+    read.leftOut = XmpBounds::Summarised(read.leftOut + XmpBounds::LeaveOutPropertiesBeyondBounds(read.root));
     read.refused = XmpBounds::Check(read.root);
     if (read.refused.isEmpty())
         return read;
@@ -469,13 +474,8 @@ XmpTreeReader::Result XmpTreeReader::ReadTree(Reader& reader, bool bounded)
     if (!bounded)
         return result;
     KeepFirstOfEachProperty(result.root);
-    // A property passed over is named once, and not at all where it only repeated one the
-    // tree holds, which would have gone anyway.
-    QSet<QByteArray> named = TopLevelPropertyKeys(result.root);
-    for (const auto& [name, why] : tree.PassedOver())
-        if (!named.contains(PropertyKey(name))) {
-            named.insert(PropertyKey(name));
-            result.leftOut << why;
-        }
+    result.leftOut = tree.PassedOver();
+    if (tree.PassedOverMore() > 0)
+        result.leftOut << XmpBounds::MoreProperties(tree.PassedOverMore());
     return result;
 }

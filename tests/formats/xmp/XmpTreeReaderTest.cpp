@@ -170,8 +170,9 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         // Past it, those of most namespaces go, the later first among equals.
         {"namespaces_past_it", Frame("<tr:w>1</tr:w>" + PropertiesInNamespaces(256)), "",
          "its XMP property n:v, which with the rest uses more than the 256 namespaces it may use", 1},
+        // 45 left out: eight named, the rest counted.
         {"namespaces_of_many_properties_past_it", Frame("<tr:w>1</tr:w>" + PropertiesInNamespaces(300)), "",
-         "its XMP property n:v, which with the rest", 45},
+         "its XMP property n:v, which with the rest", 9},
         {"a_structure_of_namespaces_that_takes_it_past",
          Frame("<tr:s rdf:parseType=\"Resource\">" + PropertiesInNamespaces(250) + "</tr:s>"
                + PropertiesInNamespaces(10, "beside") + "<tr:w>1</tr:w>"),
