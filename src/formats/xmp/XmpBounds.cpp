@@ -499,7 +499,9 @@ QStringList XmpBounds::Summarised(const QStringList& why)
     QStringList named;
     int more = 0;
     for (const QString& phrase : why) {
-        const QRegularExpressionMatch match = morePhrase.match(phrase);
+        const QRegularExpressionMatch match =
+            phrase.endsWith(QLatin1String(" more of its XMP properties")) ? morePhrase.match(phrase)
+                                                                            : QRegularExpressionMatch();
         if (match.hasMatch())
             more += match.captured(1).remove(QRegularExpression(QStringLiteral("[^0-9]"))).toInt();
         else if (named.size() < MostNamed)

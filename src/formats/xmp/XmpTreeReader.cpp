@@ -222,8 +222,10 @@ private:
 
     // Whether the element, opening now, is taken into the tree; false when it is passed
     // over or, with why in refused_, the whole text refused.
-    bool Admit(const XmpElement& element)
+    bool Admit(XmpElement& element)
     {
+        if (!open_.empty() && IsRdf(open_.back(), "RDF") && IsRdf(element, "Description"))
+            KeepFirstOfEachAttribute(element);
         const int items = XmpBounds::OwnItemsOf(element, QByteArray());
         const bool property = open_.size() >= 2 && IsRdf(open_.back(), "Description")
                               && IsRdf(open_[open_.size() - 2], "RDF");
@@ -247,7 +249,9 @@ private:
         }
         propertyItems_ += items;
         const bool deep = open_.size() - propertyAt_ + 1 > std::size_t(XmpBounds::MostDepth);
-        if (passing_ || deep || propertyItems_ > XmpBounds::MostItems
+        // A property again is passed over in silence: the toolkit would refuse the packet
+        // for it, and the first is kept.
+        if (propertyRepeats_ || passing_ || deep || propertyItems_ > XmpBounds::MostItems
             || read_ + items > XmpBounds::MostItemsRead) {
             passing_ = true;
             deep_ = deep_ || deep;
@@ -258,6 +262,25 @@ private:
         }
         propertyBuilt_ += items;
         return true;
+    }
+
+    // Keeps the first of each property a description's attributes give, among those of the
+    // packet's descriptions before it.
+    void KeepFirstOfEachAttribute(XmpElement& description)
+    {
+        auto& attributes = description.attributes;
+        attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
+                                        [this](const XmpElement::Attribute& attribute) {
+                                            if (attribute.name.namespaceUri == XmpElement::RdfNamespace
+                                                || attribute.name.namespaceUri == XmpElement::XmlNamespace)
+                                                return false;
+                                            const QByteArray key = PropertyKey(attribute.name);
+                                            if (keys_.contains(key))
+                                                return true;
+                                            keys_.insert(key);
+                                            return false;
+                                        }),
+                         attributes.end());
     }
 
     // An element opening within a property passed over, counted as XmpBounds counts one.
@@ -389,13 +412,16 @@ void KeepFirstOfEach(XmpElement& element, QSet<QByteArray>& seen)
 // packet's descriptions together as the toolkit puts them together, and in every structure.
 void KeepFirstOfEachProperty(XmpElement& element)
 {
-    const bool items = IsRdf(element, "Bag") || IsRdf(element, "Seq") || IsRdf(element, "Alt");
+    // The tree's reading kept the first of each of the descriptions' properties (TreeBuilder)
+    // as they came; an element of one property alone holds none twice.
     if (IsRdf(element, "RDF")) {
-        QSet<QByteArray> seen;
         for (XmpElement& description : element.children)
-            if (IsRdf(description, "Description"))
-                KeepFirstOfEach(description, seen);
-    } else if (!items) {
+            for (XmpElement& property : description.children)
+                KeepFirstOfEachProperty(property);
+        return;
+    }
+    const bool items = IsRdf(element, "Bag") || IsRdf(element, "Seq") || IsRdf(element, "Alt");
+    if (!items && element.attributes.size() + element.children.size() > 1) {
         QSet<QByteArray> seen;
         KeepFirstOfEach(element, seen);
     }
