@@ -22,9 +22,10 @@
 // text of a packet in well under half a second (bench_XmpParse shows each at its bound).
 // The bounds on a packet's items hold per property where they can: a property that holds
 // more than the packet may (an editor's list of a document's ancestors grows without end)
-// is left out alone, and the rest of the packet taken. Those that guard the reading of the
-// text itself (its size, attributes and declarations) hold for the whole text; those on
-// depth, properties per element and namespaces hold per property as well. What the
+// is left out alone, and the rest of the packet taken, and so in every bound but those
+// that guard the reading of the text itself (its size, attributes and declarations, and
+// the nesting and items of what lies outside any property), which hold for the whole
+// text. What the
 // program's own text of a packet uses and what a save sets in it (the packet's frame, the
 // creator tool, the orientation, the note that names an extended packet) counts against
 // none of them, so that a packet read within them is saved and read back whole.
@@ -48,12 +49,14 @@ public:
     // On one element; XML readers, Qt's among them, compare each with those before it.
     static constexpr int MostAttributes = 1'000;
     // The properties (elements and attributes) one element holds by name, those of all the
-    // descriptions of a packet counted together: the toolkit looks among them for each
-    // one it adds. Array items are added without a look and count as items only.
+    // descriptions of a packet counted together (but those a save sets): the toolkit looks
+    // among them for each one it adds. Array items are added without a look and count as
+    // items only.
     static constexpr int MostSiblings = 1'000;
     // Declarations in the whole text: a reader looks a prefix up among all in force.
     static constexpr int MostNamespaceDeclarations = 2'000;
-    // Different namespace addresses the text's names use.
+    // Different namespace addresses the text's names use, but those of the program's own
+    // text of a packet and of what a save sets.
     static constexpr int MostNamespaces = 256;
     // The bytes of one namespace address. Addresses are short names of a vocabulary (under a
     // hundred bytes), and the toolkit keeps every new one for the rest of the process:
@@ -61,8 +64,8 @@ public:
     static constexpr int LongestNamespace = 1'000;
 
     // Empty when a first look at the bytes finds the text within the bounds on its size,
-    // attributes and namespace declarations, else
-    // why it does not, in a phrase the user can read. Text holding a document type
+    // attributes and namespace declarations, else why it does not, in a phrase the user can
+    // read. Text holding a document type
     // declaration is refused too: XMP has none, and its entities can multiply the text the
     // parser builds, and so is text in UTF-16 or UTF-32, which XMP in a photo never is and
     // which this look cannot read. Linear in the text: what an XML reader would need longer
