@@ -263,15 +263,8 @@ void JpegDecoder::TakeOtherMetadata(const JpegMarkerScan& scanned)
     // carry; the index would name pictures the copy lacks.
     if (scanned.multiPicture)
         metadataLeftOut_.append(QStringLiteral("its MPF index of further pictures"));
-    if (!scanned.segmentsNotCarried.isEmpty()) {
-        // Past a few, the kinds would fill the line that tells them.
-        constexpr int MostNamed = 8;
-        QStringList kinds = scanned.segmentsNotCarried.mid(0, MostNamed);
-        if (scanned.segmentsNotCarried.size() > MostNamed)
-            kinds << QStringLiteral("%1 more").arg(scanned.segmentsNotCarried.size() - MostNamed);
-        metadataLeftOut_.append(
-            QStringLiteral("its JPEG segments %1, which a copy does not carry").arg(kinds.join(QStringLiteral(", "))));
-    }
+    if (!scanned.segmentsNotCarried.isEmpty())
+        metadataLeftOut_.append(JpegMarkerScan::NotCarried(scanned.segmentsNotCarried));
 }
 
 void JpegDecoderInternal::SetBetweenReads(BetweenReads hook)

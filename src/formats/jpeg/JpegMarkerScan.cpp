@@ -542,3 +542,13 @@ JpegMarkerScan JpegMarkerScan::ReadUpTo(int descriptor, const std::atomic<bool>*
         WalkScans(file, scan);
     return scan;
 }
+
+QString JpegMarkerScan::NotCarried(const QStringList& kinds)
+{
+    // Past a few, the kinds would fill the line that tells them.
+    constexpr int MostNamed = 8;
+    QStringList named = kinds.mid(0, MostNamed);
+    if (kinds.size() > MostNamed)
+        named << QStringLiteral("%1 more").arg(kinds.size() - MostNamed);
+    return QStringLiteral("its JPEG segments %1, which a copy does not carry").arg(named.join(QStringLiteral(", ")));
+}

@@ -63,6 +63,8 @@ public:
     // Adobe headers, which describe the coding a copy writes anew, the first Exif block, the
     // XMP packets, the ICC profile, the MPF index and the Photoshop resources.
     QStringList segmentsNotCarried;
+    // The phrase that names segments a copy does not carry, the kinds past a few counted.
+    static QString NotCarried(const QStringList& kinds);
     // Whether the file holds an MPF index (an APP2 segment starting "MPF"): the further
     // pictures of a multi-picture file, which lie past the first one's end.
     bool multiPicture = false;

@@ -83,6 +83,11 @@ QByteArray JpegXmp::Extended(const QByteArray& digest, QString& refused) const
     return whole;
 }
 
+bool JpegXmp::HoldsChunksApartFrom(const QByteArray& digest) const
+{
+    return extended_.size() > (extended_.contains(digest) ? 1 : 0);
+}
+
 QByteArray JpegXmp::Digest(const QByteArray& extended)
 {
     return QCryptographicHash::hash(extended, QCryptographicHash::Md5).toHex().toUpper();

@@ -28,6 +28,9 @@ public:
     // The extended packet of that digest put together from its chunks; empty, with the
     // reason in refused, when it is missing, incomplete or larger than XmpBounds::MostBytes.
     QByteArray Extended(const QByteArray& digest, QString& refused) const;
+    // Whether the file holds extended chunks of another digest than that one (the one the
+    // standard packet names; empty when it names none), which no reader puts together.
+    bool HoldsChunksApartFrom(const QByteArray& digest) const;
 
     // The APP1 payloads that carry standard (a packet of at most MostStandardBytes) and,
     // unless it is empty, extended, whose digest the standard packet must name.

@@ -129,18 +129,22 @@ PhotoXmp PhotoXmp::FromJpeg(const JpegMarkerScan& scan)
 {
     PhotoXmp read;
     read.nativeOrientation = ExifOrientation(scan.exifBlock);
-    read.ParseJpegPackets(scan.xmp);
+    const QByteArray digest = read.ParseJpegPackets(scan.xmp);
     if (scan.xmp.laterStandardPackets)
         read.AddLeftOut(QStringLiteral("its standard XMP packets after the first"));
+    if (scan.xmp.HoldsChunksApartFrom(digest)) {
+        read.found = true;
+        read.AddLeftOut(JpegMarkerScan::NotCarried({QStringLiteral("APP1 extended XMP no main packet points to")}));
+    }
     return read;
 }
 
-void PhotoXmp::ParseJpegPackets(const JpegXmp& jpeg)
+QByteArray PhotoXmp::ParseJpegPackets(const JpegXmp& jpeg)
 {
     ParseStandard(jpeg.standard);
     QByteArray digest;
     if (!packet.GetText(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp, digest))
-        return;
+        return QByteArray();
     // The note only points at the rest; it is no metadata of the photo.
     packet.Remove(JpegXmp::NoteNamespace, JpegXmp::HasExtendedXmp);
     QString why;
@@ -154,11 +158,11 @@ void PhotoXmp::ParseJpegPackets(const JpegXmp& jpeg)
     }
     if (!why.isEmpty()) {
         AddLeftOut(why.replace(QLatin1String("its XMP"), QLatin1String("its extended XMP")));
-        return;
+        return digest;
     }
     packet = std::move(merged);
-    for (const QString& property : qAsConst(properties))
-        AddLeftOut(property);
+    AddLeftOut(properties);
+    return digest;
 }
 
 PhotoXmp PhotoXmp::FromPacket(const QByteArray& text)
@@ -182,13 +186,18 @@ void PhotoXmp::ParseStandard(const QByteArray& text)
         AddLeftOut(why);
         return;
     }
-    for (const QString& property : qAsConst(properties))
-        AddLeftOut(property);
+    AddLeftOut(properties);
 }
 
 void PhotoXmp::AddLeftOut(const QString& phrase)
 {
     refused = refused.isEmpty() ? phrase : refused + QStringLiteral("; ") + phrase;
+}
+
+void PhotoXmp::AddLeftOut(const QStringList& properties)
+{
+    for (const QString& property : XmpBounds::Summarised(properties))
+        AddLeftOut(property);
 }
 
 QList<QByteArray> PhotoXmp::JpegPayloads(XmpPacket packet)

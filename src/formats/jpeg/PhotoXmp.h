@@ -49,9 +49,12 @@ public:
 
 private:
     void ParseStandard(const QByteArray& text);
-    // The standard packet with the extended one it names.
-    void ParseJpegPackets(const JpegXmp& jpeg);
+    // The standard packet with the extended one it names; answers the digest it names
+    // (empty when none).
+    QByteArray ParseJpegPackets(const JpegXmp& jpeg);
     void AddLeftOut(const QString& phrase);
+    // Properties left out, a phrase each, those past a few only counted.
+    void AddLeftOut(const QStringList& properties);
 
     // The namespaces the photo's packets added to the toolkit's table.
     int newNamespaces_ = 0;

@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
-class XmpElement;
+#include "formats/xmp/XmpElement.h"
 
 // What an XMP text from a photo may hold for the program to read it (XmpTreeReader) and
 // hand the toolkit its own text of it. The toolkit's parser descends one call per level of
@@ -21,31 +22,41 @@ class XmpElement;
 // text of a packet in well under half a second (bench_XmpParse shows each at its bound).
 // The bounds on a packet's items hold per property where they can: a property that holds
 // more than the packet may (an editor's list of a document's ancestors grows without end)
-// is left out alone, and the rest of the packet taken. Those that guard the reading of the
-// text itself (its size, depth, attributes and declarations, and the items the reader
-// takes at most) and the toolkit's process-wide table of namespaces hold for the whole text.
+// is left out alone, and the rest of the packet taken, and so in every bound but those
+// that guard the reading of the text itself (its size, attributes and declarations, and
+// the nesting and items of what lies outside any property), which hold for the whole
+// text. What the
+// program's own text of a packet uses and what a save sets in it (the packet's frame, the
+// creator tool, the orientation, the note that names an extended packet) counts against
+// none of them, so that a packet read within them is saved and read back whole.
 class XmpBounds
 {
 public:
     static constexpr int MostBytes = 16 * 1024 * 1024;
+    // The levels a property nests, itself the first: the packet's frame above it (its root,
+    // RDF and description, FrameDepth levels) is not counted.
     static constexpr int MostDepth = 128;
+    static constexpr int FrameDepth = 3;
     // Elements, attributes, and the references and line breaks in values: each becomes a
     // node of the toolkit's tree.
     static constexpr int MostItems = 50'000;
-    // The items the reader takes of a text from a photo, of which properties beyond
-    // MostItems are then left out: the longest lists editors write (a document's ancestors,
-    // about 60 bytes an item, reach some tens of thousands) several times over, read in
-    // half a second at most, their tree taking some tens of megabytes for that moment.
+    // The items the reader builds a tree of from a text from a photo, of which properties
+    // beyond MostItems are then left out: the longest lists editors write (a document's
+    // ancestors, about 60 bytes an item, reach some tens of thousands) several times over,
+    // their tree taking some tens of megabytes for that moment. Properties past it, and
+    // any of more than MostItems on its own, are only counted as the reader passes them.
     static constexpr int MostItemsRead = 200'000;
     // On one element; XML readers, Qt's among them, compare each with those before it.
     static constexpr int MostAttributes = 1'000;
     // The properties (elements and attributes) one element holds by name, those of all the
-    // descriptions of a packet counted together: the toolkit looks among them for each
-    // one it adds. Array items are added without a look and count as items only.
+    // descriptions of a packet counted together (but those a save sets): the toolkit looks
+    // among them for each one it adds. Array items are added without a look and count as
+    // items only.
     static constexpr int MostSiblings = 1'000;
     // Declarations in the whole text: a reader looks a prefix up among all in force.
     static constexpr int MostNamespaceDeclarations = 2'000;
-    // Different namespace addresses the text's names use.
+    // Different namespace addresses the text's names use, but those of the program's own
+    // text of a packet and of what a save sets.
     static constexpr int MostNamespaces = 256;
     // The bytes of one namespace address. Addresses are short names of a vocabulary (under a
     // hundred bytes), and the toolkit keeps every new one for the rest of the process:
@@ -53,13 +64,13 @@ public:
     static constexpr int LongestNamespace = 1'000;
 
     // Empty when a first look at the bytes finds the text within the bounds on its size,
-    // depth, items read (counting each reference), attributes and namespace declarations, else
-    // why it does not, in a phrase the user can read. Text holding a document type
+    // attributes and namespace declarations, else why it does not, in a phrase the user can
+    // read. Text holding a document type
     // declaration is refused too: XMP has none, and its entities can multiply the text the
     // parser builds, and so is text in UTF-16 or UTF-32, which XMP in a photo never is and
     // which this look cannot read. Linear in the text: what an XML reader would need longer
     // for is refused before one sees it. Whether the text is well-formed XMP, and the
-    // bounds that need its names, are the reader's to find out.
+    // bounds that need its names or hold per property, are the reader's to find out.
     static QString Check(const QByteArray& text);
     // The same for the tree of a text, with the bounds that need its names: the properties
     // of each element, the namespaces, and the items counted as the program writes the
@@ -69,17 +80,39 @@ public:
     static QString CheckSize(qint64 bytes);
 
     // Leaves out of a document read from a photo the properties of its descriptions (their
-    // elements, and their attributes in the compact form) that lie beyond the bounds on
-    // their own, so that the rest can be taken: each that holds an element of more than
-    // MostSiblings properties, then the largest while the document holds more than
-    // MostItems items with room more (what a save adds). Answers why, a phrase each ("its
-    // XMP property photoshop:DocumentAncestors, of 60,002 elements, ...").
+    // elements, and their attributes in the compact form) that lie beyond the bounds,
+    // so that the rest can be taken: in the text's order each that names a namespace
+    // address longer than LongestNamespace, or takes the packet past MostNamespaces or
+    // MostSiblings, or holds an element of more than MostSiblings properties; then the
+    // largest while the document holds more than MostItems items with room more (what a
+    // save adds). Answers why, a phrase each ("its
+    // XMP property photoshop:DocumentAncestors, of 60,002 elements, ..."), all of them:
+    // Summarised shortens them for a line.
     static QStringList LeaveOutPropertiesBeyondBounds(XmpElement& document, int room = 0);
     // The same for a packet's properties, which its document holds with otherItems more.
     static QStringList LeaveOutPropertiesBeyondBounds(std::vector<XmpElement>& properties, int otherItems);
+    // Leaves out of a document, in its order, each property for which refuse answers why
+    // (the end of a phrase, "which ..."), handed the namespaces the property uses that
+    // neither the packet's frame nor a property kept before it uses; answers why, a phrase
+    // each.
+    using Refusal = std::function<QString(const std::vector<QByteArray>& newNamespaces)>;
+    static QStringList LeaveOutPropertiesRefused(XmpElement& document, const Refusal& refuse);
     // The items of an element and all inside it, as Check counts them.
     static int ItemsOf(const XmpElement& element);
+    // The items an element adds on its own: itself, its attributes and the nodes of their
+    // values, and those of its text (given apart, as a reader may not have kept it).
+    static int OwnItemsOf(const XmpElement& element, const QByteArray& text);
+    static int TextItemsOf(const QByteArray& text);
 
-private:
+    // Why a property is left out, as a phrase.
+    static QString OfTooManyItems(const XmpElement::Name& property, int items);
+    static QString NestsTooDeep(const XmpElement::Name& property);
+    // The phrases, past a few only counted: the names would fill the line that tells them.
+    // Phrases of MoreProperties among them add their count.
+    static QStringList Summarised(const QStringList& why);
+    // The phrase that counts properties left out unnamed.
+    static QString MoreProperties(int count);
+
+    // Why a text is refused whole for its items, as a phrase.
     static QString TooManyItems(int bound = MostItems);
 };

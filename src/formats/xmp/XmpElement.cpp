@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 #include "formats/xmp/XmpToolkit.h"
 
@@ -180,12 +181,23 @@ const QByteArray* XmpElement::AttributeValue(const char* namespaceUri, const cha
 std::vector<QByteArray> XmpElement::Namespaces() const
 {
     std::vector<QByteArray> namespaces;
+    // Most elements use one or two: a look along them is cheaper than a set, which a
+    // document's hundreds of thousands of properties would each make.
+    constexpr std::size_t LookedAlong = 8;
     QSet<QByteArray> seen;
     ForEachName([&](const Name& used) {
-        if (!used.namespaceUri.isEmpty() && used.namespaceUri != XmlNamespace && !seen.contains(used.namespaceUri)) {
+        if (used.namespaceUri.isEmpty() || used.namespaceUri == XmlNamespace)
+            return;
+        const bool known = namespaces.size() <= LookedAlong
+                               ? std::find(namespaces.begin(), namespaces.end(), used.namespaceUri) != namespaces.end()
+                               : seen.contains(used.namespaceUri);
+        if (known)
+            return;
+        namespaces.push_back(used.namespaceUri);
+        if (namespaces.size() == LookedAlong + 1)
+            seen = QSet<QByteArray>(namespaces.begin(), namespaces.end());
+        else if (namespaces.size() > LookedAlong + 1)
             seen.insert(used.namespaceUri);
-            namespaces.push_back(used.namespaceUri);
-        }
     });
     return namespaces;
 }

@@ -22,14 +22,14 @@ QString XmpNamespaceLedger::Admit(const std::vector<QByteArray>& namespaceUris, 
     XmpLock lock(XmpToolkit::Mutex());
     int added = Unknown(namespaceUris);
     if (photoAdded + added > MostNewPerPhoto)
-        return QStringLiteral("its XMP metadata brings more than %L1 namespaces new to the program").arg(MostNewPerPhoto);
+        return QStringLiteral("which brings more than the %L1 namespaces new to the program a photo may bring")
+            .arg(MostNewPerPhoto);
     if (added_ + added > mostNew_ && XmpToolkit::Restart()) {
         added_ = 0;
         added = Unknown(namespaceUris);
     }
     if (added_ + added > mostNew_)
-        return QStringLiteral("its XMP metadata brings namespaces new to the program after the %L1 it takes from photos "
-                              "in one run")
+        return QStringLiteral("which brings namespaces new to the program after the %L1 it takes from photos in one run")
             .arg(mostNew_);
     photoAdded += added;
     added_ += added;

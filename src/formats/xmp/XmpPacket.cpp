@@ -187,9 +187,9 @@ bool XmpPacket::Parse(const QByteArray& serialised, QString& refused, QStringLis
     QByteArray normalised;
     {
         XmpLock lock(XmpToolkit::Mutex());
-        refused = ledger.Admit(read.root.Namespaces(), newNamespaces);
-        if (!refused.isEmpty())
-            return false;
+        // A property whose namespaces the ledger does not admit goes alone.
+        read.leftOut << XmpBounds::LeaveOutPropertiesRefused(
+            read.root, [&](const std::vector<QByteArray>& addresses) { return ledger.Admit(addresses, newNamespaces); });
         if (!XmpToolkit::Normalise(read.root.Write(), normalised)) {
             refused = QStringLiteral("its XMP metadata is not valid XMP");
             return false;

@@ -28,11 +28,12 @@ public:
     // Replaces the contents with the parsed text; false, leaving the packet empty, when the
     // text is no XMP or lies beyond XmpBounds.
     bool Parse(const QByteArray& serialised);
-    // The same for one photo's text: also false, with the packet empty, when the namespaces
-    // the text uses would pass the allowance of the photo (which has added newNamespaces
-    // to the toolkit's table before, a count this brings up to date) or of the ledger's
-    // process. Why the text was left out goes to refused, as a phrase; the properties left
-    // out of a text taken (XmpBounds::LeaveOutPropertiesBeyondBounds) to leftOut.
+    // The same for one photo's text, whose properties are left out one by one where the
+    // namespaces they use would pass the allowance of the photo (which has added
+    // newNamespaces to the toolkit's table before, a count this brings up to date) or of the
+    // ledger's process. Why the text was left out goes to refused, as a phrase; the
+    // properties left out of a text taken (XmpBounds::LeaveOutPropertiesBeyondBounds, and the
+    // ledger's) to leftOut, a phrase each.
     bool Parse(const QByteArray& serialised, QString& refused, QStringList& leftOut, int& newNamespaces,
                XmpNamespaceLedger& ledger = XmpNamespaceLedger::Process());
 

@@ -105,13 +105,35 @@ bool IsBlank(const QByteArray& text)
     return std::all_of(text.begin(), text.end(), XmpElement::IsWhiteSpace);
 }
 
-// Puts the elements of a reading together as they end.
+bool IsRdf(const XmpElement& element, const char* localName)
+{
+    return element.name.Is(XmpElement::RdfNamespace, localName);
+}
+
+QByteArray PropertyKey(const XmpElement::Name& name)
+{
+    return name.namespaceUri + '\n' + name.localName;
+}
+
+// Puts the elements of a reading together as they end. Bounded, it holds a text from a
+// photo to the bounds a tree costs: a property that nests deeper than XmpBounds::MostDepth,
+// holds more than XmpBounds::MostItems items on its own, or comes when the tree holds
+// XmpBounds::MostItemsRead is passed over, only counted, and named; text outside the
+// properties past those bounds refuses the whole.
 class TreeBuilder
 {
 public:
+    explicit TreeBuilder(bool bounded) : bounded_(bounded) {}
+
+    // False when the text is refused whole, why in Refused().
     template <typename Reader>
-    void Start(Reader& reader)
+    bool Start(Reader& reader)
     {
+        // Within a property passed over only the count goes on: no element is made.
+        if (passedOver_ > 0) {
+            PassOver(reader.attributes());
+            return true;
+        }
         XmpElement element(NameOf(reader.namespaceUri(), reader.name(), reader.prefix()));
         // Held const: a loop over the reader's own copy would detach it, one allocation an
         // element of a list read by the hundred thousand.
@@ -119,21 +141,49 @@ public:
         for (const QXmlStreamAttribute& attribute : attributes)
             element.attributes.push_back(
                 {NameOf(attribute.namespaceUri(), attribute.name(), attribute.prefix()), attribute.value().toUtf8()});
+        if (bounded_ && !Admit(element))
+            return refused_.isEmpty();
+        read_ += bounded_ ? XmpBounds::OwnItemsOf(element, QByteArray()) : 0;
         open_.push_back(std::move(element));
+        return true;
     }
 
     void Characters(const QStringRef& text)
     {
-        if (!open_.empty())
+        if (passedOver_ > 0) {
+            if (!passedText_.empty())
+                passedText_.back().Add(text.toUtf8());
+        } else if (!open_.empty()) {
             open_.back().text += text.toUtf8();
+        }
     }
 
     void End()
     {
+        if (passedOver_ > 0) {
+            EndPassedOver();
+            return;
+        }
         XmpElement element = std::move(open_.back());
         open_.pop_back();
         if (!element.children.empty() && IsBlank(element.text))
             element.text.clear();
+        if (bounded_) {
+            const int textItems = XmpBounds::TextItemsOf(element.text);
+            read_ += textItems;
+            if (InProperty()) {
+                propertyItems_ += textItems;
+                propertyBuilt_ += textItems;
+            }
+            if (open_.size() == propertyAt_ && passing_) {
+                // What was built of a property passed over goes with it.
+                read_ -= propertyBuilt_;
+                EndPassing();
+                return;
+            }
+            if (open_.size() == propertyAt_)
+                propertyAt_ = NoProperty;
+        }
         if (open_.empty())
             root_ = std::move(element);
         else
@@ -141,8 +191,144 @@ public:
     }
 
     XmpElement& Root() { return root_; }
+    const QString& Refused() const { return refused_; }
+    // The properties passed over, the first few each with why as a phrase in the text's
+    // order, the rest counted; none that only repeated one before it, which would have gone
+    // anyway.
+    const QStringList& PassedOver() const { return passed_; }
+    int PassedOverMore() const { return passedMore_; }
 
 private:
+    static constexpr std::size_t NoProperty = std::size_t(-1);
+    // Properties passed over are named up to this many, the rest counted: a text of the
+    // largest size holds millions of them.
+    static constexpr int MostPassedNamed = 64;
+
+    // The value nodes of an element passed over, counted as XmpBounds counts a tree's.
+    struct PassedText
+    {
+        int items = 0;
+        bool blank = true;
+        bool children = false;
+
+        void Add(const QByteArray& text)
+        {
+            items += XmpBounds::TextItemsOf(text);
+            blank = blank && IsBlank(text);
+        }
+    };
+
+    bool InProperty() const { return propertyAt_ != NoProperty; }
+
+    // Whether the element, opening now, is taken into the tree; false when it is passed
+    // over or, with why in refused_, the whole text refused.
+    bool Admit(XmpElement& element)
+    {
+        if (!open_.empty() && IsRdf(open_.back(), "RDF") && IsRdf(element, "Description"))
+            KeepFirstOfEachAttribute(element);
+        const int items = XmpBounds::OwnItemsOf(element, QByteArray());
+        const bool property = open_.size() >= 2 && IsRdf(open_.back(), "Description")
+                              && IsRdf(open_[open_.size() - 2], "RDF");
+        if (property) {
+            propertyAt_ = open_.size();
+            propertyName_ = element.name;
+            propertyItems_ = 0;
+            propertyBuilt_ = 0;
+            const QByteArray key = PropertyKey(element.name);
+            propertyRepeats_ = keys_.contains(key);
+            if (!propertyRepeats_ && (passed_.size() < MostPassedNamed || read_ < XmpBounds::MostItemsRead))
+                keys_.insert(key);
+        }
+        if (!InProperty()) {
+            if (open_.size() >= std::size_t(XmpBounds::FrameDepth + XmpBounds::MostDepth))
+                refused_ = QStringLiteral("its XMP metadata nests more than %1 levels deep")
+                               .arg(XmpBounds::FrameDepth + XmpBounds::MostDepth);
+            else if (read_ + items > XmpBounds::MostItemsRead)
+                refused_ = XmpBounds::TooManyItems(XmpBounds::MostItemsRead);
+            return refused_.isEmpty();
+        }
+        propertyItems_ += items;
+        const bool deep = open_.size() - propertyAt_ + 1 > std::size_t(XmpBounds::MostDepth);
+        // A property again is passed over in silence: the toolkit would refuse the packet
+        // for it, and the first is kept.
+        if (propertyRepeats_ || passing_ || deep || propertyItems_ > XmpBounds::MostItems
+            || read_ + items > XmpBounds::MostItemsRead) {
+            passing_ = true;
+            deep_ = deep_ || deep;
+            passedOver_ = 1;
+            if (!deep_)
+                passedText_.emplace_back();
+            return false;
+        }
+        propertyBuilt_ += items;
+        return true;
+    }
+
+    // Keeps the first of each property a description's attributes give, among those of the
+    // packet's descriptions before it.
+    void KeepFirstOfEachAttribute(XmpElement& description)
+    {
+        auto& attributes = description.attributes;
+        attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
+                                        [this](const XmpElement::Attribute& attribute) {
+                                            if (attribute.name.namespaceUri == XmpElement::RdfNamespace
+                                                || attribute.name.namespaceUri == XmpElement::XmlNamespace)
+                                                return false;
+                                            const QByteArray key = PropertyKey(attribute.name);
+                                            if (keys_.contains(key))
+                                                return true;
+                                            keys_.insert(key);
+                                            return false;
+                                        }),
+                         attributes.end());
+    }
+
+    // An element opening within a property passed over, counted as XmpBounds counts one.
+    void PassOver(const QXmlStreamAttributes& attributes)
+    {
+        ++passedOver_;
+        propertyItems_ += 1 + int(attributes.size());
+        for (const QXmlStreamAttribute& attribute : attributes)
+            for (const QChar c : attribute.value())
+                propertyItems_ += c == '&' || c == '<' || c == '>' || c == '\r' || c == '\n' || c == '"' || c == '\t';
+        if (!passedText_.empty())
+            passedText_.back().children = true;
+        // Deeper only the depth is followed: the count is no longer told.
+        if (passedOver_ + open_.size() - propertyAt_ > std::size_t(XmpBounds::MostDepth))
+            deep_ = true;
+        if (!deep_)
+            passedText_.emplace_back();
+    }
+
+    void EndPassedOver()
+    {
+        --passedOver_;
+        if (!passedText_.empty()) {
+            const PassedText text = passedText_.back();
+            passedText_.pop_back();
+            if (!(text.children && text.blank))
+                propertyItems_ += text.items;
+        }
+        // The property itself was passed over from its start.
+        if (passedOver_ == 0 && open_.size() == propertyAt_) {
+            read_ -= propertyBuilt_;
+            EndPassing();
+        }
+    }
+
+    void EndPassing()
+    {
+        if (!propertyRepeats_ && passed_.size() < MostPassedNamed)
+            passed_ << (deep_ ? XmpBounds::NestsTooDeep(propertyName_)
+                              : XmpBounds::OfTooManyItems(propertyName_, propertyItems_));
+        else if (!propertyRepeats_)
+            ++passedMore_;
+        passing_ = false;
+        deep_ = false;
+        passedText_.clear();
+        propertyAt_ = NoProperty;
+    }
+
     XmpElement::Name NameOf(const QStringRef& namespaceUri, const QStringRef& localName, const QStringRef& prefix)
     {
         return {addresses_.Of(namespaceUri), localName.toUtf8(), prefixes_.Of(prefix)};
@@ -172,27 +358,42 @@ private:
         }
     };
 
+    const bool bounded_;
     std::vector<XmpElement> open_;
     XmpElement root_;
     SharedTexts addresses_;
     SharedTexts prefixes_;
+    QString refused_;
+    // The items of the tree built.
+    int read_ = 0;
+    // The property open now: its place among the open elements, its name, its items so far
+    // and those of them in the tree.
+    std::size_t propertyAt_ = NoProperty;
+    XmpElement::Name propertyName_;
+    int propertyItems_ = 0;
+    int propertyBuilt_ = 0;
+    // The property open now is being passed over: the elements open in it that were not
+    // built, the value nodes of each, and whether it nests too deep to count them.
+    bool passing_ = false;
+    bool deep_ = false;
+    int passedOver_ = 0;
+    std::vector<PassedText> passedText_;
+    // The names of the properties of the tree and of those named passed over.
+    QSet<QByteArray> keys_;
+    bool propertyRepeats_ = false;
+    QStringList passed_;
+    int passedMore_ = 0;
 };
-
-bool IsRdf(const XmpElement& element, const char* localName)
-{
-    return element.name.Is(XmpElement::RdfNamespace, localName);
-}
 
 // Keeps the first of the properties of that name among an element's attributes and
 // elements; seen holds the names taken before (those of a packet's other descriptions).
 void KeepFirstOfEach(XmpElement& element, QSet<QByteArray>& seen)
 {
-    const auto key = [](const XmpElement::Name& name) { return name.namespaceUri + '\n' + name.localName; };
     const auto repeated = [&](const XmpElement::Name& name) {
         // The syntax's own attributes and the language's are no properties.
         if (name.namespaceUri == XmpElement::RdfNamespace || name.namespaceUri == XmpElement::XmlNamespace)
             return false;
-        const QByteArray named = key(name);
+        const QByteArray named = PropertyKey(name);
         if (seen.contains(named))
             return true;
         seen.insert(named);
@@ -211,13 +412,16 @@ void KeepFirstOfEach(XmpElement& element, QSet<QByteArray>& seen)
 // packet's descriptions together as the toolkit puts them together, and in every structure.
 void KeepFirstOfEachProperty(XmpElement& element)
 {
-    const bool items = IsRdf(element, "Bag") || IsRdf(element, "Seq") || IsRdf(element, "Alt");
+    // The tree's reading kept the first of each of the descriptions' properties (TreeBuilder)
+    // as they came; an element of one property alone holds none twice.
     if (IsRdf(element, "RDF")) {
-        QSet<QByteArray> seen;
         for (XmpElement& description : element.children)
-            if (IsRdf(description, "Description"))
-                KeepFirstOfEach(description, seen);
-    } else if (!items) {
+            for (XmpElement& property : description.children)
+                KeepFirstOfEachProperty(property);
+        return;
+    }
+    const bool items = IsRdf(element, "Bag") || IsRdf(element, "Seq") || IsRdf(element, "Alt");
+    if (!items && element.attributes.size() + element.children.size() > 1) {
         QSet<QByteArray> seen;
         KeepFirstOfEach(element, seen);
     }
@@ -238,17 +442,16 @@ XmpTreeReader::Result XmpTreeReader::ReadWithinBounds(const QByteArray& text)
     // a declaration names: as bytes, a declaration of UTF-7 made it read markup the look
     // took for character data ("+ADw-" is a '<'), nesting without bound.
     BoundedXmlReader reader(QString::fromUtf8(input), 2 * qint64(XmpBounds::MostBytes));
-    Result read = ReadTree(reader);
-    if (read.read)
-        KeepFirstOfEachProperty(read.root);
-    refusal.refused = read.read ? XmpBounds::Check(read.root) : read.refused;
-    // Properties beyond the bounds on their own go, for the rest to be held to them again.
-    if (read.read && !refusal.refused.isEmpty()) {
-        read.leftOut = XmpBounds::LeaveOutPropertiesBeyondBounds(read.root);
-        if (!read.leftOut.isEmpty())
-            refusal.refused = XmpBounds::Check(read.root);
-    }
-    return refusal.refused.isEmpty() ? read : refusal;
+    Result read = ReadTree(reader, true);
+    if (!read.read)
+        return read;
+    // Properties beyond the bounds go, for the rest to be held to them again.
+    read.leftOut = XmpBounds::Summarised(read.leftOut + XmpBounds::LeaveOutPropertiesBeyondBounds(read.root));
+    read.refused = XmpBounds::Check(read.root);
+    if (read.refused.isEmpty())
+        return read;
+    refusal.refused = read.refused;
+    return refusal;
 }
 
 // Qt's reader alone: the toolkit's text needs none of the bounded reader's checks, which
@@ -256,19 +459,20 @@ XmpTreeReader::Result XmpTreeReader::ReadWithinBounds(const QByteArray& text)
 XmpTreeReader::Result XmpTreeReader::ReadOwn(const QByteArray& text)
 {
     QXmlStreamReader reader(text);
-    return ReadTree(reader);
+    return ReadTree(reader, false);
 }
 
 template <typename Reader>
-XmpTreeReader::Result XmpTreeReader::ReadTree(Reader& reader)
+XmpTreeReader::Result XmpTreeReader::ReadTree(Reader& reader, bool bounded)
 {
-    TreeBuilder tree;
+    TreeBuilder tree(bounded);
     bool rootSeen = false;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             rootSeen = true;
-            tree.Start(reader);
+            if (!tree.Start(reader))
+                reader.raiseError();
             break;
         case QXmlStreamReader::EndElement:
             tree.End();
@@ -286,11 +490,18 @@ XmpTreeReader::Result XmpTreeReader::ReadTree(Reader& reader)
         }
     }
     Result result;
-    if (reader.hasError() || !rootSeen) {
-        result.refused = QStringLiteral("its XMP metadata is not valid XMP");
+    if (!tree.Refused().isEmpty() || reader.hasError() || !rootSeen) {
+        result.refused =
+            tree.Refused().isEmpty() ? QStringLiteral("its XMP metadata is not valid XMP") : tree.Refused();
         return result;
     }
     result.read = true;
     result.root = std::move(tree.Root());
+    if (!bounded)
+        return result;
+    KeepFirstOfEachProperty(result.root);
+    result.leftOut = tree.PassedOver();
+    if (tree.PassedOverMore() > 0)
+        result.leftOut << XmpBounds::MoreProperties(tree.PassedOverMore());
     return result;
 }

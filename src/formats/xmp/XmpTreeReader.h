@@ -36,6 +36,8 @@ public:
     static Result ReadOwn(const QByteArray& text);
 
 private:
+    // Bounded, the tree is held to XmpBounds as it is built (properties beyond them passed
+    // over and named in leftOut) and keeps the first of a repeated property.
     template <typename Reader>
-    static Result ReadTree(Reader& reader);
+    static Result ReadTree(Reader& reader, bool bounded);
 };

@@ -81,9 +81,7 @@ QByteArray Declarations(int count)
 } // namespace
 
 // What an XML reader would take long over is refused from the bytes, before one sees them:
-// attributes it compares with each other, declarations it looks prefixes up among, and
-// references, each a node of a value for the toolkit. The frame above declares three
-// namespaces and holds three items, its elements: a declaration is no item.
+// attributes it compares with each other and declarations it looks prefixes up among.
 TEST(XmpBounds, RefusesFromTheBytesWhatAReaderWouldTakeLongOver)
 {
     const struct
@@ -98,13 +96,11 @@ TEST(XmpBounds, RefusesFromTheBytesWhatAReaderWouldTakeLongOver)
          "more than 1000 attributes"},
         {"declarations_at_the_bound", Described(Declarations(1997)), ""},
         {"declarations_past_it", Described(Declarations(1998)), "declares namespaces more than 2000 times"},
-        // A property of more items than the packet holds is left out alone once the text is
-        // read, up to the items read.
+        // Items are no business of the first look: a property of more than the packet holds is
+        // left out alone as the text is read (XmpTreeReader), however many.
         {"references_at_the_items_read", Described("<t:v>" + References("&amp;", 4) + "</t:v>"), ""},
-        {"references_past_them", Described("<t:v>" + References("&#38;", 3) + "</t:v>"),
-         "more than 200000 elements, attributes, references and line breaks"},
-        {"references_in_an_attribute_past_them", Described("", " t:v='" + References("&lt;", 3) + "'"),
-         "more than 200000 elements"},
+        {"references_past_them", Described("<t:v>" + References("&#38;", 3) + "</t:v>"), ""},
+        {"references_in_an_attribute_past_them", Described("", " t:v='" + References("&lt;", 3) + "'"), ""},
         // In a comment or in character data nothing is a reference.
         {"ampersands_in_a_comment", Described("<!--" + QByteArray("&").repeated(60000) + "-->"), ""},
         {"ampersands_in_character_data", Described("<t:v><![CDATA[" + QByteArray("&").repeated(60000) + "]]></t:v>"),

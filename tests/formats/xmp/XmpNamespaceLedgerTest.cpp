@@ -34,11 +34,11 @@ TEST(XmpNamespaceLedger, AllowsEachPhotoAndTheProcessABoundedNumberOfNewAddresse
     EXPECT_EQ(ledger.Admit(addresses, first), QString());
     EXPECT_EQ(first, perPhoto);
     // The same photo's other packet brings one more.
-    EXPECT_TRUE(ledger.Admit(NewAddresses("first-more", 1), first).contains("more than 64 namespaces new"));
+    EXPECT_TRUE(ledger.Admit(NewAddresses("first-more", 1), first).contains("more than the 64 namespaces new"));
     EXPECT_EQ(first, perPhoto);
 
     int second = 0;
-    EXPECT_TRUE(ledger.Admit(NewAddresses("second", perPhoto + 1), second).contains("more than 64 namespaces new"));
+    EXPECT_TRUE(ledger.Admit(NewAddresses("second", perPhoto + 1), second).contains("more than the 64 namespaces new"));
     EXPECT_EQ(second, 0);
     // What the process has left.
     EXPECT_EQ(ledger.Admit(NewAddresses("second", 100 - perPhoto), second), QString());

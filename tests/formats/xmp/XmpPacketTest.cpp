@@ -2,10 +2,14 @@
 
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "formats/xmp/XmpBounds.h"
+#include "formats/xmp/XmpFile.h"
+#include "formats/xmp/XmpNamespaceLedger.h"
 #include "formats/xmp/XmpPacket.h"
 
 namespace {
@@ -213,4 +217,72 @@ TEST(XmpPacket, LargeValuesComeBackWhole)
     EXPECT_TRUE(written.contains("rdf:about=\"" + about + "\""));
     EXPECT_TRUE(written.contains("<rdf:li>" + other + "</rdf:li>"));
     EXPECT_FALSE(written.contains("stand-in"));
+}
+
+namespace {
+
+// Properties each in a namespace of its own, at addresses named after tag, which nothing
+// else in the process gives the toolkit.
+QByteArray NewNamespaceProperties(int count, const char* tag)
+{
+    QByteArray body;
+    for (int i = 0; i < count; ++i)
+        body += "<n:p xmlns:n=\"http://" + QByteArray(tag) + ".example/" + QByteArray::number(i) + "/\">x</n:p>";
+    return body;
+}
+
+QByteArray LedgerPacket(const QByteArray& body)
+{
+    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"><xmp:Label>first</xmp:Label>"
+           + body + "<xmp:Rating>5</xmp:Rating></rdf:Description></rdf:RDF></x:xmpmeta>";
+}
+
+} // namespace
+
+// The namespaces a photo may bring to the toolkit's table are admitted property by
+// property: what would pass the photo's allowance or the process's is left out alone and
+// named, the rest of the packet kept.
+TEST(XmpPacket, APropertyPastTheNamespaceLedgerIsLeftOutAlone)
+{
+    const int perPhoto = XmpNamespaceLedger::MostNewPerPhoto;
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+        // The process's allowance; while a file of the toolkit's is open it is not renewed.
+        int process;
+        bool fileOpen;
+        int leftOut;
+        const char* why;
+    } cases[] = {
+        {"within_the_photos_allowance", NewNamespaceProperties(perPhoto, "ledger-within"),
+         XmpNamespaceLedger::MostNewPerProcess, false, 0, ""},
+        {"one_past_the_photos_allowance", NewNamespaceProperties(perPhoto + 1, "ledger-one-past"),
+         XmpNamespaceLedger::MostNewPerProcess, false, 1,
+         "its XMP property n:p, which brings more than the 64 namespaces new to the program a photo may bring"},
+        {"a_structure_past_it_between_others",
+         "<xmp:S rdf:parseType=\"Resource\">" + NewNamespaceProperties(perPhoto + 6, "ledger-structure")
+             + "</xmp:S>" + NewNamespaceProperties(3, "ledger-beside"),
+         XmpNamespaceLedger::MostNewPerProcess, false, 1, "its XMP property xmp:S, which brings more than the 64"},
+        {"past_the_process_while_a_file_is_open", NewNamespaceProperties(12, "ledger-process"), 10, true, 2,
+         "its XMP property n:p, which brings namespaces new to the program after the 10 it takes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmpNamespaceLedger ledger(c.process);
+        std::optional<XmpFile> open;
+        if (c.fileOpen)
+            open.emplace();
+        XmpPacket packet;
+        QString refused;
+        QStringList leftOut;
+        int added = 0;
+        ASSERT_TRUE(packet.Parse(LedgerPacket(c.body), refused, leftOut, added, ledger)) << refused.toStdString();
+        EXPECT_EQ(leftOut.size(), c.leftOut) << leftOut.join("; ").toStdString();
+        EXPECT_EQ(leftOut.join("; ").left(int(std::strlen(c.why))).toStdString(), c.why);
+        EXPECT_TRUE(packet.Has(BasicNamespace, "Label"));
+        EXPECT_TRUE(packet.Has(BasicNamespace, "Rating"));
+        EXPECT_LE(added, std::min(perPhoto, c.process));
+    }
 }

@@ -47,10 +47,17 @@ QByteArray List(const char* name, int items)
     return "<" + tag + "><rdf:Bag>" + QByteArray("<rdf:li>i</rdf:li>").repeated(items) + "</rdf:Bag></" + tag + ">";
 }
 
-// Properties each in a namespace of its own.
-QByteArray PropertiesInNamespaces(int count)
+// A property tr:n of that many levels, itself the first.
+QByteArray Nested(int levels)
 {
-    return RepeatedTestXmp(count, "<n:v xmlns:n=\"" + Own + "ns/#/\">x</n:v>");
+    return QByteArray("<tr:n rdf:parseType=\"Resource\">").repeated(levels - 1) + "<tr:n>x</tr:n>"
+           + QByteArray("</tr:n>").repeated(levels - 1);
+}
+
+// Properties each in a namespace of its own.
+QByteArray PropertiesInNamespaces(int count, const QByteArray& tag = "ns")
+{
+    return RepeatedTestXmp(count, "<n:v xmlns:n=\"" + Own + tag + "/#/\">x</n:v>");
 }
 
 } // namespace
@@ -130,23 +137,46 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         QByteArray text;
         const char* refused;
         const char* leftOut = "";
+        int leftOutCount = 0;
     } cases[] = {
         {"properties_at_the_bound", Frame(Properties(1000)), ""},
-        {"properties_past_it", Frame(Properties(1001)), "more than 1000 properties"},
-        {"attributes_and_elements_together", Frame(Properties(501), PropertyAttributes(500)),
-         "more than 1000 properties"},
+        // Past it, the properties past it go, in the text's order.
+        {"properties_past_it", Frame("<tr:w>1</tr:w>" + Properties(1000)), "",
+         "its XMP property tr:p999, which takes its XMP metadata past the 1000 properties it may hold", 1},
+        {"attributes_and_elements_together", Frame("<tr:w>1</tr:w>" + Properties(500), PropertyAttributes(500)), "",
+         "its XMP property tr:p499, which takes", 1},
         {"syntax_attributes_are_no_properties", Frame(Properties(1000), " rdf:about=\"\""), ""},
         {"two_descriptions_together",
-         Frame(Properties(600) + "</rdf:Description><rdf:Description xmlns:tr=\"" + Own + "\">" + Properties(401, "q")),
-         "more than 1000 properties"},
+         Frame("<tr:w>1</tr:w>" + Properties(600) + "</rdf:Description><rdf:Description xmlns:tr=\"" + Own + "\">"
+               + Properties(401, "q")),
+         "", "its XMP property tr:q399, which takes its XMP metadata past the 1000 properties", 2},
+        // Those a save sets in every packet do not count, so that a packet read whole is
+        // saved whole.
+        {"properties_a_save_sets_beside_them",
+         Frame(Properties(1000) + "<xmp:CreatorTool>c</xmp:CreatorTool><tiff:Orientation>1</tiff:Orientation>",
+               " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\""),
+         ""},
         {"fields_of_a_structure",
          Frame("<tr:s rdf:parseType=\"Resource\">" + Properties(1001) + "</tr:s><tr:w>1</tr:w>"), "",
          "its XMP property tr:s, which gives an element more than 1000 properties"},
         {"array_items_are_no_properties",
          Frame("<tr:l><rdf:Bag>" + QByteArray("<rdf:li>i</rdf:li>").repeated(20000) + "</rdf:Bag></tr:l>"), ""},
-        // The frame's two besides: its names use no other.
-        {"namespaces_at_the_bound", Frame(PropertiesInNamespaces(254)), ""},
-        {"namespaces_past_it", Frame(PropertiesInNamespaces(255)), "uses more than 256 namespaces"},
+        // Those of the program's own text of a packet (its frame, and what a save sets) do not
+        // count.
+        {"namespaces_at_the_bound",
+         Frame(PropertiesInNamespaces(256) + "<xmp:Label>l</xmp:Label>",
+               " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""),
+         ""},
+        // Past it, those of most namespaces go, the later first among equals.
+        {"namespaces_past_it", Frame("<tr:w>1</tr:w>" + PropertiesInNamespaces(256)), "",
+         "its XMP property n:v, which with the rest uses more than the 256 namespaces it may use", 1},
+        // 45 left out: eight named, the rest counted.
+        {"namespaces_of_many_properties_past_it", Frame("<tr:w>1</tr:w>" + PropertiesInNamespaces(300)), "",
+         "its XMP property n:v, which with the rest", 9},
+        {"a_structure_of_namespaces_that_takes_it_past",
+         Frame("<tr:s rdf:parseType=\"Resource\">" + PropertiesInNamespaces(250) + "</tr:s>"
+               + PropertiesInNamespaces(10, "beside") + "<tr:w>1</tr:w>"),
+         "", "its XMP property tr:s, which with the rest uses more than the 256 namespaces", 1},
         {"a_namespace_address_at_the_bound",
          Frame("<n:v xmlns:n=\"" + Own + QByteArray(XmpBounds::LongestNamespace - Own.size(), 'a') + "\">x</n:v>"), ""},
         // Beyond those bounds on its own, a property is left out alone too: in an element,
@@ -181,8 +211,34 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         // However small each property, the descriptions may hold no more of them.
         {"many_small_properties_past_it", Frame(Properties(900) + List("a", 49500) + "<tr:w>1</tr:w>"), "",
          "its XMP property tr:a"},
-        {"items_spread_over_too_many_properties", Frame(Properties(1001) + List("a", 49500)),
-         "more than 1000 properties"},
+        {"items_spread_over_too_many_properties", Frame("<tr:w>1</tr:w>" + Properties(1000) + List("a", 49500)), "",
+         "its XMP property tr:p999, which takes its XMP metadata past the 1000 properties it may hold; its XMP "
+         "property tr:a, which takes",
+         2},
+        // The tree is built of MostItemsRead items at most: a property of more than a packet
+        // may hold is only counted as it is read, and so is one that comes when the tree is
+        // full; both are named with their items as a tree would count them.
+        {"a_list_past_the_items_read", Frame("<tr:w>1</tr:w>" + List("a", XmpBounds::MostItemsRead + 10)), "",
+         "its XMP property tr:a, of 200012 elements, attributes, references and line breaks", 1},
+        {"lists_past_the_items_read_together",
+         Frame("<tr:w>1</tr:w>" + List("a", 45000) + List("b", 45000) + List("c", 45000) + List("d", 45000)
+               + List("e", 45000) + List("f", 100)),
+         "", "its XMP property tr:e, of 45002 elements, attributes, references and line breaks; its XMP property "
+             "tr:a, of 45002",
+         4},
+        {"text_and_attributes_passed_over_are_counted",
+         Frame("<tr:w>1</tr:w><tr:a><rdf:Bag>" + QByteArray("<rdf:li tr:q=\"&amp;\">\n</rdf:li>").repeated(60000)
+               + "</rdf:Bag></tr:a>"),
+         "", "its XMP property tr:a, of 240002 elements", 1},
+        // Depth is a property's own, itself the first level; one that nests deeper goes
+        // alone, and text outside the properties deeper than any may nest is refused.
+        {"a_property_at_the_depth", Frame("<tr:w>1</tr:w>" + Nested(XmpBounds::MostDepth)), ""},
+        {"a_property_past_it", Frame("<tr:w>1</tr:w>" + Nested(XmpBounds::MostDepth + 1)), "",
+         "its XMP property tr:n, which nests more than 128 levels deep", 1},
+        {"a_property_far_past_it", Frame("<tr:w>1</tr:w>" + Nested(100000)), "",
+         "its XMP property tr:n, which nests more than 128 levels deep", 1},
+        {"text_outside_the_properties_past_it",
+         QByteArray("<a>").repeated(200) + QByteArray("</a>").repeated(200), "nests more than 131 levels deep"},
         {"not_xml", Frame("<tr:v>"), "is not valid XMP"},
         {"a_character_xml_has_not", Frame("<tr:v>&#x1;</tr:v>"), "is not valid XMP"},
     };
@@ -194,6 +250,9 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         const QString leftOut = read.leftOut.join(QStringLiteral("; "));
         EXPECT_EQ(leftOut.left(int(std::strlen(c.leftOut))).toStdString(), c.leftOut);
         EXPECT_EQ(leftOut.isEmpty(), *c.leftOut == '\0') << leftOut.toStdString();
+        if (c.leftOutCount > 0) {
+            EXPECT_EQ(read.leftOut.size(), c.leftOutCount);
+        }
         // What is left holds the bounds, and the property beside those left out.
         if (read.read) {
             EXPECT_EQ(XmpBounds::Check(read.root).toStdString(), "");

@@ -9,6 +9,7 @@
 #include "imaging/io/ImageIO.h"
 #include "formats/jpeg/PhotoXmp.h"
 #include "formats/xmp/XmpBounds.h"
+#include "formats/xmp/XmpNamespaceLedger.h"
 #include "formats/xmp/XmpToolkit.h"
 #include "support/CaseName.h"
 #include "support/CreatorToolSandbox.h"
@@ -49,6 +50,13 @@ QByteArray DocumentAncestors(int count)
     for (int i = 0; i < count; ++i)
         list += "<rdf:li>xmp.did:" + QByteArray::number(i, 16).rightJustified(32, '0') + "</rdf:li>";
     return list + "</rdf:Bag></photoshop:DocumentAncestors>";
+}
+
+// count lists t:L0, t:L1, ... of that many items each.
+QByteArray Lists(int count, int items)
+{
+    return RepeatedTestXmp(count, "<t:L#><rdf:Bag>" + QByteArray("<rdf:li>i</rdf:li>").repeated(items)
+                                      + "</rdf:Bag></t:L#>");
 }
 
 // A structure whose fields are all attributes of one element.
@@ -111,9 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileXmp{"sound_extended_in_chunks",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + ManyItemsTestXmpBody(8000), 20000); }, "",
                    true, true},
+        // A property past a bound goes alone, in every bound, the rest of its packet kept.
         HostileXmp{"extended_nested_50000_levels",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + NestedTestXmpBody(50000)); },
-                   "nests more than 128 levels deep", true, false},
+                   "its XMP property t:Deep, which nests more than 128 levels deep", true, true},
+        // Each property is a level of its own: the packet's frame above it is not counted.
+        HostileXmp{"standard_nested_128_levels",
+                   [] { return WithTestXmp(PlainJpeg(), Kept + Extra + NestedTestXmpBody(127), QByteArray()); }, "",
+                   true, true},
         // A property beyond the bounds on its own is left out alone, the rest kept.
         HostileXmp{"extended_with_150000_items",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + ManyItemsTestXmpBody(150000)); },
@@ -126,10 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                        return WithTestXmp(PlainJpeg(), Kept, Extra + ManyItemsTestXmpBody(XmpBounds::MostItemsRead));
                    },
-                   "its extended XMP metadata holds more than", true, false},
+                   "its XMP property t:Many, of ", true, true},
+        // Lists each within the bounds that together pass the items read.
+        HostileXmp{"extended_with_998_lists_of_201_items", [] { return WithTestXmp(PlainJpeg(), Kept, Extra + Lists(998, 201)); },
+                   "its XMP property t:L", true, true},
         HostileXmp{"standard_nested_200_levels",
-                   [] { return WithTestXmp(PlainJpeg(), Kept + NestedTestXmpBody(200), QByteArray()); },
-                   "nests more than 128 levels deep", false, false},
+                   [] { return WithTestXmp(PlainJpeg(), Kept + Extra + NestedTestXmpBody(200), QByteArray()); },
+                   "its XMP property t:Deep, which nests more than 128 levels deep", true, true},
         HostileXmp{"extended_chunk_missing",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + ManyItemsTestXmpBody(8000), 20000, 1); },
                    "extended XMP metadata is incomplete", true, false},
@@ -146,19 +162,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "declares namespaces more than", true, false},
         HostileXmp{"extended_bringing_65_new_namespaces",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + NamespacePerProperty(65, "brought")); },
-                   "namespaces new to the program", true, false},
+                   "its XMP property a:p, which brings more than the 64 namespaces new to the program", true, true},
         HostileXmp{"extended_bringing_63_new_namespaces",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + NamespacePerProperty(63, "welcome")); }, "",
                    true, true},
-        // The toolkit looks for each property among all those before it.
-        HostileXmp{"extended_with_1001_properties",
+        // The toolkit looks for each property among all those before it: those past the bound
+        // go, in the text's order.
+        HostileXmp{"extended_with_1002_properties",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + SiblingProperties(1000)); },
-                   "properties", true, false},
-        // With room for what a save adds, so that a saved copy reads back whole.
+                   "which takes its XMP metadata past the", true, true},
         HostileXmp{"extended_with_991_properties",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + SiblingProperties(990)); }, "", true, true},
-        HostileXmp{"extended_with_no_room_for_what_a_save_adds",
-                   [] { return WithTestXmp(PlainJpeg(), Kept, Extra + SiblingProperties(997)); }, "properties", true,
+        // What a save adds counts against no bound, so that a packet at the bound is saved and
+        // read back whole.
+        HostileXmp{"extended_with_1000_properties",
+                   [] { return WithTestXmp(PlainJpeg(), Kept, Extra + SiblingProperties(998)); }, "", true, true},
+        // Extended chunks no standard packet names are named, not dropped in silence (the
+        // standard packet names another property, of a name as long).
+        HostileXmp{"extended_chunks_no_packet_names",
+                   [] {
+                       return WithTestXmp(PlainJpeg(), Kept, Extra)
+                           .replace("xmpNote:HasExtendedXMP>", "xmpNote:HasExtendedXMQ>");
+                   },
+                   "its JPEG segments APP1 extended XMP no main packet points to, which a copy does not carry", true,
                    false},
         HostileXmp{"extended_with_1001_attributes",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + StructureOfAttributes(1001)); },
@@ -261,9 +287,11 @@ TEST(HostileMetadata, XmpLeftOutAddsNoNamespaceToTheToolkit)
         const char* name;
         int count;
         const char* tag;
+        // The properties past the photo's allowance go alone, their namespaces with them.
+        int registered;
     } cases[] = {
-        {"too_many_new_for_one_photo", 65, "untaught"},
-        {"too_many_declarations", 2001, "undeclared"},
+        {"too_many_new_for_one_photo", 65, "untaught", XmpNamespaceLedger::MostNewPerPhoto},
+        {"too_many_declarations", 2001, "undeclared", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,10 +301,14 @@ TEST(HostileMetadata, XmpLeftOutAddsNoNamespaceToTheToolkit)
         ImageIO io;
         io.Load(path);
         EXPECT_FALSE(io.metadataRefused.isEmpty());
+        int registered = 0;
         for (int i = 0; i < c.count; ++i)
-            ASSERT_TRUE(XmpToolkit::RegisteredPrefix("http://" + QByteArray(c.tag) + ".example/"
-                                                     + QByteArray::number(i) + "/")
-                            .isEmpty());
+            registered += XmpToolkit::RegisteredPrefix("http://" + QByteArray(c.tag) + ".example/"
+                                                       + QByteArray::number(i) + "/")
+                                  .isEmpty()
+                              ? 0
+                              : 1;
+        EXPECT_LE(registered, c.registered);
     }
 }
 
@@ -288,11 +320,16 @@ TEST(HostileMetadata, ATiffsPacketIsHeldToTheSameBounds)
         const char* name;
         QByteArray body;
         const char* refused;
+        bool keeps;
     } cases[] = {
-        {"sound", Kept, ""},
+        {"sound", Kept, "", true},
         {"declaring_a_namespace_per_property", Kept + NamespacePerProperty(2001, "tiff-declared"),
-         "declares namespaces more than"},
-        {"1001_properties", Kept + SiblingProperties(1000), "properties"},
+         "declares namespaces more than", false},
+        {"1001_properties", Kept + SiblingProperties(1000), "its XMP property t:p999, which takes", true},
+        {"1000_properties", Kept + SiblingProperties(999), "", true},
+        {"a_structure_of_200_namespaces", Kept + "<t:S rdf:parseType=\"Resource\">"
+                                              + NamespacePerProperty(200, "tiff-structure") + "</t:S>",
+         "its XMP property t:S, which brings more than the 64 namespaces new", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,7 +341,7 @@ TEST(HostileMetadata, ATiffsPacketIsHeldToTheSameBounds)
         io.Load(folder.filePath("photo.tif"));
         EXPECT_TRUE(io.metadataRefused.contains(QLatin1String(c.refused))) << io.metadataRefused.toStdString();
         EXPECT_EQ(io.metadataRefused.isEmpty(), *c.refused == '\0');
-        EXPECT_EQ(io.metadata.Has(TestXmpNamespace, "Kept"), *c.refused == '\0');
+        EXPECT_EQ(io.metadata.Has(TestXmpNamespace, "Kept"), c.keeps);
     }
 }
 
