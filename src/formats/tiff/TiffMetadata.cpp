@@ -510,6 +510,19 @@ void AddToolkitFields(int descriptor, const TiffDirectoryScan& scan, Carried& ca
     AddMissing(written.gps, carried.gps);
 }
 
+// The XMP the toolkit wrote into the file with the properties kept from it added.
+TiffField XmpField(int descriptor, const TiffDirectoryScan& scan, const XmpPacket& xmpKept)
+{
+    XmpPacket xmp;
+    const auto written = std::find_if(scan.firstDirectory.begin(), scan.firstDirectory.end(),
+                                      [](const TiffDirectoryScan::Entry& entry) { return entry.tag == TiffTag::Xmp; });
+    if (written != scan.firstDirectory.end())
+        xmp.Parse(FileSource(descriptor, scan).Bytes(*written, written->valueBytes));
+    xmp.Merge(xmpKept);
+    const QByteArray text = xmp.SerialiseWrapped();
+    return {TiffTag::Xmp, TiffType::ByteType, std::uint32_t(text.size()), text};
+}
+
 // The datasets as the value of a LONG, the type writers give the IPTC tag: they are bytes,
 // which a file of either byte order holds as they are, so they are given to the writer
 // turned as it will turn them back.
@@ -606,7 +619,7 @@ QStringList TiffMetadata::LeftOutOfTiff(const QByteArray& exifBlock)
 }
 
 void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc,
-                         const QByteArray& photoshopResources)
+                         const QByteArray& photoshopResources, const XmpPacket& xmpKept)
 {
     QByteArray block = exifBlock;
     TiffBlock tiff(nullptr, 0);
@@ -616,7 +629,7 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
         BlockSource source(tiff);
         carried = Gather(source, firstInBlock);
     }
-    if (carried.IsEmpty() && iptc.datasets.isEmpty() && photoshopResources.isEmpty())
+    if (carried.IsEmpty() && iptc.datasets.isEmpty() && photoshopResources.isEmpty() && xmpKept.IsEmpty())
         return;
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
@@ -640,6 +653,8 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
     TiffDirectoryWriter writer(scan.layout.bigEndian, std::uint32_t(std::min<std::uint64_t>(base, 0xFFFFFFFFu)), false);
     std::vector<TiffField> fields = LayOut(carried, writer);
     QSet<std::uint16_t> replaced;
+    if (!xmpKept.IsEmpty())
+        fields.push_back(XmpField(descriptor, scan, xmpKept));
     if (!iptc.datasets.isEmpty())
         fields.push_back(IptcField(iptc.datasets, scan.layout.bigEndian));
     if (!iptc.datasets.isEmpty() || !photoshopResources.isEmpty()) {

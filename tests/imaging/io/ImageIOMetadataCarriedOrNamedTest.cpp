@@ -408,3 +408,79 @@ TEST(MetadataCarriedOrNamed, XmpThatRepeatsPropertiesIsReadQuietly)
     EXPECT_EQ(standardError.Text().toStdString(), "");
     EXPECT_TRUE(io.metadata.Has(TestXmpNamespace, "Kept"));
 }
+
+// The toolkit turns the XMP's exif: properties into a TIFF's tags; a shape it cannot turn
+// (a flash that is no structure of flags and numbers, components that are no list, a scene
+// type that is no integer) once failed the save as a fault of the disk, and a list of speed
+// ratings lost all but its first. Such properties stay whole in the copy's XMP, beside the
+// photo's other properties and tags.
+TEST(MetadataCarriedOrNamed, ExifPropertiesTheToolkitCannotTagStayInTheXmp)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QByteArray exif = " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"";
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+        const char* property;
+        const char* saved;
+    } cases[] = {
+        {"flash_as_a_plain_value", "<exif:Flash" + exif + ">x</exif:Flash>", "Flash", "x"},
+        {"flash_fired_maybe",
+         "<exif:Flash" + exif + " rdf:parseType=\"Resource\"><exif:Fired>maybe</exif:Fired></exif:Flash>",
+         "FlashFired", "maybe"},
+        {"flash_return_past_an_integer",
+         "<exif:Flash" + exif + " rdf:parseType=\"Resource\"><exif:Return>99999999999</exif:Return></exif:Flash>",
+         "FlashReturn", "99999999999"},
+        {"flash_as_a_list", "<exif:Flash" + exif + "><rdf:Seq><rdf:li>1</rdf:li></rdf:Seq></exif:Flash>", "Flash", "1"},
+        {"components_as_a_plain_value", "<exif:ComponentsConfiguration" + exif + ">1 2 3</exif:ComponentsConfiguration>",
+         "ComponentsConfiguration", "1 2 3"},
+        {"components_as_a_structure",
+         "<exif:ComponentsConfiguration" + exif
+             + " rdf:parseType=\"Resource\"><exif:Y>1</exif:Y></exif:ComponentsConfiguration>",
+         "ComponentsConfigurationY", "1"},
+        {"scene_type_no_integer", "<exif:SceneType" + exif + ">1.5</exif:SceneType>", "SceneType", "1.5"},
+        {"file_source_past_an_integer", "<exif:FileSource" + exif + ">2147483648</exif:FileSource>", "FileSource",
+         "2147483648"},
+        {"two_speed_ratings",
+         "<exif:ISOSpeedRatings" + exif + "><rdf:Seq><rdf:li>100</rdf:li><rdf:li>200</rdf:li></rdf:Seq>"
+                                          "</exif:ISOSpeedRatings>",
+         "ISO", "100, 200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTiffOptions options;
+        options.xmp = TestXmpPacket(c.body + "<xmp:Label>kept</xmp:Label>");
+        const QString source = folder.filePath("photo.tif");
+        WriteTestTiff(source, options);
+        RunTool("exiftool", {"-q", "-overwrite_original", "-Make=Brume", source});
+        const QString target = folder.filePath("saved.tif");
+        ASSERT_NO_THROW(SavedAs(source, target));
+        const QMap<QString, QString> tags = Tags(target);
+        EXPECT_EQ(tags.value(QStringLiteral("[XMP-exif] ") + c.property).toStdString(), c.saved);
+        EXPECT_EQ(tags.value("[XMP-xmp] Label").toStdString(), "kept");
+        EXPECT_EQ(tags.value("[IFD0] Make").toStdString(), "Brume");
+        EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+    }
+}
+
+// A sound flash, components and speed rating are the toolkit's to turn into tags, as before.
+TEST(MetadataCarriedOrNamed, ExifPropertiesOfTheXmpInTheirShapeBecomeTags)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QByteArray exif = " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"";
+    TestTiffOptions options;
+    options.xmp = TestXmpPacket(
+        "<exif:Flash" + exif + " rdf:parseType=\"Resource\"><exif:Fired>True</exif:Fired><exif:Return>0</exif:Return>"
+        "<exif:Mode>1</exif:Mode><exif:Function>False</exif:Function><exif:RedEyeMode>False</exif:RedEyeMode>"
+        "</exif:Flash><exif:ISOSpeedRatings" + exif + "><rdf:Seq><rdf:li>400</rdf:li></rdf:Seq></exif:ISOSpeedRatings>");
+    const QString source = folder.filePath("photo.tif");
+    WriteTestTiff(source, options);
+    const QString target = folder.filePath("saved.tif");
+    SavedAs(source, target);
+    const QMap<QString, QString> tags = Tags(target);
+    EXPECT_EQ(tags.value("[ExifIFD] Flash").toStdString(), "9");
+    EXPECT_EQ(tags.value("[ExifIFD] ISO").toStdString(), "400");
+}
