@@ -456,7 +456,12 @@ TEST(MetadataCarriedOrNamed, ExifPropertiesTheToolkitCannotTagStayInTheXmp)
         WriteTestTiff(source, options);
         RunTool("exiftool", {"-q", "-overwrite_original", "-Make=Brume", source});
         const QString target = folder.filePath("saved.tif");
-        ASSERT_NO_THROW(SavedAs(source, target));
+        try {
+            SavedAs(source, target);
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << failure.what();
+            continue;
+        }
         const QMap<QString, QString> tags = Tags(target);
         EXPECT_EQ(tags.value(QStringLiteral("[XMP-exif] ") + c.property).toStdString(), c.saved);
         EXPECT_EQ(tags.value("[XMP-xmp] Label").toStdString(), "kept");
