@@ -168,23 +168,14 @@ Role RoleOf(Source& source, const std::vector<typename Source::Entry>& entries)
     return any && gps ? Role::Gps : Role::Exif;
 }
 
-// The place of the directory the first entry of that tag points at; 0 for none.
-template <typename Source>
-std::uint64_t PlaceOf(Source& source, const std::vector<typename Source::Entry>& entries, std::uint16_t tag)
-{
-    for (const typename Source::Entry& entry : entries)
-        if (source.Tag(entry) == tag)
-            return source.DirectoryAt(entry);
-    return 0;
-}
-
 // Gathers what a copy carries from the first directory's entries of a source: a structure
 // in a file or an Exif block, read through Source's Tag, Type, Count, Take (a field's values
 // whole, false when broken), Directory (the entries of the directory an entry leads to) and
 // DirectoryAt (its place). The directories the Exif, GPS and interoperability entries lead
 // to are each read once, whatever the order of the entries, and carried in the role their
-// tags say; where two say the same role, the one that role's own entry leads to. A
-// directory left without a role, and an entry that leads to one read already, are left out.
+// tags say; where two say the same role, the one that role's own entry leads to. An entry
+// whose directory is carried in another role, or in none, is left out, and so is a
+// directory no role takes.
 template <typename Source>
 class Gathering
 {
@@ -607,8 +598,11 @@ TiffField XmpField(int descriptor, const TiffDirectoryScan& scan, const XmpPacke
     XmpPacket xmp;
     const auto written = std::find_if(scan.firstDirectory.begin(), scan.firstDirectory.end(),
                                       [](const TiffDirectoryScan::Entry& entry) { return entry.tag == TiffTag::Xmp; });
-    if (written != scan.firstDirectory.end())
-        xmp.Parse(FileSource(descriptor, scan).Bytes(*written, written->valueBytes));
+    // The toolkit's text of a packet the program gave it: were it no XMP, the kept
+    // properties would take the place of all the others.
+    if (written != scan.firstDirectory.end()
+        && !xmp.Parse(FileSource(descriptor, scan).Bytes(*written, written->valueBytes)))
+        ThrowWriteFailure(EINVAL);
     xmp.Merge(xmpKept);
     const QByteArray text = xmp.SerialiseWrapped();
     return {TiffTag::Xmp, TiffType::ByteType, std::uint32_t(text.size()), text};

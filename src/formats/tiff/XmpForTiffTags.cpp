@@ -64,7 +64,7 @@ bool IsFlash(const XmpElement& flash)
     });
 }
 
-// A list of more than one item, of which the toolkit's tag would keep the first alone.
+// One rating, or a list of one: of a longer list the toolkit's tag keeps the first alone.
 bool IsOneRating(const XmpElement& ratings)
 {
     if (!IsArray(ratings))

@@ -434,7 +434,8 @@ TEST(MetadataCarriedOrNamed, ExifPropertiesTheToolkitCannotTagStayInTheXmp)
          "<exif:Flash" + exif + " rdf:parseType=\"Resource\"><exif:Return>99999999999</exif:Return></exif:Flash>",
          "FlashReturn", "99999999999"},
         {"flash_as_a_list", "<exif:Flash" + exif + "><rdf:Seq><rdf:li>1</rdf:li></rdf:Seq></exif:Flash>", "Flash", "1"},
-        {"components_as_a_plain_value", "<exif:ComponentsConfiguration" + exif + ">1 2 3</exif:ComponentsConfiguration>",
+        {"components_as_a_plain_value",
+         "<exif:ComponentsConfiguration" + exif + ">1 2 3</exif:ComponentsConfiguration>",
          "ComponentsConfiguration", "1 2 3"},
         {"components_as_a_structure",
          "<exif:ComponentsConfiguration" + exif
@@ -480,7 +481,8 @@ TEST(MetadataCarriedOrNamed, ExifPropertiesOfTheXmpInTheirShapeBecomeTags)
     options.xmp = TestXmpPacket(
         "<exif:Flash" + exif + " rdf:parseType=\"Resource\"><exif:Fired>True</exif:Fired><exif:Return>0</exif:Return>"
         "<exif:Mode>1</exif:Mode><exif:Function>False</exif:Function><exif:RedEyeMode>False</exif:RedEyeMode>"
-        "</exif:Flash><exif:ISOSpeedRatings" + exif + "><rdf:Seq><rdf:li>400</rdf:li></rdf:Seq></exif:ISOSpeedRatings>");
+        "</exif:Flash><exif:ISOSpeedRatings" + exif
+        + "><rdf:Seq><rdf:li>400</rdf:li></rdf:Seq></exif:ISOSpeedRatings>");
     const QString source = folder.filePath("photo.tif");
     WriteTestTiff(source, options);
     const QString target = folder.filePath("saved.tif");
@@ -582,12 +584,14 @@ TEST(MetadataCarriedOrNamed, EachDirectoryIsCarriedInTheRoleItsTagsSayInAnyOrder
          {"[ExifIFD] ExposureTime", "[InteropIFD] InteropIndex"}, {"[GPS] GPSLatitudeRef", "[GPS] GPSLatitude"}, true},
         {"gps_first_exif_at_the_gps_directory", Gps, Gps, true, {"[GPS] GPSLatitudeRef", "[GPS] GPSLatitude"},
          {"[ExifIFD] GPSLatitudeRef", "[ExifIFD] ExposureTime"}, true},
-        {"gps_first_exif_at_the_exif_directory", Exif, Exif, true, {"[ExifIFD] ExposureTime"}, {"[GPS] ExposureTime"}, true},
+        {"gps_first_exif_at_the_exif_directory", Exif, Exif, true, {"[ExifIFD] ExposureTime"},
+         {"[GPS] ExposureTime"}, true},
         {"each_in_its_role_gps_first", Gps, Exif, true, {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {}, false},
         {"entries_swapped", Exif, Gps, true, {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {}, true},
         {"entries_swapped_exif_first", Exif, Gps, false, {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {}, true},
         {"gps_first_interoperability_at_the_gps_directory", Gps, ExifWithInteroperabilityAtGps, true,
-         {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {"[InteropIFD] GPSLatitudeRef", "[InteropIFD] InteropIndex"}, true},
+         {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"},
+         {"[InteropIFD] GPSLatitudeRef", "[InteropIFD] InteropIndex"}, true},
         {"gps_at_an_interoperability_directory_of_its_own", Interoperability, Exif, true,
          {"[ExifIFD] ExposureTime", "[InteropIFD] InteropIndex"}, {"[GPS] GPSLatitudeRef"}, true},
     };
