@@ -32,7 +32,7 @@ public:
     // (one just written), in place of the file's own of those tags. The directory is
     // written anew at the file's end, and the header made to point at it. Throws
     // ImageCodecError (Failed) when the file cannot be read or written. The properties of
-    // xmpKept are added to the file's XMP (XmpForTiffTags).
+    // xmpKept are added to the file's XMP (those the toolkit takes out of what it writes).
     static void Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc,
                       const QByteArray& photoshopResources, const XmpPacket& xmpKept = XmpPacket());
 

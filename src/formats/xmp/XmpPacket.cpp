@@ -309,6 +309,15 @@ XmpPacket XmpPacket::TakeOut(const char* namespaceUri, const char* name)
     return taken;
 }
 
+XmpPacket XmpPacket::OfNamespace(const char* namespaceUri) const
+{
+    XmpPacket of;
+    of.about_ = about_;
+    std::copy_if(properties_.begin(), properties_.end(), std::back_inserter(of.properties_),
+                 [namespaceUri](const XmpElement& property) { return property.name.namespaceUri == namespaceUri; });
+    return of;
+}
+
 void XmpPacket::Merge(const XmpPacket& other)
 {
     QSet<QPair<QByteArray, QByteArray>> replaced;

@@ -52,6 +52,8 @@ public:
     bool Remove(const char* namespaceUri, const char* name);
     // Removes the property and answers it as a packet of its own (empty when there is none).
     XmpPacket TakeOut(const char* namespaceUri, const char* name);
+    // A copy of the properties of that namespace alone.
+    XmpPacket OfNamespace(const char* namespaceUri) const;
     // Adds the properties of another packet, with its own where both have one.
     void Merge(const XmpPacket& other);
     // Empty when the packet's text lies within XmpBounds, else why not: whether a file that

@@ -674,8 +674,14 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
     const QByteArray exifWritten = ExifForNewPixels(exifBlock, change);
     Encode(image, sourcePath, output->TemporaryPath(), quality, exifWritten, xmpPayloads);
     // The toolkit turns exif: properties into the TIFF's tags and fails the file on some
-    // shapes: those are kept in the XMP, never handed to it.
-    const XmpPacket untaggable = jpeg ? XmpPacket() : XmpForTiffTags::TakeUntaggable(packet);
+    // shapes: those are kept in the XMP, never handed to it. It takes every exif: property
+    // out of the XMP it writes, those it has no tag for too: all are kept there, as a JPEG
+    // copy keeps them.
+    XmpPacket kept;
+    if (!jpeg) {
+        kept = XmpForTiffTags::TakeUntaggable(packet);
+        kept.Merge(packet.OfNamespace(XmpPacket::ExifNamespace));
+    }
     // The file is one just written here: the toolkit, not the disk, refused what it was given.
     if (!jpeg && !WriteMetadata(output->TemporaryPath(), packet))
         throw ImageIOException(
@@ -685,7 +691,7 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
     // those the packet lacks.
     if (!jpeg)
         EncoderStep(QStringLiteral("Cannot write metadata. Error code: %1."), [&] {
-            TiffMetadata::Write(output->TemporaryPath(), exifWritten, iptc, photoshopResources, untaggable);
+            TiffMetadata::Write(output->TemporaryPath(), exifWritten, iptc, photoshopResources, kept);
         });
     try {
         output->Commit();

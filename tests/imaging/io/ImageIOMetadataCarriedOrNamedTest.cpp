@@ -411,9 +411,10 @@ TEST(MetadataCarriedOrNamed, XmpThatRepeatsPropertiesIsReadQuietly)
 
 // The toolkit turns the XMP's exif: properties into a TIFF's tags; a shape it cannot turn
 // (a flash that is no structure of flags and numbers, components that are no list, a scene
-// type that is no integer) once failed the save as a fault of the disk, and a list of speed
-// ratings lost all but its first. Such properties stay whole in the copy's XMP, beside the
-// photo's other properties and tags.
+// type that is no integer) once failed the save as a fault of the disk, a list of speed
+// ratings lost all but its first, and properties it has no tag for went from the XMP it
+// wrote. Such properties stay whole in the copy's XMP, beside the photo's other properties
+// and tags.
 TEST(MetadataCarriedOrNamed, ExifPropertiesTheToolkitCannotTagStayInTheXmp)
 {
     const CreatorToolSandbox creatorTool;
@@ -448,6 +449,10 @@ TEST(MetadataCarriedOrNamed, ExifPropertiesTheToolkitCannotTagStayInTheXmp)
          "<exif:ISOSpeedRatings" + exif + "><rdf:Seq><rdf:li>100</rdf:li><rdf:li>200</rdf:li></rdf:Seq>"
                                           "</exif:ISOSpeedRatings>",
          "ISO", "100, 200"},
+        {"a_list_no_tag_holds",
+         "<exif:SubjectArea" + exif + "><rdf:Seq><rdf:li>10</rdf:li><rdf:li>20</rdf:li></rdf:Seq></exif:SubjectArea>",
+         "SubjectArea", "10, 20"},
+        {"a_property_of_no_tag", "<exif:Foo" + exif + ">bar</exif:Foo>", "Foo", "bar"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
