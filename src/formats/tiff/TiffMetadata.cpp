@@ -135,57 +135,68 @@ private:
     std::bitset<0x10000> seen_;
 };
 
-template <typename Source>
-bool LooksLikeGps(Source& source, const std::vector<typename Source::Entry>& entries)
-{
-    std::vector<std::uint16_t> tags;
-    for (const typename Source::Entry& entry : entries)
-        tags.push_back(source.Tag(entry));
-    return TiffTag::AreGps(tags);
-}
+// The roles a directory under the first one has.
+enum class Role { Exif, Gps, Interoperability };
 
-// The place of the directory the first entry of that tag points at; 0 for none.
+// The role a directory's tags say, whichever entry led to it. Entries that point at a
+// directory say nothing (none belongs in a GPS or interoperability directory). GPS and
+// interoperability directories share the numbers 1 and 2: a latitude's reference of two
+// characters and a latitude of three fractions are GPS, an index and a version of other
+// types are interoperability.
 template <typename Source>
-std::uint64_t PlaceOf(Source& source, const std::vector<typename Source::Entry>& entries, std::uint16_t tag)
+Role RoleOf(Source& source, const std::vector<typename Source::Entry>& entries)
 {
-    for (const typename Source::Entry& entry : entries)
-        if (source.Tag(entry) == tag)
-            return source.DirectoryAt(entry);
-    return 0;
+    bool gps = true;
+    bool interoperability = true;
+    bool gpsShaped = true;
+    bool any = false;
+    for (const typename Source::Entry& entry : entries) {
+        const std::uint16_t tag = source.Tag(entry);
+        const std::uint16_t type = source.Type(entry);
+        if (PointsAtADirectory(tag, type))
+            continue;
+        any = true;
+        gps = gps && tag <= TiffTag::LastGps;
+        interoperability = interoperability && TiffTag::IsInteroperability(tag);
+        if (tag == 0x0001)
+            gpsShaped = gpsShaped && type == TiffType::AsciiType && source.Count(entry) == 2;
+        if (tag == 0x0002)
+            gpsShaped = gpsShaped && type == TiffType::RationalType && source.Count(entry) == 3;
+    }
+    if (any && interoperability && !(gps && gpsShaped))
+        return Role::Interoperability;
+    return any && gps ? Role::Gps : Role::Exif;
 }
 
 // Gathers what a copy carries from the first directory's entries of a source: a structure
 // in a file or an Exif block, read through Source's Tag, Type, Count, Take (a field's values
 // whole, false when broken), Directory (the entries of the directory an entry leads to) and
-// DirectoryAt (its place). A directory that two roles point at is read once, by the first
-// of them, and taken in the role its tags say; the other finds it read.
+// DirectoryAt (its place). The directories the Exif, GPS and interoperability entries lead
+// to are each read once, whatever the order of the entries, and carried in the role their
+// tags say; where two say the same role, the one that role's own entry leads to. An entry
+// whose directory is carried in another role, or in none, is left out, and so is a
+// directory no role takes.
 template <typename Source>
 class Gathering
 {
 public:
     using Entries = std::vector<typename Source::Entry>;
 
-    Gathering(Source& source, const Entries& first)
-        : source_(source), gpsAt_(PlaceOf(source, first, TiffTag::GpsDirectory)),
-          exifAt_(PlaceOf(source, first, TiffTag::ExifDirectory))
+    Gathering(Source& source, const Entries& first) : source_(source)
     {
         DirectoryFields<Source> firstFields(source, carried.first, carried);
-        bool exifRead = false;
-        bool gpsRead = false;
+        const typename Source::Entry* exifEntry = nullptr;
+        const typename Source::Entry* gpsEntry = nullptr;
         for (const typename Source::Entry& entry : first) {
             const std::uint16_t tag = source.Tag(entry);
             if (DescribesThePhoto(tag)) {
                 firstFields.Take(entry);
-            } else if ((tag == TiffTag::ExifDirectory && exifRead) || (tag == TiffTag::GpsDirectory && gpsRead)) {
-                ++carried.leftOut;
             } else if (tag == TiffTag::ExifDirectory || tag == TiffTag::GpsDirectory) {
-                (tag == TiffTag::ExifDirectory ? exifRead : gpsRead) = true;
-                const Entries entries = source.Directory(entry);
-                const bool shared = exifAt_ != 0 && exifAt_ == gpsAt_;
-                if (shared ? LooksLikeGps(source, entries) : tag == TiffTag::GpsDirectory)
-                    Gps(entries);
+                const typename Source::Entry*& pointer = tag == TiffTag::ExifDirectory ? exifEntry : gpsEntry;
+                if (pointer)
+                    ++carried.leftOut;
                 else
-                    Exif(entries);
+                    pointer = &entry;
             } else if (tag == TiffTag::Xmp || tag == TiffTag::Iptc) {
                 (tag == TiffTag::Xmp ? carried.xmpInFirst : carried.iptcInFirst) = true;
             } else if (!AboutThePicture(tag)
@@ -194,48 +205,119 @@ public:
                 carried.notCarried.push_back(tag);
             }
         }
+        found_.reserve(3);
+        Directory* exif = Read(exifEntry);
+        Directory* gps = Read(gpsEntry);
+        Directory* exifRole = Pick(Role::Exif, exif, gps);
+        gps_ = Pick(Role::Gps, gps, exif);
+        // An entry whose directory is carried in another role, or in none, is left out.
+        carried.leftOut += int(exif != exifRole) + int(gps != gps_);
+        if (gps_)
+            gps_->carried = true;
+        if (exifRole)
+            Exif(*exifRole);
+        // A directory whose tags say interoperability is carried as one, whichever entry
+        // led to it.
+        for (Directory& directory : found_)
+            if (!directory.carried && directory.looks == Role::Interoperability && !interoperabilityTaken_)
+                Interoperability(directory);
+        if (gps_)
+            Fields(gps_->entries, carried.gps);
     }
 
     Carried carried;
 
 private:
-    void Exif(const Entries& entries)
+    struct Directory
     {
+        std::uint64_t at;
+        Entries entries;
+        Role looks;
+        bool carried;
+    };
+
+    // The directory the entry leads to, read once whichever entries lead to it; null for
+    // no entry.
+    Directory* Read(const typename Source::Entry* pointer)
+    {
+        if (!pointer)
+            return nullptr;
+        const std::uint64_t at = source_.DirectoryAt(*pointer);
+        for (Directory& directory : found_)
+            if (at != 0 && directory.at == at)
+                return &directory;
+        Entries entries = source_.Directory(*pointer);
+        const Role looks = RoleOf(source_, entries);
+        found_.push_back({at, std::move(entries), looks, false});
+        return &found_.back();
+    }
+
+    // The directory of that role: the one that role's entry leads to where its tags say
+    // so, else the other one where its tags do.
+    static Directory* Pick(Role role, Directory* own, Directory* other)
+    {
+        return own && own->looks == role ? own : other && other->looks == role ? other : nullptr;
+    }
+
+    void Fields(const Entries& entries, std::vector<TiffField>& fields)
+    {
+        DirectoryFields<Source> directory(source_, fields, carried);
+        for (const typename Source::Entry& field : entries)
+            directory.Take(field);
+    }
+
+    void Interoperability(Directory& directory)
+    {
+        directory.carried = true;
+        interoperabilityTaken_ = true;
+        Fields(directory.entries, carried.interoperability);
+    }
+
+    void Exif(Directory& directory)
+    {
+        directory.carried = true;
         DirectoryFields<Source> exif(source_, carried.exif, carried);
         bool interoperabilityRead = false;
-        for (const typename Source::Entry& field : entries) {
+        for (const typename Source::Entry& field : directory.entries) {
             const std::uint16_t fieldTag = source_.Tag(field);
             if (fieldTag == TiffTag::MakerNote) {
                 carried.makerNotes = true;
             } else if (fieldTag == TiffTag::InteroperabilityDirectory && !interoperabilityRead) {
                 interoperabilityRead = true;
-                const std::uint64_t at = source_.DirectoryAt(field);
-                const Entries inner = source_.Directory(field);
-                // The GPS directory under the interoperability one's place: read as GPS here,
-                // and found read by its own entry.
-                if (at != 0 && at == gpsAt_ && LooksLikeGps(source_, inner)) {
-                    Gps(inner);
-                    continue;
-                }
-                DirectoryFields<Source> interoperability(source_, carried.interoperability, carried);
-                for (const typename Source::Entry& innerField : inner)
-                    interoperability.Take(innerField);
+                InteroperabilityEntry(field);
             } else {
                 exif.Take(field);
             }
         }
     }
 
-    void Gps(const Entries& entries)
+    // The directory the Exif one's interoperability entry leads to. One read before under
+    // the Exif or GPS entry is carried as interoperability one only where its tags say so
+    // and it has no other role; one read here, as one unless its tags say GPS where the
+    // photo has no GPS directory (some interoperability directories hold tags of their
+    // own, which say neither).
+    void InteroperabilityEntry(const typename Source::Entry& pointer)
     {
-        DirectoryFields<Source> gps(source_, carried.gps, carried);
-        for (const typename Source::Entry& field : entries)
-            gps.Take(field);
+        const std::size_t known = found_.size();
+        Directory* directory = Read(&pointer);
+        const bool readBefore = found_.size() == known;
+        if (directory->carried || (readBefore && directory->looks != Role::Interoperability)) {
+            ++carried.leftOut;
+        } else if (directory->looks == Role::Gps && !gps_) {
+            gps_ = directory;
+            directory->carried = true;
+        } else if (directory->looks == Role::Gps) {
+            ++carried.leftOut;
+        } else {
+            Interoperability(*directory);
+        }
     }
 
     Source& source_;
-    std::uint64_t gpsAt_;
-    std::uint64_t exifAt_;
+    // The directories read, three at most: the vector never grows past its first reserve.
+    std::vector<Directory> found_;
+    Directory* gps_ = nullptr;
+    bool interoperabilityTaken_ = false;
 };
 
 template <typename Source>
@@ -510,6 +592,22 @@ void AddToolkitFields(int descriptor, const TiffDirectoryScan& scan, Carried& ca
     AddMissing(written.gps, carried.gps);
 }
 
+// The XMP the toolkit wrote into the file with the properties kept from it added.
+TiffField XmpField(int descriptor, const TiffDirectoryScan& scan, const XmpPacket& xmpKept)
+{
+    XmpPacket xmp;
+    const auto written = std::find_if(scan.firstDirectory.begin(), scan.firstDirectory.end(),
+                                      [](const TiffDirectoryScan::Entry& entry) { return entry.tag == TiffTag::Xmp; });
+    // The toolkit's text of a packet the program gave it: were it no XMP, the kept
+    // properties would take the place of all the others.
+    if (written != scan.firstDirectory.end()
+        && !xmp.Parse(FileSource(descriptor, scan).Bytes(*written, written->valueBytes)))
+        ThrowWriteFailure(EINVAL);
+    xmp.Merge(xmpKept);
+    const QByteArray text = xmp.SerialiseWrapped();
+    return {TiffTag::Xmp, TiffType::ByteType, std::uint32_t(text.size()), text};
+}
+
 // The datasets as the value of a LONG, the type writers give the IPTC tag: they are bytes,
 // which a file of either byte order holds as they are, so they are given to the writer
 // turned as it will turn them back.
@@ -628,7 +726,7 @@ QStringList TiffMetadata::LeftOutOfTiff(const QByteArray& exifBlock)
 }
 
 void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc,
-                         const QByteArray& photoshopResources)
+                         const QByteArray& photoshopResources, const XmpPacket& xmpKept)
 {
     QByteArray block = exifBlock;
     TiffBlock tiff(nullptr, 0);
@@ -638,7 +736,7 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
         BlockSource source(tiff);
         carried = Gather(source, firstInBlock);
     }
-    if (carried.IsEmpty() && iptc.datasets.isEmpty() && photoshopResources.isEmpty())
+    if (carried.IsEmpty() && iptc.datasets.isEmpty() && photoshopResources.isEmpty() && xmpKept.IsEmpty())
         return;
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
@@ -662,6 +760,8 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
     TiffDirectoryWriter writer(scan.layout.bigEndian, std::uint32_t(std::min<std::uint64_t>(base, 0xFFFFFFFFu)), false);
     std::vector<TiffField> fields = LayOut(carried, writer);
     QSet<std::uint16_t> replaced;
+    if (!xmpKept.IsEmpty())
+        fields.push_back(XmpField(descriptor, scan, xmpKept));
     if (!iptc.datasets.isEmpty())
         fields.push_back(IptcField(iptc.datasets, scan.layout.bigEndian));
     if (!iptc.datasets.isEmpty() || !photoshopResources.isEmpty()) {

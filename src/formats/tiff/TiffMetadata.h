@@ -6,6 +6,7 @@
 
 #include "formats/metadata/IptcIim.h"
 #include "formats/tiff/TiffDirectoryScan.h"
+#include "formats/xmp/XmpPacket.h"
 
 // The metadata a TIFF keeps in tags of its first directory beside its picture, as a saved
 // copy carries it: the description, camera, date, artist and copyright tags and the Exif
@@ -30,9 +31,10 @@ public:
     // iptc's, or the toolkit's) to the first directory of the classic TIFF file at path
     // (one just written), in place of the file's own of those tags. The directory is
     // written anew at the file's end, and the header made to point at it. Throws
-    // ImageCodecError (Failed) when the file cannot be read or written.
+    // ImageCodecError (Failed) when the file cannot be read or written. The properties of
+    // xmpKept are added to the file's XMP (those the toolkit takes out of what it writes).
     static void Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc,
-                      const QByteArray& photoshopResources);
+                      const QByteArray& photoshopResources, const XmpPacket& xmpKept = XmpPacket());
 
     // "Exif\0\0" and a TIFF structure in the file's byte order; empty when the file has none
     // of those tags or they were left out.

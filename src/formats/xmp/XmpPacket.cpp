@@ -239,6 +239,16 @@ const XmpElement* XmpPacket::Find(const char* namespaceUri, const char* name) co
     return found == properties_.end() ? nullptr : &*found;
 }
 
+bool XmpPacket::ValueOf(const XmpElement& property, QByteArray& value)
+{
+    return ::ValueOf(property, value);
+}
+
+bool XmpPacket::IntegerOf(const QByteArray& text, int& value)
+{
+    return ToInt(text, value);
+}
+
 bool XmpPacket::GetInt(const char* namespaceUri, const char* name, int& value) const
 {
     QByteArray text;
@@ -284,6 +294,28 @@ bool XmpPacket::Remove(const char* namespaceUri, const char* name)
     const bool found = removed != properties_.end();
     properties_.erase(removed, properties_.end());
     return found;
+}
+
+XmpPacket XmpPacket::TakeOut(const char* namespaceUri, const char* name)
+{
+    XmpPacket taken;
+    taken.about_ = about_;
+    const auto found = std::find_if(properties_.begin(), properties_.end(),
+                                    [&](const XmpElement& property) { return property.name.Is(namespaceUri, name); });
+    if (found == properties_.end())
+        return taken;
+    taken.properties_.push_back(std::move(*found));
+    properties_.erase(found);
+    return taken;
+}
+
+XmpPacket XmpPacket::OfNamespace(const char* namespaceUri) const
+{
+    XmpPacket of;
+    of.about_ = about_;
+    std::copy_if(properties_.begin(), properties_.end(), std::back_inserter(of.properties_),
+                 [namespaceUri](const XmpElement& property) { return property.name.namespaceUri == namespaceUri; });
+    return of;
 }
 
 void XmpPacket::Merge(const XmpPacket& other)

@@ -51,6 +51,10 @@ public:
     bool SetText(const char* namespaceUri, const char* name, const QByteArray& value);
     // Removes the property; false when the packet has none.
     bool Remove(const char* namespaceUri, const char* name);
+    // Removes the property and answers it as a packet of its own (empty when there is none).
+    XmpPacket TakeOut(const char* namespaceUri, const char* name);
+    // A copy of the properties of that namespace alone.
+    XmpPacket OfNamespace(const char* namespaceUri) const;
     // Adds the properties of another packet, with its own where both have one.
     void Merge(const XmpPacket& other);
     // Empty when the packet's text lies within XmpBounds, else why not: whether a file that
@@ -76,13 +80,19 @@ public:
     };
     // The properties at the top of the tree, in the packet's order.
     std::vector<Property> TopLevelProperties() const;
+    // The property's tree; null when the packet has none.
+    const XmpElement* Find(const char* namespaceUri, const char* name) const;
+    // The value of a simple property or field (with or without qualifiers); false for a
+    // structure or an array.
+    static bool ValueOf(const XmpElement& property, QByteArray& value);
+    // Whether the text is an integer as the toolkit reads one (GetInt), and which.
+    static bool IntegerOf(const QByteArray& text, int& value);
 
 private:
     // Takes the properties of the toolkit's text of a packet.
     bool TakeProperties(XmpElement root);
     // The packet as a document: one description of every property.
     XmpElement Document() const;
-    const XmpElement* Find(const char* namespaceUri, const char* name) const;
 
     std::vector<XmpElement> properties_;
     // What the packet describes (its descriptions' "rdf:about"), mostly nothing.

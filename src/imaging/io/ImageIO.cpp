@@ -44,6 +44,7 @@
 #include "formats/metadata/TiffBlock.h"
 #include "formats/tiff/TiffEncoder.h"
 #include "formats/tiff/TiffMetadata.h"
+#include "formats/tiff/XmpForTiffTags.h"
 #include "formats/xmp/XmpFile.h"
 #include "formats/xmp/XmpToolkit.h"
 
@@ -672,13 +673,26 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
                                  KnownOrientationOrUpright(orientation)};
     const QByteArray exifWritten = ExifForNewPixels(exifBlock, change);
     Encode(image, sourcePath, output->TemporaryPath(), quality, exifWritten, xmpPayloads);
+    // The toolkit turns exif: properties into the TIFF's tags and fails the file on some
+    // shapes: those are kept in the XMP, never handed to it. It takes every exif: property
+    // out of the XMP it writes, those it has no tag for too: all are kept there, as a JPEG
+    // copy keeps them.
+    XmpPacket kept;
+    if (!jpeg) {
+        kept = XmpForTiffTags::TakeUntaggable(packet);
+        kept.Merge(packet.OfNamespace(XmpPacket::ExifNamespace));
+    }
+    // The file is one just written here: the toolkit, not the disk, refused what it was given.
     if (!jpeg && !WriteMetadata(output->TemporaryPath(), packet))
-        throw WriteFailure(QStringLiteral("Cannot write metadata. Error code: %1."), metadataWriteError_);
+        throw ImageIOException(
+            QStringLiteral("The photo's XMP metadata could not be written into the TIFF file: the XMP toolkit "
+                           "refused it."));
     // After the toolkit's own writing, which takes the file's tags from the packet and drops
     // those the packet lacks.
     if (!jpeg)
-        EncoderStep(QStringLiteral("Cannot write metadata. Error code: %1."),
-                    [&] { TiffMetadata::Write(output->TemporaryPath(), exifWritten, iptc, photoshopResources); });
+        EncoderStep(QStringLiteral("Cannot write metadata. Error code: %1."), [&] {
+            TiffMetadata::Write(output->TemporaryPath(), exifWritten, iptc, photoshopResources, kept);
+        });
     try {
         output->Commit();
     } catch (const std::system_error& error) {
@@ -777,7 +791,6 @@ void ImageIO::StampForSaving(XmpPacket& packet) const
 bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
 {
     StampForSaving(packet);
-    metadataWriteError_ = EIO;
     XmpLock lock(XmpToolkit::Mutex());
     if (!XmpToolkit::Initialize())
         return false;
@@ -788,8 +801,5 @@ bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
         return false;
     if (file->CanPutXmp(packet))
         file->PutXmp(packet);
-    if (!file->Close())
-        return false;
-    metadataWriteError_ = 0;
-    return true;
+    return file->Close();
 }

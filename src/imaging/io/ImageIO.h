@@ -96,7 +96,7 @@ public:
     // Writes metadata, with the creator tool and this object's orientation (1 for one Exif
     // does not know), into a TIFF file just written, through the toolkit's file handler
     // (Save writes a JPEG's with its pixels). False when the file could not be opened,
-    // updated or closed (the system's reason is then kept for Save).
+    // updated or closed.
     bool WriteMetadata(const QString& path, XmpPacket& packet);
 
     // Removes the private copies of photos (see Save) that a process ended outright (a
@@ -183,8 +183,6 @@ private:
     // The creator tool and this object's orientation (1 for one Exif does not know).
     void StampForSaving(XmpPacket& packet) const;
 
-    // The system's error code of the last failed WriteMetadata.
-    int metadataWriteError_ = 0;
     const std::atomic<bool>* cancelFlag = nullptr;
     PhotoMemoryLedger::Hold memoryHold = PhotoMemoryLedger::Hold::Passing;
 };

@@ -409,3 +409,234 @@ TEST(MetadataCarriedOrNamed, XmpThatRepeatsPropertiesIsReadQuietly)
     EXPECT_EQ(standardError.Text().toStdString(), "");
     EXPECT_TRUE(io.metadata.Has(TestXmpNamespace, "Kept"));
 }
+
+// The toolkit turns the XMP's exif: properties into a TIFF's tags; a shape it cannot turn
+// (a flash that is no structure of flags and numbers, components that are no list, a scene
+// type that is no integer) once failed the save as a fault of the disk, a list of speed
+// ratings lost all but its first, and properties it has no tag for went from the XMP it
+// wrote. Such properties stay whole in the copy's XMP, beside the photo's other properties
+// and tags.
+TEST(MetadataCarriedOrNamed, ExifPropertiesTheToolkitCannotTagStayInTheXmp)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QByteArray exif = " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"";
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+        const char* property;
+        const char* saved;
+    } cases[] = {
+        {"flash_as_a_plain_value", "<exif:Flash" + exif + ">x</exif:Flash>", "Flash", "x"},
+        {"flash_fired_maybe",
+         "<exif:Flash" + exif + " rdf:parseType=\"Resource\"><exif:Fired>maybe</exif:Fired></exif:Flash>",
+         "FlashFired", "maybe"},
+        {"flash_return_past_an_integer",
+         "<exif:Flash" + exif + " rdf:parseType=\"Resource\"><exif:Return>99999999999</exif:Return></exif:Flash>",
+         "FlashReturn", "99999999999"},
+        {"flash_as_a_list", "<exif:Flash" + exif + "><rdf:Seq><rdf:li>1</rdf:li></rdf:Seq></exif:Flash>", "Flash", "1"},
+        {"components_as_a_plain_value",
+         "<exif:ComponentsConfiguration" + exif + ">1 2 3</exif:ComponentsConfiguration>",
+         "ComponentsConfiguration", "1 2 3"},
+        {"components_as_a_structure",
+         "<exif:ComponentsConfiguration" + exif
+             + " rdf:parseType=\"Resource\"><exif:Y>1</exif:Y></exif:ComponentsConfiguration>",
+         "ComponentsConfigurationY", "1"},
+        {"scene_type_no_integer", "<exif:SceneType" + exif + ">1.5</exif:SceneType>", "SceneType", "1.5"},
+        {"file_source_past_an_integer", "<exif:FileSource" + exif + ">2147483648</exif:FileSource>", "FileSource",
+         "2147483648"},
+        {"two_speed_ratings",
+         "<exif:ISOSpeedRatings" + exif + "><rdf:Seq><rdf:li>100</rdf:li><rdf:li>200</rdf:li></rdf:Seq>"
+                                          "</exif:ISOSpeedRatings>",
+         "ISO", "100, 200"},
+        {"a_list_no_tag_holds",
+         "<exif:SubjectArea" + exif + "><rdf:Seq><rdf:li>10</rdf:li><rdf:li>20</rdf:li></rdf:Seq></exif:SubjectArea>",
+         "SubjectArea", "10, 20"},
+        {"a_property_of_no_tag", "<exif:Foo" + exif + ">bar</exif:Foo>", "Foo", "bar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTiffOptions options;
+        options.xmp = TestXmpPacket(c.body + "<xmp:Label>kept</xmp:Label>");
+        const QString source = folder.filePath("photo.tif");
+        WriteTestTiff(source, options);
+        RunTool("exiftool", {"-q", "-overwrite_original", "-Make=Brume", source});
+        const QString target = folder.filePath("saved.tif");
+        try {
+            SavedAs(source, target);
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << failure.what();
+            continue;
+        }
+        const QMap<QString, QString> tags = Tags(target);
+        EXPECT_EQ(tags.value(QStringLiteral("[XMP-exif] ") + c.property).toStdString(), c.saved);
+        EXPECT_EQ(tags.value("[XMP-xmp] Label").toStdString(), "kept");
+        EXPECT_EQ(tags.value("[IFD0] Make").toStdString(), "Brume");
+        EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+    }
+}
+
+// A sound flash, components and speed rating are the toolkit's to turn into tags, as before.
+TEST(MetadataCarriedOrNamed, ExifPropertiesOfTheXmpInTheirShapeBecomeTags)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QByteArray exif = " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"";
+    TestTiffOptions options;
+    options.xmp = TestXmpPacket(
+        "<exif:Flash" + exif + " rdf:parseType=\"Resource\"><exif:Fired>True</exif:Fired><exif:Return>0</exif:Return>"
+        "<exif:Mode>1</exif:Mode><exif:Function>False</exif:Function><exif:RedEyeMode>False</exif:RedEyeMode>"
+        "</exif:Flash><exif:ISOSpeedRatings" + exif
+        + "><rdf:Seq><rdf:li>400</rdf:li></rdf:Seq></exif:ISOSpeedRatings>");
+    const QString source = folder.filePath("photo.tif");
+    WriteTestTiff(source, options);
+    const QString target = folder.filePath("saved.tif");
+    SavedAs(source, target);
+    const QMap<QString, QString> tags = Tags(target);
+    EXPECT_EQ(tags.value("[ExifIFD] Flash").toStdString(), "9");
+    EXPECT_EQ(tags.value("[ExifIFD] ISO").toStdString(), "400");
+}
+
+namespace {
+
+// A TIFF of 2 x 2 RGB samples laid out by hand: its directories hold their entries in the
+// order given, so that a test can put the GPS entry before the Exif one, and two entries
+// can lead to one directory.
+class HandLaidTiff
+{
+public:
+    struct Entry
+    {
+        std::uint16_t tag;
+        std::uint16_t type;
+        std::uint32_t count;
+        QByteArray values; // in the file's order, padded by the layout
+    };
+
+    explicit HandLaidTiff(bool bigEndian) : bigEndian_(bigEndian)
+    {
+        bytes_ = QByteArray(bigEndian ? "MM" : "II") + Number(42, 2) + Number(0, 4) + QByteArray(12, '\x50');
+    }
+
+    QByteArray Number(std::uint64_t value, int length) const { return ByteOrder::Number(value, length, bigEndian_); }
+
+    // Lays out a directory and the values that do not fit its entries; answers its place.
+    std::uint32_t Directory(const std::vector<Entry>& entries)
+    {
+        std::vector<std::uint32_t> places;
+        for (const Entry& entry : entries) {
+            places.push_back(std::uint32_t(bytes_.size()));
+            if (entry.values.size() > 4)
+                bytes_ += entry.values + QByteArray(entry.values.size() % 2, '\0');
+        }
+        const auto at = std::uint32_t(bytes_.size());
+        bytes_ += Number(entries.size(), 2);
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            const Entry& entry = entries[e];
+            bytes_ += Number(entry.tag, 2) + Number(entry.type, 2) + Number(entry.count, 4);
+            bytes_ += entry.values.size() > 4 ? Number(places[e], 4) : entry.values.leftJustified(4, '\0');
+        }
+        bytes_ += Number(0, 4);
+        return at;
+    }
+
+    // The file whose first directory holds the picture's entries, then these.
+    QByteArray File(const std::vector<Entry>& entries)
+    {
+        std::vector<Entry> first = {{256, 3, 1, Number(2, 2)},        {257, 3, 1, Number(2, 2)},
+                                    {258, 3, 3, Number(8, 2).repeated(3)}, {259, 3, 1, Number(1, 2)},
+                                    {262, 3, 1, Number(2, 2)},        {273, 4, 1, Number(8, 4)},
+                                    {277, 3, 1, Number(3, 2)},        {278, 3, 1, Number(2, 2)},
+                                    {279, 4, 1, Number(12, 4)},       {0x010F, 2, 6, QByteArray("Brume", 6)}};
+        first.insert(first.end(), entries.begin(), entries.end());
+        const std::uint32_t at = Directory(first);
+        bytes_.replace(4, 4, Number(at, 4));
+        return bytes_;
+    }
+
+private:
+    bool bigEndian_;
+    QByteArray bytes_;
+};
+
+} // namespace
+
+// The directories under a TIFF's first one are carried each once, in the role their tags say,
+// whatever the order of the first directory's entries and whichever entries lead to them;
+// an entry that leads to a directory of another role is named as left out.
+TEST(MetadataCarriedOrNamed, EachDirectoryIsCarriedInTheRoleItsTagsSayInAnyOrder)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    enum Place { Exif, Gps, Interoperability, ExifWithInteroperabilityAtGps, ExifWithInteroperability };
+    const struct
+    {
+        const char* name;
+        // Where the first directory's GPS entry and Exif entry lead, in that order of
+        // entries (the GPS one first where gpsFirst).
+        Place gps;
+        Place exif;
+        bool gpsFirst;
+        std::vector<const char*> carried;
+        std::vector<const char*> notCarried;
+        // Whether an entry is named as left out: one that leads to a directory of another
+        // role (the copy's own entries lead to each in its role).
+        bool named;
+    } cases[] = {
+        {"gps_first_at_the_interoperability_directory", Interoperability, ExifWithInteroperability, true,
+         {"[ExifIFD] ExposureTime", "[InteropIFD] InteropIndex"}, {"[GPS] GPSLatitudeRef", "[GPS] GPSLatitude"}, true},
+        {"exif_first_gps_at_the_interoperability_directory", Interoperability, ExifWithInteroperability, false,
+         {"[ExifIFD] ExposureTime", "[InteropIFD] InteropIndex"}, {"[GPS] GPSLatitudeRef", "[GPS] GPSLatitude"}, true},
+        {"gps_first_exif_at_the_gps_directory", Gps, Gps, true, {"[GPS] GPSLatitudeRef", "[GPS] GPSLatitude"},
+         {"[ExifIFD] GPSLatitudeRef", "[ExifIFD] ExposureTime"}, true},
+        {"gps_first_exif_at_the_exif_directory", Exif, Exif, true, {"[ExifIFD] ExposureTime"},
+         {"[GPS] ExposureTime"}, true},
+        {"each_in_its_role_gps_first", Gps, Exif, true, {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {}, false},
+        {"entries_swapped", Exif, Gps, true, {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {}, true},
+        {"entries_swapped_exif_first", Exif, Gps, false, {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {}, true},
+        {"gps_first_interoperability_at_the_gps_directory", Gps, ExifWithInteroperabilityAtGps, true,
+         {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"},
+         {"[InteropIFD] GPSLatitudeRef", "[InteropIFD] InteropIndex"}, true},
+        {"gps_at_an_interoperability_directory_of_its_own", Interoperability, Exif, true,
+         {"[ExifIFD] ExposureTime", "[InteropIFD] InteropIndex"}, {"[GPS] GPSLatitudeRef"}, true},
+    };
+    for (const bool bigEndian : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (bigEndian ? " big endian" : " little endian"));
+            HandLaidTiff tiff(bigEndian);
+            const QByteArray rational = tiff.Number(1, 4) + tiff.Number(100, 4);
+            const std::uint32_t interoperability =
+                tiff.Directory({{1, 2, 4, QByteArray("R98", 4)}, {2, 7, 4, "0100"}});
+            const std::uint32_t gps = tiff.Directory(
+                {{0, 1, 4, QByteArray::fromHex("02030000")}, {1, 2, 2, QByteArray("N", 2)},
+                 {2, 5, 3, tiff.Number(48, 4) + tiff.Number(1, 4) + tiff.Number(51, 4) + tiff.Number(1, 4)
+                               + tiff.Number(0, 4) + tiff.Number(1, 4)}});
+            const std::vector<HandLaidTiff::Entry> exifEntries = {{0x829A, 5, 1, rational}, {0x9000, 7, 4, "0231"}};
+            const auto exifWithInteroperabilityAt = [&](std::uint32_t at) {
+                std::vector<HandLaidTiff::Entry> entries = exifEntries;
+                entries.push_back({0xA005, 4, 1, tiff.Number(at, 4)});
+                return tiff.Directory(entries);
+            };
+            const std::uint32_t places[] = {tiff.Directory(exifEntries), gps, interoperability,
+                                            exifWithInteroperabilityAt(gps),
+                                            exifWithInteroperabilityAt(interoperability)};
+            const HandLaidTiff::Entry gpsEntry{0x8825, 4, 1, tiff.Number(places[c.gps], 4)};
+            const HandLaidTiff::Entry exifEntry{0x8769, 4, 1, tiff.Number(places[c.exif], 4)};
+            const QString source = folder.writeFile(
+                "photo.tif", tiff.File(c.gpsFirst ? std::vector<HandLaidTiff::Entry>{gpsEntry, exifEntry}
+                                                  : std::vector<HandLaidTiff::Entry>{exifEntry, gpsEntry}));
+            const QString target = folder.filePath("saved.tif");
+            const QString leftOut = SavedAs(source, target);
+            const QMap<QString, QString> tags = Tags(target);
+            for (const char* tag : c.carried)
+                EXPECT_TRUE(tags.contains(tag)) << tag;
+            for (const char* tag : c.notCarried)
+                EXPECT_FALSE(tags.contains(tag)) << tag;
+            EXPECT_EQ(tags.value("[IFD0] Make").toStdString(), "Brume");
+            EXPECT_EQ(leftOut.contains("some of its Exif entries are broken"), c.named) << leftOut.toStdString();
+            EXPECT_FALSE(RunTool("exiftool", {"-validate", "-warning", "-a", target}).contains("Wrong IFD"));
+            EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+        }
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "formats/xmp/XmpPacket.h"
+
+// The XMP toolkit turns a packet's exif: properties into tags of the TIFF file it writes
+// the packet into. Some shapes it cannot turn: a flash that is no structure of flags and
+// numbers, components that are no list, a file source or scene type that is no integer;
+// there it fails the whole file. A list of speed ratings it cuts to its first. Those
+// properties are kept in the file's XMP instead, whole, and never handed to the toolkit.
+class XmpForTiffTags
+{
+public:
+    // Takes out of packet the properties the toolkit cannot turn into tags whole, and
+    // answers them as a packet of their own.
+    static XmpPacket TakeUntaggable(XmpPacket& packet);
+};
