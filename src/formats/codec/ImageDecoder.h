@@ -82,6 +82,9 @@ public:
     // out (a JPEG's MPF index, its comments past their bound, IPTC-IIM metadata that is
     // broken), each as a phrase ("its MPF index of further pictures").
     const QStringList& MetadataLeftOut() const { return metadataLeftOut_; }
+    // The kinds of a JPEG's segments a copy does not carry ("APP3", "APP2 FPXR"), apart from
+    // the phrases: the XMP reader finds kinds of its own, and one phrase names them all.
+    const QStringList& SegmentsNotCarried() const { return segmentsNotCarried_; }
     // The file's XMP, from where its format keeps it (never by searching the file).
     virtual PhotoXmp ReadXmp() const = 0;
     // What ReadRows holds besides a row at a time, in bytes, known from the headers: the
@@ -119,6 +122,7 @@ protected:
     QByteArray photoshopResources_;
     QList<QByteArray> comments_;
     QStringList metadataLeftOut_;
+    QStringList segmentsNotCarried_;
     const std::atomic<bool>* cancel_ = nullptr;
 
 private:

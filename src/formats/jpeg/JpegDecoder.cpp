@@ -263,8 +263,7 @@ void JpegDecoder::TakeOtherMetadata(const JpegMarkerScan& scanned)
     // carry; the index would name pictures the copy lacks.
     if (scanned.multiPicture)
         metadataLeftOut_.append(QStringLiteral("its MPF index of further pictures"));
-    if (!scanned.segmentsNotCarried.isEmpty())
-        metadataLeftOut_.append(JpegMarkerScan::NotCarried(scanned.segmentsNotCarried));
+    segmentsNotCarried_ = scanned.segmentsNotCarried;
 }
 
 void JpegDecoderInternal::SetBetweenReads(BetweenReads hook)

@@ -117,7 +117,10 @@ PhotoXmp PhotoXmp::Read(int descriptor, qint64 searchedBytes)
         return read;
     }
     try {
-        return FromJpeg(JpegMarkerScan::ReadMetadata(descriptor, nullptr));
+        read = FromJpeg(JpegMarkerScan::ReadMetadata(descriptor, nullptr));
+        if (!read.segmentsNotCarried.isEmpty())
+            read.AddLeftOut(JpegMarkerScan::NotCarried(read.segmentsNotCarried));
+        return read;
     } catch (const ImageCodecError& error) {
         read.found = true;
         read.refused = QString::fromUtf8(error.what());
@@ -134,7 +137,7 @@ PhotoXmp PhotoXmp::FromJpeg(const JpegMarkerScan& scan)
         read.AddLeftOut(QStringLiteral("its standard XMP packets after the first"));
     if (scan.xmp.HoldsChunksApartFrom(digest)) {
         read.found = true;
-        read.AddLeftOut(JpegMarkerScan::NotCarried({QStringLiteral("APP1 extended XMP no main packet points to")}));
+        read.segmentsNotCarried << QStringLiteral("APP1 extended XMP no main packet points to");
     }
     return read;
 }

@@ -43,6 +43,10 @@ public:
     // beyond the bounds on their own are left out one by one, "its XMP property ..."); empty
     // when nothing was.
     QString refused;
+    // The kinds of JPEG segment of its XMP a copy does not carry (extended XMP no main
+    // packet points to), for the one phrase that names them with the decoder's; Read names
+    // them in refused itself.
+    QStringList segmentsNotCarried;
     // The orientation the file's own tags give (a JPEG's Exif block; a TIFF's directory,
     // which the decoder reads); 0 when they give none.
     int nativeOrientation = 0;

@@ -36,6 +36,7 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
 #include "formats/jpeg/JpegEncoder.h"
+#include "formats/jpeg/JpegMarkerScan.h"
 #include "formats/codec/OpenRegularFile.h"
 #include "formats/jpeg/PhotoXmp.h"
 #include "formats/metadata/PhotoshopResources.h"
@@ -538,7 +539,8 @@ void ImageIO::TakeColourProfile(const ImageDecoder& decoder, bool savedAsJpeg, Q
                                 .arg((profileBytes.size() + (1 << 19)) >> 20));
 }
 
-void ImageIO::TakeOtherMetadata(const ImageDecoder& decoder, bool savedAsJpeg, QString& refused)
+void ImageIO::TakeOtherMetadata(const ImageDecoder& decoder, const QStringList& xmpSegments, bool savedAsJpeg,
+                                QString& refused)
 {
     const SoundExif exif = SoundExif::From(decoder.ExifBlock());
     exifBlock = exif.block;
@@ -549,6 +551,10 @@ void ImageIO::TakeOtherMetadata(const ImageDecoder& decoder, bool savedAsJpeg, Q
     comments = decoder.Comments();
     for (const QString& leftOut : decoder.MetadataLeftOut())
         AddRefusal(refused, leftOut);
+    // The kinds of segment left behind, the XMP reader's with the decoder's, in one phrase.
+    const QStringList segments = decoder.SegmentsNotCarried() + xmpSegments;
+    if (!segments.isEmpty())
+        AddRefusal(refused, JpegMarkerScan::NotCarried(segments));
     if (savedAsJpeg)
         return;
     if (!comments.isEmpty())
@@ -575,7 +581,7 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide)
     RefuseOverBudget(*decoder, sampleBytes);
     tiffCompression = decoder->CompressionTag();
     TakeColourProfile(*decoder, NamesJpeg(path), read.refused);
-    TakeOtherMetadata(*decoder, NamesJpeg(path), read.refused);
+    TakeOtherMetadata(*decoder, read.segmentsNotCarried, NamesJpeg(path), read.refused);
     storedWidth = decoder->Width();
     storedHeight = decoder->Height();
     TakeMetadata(read, metadata, orientation);

@@ -175,7 +175,9 @@ private:
     void TakeColourProfile(const ImageDecoder& decoder, bool savedAsJpeg, QString& refused);
     // Keeps the decoder's Exif block where it is sound, its IPTC-IIM metadata and comments,
     // and adds to refused what of them, and of its other metadata, is left out.
-    void TakeOtherMetadata(const ImageDecoder& decoder, bool savedAsJpeg, QString& refused);
+    // xmpSegments: the kinds of JPEG segment the XMP reader leaves behind.
+    void TakeOtherMetadata(const ImageDecoder& decoder, const QStringList& xmpSegments, bool savedAsJpeg,
+                           QString& refused);
     // A JPEG gets the Exif block made for its pixels, the XMP payloads (PhotoXmp::JpegPayloads),
     // the IPTC-IIM metadata and the comments as it is written; a TIFF gets its metadata after.
     void Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,

@@ -186,6 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "its JPEG segments APP1 extended XMP no main packet points to, which a copy does not carry", true,
                    false},
+        // With another segment a copy does not carry: one phrase names both kinds.
+        HostileXmp{"extended_chunks_no_packet_names_beside_an_app3_segment",
+                   [] {
+                       QByteArray photo = WithTestXmp(PlainJpeg(), Kept, Extra)
+                                              .replace("xmpNote:HasExtendedXMP>", "xmpNote:HasExtendedXMQ>");
+                       return photo.insert(2, QByteArray("\xFF\xE3\x00\x06\x00\x00\x00\x00", 8));
+                   },
+                   "its JPEG segments APP3, APP1 extended XMP no main packet points to, which a copy does not carry",
+                   true, false},
         HostileXmp{"extended_with_1001_attributes",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + StructureOfAttributes(1001)); },
                    "attributes", true, false},
