@@ -42,25 +42,30 @@ bool StartsWith(const char* at, const char* end, const char* what)
 }
 
 // Reads a start tag from its '<' to past its '>', counting its attributes (one quoted value
-// each) and the namespaces it declares (an attribute whose name begins "xmlns").
+// each) and apart from them the namespaces it declares (an attribute whose name begins
+// "xmlns"), which have their own bound.
 void ReadStartTag(Scan& scan)
 {
     scan.attributes = 0;
     char quote = 0;
     char previous = 0;
+    bool declaration = false;
     for (const char* at = scan.at + 1; at < scan.end; ++at) {
         const char c = *at;
         if (quote) {
-            if (c == quote)
+            if (c == quote) {
                 quote = 0;
+                declaration = false;
+            }
         } else if (c == '"' || c == '\'') {
             quote = c;
-            ++scan.attributes;
+            scan.attributes += declaration ? 0 : 1;
         } else if (c == '>') {
             scan.at = at + 1;
             return;
         } else if (c == 'x' && XmpElement::IsWhiteSpace(previous) && StartsWith(at, scan.end, "xmlns")) {
             ++scan.declarations;
+            declaration = true;
         }
         previous = c;
     }
@@ -101,14 +106,6 @@ int CountedNamespaces(const std::vector<QByteArray>& addresses)
                              [](const QByteArray& address) { return !IsProgramsNamespace(address); }));
 }
 
-// The properties a save sets in every packet (the creator tool, the orientation, the note
-// that names an extended packet): a photo's own, if it has them, are replaced.
-bool IsSetBySave(const XmpElement::Name& name)
-{
-    return name.Is("http://ns.adobe.com/xap/1.0/", "CreatorTool") || name.Is("http://ns.adobe.com/tiff/1.0/", "Orientation")
-           || name.Is("http://ns.adobe.com/xmp/note/", "HasExtendedXMP");
-}
-
 // Attributes of the syntax's own ("rdf:about") and of the language's ("xml:lang") are no
 // properties.
 bool IsProperty(const XmpElement::Attribute& attribute)
@@ -133,7 +130,7 @@ int PropertiesOf(const XmpElement& element)
 // The properties of a description that count against the bound: not those a save sets.
 int CountedPropertiesOf(const XmpElement& description)
 {
-    const auto setBySave = [](const auto& property) { return IsSetBySave(property.name); };
+    const auto setBySave = [](const auto& property) { return XmpBounds::IsSetBySave(property.name); };
     return PropertiesOf(description)
            - int(std::count_if(description.attributes.begin(), description.attributes.end(), setBySave))
            - int(std::count_if(description.children.begin(), description.children.end(), setBySave));
@@ -387,7 +384,7 @@ QStringList LeaveOut(const std::vector<PropertyGroup>& groups, int items, bool c
             return QStringLiteral("which uses more than %L1 namespaces").arg(XmpBounds::MostNamespaces);
         if (candidate.siblings > XmpBounds::MostSiblings)
             return QStringLiteral("which gives an element more than %L1 properties").arg(XmpBounds::MostSiblings);
-        const bool countsAsProperty = !IsSetBySave(candidate.Name());
+        const bool countsAsProperty = !XmpBounds::IsSetBySave(candidate.Name());
         if (countsAsProperty && properties == XmpBounds::MostSiblings)
             return QStringLiteral("which takes its XMP metadata past the %L1 properties it may hold")
                 .arg(XmpBounds::MostSiblings);
@@ -480,6 +477,22 @@ QString XmpBounds::OfTooManyItems(const XmpElement::Name& property, int items)
 {
     return PropertyPhrase(property,
                           QStringLiteral("of %L1 elements, attributes, references and line breaks").arg(items));
+}
+
+QString XmpBounds::PastTheItemsRead(const XmpElement::Name& property, int propertiesBefore)
+{
+    return PropertyPhrase(
+        property, propertiesBefore >= MostSiblings
+                      ? QStringLiteral("which takes its XMP metadata past the %L1 properties it may hold").arg(MostSiblings)
+                      : QStringLiteral("which lies past the first %L1 elements, attributes, references and line "
+                                       "breaks of its XMP metadata")
+                            .arg(MostItemsRead));
+}
+
+bool XmpBounds::IsSetBySave(const XmpElement::Name& name)
+{
+    return name.Is("http://ns.adobe.com/xap/1.0/", "CreatorTool") || name.Is("http://ns.adobe.com/tiff/1.0/", "Orientation")
+           || name.Is("http://ns.adobe.com/xmp/note/", "HasExtendedXMP");
 }
 
 QString XmpBounds::NestsTooDeep(const XmpElement::Name& property)

@@ -46,13 +46,18 @@ public:
     // their tree taking some tens of megabytes for that moment. Properties past it, and
     // any of more than MostItems on its own, are only counted as the reader passes them.
     static constexpr int MostItemsRead = 200'000;
-    // On one element; XML readers, Qt's among them, compare each with those before it.
-    static constexpr int MostAttributes = 1'000;
     // The properties (elements and attributes) one element holds by name, those of all the
     // descriptions of a packet counted together (but those a save sets): the toolkit looks
     // among them for each one it adds. Array items are added without a look and count as
     // items only.
     static constexpr int MostSiblings = 1'000;
+    // On one element, its namespace declarations not counted (they have their own bound);
+    // XML readers, Qt's among them, compare each with those before it. The toolkit writes a
+    // packet's simple properties as attributes of one description, so the bound admits all
+    // a packet may hold, the few a save sets (SetBySave) and the syntax's own (rdf:about,
+    // xml:lang): the program's own copy of a packet is read back whole.
+    static constexpr int SetBySave = 3;
+    static constexpr int MostAttributes = MostSiblings + SetBySave + 4;
     // Declarations in the whole text: a reader looks a prefix up among all in force.
     static constexpr int MostNamespaceDeclarations = 2'000;
     // Different namespace addresses the text's names use, but those of the program's own
@@ -107,6 +112,12 @@ public:
     // Why a property is left out, as a phrase.
     static QString OfTooManyItems(const XmpElement::Name& property, int items);
     static QString NestsTooDeep(const XmpElement::Name& property);
+    // Why a property the reader passed over, only counted, once the tree held MostItemsRead
+    // is left out, given the properties the tree held before it.
+    static QString PastTheItemsRead(const XmpElement::Name& property, int propertiesBefore);
+    // The properties a save sets in every packet (the creator tool, the orientation, the note
+    // that names an extended packet): a photo's own, if it has them, are replaced.
+    static bool IsSetBySave(const XmpElement::Name& name);
     // The phrases, past a few only counted: the names would fill the line that tells them.
     // Phrases of MoreProperties among them add their count.
     static QStringList Summarised(const QStringList& why);

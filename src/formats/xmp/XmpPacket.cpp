@@ -95,7 +95,10 @@ XmpElement::Name RdfName(const char* localName)
 // Large values the toolkit only has to carry: it is given a short stand-in for each (the
 // same for equal values, as descriptions must agree on what they describe), which the
 // toolkit's text of the packet then has where the value goes. A packet's text of the
-// largest size is read in half the time.
+// largest size is read in half the time. The default language of an alternative of two
+// items stands aside too: the toolkit, reading one, gives the other item the default's
+// text (of "x-default" "Harbour" and "de" "Hafen" it kept "Harbour" twice), where it keeps
+// three or more items, and two of other languages, as they are.
 class ValueStandIns
 {
 public:
@@ -104,24 +107,53 @@ public:
 
     // Stands in for the large values of the tree, which it changes.
     explicit ValueStandIns(XmpElement& root)
-        : prefix_("ombrel-stand-in-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + "-")
+        : prefix_("ombrel-stand-in-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + "-"),
+          defaultLanguage_("x-ombrel-" + QByteArray::number(QRandomGenerator::global()->generate(), 16))
     {
         StandIn(root);
     }
 
-    // Puts the values back where the stand-ins are.
+    // Puts the values back where the stand-ins are, and the default language first among
+    // the items, where the toolkit puts it.
     void Restore(XmpElement& element) const
     {
-        if (values_.isEmpty())
+        if (values_.isEmpty() && !languageStoodIn_)
             return;
         Restore(element.text);
         for (XmpElement::Attribute& attribute : element.attributes)
             Restore(attribute.value);
         for (XmpElement& child : element.children)
             Restore(child);
+        if (languageStoodIn_ && IsAlternative(element))
+            RestoreDefaultLanguage(element);
     }
 
 private:
+    static bool IsAlternative(const XmpElement& element) { return element.name.Is(RdfNamespace, "Alt"); }
+
+    // The item's language, null when it names none.
+    static QByteArray* LanguageOf(XmpElement& item)
+    {
+        for (XmpElement::Attribute& attribute : item.attributes)
+            if (attribute.name.Is(XmpElement::XmlNamespace, "lang"))
+                return &attribute.value;
+        return nullptr;
+    }
+
+    void RestoreDefaultLanguage(XmpElement& alternative) const
+    {
+        auto first = alternative.children.end();
+        for (auto item = alternative.children.begin(); item != alternative.children.end(); ++item) {
+            QByteArray* const language = LanguageOf(*item);
+            if (language && *language == defaultLanguage_) {
+                *language = "x-default";
+                first = first == alternative.children.end() ? item : first;
+            }
+        }
+        if (first != alternative.children.end())
+            std::rotate(alternative.children.begin(), first, first + 1);
+    }
+
     void StandIn(XmpElement& element)
     {
         StandIn(element.text);
@@ -129,6 +161,15 @@ private:
             StandIn(attribute.value);
         for (XmpElement& child : element.children)
             StandIn(child);
+        if (IsAlternative(element) && element.children.size() == 2) {
+            for (XmpElement& item : element.children) {
+                QByteArray* const language = LanguageOf(item);
+                if (language && language->toLower() == "x-default") {
+                    *language = defaultLanguage_;
+                    languageStoodIn_ = true;
+                }
+            }
+        }
     }
 
     void StandIn(QByteArray& value)
@@ -150,6 +191,8 @@ private:
     }
 
     const QByteArray prefix_;
+    const QByteArray defaultLanguage_;
+    bool languageStoodIn_ = false;
     QHash<QByteArray, QByteArray> standIns_;
     QHash<QByteArray, QByteArray> values_;
 };

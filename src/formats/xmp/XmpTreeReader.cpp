@@ -181,8 +181,10 @@ public:
                 EndPassing();
                 return;
             }
-            if (open_.size() == propertyAt_)
+            if (open_.size() == propertyAt_) {
                 propertyAt_ = NoProperty;
+                properties_ += XmpBounds::IsSetBySave(propertyName_) ? 0 : 1;
+            }
         }
         if (open_.empty())
             root_ = std::move(element);
@@ -194,8 +196,10 @@ public:
     const QString& Refused() const { return refused_; }
     // The properties passed over, the first few each with why as a phrase in the text's
     // order, the rest counted; none that only repeated one before it, which would have gone
-    // anyway.
+    // anyway. Those passed over for the tree was full come apart, after those of the tree
+    // left out (XmpBounds) in the line: they lie later in the text.
     const QStringList& PassedOver() const { return passed_; }
+    const QStringList& PassedPastItemsRead() const { return passedLate_; }
     int PassedOverMore() const { return passedMore_; }
 
 private:
@@ -236,7 +240,7 @@ private:
             propertyBuilt_ = 0;
             const QByteArray key = PropertyKey(element.name);
             propertyRepeats_ = keys_.contains(key);
-            if (!propertyRepeats_ && (passed_.size() < MostPassedNamed || read_ < XmpBounds::MostItemsRead))
+            if (!propertyRepeats_ && (Named() < MostPassedNamed || read_ < XmpBounds::MostItemsRead))
                 keys_.insert(key);
         }
         if (!InProperty()) {
@@ -253,6 +257,8 @@ private:
         // for it, and the first is kept.
         if (propertyRepeats_ || passing_ || deep || propertyItems_ > XmpBounds::MostItems
             || read_ + items > XmpBounds::MostItemsRead) {
+            if (!passing_)
+                propertiesBefore_ = properties_;
             passing_ = true;
             deep_ = deep_ || deep;
             passedOver_ = 1;
@@ -269,6 +275,11 @@ private:
     void KeepFirstOfEachAttribute(XmpElement& description)
     {
         auto& attributes = description.attributes;
+        const auto counted = [](const XmpElement::Attribute& attribute) {
+            return attribute.name.namespaceUri != XmpElement::RdfNamespace
+                   && attribute.name.namespaceUri != XmpElement::XmlNamespace
+                   && !XmpBounds::IsSetBySave(attribute.name);
+        };
         attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
                                         [this](const XmpElement::Attribute& attribute) {
                                             if (attribute.name.namespaceUri == XmpElement::RdfNamespace
@@ -281,6 +292,7 @@ private:
                                             return false;
                                         }),
                          attributes.end());
+        properties_ += int(std::count_if(attributes.begin(), attributes.end(), counted));
     }
 
     // An element opening within a property passed over, counted as XmpBounds counts one.
@@ -316,13 +328,20 @@ private:
         }
     }
 
+    // Each property passed over is named for its own reason: too deep or too large on its
+    // own, or else it came when the tree was full.
     void EndPassing()
     {
-        if (!propertyRepeats_ && passed_.size() < MostPassedNamed)
-            passed_ << (deep_ ? XmpBounds::NestsTooDeep(propertyName_)
-                              : XmpBounds::OfTooManyItems(propertyName_, propertyItems_));
-        else if (!propertyRepeats_)
+        if (!propertyRepeats_ && Named() < MostPassedNamed) {
+            if (deep_)
+                passed_ << XmpBounds::NestsTooDeep(propertyName_);
+            else if (propertyItems_ > XmpBounds::MostItems)
+                passed_ << XmpBounds::OfTooManyItems(propertyName_, propertyItems_);
+            else
+                passedLate_ << XmpBounds::PastTheItemsRead(propertyName_, propertiesBefore_);
+        } else if (!propertyRepeats_) {
             ++passedMore_;
+        }
         passing_ = false;
         deep_ = false;
         passedText_.clear();
@@ -382,7 +401,14 @@ private:
     QSet<QByteArray> keys_;
     bool propertyRepeats_ = false;
     QStringList passed_;
+    QStringList passedLate_;
     int passedMore_ = 0;
+    // The properties kept in the tree (but those a save sets), and of them those before the
+    // property passed over now.
+    int properties_ = 0;
+    int propertiesBefore_ = 0;
+
+    int Named() const { return passed_.size() + passedLate_.size(); }
 };
 
 // Keeps the first of the properties of that name among an element's attributes and
@@ -445,8 +471,7 @@ XmpTreeReader::Result XmpTreeReader::ReadWithinBounds(const QByteArray& text)
     Result read = ReadTree(reader, true);
     if (!read.read)
         return read;
-    // Properties beyond the bounds go, for the rest to be held to them again.
-    read.leftOut = XmpBounds::Summarised(read.leftOut + XmpBounds::LeaveOutPropertiesBeyondBounds(read.root));
+    read.leftOut = XmpBounds::Summarised(read.leftOut);
     read.refused = XmpBounds::Check(read.root);
     if (read.refused.isEmpty())
         return read;
@@ -500,7 +525,10 @@ XmpTreeReader::Result XmpTreeReader::ReadTree(Reader& reader, bool bounded)
     if (!bounded)
         return result;
     KeepFirstOfEachProperty(result.root);
-    result.leftOut = tree.PassedOver();
+    // Properties of the tree beyond the bounds go, for the rest to be held to them again:
+    // named after those passed over alone and before those passed over later in the text.
+    result.leftOut = tree.PassedOver() + XmpBounds::LeaveOutPropertiesBeyondBounds(result.root)
+                     + tree.PassedPastItemsRead();
     if (tree.PassedOverMore() > 0)
         result.leftOut << XmpBounds::MoreProperties(tree.PassedOverMore());
     return result;

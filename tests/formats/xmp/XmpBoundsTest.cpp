@@ -90,10 +90,15 @@ TEST(XmpBounds, RefusesFromTheBytesWhatAReaderWouldTakeLongOver)
         QByteArray text;
         const char* refused;
     } cases[] = {
-        {"attributes_at_the_bound", Described("", Attributes(999)), ""},
-        {"attributes_past_it", Described("", Attributes(1000)), "more than 1000 attributes"},
-        {"attributes_in_double_quotes_past_it", Described("", Attributes(1000).replace('\'', '"')),
-         "more than 1000 attributes"},
+        {"attributes_at_the_bound", Described("", Attributes(XmpBounds::MostAttributes)), ""},
+        {"attributes_past_it", Described("", Attributes(XmpBounds::MostAttributes + 1)), "more than 1007 attributes"},
+        {"attributes_in_double_quotes_past_it",
+         Described("", Attributes(XmpBounds::MostAttributes + 1).replace('\'', '"')), "more than 1007 attributes"},
+        // Declarations have a bound of their own: the toolkit's text of a packet at the
+        // property bound declares its namespaces beside its properties on one element.
+        {"attributes_at_the_bound_beside_declarations",
+         Described("", Attributes(XmpBounds::MostAttributes) + RepeatedTestXmp(200, " xmlns:n#='http://n.example/#/'")),
+         ""},
         {"declarations_at_the_bound", Described(Declarations(1997)), ""},
         {"declarations_past_it", Described(Declarations(1998)), "declares namespaces more than 2000 times"},
         // Items are no business of the first look: a property of more than the packet holds is

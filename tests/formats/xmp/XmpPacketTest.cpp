@@ -286,3 +286,49 @@ TEST(XmpPacket, APropertyPastTheNamespaceLedgerIsLeftOutAlone)
         EXPECT_LE(added, std::min(perPhoto, c.process));
     }
 }
+
+// A text in several languages keeps each language's text: the toolkit would give the
+// second item of an alternative of two the default's text. Its default comes first, as the
+// toolkit writes it.
+TEST(XmpPacket, EveryLanguageOfAnAlternativeKeepsItsText)
+{
+    const auto item = [](const char* language, const char* text) {
+        return "<rdf:li xml:lang=\"" + QByteArray(language) + "\">" + text + "</rdf:li>";
+    };
+    const struct
+    {
+        const char* name;
+        const char* property;
+        QByteArray items;
+        QByteArray written;
+    } cases[] = {
+        {"two_default_first", "dc:title", item("x-default", "Harbour") + item("de", "Hafen"),
+         item("x-default", "Harbour") + item("de", "Hafen")},
+        {"two_default_second", "dc:description", item("de", "Hafen") + item("x-default", "Harbour"),
+         item("x-default", "Harbour") + item("de", "Hafen")},
+        {"two_default_in_capitals", "xmp:Label", item("X-Default", "Harbour") + item("de", "Hafen"),
+         item("x-default", "Harbour") + item("de", "Hafen")},
+        {"three", "dc:rights", item("x-default", "Harbour") + item("de", "Hafen") + item("fr", "Port"),
+         item("x-default", "Harbour") + item("de", "Hafen") + item("fr", "Port")},
+        {"two_without_a_default", "dc:title", item("en", "Harbour") + item("de", "Hafen"),
+         item("en", "Harbour") + item("de", "Hafen")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                                "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                                "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"><"
+                                + QByteArray(c.property) + "><rdf:Alt>" + c.items + "</rdf:Alt></" + c.property
+                                + "></rdf:Description></rdf:RDF></x:xmpmeta>";
+        XmpPacket packet;
+        ASSERT_TRUE(packet.Parse(text));
+        EXPECT_TRUE(packet.Serialise().contains("<rdf:Alt>" + c.written + "</rdf:Alt>"))
+            << packet.Serialise().toStdString();
+        // And so does the copy of the copy.
+        XmpPacket again;
+        ASSERT_TRUE(again.Parse(packet.Serialise()));
+        EXPECT_TRUE(again.Serialise().contains("<rdf:Alt>" + c.written + "</rdf:Alt>"))
+            << again.Serialise().toStdString();
+    }
+}

@@ -223,9 +223,28 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         {"lists_past_the_items_read_together",
          Frame("<tr:w>1</tr:w>" + List("a", 45000) + List("b", 45000) + List("c", 45000) + List("d", 45000)
                + List("e", 45000) + List("f", 100)),
-         "", "its XMP property tr:e, of 45002 elements, attributes, references and line breaks; its XMP property "
-             "tr:a, of 45002",
+         "",
+         "its XMP property tr:a, of 45002 elements, attributes, references and line breaks; its XMP property tr:b, of "
+         "45002 elements, attributes, references and line breaks; its XMP property tr:c, of 45002 elements, "
+         "attributes, references and line breaks; its XMP property tr:e, which lies past the first 200000 elements, "
+         "attributes, references and line breaks of its XMP metadata",
          4},
+        // Each property passed over when the tree is full is named for its own reason, after
+        // those the tree held: here the first past the properties a packet may hold, the
+        // tree filled by lists within the bounds and the last few small ones passed over.
+        {"small_properties_past_the_items_read",
+         Frame("<tr:w>1</tr:w>" + Properties(999) + "<tr:over>2</tr:over>" + List("l0", 49990) + List("l1", 49990)
+               + List("l2", 49990) + List("l3", 49000) + Properties(30, "q")),
+         "",
+         "its XMP property tr:over, which takes its XMP metadata past the 1000 properties it may hold; its XMP "
+         "property tr:l0, which takes its XMP metadata past the 1000 properties it may hold; its XMP property tr:l1, "
+         "which takes its XMP metadata past the 1000 properties it may hold; its XMP property tr:l2, which takes its "
+         "XMP metadata past the 1000 properties it may hold; its XMP property tr:l3, which takes its XMP metadata "
+         "past the 1000 properties it may hold; its XMP property tr:q0, which takes its XMP metadata past the 1000 "
+         "properties it may hold; its XMP property tr:q1, which takes its XMP metadata past the 1000 properties it "
+         "may hold; its XMP property tr:q2, which takes its XMP metadata past the 1000 properties it may hold; 27 "
+         "more of its XMP properties",
+         9},
         {"text_and_attributes_passed_over_are_counted",
          Frame("<tr:w>1</tr:w><tr:a><rdf:Bag>" + QByteArray("<rdf:li tr:q=\"&amp;\">\n</rdf:li>").repeated(60000)
                + "</rdf:Bag></tr:a>"),
@@ -251,7 +270,7 @@ TEST(XmpTreeReader, HoldsTheTreeToTheBoundsThatNeedItsNames)
         EXPECT_EQ(leftOut.left(int(std::strlen(c.leftOut))).toStdString(), c.leftOut);
         EXPECT_EQ(leftOut.isEmpty(), *c.leftOut == '\0') << leftOut.toStdString();
         if (c.leftOutCount > 0) {
-            EXPECT_EQ(read.leftOut.size(), c.leftOutCount);
+            EXPECT_EQ(read.leftOut.size(), c.leftOutCount) << leftOut.toStdString();
         }
         // What is left holds the bounds, and the property beside those left out.
         if (read.read) {

@@ -195,9 +195,18 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "its JPEG segments APP3, APP1 extended XMP no main packet points to, which a copy does not carry",
                    true, false},
+        // Attributes an XML reader can take are properties as elements are: past the bound
+        // on properties the structure goes alone.
         HostileXmp{"extended_with_1001_attributes",
                    [] { return WithTestXmp(PlainJpeg(), Kept, Extra + StructureOfAttributes(1001)); },
-                   "attributes", true, false},
+                   "its XMP property t:S, which gives an element more than 1000 properties", true, true},
+        // More than the reader may compare with each other refuse the text they are in.
+        HostileXmp{"extended_past_the_attributes_a_reader_takes",
+                   [] {
+                       return WithTestXmp(PlainJpeg(), Kept,
+                                          Extra + StructureOfAttributes(XmpBounds::MostAttributes + 1));
+                   },
+                   "gives an element more than 1007 attributes", true, false},
         // The toolkit splits a value into a node at each reference, a few hundred bytes each.
         HostileXmp{"extended_value_of_50000_references",
                    [] {
@@ -351,6 +360,51 @@ TEST(HostileMetadata, ATiffsPacketIsHeldToTheSameBounds)
         EXPECT_TRUE(io.metadataRefused.contains(QLatin1String(c.refused))) << io.metadataRefused.toStdString();
         EXPECT_EQ(io.metadataRefused.isEmpty(), *c.refused == '\0');
         EXPECT_EQ(io.metadata.Has(TestXmpNamespace, "Kept"), c.keeps);
+    }
+}
+
+// A photo's packet of as many properties as a packet may hold is saved as TIFF and as JPEG
+// and read back whole, though the toolkit writes its simple properties as the attributes of
+// one element, among its namespace declarations and its rdf:about.
+TEST(HostileMetadata, APacketAtThePropertyBoundReadsBackWholeFromEveryCopy)
+{
+    const CreatorToolSandbox creatorTool;
+    const QByteArray body = Kept + SiblingProperties(XmpBounds::MostSiblings - 1);
+    TempFolder folder;
+    TestTiffOptions options;
+    options.xmp = TestXmpPacket(body);
+    WriteTestTiff(folder.filePath("photo.tif"), options);
+    const QString jpeg = folder.writeFile("photo.jpg", WithTestXmp(PlainJpeg(), body, QByteArray()));
+    const struct
+    {
+        const char* name;
+        QString source;
+        const char* target;
+    } cases[] = {
+        {"tiff_to_tiff", folder.filePath("photo.tif"), "saved.tif"},
+        {"tiff_to_jpeg", folder.filePath("photo.tif"), "saved.jpg"},
+        {"jpeg_to_tiff", jpeg, "saved.tif"},
+        {"jpeg_to_jpeg", jpeg, "saved.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageIO io;
+        io.Load(c.source);
+        ASSERT_TRUE(io.metadataRefused.isEmpty()) << io.metadataRefused.toStdString();
+        const QString target = folder.filePath(c.target);
+        io.Save(c.source, target, io.pixels, 0.9f);
+        // Twice: the copy of a copy is read back as the copy was.
+        for (int round = 0; round < 2; ++round) {
+            ImageIO again;
+            again.Load(target);
+            EXPECT_TRUE(again.metadataRefused.isEmpty()) << again.metadataRefused.toStdString();
+            EXPECT_TRUE(again.metadata.Has(TestXmpNamespace, "Kept"));
+            EXPECT_TRUE(again.metadata.Has(TestXmpNamespace, "p998"));
+            const QString copy = folder.filePath(QStringLiteral("again-") + c.target);
+            again.Save(target, copy, again.pixels, 0.9f);
+            QFile::remove(target);
+            QFile::rename(copy, target);
+        }
     }
 }
 
