@@ -196,7 +196,7 @@ public:
     const QString& Refused() const { return refused_; }
     // The properties passed over, the first few each with why as a phrase in the text's
     // order, the rest counted; none that only repeated one before it, which would have gone
-    // anyway. Those passed over for the tree was full come apart, after those of the tree
+    // anyway. Those passed over because the tree was full come apart, after those of the tree
     // left out (XmpBounds) in the line: they lie later in the text.
     const QStringList& PassedOver() const { return passed_; }
     const QStringList& PassedPastItemsRead() const { return passedLate_; }
