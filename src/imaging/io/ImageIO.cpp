@@ -546,6 +546,11 @@ void ImageIO::TakeOtherMetadata(const ImageDecoder& decoder, const QStringList& 
     exifBlock = exif.block;
     if (!exif.leftOut.isEmpty())
         AddRefusal(refused, exif.leftOut);
+    // A TIFF's Exif metadata may be larger than the segment a JPEG copy keeps it in.
+    if (savedAsJpeg && !JpegEncoder::CanHoldExifBlock(exifBlock)) {
+        AddRefusal(refused, QStringLiteral("its Exif metadata, larger than the 63 KB an Exif block holds"));
+        exifBlock.clear();
+    }
     iptc = decoder.Iptc();
     photoshopResources = decoder.PhotoshopResourcesKept();
     comments = decoder.Comments();
