@@ -97,6 +97,11 @@ bool JpegEncoder::CanHoldColourProfile(const QByteArray& profile)
     return profile.size() <= MostIccChunks * IccChunkBytes;
 }
 
+bool JpegEncoder::CanHoldExifBlock(const QByteArray& block)
+{
+    return block.size() <= LargestPayload;
+}
+
 int JpegEncoder::MaximumDimension() const
 {
     return static_cast<int>(JPEG_MAX_DIMENSION);

@@ -29,6 +29,8 @@ public:
     // Whether a colour profile fits the 255 chunks a JPEG numbers (one byte counts them);
     // one that does not is left out of the file, never written with a count that wrapped.
     static bool CanHoldColourProfile(const QByteArray& profile);
+    // Whether an Exif block fits the one segment a JPEG keeps it in (a TIFF's may not).
+    static bool CanHoldExifBlock(const QByteArray& block);
 
     void Open(const QString& path) override;
     PixelFormat SetPixelFormat(const PixelFormat& wanted) override;

@@ -8,10 +8,11 @@
 
 namespace {
 
-// Resources a copy leaves behind: the pictures of the pixels before, in the two layouts
-// editors have written, and copies of metadata a copy writes in places of its own (the ICC
-// profile, Exif, XMP), which would say what the photo said before.
-constexpr quint16 LeftBehind[] = {0x0409, 0x040C, 0x040F, 0x0422, 0x0423, 0x0424};
+// Resources a copy leaves behind, by number under whatever signature: the pictures of the
+// pixels before, in the two layouts editors have written, copies of metadata a copy writes
+// in places of its own (the ICC profile, Exif, XMP) and the digest of the datasets, which
+// would say what the photo said before.
+constexpr quint16 LeftBehind[] = {0x0409, 0x040C, 0x040F, 0x0422, 0x0423, 0x0424, PhotoshopResources::DigestResource};
 // What a JPEG segment holds after its header.
 constexpr int MostBytesPerSegment = 0xFFFF - 2 - 14;
 // The signatures under which editors have written resources. Readers stop at a resource
@@ -27,6 +28,19 @@ bool KnownSignature(const char* signature)
 bool KnownSignatureAt(const QByteArray& bytes, int at)
 {
     return at >= 0 && bytes.size() - at >= 4 && KnownSignature(bytes.constData() + at);
+}
+
+bool LeftBehindByNumber(const PhotoshopResources::Resource& resource)
+{
+    return std::any_of(std::begin(LeftBehind), std::end(LeftBehind),
+                       [&resource](quint16 number) { return resource.number == number; });
+}
+
+// Datasets under a signature other than the program's own: not the ones a copy checks and
+// writes itself, and carried as they are they would pass for them.
+bool UncheckedIptc(const PhotoshopResources::Resource& resource)
+{
+    return resource.number == PhotoshopResources::IptcResource && !PhotoshopResources::Is(resource, resource.number);
 }
 
 // phrase, for resources where the IPTC-IIM metadata was looked for and not found, with it.
@@ -50,8 +64,7 @@ QByteArray DigestOf(const IptcIim& iptc)
 }
 
 // kept with the datasets and their digest, as a JPEG's segments hold them: the datasets
-// first, so that a reader that takes the first resource of their number finds those checked
-// and digested, not an opaque one of that number under another signature.
+// first, where readers that stop early look for them.
 QByteArray Joined(const QByteArray& kept, const IptcIim& iptc)
 {
     if (iptc.datasets.isEmpty())
@@ -110,12 +123,9 @@ QByteArray PhotoshopResources::Kept(const QByteArray& resources)
 {
     int end = 0;
     QByteArray kept;
-    for (const Resource& resource : Read(resources, end)) {
-        const bool leftBehind = std::any_of(std::begin(LeftBehind), std::end(LeftBehind),
-                                            [&resource](quint16 number) { return Is(resource, number); });
-        if (!leftBehind && Known(resource) && !Is(resource, IptcResource) && !Is(resource, DigestResource))
+    for (const Resource& resource : Read(resources, end))
+        if (Known(resource) && !LeftBehindByNumber(resource) && resource.number != IptcResource)
             kept += Bytes(resource);
-    }
     return kept;
 }
 
@@ -126,6 +136,8 @@ QStringList PhotoshopResources::LeftOut(const QByteArray& resources, bool cut, b
     QStringList leftOut;
     if (!std::all_of(read.begin(), read.end(), Known))
         leftOut << QStringLiteral("its Photoshop resources under a signature other programs do not read");
+    if (std::any_of(read.begin(), read.end(), [](const Resource& resource) { return Known(resource) && UncheckedIptc(resource); }))
+        leftOut << QStringLiteral("its IPTC-IIM metadata under an older Photoshop signature");
     const bool iptcRead = std::any_of(read.begin(), read.end(),
                                       [](const Resource& resource) { return Is(resource, IptcResource); });
     // Zeros may pad the end.

@@ -13,7 +13,8 @@ class IptcIim;
 // picture (a copyright flag and URL, the resolution, paths and their clipping path, slices,
 // the IPTC-IIM metadata and its digest). A copy carries them whole, as the opaque blocks
 // they are, with the IPTC-IIM and digest the copy writes itself, and without the
-// thumbnails, which show the pixels before.
+// thumbnails, which show the pixels before, or the copies of metadata the copy writes
+// elsewhere, under whichever signature they lie.
 class PhotoshopResources
 {
 public:
@@ -42,7 +43,8 @@ public:
     // one after another as a file holds them; empty for none.
     static QByteArray Kept(const QByteArray& resources);
     // What of them a copy leaves out, each as a phrase ("its Photoshop resources from the
-    // first broken one on"): those under a signature other programs do not read, those from
+    // first broken one on"): those under a signature other programs do not read, IPTC-IIM
+    // datasets under an older signature (which the copy neither checks nor writes), those from
     // a broken one on, or past the bound where cut tells there were more than
     // IptcIim::MostResourceBytes. Where the IPTC-IIM metadata was looked for among them
     // (iptcAmong) and not found in what was read, the phrase names it too.

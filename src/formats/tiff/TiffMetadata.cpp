@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "formats/codec/ImageCodecError.h"
-#include "formats/jpeg/JpegMarkerCodes.h"
 #include "formats/metadata/ByteOrder.h"
 #include "formats/metadata/PhotoshopResources.h"
 #include "formats/metadata/TiffBlock.h"
@@ -440,8 +439,8 @@ private:
     std::uint64_t fileBytes_ = 0;
     // The directories read so far, the first among them.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> read_;
-    // Values all together take no more than an Exif block holds.
-    std::uint64_t budget_ = JpegMarkerCodes::LargestPayload;
+    // Values all together take no more than a copy carries.
+    std::uint64_t budget_ = TiffMetadata::MostExifBytes;
 };
 
 // The directories of an Exif block read as sound (SoundExif).
@@ -502,10 +501,10 @@ QStringList NamedLeftOut(const Carried& carried)
     return leftOut;
 }
 
-QString TooLargeForAnExifBlock()
+QString TooLargeForACopy()
 {
-    return QStringLiteral("its Exif metadata, larger than the %1 KB an Exif block holds")
-        .arg(JpegMarkerCodes::LargestPayload / 1024);
+    return QStringLiteral("its Exif metadata, larger than the %1 MB a copy carries")
+        .arg(TiffMetadata::MostExifBytes >> 20);
 }
 
 // The first directory of an Exif block, through which Gather reads it; false for a block
@@ -691,8 +690,8 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
     TiffDirectoryWriter writer(scan.layout.bigEndian, 0, true);
     const std::vector<TiffField> first = LayOut(carried, writer);
     writer.SetHeader(writer.Add(first));
-    if (file.tooLarge || ExifHeaderLength + writer.Bytes().size() > std::size_t(JpegMarkerCodes::LargestPayload)) {
-        metadata.leftOut.append(TooLargeForAnExifBlock());
+    if (file.tooLarge || ExifHeaderLength + writer.Bytes().size() > std::size_t(MostExifBytes)) {
+        metadata.leftOut.append(TooLargeForACopy());
         return metadata;
     }
     metadata.exifBlock = QByteArray("Exif\0\0", int(ExifHeaderLength)) + writer.Bytes();

@@ -13,7 +13,7 @@
 // and GPS directories (with the interoperability one), gathered into an Exif block such as
 // a JPEG carries, and the IPTC-IIM metadata of its IPTC tag (or, where it has none, of its
 // Photoshop resources). Read from the file with pread,
-// every value whole and within the bound of an Exif block, never through libtiff; written
+// every value whole and within MostExifBytes, never through libtiff; written
 // into a TIFF file by the same rules, laid out anew. Maker notes stay behind: they point at
 // places in their own file, which a copy laid out anew cannot keep.
 class TiffMetadata
@@ -35,6 +35,10 @@ public:
     // xmpKept are added to the file's XMP (those the toolkit takes out of what it writes).
     static void Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc,
                       const QByteArray& photoshopResources, const XmpPacket& xmpKept = XmpPacket());
+
+    // The most a TIFF copy carries of the Exif metadata: a TIFF has no bound of its own, a
+    // JPEG's segment holds less (and the copy of a TIFF saved as a JPEG names that).
+    static constexpr int MostExifBytes = 4 << 20;
 
     // "Exif\0\0" and a TIFF structure in the file's byte order; empty when the file has none
     // of those tags or they were left out.

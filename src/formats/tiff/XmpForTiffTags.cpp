@@ -87,6 +87,14 @@ const struct
     {"ISOSpeedRatings", IsOneRating},
 };
 
+// The tiff: properties that describe how the file stores its pixels: a copy's are those of
+// the pixels it writes. The digest is the toolkit's record of the tags it read them from.
+const char* const OfTheStoredPixels[] = {
+    "ImageWidth",       "ImageLength",       "BitsPerSample",    "Compression",         "PhotometricInterpretation",
+    "SamplesPerPixel",  "PlanarConfiguration", "Orientation",    "XResolution",         "YResolution",
+    "ResolutionUnit",   "YCbCrCoefficients", "YCbCrSubSampling", "YCbCrPositioning",    "ReferenceBlackWhite",
+    "NativeDigest"};
+
 } // namespace
 
 XmpPacket XmpForTiffTags::TakeUntaggable(XmpPacket& packet)
@@ -98,4 +106,14 @@ XmpPacket XmpForTiffTags::TakeUntaggable(XmpPacket& packet)
             untaggable.Merge(packet.TakeOut(Exif, checked.name));
     }
     return untaggable;
+}
+
+XmpPacket XmpForTiffTags::KeptBesideTags(const XmpPacket& packet)
+{
+    XmpPacket kept = packet.OfNamespace(Exif);
+    XmpPacket tiff = packet.OfNamespace(XmpPacket::TiffNamespace);
+    for (const char* name : OfTheStoredPixels)
+        tiff.Remove(XmpPacket::TiffNamespace, name);
+    kept.Merge(tiff);
+    return kept;
 }

@@ -13,4 +13,10 @@ public:
     // Takes out of packet the properties the toolkit cannot turn into tags whole, and
     // answers them as a packet of their own.
     static XmpPacket TakeUntaggable(XmpPacket& packet);
+    // The properties of packet a TIFF copy keeps in its XMP as a JPEG copy does, whatever
+    // the toolkit makes of them: it takes the exif: and tiff: properties out of the XMP it
+    // writes, and those of a shape it has no tag for it drops. Those of tiff: that describe
+    // the stored pixels (their size, samples, compression, resolution, orientation) are the
+    // copy's own tags, never the photo's, and so is the toolkit's digest of them.
+    static XmpPacket KeptBesideTags(const XmpPacket& packet);
 };

@@ -546,6 +546,11 @@ void ImageIO::TakeOtherMetadata(const ImageDecoder& decoder, const QStringList& 
     exifBlock = exif.block;
     if (!exif.leftOut.isEmpty())
         AddRefusal(refused, exif.leftOut);
+    // A TIFF's Exif metadata may be larger than the segment a JPEG copy keeps it in.
+    if (savedAsJpeg && !JpegEncoder::CanHoldExifBlock(exifBlock)) {
+        AddRefusal(refused, QStringLiteral("its Exif metadata, larger than the 63 KB an Exif block holds"));
+        exifBlock.clear();
+    }
     iptc = decoder.Iptc();
     photoshopResources = decoder.PhotoshopResourcesKept();
     comments = decoder.Comments();
@@ -679,14 +684,14 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
                                  KnownOrientationOrUpright(orientation)};
     const QByteArray exifWritten = ExifForNewPixels(exifBlock, change);
     Encode(image, sourcePath, output->TemporaryPath(), quality, exifWritten, xmpPayloads);
-    // The toolkit turns exif: properties into the TIFF's tags and fails the file on some
-    // shapes: those are kept in the XMP, never handed to it. It takes every exif: property
-    // out of the XMP it writes, those it has no tag for too: all are kept there, as a JPEG
-    // copy keeps them.
+    // The toolkit turns exif: and tiff: properties into the TIFF's tags and fails the file
+    // on some shapes: those are kept in the XMP, never handed to it. It takes the others out
+    // of the XMP it writes, dropping those of a shape it has no tag for: they are kept
+    // there, as a JPEG copy keeps them.
     XmpPacket kept;
     if (!jpeg) {
         kept = XmpForTiffTags::TakeUntaggable(packet);
-        kept.Merge(packet.OfNamespace(XmpPacket::ExifNamespace));
+        kept.Merge(XmpForTiffTags::KeptBesideTags(packet));
     }
     // The file is one just written here: the toolkit, not the disk, refused what it was given.
     if (!jpeg && !WriteMetadata(output->TemporaryPath(), packet))

@@ -66,10 +66,6 @@ TEST(PhotoshopResources, EachKindOfLossIsNamed)
          {unknown}, {0x040B, 0x0BB7}},
         {"unknown_and_broken", Url + Resource(0x0FA0, "x", "QQQQ") + RunsOn, false, {unknown, broken + andIptc},
          {0x040B}},
-        // Under the older signatures the number of the datasets is an opaque resource.
-        {"older_signatures", Resource(0x0404, Keyword, "MeSa") + Resource(0x0404, Keyword, "PHUT")
-                                 + Resource(0x0404, Keyword, "AgHg") + Resource(0x0404, Keyword, "DCSR") + Url,
-         false, {}, {0x0404, 0x0404, 0x0404, 0x0404, 0x040B}},
         {"odd_data_without_its_pad", unpadded + Url, false, {}, {0x040A, 0x040B}},
     };
     for (const auto& c : cases) {
@@ -83,6 +79,42 @@ TEST(PhotoshopResources, EachKindOfLossIsNamed)
     EXPECT_EQ(PhotoshopResources::LeftOut(Url + RunsOn, false, false), QStringList{broken});
     EXPECT_EQ(PhotoshopResources::LeftOutUnread(true).toStdString(),
               "its Photoshop resources, which lie where no reader finds them, and any IPTC-IIM metadata among them");
+}
+
+// What a resource's number holds is left behind or named whatever its signature: the old
+// pixels (thumbnails) and the copies of metadata the copy writes elsewhere go as under
+// "8BIM", and datasets under an older signature, which the copy neither checks nor writes,
+// are named, not carried for checked ones.
+TEST(PhotoshopResources, ANumbersRuleHoldsUnderEverySignature)
+{
+    const QString unchecked = "its IPTC-IIM metadata under an older Photoshop signature";
+    const struct
+    {
+        quint16 number;
+        bool kept;
+        bool namedUnderOthers;
+    } numbers[] = {
+        {0x040C, false, false}, // a thumbnail
+        {0x0409, false, false}, // an older thumbnail
+        {0x040F, false, false}, // the ICC profile
+        {0x0422, false, false}, // the Exif block
+        {0x0424, false, false}, // the XMP packet
+        {0x0425, false, false}, // the datasets' digest
+        {0x0404, false, true},  // the datasets
+        {0x040B, true, false},  // a URL
+    };
+    for (const char* signature : {"8BIM", "MeSa", "PHUT", "AgHg", "DCSR"})
+        for (const auto& n : numbers) {
+            SCOPED_TRACE(QString("%1 0x%2").arg(signature).arg(n.number, 4, 16, QChar('0')).toStdString());
+            const QByteArray resources = Resource(n.number, Keyword, signature);
+            const bool own = QByteArray(signature) == "8BIM";
+            EXPECT_EQ(NumbersOf(PhotoshopResources::Kept(resources)), n.kept ? std::vector<int>{n.number} : std::vector<int>{});
+            EXPECT_EQ(PhotoshopResources::LeftOut(resources, false, true),
+                      n.namedUnderOthers && !own ? QStringList{unchecked} : QStringList{});
+            // Only the program's own datasets are read as such.
+            EXPECT_EQ(IptcIim::FromPhotoshopResources(resources, false).datasets,
+                      n.number == PhotoshopResources::IptcResource && own ? Keyword : QByteArray());
+        }
 }
 
 // Copies of the datasets that agree are one; a copy that differs is named, and the first
@@ -133,11 +165,10 @@ TEST(IptcIim, CopiesThatAgreeAreOneAndOneThatDiffersIsNamed)
 }
 
 // A JPEG copy's segments each within a segment's bound, resources larger than one running
-// on into the next; the datasets it checked come first, before any opaque resource of their
-// number under another signature.
+// on into the next; the datasets it checked come first, before the opaque resources.
 TEST(PhotoshopResources, JpegPayloadsHoldTheCheckedDatasetsFirstWithinTheSegmentBound)
 {
-    const QByteArray large = Resource(0x0404, QByteArray(100000, 'p'), "PHUT");
+    const QByteArray large = Resource(0x0FA0, QByteArray(100000, 'p'), "PHUT");
     const QByteArray kept = PhotoshopResources::Kept(large + Url);
     IptcIim iptc = IptcIim::FromDatasets(Keyword);
     iptc.digest = QByteArray(IptcIim::DigestLength, 'd');

@@ -13,6 +13,7 @@
 #include "formats/metadata/IptcIim.h"
 #include "formats/jpeg/JpegMarkerScan.h"
 #include "formats/metadata/TiffBlock.h"
+#include "formats/tiff/TiffMetadata.h"
 #include "support/CreatorToolSandbox.h"
 #include "support/MetadataTools.h"
 #include "support/TempFolder.h"
@@ -339,6 +340,11 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
     const QString large = folder.filePath("large.tif");
     QFile::copy(tagged, large);
     RunTool("exiftool", {"-q", "-overwrite_original", "-UserComment=" + QString(70000, 'c'), large});
+    // Past the bound of what a copy carries, as the argument of a file's bytes.
+    const QString larger = folder.filePath("larger.tif");
+    QFile::copy(tagged, larger);
+    const QString comment = folder.writeFile("comment.txt", QByteArray(TiffMetadata::MostExifBytes, 'c'));
+    RunTool("exiftool", {"-q", "-overwrite_original", "-UserComment<=" + comment, larger});
     // As an operating system's file properties write a title and keywords.
     // The datasets among Photoshop resources in place of the IPTC tag, as some writers keep them.
     QByteArray inResources = ReadFileBytes(tagged);
@@ -387,8 +393,11 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
         {"tags_a_copy_does_not_carry", ReadFileBytes(titled),
          "its TIFF tags HostComputer, XPTitle, XPKeywords, which a copy does not carry",
          {{"[IFD0] Make", "Brume"}, {"[IFD0] XPKeywords", ""}, {"[IPTC] Keywords", "harbour"}}},
-        {"exif_larger_than_a_block", ReadFileBytes(large),
-         "its Exif metadata, larger than the 63 KB an Exif block holds",
+        // A TIFF has no bound of a JPEG's segment.
+        {"exif_larger_than_a_jpeg_segment", ReadFileBytes(large), "",
+         {{"[IFD0] Make", "Brume"}, {"[ExifIFD] UserComment", QString(70000, 'c')}, {"[GPS] GPSLatitude", "43.5"}}},
+        {"exif_larger_than_a_copy_carries", ReadFileBytes(larger),
+         "its Exif metadata, larger than the 4 MB a copy carries",
          {{"[IFD0] Make", ""}, {"[ExifIFD] UserComment", ""}, {"[IPTC] Keywords", "harbour"}}},
     };
     for (const auto& c : cases) {
@@ -403,6 +412,13 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
         for (auto tag = c.saved.begin(); tag != c.saved.end(); ++tag)
             EXPECT_EQ(tags.value(tag.key()).toStdString(), tag.value().toStdString()) << tag.key().toStdString();
     }
+    // Saved under a JPEG's name, the same photo's Exif metadata is more than its one segment holds.
+    const QString asJpeg = folder.writeFile("photo.jpg", ReadFileBytes(large));
+    ImageIO io;
+    io.Load(asJpeg);
+    EXPECT_EQ(io.metadataRefused.toStdString(), "its Exif metadata, larger than the 63 KB an Exif block holds");
+    io.Save(asJpeg, folder.filePath("saved.jpg"), io.pixels, 0.9f);
+    EXPECT_EQ(Tags(folder.filePath("saved.jpg")).value("[IPTC] Keywords").toStdString(), "harbour");
 }
 
 // A TIFF copy lays its directories out anew: an entry that repeats a tag of its directory

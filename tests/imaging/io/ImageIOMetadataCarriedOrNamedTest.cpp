@@ -477,6 +477,66 @@ TEST(MetadataCarriedOrNamed, ExifPropertiesTheToolkitCannotTagStayInTheXmp)
     }
 }
 
+// The toolkit takes the tiff: properties out of the XMP it writes into a TIFF and drops
+// those of a shape it has no tag for: a copy keeps them in its XMP, as a JPEG copy does,
+// but for those that describe the stored pixels, which are the copy's own.
+TEST(MetadataCarriedOrNamed, TiffPropertiesOfTheXmpStayUnlessTheyDescribeTheStoredPixels)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+        const char* value;
+        bool kept;
+    } cases[] = {
+        {"make_as_a_list",
+         "<tiff:Make><rdf:Bag><rdf:li>Brume</rdf:li><rdf:li>Listed-maker</rdf:li></rdf:Bag></tiff:Make>",
+         "Listed-maker", true},
+        {"make_as_a_structure", "<tiff:Make rdf:parseType=\"Resource\"><tiff:x>Structured-maker</tiff:x></tiff:Make>",
+         "Structured-maker", true},
+        {"white_point_of_structures",
+         "<tiff:WhitePoint><rdf:Seq><rdf:li rdf:parseType=\"Resource\"><xmp:x>White-field</xmp:x></rdf:li>"
+         "</rdf:Seq></tiff:WhitePoint>",
+         "White-field", true},
+        {"primaries_qualified",
+         "<tiff:PrimaryChromaticities><rdf:Seq><rdf:li rdf:parseType=\"Resource\"><rdf:value>1</rdf:value>"
+         "<xmp:q>Primary-qualifier</xmp:q></rdf:li></rdf:Seq></tiff:PrimaryChromaticities>",
+         "Primary-qualifier", true},
+        {"transfer_function_of_lists",
+         "<tiff:TransferFunction><rdf:Seq><rdf:li><rdf:Seq><rdf:li>Transfer-item</rdf:li></rdf:Seq></rdf:li>"
+         "</rdf:Seq></tiff:TransferFunction>",
+         "Transfer-item", true},
+        {"bits_per_sample_as_text",
+         "<tiff:BitsPerSample><rdf:Seq><rdf:li>Bits-word</rdf:li></rdf:Seq></tiff:BitsPerSample>", "Bits-word", false},
+        {"width_as_text", "<tiff:ImageWidth>Width-word</tiff:ImageWidth>", "Width-word", false},
+        {"resolution_as_text", "<tiff:XResolution>Resolution-word</tiff:XResolution>", "Resolution-word", false},
+        {"subsampling_as_text",
+         "<tiff:YCbCrSubSampling><rdf:Seq><rdf:li>Subsampling-word</rdf:li></rdf:Seq></tiff:YCbCrSubSampling>",
+         "Subsampling-word", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTiffOptions options;
+        options.xmp = TestXmpPacket(c.body + "<xmp:Label>kept</xmp:Label>");
+        const QString source = folder.filePath("photo.tif");
+        WriteTestTiff(source, options);
+        const QString target = folder.filePath("saved.tif");
+        try {
+            EXPECT_EQ(SavedAs(source, target).toStdString(), "");
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << failure.what();
+            continue;
+        }
+        EXPECT_EQ(ReadFileBytes(target).contains(c.value), c.kept);
+        // A list where a reader expects one value reads as the value again: asked for alone.
+        EXPECT_EQ(RunTool("exiftool", {"-s3", "-XMP-xmp:Label", "-IFD0:ImageWidth", target}).toStdString(),
+                  "kept\n" + std::to_string(options.width) + "\n");
+        EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+    }
+}
+
 // A sound flash, components and speed rating are the toolkit's to turn into tags, as before.
 TEST(MetadataCarriedOrNamed, ExifPropertiesOfTheXmpInTheirShapeBecomeTags)
 {
