@@ -95,7 +95,35 @@ const char* const OfTheStoredPixels[] = {
     "ResolutionUnit",   "YCbCrCoefficients", "YCbCrSubSampling", "YCbCrPositioning",    "ReferenceBlackWhite",
     "NativeDigest"};
 
+bool IsDefaultLanguageItem(const XmpElement& item)
+{
+    return std::any_of(item.attributes.begin(), item.attributes.end(), [](const XmpElement::Attribute& attribute) {
+        return attribute.name.Is(XmpElement::XmlNamespace, "lang") && attribute.value.toLower() == "x-default";
+    });
+}
+
+// Whether the tree holds, at any depth, an alternative of two items one of which is the
+// default language.
+bool HoldsTwoLanguageAlternative(const XmpElement& element)
+{
+    if (element.name.Is(XmpElement::RdfNamespace, "Alt") && element.children.size() == 2
+        && std::any_of(element.children.begin(), element.children.end(), IsDefaultLanguageItem))
+        return true;
+    return std::any_of(element.children.begin(), element.children.end(), HoldsTwoLanguageAlternative);
+}
+
 } // namespace
+
+XmpPacket XmpForTiffTags::TakeTwoLanguageAlternatives(XmpPacket& packet)
+{
+    XmpPacket taken;
+    for (const XmpPacket::Property& property : packet.TopLevelProperties()) {
+        const XmpElement* tree = packet.Find(property.namespaceUri.constData(), property.name.constData());
+        if (tree && HoldsTwoLanguageAlternative(*tree))
+            taken.Merge(packet.TakeOut(property.namespaceUri.constData(), property.name.constData()));
+    }
+    return taken;
+}
 
 XmpPacket XmpForTiffTags::TakeUntaggable(XmpPacket& packet)
 {

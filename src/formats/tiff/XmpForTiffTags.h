@@ -13,6 +13,11 @@ public:
     // Takes out of packet the properties the toolkit cannot turn into tags whole, and
     // answers them as a packet of their own.
     static XmpPacket TakeUntaggable(XmpPacket& packet);
+    // Takes out of packet the properties holding an alternative of two items, one the
+    // default language, and answers them as a packet of their own: the toolkit, writing a
+    // TIFF's XMP, gives the other item the default's text (of "x-default" "Harbour" and "de"
+    // "Hafen" it keeps "Harbour" twice), where the program's own writing keeps both.
+    static XmpPacket TakeTwoLanguageAlternatives(XmpPacket& packet);
     // The properties of packet a TIFF copy keeps in its XMP as a JPEG copy does, whatever
     // the toolkit makes of them: it takes the exif: and tiff: properties out of the XMP it
     // writes, and those of a shape it has no tag for it drops. Those of tiff: that describe

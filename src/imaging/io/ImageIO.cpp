@@ -687,11 +687,13 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
     // The toolkit turns exif: and tiff: properties into the TIFF's tags and fails the file
     // on some shapes: those are kept in the XMP, never handed to it. It takes the others out
     // of the XMP it writes, dropping those of a shape it has no tag for: they are kept
-    // there, as a JPEG copy keeps them.
+    // there, as a JPEG copy keeps them. Texts in two languages, one the default, it would
+    // make one: they too are kept apart from it.
     XmpPacket kept;
     if (!jpeg) {
         kept = XmpForTiffTags::TakeUntaggable(packet);
         kept.Merge(XmpForTiffTags::KeptBesideTags(packet));
+        kept.Merge(XmpForTiffTags::TakeTwoLanguageAlternatives(packet));
     }
     // The file is one just written here: the toolkit, not the disk, refused what it was given.
     if (!jpeg && !WriteMetadata(output->TemporaryPath(), packet))

@@ -537,6 +537,33 @@ TEST(MetadataCarriedOrNamed, TiffPropertiesOfTheXmpStayUnlessTheyDescribeTheStor
     }
 }
 
+// A title in the default language and one other keeps both texts in every copy: the
+// toolkit, given such a pair, gave the other language the default's text.
+TEST(MetadataCarriedOrNamed, BothLanguagesOfATwoLanguageTextStayInEveryCopy)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QByteArray body = "<dc:title xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><rdf:Alt><rdf:li xml:lang=\"x-default\">Harbour-text</rdf:li>"
+                            "<rdf:li xml:lang=\"de\">Hafen-text</rdf:li></rdf:Alt></dc:title>"
+                            "<exif:UserComment xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"><rdf:Alt><rdf:li xml:lang=\"x-default\">Comment-text</rdf:li>"
+                            "<rdf:li xml:lang=\"fr\">Commentaire-text</rdf:li></rdf:Alt></exif:UserComment>";
+    TestTiffOptions options;
+    options.xmp = TestXmpPacket(body);
+    const QString tiff = folder.filePath("photo.tif");
+    WriteTestTiff(tiff, options);
+    WriteTestJpeg(folder.filePath("plain.jpg"), TestJpegOptions());
+    const QString jpeg = folder.writeFile("photo.jpg", WithTestXmp(ReadFileBytes(folder.filePath("plain.jpg")), body, {}));
+    for (const QString& source : {tiff, jpeg})
+        for (const char* saved : {"saved.tif", "saved.jpg"}) {
+            SCOPED_TRACE(QFileInfo(source).fileName().toStdString() + " as " + saved);
+            const QString target = folder.filePath(saved);
+            EXPECT_EQ(SavedAs(source, target).toStdString(), "");
+            const QByteArray bytes = ReadFileBytes(target);
+            for (const char* text : {"Harbour-text", "Hafen-text", "Comment-text", "Commentaire-text"})
+                EXPECT_TRUE(bytes.contains(text)) << text;
+        }
+}
+
 // A sound flash, components and speed rating are the toolkit's to turn into tags, as before.
 TEST(MetadataCarriedOrNamed, ExifPropertiesOfTheXmpInTheirShapeBecomeTags)
 {
