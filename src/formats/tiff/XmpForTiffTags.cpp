@@ -102,12 +102,21 @@ bool IsDefaultLanguageItem(const XmpElement& item)
     });
 }
 
-// Whether the tree holds, at any depth, an alternative of two items one of which is the
-// default language.
+bool OfOneText(const XmpElement& first, const XmpElement& second)
+{
+    QByteArray firstText;
+    QByteArray secondText;
+    return XmpPacket::ValueOf(first, firstText) && XmpPacket::ValueOf(second, secondText) && firstText == secondText;
+}
+
+// Whether the tree holds, at any depth, an alternative of two items of different texts, one
+// of them the default language. Two of one text the toolkit keeps, and writes as the tags
+// it makes of them (a description, a copyright).
 bool HoldsTwoLanguageAlternative(const XmpElement& element)
 {
     if (element.name.Is(XmpElement::RdfNamespace, "Alt") && element.children.size() == 2
-        && std::any_of(element.children.begin(), element.children.end(), IsDefaultLanguageItem))
+        && std::any_of(element.children.begin(), element.children.end(), IsDefaultLanguageItem)
+        && !OfOneText(element.children.front(), element.children.back()))
         return true;
     return std::any_of(element.children.begin(), element.children.end(), HoldsTwoLanguageAlternative);
 }

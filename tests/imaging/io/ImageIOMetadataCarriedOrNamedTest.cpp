@@ -562,6 +562,15 @@ TEST(MetadataCarriedOrNamed, BothLanguagesOfATwoLanguageTextStayInEveryCopy)
             for (const char* text : {"Harbour-text", "Hafen-text", "Comment-text", "Commentaire-text"})
                 EXPECT_TRUE(bytes.contains(text)) << text;
         }
+    // Two items of one text the toolkit keeps, and a TIFF copy's description tag says it too.
+    const QByteArray same = "<dc:description xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><rdf:Alt>"
+                            "<rdf:li xml:lang=\"x-default\">Quay-text</rdf:li><rdf:li xml:lang=\"en-GB\">Quay-text</rdf:li>"
+                            "</rdf:Alt></dc:description>";
+    options.xmp = TestXmpPacket(same);
+    WriteTestTiff(tiff, options);
+    const QString target = folder.filePath("same.tif");
+    EXPECT_EQ(SavedAs(tiff, target).toStdString(), "");
+    EXPECT_EQ(RunTool("exiftool", {"-s3", "-IFD0:ImageDescription", target}).toStdString(), "Quay-text\n");
 }
 
 // A sound flash, components and speed rating are the toolkit's to turn into tags, as before.
