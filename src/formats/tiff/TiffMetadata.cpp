@@ -98,6 +98,8 @@ struct Carried
     // its XMP and IPTC-IIM, or an Exif block's, which a TIFF copy does not.
     bool xmpInFirst = false;
     bool iptcInFirst = false;
+    // Directories an entry leads to that the copy carries in no role, a phrase each.
+    QStringList directoriesLeftOut;
     // Entries a directory laid out anew cannot hold: a tag again after its first entry
     // (readers take one or the other), the place of a directory where none belongs, a
     // directory's second place.
@@ -135,47 +137,70 @@ private:
     std::bitset<0x10000> seen_;
 };
 
-// The roles a directory under the first one has.
-enum class Role { Exif, Gps, Interoperability };
+// The roles a directory under the first one has; and what its tags may say beside: a first
+// or thumbnail directory's (which has none of them), or nothing plain.
+enum class Role { Exif, Gps, Interoperability, Picture, Unsaid };
 
-// The role a directory's tags say, whichever entry led to it. Entries that point at a
-// directory say nothing (none belongs in a GPS or interoperability directory). GPS and
-// interoperability directories share the numbers 1 and 2: a latitude's reference of two
-// characters and a latitude of three fractions are GPS, an index and a version of other
-// types are interoperability.
+// Whether the tag is one an Exif directory's own (its numbers lie in these runs).
+bool IsExifTag(std::uint16_t tag)
+{
+    static const std::pair<std::uint16_t, std::uint16_t> runs[] = {
+        {0x829A, 0x829D}, {0x8822, 0x8835}, {0x9000, 0x9405}, {0xA000, 0xA004}, {0xA20B, 0xA217},
+        {0xA300, 0xA302}, {0xA401, 0xA40C}, {0xA420, 0xA43C}, {0xA460, 0xA462}, {0xA500, 0xA500},
+    };
+    return std::any_of(std::begin(runs), std::end(runs),
+                       [tag](const auto& run) { return tag >= run.first && tag <= run.second; });
+}
+
+// What one entry says of its directory's role. GPS and interoperability directories share
+// the numbers 1 and 2: a latitude's reference of two characters and a latitude of three
+// fractions are GPS, an index and a version of other types are interoperability. Entries
+// that point at a directory, and tags of no role (padding, a maker's or a later standard's
+// numbers), say nothing.
+Role RoleOfTag(std::uint16_t tag, std::uint16_t type, std::uint64_t count)
+{
+    if (PointsAtADirectory(tag, type))
+        return Role::Unsaid;
+    if (tag == 0x0001)
+        return type == TiffType::AsciiType && count == 2 ? Role::Gps : Role::Interoperability;
+    if (tag == 0x0002)
+        return type == TiffType::RationalType && count == 3 ? Role::Gps : Role::Interoperability;
+    if (tag <= TiffTag::LastGps)
+        return Role::Gps;
+    if (TiffTag::IsInteroperability(tag))
+        return Role::Interoperability;
+    if (IsExifTag(tag))
+        return Role::Exif;
+    if (tag >= 254 && tag <= 532 && (AboutThePicture(tag) || DescribesThePhoto(tag)))
+        return Role::Picture;
+    return Role::Unsaid;
+}
+
+// The role a directory's tags plainly say, whichever entry led to it: the one all its
+// entries that say any agree on; Unsaid where none says one or they disagree, and the
+// directory is then carried in the role of the entry that led to it.
 template <typename Source>
 Role RoleOf(Source& source, const std::vector<typename Source::Entry>& entries)
 {
-    bool gps = true;
-    bool interoperability = true;
-    bool gpsShaped = true;
-    bool any = false;
+    Role said = Role::Unsaid;
     for (const typename Source::Entry& entry : entries) {
-        const std::uint16_t tag = source.Tag(entry);
-        const std::uint16_t type = source.Type(entry);
-        if (PointsAtADirectory(tag, type))
+        const Role role = RoleOfTag(source.Tag(entry), source.Type(entry), source.Count(entry));
+        if (role == Role::Unsaid || role == said)
             continue;
-        any = true;
-        gps = gps && tag <= TiffTag::LastGps;
-        interoperability = interoperability && TiffTag::IsInteroperability(tag);
-        if (tag == 0x0001)
-            gpsShaped = gpsShaped && type == TiffType::AsciiType && source.Count(entry) == 2;
-        if (tag == 0x0002)
-            gpsShaped = gpsShaped && type == TiffType::RationalType && source.Count(entry) == 3;
+        if (said != Role::Unsaid)
+            return Role::Unsaid;
+        said = role;
     }
-    if (any && interoperability && !(gps && gpsShaped))
-        return Role::Interoperability;
-    return any && gps ? Role::Gps : Role::Exif;
+    return said;
 }
 
 // Gathers what a copy carries from the first directory's entries of a source: a structure
 // in a file or an Exif block, read through Source's Tag, Type, Count, Take (a field's values
 // whole, false when broken), Directory (the entries of the directory an entry leads to) and
 // DirectoryAt (its place). The directories the Exif, GPS and interoperability entries lead
-// to are each read once, whatever the order of the entries, and carried in the role their
-// tags say; where two say the same role, the one that role's own entry leads to. An entry
-// whose directory is carried in another role, or in none, is left out, and so is a
-// directory no role takes.
+// to are each read once, whatever the order of the entries, and carried in the role of the
+// entry that led to it unless its tags plainly say another; where two say the same role,
+// the one that role's own entry leads to. A directory carried in no role is named.
 template <typename Source>
 class Gathering
 {
@@ -210,8 +235,9 @@ public:
         Directory* gps = Read(gpsEntry);
         Directory* exifRole = Pick(Role::Exif, exif, gps);
         gps_ = Pick(Role::Gps, gps, exif);
-        // An entry whose directory is carried in another role, or in none, is left out.
-        carried.leftOut += int(exif != exifRole) + int(gps != gps_);
+        // One directory of no plain role that both entries lead to is carried once.
+        if (gps_ == exifRole)
+            gps_ = nullptr;
         if (gps_)
             gps_->carried = true;
         if (exifRole)
@@ -223,6 +249,9 @@ public:
                 Interoperability(directory);
         if (gps_)
             Fields(gps_->entries, carried.gps);
+        NameUncarried(exif, "Exif");
+        NameUncarried(gps, "GPS");
+        NameUncarried(interoperability_, "interoperability");
     }
 
     Carried carried;
@@ -234,6 +263,7 @@ private:
         Entries entries;
         Role looks;
         bool carried;
+        bool named;
     };
 
     // The directory the entry leads to, read once whichever entries lead to it; null for
@@ -248,15 +278,28 @@ private:
                 return &directory;
         Entries entries = source_.Directory(*pointer);
         const Role looks = RoleOf(source_, entries);
-        found_.push_back({at, std::move(entries), looks, false});
+        found_.push_back({at, std::move(entries), looks, false, false});
         return &found_.back();
     }
 
-    // The directory of that role: the one that role's entry leads to where its tags say
-    // so, else the other one where its tags do.
+    // The directory of that role: the one that role's entry leads to unless its tags say
+    // another, else the other one where its tags plainly say this one.
     static Directory* Pick(Role role, Directory* own, Directory* other)
     {
-        return own && own->looks == role ? own : other && other->looks == role ? other : nullptr;
+        if (own && (own->looks == role || own->looks == Role::Unsaid))
+            return own;
+        return other && other->looks == role ? other : nullptr;
+    }
+
+    // Names a directory an entry led to that the copy carries in no role, once whichever
+    // entries led to it: a copy that dropped it quietly would lose its values unseen.
+    void NameUncarried(Directory* directory, const char* role)
+    {
+        if (!directory || directory->carried || directory->named)
+            return;
+        directory->named = true;
+        carried.directoriesLeftOut << QStringLiteral("the directory its %1 entry leads to, whose tags are not %1 ones")
+                                          .arg(QLatin1String(role));
     }
 
     void Fields(const Entries& entries, std::vector<TiffField>& fields)
@@ -293,22 +336,22 @@ private:
 
     // The directory the Exif one's interoperability entry leads to. One read before under
     // the Exif or GPS entry is carried as interoperability one only where its tags say so
-    // and it has no other role; one read here, as one unless its tags say GPS where the
-    // photo has no GPS directory (some interoperability directories hold tags of their
-    // own, which say neither).
+    // and it has no other role; one read here, as one where its tags say so or say nothing
+    // plain (some interoperability directories hold tags of their own), as the GPS one
+    // where they say GPS and the photo has none, else in no role: a first or thumbnail
+    // directory carried as interoperability would point at the copy's pixels.
     void InteroperabilityEntry(const typename Source::Entry& pointer)
     {
         const std::size_t known = found_.size();
         Directory* directory = Read(&pointer);
+        interoperability_ = directory;
         const bool readBefore = found_.size() == known;
-        if (directory->carried || (readBefore && directory->looks != Role::Interoperability)) {
-            ++carried.leftOut;
-        } else if (directory->looks == Role::Gps && !gps_) {
+        if (directory->carried || (readBefore && directory->looks != Role::Interoperability))
+            return;
+        if (directory->looks == Role::Gps && !gps_) {
             gps_ = directory;
             directory->carried = true;
-        } else if (directory->looks == Role::Gps) {
-            ++carried.leftOut;
-        } else {
+        } else if (directory->looks == Role::Interoperability || directory->looks == Role::Unsaid) {
             Interoperability(*directory);
         }
     }
@@ -317,6 +360,7 @@ private:
     // The directories read, three at most: the vector never grows past its first reserve.
     std::vector<Directory> found_;
     Directory* gps_ = nullptr;
+    Directory* interoperability_ = nullptr;
     bool interoperabilityTaken_ = false;
 };
 
@@ -486,7 +530,7 @@ private:
 // What Gather found that the copy leaves out beside broken entries, a phrase each.
 QStringList NamedLeftOut(const Carried& carried)
 {
-    QStringList leftOut;
+    QStringList leftOut = carried.directoriesLeftOut;
     if (carried.makerNotes)
         leftOut << MakerNotesLeftOut();
     if (!carried.notCarried.empty()) {
