@@ -15,6 +15,7 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/jpeg/JpegMarkerCodes.h"
 #include "formats/metadata/ByteOrder.h"
+#include "formats/metadata/DirectoryRole.h"
 #include "formats/metadata/PhotoshopResources.h"
 #include "formats/metadata/TiffBlock.h"
 #include "formats/metadata/TiffTag.h"
@@ -74,15 +75,6 @@ QString MakerNotesLeftOut()
         "its maker notes, which point at places in their own file that a copy laid out anew cannot keep");
 }
 
-// Whether an entry's value is the place of a directory: written into a copy laid out anew
-// anywhere but where the copy's own directories are read from, it would point at whatever
-// lies at that place of the copy.
-bool PointsAtADirectory(std::uint16_t tag, std::uint16_t type)
-{
-    return type == TiffType::IfdType || tag == TiffTag::ExifDirectory || tag == TiffTag::GpsDirectory
-           || tag == TiffTag::InteroperabilityDirectory || tag == TiffTag::SubDirectories;
-}
-
 // The directories a copy carries, each field's values whole.
 struct Carried
 {
@@ -118,11 +110,13 @@ public:
     {
     }
 
-    // Takes the entry's field unless the copy cannot hold it.
+    // Takes the entry's field unless the copy cannot hold it: a tag again, or the place of
+    // a directory, which written into a copy laid out anew anywhere but where the copy's own
+    // directories are read from would point at whatever lies at that place of the copy.
     void Take(const typename Source::Entry& entry)
     {
         const std::uint16_t tag = source_.Tag(entry);
-        if (seen_.test(tag) || PointsAtADirectory(tag, source_.Type(entry))) {
+        if (seen_.test(tag) || DirectoryRole::PointsAtADirectory(tag, source_.Type(entry))) {
             ++carried_.leftOut;
             return;
         }
@@ -137,61 +131,16 @@ private:
     std::bitset<0x10000> seen_;
 };
 
-// The roles a directory under the first one has; and what its tags may say beside: a first
-// or thumbnail directory's (which has none of them), or nothing plain.
-enum class Role { Exif, Gps, Interoperability, Picture, Unsaid };
+using Role = DirectoryRole::Kind;
 
-// Whether the tag is one an Exif directory's own (its numbers lie in these runs).
-bool IsExifTag(std::uint16_t tag)
-{
-    static const std::pair<std::uint16_t, std::uint16_t> runs[] = {
-        {0x829A, 0x829D}, {0x8822, 0x8835}, {0x9000, 0x9405}, {0xA000, 0xA004}, {0xA20B, 0xA217},
-        {0xA300, 0xA302}, {0xA401, 0xA40C}, {0xA420, 0xA43C}, {0xA460, 0xA462}, {0xA500, 0xA500},
-    };
-    return std::any_of(std::begin(runs), std::end(runs),
-                       [tag](const auto& run) { return tag >= run.first && tag <= run.second; });
-}
-
-// What one entry says of its directory's role. GPS and interoperability directories share
-// the numbers 1 and 2: a latitude's reference of two characters and a latitude of three
-// fractions are GPS, an index and a version of other types are interoperability. Entries
-// that point at a directory, and tags of no role (padding, a maker's or a later standard's
-// numbers), say nothing.
-Role RoleOfTag(std::uint16_t tag, std::uint16_t type, std::uint64_t count)
-{
-    if (PointsAtADirectory(tag, type))
-        return Role::Unsaid;
-    if (tag == 0x0001)
-        return type == TiffType::AsciiType && count == 2 ? Role::Gps : Role::Interoperability;
-    if (tag == 0x0002)
-        return type == TiffType::RationalType && count == 3 ? Role::Gps : Role::Interoperability;
-    if (tag <= TiffTag::LastGps)
-        return Role::Gps;
-    if (TiffTag::IsInteroperability(tag))
-        return Role::Interoperability;
-    if (IsExifTag(tag))
-        return Role::Exif;
-    if (tag >= 254 && tag <= 532 && (AboutThePicture(tag) || DescribesThePhoto(tag)))
-        return Role::Picture;
-    return Role::Unsaid;
-}
-
-// The role a directory's tags plainly say, whichever entry led to it: the one all its
-// entries that say any agree on; Unsaid where none says one or they disagree, and the
-// directory is then carried in the role of the entry that led to it.
+// The role a directory's tags plainly say, whichever entry led to it.
 template <typename Source>
 Role RoleOf(Source& source, const std::vector<typename Source::Entry>& entries)
 {
-    Role said = Role::Unsaid;
-    for (const typename Source::Entry& entry : entries) {
-        const Role role = RoleOfTag(source.Tag(entry), source.Type(entry), source.Count(entry));
-        if (role == Role::Unsaid || role == said)
-            continue;
-        if (said != Role::Unsaid)
-            return Role::Unsaid;
-        said = role;
-    }
-    return said;
+    DirectoryRole role;
+    for (const typename Source::Entry& entry : entries)
+        role.Hear(source.Tag(entry), source.Type(entry), source.Count(entry));
+    return role.Said();
 }
 
 // Gathers what a copy carries from the first directory's entries of a source: a structure
