@@ -5,10 +5,20 @@
 #include <utility>
 #include <vector>
 
+#include "formats/metadata/DirectoryRole.h"
 #include "formats/metadata/TiffBlock.h"
 #include "formats/metadata/TiffTag.h"
 
 namespace {
+
+// The role the tags of the directory at that place plainly say.
+DirectoryRole::Kind RoleOf(const TiffBlock& tiff, std::size_t directory)
+{
+    DirectoryRole role;
+    for (const std::size_t entry : tiff.Entries(directory))
+        role.Hear(tiff.Tag(entry), tiff.EntryType(entry), tiff.Count(entry));
+    return role.Said();
+}
 
 bool LeadsToDirectory(std::uint16_t tag)
 {
@@ -114,17 +124,19 @@ private:
                    && Read(directory, false));
     }
 
-    // Whether the directory an entry of that tag leads to is of its kind: a GPS directory
-    // under the Exif or interoperability one's place would be copied with its values under
-    // their tag numbers, and, read there first, keep its own entry from it.
+    // Whether the directory an entry of that tag leads to may be read in the entry's role:
+    // one whose tags plainly say another role (GPS values under an Exif or interoperability
+    // place, Exif ones under the GPS place, a thumbnail's anywhere) would be copied with
+    // its values under tag numbers that mean other things there, and, read first, keep its
+    // own entry from it.
     bool InItsRole(std::uint16_t tag, std::uint32_t directory) const
     {
+        const DirectoryRole::Kind role = RoleOf(tiff_, directory);
+        if (role == DirectoryRole::Kind::Picture)
+            return false;
         if (tag == TiffTag::GpsDirectory)
-            return true;
-        std::vector<std::uint16_t> tags;
-        for (const std::size_t entry : tiff_.Entries(directory))
-            tags.push_back(tiff_.Tag(entry));
-        return !TiffTag::AreGps(tags);
+            return role != DirectoryRole::Kind::Exif;
+        return role != DirectoryRole::Kind::Gps;
     }
 
     // The directory with only the kept entries, in their order, and the next link; the
@@ -152,6 +164,34 @@ private:
     int leftOut_ = 0;
 };
 
+// Where the first directory's Exif and GPS entries each lead to the directory whose tags
+// plainly say the other's role, turns them round, so that each directory is carried in
+// its own role (as a TIFF copy carries them).
+void PointEachAtItsRole(TiffBlock& tiff, std::size_t first)
+{
+    std::size_t exif = 0;
+    std::size_t gps = 0;
+    for (const std::size_t entry : tiff.Entries(first)) {
+        std::size_t& pointer = tiff.Tag(entry) == TiffTag::ExifDirectory ? exif : gps;
+        if ((tiff.Tag(entry) == TiffTag::ExifDirectory || tiff.Tag(entry) == TiffTag::GpsDirectory)
+            && tiff.Count(entry) == 1 && pointer == 0)
+            pointer = entry;
+    }
+    std::uint32_t exifAt = 0;
+    std::uint32_t gpsAt = 0;
+    // Both values are whole LONGs in their entries, so each can take the other's.
+    const auto isLong = [&tiff](std::size_t entry) {
+        return tiff.EntryType(entry) == TiffType::LongType || tiff.EntryType(entry) == TiffType::IfdType;
+    };
+    if (exif == 0 || gps == 0 || !isLong(exif) || !isLong(gps) || !tiff.UnsignedValue(exif, exifAt)
+        || !tiff.UnsignedValue(gps, gpsAt))
+        return;
+    if (RoleOf(tiff, exifAt) == DirectoryRole::Kind::Gps && RoleOf(tiff, gpsAt) == DirectoryRole::Kind::Exif) {
+        tiff.SetLong(exif + 8, gpsAt);
+        tiff.SetLong(gps + 8, exifAt);
+    }
+}
+
 } // namespace
 
 SoundExif SoundExif::From(const QByteArray& block)
@@ -164,6 +204,8 @@ SoundExif SoundExif::From(const QByteArray& block)
     TiffBlock tiff(reinterpret_cast<unsigned char*>(edited.data()) + ExifHeaderLength,
                    exif ? std::size_t(edited.size()) - ExifHeaderLength : 0);
     DirectoryWalk walk(tiff);
+    if (exif && tiff.ReadByteOrder())
+        PointEachAtItsRole(tiff, tiff.Long(4));
     if (!exif || !tiff.ReadByteOrder() || !walk.Read(tiff.Long(4), true)) {
         sound.leftOut = QStringLiteral("its Exif metadata is broken from its first directory");
         return sound;

@@ -8,7 +8,8 @@
 // block's end, or that leads to a directory that does not fit, overlaps one read before or
 // comes round again is left out of its directory, as is one whose values lie over the
 // header or a directory (a saved copy writes some values anew), and a link to a next
-// directory of that kind is cut; a block whose first directory does not fit is left out whole. Every other
+// directory of that kind is cut; a block whose first directory does not fit is left out whole. An
+// Exif and a GPS entry that each lead to the other's directory are turned round. Every other
 // byte stays where it was: maker notes hold offsets into the block that moving anything
 // would break. What is left out is said, as the other metadata a photo loses is.
 class SoundExif

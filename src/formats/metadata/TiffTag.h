@@ -57,19 +57,4 @@ inline bool IsInteroperability(std::uint16_t tag)
     return tag == 0x0001 || tag == 0x0002 || (tag >= 0x1000 && tag <= 0x1002);
 }
 
-// Whether a directory of these tags is a GPS one: every tag a GPS directory's, one at least
-// none of an interoperability directory's. A directory two roles point at is read in the
-// role its tags say.
-template <typename Tags>
-bool AreGps(const Tags& tags)
-{
-    bool gpsOnly = false;
-    for (const std::uint16_t tag : tags) {
-        if (tag > LastGps)
-            return false;
-        gpsOnly = gpsOnly || !IsInteroperability(tag);
-    }
-    return gpsOnly;
-}
-
 } // namespace TiffTag

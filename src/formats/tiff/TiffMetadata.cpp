@@ -14,6 +14,7 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/metadata/ByteOrder.h"
+#include "formats/metadata/DirectoryRole.h"
 #include "formats/metadata/PhotoshopResources.h"
 #include "formats/metadata/TiffBlock.h"
 #include "formats/metadata/TiffTag.h"
@@ -73,15 +74,6 @@ QString MakerNotesLeftOut()
         "its maker notes, which point at places in their own file that a copy laid out anew cannot keep");
 }
 
-// Whether an entry's value is the place of a directory: written into a copy laid out anew
-// anywhere but where the copy's own directories are read from, it would point at whatever
-// lies at that place of the copy.
-bool PointsAtADirectory(std::uint16_t tag, std::uint16_t type)
-{
-    return type == TiffType::IfdType || tag == TiffTag::ExifDirectory || tag == TiffTag::GpsDirectory
-           || tag == TiffTag::InteroperabilityDirectory || tag == TiffTag::SubDirectories;
-}
-
 // The directories a copy carries, each field's values whole.
 struct Carried
 {
@@ -97,6 +89,8 @@ struct Carried
     // its XMP and IPTC-IIM, or an Exif block's, which a TIFF copy does not.
     bool xmpInFirst = false;
     bool iptcInFirst = false;
+    // Directories an entry leads to that the copy carries in no role, a phrase each.
+    QStringList directoriesLeftOut;
     // Entries a directory laid out anew cannot hold: a tag again after its first entry
     // (readers take one or the other), the place of a directory where none belongs, a
     // directory's second place.
@@ -115,11 +109,13 @@ public:
     {
     }
 
-    // Takes the entry's field unless the copy cannot hold it.
+    // Takes the entry's field unless the copy cannot hold it: a tag again, or the place of
+    // a directory, which written into a copy laid out anew anywhere but where the copy's own
+    // directories are read from would point at whatever lies at that place of the copy.
     void Take(const typename Source::Entry& entry)
     {
         const std::uint16_t tag = source_.Tag(entry);
-        if (seen_.test(tag) || PointsAtADirectory(tag, source_.Type(entry))) {
+        if (seen_.test(tag) || DirectoryRole::PointsAtADirectory(tag, source_.Type(entry))) {
             ++carried_.leftOut;
             return;
         }
@@ -134,47 +130,25 @@ private:
     std::bitset<0x10000> seen_;
 };
 
-// The roles a directory under the first one has.
-enum class Role { Exif, Gps, Interoperability };
+using Role = DirectoryRole::Kind;
 
-// The role a directory's tags say, whichever entry led to it. Entries that point at a
-// directory say nothing (none belongs in a GPS or interoperability directory). GPS and
-// interoperability directories share the numbers 1 and 2: a latitude's reference of two
-// characters and a latitude of three fractions are GPS, an index and a version of other
-// types are interoperability.
+// The role a directory's tags plainly say, whichever entry led to it.
 template <typename Source>
 Role RoleOf(Source& source, const std::vector<typename Source::Entry>& entries)
 {
-    bool gps = true;
-    bool interoperability = true;
-    bool gpsShaped = true;
-    bool any = false;
-    for (const typename Source::Entry& entry : entries) {
-        const std::uint16_t tag = source.Tag(entry);
-        const std::uint16_t type = source.Type(entry);
-        if (PointsAtADirectory(tag, type))
-            continue;
-        any = true;
-        gps = gps && tag <= TiffTag::LastGps;
-        interoperability = interoperability && TiffTag::IsInteroperability(tag);
-        if (tag == 0x0001)
-            gpsShaped = gpsShaped && type == TiffType::AsciiType && source.Count(entry) == 2;
-        if (tag == 0x0002)
-            gpsShaped = gpsShaped && type == TiffType::RationalType && source.Count(entry) == 3;
-    }
-    if (any && interoperability && !(gps && gpsShaped))
-        return Role::Interoperability;
-    return any && gps ? Role::Gps : Role::Exif;
+    DirectoryRole role;
+    for (const typename Source::Entry& entry : entries)
+        role.Hear(source.Tag(entry), source.Type(entry), source.Count(entry));
+    return role.Said();
 }
 
 // Gathers what a copy carries from the first directory's entries of a source: a structure
 // in a file or an Exif block, read through Source's Tag, Type, Count, Take (a field's values
 // whole, false when broken), Directory (the entries of the directory an entry leads to) and
 // DirectoryAt (its place). The directories the Exif, GPS and interoperability entries lead
-// to are each read once, whatever the order of the entries, and carried in the role their
-// tags say; where two say the same role, the one that role's own entry leads to. An entry
-// whose directory is carried in another role, or in none, is left out, and so is a
-// directory no role takes.
+// to are each read once, whatever the order of the entries, and carried in the role of the
+// entry that led to it unless its tags plainly say another; where two say the same role,
+// the one that role's own entry leads to. A directory carried in no role is named.
 template <typename Source>
 class Gathering
 {
@@ -209,8 +183,9 @@ public:
         Directory* gps = Read(gpsEntry);
         Directory* exifRole = Pick(Role::Exif, exif, gps);
         gps_ = Pick(Role::Gps, gps, exif);
-        // An entry whose directory is carried in another role, or in none, is left out.
-        carried.leftOut += int(exif != exifRole) + int(gps != gps_);
+        // One directory of no plain role that both entries lead to is carried once.
+        if (gps_ == exifRole)
+            gps_ = nullptr;
         if (gps_)
             gps_->carried = true;
         if (exifRole)
@@ -222,6 +197,9 @@ public:
                 Interoperability(directory);
         if (gps_)
             Fields(gps_->entries, carried.gps);
+        NameUncarried(exif, "Exif");
+        NameUncarried(gps, "GPS");
+        NameUncarried(interoperability_, "interoperability");
     }
 
     Carried carried;
@@ -233,6 +211,7 @@ private:
         Entries entries;
         Role looks;
         bool carried;
+        bool named;
     };
 
     // The directory the entry leads to, read once whichever entries lead to it; null for
@@ -247,15 +226,28 @@ private:
                 return &directory;
         Entries entries = source_.Directory(*pointer);
         const Role looks = RoleOf(source_, entries);
-        found_.push_back({at, std::move(entries), looks, false});
+        found_.push_back({at, std::move(entries), looks, false, false});
         return &found_.back();
     }
 
-    // The directory of that role: the one that role's entry leads to where its tags say
-    // so, else the other one where its tags do.
+    // The directory of that role: the one that role's entry leads to unless its tags say
+    // another, else the other one where its tags plainly say this one.
     static Directory* Pick(Role role, Directory* own, Directory* other)
     {
-        return own && own->looks == role ? own : other && other->looks == role ? other : nullptr;
+        if (own && (own->looks == role || own->looks == Role::Unsaid))
+            return own;
+        return other && other->looks == role ? other : nullptr;
+    }
+
+    // Names a directory an entry led to that the copy carries in no role, once whichever
+    // entries led to it: a copy that dropped it quietly would lose its values unseen.
+    void NameUncarried(Directory* directory, const char* role)
+    {
+        if (!directory || directory->carried || directory->named)
+            return;
+        directory->named = true;
+        carried.directoriesLeftOut << QStringLiteral("the directory its %1 entry leads to, whose tags are not %1 ones")
+                                          .arg(QLatin1String(role));
     }
 
     void Fields(const Entries& entries, std::vector<TiffField>& fields)
@@ -292,22 +284,22 @@ private:
 
     // The directory the Exif one's interoperability entry leads to. One read before under
     // the Exif or GPS entry is carried as interoperability one only where its tags say so
-    // and it has no other role; one read here, as one unless its tags say GPS where the
-    // photo has no GPS directory (some interoperability directories hold tags of their
-    // own, which say neither).
+    // and it has no other role; one read here, as one where its tags say so or say nothing
+    // plain (some interoperability directories hold tags of their own), as the GPS one
+    // where they say GPS and the photo has none, else in no role: a first or thumbnail
+    // directory carried as interoperability would point at the copy's pixels.
     void InteroperabilityEntry(const typename Source::Entry& pointer)
     {
         const std::size_t known = found_.size();
         Directory* directory = Read(&pointer);
+        interoperability_ = directory;
         const bool readBefore = found_.size() == known;
-        if (directory->carried || (readBefore && directory->looks != Role::Interoperability)) {
-            ++carried.leftOut;
-        } else if (directory->looks == Role::Gps && !gps_) {
+        if (directory->carried || (readBefore && directory->looks != Role::Interoperability))
+            return;
+        if (directory->looks == Role::Gps && !gps_) {
             gps_ = directory;
             directory->carried = true;
-        } else if (directory->looks == Role::Gps) {
-            ++carried.leftOut;
-        } else {
+        } else if (directory->looks == Role::Interoperability || directory->looks == Role::Unsaid) {
             Interoperability(*directory);
         }
     }
@@ -316,6 +308,7 @@ private:
     // The directories read, three at most: the vector never grows past its first reserve.
     std::vector<Directory> found_;
     Directory* gps_ = nullptr;
+    Directory* interoperability_ = nullptr;
     bool interoperabilityTaken_ = false;
 };
 
@@ -485,7 +478,7 @@ private:
 // What Gather found that the copy leaves out beside broken entries, a phrase each.
 QStringList NamedLeftOut(const Carried& carried)
 {
-    QStringList leftOut;
+    QStringList leftOut = carried.directoriesLeftOut;
     if (carried.makerNotes)
         leftOut << MakerNotesLeftOut();
     if (!carried.notCarried.empty()) {

@@ -129,3 +129,61 @@ TEST(SoundExif, LeavesOutWhatItsDirectoriesCannotHold)
     }
     EXPECT_TRUE(SoundExif::From(QByteArray()).leftOut.isEmpty());
 }
+
+namespace {
+
+// The place the first directory's entry of that tag leads to; 0 without one.
+unsigned PlaceOf(QByteArray block, unsigned tag)
+{
+    TiffBlock tiff(reinterpret_cast<unsigned char*>(block.data()) + Header, std::size_t(block.size()) - Header);
+    tiff.ReadByteOrder();
+    for (const std::size_t entry : tiff.Entries(8))
+        if (tiff.Tag(entry) == tag)
+            return tiff.Long(entry + 8);
+    return 0;
+}
+
+} // namespace
+
+// Each directory under the first one is kept in its own role: an Exif and a GPS entry that
+// lead each to the other's directory are turned round; an entry whose directory's tags
+// plainly say another role (a thumbnail's under the interoperability entry) is left out and
+// said; tags of no role (padding) leave a directory in its entry's role.
+TEST(SoundExif, KeepsEachDirectoryInItsOwnRole)
+{
+    enum : unsigned { GpsPointer = 0x8825, InteroperabilityPointer = 0xA005, ExifVersion = 0x9000, Byte = 1 };
+    const Entry version{ExifVersion, Undefined, 4, 0x31333230};
+    const std::vector<Entry> gps = {{0, Byte, 4, 0x0302}, {1, Ascii, 2, 'N'}};
+    const struct
+    {
+        const char* name;
+        std::vector<Entry> first;
+        std::vector<Entry> at40;
+        std::vector<Entry> at70;
+        const char* leftOut;
+        unsigned exifAt;
+        unsigned gpsAt;
+        std::vector<unsigned> tagsAt40;
+    } cases[] = {
+        {"each_in_its_role", {{ExifPointer, Long, 1, 40}, {GpsPointer, Long, 1, 70}}, {version, {PixelX, Long, 1, 32}},
+         gps, "", 40, 70, {ExifVersion, PixelX}},
+        {"entries_swapped", {{ExifPointer, Long, 1, 70}, {GpsPointer, Long, 1, 40}}, {version, {PixelX, Long, 1, 32}},
+         gps, "", 40, 70, {ExifVersion, PixelX}},
+        {"padding_in_the_gps_directory", {{ExifPointer, Long, 1, 40}, {GpsPointer, Long, 1, 70}},
+         {version, {PixelX, Long, 1, 32}}, {{1, Ascii, 2, 'N'}, {0xEA1C, Undefined, 8, 120}}, "", 40, 70,
+         {ExifVersion, PixelX}},
+        {"interoperability_at_a_thumbnail_directory", {{ExifPointer, Long, 1, 40}},
+         {version, {InteroperabilityPointer, Long, 1, 70}}, {{0x0103, Short, 1, 6}, {0x0201, Long, 1, 120}},
+         "some of its Exif entries are broken", 40, 0, {ExifVersion}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray block = Block({{8, c.first}, {40, c.at40}, {70, c.at70}});
+        const SoundExif sound = SoundExif::From(block);
+        EXPECT_EQ(sound.leftOut.toStdString(), c.leftOut);
+        EXPECT_EQ(PlaceOf(sound.block, ExifPointer), c.exifAt);
+        EXPECT_EQ(PlaceOf(sound.block, GpsPointer), c.gpsAt);
+        EXPECT_EQ(Tags(sound.block, 40), c.tagsAt40);
+        EXPECT_EQ(SoundExif::From(sound.block).block, sound.block);
+    }
+}

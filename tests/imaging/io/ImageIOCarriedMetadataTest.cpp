@@ -380,7 +380,8 @@ TEST(CarriedMetadata, WhatATiffsTagsCannotCarryIsLeftOutAndNamed)
         {"the_gps_directory_at_the_exif_one",
          WithTiffEntryChanged(ReadFileBytes(tagged), 0, 0x8825, 0x8825, 4,
                               TiffDirectoryAt(ReadFileBytes(tagged), 0x8769)),
-         "some of its Exif entries are broken",
+         // Carried once, in its own role, the directory loses nothing: no line.
+         "",
          {{"[IFD0] Make", "Brume"}, {"[ExifIFD] ExposureTime", "0.004"}, {"[GPS] ExposureTime", ""}}},
         {"iptc_that_is_no_dataset", WithTiffTagValues(ReadFileBytes(tagged), 0x83BB, {0x04030201u}),
          "its IPTC-IIM metadata is broken", {{"[IFD0] Make", "Brume"}, {"[IPTC] Keywords", ""}}},

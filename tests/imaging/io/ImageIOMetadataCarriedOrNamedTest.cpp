@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <algorithm>
 #include <vector>
 
 #include "formats/jpeg/JpegMarkerScan.h"
@@ -365,7 +366,8 @@ TEST(MetadataCarriedOrNamed, ADirectorySharedByTwoRolesIsCarriedInItsOwn)
     shared.replace(exifEntry + 8, 4, ByteOrder::Number(std::uint64_t(gpsAt), 4, false));
     const QString source = folder.writeFile("photo.tif", shared);
     const QString target = folder.filePath("saved.tif");
-    EXPECT_EQ(SavedAs(source, target).toStdString(), "some of its Exif entries are broken");
+    // Nothing the source shows is lost: the directory is carried in its own role.
+    EXPECT_EQ(SavedAs(source, target).toStdString(), "");
     const QMap<QString, QString> tags = Tags(target);
     EXPECT_EQ(tags.value("[GPS] GPSLatitude").toStdString(), "43.5");
     EXPECT_EQ(tags.value("[IFD0] Make").toStdString(), "Brume");
@@ -660,12 +662,20 @@ private:
 
 // The directories under a TIFF's first one are carried each once, in the role their tags say,
 // whatever the order of the first directory's entries and whichever entries lead to them;
-// an entry that leads to a directory of another role is named as left out.
+// a directory carried in another role than its entry's loses nothing and is not named, one
+// carried in none (a thumbnail's under the interoperability entry) is named.
 TEST(MetadataCarriedOrNamed, EachDirectoryIsCarriedInTheRoleItsTagsSayInAnyOrder)
 {
     const CreatorToolSandbox creatorTool;
     TempFolder folder;
-    enum Place { Exif, Gps, Interoperability, ExifWithInteroperabilityAtGps, ExifWithInteroperability };
+    enum Place {
+        Exif,
+        Gps,
+        Interoperability,
+        ExifWithInteroperabilityAtGps,
+        ExifWithInteroperability,
+        ExifWithInteroperabilityAtThumbnail
+    };
     const struct
     {
         const char* name;
@@ -676,26 +686,28 @@ TEST(MetadataCarriedOrNamed, EachDirectoryIsCarriedInTheRoleItsTagsSayInAnyOrder
         bool gpsFirst;
         std::vector<const char*> carried;
         std::vector<const char*> notCarried;
-        // Whether an entry is named as left out: one that leads to a directory of another
-        // role (the copy's own entries lead to each in its role).
-        bool named;
+        // What the copy is said to leave out.
+        const char* named;
     } cases[] = {
         {"gps_first_at_the_interoperability_directory", Interoperability, ExifWithInteroperability, true,
-         {"[ExifIFD] ExposureTime", "[InteropIFD] InteropIndex"}, {"[GPS] GPSLatitudeRef", "[GPS] GPSLatitude"}, true},
+         {"[ExifIFD] ExposureTime", "[InteropIFD] InteropIndex"}, {"[GPS] GPSLatitudeRef", "[GPS] GPSLatitude"}, ""},
         {"exif_first_gps_at_the_interoperability_directory", Interoperability, ExifWithInteroperability, false,
-         {"[ExifIFD] ExposureTime", "[InteropIFD] InteropIndex"}, {"[GPS] GPSLatitudeRef", "[GPS] GPSLatitude"}, true},
+         {"[ExifIFD] ExposureTime", "[InteropIFD] InteropIndex"}, {"[GPS] GPSLatitudeRef", "[GPS] GPSLatitude"}, ""},
         {"gps_first_exif_at_the_gps_directory", Gps, Gps, true, {"[GPS] GPSLatitudeRef", "[GPS] GPSLatitude"},
-         {"[ExifIFD] GPSLatitudeRef", "[ExifIFD] ExposureTime"}, true},
+         {"[ExifIFD] GPSLatitudeRef", "[ExifIFD] ExposureTime"}, ""},
         {"gps_first_exif_at_the_exif_directory", Exif, Exif, true, {"[ExifIFD] ExposureTime"},
-         {"[GPS] ExposureTime"}, true},
-        {"each_in_its_role_gps_first", Gps, Exif, true, {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {}, false},
-        {"entries_swapped", Exif, Gps, true, {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {}, true},
-        {"entries_swapped_exif_first", Exif, Gps, false, {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {}, true},
+         {"[GPS] ExposureTime"}, ""},
+        {"each_in_its_role_gps_first", Gps, Exif, true, {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {}, ""},
+        {"entries_swapped", Exif, Gps, true, {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {}, ""},
+        {"entries_swapped_exif_first", Exif, Gps, false, {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {}, ""},
         {"gps_first_interoperability_at_the_gps_directory", Gps, ExifWithInteroperabilityAtGps, true,
          {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"},
-         {"[InteropIFD] GPSLatitudeRef", "[InteropIFD] InteropIndex"}, true},
+         {"[InteropIFD] GPSLatitudeRef", "[InteropIFD] InteropIndex"}, ""},
         {"gps_at_an_interoperability_directory_of_its_own", Interoperability, Exif, true,
-         {"[ExifIFD] ExposureTime", "[InteropIFD] InteropIndex"}, {"[GPS] GPSLatitudeRef"}, true},
+         {"[ExifIFD] ExposureTime", "[InteropIFD] InteropIndex"}, {"[GPS] GPSLatitudeRef"}, ""},
+        {"interoperability_at_a_thumbnail_directory", Gps, ExifWithInteroperabilityAtThumbnail, false,
+         {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {"[InteropIFD] Compression", "[InteropIFD] XResolution"},
+         "the directory its interoperability entry leads to, whose tags are not interoperability ones"},
     };
     for (const bool bigEndian : {false, true}) {
         for (const auto& c : cases) {
@@ -714,9 +726,13 @@ TEST(MetadataCarriedOrNamed, EachDirectoryIsCarriedInTheRoleItsTagsSayInAnyOrder
                 entries.push_back({0xA005, 4, 1, tiff.Number(at, 4)});
                 return tiff.Directory(entries);
             };
+            const std::uint32_t thumbnail = tiff.Directory(
+                {{0x0103, 3, 1, tiff.Number(6, 2)}, {0x011A, 5, 1, tiff.Number(72, 4) + tiff.Number(1, 4)},
+                 {0x0201, 4, 1, tiff.Number(8, 4)}, {0x0202, 4, 1, tiff.Number(12, 4)}});
             const std::uint32_t places[] = {tiff.Directory(exifEntries), gps, interoperability,
                                             exifWithInteroperabilityAt(gps),
-                                            exifWithInteroperabilityAt(interoperability)};
+                                            exifWithInteroperabilityAt(interoperability),
+                                            exifWithInteroperabilityAt(thumbnail)};
             const HandLaidTiff::Entry gpsEntry{0x8825, 4, 1, tiff.Number(places[c.gps], 4)};
             const HandLaidTiff::Entry exifEntry{0x8769, 4, 1, tiff.Number(places[c.exif], 4)};
             const QString source = folder.writeFile(
@@ -730,9 +746,69 @@ TEST(MetadataCarriedOrNamed, EachDirectoryIsCarriedInTheRoleItsTagsSayInAnyOrder
             for (const char* tag : c.notCarried)
                 EXPECT_FALSE(tags.contains(tag)) << tag;
             EXPECT_EQ(tags.value("[IFD0] Make").toStdString(), "Brume");
-            EXPECT_EQ(leftOut.contains("some of its Exif entries are broken"), c.named) << leftOut.toStdString();
+            EXPECT_EQ(leftOut.toStdString(), c.named);
             EXPECT_FALSE(RunTool("exiftool", {"-validate", "-warning", "-a", target}).contains("Wrong IFD"));
             EXPECT_EQ(StructureWarnings(target).toStdString(), "");
+        }
+    }
+}
+
+// A tag of no role in a GPS, Exif or interoperability directory (padding some systems' photo
+// tools write, a number of a later standard, a maker's private tag) leaves the directory in
+// the role its entry gives: the copy carries it whole and names nothing.
+TEST(MetadataCarriedOrNamed, ATagOfNoRoleLeavesItsDirectoryInItsRole)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    enum Place { Gps, Exif, Interoperability };
+    const struct
+    {
+        const char* name;
+        std::uint16_t tag;
+        std::uint16_t type;
+        std::uint32_t count;
+    } extras[] = {
+        {"padding", 0xEA1C, 7, 8},
+        {"a_later_gps_number", 0x0020, 3, 1},
+        {"a_private_tag", 0xBEEF, 7, 8},
+        {"an_offset_schema", 0xEA1D, 9, 1},
+    };
+    for (const bool bigEndian : {false, true}) {
+        for (const Place place : {Gps, Exif, Interoperability}) {
+            for (const auto& extra : extras) {
+                SCOPED_TRACE(std::string(extra.name) + " in directory " + std::to_string(int(place))
+                             + (bigEndian ? " big endian" : " little endian"));
+                HandLaidTiff tiff(bigEndian);
+                const auto with = [&](Place at, std::vector<HandLaidTiff::Entry> entries) {
+                    if (at == place) {
+                        entries.push_back({extra.tag, extra.type, extra.count,
+                                           extra.count == 8 ? QByteArray("\x1c\xea", 2) + QByteArray(6, '\0')
+                                                            : tiff.Number(5, extra.type == 3 ? 2 : 4)});
+                        std::sort(entries.begin(), entries.end(),
+                                  [](const auto& a, const auto& b) { return a.tag < b.tag; });
+                    }
+                    return tiff.Directory(entries);
+                };
+                const std::uint32_t interoperability =
+                    with(Interoperability, {{1, 2, 4, QByteArray("R98", 4)}, {2, 7, 4, "0100"}});
+                const std::uint32_t gps = with(
+                    Gps, {{0, 1, 4, QByteArray::fromHex("02030000")}, {1, 2, 2, QByteArray("N", 2)},
+                          {2, 5, 3, tiff.Number(48, 4) + tiff.Number(1, 4) + tiff.Number(51, 4) + tiff.Number(1, 4)
+                                        + tiff.Number(0, 4) + tiff.Number(1, 4)}});
+                const std::uint32_t exif = with(Exif, {{0x829A, 5, 1, tiff.Number(1, 4) + tiff.Number(100, 4)},
+                                                       {0x9000, 7, 4, "0231"},
+                                                       {0xA005, 4, 1, tiff.Number(interoperability, 4)}});
+                const QString source = folder.writeFile(
+                    "photo.tif",
+                    tiff.File({{0x8769, 4, 1, tiff.Number(exif, 4)}, {0x8825, 4, 1, tiff.Number(gps, 4)}}));
+                const QString target = folder.filePath("saved.tif");
+                EXPECT_EQ(SavedAs(source, target).toStdString(), "");
+                const QMap<QString, QString> tags = Tags(target);
+                for (const char* tag : {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef", "[GPS] GPSLatitude",
+                                        "[InteropIFD] InteropIndex"})
+                    EXPECT_TRUE(tags.contains(tag)) << tag;
+                EXPECT_FALSE(RunTool("exiftool", {"-validate", "-warning", "-a", target}).contains("Wrong IFD"));
+            }
         }
     }
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+// The role a directory under a photo's first one plainly has, heard from its entries one by
+// one: the one all the entries that say any agree on. Entries that point at a directory,
+// and tags of no role (padding, a maker's or a later standard's numbers), say nothing; a
+// directory whose tags say nothing plain or disagree is then read in the role of the entry
+// that led to it. Picture is a first or thumbnail directory's, which has none of the roles.
+class DirectoryRole
+{
+public:
+    enum class Kind { Exif, Gps, Interoperability, Picture, Unsaid };
+
+    static Kind OfEntry(std::uint16_t tag, std::uint16_t type, std::uint64_t count);
+    // Whether an entry's value is the place of a directory.
+    static bool PointsAtADirectory(std::uint16_t tag, std::uint16_t type);
+
+    void Hear(std::uint16_t tag, std::uint16_t type, std::uint64_t count);
+    Kind Said() const { return disagree_ ? Kind::Unsaid : said_; }
+
+private:
+    Kind said_ = Kind::Unsaid;
+    bool disagree_ = false;
+};
