@@ -252,6 +252,11 @@ void JpegDecoder::TakeOtherMetadata(const JpegMarkerScan& scanned)
     photoshopResources_ = PhotoshopResources::Kept(scanned.photoshopResources);
     metadataLeftOut_.append(
         PhotoshopResources::LeftOut(scanned.photoshopResources, scanned.photoshopResourcesCut, true));
+    PhotoshopResources::Own own;
+    own.xmp = !scanned.xmp.standard.isEmpty() || scanned.xmp.laterStandardPackets;
+    own.exif = !scanned.exifBlock.isEmpty();
+    own.profile = !scanned.colourProfile.isEmpty() || scanned.colourProfileIncomplete;
+    metadataLeftOut_.append(PhotoshopResources::CopiesOnlyLeftOut(scanned.photoshopResources, own));
     if (!iptc_.leftOut.isEmpty())
         metadataLeftOut_.append(iptc_.leftOut);
     comments_ = scanned.comments;

@@ -49,6 +49,18 @@ QString WithIptcAmong(const QString& phrase, bool iptcAmong)
     return iptcAmong ? phrase + QStringLiteral(", and any IPTC-IIM metadata among them") : phrase;
 }
 
+// The resources that copy metadata a photo may hold in a place of its own, and what each is
+// called, with whether the photo holds it there.
+struct Copy
+{
+    quint16 number;
+    const char* kind;
+    bool PhotoshopResources::Own::*own;
+};
+constexpr Copy Copies[] = {{0x0424, "XMP metadata", &PhotoshopResources::Own::xmp},
+                           {0x0422, "Exif metadata", &PhotoshopResources::Own::exif},
+                           {0x040F, "ICC profile", &PhotoshopResources::Own::profile}};
+
 // Resources hold their numbers most significant byte first.
 quint32 BigEndian(const QByteArray& bytes, int at, int length)
 {
@@ -147,6 +159,21 @@ QStringList PhotoshopResources::LeftOut(const QByteArray& resources, bool cut, b
             cut ? QStringLiteral("its Photoshop resources beyond the first %1 MB").arg(IptcIim::MostResourceBytes >> 20)
                 : QStringLiteral("its Photoshop resources from the first broken one on"),
             iptcAmong && !iptcRead);
+    return leftOut;
+}
+
+QStringList PhotoshopResources::CopiesOnlyLeftOut(const QByteArray& resources, const Own& own)
+{
+    int end = 0;
+    const std::vector<Resource> read = Read(resources, end);
+    QStringList leftOut;
+    // Under a signature no program reads, a copy is named with its like already.
+    for (const Copy& copy : Copies)
+        if (!(own.*copy.own) && std::any_of(read.begin(), read.end(), [&copy](const Resource& resource) {
+                return Known(resource) && resource.number == copy.number;
+            }))
+            leftOut << QStringLiteral("its %1 kept only inside its Photoshop resources, which a copy does not carry")
+                           .arg(QLatin1String(copy.kind));
     return leftOut;
 }
 

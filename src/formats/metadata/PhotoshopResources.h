@@ -49,6 +49,17 @@ public:
     // IptcIim::MostResourceBytes. Where the IPTC-IIM metadata was looked for among them
     // (iptcAmong) and not found in what was read, the phrase names it too.
     static QStringList LeftOut(const QByteArray& resources, bool cut, bool iptcAmong);
+    // What of a photo's metadata the file holds in places of its own, outside its resources.
+    struct Own
+    {
+        bool xmp = false;
+        bool exif = false;
+        bool profile = false;
+    };
+    // The copies of metadata (XMP, Exif, ICC profile) among the resources that the photo holds
+    // nowhere else, each once as a phrase: a copy leaves them behind, as it does every such
+    // copy, and does not read them either, so there they are all the photo has of that kind.
+    static QStringList CopiesOnlyLeftOut(const QByteArray& resources, const Own& own);
     // The phrase for resources a file holds where no reader finds them, alike.
     static QString LeftOutUnread(bool iptcAmong);
     // The APP13 payloads that carry kept and iptc's datasets and digest, each within a JPEG

@@ -560,6 +560,20 @@ std::vector<TiffDirectoryScan::Entry>::const_iterator PhotoshopEntry(const TiffD
                         [](const TiffDirectoryScan::Entry& entry) { return entry.tag == TiffTag::Photoshop; });
 }
 
+// What metadata the TIFF holds in tags of its own, beside copies among its Photoshop resources.
+PhotoshopResources::Own OwnMetadata(const TiffDirectoryScan& scan)
+{
+    const auto holds = [&scan](std::uint16_t tag) {
+        return std::any_of(scan.firstDirectory.begin(), scan.firstDirectory.end(),
+                           [tag](const TiffDirectoryScan::Entry& entry) { return entry.tag == tag; });
+    };
+    PhotoshopResources::Own own;
+    own.xmp = holds(TiffTag::Xmp);
+    own.exif = holds(TiffTag::ExifDirectory);
+    own.profile = holds(TiffTag::IccProfile);
+    return own;
+}
+
 // Adds to fields those of from whose tag they lack.
 void AddMissing(const std::vector<TiffField>& from, std::vector<TiffField>& fields)
 {
@@ -667,6 +681,7 @@ TiffMetadata TiffMetadata::Read(int descriptor, const TiffDirectoryScan& scan)
             metadata.iptc = IptcIim::FirstOf(tagged, IptcIim::FromPhotoshopResources(bytes, cut));
             metadata.photoshopResources = PhotoshopResources::Kept(bytes);
             metadata.leftOut.append(PhotoshopResources::LeftOut(bytes, cut, iptcAmong));
+            metadata.leftOut.append(PhotoshopResources::CopiesOnlyLeftOut(bytes, OwnMetadata(scan)));
         } else {
             metadata.leftOut.append(PhotoshopResources::LeftOutUnread(iptcAmong));
         }

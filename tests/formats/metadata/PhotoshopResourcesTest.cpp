@@ -117,6 +117,34 @@ TEST(PhotoshopResources, ANumbersRuleHoldsUnderEverySignature)
         }
 }
 
+// A copy of metadata among the resources that the photo holds nowhere else is named once
+// however often it lies there, under any signature editors write; one under a signature no
+// program reads is named with its like.
+TEST(PhotoshopResources, MetadataKeptOnlyAsACopyIsNamedOnce)
+{
+    const QString xmp = "its XMP metadata kept only inside its Photoshop resources, which a copy does not carry";
+    const QString exif = "its Exif metadata kept only inside its Photoshop resources, which a copy does not carry";
+    PhotoshopResources::Own ownExif;
+    ownExif.exif = true;
+    const struct
+    {
+        const char* name;
+        QByteArray resources;
+        PhotoshopResources::Own own;
+        QStringList named;
+    } cases[] = {
+        {"twice", Resource(0x0424, "a") + Url + Resource(0x0424, "b", "MeSa"), {}, {xmp}},
+        {"each_kind", Resource(0x0422, "e") + Resource(0x0424, "x"), {}, {xmp, exif}},
+        {"one_beside_its_own", Resource(0x0422, "e") + Resource(0x0424, "x"), ownExif, {xmp}},
+        {"under_no_known_signature", Resource(0x0424, "x", "Xyzw"), {}, {}},
+        {"before_a_broken_one", Resource(0x0424, "x") + RunsOn, {}, {xmp}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PhotoshopResources::CopiesOnlyLeftOut(c.resources, c.own), c.named);
+    }
+}
+
 // Copies of the datasets that agree are one; a copy that differs is named, and the first
 // whole one carried with the digest the photo gave it.
 TEST(IptcIim, CopiesThatAgreeAreOneAndOneThatDiffersIsNamed)

@@ -16,6 +16,7 @@
 #include "support/StandardErrorCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestExifBlocks.h"
+#include "support/TestIccProfiles.h"
 #include "support/TestImageFiles.h"
 #include "support/TestXmpFiles.h"
 
@@ -238,6 +239,79 @@ TEST(MetadataCarriedOrNamed, BrokenPhotoshopResourcesAreNamedOnce)
             EXPECT_EQ(StructureWarnings(target).toStdString(), "");
         }
     }
+}
+
+// The kinds of metadata an editor copies into Photoshop resources, which a copy leaves behind.
+enum class Copied { Xmp, Exif, Profile };
+
+// A photo (a JPEG or a TIFF by suffix) whose Photoshop resources hold resource, and which,
+// where own, holds the kind of metadata it copies in its own place as well.
+QString WithCopyAmongResources(TempFolder& folder, const QString& name, const QByteArray& resource, Copied kind,
+                               bool own)
+{
+    const QByteArray xmp = TestXmpPacket("<xmp:Label>own</xmp:Label>");
+    if (name.endsWith(".jpg")) {
+        TestJpegOptions options;
+        QByteArray segments = App13(resource);
+        if (own && kind == Copied::Xmp)
+            segments += JpegSegment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + xmp);
+        if (own && kind == Copied::Exif)
+            options.exif = TestExifBlock(72, 72, 2, false);
+        if (own && kind == Copied::Profile)
+            options.colourProfile = WideGamutIccProfile();
+        return JpegWith(folder, name, segments, options);
+    }
+    TestTiffOptions options;
+    if (own && kind == Copied::Xmp)
+        options.xmp = xmp;
+    if (own && kind == Copied::Profile)
+        options.colourProfile = WideGamutIccProfile();
+    const QString path = folder.filePath(name);
+    WriteTestTiff(path, options);
+    // The tool writes a URL resource of the same size, which then gives way to resource.
+    const QByteArray url(resource.size() - 12, 'u');
+    QStringList arguments{"-q", "-overwrite_original", "-Photoshop:URL=" + QString::fromLatin1(url)};
+    if (own && kind == Copied::Exif)
+        arguments << "-ExifIFD:ExposureTime=0.01";
+    RunTool("exiftool", arguments + QStringList{path});
+    QByteArray tiff = ReadFileBytes(path);
+    const int at = tiff.indexOf(Resource(0x040B, url));
+    EXPECT_GE(at, 0) << "the tool wrote no URL resource";
+    return folder.writeFile(name, tiff.replace(at, resource.size(), resource));
+}
+
+// A copy carries a photo's XMP, Exif and ICC profile from their own places, never from the
+// copies an editor keeps among its Photoshop resources: where those copies are all the photo
+// has of a kind, that metadata is named, once; beside the photo's own it goes unsaid.
+TEST(MetadataCarriedOrNamed, MetadataKeptOnlyAmongPhotoshopResourcesIsNamed)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QByteArray exif = TestExifBlock(300, 300, 2, false);
+    const struct
+    {
+        const char* name;
+        QByteArray resource;
+        Copied kind;
+        const char* named;
+    } cases[] = {
+        {"xmp", Resource(0x0424, TestXmpPacket("<xmp:Label>copy</xmp:Label>")), Copied::Xmp,
+         "its XMP metadata kept only inside its Photoshop resources, which a copy does not carry"},
+        {"exif", Resource(0x0422, exif.mid(6)), Copied::Exif,
+         "its Exif metadata kept only inside its Photoshop resources, which a copy does not carry"},
+        {"profile", Resource(0x040F, IccProfileOfSize(400)), Copied::Profile,
+         "its ICC profile kept only inside its Photoshop resources, which a copy does not carry"},
+    };
+    for (const auto& c : cases)
+        for (const QString& suffix : {QStringLiteral("jpg"), QStringLiteral("tif")})
+            for (const bool own : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (own ? " beside its own " : " alone ") + suffix.toStdString());
+                const QString source = WithCopyAmongResources(
+                    folder, QStringLiteral("%1-%2.%3").arg(c.name).arg(int(own)).arg(suffix), c.resource, c.kind, own);
+                const QString target = folder.filePath("saved." + suffix);
+                EXPECT_EQ(SavedAs(source, target).toStdString(), own ? "" : c.named);
+                EXPECT_TRUE(QFileInfo(target).size() > 0);
+            }
 }
 
 // Application segments a copy does not carry are named by kind, in one line, each kind once.
