@@ -23,9 +23,10 @@ bool IsExifTag(std::uint16_t tag)
 } // namespace
 
 // GPS and interoperability directories share the numbers 1 and 2: a latitude's reference
-// of two characters and a latitude of three fractions are GPS, an index and a version of
-// other types are interoperability. The numbers from the new subfile type to the last of
-// the colour tags lay out or describe a picture.
+// of two characters and a latitude of fractions (of any count: the interoperability
+// version is never one) are GPS, an index and a version of other types are
+// interoperability. The numbers from the new subfile type to the last of the colour tags
+// lay out or describe a picture.
 DirectoryRole::Kind DirectoryRole::OfEntry(std::uint16_t tag, std::uint16_t type, std::uint64_t count)
 {
     if (PointsAtADirectory(tag, type))
@@ -33,7 +34,7 @@ DirectoryRole::Kind DirectoryRole::OfEntry(std::uint16_t tag, std::uint16_t type
     if (tag == 0x0001)
         return type == TiffType::AsciiType && count == 2 ? Kind::Gps : Kind::Interoperability;
     if (tag == 0x0002)
-        return type == TiffType::RationalType && count == 3 ? Kind::Gps : Kind::Interoperability;
+        return type == TiffType::RationalType ? Kind::Gps : Kind::Interoperability;
     if (tag <= TiffTag::LastGps)
         return Kind::Gps;
     if (TiffTag::IsInteroperability(tag))
@@ -54,8 +55,14 @@ bool DirectoryRole::PointsAtADirectory(std::uint16_t tag, std::uint16_t type)
 void DirectoryRole::Hear(std::uint16_t tag, std::uint16_t type, std::uint64_t count)
 {
     const Kind kind = OfEntry(tag, type, count);
-    if (kind == Kind::Unsaid || kind == said_)
-        return;
-    disagree_ = disagree_ || said_ != Kind::Unsaid;
-    said_ = kind;
+    if (kind != Kind::Unsaid)
+        ++heard_[int(kind)];
+}
+
+DirectoryRole::Kind DirectoryRole::Said() const
+{
+    const int* most = std::max_element(std::begin(heard_), std::end(heard_));
+    if (*most == 0 || std::count(std::begin(heard_), std::end(heard_), *most) > 1)
+        return Kind::Unsaid;
+    return Kind(most - std::begin(heard_));
 }

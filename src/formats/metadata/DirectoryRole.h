@@ -3,10 +3,11 @@
 #include <cstdint>
 
 // The role a directory under a photo's first one plainly has, heard from its entries one by
-// one: the one all the entries that say any agree on. Entries that point at a directory,
-// and tags of no role (padding, a maker's or a later standard's numbers), say nothing; a
-// directory whose tags say nothing plain or disagree is then read in the role of the entry
-// that led to it. Picture is a first or thumbnail directory's, which has none of the roles.
+// one: the one more of its entries say than any other (a stray tag of another role does not
+// make a directory lose its own). Entries that point at a directory, and tags of no role
+// (padding, a maker's or a later standard's numbers), say nothing; a directory whose tags
+// say nothing or are split evenly is then read in the role of the entry that led to it.
+// Picture is a first or thumbnail directory's, which has none of the roles.
 class DirectoryRole
 {
 public:
@@ -17,9 +18,9 @@ public:
     static bool PointsAtADirectory(std::uint16_t tag, std::uint16_t type);
 
     void Hear(std::uint16_t tag, std::uint16_t type, std::uint64_t count);
-    Kind Said() const { return disagree_ ? Kind::Unsaid : said_; }
+    Kind Said() const;
 
 private:
-    Kind said_ = Kind::Unsaid;
-    bool disagree_ = false;
+    // How many entries said each role, in the order of Kind up to Unsaid.
+    int heard_[int(Kind::Unsaid)] = {};
 };

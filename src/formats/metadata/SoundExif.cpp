@@ -126,17 +126,16 @@ private:
 
     // Whether the directory an entry of that tag leads to may be read in the entry's role:
     // one whose tags plainly say another role (GPS values under an Exif or interoperability
-    // place, Exif ones under the GPS place, a thumbnail's anywhere) would be copied with
-    // its values under tag numbers that mean other things there, and, read first, keep its
-    // own entry from it.
+    // place, an interoperability directory under the GPS or Exif place, a thumbnail's
+    // anywhere) would be copied with its values under tag numbers that mean other things
+    // there, and, read first, keep its own entry from it.
     bool InItsRole(std::uint16_t tag, std::uint32_t directory) const
     {
         const DirectoryRole::Kind role = RoleOf(tiff_, directory);
-        if (role == DirectoryRole::Kind::Picture)
-            return false;
-        if (tag == TiffTag::GpsDirectory)
-            return role != DirectoryRole::Kind::Exif;
-        return role != DirectoryRole::Kind::Gps;
+        const DirectoryRole::Kind own = tag == TiffTag::ExifDirectory ? DirectoryRole::Kind::Exif
+                                        : tag == TiffTag::GpsDirectory ? DirectoryRole::Kind::Gps
+                                                                       : DirectoryRole::Kind::Interoperability;
+        return role == own || role == DirectoryRole::Kind::Unsaid;
     }
 
     // The directory with only the kept entries, in their order, and the next link; the

@@ -145,25 +145,30 @@ unsigned PlaceOf(QByteArray block, unsigned tag)
 
 } // namespace
 
-// Each directory under the first one is kept in its own role: an Exif and a GPS entry that
-// lead each to the other's directory are turned round; an entry whose directory's tags
-// plainly say another role (a thumbnail's under the interoperability entry) is left out and
-// said; tags of no role (padding) leave a directory in its entry's role.
+// Each directory under the first one is kept in its own role, the one most of its tags say:
+// an Exif and a GPS entry that lead each to the other's directory are turned round, a stray
+// tag of the other role in each notwithstanding; an entry whose directory's tags plainly
+// say another role (a thumbnail's under the interoperability entry, an interoperability
+// directory's under the GPS or Exif entry) is left out and said; tags of no role (padding)
+// leave a directory in its entry's role.
 TEST(SoundExif, KeepsEachDirectoryInItsOwnRole)
 {
     enum : unsigned { GpsPointer = 0x8825, InteroperabilityPointer = 0xA005, ExifVersion = 0x9000, Byte = 1 };
     const Entry version{ExifVersion, Undefined, 4, 0x31333230};
     const std::vector<Entry> gps = {{0, Byte, 4, 0x0302}, {1, Ascii, 2, 'N'}};
+    const std::vector<Entry> interoperability = {{1, Ascii, 4, 0x00383952}, {2, Undefined, 4, 0x30303130}};
     const struct
     {
         const char* name;
         std::vector<Entry> first;
         std::vector<Entry> at40;
-        std::vector<Entry> at70;
+        std::vector<Entry> other;
         const char* leftOut;
         unsigned exifAt;
         unsigned gpsAt;
         std::vector<unsigned> tagsAt40;
+        // Where the other directory lies: after 40 unless that holds more than two entries.
+        int otherAt = 70;
     } cases[] = {
         {"each_in_its_role", {{ExifPointer, Long, 1, 40}, {GpsPointer, Long, 1, 70}}, {version, {PixelX, Long, 1, 32}},
          gps, "", 40, 70, {ExifVersion, PixelX}},
@@ -175,10 +180,19 @@ TEST(SoundExif, KeepsEachDirectoryInItsOwnRole)
         {"interoperability_at_a_thumbnail_directory", {{ExifPointer, Long, 1, 40}},
          {version, {InteroperabilityPointer, Long, 1, 70}}, {{0x0103, Short, 1, 6}, {0x0201, Long, 1, 120}},
          "some of its Exif entries are broken", 40, 0, {ExifVersion}},
+        {"entries_swapped_each_with_a_stray_tag_of_the_other_role",
+         {{ExifPointer, Long, 1, 90}, {GpsPointer, Long, 1, 40}},
+         {{5, Byte, 1, 1}, version, {PixelX, Long, 1, 32}},
+         {gps[0], gps[1], {0x9003, Ascii, 16, 140}}, "", 40, 90, {5, ExifVersion, PixelX}, 90},
+        {"gps_at_an_interoperability_directory", {{ExifPointer, Long, 1, 40}, {GpsPointer, Long, 1, 70}},
+         {version, {PixelX, Long, 1, 32}}, interoperability, "some of its Exif entries are broken", 40, 0,
+         {ExifVersion, PixelX}},
+        {"exif_at_an_interoperability_directory", {{ExifPointer, Long, 1, 70}}, {version}, interoperability,
+         "some of its Exif entries are broken", 0, 0, {ExifVersion}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray block = Block({{8, c.first}, {40, c.at40}, {70, c.at70}});
+        const QByteArray block = Block({{8, c.first}, {40, c.at40}, {c.otherAt, c.other}});
         const SoundExif sound = SoundExif::From(block);
         EXPECT_EQ(sound.leftOut.toStdString(), c.leftOut);
         EXPECT_EQ(PlaceOf(sound.block, ExifPointer), c.exifAt);

@@ -748,7 +748,11 @@ TEST(MetadataCarriedOrNamed, EachDirectoryIsCarriedInTheRoleItsTagsSayInAnyOrder
         Interoperability,
         ExifWithInteroperabilityAtGps,
         ExifWithInteroperability,
-        ExifWithInteroperabilityAtThumbnail
+        ExifWithInteroperabilityAtThumbnail,
+        ExifWithAStrayGpsTag,
+        GpsWithAStrayExifTag,
+        GpsOfReferenceAndOneFraction,
+        ThumbnailWithAnExifTag
     };
     const struct
     {
@@ -782,6 +786,18 @@ TEST(MetadataCarriedOrNamed, EachDirectoryIsCarriedInTheRoleItsTagsSayInAnyOrder
         {"interoperability_at_a_thumbnail_directory", Gps, ExifWithInteroperabilityAtThumbnail, false,
          {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef"}, {"[InteropIFD] Compression", "[InteropIFD] XResolution"},
          "the directory its interoperability entry leads to, whose tags are not interoperability ones"},
+        // Most tags say the role; a stray one of the other role does not keep the entries
+        // from being turned round.
+        {"entries_swapped_each_with_a_stray_tag", ExifWithAStrayGpsTag, GpsWithAStrayExifTag, true,
+         {"[ExifIFD] ExposureTime", "[GPS] GPSVersionID", "[GPS] GPSLatitudeRef"},
+         {"[ExifIFD] InteropIndex", "[ExifIFD] GPSLatitudeRef"}, ""},
+        // A latitude of fractions is GPS in any count: a reference and a latitude, split
+        // evenly, leave the directory in its entry's role.
+        {"gps_of_a_reference_and_one_fraction", GpsOfReferenceAndOneFraction, Exif, true,
+         {"[ExifIFD] ExposureTime", "[GPS] GPSLatitudeRef", "[GPS] GPSLatitude"}, {"[InteropIFD] InteropIndex"}, ""},
+        {"exif_at_a_thumbnail_directory_with_an_exif_tag", Gps, ThumbnailWithAnExifTag, false,
+         {"[GPS] GPSLatitudeRef"}, {"[ExifIFD] Compression", "[ExifIFD] ImageUniqueID", "[ExifIFD] ThumbnailOffset"},
+         "the directory its Exif entry leads to, whose tags are not Exif ones"},
     };
     for (const bool bigEndian : {false, true}) {
         for (const auto& c : cases) {
@@ -803,10 +819,24 @@ TEST(MetadataCarriedOrNamed, EachDirectoryIsCarriedInTheRoleItsTagsSayInAnyOrder
             const std::uint32_t thumbnail = tiff.Directory(
                 {{0x0103, 3, 1, tiff.Number(6, 2)}, {0x011A, 5, 1, tiff.Number(72, 4) + tiff.Number(1, 4)},
                  {0x0201, 4, 1, tiff.Number(8, 4)}, {0x0202, 4, 1, tiff.Number(12, 4)}});
-            const std::uint32_t places[] = {tiff.Directory(exifEntries), gps, interoperability,
-                                            exifWithInteroperabilityAt(gps),
-                                            exifWithInteroperabilityAt(interoperability),
-                                            exifWithInteroperabilityAt(thumbnail)};
+            const std::uint32_t places[] = {
+                tiff.Directory(exifEntries),
+                gps,
+                interoperability,
+                exifWithInteroperabilityAt(gps),
+                exifWithInteroperabilityAt(interoperability),
+                exifWithInteroperabilityAt(thumbnail),
+                tiff.Directory({{0x0005, 1, 1, QByteArray(1, '\1')}, exifEntries[0], exifEntries[1]}),
+                tiff.Directory({{0, 1, 4, QByteArray::fromHex("02030000")},
+                                {1, 2, 2, QByteArray("N", 2)},
+                                {0x9003, 2, 20, QByteArray("2020:01:01 00:00:00", 20)}}),
+                tiff.Directory({{1, 2, 4, QByteArray("N\0\0", 4)}, {2, 5, 1, rational}}),
+                tiff.Directory({{0x0103, 3, 1, tiff.Number(6, 2)},
+                                {0x011A, 5, 1, tiff.Number(72, 4) + tiff.Number(1, 4)},
+                                {0x0201, 4, 1, tiff.Number(8, 4)},
+                                {0x0202, 4, 1, tiff.Number(100, 4)},
+                                {0xA420, 2, 6, QByteArray("KEEP1", 6)}}),
+            };
             const HandLaidTiff::Entry gpsEntry{0x8825, 4, 1, tiff.Number(places[c.gps], 4)};
             const HandLaidTiff::Entry exifEntry{0x8769, 4, 1, tiff.Number(places[c.exif], 4)};
             const QString source = folder.writeFile(
