@@ -204,8 +204,9 @@ std::vector<PropertyGroup> DescriptionsOf(XmpElement& document)
     return groups;
 }
 
-// The namespaces a document's names use outside its descriptions' properties.
-QSet<QByteArray> FrameNamespaces(XmpElement& document)
+} // namespace
+
+QSet<QByteArray> XmpBounds::FrameNamespaces(XmpElement& document)
 {
     QSet<QByteArray> used;
     const auto add = [&](const XmpElement& element, bool description) {
@@ -222,6 +223,8 @@ QSet<QByteArray> FrameNamespaces(XmpElement& document)
     }
     return used;
 }
+
+namespace {
 
 // A property's name as the text wrote it, cut where a name no one writes would fill a line.
 QString PropertyName(const XmpElement::Name& property)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -101,6 +102,10 @@ public:
     // neither the packet's frame nor a property kept before it uses; answers why, a phrase
     // each.
     using Refusal = std::function<QString(const std::vector<QByteArray>& newNamespaces)>;
+    // The namespaces a document's names use outside its descriptions' properties (its
+    // frame, typed nodes, the attributes of its RDF element): no property can go without
+    // them, so they are the whole packet's.
+    static QSet<QByteArray> FrameNamespaces(XmpElement& document);
     static QStringList LeaveOutPropertiesRefused(XmpElement& document, const Refusal& refuse);
     // The items of an element and all inside it, as Check counts them.
     static int ItemsOf(const XmpElement& element);

@@ -230,6 +230,14 @@ bool XmpPacket::Parse(const QByteArray& serialised, QString& refused, QStringLis
     QByteArray normalised;
     {
         XmpLock lock(XmpToolkit::Mutex());
+        // The frame's namespaces reach the toolkit with any property: the ledger admits them
+        // first, for the whole packet.
+        const QSet<QByteArray> frame = XmpBounds::FrameNamespaces(read.root);
+        const QString frameRefused = ledger.Admit({frame.begin(), frame.end()}, newNamespaces);
+        if (!frameRefused.isEmpty()) {
+            refused = QStringLiteral("its XMP metadata, ") + frameRefused;
+            return false;
+        }
         // A property whose namespaces the ledger does not admit goes alone.
         read.leftOut << XmpBounds::LeaveOutPropertiesRefused(
             read.root, [&](const std::vector<QByteArray>& addresses) { return ledger.Admit(addresses, newNamespaces); });

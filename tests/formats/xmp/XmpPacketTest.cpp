@@ -287,6 +287,30 @@ TEST(XmpPacket, APropertyPastTheNamespaceLedgerIsLeftOutAlone)
     }
 }
 
+// The namespaces of a packet's frame (the attributes of its RDF element, typed nodes) reach
+// the toolkit whichever property stays: past the photo's allowance the packet is refused,
+// never let into the toolkit's table unbounded.
+TEST(XmpPacket, TheFramesNamespacesCountAgainstThePhotosAllowance)
+{
+    QByteArray attributes;
+    for (int i = 0; i <= XmpNamespaceLedger::MostNewPerPhoto; ++i)
+        attributes += " xmlns:f" + QByteArray::number(i) + "=\"http://ledger-frame.example/" + QByteArray::number(i)
+                      + "/\" f" + QByteArray::number(i) + ":a=\"x\"";
+    const QByteArray text = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF"
+                            " xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\""
+                            + attributes + "><rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+                            "<xmp:Label>first</xmp:Label></rdf:Description></rdf:RDF></x:xmpmeta>";
+    XmpNamespaceLedger ledger;
+    XmpPacket packet;
+    QString refused;
+    QStringList leftOut;
+    int added = 0;
+    EXPECT_FALSE(packet.Parse(text, refused, leftOut, added, ledger));
+    EXPECT_EQ(refused.toStdString(),
+              "its XMP metadata, which brings more than the 64 namespaces new to the program a photo may bring");
+    EXPECT_LE(added, XmpNamespaceLedger::MostNewPerPhoto);
+}
+
 // A text in several languages keeps each language's text: the toolkit would give the
 // second item of an alternative of two the default's text. Its default comes first, as the
 // toolkit writes it.
