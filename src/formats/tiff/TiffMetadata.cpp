@@ -625,19 +625,30 @@ TiffField IptcField(const QByteArray& datasets, bool bigEndian)
             TiffField::FromOrder(values, TiffType::LongType, bigEndian)};
 }
 
+// A tag the first directory repeats is read again for each repeat; past this many bytes of
+// repeats in all, the rest are named unread (a directory of 4,096 entries pointing at one
+// megabyte would otherwise be read four gigabytes' worth).
+constexpr std::uint64_t MostRepeatedBytes = 2 * std::uint64_t(IptcIim::MostResourceBytes);
+
 // The IPTC-IIM metadata of the first directory's IPTC tags: the first whole, the others
 // named where they differ from it.
 IptcIim IptcOfTags(const FileSource& file, const TiffDirectoryScan& scan)
 {
     IptcIim iptc;
+    std::uint64_t read = 0;
     for (const TiffDirectoryScan::Entry& entry : scan.firstDirectory) {
         if (entry.tag != TiffTag::Iptc)
             continue;
+        if (read > MostRepeatedBytes) {
+            iptc = IptcIim::FirstOf(iptc, IptcIim::Broken());
+            break;
+        }
         // A byte past the bound is enough for the bound to refuse the datasets. Values of a
         // type no reader knows have no size, and so no place a reader finds them; values
         // the file ends before are cut short.
         const std::uint64_t wanted = std::min<std::uint64_t>(entry.valueBytes, IptcIim::MostBytes + 1);
         const QByteArray datasets = file.Bytes(entry, wanted);
+        read += wanted;
         iptc = IptcIim::FirstOf(iptc, (entry.count > 0 && entry.valueBytes == 0) || std::uint64_t(datasets.size()) < wanted
                                           ? IptcIim::Broken()
                                           : IptcIim::FromDatasets(datasets));
@@ -650,9 +661,15 @@ IptcIim IptcOfTags(const FileSource& file, const TiffDirectoryScan& scan)
 bool AnotherDiffers(const FileSource& file, const TiffDirectoryScan& scan, const TiffDirectoryScan::Entry& first,
                     const QByteArray& firstBytes, std::uint64_t most)
 {
+    std::uint64_t read = 0;
     return std::any_of(scan.firstDirectory.begin(), scan.firstDirectory.end(), [&](const TiffDirectoryScan::Entry& entry) {
-        return entry.tag == first.tag && &entry != &first
-               && (entry.valueBytes != first.valueBytes || file.Bytes(entry, most) != firstBytes);
+        if (entry.tag != first.tag || &entry == &first)
+            return false;
+        if (entry.valueBytes != first.valueBytes)
+            return true;
+        // Past the bound an unread repeat is taken to differ: named rather than read.
+        read += std::min<std::uint64_t>(entry.valueBytes, most);
+        return read > MostRepeatedBytes || file.Bytes(entry, most) != firstBytes;
     });
 }
 

@@ -47,8 +47,10 @@ RuntimeFolder::RuntimeFolder()
     int error = EEXIST;
     for (int attempt = 0; attempt < Attempts && name_.empty() && error == EEXIST; ++attempt) {
         const std::string name = RandomName();
-        if (name.empty())
+        if (name.empty()) {
+            error = errno != 0 ? errno : EIO;
             break;
+        }
         error = ::mkdirat(parent_.Descriptor(), name.c_str(), 0700) == 0 ? 0 : errno;
         if (error == 0)
             name_ = name;
