@@ -10,7 +10,7 @@
 #include <QTranslator>
 
 #include "filters/ProductTexts.h"
-#include "imaging/io/ProgramEnvironment.h"
+#include "platform/ProgramEnvironment.h"
 
 const char* const BaseGraphicsApplication::PublisherDomainKey = "Publisher Domain";
 const char* const BaseGraphicsApplication::WebHostPrefixKey = "Web Host Prefix";

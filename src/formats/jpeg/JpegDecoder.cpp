@@ -18,7 +18,7 @@
 #include "formats/jpeg/JpegDecoderInternal.h"
 #include "formats/jpeg/JpegErrorManager.h"
 #include "formats/jpeg/JpegMarkerScan.h"
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <zlib.h>
 
 #include "formats/codec/ImageCodecError.h"
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 #include "formats/codec/RunUntilLongJump.h"
 
 namespace {

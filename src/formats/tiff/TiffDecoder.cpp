@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/codec/ImageCodecError.h"
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 #include "formats/tiff/TiffDirectoryScan.h"
 #include "formats/tiff/TiffHandle.h"
 #include "formats/tiff/TiffMetadata.h"

@@ -28,7 +28,7 @@
 #include "imaging/model/Image.h"
 #include "imaging/io/ImageIOException.h"
 #include "imaging/memory/PhotoMemoryBudget.h"
-#include "imaging/io/ProgramEnvironment.h"
+#include "platform/ProgramEnvironment.h"
 #include "imaging/resample/TurnUpright.h"
 #include "platform/AtomicFileReplacement.h"
 #include "platform/OpenFolder.h"
@@ -38,10 +38,10 @@
 #include "formats/jpeg/JpegEncoder.h"
 #include "formats/jpeg/JpegMarkerScan.h"
 #include "formats/codec/OpenRegularFile.h"
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 #include "formats/metadata/PhotoshopResources.h"
-#include "formats/metadata/SoundExif.h"
-#include "formats/metadata/SoundIccProfile.h"
+#include "formats/metadata/ValidExif.h"
+#include "formats/metadata/ValidIccProfile.h"
 #include "formats/metadata/TiffBlock.h"
 #include "formats/tiff/TiffEncoder.h"
 #include "formats/tiff/TiffMetadata.h"
@@ -526,7 +526,7 @@ PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decode
 
 void ImageIO::TakeColourProfile(const ImageDecoder& decoder, bool savedAsJpeg, QString& refused)
 {
-    const SoundIccProfile profile = SoundIccProfile::From(decoder.ColourProfile());
+    const ValidIccProfile profile = ValidIccProfile::From(decoder.ColourProfile());
     SetColorProfile(profile.profile);
     if (decoder.ColourProfileIncomplete())
         AddRefusal(refused, QStringLiteral("its ICC profile is incomplete"));
@@ -542,7 +542,7 @@ void ImageIO::TakeColourProfile(const ImageDecoder& decoder, bool savedAsJpeg, Q
 void ImageIO::TakeOtherMetadata(const ImageDecoder& decoder, const QStringList& xmpSegments, bool savedAsJpeg,
                                 QString& refused)
 {
-    const SoundExif exif = SoundExif::From(decoder.ExifBlock());
+    const ValidExif exif = ValidExif::From(decoder.ExifBlock());
     exifBlock = exif.block;
     if (!exif.leftOut.isEmpty())
         AddRefusal(refused, exif.leftOut);

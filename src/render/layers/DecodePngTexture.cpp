@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 #include "formats/png/PngDecoder.h"
 #include "render/layers/GreyTexture.h"
 #include "render/layers/LoadTextureImage.h"

@@ -13,7 +13,7 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/OpenRegularFile.h"
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 #include "formats/xmp/XmpPacket.h"
 #include "support/CancelledRows.h"
 #include "support/StandardErrorCapture.h"

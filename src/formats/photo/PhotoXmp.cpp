@@ -1,4 +1,4 @@
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "formats/metadata/SoundExif.h"
+#include "formats/metadata/ValidExif.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -193,9 +193,9 @@ void PointEachAtItsRole(TiffBlock& tiff, std::size_t first)
 
 } // namespace
 
-SoundExif SoundExif::From(const QByteArray& block)
+ValidExif ValidExif::From(const QByteArray& block)
 {
-    SoundExif sound;
+    ValidExif sound;
     if (block.isEmpty())
         return sound;
     QByteArray edited = block;

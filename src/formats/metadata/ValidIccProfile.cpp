@@ -1,4 +1,4 @@
-#include "formats/metadata/SoundIccProfile.h"
+#include "formats/metadata/ValidIccProfile.h"
 
 #include <cstdint>
 
@@ -142,9 +142,9 @@ std::uint64_t SoundSize(const ProfileBytes& profile)
 
 } // namespace
 
-SoundIccProfile SoundIccProfile::From(const QByteArray& bytes)
+ValidIccProfile ValidIccProfile::From(const QByteArray& bytes)
 {
-    SoundIccProfile sound;
+    ValidIccProfile sound;
     if (bytes.isEmpty())
         return sound;
     const std::uint64_t size = SoundSize(ProfileBytes(bytes));
