@@ -18,7 +18,6 @@
 #include "formats/jpeg/JpegDecoderInternal.h"
 #include "formats/jpeg/JpegErrorManager.h"
 #include "formats/jpeg/JpegMarkerScan.h"
-#include "formats/photo/PhotoXmp.h"
 
 namespace {
 
@@ -276,9 +275,9 @@ void JpegDecoderInternal::SetBetweenReads(BetweenReads hook)
     betweenReads.store(hook);
 }
 
-PhotoXmp JpegDecoder::ReadXmp() const
+const JpegMarkerScan& JpegDecoder::Markers() const
 {
-    return PhotoXmp::FromJpeg(state_->markers);
+    return state_->markers;
 }
 
 std::uint64_t JpegDecoder::WholePictureBytes() const

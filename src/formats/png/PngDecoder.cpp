@@ -14,7 +14,6 @@
 #include <zlib.h>
 
 #include "formats/codec/ImageCodecError.h"
-#include "formats/photo/PhotoXmp.h"
 #include "formats/codec/RunUntilLongJump.h"
 
 namespace {
@@ -589,8 +588,8 @@ void PngDecoder::State::ReadPasses(const RowSink& sink)
     }
 }
 
-PhotoXmp PngDecoder::ReadXmp() const
+QByteArray PngDecoder::XmpText() const
 {
     const std::string& xmp = state_->input.xmp;
-    return PhotoXmp::FromPacket(QByteArray(xmp.data(), static_cast<int>(xmp.size())));
+    return QByteArray(xmp.data(), static_cast<int>(xmp.size()));
 }

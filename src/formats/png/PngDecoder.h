@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-class PhotoXmp;
 
 // Decodes a PNG with libpng. Opening reads the file's chunks up to its picture data: its
 // size, bit depth, colour type and interlacing, so that what decoding holds is known
@@ -62,9 +61,9 @@ public:
     // after it unread. Throws as the constructor does.
     void ReadRows(const RowSink& sink);
 
-    // The first XMP packet of the file's iTXt chunks: of the chunks before the picture
-    // until ReadRows has run, of all of them after.
-    PhotoXmp ReadXmp() const;
+    // The first XMP packet of the file's iTXt chunks (empty for none): of the chunks before
+    // the picture until ReadRows has run, of all of them after.
+    QByteArray XmpText() const;
 
 private:
     struct State;

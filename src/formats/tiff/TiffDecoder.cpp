@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "formats/codec/ImageCodecError.h"
-#include "formats/photo/PhotoXmp.h"
 #include "formats/tiff/TiffDirectoryScan.h"
 #include "formats/tiff/TiffHandle.h"
 #include "formats/tiff/TiffMetadata.h"
@@ -259,13 +258,12 @@ void TiffDecoder::ReadPlanarRows(const RowSink& sink)
     }
 }
 
-PhotoXmp TiffDecoder::ReadXmp() const
+QByteArray TiffDecoder::XmpText() const
 {
     uint32_t length = 0;
     const char* packet = nullptr;
     if (!TIFFGetField(handle_->get(), TIFFTAG_XMLPACKET, &length, &packet) || !packet)
-        return PhotoXmp();
+        return QByteArray();
     // A byte past the bound is enough for the bound to refuse the packet.
-    return PhotoXmp::FromPacket(
-        QByteArray(packet, int(std::min<uint32_t>(length, uint32_t(XmpBounds::MostBytes) + 1))));
+    return QByteArray(packet, int(std::min<uint32_t>(length, uint32_t(XmpBounds::MostBytes) + 1)));
 }

@@ -86,7 +86,7 @@ BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigne
     }
     if (!grey && everyPixelGrey)
         picture = GreyCopy(*picture);
-    PhotoXmp metadata = decoder.ReadXmp();
+    PhotoXmp metadata = PhotoXmp::Of(decoder);
     TurnTextureUpright(picture, metadata);
     texture = memory.Held(picture);
     return BVResult::Success;

@@ -55,7 +55,7 @@ BVResult DecodePngTexture(PngDecoder& decoder, boost::shared_ptr<Image<unsigned 
     }
     if (!storedGrey && everyPixelGrey)
         picture = GreyCopy(*picture);
-    PhotoXmp metadata = decoder.ReadXmp();
+    PhotoXmp metadata = PhotoXmp::FromPacket(decoder.XmpText());
     TurnTextureUpright(picture, metadata);
     texture = memory.Held(picture);
     return BVResult::Success;

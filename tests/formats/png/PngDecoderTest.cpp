@@ -340,7 +340,7 @@ TEST(PngDecoding, ChunksBeforeThePictureAreReadWithinBounds)
             EXPECT_EQ(c.told, nullptr);
             EXPECT_EQ(rows, 16);
             if (c.pieces.size() > 1) {
-                EXPECT_TRUE(decoder.ReadXmp().found);
+                EXPECT_TRUE(PhotoXmp::FromPacket(decoder.XmpText()).found);
             }
         } catch (const ImageCodecError& error) {
             ASSERT_NE(c.told, nullptr) << error.what();
@@ -451,7 +451,7 @@ TEST(PngDecoding, ReadsTheXmpOfItsTextChunk)
         WriteTestPng(folder.filePath("turned.png"), options);
         PngDecoder decoder = Open(folder.filePath("turned.png"));
         decoder.ReadRows([](int, const unsigned char*) {});
-        const PhotoXmp xmp = decoder.ReadXmp();
+        const PhotoXmp xmp = PhotoXmp::FromPacket(decoder.XmpText());
         EXPECT_EQ(xmp.found, !c.compressed);
         QByteArray orientation;
         xmp.packet.GetText("http://ns.adobe.com/tiff/1.0/", "Orientation", orientation);

@@ -16,6 +16,7 @@
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "formats/codec/ImageDecoder.h"
+#include "formats/photo/OpenImageDecoder.h"
 #include "support/BufferPixelBytes.h"
 #include "support/ImagingPrinters.h"
 #include "support/CaseName.h"
@@ -53,7 +54,7 @@ private:
 std::vector<std::uint16_t> FileSamples16(const QString& path)
 {
     std::vector<std::uint16_t> samples;
-    auto decoder = ImageDecoder::Open(path);
+    auto decoder = OpenImageDecoder(path);
     const int perRow = decoder->Width() * 3;
     decoder->ReadRows([&](int, const unsigned char* row) {
         for (int i = 0; i < perRow; ++i) {
@@ -237,7 +238,7 @@ TEST(ImageIOSave, AProfileTooLargeForAJpegIsLeftOutWithALine)
                   jpeg ? QStringLiteral("its ICC profile of 16 MB is larger than a JPEG file can hold") : QString());
         const QString target = folder.filePath(QStringLiteral("saved.") + QFileInfo(source).suffix());
         io.Save(source, target, io.pixels, 0.9f);
-        EXPECT_EQ(ImageDecoder::Open(target)->ColourProfile(), jpeg ? QByteArray() : profile);
+        EXPECT_EQ(OpenImageDecoder(target)->ColourProfile(), jpeg ? QByteArray() : profile);
     }
 }
 
@@ -268,7 +269,7 @@ TEST(ImageIOSave, ABrokenProfileIsLeftOutWithALine)
                 options.colourProfile = c.profile;
                 WriteTestTiff(source, options);
             }
-            ASSERT_EQ(ImageDecoder::Open(source)->ColourProfile(), c.profile);
+            ASSERT_EQ(OpenImageDecoder(source)->ColourProfile(), c.profile);
             ImageIO io;
             io.Load(source);
             ASSERT_TRUE(io.pixels);
@@ -276,7 +277,7 @@ TEST(ImageIOSave, ABrokenProfileIsLeftOutWithALine)
             EXPECT_EQ(io.metadataRefused, QStringLiteral("its ICC profile is broken"));
             const QString target = folder.filePath(QStringLiteral("saved.") + QFileInfo(source).suffix());
             io.Save(source, target, io.pixels, 0.9f);
-            EXPECT_EQ(ImageDecoder::Open(target)->ColourProfile(), QByteArray());
+            EXPECT_EQ(OpenImageDecoder(target)->ColourProfile(), QByteArray());
         }
     }
 }
@@ -457,7 +458,7 @@ TEST(ImageIOSave, ResolutionTheEncoderRefusesIsRaisedToSeventyTwo)
     io.resolutionX = 0.0;
     io.resolutionY = 300.0;
     io.Save(source, folder.filePath("saved.tif"), io.pixels, 0.9f);
-    auto decoder = ImageDecoder::Open(folder.filePath("saved.tif"));
+    auto decoder = OpenImageDecoder(folder.filePath("saved.tif"));
     EXPECT_DOUBLE_EQ(decoder->ResolutionX(), 72.0);
     EXPECT_DOUBLE_EQ(decoder->ResolutionY(), 300.0);
     EXPECT_EQ(decoder->CompressionTag(), COMPRESSION_LZW); // a JPEG source has no tag of its own
