@@ -78,7 +78,7 @@ bool RenderAndSaveToDiskDelegate::BeginRendering(const QStringList& files)
     givenOutputNames.clear();
     // Each folder is opened anew for a batch: one renamed or replaced since the last is
     // judged as it is now.
-    openFolders.clear();
+    places.ForgetFolders();
     namePlan = OutputNamePlan(files, [this](const QString& input, int number) {
         return GetOutputPlace(input, number);
     });
@@ -421,18 +421,6 @@ QString RenderAndSaveToDiskDelegate::RefusedLine(const QString& input, const Out
     return Text("Unable to save '%1' as '%2': %3\n").arg(input, place.ShownPath(), why);
 }
 
-QString RenderAndSaveToDiskDelegate::WhyFolderRefused(const OpenFolder& folder)
-{
-    const int problem = folder.WriteProblem(RoomForOnePhoto);
-    return problem == 0 ? QString() : FileWriteSentence(problem, folder.Path());
-}
-
-QString RenderAndSaveToDiskDelegate::WhyPlaceRefused(const OutputPlace& place)
-{
-    const QString folder = WhyFolderRefused(place.folder);
-    return folder.isEmpty() ? WhyNameCannotBeMade(place.folder, place.leaf) : folder;
-}
-
 void RenderAndSaveToDiskDelegate::EndRendering(QString&) {}
 
 QString RenderAndSaveToDiskDelegate::OutputLeafName(const QString& inputPath, int number) const
@@ -447,10 +435,7 @@ QString RenderAndSaveToDiskDelegate::OutputLeafName(const QString& inputPath, in
 OutputPlace RenderAndSaveToDiskDelegate::GetOutputPlace(const QString& inputPath, int number) const
 {
     const QString folderPath = outputFolder.isEmpty() ? QFileInfo(inputPath).absolutePath() : outputFolder;
-    auto opened = openFolders.find(folderPath);
-    if (opened == openFolders.end())
-        opened = openFolders.insert(folderPath, OpenFolder(folderPath));
-    return OutputPlace(opened.value(), OutputLeafName(inputPath, number));
+    return places.PlaceIn(folderPath, OutputLeafName(inputPath, number));
 }
 
 QString RenderAndSaveToDiskDelegate::GetOutputFileName(const QString& inputPath, int number) const
