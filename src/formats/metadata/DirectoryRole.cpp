@@ -20,6 +20,18 @@ bool IsExifTag(std::uint16_t tag)
                        [tag](const auto& run) { return tag >= run.first && tag <= run.second; });
 }
 
+QString NameOf(DirectoryRole::Kind kind)
+{
+    switch (kind) {
+    case DirectoryRole::Kind::Exif: return QStringLiteral("Exif");
+    case DirectoryRole::Kind::Gps: return QStringLiteral("GPS");
+    case DirectoryRole::Kind::Interoperability: return QStringLiteral("interoperability");
+    case DirectoryRole::Kind::Picture: return QStringLiteral("picture layout");
+    case DirectoryRole::Kind::Unsaid: break;
+    }
+    return QStringLiteral("unknown");
+}
+
 } // namespace
 
 // GPS and interoperability directories share the numbers 1 and 2: a latitude's reference
@@ -65,4 +77,17 @@ DirectoryRole::Kind DirectoryRole::Said() const
     if (*most == 0 || std::count(std::begin(heard_), std::end(heard_), *most) > 1)
         return Kind::Unsaid;
     return Kind(most - std::begin(heard_));
+}
+
+QString DirectoryRole::UncarriedDirectory(Kind entry)
+{
+    return QStringLiteral("the directory its %1 entry leads to, whose tags are not %1 ones").arg(NameOf(entry));
+}
+
+QString DirectoryRole::Misplaced(int count, Kind entries, Kind directory)
+{
+    return QStringLiteral("%1 %2 %3 in its %4 directory, where a copy cannot carry %5")
+        .arg(count)
+        .arg(NameOf(entries), count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"), NameOf(directory),
+             count == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
