@@ -64,6 +64,17 @@ bool DirectoryRole::PointsAtADirectory(std::uint16_t tag, std::uint16_t type)
            || tag == TiffTag::InteroperabilityDirectory || tag == TiffTag::SubDirectories;
 }
 
+// The numbers 1 and 2 are a GPS and an interoperability directory's both: their types tell
+// the two roles apart where a directory's is to be heard, but in a directory of either
+// role they are that role's (a reference of more characters than two is still a GPS one).
+bool DirectoryRole::BelongsElsewhere(std::uint16_t tag, Kind entry, Kind directory)
+{
+    if (entry == Kind::Unsaid || entry == directory)
+        return false;
+    const bool sharedNumber = tag == 0x0001 || tag == 0x0002;
+    return !(sharedNumber && (directory == Kind::Gps || directory == Kind::Interoperability));
+}
+
 void DirectoryRole::Hear(std::uint16_t tag, std::uint16_t type, std::uint64_t count)
 {
     const Kind kind = OfEntry(tag, type, count);

@@ -18,8 +18,8 @@ public:
     // Whether an entry's value is the place of a directory.
     static bool PointsAtADirectory(std::uint16_t tag, std::uint16_t type);
     // Whether an entry heard in a directory read in that role (one under the first) belongs
-    // to another: its tag says a role, and not that one.
-    static bool BelongsElsewhere(Kind entry, Kind directory) { return entry != Kind::Unsaid && entry != directory; }
+    // to another: its tag says a role (entry, from OfEntry), and not that one.
+    static bool BelongsElsewhere(std::uint16_t tag, Kind entry, Kind directory);
 
     // What a copy says it left out: a directory an entry of that role leads to, read in no
     // role; count entries of a role found in a directory of another, carried in none.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -69,7 +68,7 @@ public:
         std::vector<std::size_t> kept;
         for (const std::size_t entry : tiff_.Entries(offset)) {
             const Role own = DirectoryRole::OfEntry(tiff_.Tag(entry), tiff_.EntryType(entry), tiff_.Count(entry));
-            if (role != Role::Picture && DirectoryRole::BelongsElsewhere(own, role)) {
+            if (role != Role::Picture && DirectoryRole::BelongsElsewhere(tiff_.Tag(entry), own, role)) {
                 ++misplaced_[{own, role}];
                 continue;
             }
@@ -117,8 +116,11 @@ public:
         QStringList phrases;
         if (leftOut_ > 0)
             phrases << QStringLiteral("some of its Exif entries are broken");
-        for (const Role role : uncarried_)
-            phrases << DirectoryRole::UncarriedDirectory(role);
+        // A directory another entry led to in its own role is carried in that.
+        for (const auto& refused : refused_)
+            if (std::none_of(read_.begin(), read_.end(), [&refused](const Range& range) { return range.first == refused.first; }))
+                phrases << DirectoryRole::UncarriedDirectory(refused.second);
+        phrases.removeDuplicates();
         for (const auto& misplaced : misplaced_)
             phrases << DirectoryRole::Misplaced(misplaced.second, misplaced.first.first, misplaced.first.second);
         return phrases;
@@ -173,7 +175,7 @@ private:
         // first, keep its own entry from it: the entry is left out and its directory named.
         const Role said = RoleOf(tiff_, directory);
         if (said != RoleLedTo(tag) && said != Role::Unsaid) {
-            uncarried_.insert(RoleLedTo(tag));
+            refused_.emplace_back(directory, RoleLedTo(tag));
             return Verdict::OfAnotherRole;
         }
         return Read(directory, false, RoleLedTo(tag)) ? Verdict::Sound : Verdict::Broken;
@@ -202,8 +204,8 @@ private:
     // The header and every directory read, each with its next link.
     std::vector<Range> read_;
     int leftOut_ = 0;
-    // The roles of entries whose directory was not read in them.
-    std::set<Role> uncarried_;
+    // The places of directories entries led to that were not read in those entries' roles.
+    std::vector<std::pair<std::size_t, Role>> refused_;
     // How many entries of a role were found in a directory read in another.
     std::map<std::pair<Role, Role>, int> misplaced_;
 };
@@ -269,6 +271,29 @@ void PointEachAtItsRole(TiffBlock& tiff, std::size_t first)
     }
 }
 
+// One reading of the block: its directories walked once, what is broken left out. False
+// when the first directory is.
+bool ReadOnce(QByteArray& block, QStringList& leftOut)
+{
+    const bool exif = StartsAsExifBlock(block.constData(), std::size_t(block.size()));
+    TiffBlock tiff(reinterpret_cast<unsigned char*>(block.data()) + ExifHeaderLength,
+                   exif ? std::size_t(block.size()) - ExifHeaderLength : 0);
+    DirectoryWalk walk(tiff);
+    if (exif && tiff.ReadByteOrder())
+        PointEachAtItsRole(tiff, tiff.Long(4));
+    if (!exif || !tiff.ReadByteOrder() || !walk.Read(tiff.Long(4), true))
+        return false;
+    walk.LeaveOutValuesOverDirectories();
+    leftOut << walk.LeftOut();
+    return true;
+}
+
+// What is left out changes what a directory's other tags say: a directory read in its role
+// may say another once a broken entry is gone, and be left out when the copy is read again.
+// The block is read until a reading changes nothing more; each one leaves out an entry or
+// turns an entry to its role, so a few are enough for any photo's block.
+constexpr int MostReadings = 8;
+
 } // namespace
 
 SoundExif SoundExif::From(const QByteArray& block)
@@ -277,18 +302,19 @@ SoundExif SoundExif::From(const QByteArray& block)
     if (block.isEmpty())
         return sound;
     QByteArray edited = block;
-    const bool exif = StartsAsExifBlock(edited.constData(), std::size_t(edited.size()));
-    TiffBlock tiff(reinterpret_cast<unsigned char*>(edited.data()) + ExifHeaderLength,
-                   exif ? std::size_t(edited.size()) - ExifHeaderLength : 0);
-    DirectoryWalk walk(tiff);
-    if (exif && tiff.ReadByteOrder())
-        PointEachAtItsRole(tiff, tiff.Long(4));
-    if (!exif || !tiff.ReadByteOrder() || !walk.Read(tiff.Long(4), true)) {
-        sound.leftOut = QStringLiteral("its Exif metadata is broken from its first directory");
-        return sound;
+    QStringList leftOut;
+    for (int reading = 0; reading < MostReadings; ++reading) {
+        const QByteArray before = edited;
+        const int said = leftOut.size();
+        if (!ReadOnce(edited, leftOut)) {
+            sound.leftOut = QStringLiteral("its Exif metadata is broken from its first directory");
+            return sound;
+        }
+        if (edited == before && leftOut.size() == said)
+            break;
     }
-    walk.LeaveOutValuesOverDirectories();
+    leftOut.removeDuplicates();
     sound.block = edited;
-    sound.leftOut = walk.LeftOut().join(QStringLiteral(", "));
+    sound.leftOut = leftOut.join(QStringLiteral(", "));
     return sound;
 }

@@ -271,7 +271,7 @@ private:
     void Take(const typename Source::Entry& field, Role directoryRole)
     {
         const Role own = DirectoryRole::OfEntry(source_.Tag(field), source_.Type(field), source_.Count(field));
-        const Role role = DirectoryRole::BelongsElsewhere(own, directoryRole) ? own : directoryRole;
+        const Role role = DirectoryRole::BelongsElsewhere(source_.Tag(field), own, directoryRole) ? own : directoryRole;
         if (role == Role::Picture)
             ++misplaced_[directoryRole];
         else if (role == Role::Exif && source_.Tag(field) == TiffTag::MakerNote)

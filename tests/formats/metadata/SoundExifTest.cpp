@@ -204,6 +204,11 @@ TEST(SoundExif, KeepsEachDirectoryInItsOwnRole)
         {"the_exif_entry_at_a_mostly_gps_directory", {{ExifPointer, Long, 1, 40}, {IccProfile, Short, 1, 1}},
          {gps[0], gps[1], {5, Byte, 1, 1}, exposureTime, fNumber}, {},
          "2 Exif entries in its GPS directory, where a copy cannot carry them", 0, 40, {0, 1, 5}, 140},
+        // Left out, the broken entry no longer ties the directory's tags: read again, the
+        // directory would say GPS and be left out whole.
+        {"a_broken_entry_ties_the_roles", {{ExifPointer, Long, 1, 40}}, {{PixelX, Long, 2, 0x7FFFFFF0}, gps[0]}, {},
+         "some of its Exif entries are broken, 1 GPS entry in its Exif directory, where a copy cannot carry it", 40, 0,
+         {}, 140},
         {"the_gps_entry_at_a_mostly_exif_directory", {{GpsPointer, Long, 1, 40}},
          {gps[0], gps[1], exposureTime, fNumber, version}, {},
          "2 GPS entries in its Exif directory, where a copy cannot carry them", 40, 0,
