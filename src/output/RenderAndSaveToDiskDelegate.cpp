@@ -384,20 +384,22 @@ OutputPlace RenderAndSaveToDiskDelegate::ClaimOutputPlace(QString& messages)
         place = planned->place;
         why = planned->why;
     } else {
-        // Planned for another folder (each upload renders into a new one): a numbered
-        // name here replaces nothing, as no one was asked about it.
-        // Its own name may replace a file; a numbered one must name nothing yet.
-        const auto taken = [this](const OutputPlace& candidate, bool own) {
-            const OpenFolder::Entry entry = candidate.folder.EntryAt(candidate.leaf);
-            return givenOutputNames.contains(candidate.Identity()) || entry == OpenFolder::Entry::Folder
-                   || (!own && entry != OpenFolder::Entry::None);
-        };
-        place = wanted;
-        for (int number = 2; place.IsSet() && taken(place, number == 2); ++number)
-            place = number <= OutputNamePlan::MostNumberedNames ? GetOutputPlace(currentInputPath, number)
-                                                                : OutputPlace();
-        if (place.leaf != wanted.leaf)
-            why = Text("'%1' is taken").arg(wanted.ShownPath());
+        // Planned for another folder (each upload renders into a new one): planned there
+        // now, alone. A name given to another result of the batch is taken, and so is a
+        // numbered name that names anything yet, as no one was asked about replacing it;
+        // its own name may replace a file.
+        const OutputNamePlan alone(
+            QStringList{currentInputPath},
+            [this](const QString& input, int number) { return GetOutputPlace(input, number); },
+            [this](const OutputPlace& candidate, int number) {
+                const bool taken = givenOutputNames.contains(candidate.Identity())
+                                   || (number > 1 && candidate.folder.EntryAt(candidate.leaf) != OpenFolder::Entry::None);
+                return taken ? Text("'%1' is taken").arg(candidate.ShownPath()) : QString();
+            });
+        if (const OutputNamePlan::Entry* entry = alone.At(0, wanted)) {
+            place = entry->place;
+            why = entry->why;
+        }
         const QString refused = place.IsSet() ? WhyPlaceRefused(place) : QString();
         if (!refused.isEmpty()) {
             messages += RefusedLine(currentInputPath, place, refused);

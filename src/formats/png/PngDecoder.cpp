@@ -15,6 +15,7 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/RunUntilLongJump.h"
+#include "formats/metadata/ByteOrder.h"
 
 namespace {
 
@@ -178,11 +179,6 @@ void OnWarning(png_structp, png_const_charp) {}
     png_error(png, "read error");
 }
 
-std::uint32_t BigEndian(const unsigned char* bytes)
-{
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
 // A chunk whose name starts with a small letter may be left out without changing the
 // picture.
 bool IsOptional(const unsigned char* type)
@@ -211,7 +207,9 @@ void JudgePictureChunk(png_structp png, PngInput& input, std::uint32_t length)
 // it. A critical chunk other than the picture data of such a length is no PNG's.
 void JudgeChunkHeader(png_structp png, PngInput& input, unsigned char* header)
 {
-    const std::uint32_t length = BigEndian(header);
+    // A chunk's length and type take its header's eight bytes; PNG's numbers are most
+    // significant byte first.
+    const std::uint32_t length = ByteOrder::Reader(header, 8, true).Long(0);
     const unsigned char* type = header + 4;
     input.nextHeader = input.offset + 8 + std::uint64_t(length) + 4;
     if (length > LongestChunk)

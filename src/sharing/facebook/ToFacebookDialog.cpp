@@ -52,8 +52,7 @@ QString Link(const QString& address, const QString& text)
 const char* const ToFacebookDialog::TokenKey = "Facebook access token";
 
 ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> selectedImages)
-    : QDialog(parent), RenderAndSaveToDiskDelegate(nullptr, QString(), QString()),
-      selectedImages(std::move(selectedImages))
+    : QDialog(parent), selectedImages(std::move(selectedImages))
 {
     setWindowTitle(BaseGraphicsApplication::ProductName() + tr(": Upload to Facebook"));
     graph = new GraphClient(this);

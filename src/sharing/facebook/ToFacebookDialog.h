@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "output/RenderAndSaveToDiskDelegate.h"
 #include "sharing/PrivateUploadFolder.h"
+#include "sharing/UploadDelegate.h"
 
 class GraphClient;
 class PhotoTransfers;
@@ -35,7 +35,7 @@ class myProgressBar;
 // The access token lives in the desktop's secret store, never in the settings file; the
 // dialog's choices live in the settings group "Facebook". The dialog is the batch loop's
 // delegate. GUI thread.
-class ToFacebookDialog : public QDialog, public RenderAndSaveToDiskDelegate
+class ToFacebookDialog : public QDialog, public UploadDelegate
 {
     Q_OBJECT
 
@@ -48,9 +48,6 @@ public:
 
     // True when the user chose the selected photos rather than all of them.
     bool ProcessSelectionOnly() const;
-    // Whether the last run ended with every one of its photos taken by the service: a
-    // photo left out or refused leaves its changes unsaved, however the dialog is closed.
-    bool UploadedEveryPhoto() const { return chosenCount > 0 && acceptedCount == chosenCount; }
 
     // Batch loop delegate.
     bool IsAborted() override;
@@ -99,8 +96,6 @@ private:
     QString SelectedAlbumId() const;
     QUrl TransferTarget() const;
     void FinishRun();
-    // The left-out line tells the user how to upload the photo as it is now.
-    QString OutputVerb() const override;
 
     QUrl authorizationUrl;
     bool albumRequestPending = false;
@@ -121,9 +116,6 @@ private:
     QLabel* progressLabel = nullptr;
     QProgressBar* uploadBar = nullptr;
     int uploadsFinished = 0;
-    // The photos chosen for the run, and those the service took.
-    int chosenCount = 0;
-    int acceptedCount = 0;
     UploadOutcome* outcome = nullptr;
     QString messages;
     bool abortRequested = false;

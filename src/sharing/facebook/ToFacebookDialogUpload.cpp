@@ -88,14 +88,8 @@ void ToFacebookDialog::ProcessAndUpload()
     transfers->SetToken(graph->Token());
     IHostAdapter* host = CurrentGeneralFilter->host;
     const QList<int> ids = photoChoice->allRadio->isChecked() ? host->GetImageIds() : selectedImages;
-    chosenCount = ids.size();
-    acceptedCount = 0;
+    BeginCounting(ids.size());
     RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
-}
-
-QString ToFacebookDialog::OutputVerb() const
-{
-    return tr("upload");
 }
 
 QString ToFacebookDialog::SelectedAlbumId() const
@@ -140,16 +134,7 @@ int ToFacebookDialog::GetOutputSize()
 RenderAndSaveToDiskDelegate::SaveOutcome ToFacebookDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered,
                                                                      BVResult result, QString& loopMessages)
 {
-    SaveOutcome saved = SaveOutcome::Failed;
-    // Without its own folder the photo is not written at all: an empty folder would mean
-    // "beside the photo" to the save, and the rendered file would replace the source.
-    if (!outputFolder.isEmpty())
-        saved = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, loopMessages);
-    else if (result == BVResult::Success)
-        loopMessages += tr("Could not make a temporary folder for '%1'.\n").arg(currentInputPath);
-    // A photo is sent whole or not at all.
-    if (saved == SaveOutcome::Pending)
-        saved = FinishSaving(loopMessages);
+    const SaveOutcome saved = SaveWhole(rendered, result, loopMessages);
     const QString shownName = QFileInfo(currentOutputPath).fileName();
     const QString file = saved == SaveOutcome::Written ? MoveToPlainName(currentPlace) : QString();
     if (!file.isEmpty()) {
@@ -212,7 +197,7 @@ void ToFacebookDialog::uploadFinished(int exitCode, QProcess::ExitStatus exitSta
     if (exitCode != 0 || exitStatus != QProcess::NormalExit)
         messages += failureLine;
     else
-        ++acceptedCount;
+        CountAccepted();
     ++uploadsFinished;
     SetProgress(0);
     if (renderingDone && transfers->RunningCount() == 0 && transfers->WaitingCount() == 0)
@@ -225,13 +210,11 @@ void ToFacebookDialog::FinishRun()
         return;
     runDone = true;
     uploadBar->setValue(uploadBar->maximum());
-    outcome->Show(chosenCount, acceptedCount, messages);
-    uploadBar->setFormat(outcome->AllDone() ? tr("Done")
-                                            : tr("Ended: %1 of %2 uploaded").arg(acceptedCount).arg(chosenCount));
+    ShowCounts(*outcome, *uploadBar, messages);
     resultLabel->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                              .arg(FacebookService::PhotoPageUrl(userId).toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                   tr("Click here to see your pictures in Facebook!")));
-    resultLabel->setVisible(acceptedCount > 0);
+    resultLabel->setVisible(AcceptedCount() > 0);
     doneLabel->setVisible(outcome->AllDone());
     for (QWidget* during : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(linkLabel),
                             static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(uploadBar)})

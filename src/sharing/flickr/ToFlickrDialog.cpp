@@ -57,7 +57,6 @@ QLabel* LinkLabel(const QString& richText)
 
 ToFlickrDialog::ToFlickrDialog(QWidget* parent, QList<int> selectedImages)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
-      RenderAndSaveToDiskDelegate(nullptr, QString(), QString()),
       flickr(new QtFlickr(FlickrService::ApiKey(), FlickrService::SharedSecret(), this)),
       groupId(FlickrService::GroupId()),
       selectedIds(std::move(selectedImages))

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "output/RenderAndSaveToDiskDelegate.h"
 #include "sharing/PrivateUploadFolder.h"
+#include "sharing/UploadDelegate.h"
 #include "sharing/flickr/QtfError.h"
 #include "sharing/flickr/QtfResponse.h"
 #include "sharing/flickr/QtfUploadPhoto.h"
@@ -30,7 +30,7 @@ class UploadOutcome;
 // a run is collected and shown once, in the dialog, with the count of what went up, when
 // the run ends; a run cancelled before its end shows them as the dialog closes. Modal, GUI
 // thread.
-class ToFlickrDialog : public QDialog, public RenderAndSaveToDiskDelegate
+class ToFlickrDialog : public QDialog, public UploadDelegate
 {
     Q_OBJECT
 
@@ -40,9 +40,6 @@ public:
 
     // True when only the photos selected in the strip are (or were) processed.
     bool ProcessSelectionOnly() const;
-    // Whether the last run ended with every one of its photos taken by the service: a
-    // photo left out or refused leaves its changes unsaved, however the dialog is closed.
-    bool UploadedEveryPhoto() const { return chosenCount > 0 && acceptedCount == chosenCount; }
 
     // The batch loop's calls.
     bool IsAborted() override;
@@ -100,8 +97,6 @@ private:
 
     // The run.
     QtfUploadPhoto UploadOf(const QString& file) const;
-    // The left-out line tells the user how to upload the photo as it is now.
-    QString OutputVerb() const override;
     void UploadNextPhoto();
     void uploadPhotoDone(const QtfError& err, const QtfResponse& data);
     void EndUploadingWhenDone();
@@ -141,9 +136,6 @@ private:
 
     int renderedCount = 0;
     int uploadedCount = 0;
-    // The photos chosen for the run, and those the service took.
-    int chosenCount = 0;
-    int acceptedCount = 0;
     int uploadRequest = NoRequest;
     int createSetRequest = NoRequest;
     int addToSetRequest = NoRequest;

@@ -60,8 +60,7 @@ void ToFlickrDialog::ProcessAndUpload()
     IHostAdapter* host = CurrentHost();
     const QList<int> ids =
         !host ? QList<int>() : selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
-    chosenCount = ids.size();
-    acceptedCount = 0;
+    BeginCounting(ids.size());
     if (host && uploadFolder->IsValid())
         RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
     renderingDone = true;
@@ -95,14 +94,7 @@ int ToFlickrDialog::GetOutputSize()
 RenderAndSaveToDiskDelegate::SaveOutcome ToFlickrDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered,
                                                                    BVResult result, QString& messages)
 {
-    SaveOutcome saved = SaveOutcome::Failed;
-    if (!outputFolder.isEmpty())
-        saved = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
-    else if (result == BVResult::Success)
-        messages += tr("Could not make a temporary folder for '%1'.\n").arg(currentInputPath);
-    // A photo is sent whole or not at all.
-    if (saved == SaveOutcome::Pending)
-        saved = FinishSaving(messages);
+    const SaveOutcome saved = SaveWhole(rendered, result, messages);
     const bool written = saved == SaveOutcome::Written;
     if (written && !cancelled) {
         uploadQueue.append(UploadOf(currentOutputPath));
@@ -112,11 +104,6 @@ RenderAndSaveToDiskDelegate::SaveOutcome ToFlickrDialog::SaveImage(const boost::
     ++renderedCount;
     SetProgress(0.0);
     return saved;
-}
-
-QString ToFlickrDialog::OutputVerb() const
-{
-    return tr("upload");
 }
 
 QtfUploadPhoto ToFlickrDialog::UploadOf(const QString& file) const
@@ -179,7 +166,7 @@ void ToFlickrDialog::uploadPhotoDone(const QtfError& err, const QtfResponse& dat
     else if (photoId.isEmpty())
         errors += tr("Failed to upload photo %1. %2\n").arg(name, tr("The service returned no photo id."));
     else {
-        ++acceptedCount;
+        CountAccepted();
         photoNames.insert(photoId, name);
         if (groupCheck->isVisible() && groupCheck->isChecked())
             groupQueue.append(photoId);
@@ -325,14 +312,12 @@ void ToFlickrDialog::ShowAllDone()
     done = true;
     disconnect(cancelButton, &QPushButton::clicked, this, &ToFlickrDialog::cancelUpload);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::accept);
-    outcome->Show(chosenCount, acceptedCount, errors);
-    progressBar->setFormat(outcome->AllDone() ? tr("Done")
-                                              : tr("Ended: %1 of %2 uploaded").arg(acceptedCount).arg(chosenCount));
+    ShowCounts(*outcome, *progressBar, errors);
     cancelButton->setText(tr("Close"));
     for (QWidget* during : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(seeOthersLabel),
                             static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(progressBar)})
         during->hide();
-    seePicturesLabel->setVisible(acceptedCount > 0);
+    seePicturesLabel->setVisible(AcceptedCount() > 0);
     doneLabel->setVisible(outcome->AllDone());
     KeepOnScreen(this);
     activateWindow();
