@@ -458,6 +458,11 @@ void WalkScans(ForwardReader& file, JpegMarkerScan& scan)
 
 } // namespace
 
+qint64 JpegMarkerScan::Frame::Blocks() const
+{
+    return FrameBlocks(*this);
+}
+
 bool JpegMarkerScan::Component::operator==(const Component& other) const
 {
     return id == other.id && horizontalSampling == other.horizontalSampling
