@@ -117,10 +117,12 @@ void WritePixels(jpeg_compress_struct& compress, const Picture& picture)
     }
 }
 
-// Every coefficient of every block at the largest magnitude the arithmetic decoder takes,
-// all alike: each costs it about thirty decisions, and only the signs cost bits.
+// Every coefficient of every block at the largest magnitude the decoder takes (the
+// Huffman coder writes no more than 10 bits of one), all alike: each costs the arithmetic
+// decoder about thirty decisions, and only the signs cost bits.
 void WriteDenseCoefficients(jpeg_compress_struct& compress)
 {
+    const JCOEF largest = compress.arith_code ? 16384 : 1023;
     jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
     int groupWidth = 8;
     int groupHeight = 8;
@@ -147,7 +149,7 @@ void WriteDenseCoefficients(jpeg_compress_struct& compress)
             for (JDIMENSION x = 0; x < component.width_in_blocks; ++x) {
                 rows[0][x][0] = 0;
                 for (int k = 1; k < DCTSIZE2; ++k)
-                    rows[0][x][k] = 16384;
+                    rows[0][x][k] = largest;
             }
         }
     }
