@@ -28,6 +28,8 @@ int ownFolder = -1;
 char folderName[NAME_MAX + 1];
 char failedLine[4096 + 128];
 size_t failedLength = 0;
+unsigned int ownDeviceMajor = 0;
+unsigned int ownDeviceMinor = 0;
 struct sigaction before[SignalCount];
 
 struct DirectoryEntry
@@ -42,6 +44,17 @@ struct DirectoryEntry
 bool IsDots(const char* name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Whether the entry name of the open folder is a folder on the runtime folder's own file
+// system: another mounted on it, or one of another device, is not entered.
+bool IsOwnFileSystemsFolder(int folder, const char* name)
+{
+    struct statx status = {};
+    if (::syscall(SYS_statx, folder, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &status) != 0)
+        return false;
+    return S_ISDIR(status.stx_mode) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) == 0
+           && status.stx_dev_major == ownDeviceMajor && status.stx_dev_minor == ownDeviceMinor;
 }
 
 // Removes everything in the open folder, passes over it until one removes nothing more
@@ -65,7 +78,7 @@ void EmptyNow(int folder, int level)
                     removed = true;
                     continue;
                 }
-                if (errno != EISDIR || level >= DeepestLevel)
+                if (errno != EISDIR || level >= DeepestLevel || !IsOwnFileSystemsFolder(folder, entry->name))
                     continue;
                 const int below = ::openat(folder, entry->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (below >= 0) {
@@ -128,6 +141,11 @@ void Arm(int parent, int folder, const std::string& name, const std::string& sho
                              + " could not be removed whole.\n";
     std::memcpy(failedLine, line.data(), line.size());
     failedLength = line.size();
+    struct statx status = {};
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_TYPE, &status) != 0)
+        return;
+    ownDeviceMajor = status.stx_dev_major;
+    ownDeviceMinor = status.stx_dev_minor;
     parentFolder = parent;
     ownFolder = folder;
     owner = ::getpid();
