@@ -195,6 +195,31 @@ TEST(MountedFolder, IconsBelowAMountAreNamedAndLeft)
     }
 }
 
+// Another file is bound onto the installed program itself, in the program folder: it is named
+// as a mount, neither it nor the file it hides is removed, and the rest of the program folder
+// goes.
+TEST(MountedFolder, AFileBoundOntoAnInstalledFileIsLeft)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    UninstallSandbox sandbox;
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    sandbox.MakeFile("outside/decoy");
+    const QByteArray program = BytesOf(sandbox.Path("prefix/lib/Caskel/Ombrel/ombrel"));
+
+    const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment(),
+                                              {{"outside/decoy", "prefix/lib/Caskel/Ombrel/ombrel"}});
+
+    EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("left '%1': another file system is mounted there")
+                                        .arg(sandbox.Path("prefix/lib/Caskel/Ombrel/ombrel"))))
+        << run.output.toStdString();
+    EXPECT_EQ(BytesOf(sandbox.Path("outside/decoy")), QByteArray("outside/decoy"));
+    EXPECT_EQ(BytesOf(sandbox.Path("prefix/lib/Caskel/Ombrel/ombrel")), program);
+    EXPECT_FALSE(sandbox.Exists("prefix/share/applications/ombrel.desktop")) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("Uninstall Complete")) << run.output.toStdString();
+}
+
 // A file system is mounted on share, a folder that was there before the install: it hides
 // installed files and every made folder below it. Each hidden file and folder is named, the
 // record keeps naming the made folders, and the uninstaller stays, to be run again once the
