@@ -764,7 +764,7 @@ TEST(JpegDecoding, FlatArithmeticCodedPicturesAreReadWhole)
         ASSERT_LT(c.contents.size(), 70000);
         std::unique_ptr<ImageDecoder> decoder;
         try {
-            decoder = ImageDecoder::Open(folder.writeFile("photo.jpg", c.contents));
+            decoder = OpenImageDecoder(folder.writeFile("photo.jpg", c.contents));
         } catch (const ImageCodecError& error) {
             FAIL() << error.what();
         }
