@@ -1,8 +1,11 @@
 #include "sharing/UploadDelegate.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QProgressBar>
 
+#include "dialog/selection/SelectingFiles.h"
 #include "dialog/selection/UploadOutcome.h"
 
 namespace {
@@ -12,9 +15,39 @@ QString Text(const char* text)
     return QCoreApplication::translate("UploadDelegate", text);
 }
 
+// The bar's steps for half a photo: its render, or its transfer.
+constexpr int StepsPerHalf = 100;
+
 } // namespace
 
 UploadDelegate::UploadDelegate() : RenderAndSaveToDiskDelegate(nullptr, QString(), QString()) {}
+
+bool UploadDelegate::ProcessSelectionOnly() const
+{
+    return !photoChoice->allRadio->isChecked();
+}
+
+int UploadDelegate::GetOutputSize()
+{
+    return sizeChoice->currentData().toInt();
+}
+
+bool UploadDelegate::BeginRendering(const QStringList& files)
+{
+    rendersFinished = uploadsFinished = 0;
+    progressLabel->show();
+    progressBar->show();
+    progressBar->reset();
+    progressBar->setRange(0, 2 * StepsPerHalf * files.size());
+    progressBar->setFormat(Text("Uploading : %p%"));
+    return RenderAndSaveToDiskDelegate::BeginRendering(files);
+}
+
+void UploadDelegate::SetProgress(double fraction)
+{
+    if (ShowsRunProgress())
+        progressBar->setValue((uploadsFinished + rendersFinished) * StepsPerHalf + int(StepsPerHalf * fraction));
+}
 
 RenderAndSaveToDiskDelegate::SaveOutcome UploadDelegate::SaveWhole(const boost::shared_ptr<BVImageBuffer>& rendered,
                                                                    BVResult result, QString& messages)

@@ -46,15 +46,8 @@ public:
     ToFacebookDialog(QWidget* parent, QList<int> selectedImages);
     ~ToFacebookDialog() override;
 
-    // True when the user chose the selected photos rather than all of them.
-    bool ProcessSelectionOnly() const;
-
     // Batch loop delegate.
-    bool IsAborted() override;
-    void SetProgress(double fraction) override;
-    bool BeginRendering(const QStringList& files) override;
     void BeginFile(int index, const QString& path, const ParameterMap& parameters) override;
-    int GetOutputSize() override;
     SaveOutcome SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
                           QString& messages) override;
     void EndRendering(QString& messages) override;
@@ -104,7 +97,6 @@ private:
     QWidget* mainPanel = nullptr;
     QWidget* signInPanel = nullptr;
     QLabel* userNameLabel = nullptr;
-    QComboBox* sizeBox = nullptr;
     QPushButton* changeButton = nullptr;
     QPushButton* cancelButton = nullptr;
     QPushButton* uploadButton = nullptr;
@@ -113,23 +105,17 @@ private:
     GraphClient* graph = nullptr;
     QComboBox* albumBox = nullptr;
     QString userId;
-    QLabel* progressLabel = nullptr;
-    QProgressBar* uploadBar = nullptr;
-    int uploadsFinished = 0;
     UploadOutcome* outcome = nullptr;
     QString messages;
-    bool abortRequested = false;
     QString albumId;
     QString currentCaption;
     QCheckBox* captionBox = nullptr;
     bool captionsOn = false;
-    int rendersFinished = 0;
     QLabel* waitLabel = nullptr;
     QLabel* linkLabel = nullptr;
     QLabel* doneLabel = nullptr;
     QLabel* resultLabel = nullptr;
     QList<int> selectedImages;
-    SelectingFiles* photoChoice = nullptr;
     // The rendered photos of a run until they are sent; the transfers work inside it.
     PrivateUploadFolder uploadFolder;
     PhotoTransfers* transfers = nullptr;

@@ -31,8 +31,6 @@ namespace {
 
 // While a new album is being made, transfers wait and look again this often.
 constexpr int AlbumWaitMilliseconds = 250;
-// Each photo is half render, half transfer on the bar.
-constexpr int StepsPerHalf = 100;
 
 // curl takes the file's name inside its form syntax, where ';' and ',' have meanings of
 // their own: the rendered photo is sent under a plain name in its own folder. Empty when
@@ -62,7 +60,7 @@ void ToFacebookDialog::ProcessAndUpload()
         return;
     messages.clear();
     uploadsFinished = 0;
-    abortRequested = false;
+    cancelRequested = false;
     runDone = false;
     renderingDone = false;
     uploadButton->setEnabled(false);
@@ -106,29 +104,12 @@ QUrl ToFacebookDialog::TransferTarget() const
     return FacebookService::GraphUrl(album + QStringLiteral("/photos"));
 }
 
-bool ToFacebookDialog::BeginRendering(const QStringList& files)
-{
-    uploadsFinished = 0;
-    progressLabel->show();
-    uploadBar->show();
-    uploadBar->reset();
-    uploadBar->setMaximum(2 * StepsPerHalf * files.size());
-    uploadBar->setMinimum(0);
-    uploadBar->setFormat(tr("Uploading : %p%"));
-    return RenderAndSaveToDiskDelegate::BeginRendering(files);
-}
-
 void ToFacebookDialog::BeginFile(int index, const QString& path, const ParameterMap& parameters)
 {
     RenderAndSaveToDiskDelegate::BeginFile(index, path, parameters);
     // Each photo renders into a folder of its own, so photos of the same name stay apart.
     outputFolder = uploadFolder.NewSubfolder();
     currentCaption = captionsOn ? PhotoCaption(path, parameters) : QString();
-}
-
-int ToFacebookDialog::GetOutputSize()
-{
-    return sizeBox->currentData().toInt();
 }
 
 RenderAndSaveToDiskDelegate::SaveOutcome ToFacebookDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered,
@@ -151,17 +132,6 @@ RenderAndSaveToDiskDelegate::SaveOutcome ToFacebookDialog::SaveImage(const boost
     return file.isEmpty() ? SaveOutcome::Failed : SaveOutcome::Written;
 }
 
-void ToFacebookDialog::SetProgress(double fraction)
-{
-    uploadBar->setValue((uploadsFinished + rendersFinished) * StepsPerHalf + int(StepsPerHalf * fraction));
-}
-
-bool ToFacebookDialog::IsAborted()
-{
-    // A TERM or an INT stops the renders as Cancel does.
-    return abortRequested || RenderAndSaveToDiskDelegate::IsAborted();
-}
-
 void ToFacebookDialog::EndRendering(QString& loopMessages)
 {
     // The batch shows nothing itself: photos it could not load or render are reported at
@@ -179,7 +149,7 @@ void ToFacebookDialog::EndRendering(QString& loopMessages)
 void ToFacebookDialog::UploadAPhoto()
 {
     // A photo that finished rendering as the user cancelled is not sent.
-    if (abortRequested) {
+    if (cancelRequested) {
         transfers->Cancel();
         return;
     }
@@ -206,18 +176,18 @@ void ToFacebookDialog::uploadFinished(int exitCode, QProcess::ExitStatus exitSta
 
 void ToFacebookDialog::FinishRun()
 {
-    if (runDone || abortRequested)
+    if (runDone || cancelRequested)
         return;
     runDone = true;
-    uploadBar->setValue(uploadBar->maximum());
-    ShowCounts(*outcome, *uploadBar, messages);
+    progressBar->setValue(progressBar->maximum());
+    ShowCounts(*outcome, *progressBar, messages);
     resultLabel->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                              .arg(FacebookService::PhotoPageUrl(userId).toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                   tr("Click here to see your pictures in Facebook!")));
     resultLabel->setVisible(AcceptedCount() > 0);
     doneLabel->setVisible(outcome->AllDone());
     for (QWidget* during : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(linkLabel),
-                            static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(uploadBar)})
+                            static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(progressBar)})
         during->hide();
     KeepOnScreen(this);
     cancelButton->setText(tr("Close"));

@@ -38,23 +38,16 @@ public:
     ToFlickrDialog(QWidget* parent, QList<int> selectedImages);
     ~ToFlickrDialog() override;
 
-    // True when only the photos selected in the strip are (or were) processed.
-    bool ProcessSelectionOnly() const;
-
-    // The batch loop's calls.
-    bool IsAborted() override;
-    void SetProgress(double fraction) override;
-    bool BeginRendering(const QStringList& files) override;
-    void BeginFile(int index, const QString& path, const ParameterMap& parameters) override;
-    int GetOutputSize() override;
-    SaveOutcome SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
-                          QString& messages) override;
-    void EndRendering(QString& messages) override;
-
     // A request id no reply carries: the client numbers requests from 1 and gives 0 to a
     // reply it cannot match; -1 means "the photoset exists" for the create request.
     static constexpr int NoRequest = -2;
     static constexpr int ExistingPhotoset = -1;
+
+    // The batch loop's calls.
+    void BeginFile(int index, const QString& path, const ParameterMap& parameters) override;
+    SaveOutcome SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
+                          QString& messages) override;
+    void EndRendering(QString& messages) override;
 
 private slots:
     void requestFinished(int reqId, QtfResponse data, QtfError err, void* userData);
@@ -110,6 +103,7 @@ private:
     void EndOrganizingWhenDone();
     void ShowAllDone();
     QString PhotoName(const QString& photoId) const;
+    bool ShowsRunProgress() const override;
 
     QtFlickr* flickr;
     QLabel* userLabel;
@@ -123,19 +117,13 @@ private:
     QCheckBox* groupCheck;
     QPushButton* uploadButton;
     QPushButton* cancelButton;
-    QLabel* progressLabel;
-    QProgressBar* progressBar;
-    QComboBox* sizeCombo;
     QLabel* joinGroupLabel;
     QLabel* waitLabel;
     QLabel* seeOthersLabel;
     QLabel* doneLabel;
     QLabel* seePicturesLabel;
     UploadOutcome* outcome;
-    SelectingFiles* selectingFiles;
 
-    int renderedCount = 0;
-    int uploadedCount = 0;
     int uploadRequest = NoRequest;
     int createSetRequest = NoRequest;
     int addToSetRequest = NoRequest;
@@ -154,7 +142,6 @@ private:
     QString currentUploadFile;
     QStringList setQueue;
     QStringList groupQueue;
-    bool cancelled = false;
     QString errors;
     QString groupId;
     bool waitingForJoin = false;

@@ -26,9 +26,6 @@
 
 namespace {
 
-// Progress units of one photo's render, and of its upload.
-constexpr int StepUnits = 100;
-
 QString Flag(const QCheckBox* check)
 {
     return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
@@ -39,8 +36,8 @@ QString Flag(const QCheckBox* check)
 void ToFlickrDialog::ProcessAndUpload()
 {
     errors.clear();
-    renderedCount = uploadedCount = 0;
-    cancelled = false;
+    rendersFinished = uploadsFinished = 0;
+    cancelRequested = false;
     addToSetRequest = createSetRequest = uploadRequest = NoRequest;
     photoSetId.clear();
     seeOthersLabel->show();
@@ -59,23 +56,12 @@ void ToFlickrDialog::ProcessAndUpload()
         errors += tr("Could not make a private temporary folder for the photos.\n");
     IHostAdapter* host = CurrentHost();
     const QList<int> ids =
-        !host ? QList<int>() : selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
+        !host ? QList<int>() : photoChoice->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
     BeginCounting(ids.size());
     if (host && uploadFolder->IsValid())
         RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
     renderingDone = true;
     EndUploadingWhenDone();
-}
-
-bool ToFlickrDialog::BeginRendering(const QStringList& files)
-{
-    renderedCount = uploadedCount = 0;
-    progressLabel->show();
-    progressBar->show();
-    progressBar->reset();
-    progressBar->setRange(0, 2 * StepUnits * files.size());
-    progressBar->setFormat(tr("Uploading : %p%"));
-    return RenderAndSaveToDiskDelegate::BeginRendering(files);
 }
 
 void ToFlickrDialog::BeginFile(int index, const QString& path, const ParameterMap& parameters)
@@ -86,22 +72,17 @@ void ToFlickrDialog::BeginFile(int index, const QString& path, const ParameterMa
     outputFolder = uploadFolder->NewSubfolder();
 }
 
-int ToFlickrDialog::GetOutputSize()
-{
-    return sizeCombo->currentData().toInt();
-}
-
 RenderAndSaveToDiskDelegate::SaveOutcome ToFlickrDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered,
                                                                    BVResult result, QString& messages)
 {
     const SaveOutcome saved = SaveWhole(rendered, result, messages);
     const bool written = saved == SaveOutcome::Written;
-    if (written && !cancelled) {
+    if (written && !cancelRequested) {
         uploadQueue.append(UploadOf(currentOutputPath));
         photoNames.insert(currentOutputPath, QFileInfo(currentInputPath).fileName());
         UploadNextPhoto();
     }
-    ++renderedCount;
+    ++rendersFinished;
     SetProgress(0.0);
     return saved;
 }
@@ -120,16 +101,10 @@ QtfUploadPhoto ToFlickrDialog::UploadOf(const QString& file) const
     return photo;
 }
 
-bool ToFlickrDialog::IsAborted()
+bool ToFlickrDialog::ShowsRunProgress() const
 {
-    // A TERM or an INT stops the renders as Cancel does.
-    return cancelled || RenderAndSaveToDiskDelegate::IsAborted();
-}
-
-void ToFlickrDialog::SetProgress(double fraction)
-{
-    if (!organizing && !done)
-        progressBar->setValue(int(StepUnits * (renderedCount + uploadedCount) + StepUnits * fraction));
+    // Organizing the photos into their set and group takes the bar after the transfers.
+    return !organizing && !done;
 }
 
 void ToFlickrDialog::EndRendering(QString& messages)
@@ -140,7 +115,7 @@ void ToFlickrDialog::EndRendering(QString& messages)
 
 void ToFlickrDialog::UploadNextPhoto()
 {
-    if (uploadQueue.isEmpty() || uploadRequest != NoRequest || cancelled)
+    if (uploadQueue.isEmpty() || uploadRequest != NoRequest || cancelRequested)
         return;
     const QtfUploadPhoto photo = uploadQueue.takeFirst();
     currentUploadFile = photo.file;
@@ -172,7 +147,7 @@ void ToFlickrDialog::uploadPhotoDone(const QtfError& err, const QtfResponse& dat
             groupQueue.append(photoId);
         AddToPhotoSet(photoId);
     }
-    ++uploadedCount;
+    ++uploadsFinished;
     SetProgress(0.0);
     QFile::remove(currentUploadFile);
     uploadRequest = NoRequest;
@@ -183,7 +158,7 @@ void ToFlickrDialog::uploadPhotoDone(const QtfError& err, const QtfResponse& dat
 
 void ToFlickrDialog::EndUploadingWhenDone()
 {
-    if (!renderingDone || organizing || done || cancelled || uploadRequest != NoRequest || !uploadQueue.isEmpty())
+    if (!renderingDone || organizing || done || cancelRequested || uploadRequest != NoRequest || !uploadQueue.isEmpty())
         return;
     if (setQueue.isEmpty() && groupQueue.isEmpty()) {
         ShowAllDone();
@@ -210,7 +185,7 @@ void ToFlickrDialog::AdoptListedPhotoset()
 void ToFlickrDialog::AddToPhotoSet(const QString& photoId)
 {
     const QString& setName = runPhotoSetName;
-    if (setName.isEmpty() || cancelled)
+    if (setName.isEmpty() || cancelRequested)
         return;
     if (!photoId.isEmpty()) {
         setQueue.append(photoId);
@@ -273,7 +248,7 @@ void ToFlickrDialog::SetStep()
 
 void ToFlickrDialog::AddToOurGroup()
 {
-    if (groupQueue.isEmpty() || groupCallInFlight || cancelled)
+    if (groupQueue.isEmpty() || groupCallInFlight || cancelRequested)
         return;
     groupCallInFlight = true;
     addToGroupRequest = flickr->Post(
@@ -307,7 +282,7 @@ void ToFlickrDialog::EndOrganizingWhenDone()
 
 void ToFlickrDialog::ShowAllDone()
 {
-    if (done || cancelled)
+    if (done || cancelRequested)
         return;
     done = true;
     disconnect(cancelButton, &QPushButton::clicked, this, &ToFlickrDialog::cancelUpload);
@@ -328,10 +303,10 @@ void ToFlickrDialog::cancelUpload()
 {
     progressLabel->hide();
     progressBar->hide();
-    cancelled = true;
+    cancelRequested = true;
     photoSetId.clear();
     addToSetRequest = createSetRequest = uploadRequest = NoRequest;
     setQueue.clear();
-    renderedCount = uploadedCount = 0;
+    rendersFinished = uploadsFinished = 0;
     reject();
 }
