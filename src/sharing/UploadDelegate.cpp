@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRadioButton>
 
 #include "dialog/selection/SelectingFiles.h"
 #include "dialog/selection/UploadOutcome.h"
