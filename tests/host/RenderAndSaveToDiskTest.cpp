@@ -623,9 +623,10 @@ TEST_F(RenderAndSaveToDiskTest, APhotoWhoseFolderChangedAfterThePlanTakesANameTh
 
         EXPECT_EQ(delegate.WrittenCount(), 1);
         EXPECT_NE(ReadFileBytes(later + "/" + c.savedAs), QByteArray("x")) << "the render is at " << c.savedAs;
-        for (const QString& file : c.files)
+        for (const QString& file : c.files) {
             if (file != c.savedAs)
-                EXPECT_EQ(ReadFileBytes(later + "/" + file), QByteArray("x")) << file << " was replaced unasked";
+                EXPECT_EQ(ReadFileBytes(later + "/" + file), QByteArray("x")) << file.toStdString() << " was replaced unasked";
+        }
         if (QString(c.line).isEmpty())
             EXPECT_EQ(delegate.endMessages, QString());
         else
