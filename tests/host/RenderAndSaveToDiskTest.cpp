@@ -624,13 +624,15 @@ TEST_F(RenderAndSaveToDiskTest, APhotoWhoseFolderChangedAfterThePlanTakesANameTh
         EXPECT_EQ(delegate.WrittenCount(), 1);
         EXPECT_NE(ReadFileBytes(later + "/" + c.savedAs), QByteArray("x")) << "the render is at " << c.savedAs;
         for (const QString& file : c.files) {
-            if (file != c.savedAs)
+            if (file != c.savedAs) {
                 EXPECT_EQ(ReadFileBytes(later + "/" + file), QByteArray("x")) << file.toStdString() << " was replaced unasked";
+            }
         }
-        if (QString(c.line).isEmpty())
+        if (QString(c.line).isEmpty()) {
             EXPECT_EQ(delegate.endMessages, QString());
-        else
+        } else {
             EXPECT_TRUE(delegate.endMessages.contains(QString(c.line).arg(later))) << delegate.endMessages.toStdString();
+        }
     }
 }
 
