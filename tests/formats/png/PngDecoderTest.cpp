@@ -358,7 +358,8 @@ TEST(PngDecoding, ChunksBeforeThePictureAreReadWithinBounds)
 TEST(PngDecoding, TheTransparencyAndTheXmpAreReadAfterAnyAmountOfOtherChunks)
 {
     TempFolder folder;
-    const QByteArray megabyte = Chunk("tEXt", QByteArray("Comment") + '\0' + QByteArray(1000 * 1000, 'x'));
+    // Eight texts of a mebibyte each: all that optional chunks may hold, to the byte.
+    const QByteArray mebibyte = Chunk("tEXt", QByteArray("Comment") + '\0' + QByteArray((1 << 20) - 8, 'x'));
     const QByteArray xmpKeyword = QByteArray("XML:com.adobe.xmp") + QByteArray(5, '\0');
     const QByteArray xmp = Chunk("iTXt", xmpKeyword + TestXmpPacket("<tiff:Orientation>6</tiff:Orientation>"));
     // The picture is all black: a transparent black makes every pixel transparent.
@@ -369,7 +370,7 @@ TEST(PngDecoding, TheTransparencyAndTheXmpAreReadAfterAnyAmountOfOtherChunks)
     const struct
     {
         const char* name;
-        std::vector<ChunkPiece> after; // after nine megabytes of texts
+        std::vector<ChunkPiece> after; // after eight mebibytes of texts
         bool transparent;
         bool turned;
         std::vector<std::string> passedOver;
@@ -391,7 +392,7 @@ TEST(PngDecoding, TheTransparencyAndTheXmpAreReadAfterAnyAmountOfOtherChunks)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<ChunkPiece> pieces(9, ChunkPiece{megabyte});
+        std::vector<ChunkPiece> pieces(8, ChunkPiece{mebibyte});
         pieces.insert(pieces.end(), c.after.begin(), c.after.end());
         const QString path = folder.filePath("late.png");
         WriteWithChunksBeforePicture(path, pieces);
@@ -400,7 +401,7 @@ TEST(PngDecoding, TheTransparencyAndTheXmpAreReadAfterAnyAmountOfOtherChunks)
         EXPECT_EQ(decoder.HasAlpha(), c.transparent);
         QByteArray orientation;
         decoder.ReadXmp().packet.GetText("http://ns.adobe.com/tiff/1.0/", "Orientation", orientation);
-        EXPECT_EQ(orientation, c.turned ? "6" : "");
+        EXPECT_EQ(orientation.toStdString(), c.turned ? "6" : "");
         EXPECT_EQ(decoder.PassedOver(), c.passedOver);
     }
 }

@@ -203,7 +203,9 @@ TEST(SavingIntoAFolderOthersWrite, ALinkPutInPlaceOfTheTemporaryFileNeverReaches
         }
         const int swaps = other.Stop();
 
-        EXPECT_EQ(ReadFileBytes(notes), notesText) << "swapped " << swaps << " times; " << qPrintable(failure);
+        const QByteArray notesNow = ReadFileBytes(notes);
+        EXPECT_TRUE(notesNow == notesText) << "the other file now holds " << notesNow.size() << " bytes; the link was put "
+                                           << swaps << " times; " << qPrintable(failure);
         const QFileInfo saved(shared + '/' + c.leaf);
         if (failure.isEmpty()) {
             // Saved: what lies under the name is the photo written, never the link.
