@@ -459,7 +459,8 @@ TEST(MetadataCarriedOrNamed, ADirectorySharedByTwoRolesIsCarriedInItsOwn)
     for (const QString& suffix : {QStringLiteral("jpg"), QStringLiteral("tif")}) {
         SCOPED_TRACE(suffix.toStdString());
         const QString saved = folder.filePath("saved." + suffix);
-        EXPECT_EQ(SavedAs(jpeg, saved).toStdString(), "some of its Exif entries are broken");
+        // The Exif entry is left out, and its directory carried as the GPS one.
+        EXPECT_EQ(SavedAs(jpeg, saved).toStdString(), "");
         const QMap<QString, QString> savedTags = Tags(saved);
         EXPECT_EQ(savedTags.value("[GPS] GPSLatitudeRef").toStdString(), "N");
         EXPECT_EQ(savedTags.value("[GPS] GPSVersionID").toStdString(), "2 3 0 0");
