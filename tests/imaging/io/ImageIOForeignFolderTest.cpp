@@ -256,18 +256,18 @@ TEST(SavingIntoADropBox, AFolderTheUserMayWriteButNotListTakesTheSave)
     }
 }
 
-// Without /proc (a container, a chroot), a save goes as anywhere else.
+// Without /proc (a container, a chroot), a photo is read and saved as anywhere else.
 TEST(SavingWithoutProc, ASaveNeedsNoProcFileSystem)
 {
     TempFolder folder;
     const QString source = WritePhoto(folder.filePath("photo.jpg"), 64, 48);
-    ImageIO io;
-    io.Load(source);
     // An empty file system in place of /proc, for this thread alone.
     const bool ran = RunOnSmallTmpfs(QStringLiteral("/proc"), 4096, [&] {
         ASSERT_FALSE(QFileInfo::exists("/proc/self")) << "/proc is still there";
         for (const char* leaf : {"saved.jpg", "saved.tif"}) {
             try {
+                ImageIO io;
+                io.Load(source);
                 io.Save(source, OpenFolder(folder.path()), leaf, io.pixels, 0.9f);
             } catch (const ImageIOException& error) {
                 ADD_FAILURE() << leaf << ": " << error.what();
