@@ -120,9 +120,10 @@ void UninstallFileOperations::DeleteSettingSubfolders(const FolderHandle& data, 
         for (const char* pattern : SettingFilePatterns)
             deleted += DeleteFilesByPattern(QString::fromLatin1(pattern), subfolder, EntryPath(folder, name));
         // Removing succeeds only when nothing else is left in it; a subfolder that still
-        // holds other files is meant to stay.
-        if (deleted > 0)
-            data.RemoveEmptyFolder(name);
+        // holds other files is meant to stay, one that stays for any other reason is named.
+        const int error = deleted > 0 ? data.RemoveEmptyFolder(name) : 0;
+        if (error != ENOTEMPTY && error != EEXIST)
+            Gone(error, EntryPath(folder, name));
     }
 }
 
