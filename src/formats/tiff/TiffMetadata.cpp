@@ -661,11 +661,19 @@ IptcIim IptcOfTags(const FileSource& file, const TiffDirectoryScan& scan)
 {
     IptcIim iptc;
     std::uint64_t read = 0;
+    const TiffDirectoryScan::Entry* first = nullptr;
     for (const TiffDirectoryScan::Entry& entry : scan.firstDirectory) {
         if (entry.tag != TiffTag::Iptc)
             continue;
+        // A repeat pointing at the first's values holds the same datasets.
+        if (first && entry.valuesAt == first->valuesAt && entry.valueBytes == first->valueBytes)
+            continue;
+        first = first ? first : &entry;
         if (read > MostRepeatedBytes) {
-            iptc = IptcIim::FirstOf(iptc, IptcIim::Broken());
+            // Unread, they may or may not differ from the first: named for what they are.
+            if (iptc.leftOut.isEmpty())
+                iptc.leftOut = QStringLiteral("its IPTC-IIM tags repeated past the first %1 MB of them, unread")
+                                   .arg(MostRepeatedBytes >> 20);
             break;
         }
         // A byte past the bound is enough for the bound to refuse the datasets. Values of a

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QMultiMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -140,6 +141,42 @@ QByteArray WithTiffEntryChanged(QByteArray tiff, quint16 inDirectory, quint16 ta
     for (int i = 0; newCount >= 0 && i < 4; ++i)
         tiff[entry + 4 + i] = char((newCount >> (8 * i)) & 0xFF);
     return tiff;
+}
+
+// The little-endian TIFF with its first directory written anew at its end, holding count
+// IPTC tags of these datasets besides its own entries: all pointing at one copy, or each
+// at a copy of its own.
+QByteArray WithIptcTagRepeated(QByteArray tiff, const QByteArray& datasets, int count, bool oneCopy)
+{
+    const auto little = [&tiff](int at, int length) {
+        quint32 value = 0;
+        for (int i = length - 1; i >= 0; --i)
+            value = value << 8 | uchar(tiff[at + i]);
+        return value;
+    };
+    const auto bytes = [](quint32 value, int length) {
+        QByteArray field;
+        for (int i = 0; i < length; ++i)
+            field += char((value >> (8 * i)) & 0xFF);
+        return field;
+    };
+    const int first = int(little(4, 4));
+    QMultiMap<quint32, QByteArray> entries;
+    for (quint32 e = 0; e < little(first, 2); ++e)
+        entries.insert(little(first + 2 + 12 * int(e), 2), tiff.mid(first + 2 + 12 * int(e), 12));
+    QByteArray padded = datasets + QByteArray(datasets.size() % 2, '\0');
+    for (int copy = 0; copy < count; ++copy) {
+        const int at = oneCopy && copy > 0 ? tiff.size() - padded.size() : tiff.size();
+        if (!oneCopy || copy == 0)
+            tiff += padded;
+        entries.insert(0x83BB, bytes(0x83BB, 2) + bytes(7, 2) + bytes(quint32(datasets.size()), 4) + bytes(quint32(at), 4));
+    }
+    const int directory = tiff.size();
+    tiff += bytes(quint32(entries.size()), 2);
+    for (const QByteArray& entry : entries)
+        tiff += entry;
+    tiff += bytes(0, 4);
+    return tiff.replace(4, 4, bytes(quint32(directory), 4));
 }
 
 // Where the little-endian TIFF's first directory, and the one its entry of tag leads to, lie.
@@ -475,6 +512,40 @@ TEST(CarriedMetadata, ATiffCopyHoldsEachTagOnceAndNoDirectoryPlaceOutOfPlace)
         ImageIO again;
         again.Load(target);
         EXPECT_EQ(again.metadataRefused.toStdString(), "");
+    }
+}
+
+// A TIFF whose first directory repeats its IPTC tag many times: repeats of the same place
+// are read once and carried without a word; past what is read of repeats elsewhere, the
+// rest are named as unread, not as differing.
+TEST(CarriedMetadata, ManyRepeatsOfATiffsIptcTagAreNamedForWhatTheyAre)
+{
+    TempFolder folder;
+    WriteTestTiff(folder.filePath("plain.tif"), TestTiffOptions{});
+    const QByteArray plain = ReadFileBytes(folder.filePath("plain.tif"));
+    QByteArray datasets;
+    for (int keyword = 0; keyword < 300; ++keyword)
+        datasets += Dataset(2, 25, QByteArray(200, char('a' + keyword % 26)));
+    const struct
+    {
+        const char* name;
+        int count;
+        bool oneCopy;
+        const char* refused;
+    } cases[] = {
+        {"forty_at_one_place", 40, true, ""},
+        {"two_alike", 2, false, ""},
+        {"forty_alike_each_at_its_own_place", 40, false,
+         "its IPTC-IIM tags repeated past the first 2 MB of them, unread"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source =
+            folder.writeFile("photo.tif", WithIptcTagRepeated(plain, datasets, c.count, c.oneCopy));
+        ImageIO io;
+        io.Load(source);
+        EXPECT_EQ(io.metadataRefused.toStdString(), c.refused);
+        EXPECT_EQ(io.iptc.datasets, datasets);
     }
 }
 
