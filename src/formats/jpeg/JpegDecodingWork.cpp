@@ -29,7 +29,9 @@ qint64 JpegDecodingWork::Of(const JpegMarkerScan& scan)
 
 qint64 JpegDecodingWork::MostForPhoto(const JpegMarkerScan::Frame& frame)
 {
-    return frame.Blocks() * HonestWorkPerFrameBlock + TwoSeconds;
+    const qint64 perBlock =
+        IsArithmetic(frame.marker) ? HonestArithmeticWorkPerFrameBlock : HonestHuffmanWorkPerFrameBlock;
+    return frame.Blocks() * perBlock + TwoSeconds;
 }
 
 std::string JpegDecodingWork::WhatTakesIt(const JpegMarkerScan& scan)

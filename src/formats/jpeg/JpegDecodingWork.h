@@ -27,11 +27,14 @@ public:
     static constexpr qint64 ArithmeticDecisionsPerBlock = 32;
 
     // The work a photo of the frame may take: what a photo of its size a camera writes
-    // takes at the most, and two seconds more. A photo of fine detail coded arithmetically
-    // holds about 15 bytes a block and costs its decoder a few hundred decisions a block:
-    // about 22 blocks' work for each block. A 24-megapixel photo with colour at half size
-    // may take about 25 million, at full size about 39 million.
-    static constexpr qint64 HonestWorkPerFrameBlock = 24;
+    // takes at the most, and two seconds more. Huffman-coded, a photo of the finest detail
+    // is passed over about five times a block by libjpeg's usual progressive scans and holds
+    // up to 64 bytes a block: about 12 blocks' work for each block. Arithmetic-coded, a photo
+    // of fine detail holds about 15 bytes a block and costs its decoder a few hundred
+    // decisions a block: about 22. A 24-megapixel photo with colour at half size may take
+    // about 19 or 25 million, with colour at full size 25 or 39 million.
+    static constexpr qint64 HonestHuffmanWorkPerFrameBlock = 12;
+    static constexpr qint64 HonestArithmeticWorkPerFrameBlock = 24;
     static constexpr qint64 TwoSeconds = 12'000'000;
 
     // Whether the frame's marker codes its data arithmetically (SOF9 to SOF15).
