@@ -390,7 +390,9 @@ TEST(UsersOwnPart, RootsRuntimeFolderGoesHoweverRootEnds)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root: only a user's part that stays root gets a runtime folder of root's";
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    // Every signal whose default ends a process, the uncommon ones too: a stack fault and the
+    // real-time signals, which any script of root's may send with kill.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
         SCOPED_TRACE(signal);
         UninstallSandbox sandbox;
         const QString report = sandbox.Path("runtime-folder");
