@@ -272,8 +272,8 @@ void JpegDecoder::RefuseOtherPrecisions(const JpegMarkerScan::Frame& frame)
     // libjpeg is built for samples of 8 bits; it would name the others in its own words.
     if (frame.marker != 0 && frame.precision != 8)
         throw ImageCodecError(ImageCodecError::Kind::Unsupported, EINVAL,
-                              "the photo is a JPEG of " + std::to_string(frame.precision)
-                                  + "-bit samples, and only JPEG photos of 8-bit samples can be read");
+                              "the file is a JPEG of " + std::to_string(frame.precision)
+                                  + "-bit samples, and only JPEG files of 8-bit samples can be read");
 }
 
 void JpegDecoder::RefuseTooMuchWork()

@@ -878,9 +878,9 @@ TEST(JpegDecoding, PhotosOfOtherThanEightBitSamplesAreRefusedInPlainWords)
         SCOPED_TRACE(precision);
         jpeg[frame + 4] = char(precision);
         ExpectOpenedOrRefused(folder.writeFile("deep.jpg", jpeg),
-                              precision == 12 ? "the photo is a JPEG of 12-bit samples, and only JPEG photos of "
+                              precision == 12 ? "the file is a JPEG of 12-bit samples, and only JPEG files of "
                                                 "8-bit samples can be read"
-                                              : "the photo is a JPEG of 16-bit samples, and only JPEG photos of "
+                                              : "the file is a JPEG of 16-bit samples, and only JPEG files of "
                                                 "8-bit samples can be read",
                               ImageCodecError::Kind::Unsupported, [](ImageDecoder&) {});
     }
