@@ -14,7 +14,7 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/metadata/IptcIim.h"
-#include "formats/jpeg/JpegMarkerCodes.h"
+#include "formats/metadata/JpegMarkerCodes.h"
 #include "formats/metadata/ByteOrder.h"
 #include "formats/metadata/TiffBlock.h"
 

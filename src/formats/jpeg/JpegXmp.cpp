@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <algorithm>
 
-#include "formats/jpeg/JpegMarkerCodes.h"
+#include "formats/metadata/JpegMarkerCodes.h"
 #include "formats/metadata/ByteOrder.h"
 #include "formats/xmp/XmpBounds.h"
 

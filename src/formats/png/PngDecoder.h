@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Decodes a PNG with libpng. Opening reads the file's chunks up to its picture data: its
 // size, bit depth, colour type and interlacing, so that what decoding holds is known
@@ -14,7 +16,9 @@
 // to the nearest 8-bit value). Of the optional chunks only the transparency and the first
 // XMP packet (an iTXt chunk, stored uncompressed as PNG files store XMP) are read; the rest
 // are let go unparsed, and no text is ever inflated. An optional chunk of more than a
-// megabyte, or past a few megabytes of them in all, is passed over without reading it.
+// megabyte, or past a few megabytes of them in all, is passed over without reading it,
+// except that the transparency and the XMP packet are read wherever they lie; where one of
+// them is larger than a megabyte, PassedOver names it.
 //
 // Every failure throws ImageCodecError (Corrupt for a damaged or cut-off file, TooLarge for
 // more chunks than any program writes, Cancelled);
@@ -64,6 +68,10 @@ public:
     // The first XMP packet of the file's iTXt chunks (empty for none): of the chunks before
     // the picture until ReadRows has run, of all of them after.
     QByteArray XmpText() const;
+    // What of the picture's own the file holds but was passed over, each as a phrase ("its
+    // transparency, a chunk of 2000000 bytes, more than one may hold"); empty when nothing
+    // was. Of the chunks read so far, as XmpText.
+    std::vector<std::string> PassedOver() const;
 
 private:
     struct State;

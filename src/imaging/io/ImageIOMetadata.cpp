@@ -16,8 +16,6 @@
 #include "formats/metadata/ValidIccProfile.h"
 #include "formats/photo/PhotoXmp.h"
 #include "formats/tiff/TiffMetadata.h"
-#include "formats/xmp/XmpFile.h"
-#include "formats/xmp/XmpToolkit.h"
 #include "platform/ProgramEnvironment.h"
 
 namespace {
@@ -29,22 +27,6 @@ void StampCreatorTool(XmpPacket& packet)
     const QByteArray tool = CreatorTool();
     if (!tool.isEmpty())
         packet.SetText(XmpPacket::BasicNamespace, "CreatorTool", tool);
-}
-
-// Opens the file with the first options, else the second; null when neither works.
-std::unique_ptr<XmpFile> OpenXmpFile(const QString& path, unsigned first, unsigned second)
-{
-    for (const unsigned options : {first, second}) {
-        auto file = std::make_unique<XmpFile>();
-        if (file->Open(path, options))
-            return file;
-    }
-    return nullptr;
-}
-
-void AddRefusal(QString& refused, const QString& more)
-{
-    refused = refused.isEmpty() ? more : refused + QStringLiteral("; ") + more;
 }
 
 } // namespace
@@ -137,20 +119,4 @@ void ImageIO::StampForSaving(XmpPacket& packet) const
 {
     StampCreatorTool(packet);
     packet.SetInt(XmpPacket::TiffNamespace, "Orientation", KnownOrientationOrUpright(orientation));
-}
-
-bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
-{
-    StampForSaving(packet);
-    XmpLock lock(XmpToolkit::Mutex());
-    if (!XmpToolkit::Initialize())
-        return false;
-    const std::unique_ptr<XmpFile> file =
-        OpenXmpFile(path, XmpFile::ForUpdate | XmpFile::UseSmartHandler,
-                    XmpFile::ForUpdate | XmpFile::UsePacketScanning);
-    if (!file)
-        return false;
-    if (file->CanPutXmp(packet))
-        file->PutXmp(packet);
-    return file->Close();
 }
