@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "formats/codec/ImageCodecError.h"
+#include "platform/AtomicFileReplacement.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ QString Sentence(const std::string& phrase)
 
 QString SystemReason(int errorCode)
 {
+    // The system's own words for it speak of network file systems.
+    if (errorCode == AtomicFileReplacement::ReplacedMeanwhile)
+        return QStringLiteral("Another program put a file of its own in the place of the file being written.");
     return Sentence(std::generic_category().message(errorCode));
 }
 
@@ -80,6 +84,7 @@ bool LiesWithTheFileSystem(int errorCode)
     case EISDIR:
     case ELOOP:
     case ENAMETOOLONG:
+    case AtomicFileReplacement::ReplacedMeanwhile:
         return true;
     default:
         return false;
