@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <unistd.h>
 #include <system_error>
 
 #include "platform/AtomicFileReplacement.h"
@@ -14,11 +15,10 @@
 
 namespace {
 
-void Overwrite(const QString& path, const QByteArray& bytes)
+// Writes through the replacement's own descriptor, as every writer does.
+void Overwrite(const AtomicFileReplacement& replacement, const QByteArray& bytes)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    ASSERT_EQ(::write(replacement.Descriptor(), bytes.constData(), std::size_t(bytes.size())), bytes.size());
 }
 
 TEST(AtomicFileReplacement, CommitReplacesTheTargetKeepingItsPermissionsAndLeavesNothingElse)
@@ -29,9 +29,9 @@ TEST(AtomicFileReplacement, CommitReplacesTheTargetKeepingItsPermissionsAndLeave
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     {
         AtomicFileReplacement replacement(target, AtomicFileReplacement::LinkAtTarget::Follow);
-        EXPECT_TRUE(replacement.TemporaryPath().endsWith(".jpg"));
-        EXPECT_EQ(QFileInfo(replacement.TemporaryPath()).absolutePath(), QFileInfo(target).absolutePath());
-        Overwrite(replacement.TemporaryPath(), "new");
+        EXPECT_TRUE(replacement.TemporaryLeaf().endsWith(".jpg"));
+        EXPECT_TRUE(QFileInfo::exists(QFileInfo(target).absolutePath() + '/' + replacement.TemporaryLeaf()));
+        Overwrite(replacement, "new");
         EXPECT_EQ(ReadFileBytes(target), "old"); // untouched until the commit
         replacement.Commit();
     }
@@ -51,7 +51,7 @@ TEST(AtomicFileReplacement, WithoutCommitTheTargetStaysAndTheTemporaryGoes)
     const QString target = folder.writeFile("photo.tif", "old");
     {
         AtomicFileReplacement replacement(target, AtomicFileReplacement::LinkAtTarget::Follow);
-        Overwrite(replacement.TemporaryPath(), "half written");
+        Overwrite(replacement, "half written");
     }
     EXPECT_EQ(ReadFileBytes(target), "old");
     EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.tif"});
@@ -87,7 +87,7 @@ TEST(AtomicFileReplacement, ALinkUnderTheTargetsNameIsFollowedOrReplacedAsAsked)
         ASSERT_TRUE(QFile::link(real, link));
         {
             AtomicFileReplacement replacement(link, c.links);
-            Overwrite(replacement.TemporaryPath(), "new");
+            Overwrite(replacement, "new");
             replacement.Commit();
         }
         EXPECT_EQ(QFileInfo(link).isSymLink(), c.linkStays);
@@ -105,7 +105,7 @@ TEST(AtomicFileReplacement, ALinkUnderTheTargetsNameIsFollowedOrReplacedAsAsked)
     TempFolder folder;
     const QString fresh = folder.filePath("fresh.jpg");
     AtomicFileReplacement replacement(fresh, Links::Replace);
-    Overwrite(replacement.TemporaryPath(), "first");
+    Overwrite(replacement, "first");
     replacement.Commit();
     EXPECT_EQ(ReadFileBytes(fresh), "first");
 }

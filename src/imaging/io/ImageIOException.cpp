@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "formats/codec/ImageCodecError.h"
+#include "platform/AtomicFileReplacement.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ bool LiesWithTheFileSystem(int errorCode)
     case EISDIR:
     case ELOOP:
     case ENAMETOOLONG:
+    case AtomicFileReplacement::ReplacedMeanwhile:
         return true;
     default:
         return false;

@@ -866,6 +866,39 @@ TEST(JpegDecoding, ArithmeticDecodingStopsOnceItsBlocksTakeMoreThanAllowed)
     }
 }
 
+// libtiff hands a JPEG-compressed TIFF's strips to libjpeg past the JPEG reader's judgment
+// of their cost: strips coded arithmetically, which no camera or editor writes, are refused
+// at opening; Huffman-coded ones are read.
+TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
+{
+    TempFolder folder;
+    TestTiffOptions options = Tiff(8, COMPRESSION_JPEG);
+    options.width = 16;
+    options.height = 16;
+    options.rowsPerStrip = 8;
+    WriteTestTiff(folder.filePath("jpeg.tif"), options);
+    const QByteArray huffman = ReadFileBytes(folder.filePath("jpeg.tif"));
+    ASSERT_EQ(huffman.count(QByteArray("\xFF\xC0", 2)), 2);
+    // Each strip's frame marked arithmetic (SOF9), its data left as it was.
+    QByteArray arithmetic = huffman;
+    arithmetic.replace(QByteArray("\xFF\xC0", 2), QByteArray("\xFF\xC9", 2));
+    const QString refusal = "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read inside a TIFF";
+    const auto opens = [&folder](const QByteArray& bytes) {
+        const auto decoder = ImageDecoder::Open(folder.writeFile("photo.tif", bytes));
+        int rows = 0;
+        decoder->ReadRows([&rows](int, const unsigned char*) { ++rows; });
+        return rows;
+    };
+    EXPECT_EQ(opens(huffman), 16);
+    try {
+        opens(arithmetic);
+        FAIL() << "opened";
+    } catch (const ImageCodecError& error) {
+        EXPECT_EQ(error.kind(), ImageCodecError::Kind::Unsupported);
+        EXPECT_EQ(QString::fromUtf8(error.what()), refusal);
+    }
+}
+
 // Samples of other than 8 bits (12-bit photos from scanners and some cameras) are named
 // in plain words before libjpeg reads the file, which would refuse them in its own.
 TEST(JpegDecoding, PhotosOfOtherThanEightBitSamplesAreRefusedInPlainWords)
