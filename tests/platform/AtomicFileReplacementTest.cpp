@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 #include <system_error>
 
@@ -108,6 +109,42 @@ TEST(AtomicFileReplacement, ALinkUnderTheTargetsNameIsFollowedOrReplacedAsAsked)
     Overwrite(replacement, "first");
     replacement.Commit();
     EXPECT_EQ(ReadFileBytes(fresh), "first");
+}
+
+// Where another process puts something of its own under the temporary name (a link to
+// another file, a file of its own), the writing still reaches only the file made, nothing
+// is moved over the target, and what the other process put there stays its own.
+TEST(AtomicFileReplacement, WhatIsPutInPlaceOfTheTemporaryFileIsNeverWrittenNorMoved)
+{
+    const struct
+    {
+        const char* name;
+        bool link;
+    } cases[] = {{"a_link_to_another_file", true}, {"a_file_of_its_own", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TempFolder elsewhere;
+        const QString notes = elsewhere.writeFile("notes.txt", "notes");
+        const QString target = folder.writeFile("photo.jpg", "old");
+        {
+            AtomicFileReplacement replacement(target, AtomicFileReplacement::LinkAtTarget::Replace);
+            const QString temporary = folder.filePath(replacement.TemporaryLeaf());
+            const QString planted = folder.filePath("planted");
+            ASSERT_TRUE(c.link ? QFile::link(notes, planted) : !folder.writeFile("planted", "theirs").isEmpty());
+            ASSERT_EQ(::rename(QFile::encodeName(planted).constData(), QFile::encodeName(temporary).constData()), 0);
+            Overwrite(replacement, "new");
+            try {
+                replacement.Commit();
+                ADD_FAILURE() << "moved what another process put there";
+            } catch (const std::system_error& error) {
+                EXPECT_EQ(error.code().value(), AtomicFileReplacement::ReplacedMeanwhile);
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(notes), "notes");
+        EXPECT_EQ(ReadFileBytes(target), "old");
+        EXPECT_EQ(FolderEntries(folder.path()).size(), 2) << "the target and what was put in place of the temporary";
+    }
 }
 
 TEST(AtomicFileReplacement, AFolderThatCannotTakeFilesFailsWithItsSystemError)

@@ -67,6 +67,9 @@ QString Sentence(const std::string& phrase)
 
 QString SystemReason(int errorCode)
 {
+    // The system's own words for it speak of network file systems.
+    if (errorCode == AtomicFileReplacement::ReplacedMeanwhile)
+        return QStringLiteral("Another program put a file of its own in the place of the file being written.");
     return Sentence(std::generic_category().message(errorCode));
 }
 

@@ -217,6 +217,7 @@ TEST(SavingIntoAFolderOthersWrite, ALinkPutInPlaceOfTheTemporaryFileNeverReaches
             EXPECT_FALSE(saved.exists());
             EXPECT_GT(swaps, 0) << qPrintable(failure);
             EXPECT_TRUE(FileWriteSentence(systemError, shared).contains("Another program")) << qPrintable(failure);
+            EXPECT_TRUE(failure.contains("Another program")) << qPrintable(failure);
         }
     }
 }
