@@ -29,6 +29,11 @@ void StampCreatorTool(XmpPacket& packet)
         packet.SetText(XmpPacket::BasicNamespace, "CreatorTool", tool);
 }
 
+void AddRefusal(QString& refused, const QString& more)
+{
+    refused = refused.isEmpty() ? more : refused + QStringLiteral("; ") + more;
+}
+
 } // namespace
 
 // Exif knows the orientations 1 to 8. Any other code says nothing about how the pixels
