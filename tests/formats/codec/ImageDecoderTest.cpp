@@ -901,7 +901,7 @@ TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
     arithmetic.replace(QByteArray("\xFF\xC0", 2), QByteArray("\xFF\xC9", 2));
     const QString refusal = "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read inside a TIFF";
     const auto opens = [&folder](const QByteArray& bytes) {
-        const auto decoder = ImageDecoder::Open(folder.writeFile("photo.tif", bytes));
+        const auto decoder = OpenImageDecoder(folder.writeFile("photo.tif", bytes));
         int rows = 0;
         decoder->ReadRows([&rows](int, const unsigned char*) { ++rows; });
         return rows;

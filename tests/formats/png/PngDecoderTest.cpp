@@ -400,7 +400,7 @@ TEST(PngDecoding, TheTransparencyAndTheXmpAreReadAfterAnyAmountOfOtherChunks)
         decoder.ReadRows([](int, const unsigned char*) {});
         EXPECT_EQ(decoder.HasAlpha(), c.transparent);
         QByteArray orientation;
-        decoder.ReadXmp().packet.GetText("http://ns.adobe.com/tiff/1.0/", "Orientation", orientation);
+        PhotoXmp::FromPacket(decoder.XmpText()).packet.GetText("http://ns.adobe.com/tiff/1.0/", "Orientation", orientation);
         EXPECT_EQ(orientation.toStdString(), c.turned ? "6" : "");
         EXPECT_EQ(decoder.PassedOver(), c.passedOver);
     }
