@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/codec/ImageCodecError.h"
+#include "formats/metadata/ByteOrder.h"
 #include "formats/metadata/JpegMarkerCodes.h"
 #include "formats/tiff/TiffDirectoryScan.h"
 #include "formats/tiff/TiffHandle.h"
@@ -96,7 +97,8 @@ unsigned char StripFrameMarker(int descriptor, std::uint64_t offset, std::uint64
         const bool frame = head[1] >= 0xC0 && head[1] <= 0xCF && head[1] != 0xC4 && head[1] != 0xC8 && head[1] != 0xCC;
         if (frame || head[1] == JpegMarkerCodes::StartOfScan)
             return frame ? head[1] : 0;
-        at += 2 + static_cast<std::uint64_t>(head[2] << 8 | head[3]);
+        // A segment's length, most significant byte first, counts itself but not the marker.
+        at += 2 + static_cast<std::uint64_t>(ByteOrder::Reader(head, sizeof head, true).Short(2));
     }
     return 0;
 }
