@@ -380,6 +380,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"jpeg_declaring_65500_pixels_a_side",
                     [](const TempFolder& f) { return WithDeclaredJpegSize(ValidJpeg(f), 65500, 65500); },
                     ImageCodecError::Kind::Corrupt, true},
+        // Arithmetic coding spends next to nothing on a flat picture, but a picture larger than
+        // the largest photos needs some data: libjpeg would invent it, after allocating it whole.
+        BadFileCase{"arithmetic_jpeg_declaring_22000_pixels_a_side",
+                    [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, false, 22000, 22000); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"progressive_arithmetic_jpeg_declaring_22000_pixels_a_side",
+                    [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, true, 22000, 22000); },
+                    ImageCodecError::Kind::Corrupt, true},
+        // Bytes after the end marker are no data: the arithmetic decoder reads zeros there.
+        BadFileCase{"arithmetic_jpeg_declaring_22000_pixels_a_side_padded_after_its_end",
+                    [](const TempFolder& f) {
+                        return ArithmeticJpegDeclaring(f, true, 22000, 22000) + QByteArray(400000, '\0');
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
         // Metadata does not count as picture data, however much of it there is.
         BadFileCase{"jpeg_declaring_1600_pixels_a_side_padded_with_comments",
                     [](const TempFolder& f) {
@@ -733,7 +747,8 @@ TEST(JpegDecoding, ArithmeticCodingAndManyButBoundedSegmentsDecode)
 }
 
 // Arithmetic coding spends next to nothing on a flat picture (three bytes of data on a
-// megapixel of grey): such a file is read whole, every sample the flat value.
+// megapixel of grey): such a file of a photo's size is read whole, every sample the flat
+// value.
 TEST(JpegDecoding, FlatArithmeticCodedPicturesAreReadWhole)
 {
     TempFolder folder;
@@ -757,6 +772,7 @@ TEST(JpegDecoding, FlatArithmeticCodedPicturesAreReadWhole)
         {"grey_1024x1024", flat(1, 1024, 1024, false), 77},
         {"colour_640x480", flat(3, 640, 480, false), 77},
         {"progressive_colour_800x600", flat(3, 800, 600, true), 77},
+        {"colour_4000x3000", flat(3, 4000, 3000, false), 77},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
