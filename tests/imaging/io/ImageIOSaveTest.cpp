@@ -20,6 +20,7 @@
 #include "support/ImagingPrinters.h"
 #include "support/CaseName.h"
 #include "support/CreatorToolSandbox.h"
+#include "support/EnglishSystemMessages.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderEntries.h"
 #include "support/PermissionsBinding.h"
@@ -485,8 +486,10 @@ struct SaveFailure
     rlim_t fileSizeLimit = 0;
 };
 
+// The messages carry the system's reasons, compared word for word in English.
 class ImageIOSaveFailures : public ::testing::TestWithParam<SaveFailure>
 {
+    EnglishSystemMessages english;
 };
 
 // Metadata far larger than the pixels of a test photo.
@@ -596,6 +599,7 @@ INSTANTIATE_TEST_SUITE_P(
 // cause and leaves no file behind, wherever the space ran out.
 TEST(ImageIOSave, OnAFullDiskFailsWithTheCauseAndLeavesNoFile)
 {
+    const EnglishSystemMessages english;
     const struct
     {
         const char* name;
@@ -670,6 +674,7 @@ TEST(ImageIOSave, APhotosCopyKeepsTheHolesOfASparseFile)
 
 TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
 {
+    const EnglishSystemMessages english;
     const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     const QFileDevice::Permissions writable = readOnly | QFileDevice::WriteOwner;
     const struct
