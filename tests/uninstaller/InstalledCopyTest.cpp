@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "InstalledLayout.h"
 #include "InstalledUninstaller.h"
@@ -143,6 +144,8 @@ TEST(InstalledCopy, AnInstallOverAPartialUninstallClaimsNoFolderMadeSince)
 {
     if (Nobody().user == 0)
         GTEST_SKIP() << "needs the user nobody";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to the user nobody needs root";
     UninstallSandbox sandbox;
     QDir(sandbox.Path("prefix/share")).removeRecursively();
     ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
