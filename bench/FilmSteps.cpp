@@ -8,6 +8,7 @@
 #include "parameters/ParameterCodes.h"
 #include "render/framework/AbortTester.h"
 #include "render/framework/RunOnStrips.h"
+#include "render/framework/VectorInstructionsLimit.h"
 #include "render/steps/ApplyBlurSharpenAndHalation.h"
 #include "render/steps/ApplyColorFilter.h"
 #include "render/steps/ApplyDustAndScratches.h"
@@ -176,6 +177,18 @@ void DustAndScratchesOnPrint(benchmark::State& state)
                                                 benchmark::Counter::kIsRate);
 }
 
+// A step with its vector instructions held to at most widest, so that one program shows
+// what each version gains on this processor; a version it lacks is reported, not run.
+void Within(benchmark::State& state, VectorInstructions widest, void (*step)(benchmark::State&))
+{
+    if (!ProcessorHas(widest)) {
+        state.SkipWithError("this processor lacks these instructions");
+        return;
+    }
+    const VectorInstructionsLimit limit(widest);
+    step(state);
+}
+
 } // namespace
 
 BENCHMARK(Grain)->Unit(benchmark::kMillisecond);
@@ -187,5 +200,17 @@ BENCHMARK(BlurSharpenAndHalation)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImageResizeStep)->Name("ImageResize")->Arg(75)->Arg(100)->Arg(125)->Unit(benchmark::kMillisecond);
 BENCHMARK(DustAndScratches)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(DustAndScratchesOnPrint)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Within, Grain/plain, VectorInstructions::Plain, Grain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Within, Grain/avx2, VectorInstructions::Avx2, Grain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Within, Grain/avx512, VectorInstructions::Avx512, Grain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Within, DustAndScratchesOnPrint/plain, VectorInstructions::Plain, DustAndScratchesOnPrint)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Within, DustAndScratchesOnPrint/avx2, VectorInstructions::Avx2, DustAndScratchesOnPrint)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Within, DustAndScratchesOnPrint/avx512, VectorInstructions::Avx512, DustAndScratchesOnPrint)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

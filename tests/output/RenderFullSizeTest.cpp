@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "output/RenderFullSize.h"
 #include "output/ViewWorkPipeline.h"
 #include "render/framework/RenderException.h"
+#include "render/framework/VectorInstructionsLimit.h"
 #include "parameters/ParameterCodes.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/BusyFilmParameters.h"
@@ -566,6 +568,46 @@ TEST(RenderFullSizeTest, OneTaskAndOneTaskPerCoreGiveTheSameBytes)
     ExpectTaskCountChangesNoByte<unsigned char>();
     ExpectTaskCountChangesNoByte<unsigned short>();
 }
+
+// The busy render's bytes with the steps' vector instructions held to at most those given.
+template <typename T>
+std::vector<unsigned char> BusyBytesWith(VectorInstructions widest)
+{
+    const VectorInstructionsLimit limit(widest);
+    // Wider than one render tile, and of a width no vector divides, so that tile joins and
+    // every count of pixels left over at a row's end are compared as well.
+    const auto source = PatternBuffer<T>(IntRect(0, 0, 2301, 181));
+    const auto rendered = RenderBusy<T>(source, true);
+    std::vector<unsigned char> bytes;
+    for (int y = 0; y < 181; ++y) {
+        const auto* row = reinterpret_cast<const unsigned char*>(rendered->PixelAddress(0, y));
+        bytes.insert(bytes.end(), row, row + std::size_t(2301) * rendered->bytesPerPixel);
+    }
+    return bytes;
+}
+
+class RenderFullSizeVectors : public testing::TestWithParam<VectorInstructions>
+{
+};
+
+// Each of the processor's wider vector instructions renders what the plain ones render, in
+// every sample width; those the processor lacks cannot run here.
+TEST_P(RenderFullSizeVectors, GiveThePlainBytes)
+{
+    const VectorInstructions instructions = GetParam();
+    if (!ProcessorHas(instructions))
+        GTEST_SKIP() << "this processor has no " << VectorInstructionsName(instructions) << " instructions";
+    EXPECT_TRUE(BusyBytesWith<unsigned char>(instructions) == BusyBytesWith<unsigned char>(VectorInstructions::Plain))
+        << "the 8-bit render with " << VectorInstructionsName(instructions) << " differs from the plain one";
+    EXPECT_TRUE(BusyBytesWith<unsigned short>(instructions) == BusyBytesWith<unsigned short>(VectorInstructions::Plain))
+        << "the 16-bit render with " << VectorInstructionsName(instructions) << " differs from the plain one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Wider, RenderFullSizeVectors,
+                         testing::Values(VectorInstructions::Avx2, VectorInstructions::Avx512),
+                         [](const testing::TestParamInfo<VectorInstructions>& info) {
+                             return std::string(VectorInstructionsName(info.param));
+                         });
 
 // A small photo rendered with the absurd numbers of a damaged or hostile setting file (such
 // a file once made a 64 x 48 render allocate until the system stopped the program). Read

@@ -11,6 +11,7 @@
 #include "render/blur/RecursiveGaussianParameters.h"
 #include "render/framework/PlainVectorsOnly.h"
 #include "render/framework/RunOnStrips.h"
+#include "render/framework/VectorInstructionsLimit.h"
 
 namespace {
 
@@ -266,15 +267,11 @@ void FilterLines(BandFilter filterBand, const std::vector<Lines>& sets, const Re
 bool ProcessorHas(RecursionVectors vectors)
 {
 #ifdef OMBREL_WIDE_RECURSION_VECTORS
+    // Eight doubles need only the foundation of the 512-bit instructions.
     __builtin_cpu_init();
-    switch (vectors) {
-    case RecursionVectors::Eights:
+    if (vectors == RecursionVectors::Eights)
         return __builtin_cpu_supports("avx512f");
-    case RecursionVectors::Fours:
-        return __builtin_cpu_supports("avx2");
-    default:
-        return true;
-    }
+    return vectors == RecursionVectors::Pairs || ProcessorHas(VectorInstructions::Avx2);
 #else
     return vectors == RecursionVectors::Pairs;
 #endif
@@ -285,7 +282,17 @@ RecursionVectors WidestRecursionVectors()
     static const RecursionVectors widest = ProcessorHas(RecursionVectors::Eights) ? RecursionVectors::Eights
                                            : ProcessorHas(RecursionVectors::Fours) ? RecursionVectors::Fours
                                                                                    : RecursionVectors::Pairs;
-    return PlainVectorsOnly::Held() ? RecursionVectors::Pairs : widest;
+    if (PlainVectorsOnly::Held())
+        return RecursionVectors::Pairs;
+    // Under a limit the recursions stay within the vectors of the instructions it allows.
+    switch (VectorInstructionsLimit::Widest()) {
+    case VectorInstructions::Plain:
+        return RecursionVectors::Pairs;
+    case VectorInstructions::Avx2:
+        return std::min(widest, RecursionVectors::Fours);
+    default:
+        return widest;
+    }
 }
 
 BVResult RecursiveGaussianBlur(Image<float>& image, double sigma, AbortTester* abort, bool extendEdges,

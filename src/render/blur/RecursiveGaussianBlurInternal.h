@@ -19,8 +19,8 @@ enum class RecursionVectors
 
 bool ProcessorHas(RecursionVectors vectors);
 
-// The widest this processor has, or pairs while a PlainVectorsOnly is held: what
-// RecursiveGaussianBlur uses.
+// The widest this processor has, or pairs while a PlainVectorsOnly is held, and no wider
+// than a VectorInstructionsLimit allows: what RecursiveGaussianBlur uses.
 RecursionVectors WidestRecursionVectors();
 
 // RecursiveGaussianBlur with the recursions in the given vectors, which the processor must have.

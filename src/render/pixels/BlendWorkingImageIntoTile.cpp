@@ -3,6 +3,7 @@
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 #include "render/framework/RenderContext.h"
+#include "render/framework/VectorInstructions.h"
 #include "render/pixels/ConvertToFloat.h"
 
 template <typename T>
@@ -27,17 +28,20 @@ void BlendWorkingImageIntoTile(const Image<float>& working, float strength, Imag
     const bool packed = first == 0 && end == tile.layout.totalChannels && tile.pixelStride == end
                         && working.pixelStride == end;
     const int run = overlap.Width() * end;
-    for (int y = overlap.top; y < overlap.bottom; ++y) {
-        const float* in = working.PixelAddress(overlap.left, y);
-        T* out = tile.PixelAddress(overlap.left, y);
-        if (packed) {
-            blendRun(in, out, run);
-            continue;
+    // At the widest vectors the processor has, as many samples at a time as they hold.
+    RunWithVectorInstructions(WidestVectorInstructions(), [&] {
+        for (int y = overlap.top; y < overlap.bottom; ++y) {
+            const float* in = working.PixelAddress(overlap.left, y);
+            T* out = tile.PixelAddress(overlap.left, y);
+            if (packed) {
+                blendRun(in, out, run);
+                continue;
+            }
+            for (int x = overlap.left; x < overlap.right; ++x, in += working.pixelStride, out += tile.pixelStride)
+                for (int c = first; c < end; ++c)
+                    blend(in[c], out[c]);
         }
-        for (int x = overlap.left; x < overlap.right; ++x, in += working.pixelStride, out += tile.pixelStride)
-            for (int c = first; c < end; ++c)
-                blend(in[c], out[c]);
-    }
+    });
 }
 
 template void BlendWorkingImageIntoTile<unsigned char>(const Image<float>&, float, Image<unsigned char>&);

@@ -466,6 +466,13 @@ ScratchShapes ShapeScratches(int seed, float width, float lengthShare)
 template <typename T>
 void ApplyDustAndScratches(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<T>& tile)
 {
+    ApplyDustAndScratchesWith(WidestVectorInstructions(), context, progress, tile);
+}
+
+template <typename T>
+void ApplyDustAndScratchesWith(VectorInstructions instructions, const RenderContext<T>& context,
+                               ProgressUpdateSink* progress, Image<T>& tile)
+{
     const DirtSettings settings(context);
 
     // Each pass takes half the bar when both run, the whole bar when it runs alone.
@@ -473,12 +480,21 @@ void ApplyDustAndScratches(const RenderContext<T>& context, ProgressUpdateSink* 
     ProgressRange scratchProgress(progress, settings.dustAmount != 0.0f ? 0.5 : 0.0, 1.0);
     ProgressUpdateSink* dustSink = progress ? &dustProgress : nullptr;
     ProgressUpdateSink* scratchSink = progress ? &scratchProgress : nullptr;
+    // The noises' lanes are evaluated with the widest instructions at hand; every version
+    // gives the same samples.
     if (settings.dustAmount > 1e-7f)
-        DrawDust(settings, context.abortTester, dustSink, tile);
+        RunWithVectorInstructions(instructions, [&] { DrawDust(settings, context.abortTester, dustSink, tile); });
     if (settings.scratchAmount > 1e-7f)
-        DrawScratches(settings, context.abortTester, scratchSink, tile);
+        RunWithVectorInstructions(instructions,
+                                  [&] { DrawScratches(settings, context.abortTester, scratchSink, tile); });
 }
 
 template void ApplyDustAndScratches(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<unsigned char>&);
 template void ApplyDustAndScratches(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<unsigned short>&);
 template void ApplyDustAndScratches(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyDustAndScratchesWith(VectorInstructions, const RenderContext<unsigned char>&, ProgressUpdateSink*,
+                                        Image<unsigned char>&);
+template void ApplyDustAndScratchesWith(VectorInstructions, const RenderContext<unsigned short>&, ProgressUpdateSink*,
+                                        Image<unsigned short>&);
+template void ApplyDustAndScratchesWith(VectorInstructions, const RenderContext<float>&, ProgressUpdateSink*,
+                                        Image<float>&);

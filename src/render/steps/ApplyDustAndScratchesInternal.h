@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/model/Image.h"
+#include "imaging/model/ProgressUpdateSink.h"
+#include "render/framework/RenderContext.h"
+#include "render/framework/VectorInstructions.h"
+
 // The dirt's arithmetic, apart from the step so that tests can check it.
 
 // trunc(clamp(x, 0, 1) * 255).
@@ -104,3 +109,9 @@ struct DustSampleRule<float>
     static float Lighten(float v, float light) { return light + v - v * light; }
     static float Darken(float v, float dark) { return std::clamp(v - dark, 0.0f, 1.0f); }
 };
+
+// ApplyDustAndScratches with the given instructions, which the processor must have: tests
+// run every version the processor has and hold them to the same samples.
+template <typename T>
+void ApplyDustAndScratchesWith(VectorInstructions instructions, const RenderContext<T>& context,
+                               ProgressUpdateSink* progress, Image<T>& tile);

@@ -9,7 +9,6 @@
 
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
-#include "render/framework/PlainVectorsOnly.h"
 #include "render/noise/EvaluateGrainNoise.h"
 #include "render/noise/GrainSpectrum.h"
 #include "render/pixels/FloatLanes.h"
@@ -173,55 +172,22 @@ __attribute__((always_inline)) inline void GrainRowOf(const GrainBand& band, flo
     }
 }
 
-// The row for each kind of processor; both give the same samples. The newer vector
+// The row for each kind of processor; all give the same samples. The newer vector
 // instructions do the same lane-wise arithmetic, but spread a lattice value over a vector
-// straight from memory and name three registers per instruction, so fewer instructions
-// run. Only x86 processors have them; elsewhere that version is not even compiled.
-#if defined(__x86_64__) || defined(__i386__)
-#define OMBREL_GRAIN_AVX2 1
-__attribute__((target("avx2"))) void GrainRowWithAvx2(const GrainBand& band, float* pixel, int y)
+// straight from memory, name three registers per instruction and have twice the
+// registers, so fewer instructions run.
+void GrainRows(VectorInstructions instructions, Image<float>& work, const GrainBand& band, AbortTester* abortTester,
+               ProgressUpdateSink* progress)
 {
-    GrainRowOf(band, pixel, y);
-}
-#endif
-
-void GrainRowPlain(const GrainBand& band, float* pixel, int y)
-{
-    GrainRowOf(band, pixel, y);
-}
-
-using GrainRowFunction = void (*)(const GrainBand&, float*, int);
-
-GrainRowFunction GrainRowIn(GrainVectors vectors)
-{
-#ifdef OMBREL_GRAIN_AVX2
-    if (vectors == GrainVectors::Avx2)
-        return GrainRowWithAvx2;
-#endif
-    (void)vectors;
-    return GrainRowPlain;
+    RunWithVectorInstructions(instructions, [&] {
+        ForEachRow(work, abortTester, progress, [&](float* pixel, int y) { GrainRowOf(band, pixel, y); });
+    });
 }
 
 } // namespace
 
-bool ProcessorHas(GrainVectors vectors)
-{
-#ifdef OMBREL_GRAIN_AVX2
-    __builtin_cpu_init();
-    return vectors == GrainVectors::Plain || __builtin_cpu_supports("avx2");
-#else
-    return vectors == GrainVectors::Plain;
-#endif
-}
-
-GrainVectors WidestGrainVectors()
-{
-    static const GrainVectors widest = ProcessorHas(GrainVectors::Avx2) ? GrainVectors::Avx2 : GrainVectors::Plain;
-    return PlainVectorsOnly::Held() ? GrainVectors::Plain : widest;
-}
-
 template <typename T>
-void ApplyGrainWith(GrainVectors vectors, const RenderContext<T>& context, ProgressUpdateSink* progress,
+void ApplyGrainWith(VectorInstructions instructions, const RenderContext<T>& context, ProgressUpdateSink* progress,
                     Image<float>& work)
 {
     const GrainSettings settings(context);
@@ -243,17 +209,16 @@ void ApplyGrainWith(GrainVectors vectors, const RenderContext<T>& context, Progr
         columns[i] = GrainColumn(spectrum, static_cast<float>(bounds.left + static_cast<int>(i)));
 
     const GrainBand band{spectrum, colours, columns, bounds, work.pixelStride};
-    const GrainRowFunction grainRow = GrainRowIn(vectors);
-    ForEachRow(work, context.abortTester, progress, [&](float* pixel, int y) { grainRow(band, pixel, y); });
+    GrainRows(instructions, work, band, context.abortTester, progress);
 }
 
 template <typename T>
 void ApplyGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& work)
 {
-    ApplyGrainWith(WidestGrainVectors(), context, progress, work);
+    ApplyGrainWith(WidestVectorInstructions(), context, progress, work);
 }
 
 template void ApplyGrain(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
 template void ApplyGrain(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&);
 template void ApplyGrain(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);
-template void ApplyGrainWith(GrainVectors, const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyGrainWith(VectorInstructions, const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "parameters/ParameterCodes.h"
 #include "render/FilmStepHarness.h"
 #include "render/steps/ApplyDustAndScratches.h"
@@ -81,6 +83,58 @@ TYPED_TEST(ApplyDustAndScratchesTyped, SameDirtInEveryTilingAndForEverySeedItsOw
         }
     }
 }
+
+// The picture drawn tile by tile with the given instructions: tiles whose widths leave
+// every count of pixels in a row's last group of lanes, one a single column wide.
+template <typename T>
+Image<T> DirtyWith(VectorInstructions instructions, ParameterMap parameters)
+{
+    NeverAborts never;
+    const RenderContext<T> context = MakeStepContext<T>(Picture, parameters, never);
+    Image<T> result = Picture8Or16OrFloat<T>();
+    for (const IntRect& tile : {IntRect(0, 0, 320, 61), IntRect(0, 61, 37, 200), IntRect(37, 61, 38, 200),
+                                IntRect(38, 61, 320, 200)}) {
+        Image<T> view(result, tile);
+        ApplyDustAndScratchesWith(instructions, context, nullptr, view);
+    }
+    return result;
+}
+
+template <typename T>
+void ExpectPlainDirt(VectorInstructions instructions)
+{
+    SCOPED_TRACE(testing::Message() << sizeof(T) << "-byte samples");
+    const struct
+    {
+        int dust, scratches, seed;
+    } cases[] = {{60, 0, 11}, {0, 80, 12}, {100, 100, 13}};
+    for (const auto& c : cases) {
+        const ParameterMap parameters = DirtParameters(c.dust, c.scratches, c.seed);
+        const Image<T> plain = DirtyWith<T>(VectorInstructions::Plain, parameters);
+        EXPECT_FALSE(SameSamples(plain, Picture8Or16OrFloat<T>())) << c.dust << ", " << c.scratches;
+        EXPECT_TRUE(SameSamples(DirtyWith<T>(instructions, parameters), plain)) << c.dust << ", " << c.scratches;
+    }
+}
+
+class ApplyDustAndScratchesVectors : public testing::TestWithParam<VectorInstructions>
+{
+};
+
+TEST_P(ApplyDustAndScratchesVectors, DrawThePlainSamples)
+{
+    const VectorInstructions instructions = GetParam();
+    if (!ProcessorHas(instructions))
+        GTEST_SKIP() << "this processor has no " << VectorInstructionsName(instructions) << " instructions";
+    ExpectPlainDirt<unsigned char>(instructions);
+    ExpectPlainDirt<unsigned short>(instructions);
+    ExpectPlainDirt<float>(instructions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wider, ApplyDustAndScratchesVectors,
+                         testing::Values(VectorInstructions::Avx2, VectorInstructions::Avx512),
+                         [](const testing::TestParamInfo<VectorInstructions>& info) {
+                             return std::string(VectorInstructionsName(info.param));
+                         });
 
 TEST(ApplyDustAndScratches, WorkedNumbersOfSpecksAndScratches)
 {

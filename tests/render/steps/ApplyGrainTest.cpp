@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "imaging/color/RgbToHsv.h"
 #include "parameters/ParameterCodes.h"
@@ -145,7 +146,7 @@ void ExpectPlainSamples(const std::function<void(const RenderContext<unsigned ch
             for (int channel = 1; channel < 3; ++channel)
                 picture.PixelAddress(x, c.tile.top)[channel] = picture.PixelAddress(x, c.tile.top)[0];
         Image<float> plain = CopyOf(picture);
-        ApplyGrainWith(GrainVectors::Plain, context, nullptr, plain);
+        ApplyGrainWith(VectorInstructions::Plain, context, nullptr, plain);
         EXPECT_FALSE(SameSamples(plain, picture)) << c.tile.left << ", " << c.tile.top;
         Image<float> grained = CopyOf(picture);
         grain(context, grained);
@@ -160,19 +161,29 @@ TEST(ApplyGrain, TheStepGivesThePlainSamplesWithTheWiderVectorsOnOrOff)
     };
     {
         const PlainVectorsOnly plainOnly;
-        EXPECT_EQ(WidestGrainVectors(), GrainVectors::Plain);
+        EXPECT_EQ(WidestVectorInstructions(), VectorInstructions::Plain);
         ExpectPlainSamples(step);
     }
     ExpectPlainSamples(step);
 }
 
-TEST(ApplyGrain, TheWiderVectorsGiveThePlainSamples)
+class ApplyGrainVectors : public testing::TestWithParam<VectorInstructions>
 {
-    if (!ProcessorHas(GrainVectors::Avx2))
-        GTEST_SKIP() << "this processor has no 256-bit integer vectors";
-    ExpectPlainSamples([](const RenderContext<unsigned char>& context, Image<float>& work) {
-        ApplyGrainWith(GrainVectors::Avx2, context, nullptr, work);
+};
+
+TEST_P(ApplyGrainVectors, GiveThePlainSamples)
+{
+    const VectorInstructions instructions = GetParam();
+    if (!ProcessorHas(instructions))
+        GTEST_SKIP() << "this processor has no " << VectorInstructionsName(instructions) << " instructions";
+    ExpectPlainSamples([instructions](const RenderContext<unsigned char>& context, Image<float>& work) {
+        ApplyGrainWith(instructions, context, nullptr, work);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Wider, ApplyGrainVectors, testing::Values(VectorInstructions::Avx2, VectorInstructions::Avx512),
+                         [](const testing::TestParamInfo<VectorInstructions>& info) {
+                             return std::string(VectorInstructionsName(info.param));
+                         });
 
 } // namespace
