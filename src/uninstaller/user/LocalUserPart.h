@@ -19,6 +19,8 @@ public:
     UserWork Work(const QString& product, const QStringList& candidates) override;
 
 private:
+    QString UsersOwnFolderNote() const;
+
     QString settingsFolder_;
     QString dataFolder_;
     // The user's own folder of the product's settings, once the user's steps ran and found it.
