@@ -7,11 +7,11 @@
 #   ./run.sh ~/Pictures/holiday         without a display: must end at once with status 255
 #   the README's way to a virtual display, then ./run.sh under it, ending once the window
 #                                       has settled (the program saves a picture of it)
-#   ./test.sh
 # then, as an ordinary user on a German desktop (LANG=de_DE.UTF-8) with a clone of their
 # own, once root has installed the packages: ./run.sh without and with a virtual display,
 # scripts/install.sh --prefix ~/.local after that start, a setting of their own kept, the
-# installed uninstaller (unattended; the setting must stay), and ./test.sh.
+# installed uninstaller (unattended; the setting must stay); and last ./test.sh, as root and
+# as that user.
 # It prints each command's time and own status. Each command's output goes to a log in
 # FOLDER (default: a new folder under /var/tmp), as does the window's picture; the root is
 # removed at the end unless --keep is given. Stopped (TERM, INT), it says so and where the
@@ -137,7 +137,11 @@ step_debootstrap() {
   command -v debootstrap >/dev/null || {
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap
   }
-  debootstrap bookworm "$root" "$mirror"
+  # In the background and waited for, as inside() does, so that a TERM is heard at once.
+  debootstrap bookworm "$root" "$mirror" &
+  background_process=$!
+  wait "$background_process"
+  background_process=""
   {
     echo "deb $mirror bookworm main"
     echo "deb $mirror bookworm-updates main"
@@ -205,9 +209,10 @@ step_test() {
 # README's folder of photos and a clone of their own.
 step_user() {
   inside "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq locales >/dev/null &&
-    sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen && locale-gen && useradd -m $user &&
-    cp -r /root/Pictures /home/$user/ && chown -R $user: /home/$user/Pictures"
-  as_user 'git clone --quiet /root/ombrel ~/ombrel 2>&1 || cp -r /root/ombrel ~/ombrel; locale; id'
+    sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen && locale-gen && useradd -m $user"
+  git clone --no-hardlinks --quiet "$source_folder" "$root/home/$user/ombrel"
+  inside "cp -r /root/Pictures /home/$user/ && chown -R $user: /home/$user/ombrel /home/$user/Pictures"
+  as_user 'locale; id; git -C ~/ombrel log -1 --format=%H 2>/dev/null || true'
 }
 
 # The README's install after the program ran once (it made the user's settings folder), a
@@ -224,10 +229,24 @@ step_install_after_a_start() {
   echo "the user's setting ~/$setting stayed"
 }
 
+background_process=""
 clean_up() {
   if [[ -n "$inside_process" ]]; then
     kill -KILL "$inside_process" 2>/dev/null || true
     wait "$inside_process" 2>/dev/null || true
+  fi
+  # debootstrap ends its own work (and the mounts it made in the root) on TERM.
+  if [[ -n "$background_process" ]]; then
+    kill -TERM "$background_process" 2>/dev/null || true
+    wait "$background_process" 2>/dev/null || true
+  fi
+  # Whatever it left mounted in the root, the deepest first; the removal below never crosses
+  # into another file system anyway.
+  local mounted
+  if [[ -d "$root" ]]; then
+    while read -r mounted; do
+      umount -l "$mounted" 2>/dev/null || true
+    done < <(awk -v root="$root/" 'index($2, root) == 1 { print $2 }' /proc/self/mounts | sort -r)
   fi
   if [[ $keep == no && -d "$root" ]]; then
     rm -rf --one-file-system "$root"
@@ -256,12 +275,12 @@ step "./run.sh ~/Pictures/holiday, no display" run-no-display.log step_run_witho
 sed -n '1p' "$work/run-no-display.log"
 step "./run.sh ~/Pictures/holiday, virtual display" run.log step_run_on_virtual_display || failures=$((failures + 1))
 grep -e "no-display line says" -e "^disk:" "$work/run.log" || true
-step "./test.sh" test.log step_test || failures=$((failures + 1))
 test_summary() {
   grep -E '^[0-9]+% tests passed|tests failed out of|Passed only at its second try|Failed both tries|^disk:' "$1" || true
   grep -E '^ *[0-9]+ - .*\((Failed|Timeout|Not Run|Skipped|Disabled)\)' "$1" || true
 }
-test_summary "$work/test.log"
+# The ordinary user's commands that need only what ./run.sh installed come before the long
+# test runs, so that their answer comes early.
 step "an ordinary user ($user) on a German desktop" user.log step_user || { echo "logs in $work"; exit 1; }
 step "$user: ./run.sh ~/Pictures/holiday, no display" user-run-no-display.log step_run_without_display as_user ||
   failures=$((failures + 1))
@@ -271,6 +290,8 @@ step "$user: ./run.sh ~/Pictures/holiday, virtual display" user-run.log step_run
 step "$user: install into ~/.local after a start, keep a setting, uninstall" user-install.log \
   step_install_after_a_start || failures=$((failures + 1))
 grep -e "stayed" -e "removed the user's" "$work/user-install.log" || true
+step "./test.sh" test.log step_test || failures=$((failures + 1))
+test_summary "$work/test.log"
 step "$user: ./test.sh" user-test.log step_test as_user || failures=$((failures + 1))
 test_summary "$work/user-test.log"
 echo "$failures of 7 commands failed; logs in $work"
