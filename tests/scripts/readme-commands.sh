@@ -14,6 +14,9 @@
 source "$(dirname "$0")/fail-loudly.sh"
 root=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
+# A newcomer reads it first: it stays short.
+lines=$(wc -l <"$root/README.md")
+((lines <= 250)) || { echo "README.md has $lines lines; it keeps to 250" >&2; exit 1; }
 # The commands build into build/ with warnings as errors; any other build folder would be
 # built again from nothing.
 if [[ "$build" != "$root/build" ]] || ! grep -q '^OMBREL_WERROR:BOOL=ON$' "$build/CMakeCache.txt"; then
