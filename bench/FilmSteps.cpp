@@ -203,6 +203,9 @@ BENCHMARK(DustAndScratchesOnPrint)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(Within, Grain/plain, VectorInstructions::Plain, Grain)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Within, Grain/avx2, VectorInstructions::Avx2, Grain)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Within, Grain/avx512, VectorInstructions::Avx512, Grain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Within, Curves/plain, VectorInstructions::Plain, Curves)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Within, Curves/avx2, VectorInstructions::Avx2, Curves)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Within, Curves/avx512, VectorInstructions::Avx512, Curves)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Within, DustAndScratchesOnPrint/plain, VectorInstructions::Plain, DustAndScratchesOnPrint)
     ->Arg(3)
     ->Unit(benchmark::kMillisecond);

@@ -441,7 +441,12 @@ QString RenderAndSaveToDiskDelegate::OutputLeafName(const QString& inputPath, in
     const QString numbered = number > 1 ? QStringLiteral(" (%1)").arg(number) : QString();
     // The suffix goes before the last extension: "2024.06.01 Beach.jpg" keeps its dots.
     const QString extension = input.suffix().isEmpty() ? QString() : QLatin1Char('.') + input.suffix();
-    return input.completeBaseName() + suffix + numbered + extension;
+    // A photo named "..jpg" has only dots before its extension: kept, they would hide its
+    // result ("._film.jpg", a name some systems also take for their own leftovers).
+    const QString base = input.completeBaseName();
+    const bool onlyDots = !base.isEmpty() && base.count(QLatin1Char('.')) == base.size();
+    const QString added = suffix + numbered;
+    return (onlyDots && !added.isEmpty() ? QString() : base) + added + extension;
 }
 
 OutputPlace RenderAndSaveToDiskDelegate::GetOutputPlace(const QString& inputPath, int number) const

@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "uninstaller/shared/ExitStatus.h"
 #include "uninstaller/shared/FileIdentity.h"
 #include "uninstaller/shared/InstallationKey.h"
 #include "uninstaller/shared/InstallationRecord.h"
@@ -14,7 +15,7 @@ int Usage()
     std::fprintf(stderr, "usage: brevane-record-installation SETTINGS_FOLDER PRODUCT PREFIX PROGRAM_FOLDER "
                          "[--destdir FOLDER] [--shortcut NAME=PATH ...] [--file PATH ...] [--folder PATH ...] "
                          "[--installed-over PROGRAM_FOLDER]\n");
-    return 2;
+    return ExitStatus::UnknownOption;
 }
 
 } // namespace
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     }
     if (!record.Write(arguments.at(1))) {
         std::fprintf(stderr, "cannot write the installation record below %s\n", argv[1]);
-        return 1;
+        return ExitStatus::Failed;
     }
-    return 0;
+    return ExitStatus::Finished;
 }

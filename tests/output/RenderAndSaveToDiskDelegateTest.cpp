@@ -26,6 +26,10 @@ TEST(RenderAndSaveToDiskDelegateTest, OutputFilesAreNamedAfterTheirPhotos)
         {"/Out", "-Ombrel", "/Photos/2024.06.01 Beach.jpg", "/Out/2024.06.01 Beach-Ombrel.jpg"},
         {"/Out", "-Ombrel", "/Photos/IMG_0001.edit.jpg", "/Out/IMG_0001.edit-Ombrel.jpg"},
         {"/Out", "-Ombrel", "/Photos/.hidden.jpg", "/Out/.hidden-Ombrel.jpg"},
+        // Dots alone before the extension would make a hidden name of the suffix.
+        {"", "_film", "/Photos/..jpg", "/Photos/_film.jpg"},
+        {"/Out", "-Ombrel", "/Photos/...jpg", "/Out/-Ombrel.jpg"},
+        {"", "", "/Photos/..jpg", "/Photos/..jpg"},
         {"/Out", "_film", "/Photos/beach.jpg", "/Out/beach_film.jpg"},
         {"/Out", "_film", "/Elsewhere/beach.JPG", "/Out/beach_film.JPG"},
         // No folder and no suffix: the photo itself.

@@ -107,6 +107,23 @@ std::vector<jpeg_scan_info> ScanScript(int count, int components)
     return scans;
 }
 
+void SetUpCompress(jpeg_compress_struct& compress, const TestJpegOptions& options)
+{
+    compress.image_width = static_cast<JDIMENSION>(options.width);
+    compress.image_height = static_cast<JDIMENSION>(options.height);
+    compress.input_components = options.components;
+    compress.in_color_space = options.components == 1 ? JCS_GRAYSCALE : options.components == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&compress);
+    jpeg_set_quality(&compress, options.quality, TRUE);
+    compress.write_JFIF_header = options.jfifHeader ? TRUE : FALSE;
+    compress.arith_code = options.arithmetic ? TRUE : FALSE;
+    if (options.progressive)
+        jpeg_simple_progression(&compress);
+    if (options.fullSizeColour)
+        for (int c = 0; c < options.components; ++c)
+            compress.comp_info[c].h_samp_factor = compress.comp_info[c].v_samp_factor = 1;
+}
+
 bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vector<unsigned char>& pixels)
 {
     const std::vector<jpeg_scan_info> script =
@@ -121,19 +138,7 @@ bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vect
     }
     jpeg_create_compress(&compress);
     jpeg_stdio_dest(&compress, file);
-    compress.image_width = static_cast<JDIMENSION>(options.width);
-    compress.image_height = static_cast<JDIMENSION>(options.height);
-    compress.input_components = options.components;
-    compress.in_color_space = options.components == 1 ? JCS_GRAYSCALE : options.components == 4 ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&compress);
-    jpeg_set_quality(&compress, options.quality, TRUE);
-    compress.write_JFIF_header = options.jfifHeader ? TRUE : FALSE;
-    compress.arith_code = options.arithmetic ? TRUE : FALSE;
-    if (options.progressive)
-        jpeg_simple_progression(&compress);
-    if (options.fullSizeColour)
-        for (int c = 0; c < options.components; ++c)
-            compress.comp_info[c].h_samp_factor = compress.comp_info[c].v_samp_factor = 1;
+    SetUpCompress(compress, options);
     std::vector<jpeg_scan_info> onePerComponent;
     for (int c = 0; options.scanPerComponent && c < options.components; ++c) {
         jpeg_scan_info scan{};
@@ -167,6 +172,54 @@ bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vect
     return true;
 }
 
+// Every block's coefficients as the largest the arithmetic decoder takes (the DC none).
+bool EncodeDenseCoefficients(std::FILE* file, const TestJpegOptions& options)
+{
+    constexpr JCOEF Largest = 16384;
+    FailingJpegErrors errors;
+    jpeg_compress_struct compress;
+    compress.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = JumpOut;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_compress(&compress);
+        return false;
+    }
+    jpeg_create_compress(&compress);
+    jpeg_stdio_dest(&compress, file);
+    TestJpegOptions arithmetic = options;
+    arithmetic.arithmetic = true;
+    SetUpCompress(compress, arithmetic);
+    int groupWidth = 8;
+    int groupHeight = 8;
+    for (int c = 0; c < compress.num_components; ++c) {
+        groupWidth = std::max(groupWidth, 8 * compress.comp_info[c].h_samp_factor);
+        groupHeight = std::max(groupHeight, 8 * compress.comp_info[c].v_samp_factor);
+    }
+    jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
+    for (int c = 0; c < compress.num_components; ++c) {
+        jpeg_component_info& component = compress.comp_info[c];
+        component.width_in_blocks =
+            static_cast<JDIMENSION>((options.width + groupWidth - 1) / groupWidth * component.h_samp_factor);
+        component.height_in_blocks =
+            static_cast<JDIMENSION>((options.height + groupHeight - 1) / groupHeight * component.v_samp_factor);
+        arrays[c] = compress.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&compress), JPOOL_IMAGE, TRUE,
+                                                      component.width_in_blocks, component.height_in_blocks, 1);
+    }
+    jpeg_write_coefficients(&compress, arrays);
+    for (int c = 0; c < compress.num_components; ++c)
+        for (JDIMENSION y = 0; y < compress.comp_info[c].height_in_blocks; ++y) {
+            JBLOCKARRAY row =
+                compress.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&compress), arrays[c], y, 1, TRUE);
+            for (JDIMENSION x = 0; x < compress.comp_info[c].width_in_blocks; ++x) {
+                row[0][x][0] = 0;
+                std::fill(row[0][x] + 1, row[0][x] + DCTSIZE2, Largest);
+            }
+        }
+    jpeg_finish_compress(&compress);
+    jpeg_destroy_compress(&compress);
+    return true;
+}
+
 } // namespace
 
 void WriteTestJpeg(const QString& path, const TestJpegOptions& options)
@@ -176,11 +229,24 @@ void WriteTestJpeg(const QString& path, const TestJpegOptions& options)
         for (int x = 0; x < options.width; ++x)
             for (int c = 0; c < options.components; ++c)
                 pixels[(static_cast<size_t>(y) * options.width + x) * options.components + c] =
-                    static_cast<unsigned char>(TestJpegSample(x, y, c, options.width, options.height));
+                    static_cast<unsigned char>(options.flatSample >= 0
+                                                   ? options.flatSample
+                                                   : TestJpegSample(x, y, c, options.width, options.height));
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
         throw std::runtime_error("cannot create test JPEG");
     const bool written = EncodeJpeg(file, options, pixels);
+    std::fclose(file);
+    if (!written)
+        throw std::runtime_error("cannot encode test JPEG");
+}
+
+void WriteDenseArithmeticJpeg(const QString& path, const TestJpegOptions& options)
+{
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        throw std::runtime_error("cannot create test JPEG");
+    const bool written = EncodeDenseCoefficients(file, options);
     std::fclose(file);
     if (!written)
         throw std::runtime_error("cannot encode test JPEG");

@@ -33,6 +33,7 @@ struct TestJpegOptions
     int scanCount = 0;        // progressive in exactly this many scans (grey: 2 to 704, RGB: 4 to 2090)
     bool scanPerComponent = false; // sequential, in one scan for each component instead of one for all
     bool fullSizeColour = false;   // colour sampled at every pixel instead of at half size each way
+    int flatSample = -1;           // every sample of this value instead of the test pattern
 };
 
 // An Exif APP1 payload whose first directory holds XResolution, YResolution (each
@@ -95,4 +96,8 @@ void WriteNotAPhoto(const QString& path);
 // them away. The bytes are no valid picture: nothing reads that far. Whatever the name
 // says, the TIFF is a TIFF.
 void WritePixelBombJpeg(const QString& path, int width, int height);
+// An arithmetic-coded JPEG of the options' size, components and scans (progressive or not)
+// whose every block holds the same coefficients, each of the largest size the decoder takes:
+// a few bytes a block that cost it thousands of decisions each.
+void WriteDenseArithmeticJpeg(const QString& path, const TestJpegOptions& options);
 void WritePixelBombTiff(const QString& path, int width, int height);

@@ -3,7 +3,7 @@
 
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/root/UninstallerProgram.h"
+#include "uninstaller/shared/ExitStatus.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
         {"a display nobody serves", {"Ombrel"}, ":4093", "the display :4093 cannot be opened", true, 255, nullptr},
         {"no display and no product name", {}, "", noDisplay, true, 255, "no product name was given."},
         {"no display, from the build folder", {"Ombrel"}, "", noDisplay, false,
-         root ? UninstallerProgram::NotInstalled : UninstallerProgram::MissingRights % 256,
+         root ? ExitStatus::NotInstalled : ExitStatus::MissingRights % 256,
          root ? "Ombrel is not installed here: " : "Uninstall cannot proceed unless an Administrator is logged on."},
     };
     for (const Case& c : cases) {

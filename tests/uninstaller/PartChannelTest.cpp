@@ -10,8 +10,7 @@
 
 #include "uninstaller/channel/PartChannel.h"
 #include "uninstaller/root/ChannelUserPart.h"
-#include "uninstaller/root/StarterStatus.h"
-#include "uninstaller/root/UninstallerProgram.h"
+#include "uninstaller/shared/ExitStatus.h"
 #include "uninstaller/shared/SystemCalls.h"
 #include "uninstaller/shared/UninstallReport.h"
 #include "uninstaller/user/LocalUserPart.h"
@@ -138,7 +137,7 @@ TEST(PartChannel, TheRootPartKeepsWhatItHearsBounded)
         ChannelUserPart root = user.RootSide();
 
         EXPECT_FALSE(root.Ask("Uninstall", "Are you sure?").has_value());
-        EXPECT_EQ(root.Finish(0), ChannelUserPart::CouldNotAsk);
+        EXPECT_EQ(root.Finish(0), ExitStatus::NobodyAsked);
     }
     {
         SCOPED_TRACE("a flood of lines, a long one, and answers beyond the files asked about");
@@ -249,23 +248,23 @@ TEST(PartChannel, EveryWaitOnTheUserPartEnds)
     const char* const endedHeld = "could not be reaped: it has ended";
     const Case cases[] = {
         {"half of a frame, then nothing", {}, Then::Stay, halfAFrame, true, false, false, false, true,
-         ChannelUserPart::CouldNotAsk, nullptr},
+         ExitStatus::NobodyAsked, nullptr},
         {"an answer, then no work", {{PartChannel::Answer, {"yes"}}}, Then::Stay, {}, true, true, true, false, true,
-         UninstallerProgram::Finished, nullptr},
+         ExitStatus::Finished, nullptr},
         {"an answer, then a large message never taken", {{PartChannel::Answer, {"yes"}}}, Then::Stay, {}, true, true,
-         false, true, true, UninstallerProgram::Finished, nullptr},
+         false, true, true, ExitStatus::Finished, nullptr},
         {"an answer, then an end held by a tracer", {{PartChannel::Answer, {"yes"}}}, Then::EndHeld, {}, true, true,
-         false, false, true, UninstallerProgram::StepsFailed, endedHeld},
+         false, false, true, ExitStatus::StepsFailed, endedHeld},
         {"an answer, then an end held by a tracer, without a pidfd", {{PartChannel::Answer, {"yes"}}}, Then::EndHeld,
-         {}, true, true, false, false, false, UninstallerProgram::StepsFailed, endedHeld},
+         {}, true, true, false, false, false, ExitStatus::StepsFailed, endedHeld},
         {"an answer, then a stay held by a tracer", {{PartChannel::Answer, {"yes"}}}, Then::StayHeld, {}, true, true,
-         false, false, true, UninstallerProgram::StepsFailed, endedHeld},
+         false, false, true, ExitStatus::StepsFailed, endedHeld},
         {"an answer, then a stay held by a tracer, without a pidfd", {{PartChannel::Answer, {"yes"}}},
-         Then::StayHeld, {}, true, true, false, false, false, UninstallerProgram::StepsFailed, endedHeld},
+         Then::StayHeld, {}, true, true, false, false, false, ExitStatus::StepsFailed, endedHeld},
         {"nothing, without a pidfd", {}, Then::Stay, {}, false, false, false, false, false,
-         UninstallerProgram::Finished, nullptr},
+         ExitStatus::Finished, nullptr},
         {"an end, without a pidfd", {}, Then::End, {}, false, false, false, false, false,
-         UninstallerProgram::Finished, nullptr},
+         ExitStatus::Finished, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,7 +286,7 @@ TEST(PartChannel, EveryWaitOnTheUserPartEnds)
             root.Show(UserPart::Box::Warning, "Uninstall", "These steps failed:", QString(4 * 1024 * 1024, 'x'));
 
         testing::internal::CaptureStderr();
-        const int exitCode = root.Finish(UninstallerProgram::Finished);
+        const int exitCode = root.Finish(ExitStatus::Finished);
         const std::string said = testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(exitCode, c.exitCode) << said;
@@ -310,10 +309,10 @@ TEST(PartChannel, AStatusIsExplainedOnlyWhenTheStarterSaidIt)
         ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
         const pid_t child = ::fork();
         if (child == 0) {
-            const unsigned char status = StarterStatus::CouldNotBecome;
+            const unsigned char status = ExitStatus::CouldNotBecome;
             if (starterSaidIt && ::write(report[1], &status, 1) != 1)
                 ::_exit(3);
-            ::_exit(StarterStatus::CouldNotBecome);
+            ::_exit(ExitStatus::CouldNotBecome);
         }
         ::close(sockets[1]);
         ::close(report[1]);
@@ -321,7 +320,7 @@ TEST(PartChannel, AStatusIsExplainedOnlyWhenTheStarterSaidIt)
 
         EXPECT_FALSE(root.Ask("Uninstall", "Are you sure?").has_value());
         testing::internal::CaptureStderr();
-        EXPECT_EQ(root.Finish(UninstallerProgram::Finished), ChannelUserPart::CouldNotAsk);
+        EXPECT_EQ(root.Finish(ExitStatus::Finished), ExitStatus::NobodyAsked);
         const std::string said = testing::internal::GetCapturedStderr();
 
         EXPECT_NE(said.find(starterSaidIt ? "(status 126: it could not become the user who started the uninstaller)"

@@ -6,7 +6,7 @@
 #include "UninstallSandbox.h"
 #include "support/TempFolder.h"
 #include "uninstaller/shared/SettingsRegistry.h"
-#include "uninstaller/user/IniFormat.h"
+#include "uninstaller/shared/IniFormat.h"
 #include "uninstaller/user/SharedComponentList.h"
 
 namespace {

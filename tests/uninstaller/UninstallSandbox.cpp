@@ -17,9 +17,11 @@ QByteArray BytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool SetStuck(int folder, bool stuck)
+namespace {
+
+// Sets or clears the immutable flag of the open file fd, and closes it.
+bool SetImmutable(int fd, bool stuck)
 {
-    const int fd = ::openat(folder, "stuck", O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     int flags = 0;
     bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
     flags = stuck ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
@@ -27,6 +29,18 @@ bool SetStuck(int folder, bool stuck)
     if (fd >= 0)
         ::close(fd);
     return done;
+}
+
+} // namespace
+
+bool SetStuck(int folder, bool stuck)
+{
+    return SetImmutable(::openat(folder, "stuck", O_RDONLY | O_CREAT | O_CLOEXEC, 0644), stuck);
+}
+
+bool SetFolderStuck(const QString& path, bool stuck)
+{
+    return SetImmutable(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), stuck);
 }
 
 UninstallSandbox::UninstallSandbox()

@@ -17,6 +17,9 @@ QByteArray BytesOf(const QString& path);
 // included, as the file system says, or lets it be removed again; false when the file system
 // keeps no such files.
 bool SetStuck(int folder, bool stuck);
+// Makes the folder at path one whose entries nobody may add or remove, root included, or lets
+// them be changed again; false when the file system keeps no such folders.
+bool SetFolderStuck(const QString& path, bool stuck);
 
 // A small machine of its own for one test: an installation prefix with its shared data
 // location, a system-wide settings folder, a home with the user's settings and data,

@@ -2,7 +2,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "uninstaller/root/UninstallerProgram.h"
+#include "uninstaller/shared/ExitStatus.h"
 
 namespace {
 
@@ -13,13 +13,13 @@ QString Text(const char* relative)
 }
 
 // Every exit status the uninstaller ends with, as the shell sees it.
-const int ExitStatuses[] = {UninstallerProgram::Finished,
-                            UninstallerProgram::UnknownOption,
-                            UninstallerProgram::NotInstalled,
-                            UninstallerProgram::StepsFailed,
-                            UninstallerProgram::RecordNotBelieved,
-                            UninstallerProgram::MissingRights & 0xff,
-                            UninstallerProgram::NoProductName & 0xff};
+const int ExitStatuses[] = {ExitStatus::Finished,
+                            ExitStatus::UnknownOption,
+                            ExitStatus::NotInstalled,
+                            ExitStatus::StepsFailed,
+                            ExitStatus::RecordNotBelieved,
+                            ExitStatus::MissingRights & 0xff,
+                            ExitStatus::NoProductName & 0xff};
 
 // The manual page and the uninstaller's notes list every exit status, and both, as the
 // README, say that the installation record stays after an uninstall; the page and the

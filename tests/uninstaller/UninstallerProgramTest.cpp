@@ -5,6 +5,7 @@
 #include "RecordingUninstallerDialogs.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/root/UninstallerProgram.h"
+#include "uninstaller/shared/ExitStatus.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(UninstallerProgram, WithoutAProductNameTheMessageSaysHowToNameOne)
     UninstallSandbox sandbox;
     RecordingUninstallerDialogs dialogs;
 
-    EXPECT_EQ(RunUninstaller(sandbox, {Program}), UninstallerProgram::NoProductName);
+    EXPECT_EQ(RunUninstaller(sandbox, {Program}), ExitStatus::NoProductName);
 
     ASSERT_EQ(dialogs.boxes.size(), 1);
     const QString specified = QStringLiteral("Coming Soon! The ability to double click and choose which product to "
@@ -125,7 +126,7 @@ TEST(UninstallerProgram, FinalMessageListsTheStepsThatFailed)
                                sandbox.Path("prefix/lib/../../outside/keep.txt"));
     RecordingUninstallerDialogs dialogs;
 
-    EXPECT_EQ(RunUninstaller(sandbox, {Program, "Ombrel"}), UninstallerProgram::StepsFailed);
+    EXPECT_EQ(RunUninstaller(sandbox, {Program, "Ombrel"}), ExitStatus::StepsFailed);
 
     ASSERT_EQ(dialogs.boxes.size(), 2);
     EXPECT_EQ(dialogs.boxes[1].kind, "warning");
@@ -153,7 +154,7 @@ TEST(UninstallerProgram, AProductWithoutARecordIsNotInstalledHere)
     for (const QString& product : {QStringLiteral("NoSuchProduct"), QString(2000, 'x')}) {
         RecordingUninstallerDialogs dialogs;
 
-        EXPECT_EQ(RunUninstaller(sandbox, {Program, product}), UninstallerProgram::NotInstalled);
+        EXPECT_EQ(RunUninstaller(sandbox, {Program, product}), ExitStatus::NotInstalled);
 
         ASSERT_EQ(dialogs.boxes.size(), 1);
         EXPECT_EQ(dialogs.boxes[0].kind, "error");

@@ -1,4 +1,9 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,8 +135,8 @@ TEST(UsersOwnPart, ThatFloodsItsOutputIsStopped)
 
 // How the user's part ended is said as it was. Killed once it answered Yes, or ended of itself,
 // while a process of its user's that holds its channel answers the rest, it is named as ended
-// before the talk was over (by the signal, or with its status), and the run does not end as a
-// complete one, nor does root close it as one, whatever that process then writes on its
+// before the talk was over (by the signal, or with its status; or stopped for flooding its
+// output), and the run does not end as a complete one, nor does root close it as one, whatever that process then writes on its
 // output. Ending with the status the starter ends with when it cannot become the user, the status is said to be the part's own, not explained as the
 // starter's.
 TEST(UsersOwnPart, HowItEndedIsSaidAsItWas)
@@ -156,6 +161,13 @@ TEST(UsersOwnPart, HowItEndedIsSaidAsItWas)
          "brevane-uninstall: the part that asks and shows the messages ended (signal 9 (Killed)) before the talk was "
          "over, and another process of its user's answered for it.",
          "brevane-uninstall: stopped the part"},
+        // Flooding its output once it answered, it is stopped for that, and a process of its
+        // user's that holds its channel answers the rest: the run is no complete one either.
+        {"answer, flood and leave a child", 4,
+         "brevane-uninstall: stopped the part that asks and shows the messages: it wrote more than 1 MiB on its "
+         "standard output and error.\nbrevane-uninstall: the part that asks and shows the messages had ended before "
+         "the talk was over, and another process of its user's answered for it.",
+         nullptr},
         {"answer and go", 4,
          "brevane-uninstall: the part that asks and shows the messages ended (status 0, its own) before the talk was "
          "over, and another process of its user's answered for it.",
@@ -368,6 +380,59 @@ TEST(UsersOwnPart, CannotSpeakForRoot)
                   c.ended)
             << run.output.toStdString();
     }
+}
+
+// The runtime folder root makes in /tmp for a user's part that stays root goes however root
+// ends: ended by a signal while it waits for the answer, it removes the folder first; and a
+// folder it cannot remove whole is named before the run ends, and the run is no complete one,
+// so root's closing line never comes before it, nor at all.
+TEST(UsersOwnPart, RootsRuntimeFolderGoesHoweverRootEnds)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only a user's part that stays root gets a runtime folder of root's";
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        UninstallSandbox sandbox;
+        const QString report = sandbox.Path("runtime-folder");
+        InstallUsersOwnPart(sandbox, QStringLiteral("note the runtime folder and wait"), report);
+        QProcess root;
+        root.setProcessEnvironment(UnattendedEnvironment());
+        root.setProcessChannelMode(QProcess::MergedChannels);
+        root.start(sandbox.Path("prefix/bin/brevane-uninstall"), {"Ombrel"});
+        ASSERT_TRUE(root.waitForStarted());
+        // The part notes its folder while root waits for its answer.
+        while (BytesOf(report).isEmpty() && root.state() == QProcess::Running)
+            root.waitForReadyRead(10);
+        const QString folder = QString::fromUtf8(BytesOf(report));
+        ASSERT_TRUE(folder.startsWith("/tmp/brevane-uninstall-runtime-")) << root.readAll().toStdString();
+        ASSERT_TRUE(QFileInfo::exists(folder));
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(root.processId()), signal), 0);
+        ASSERT_TRUE(root.waitForFinished(LongestRun));
+
+        EXPECT_EQ(root.exitStatus(), QProcess::CrashExit);
+        EXPECT_FALSE(QFileInfo::exists(folder)) << root.readAll().toStdString();
+    }
+    UninstallSandbox sandbox;
+    const QString report = sandbox.Path("runtime-folder");
+    InstallUsersOwnPart(sandbox, QStringLiteral("stick the runtime folder"), report);
+
+    const FinishedProcess run = RunInstalledUninstaller(sandbox, {"Ombrel"}, UnattendedEnvironment());
+
+    const QString folder = QString::fromUtf8(BytesOf(report));
+    const int open = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool stuck = open >= 0 && SetStuck(open, false);
+    if (open >= 0)
+        ::close(open);
+    if (stuck)
+        QDir(folder).removeRecursively();
+    if (!stuck)
+        GTEST_SKIP() << "the file system keeps no files that nobody may remove";
+    EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("brevane-uninstall: its runtime folder %1 could not be removed whole")
+                                        .arg(folder)))
+        << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("brevane-uninstall: Uninstall Complete")) << run.output.toStdString();
 }
 
 } // namespace

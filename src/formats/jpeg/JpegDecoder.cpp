@@ -15,7 +15,9 @@
 
 #include "formats/metadata/ExifResolution.h"
 #include "formats/codec/ImageCodecError.h"
+#include "formats/jpeg/JpegArithmeticWatch.h"
 #include "formats/jpeg/JpegDecoderInternal.h"
+#include "formats/jpeg/JpegDecodingWork.h"
 #include "formats/jpeg/JpegErrorManager.h"
 #include "formats/jpeg/JpegMarkerScan.h"
 #include "formats/jpeg/PhotoXmp.h"
@@ -38,17 +40,21 @@ std::atomic<JpegDecoderInternal::BetweenReads> betweenReads{nullptr};
 enum class Stop { None, TooManyScans, Cancelled };
 
 // libjpeg calls its progress monitor before each piece of input it consumes and for each
-// row it returns; this one counts scans and looks at the cancel flag there.
+// row it returns; this one counts scans and looks at the cancel flag there. By its first
+// call the decoder is set up, and the arithmetic decoder's decisions are counted from there.
 struct ProgressWatch
 {
     jpeg_progress_mgr base; // first, so that libjpeg's pointer is also ours
     const std::atomic<bool>* cancel = nullptr;
     Stop stop = Stop::None;
+    JpegArithmeticWatch arithmetic;
+    qint64 mostDecisions = 0;
 };
 
 void WatchProgress(j_common_ptr object)
 {
     auto* watch = reinterpret_cast<ProgressWatch*>(object->progress);
+    watch->arithmetic.Attach(reinterpret_cast<j_decompress_ptr>(object), watch->mostDecisions);
     if (reinterpret_cast<j_decompress_ptr>(object)->input_scan_number > MostScans)
         watch->stop = Stop::TooManyScans;
     else if (watch->cancel && watch->cancel->load(std::memory_order_relaxed))
@@ -70,6 +76,11 @@ struct JpegDecoder::State
     bool created = false;
     JpegMarkerScan markers;
     std::uint64_t coefficientBytes = 0;
+    // What the file's structure tells its decoding takes, and what it may take in all.
+    qint64 work = 0;
+    qint64 mostWork = 0;
+    // Whose decoding the most is, as the end of "longer to decode than ...".
+    std::string beyondWhat;
 
     ~State()
     {
@@ -87,6 +98,11 @@ struct JpegDecoder::State
     // After a failed JpegErrorManager::Run while decoding.
     [[noreturn]] void ThrowDecodeFailure() const
     {
+        if (progress.arithmetic.Exceeded())
+            throw ImageCodecError(ImageCodecError::Kind::TooLarge, EFBIG,
+                                  "the JPEG file would take far longer to decode than " + beyondWhat
+                                      + ": its arithmetic-coded data packs far more work into each byte than "
+                                        "a photo's does");
         switch (progress.stop) {
         case Stop::TooManyScans:
             throw ImageCodecError(ImageCodecError::Kind::TooLarge, EFBIG,
@@ -104,12 +120,13 @@ struct JpegDecoder::State
 namespace {
 
 // Every 8 x 8 block of every component of a whole Huffman-coded picture costs at least one
-// bit (its DC code, in the first scan that reaches it). Arithmetic coding can spend less on
-// a block of a flat picture, but no photo is that flat: even a cloudless sky's noise costs
-// it a bit for a few blocks. A file with fewer bits in its coded data declares a picture
-// the data cannot fill, and libjpeg would invent the rest, allocating and filling all of it.
-constexpr unsigned long long HuffmanBlocksPerBit = 1;
-constexpr unsigned long long ArithmeticBlocksPerBit = 8;
+// bit (its DC code, in the first scan that reaches it). A file with fewer bits in its coded
+// data declares a picture the data cannot fill, and libjpeg would invent the rest.
+// Arithmetic coding has no such floor: it spends next to nothing on a flat block (three bytes
+// on a megapixel of grey), so what such a file costs to decode is counted in its work
+// instead. Only a picture of more than a few blocks needs a byte at all: with none, the
+// decoder makes up every block from nothing.
+constexpr unsigned long long MostArithmeticBlocksWithoutData = 64;
 
 bool HoldsTooFewBitsForItsBlocks(const jpeg_decompress_struct& decompress, qint64 codedBytes)
 {
@@ -118,8 +135,10 @@ bool HoldsTooFewBitsForItsBlocks(const jpeg_decompress_struct& decompress, qint6
         const jpeg_component_info& component = decompress.comp_info[c];
         blocks += static_cast<unsigned long long>(component.width_in_blocks) * component.height_in_blocks;
     }
-    const unsigned long long blocksPerBit = decompress.arith_code ? ArithmeticBlocksPerBit : HuffmanBlocksPerBit;
-    return blocks > static_cast<unsigned long long>(std::max<qint64>(codedBytes, 0)) * 8u * blocksPerBit;
+    const auto bits = static_cast<unsigned long long>(std::max<qint64>(codedBytes, 0)) * 8u;
+    if (decompress.arith_code)
+        return bits == 0 && blocks > MostArithmeticBlocksWithoutData;
+    return blocks > bits;
 }
 
 // Whether libjpeg's header is the one the scan judged: the frame's marker (its type and
@@ -192,6 +211,7 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
     }
     // The metadata comes from here alone; libjpeg keeps no segment of its own.
     state_->markers = JpegMarkerScan::Read(descriptor, cancel);
+    RefuseOtherPrecisions(state_->markers.frame);
     if (const JpegDecoderInternal::BetweenReads hook = betweenReads.load())
         hook(descriptor);
     jpeg_decompress_struct& decompress = state_->decompress;
@@ -224,6 +244,7 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
                                   + std::to_string(height_) + " pixels it declares");
     // Last of the checks on the size: a file too short for its picture is called damaged.
     RefuseTooManyPixels();
+    RefuseTooMuchWork();
     switch (decompress.jpeg_color_space) {
     case JCS_GRAYSCALE:
         format_ = {PixelFormat::Model::Gray, 1, 8};
@@ -245,6 +266,43 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
 }
 
 JpegDecoder::~JpegDecoder() = default;
+
+void JpegDecoder::RefuseOtherPrecisions(const JpegMarkerScan::Frame& frame)
+{
+    // libjpeg is built for samples of 8 bits; it would name the others in its own words.
+    if (frame.marker != 0 && frame.precision != 8)
+        throw ImageCodecError(ImageCodecError::Kind::Unsupported, EINVAL,
+                              "the file is a JPEG of " + std::to_string(frame.precision)
+                                  + "-bit samples, and only JPEG files of 8-bit samples can be read");
+}
+
+void JpegDecoder::RefuseTooMuchWork()
+{
+    const JpegMarkerScan& scanned = state_->markers;
+    state_->work = JpegDecodingWork::Of(scanned);
+    state_->mostWork = JpegDecodingWork::MostForPhoto(scanned.frame);
+    state_->beyondWhat = "any photo of its " + std::to_string(width_) + " x " + std::to_string(height_) + " pixels";
+    if (state_->work > state_->mostWork)
+        throw ImageCodecError(ImageCodecError::Kind::TooLarge, EFBIG,
+                              "the JPEG file would take far longer to decode than " + state_->beyondWhat + ": "
+                                  + JpegDecodingWork::WhatTakesIt(scanned));
+}
+
+void JpegDecoder::LimitReadingWork(std::int64_t most, const std::string& beyondWhat)
+{
+    state_->mostWork = std::min<qint64>(state_->mostWork, most);
+    state_->beyondWhat = beyondWhat;
+}
+
+std::int64_t JpegDecoder::ReadingWork() const
+{
+    return state_->work;
+}
+
+bool JpegDecoder::ArithmeticCoded() const
+{
+    return JpegDecodingWork::IsArithmetic(state_->markers.frame.marker);
+}
 
 void JpegDecoder::TakeOtherMetadata(const JpegMarkerScan& scanned)
 {
@@ -336,6 +394,9 @@ void JpegDecoder::ReadRows(const RowSink& sink)
         decompress.out_color_space = JCS_RGB;
     state_->progress.base.progress_monitor = WatchProgress;
     state_->progress.cancel = cancel_;
+    // What the structure did not use up of the allowance is left for the decisions.
+    state_->progress.mostDecisions =
+        std::max<qint64>(0, state_->mostWork - state_->work) * JpegDecodingWork::ArithmeticDecisionsPerBlock;
     decompress.progress = &state_->progress.base;
     if (!state_->errors.Run([&decompress] { jpeg_start_decompress(&decompress); }))
         state_->ThrowDecodeFailure();

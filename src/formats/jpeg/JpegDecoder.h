@@ -1,10 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "formats/codec/ImageDecoder.h"
-
-class JpegMarkerScan;
+#include "formats/jpeg/JpegMarkerScan.h"
 
 // Decodes a baseline or progressive JPEG with libjpeg-turbo. Grey files report one channel
 // of 8 bits, RGB and YCbCr files three, CMYK and YCCK files four.
@@ -29,6 +29,14 @@ public:
     // The bytes among that data that are none of it (fill bytes, restart markers), which
     // the decoding reads through as well.
     std::int64_t BytesAmongCodedData() const;
+    // What its structure tells decoding it takes (JpegDecodingWork); a file that takes more
+    // than a photo of its size may is refused at opening.
+    std::int64_t ReadingWork() const;
+    bool ArithmeticCoded() const;
+    // Lowers what decoding may take, for a picture that must be read sooner than a photo
+    // (beyondWhat ends "longer to decode than ...": "a texture may"). An arithmetic-coded
+    // file's decoding stops with TooLarge once the decisions its blocks took pass it.
+    void LimitReadingWork(std::int64_t most, const std::string& beyondWhat);
     QSize ReduceToEighths(int eighths) override;
 
 private:
@@ -36,6 +44,10 @@ private:
     void ReadResolution();
     // The IPTC-IIM metadata, the comments and what is left out of the file's other segments.
     void TakeOtherMetadata(const JpegMarkerScan& scanned);
+    // Unsupported for samples of other than 8 bits, before libjpeg reads the file.
+    static void RefuseOtherPrecisions(const JpegMarkerScan::Frame& frame);
+    // TooLarge for more work than a photo of its size takes.
+    void RefuseTooMuchWork();
 
     struct State;
     std::unique_ptr<State> state_;

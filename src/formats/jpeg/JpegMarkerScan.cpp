@@ -294,7 +294,10 @@ QString SegmentKind(unsigned char marker, const QByteArray& payload)
     // JUMBF boxes (content credentials among them) begin with "JP" and two bytes of number.
     if (marker == App11 && payload.startsWith("JP"))
         return kind + QStringLiteral(" JUMBF");
-    return length > 0 ? kind + ' ' + QString::fromLatin1(payload.constData(), length) : kind;
+    // An identifier ends within those letters, at a zero, a space or a version's dot; a run
+    // of letters that goes on past them is data, which names nothing.
+    const bool identified = length > 0 && (length < LongestIdentifier || length == payload.size());
+    return identified ? kind + ' ' + QString::fromLatin1(payload.constData(), length) : kind;
 }
 
 // Whether a copy carries what the application segment holds, or writes it anew: the JFIF
@@ -458,6 +461,11 @@ void WalkScans(ForwardReader& file, JpegMarkerScan& scan)
 
 } // namespace
 
+qint64 JpegMarkerScan::Frame::Blocks() const
+{
+    return FrameBlocks(*this);
+}
+
 bool JpegMarkerScan::Component::operator==(const Component& other) const
 {
     return id == other.id && horizontalSampling == other.horizontalSampling
@@ -547,8 +555,15 @@ QString JpegMarkerScan::NotCarried(const QStringList& kinds)
 {
     // Past a few, the kinds would fill the line that tells them.
     constexpr int MostNamed = 8;
-    QStringList named = kinds.mid(0, MostNamed);
-    if (kinds.size() > MostNamed)
-        named << QStringLiteral("%1 more").arg(kinds.size() - MostNamed);
-    return QStringLiteral("its JPEG segments %1, which a copy does not carry").arg(named.join(QStringLiteral(", ")));
+    // The same kind may come from both of the file's readers.
+    QStringList distinct = kinds;
+    distinct.removeDuplicates();
+    const QString named = distinct.mid(0, MostNamed).join(QStringLiteral(", "));
+    if (distinct.size() <= MostNamed)
+        return QStringLiteral("its JPEG segments %1, which a copy does not carry").arg(named);
+    const int more = distinct.size() - MostNamed;
+    return QStringLiteral("its JPEG segments %1 and those of %2 more %3, which a copy does not carry")
+        .arg(named)
+        .arg(more)
+        .arg(more == 1 ? QStringLiteral("kind") : QStringLiteral("kinds"));
 }

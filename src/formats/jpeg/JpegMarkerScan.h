@@ -88,6 +88,10 @@ public:
         int width = 0;
         int height = 0;
         std::vector<Component> components;
+
+        // The blocks of all its components, in whole groups (MCUs) at its sampling, as
+        // libjpeg decodes them.
+        qint64 Blocks() const;
     };
     Frame frame;
     // The component ids of the first scan, in its order; none when there is no scan.

@@ -20,6 +20,18 @@ bool IsExifTag(std::uint16_t tag)
                        [tag](const auto& run) { return tag >= run.first && tag <= run.second; });
 }
 
+QString NameOf(DirectoryRole::Kind kind)
+{
+    switch (kind) {
+    case DirectoryRole::Kind::Exif: return QStringLiteral("Exif");
+    case DirectoryRole::Kind::Gps: return QStringLiteral("GPS");
+    case DirectoryRole::Kind::Interoperability: return QStringLiteral("interoperability");
+    case DirectoryRole::Kind::Picture: return QStringLiteral("picture layout");
+    case DirectoryRole::Kind::Unsaid: break;
+    }
+    return QStringLiteral("unknown");
+}
+
 } // namespace
 
 // GPS and interoperability directories share the numbers 1 and 2: a latitude's reference
@@ -52,6 +64,17 @@ bool DirectoryRole::PointsAtADirectory(std::uint16_t tag, std::uint16_t type)
            || tag == TiffTag::InteroperabilityDirectory || tag == TiffTag::SubDirectories;
 }
 
+// The numbers 1 and 2 are a GPS and an interoperability directory's both: their types tell
+// the two roles apart where a directory's is to be heard, but in a directory of either
+// role they are that role's (a reference of more characters than two is still a GPS one).
+bool DirectoryRole::BelongsElsewhere(std::uint16_t tag, Kind entry, Kind directory)
+{
+    if (entry == Kind::Unsaid || entry == directory)
+        return false;
+    const bool sharedNumber = tag == 0x0001 || tag == 0x0002;
+    return !(sharedNumber && (directory == Kind::Gps || directory == Kind::Interoperability));
+}
+
 void DirectoryRole::Hear(std::uint16_t tag, std::uint16_t type, std::uint64_t count)
 {
     const Kind kind = OfEntry(tag, type, count);
@@ -65,4 +88,17 @@ DirectoryRole::Kind DirectoryRole::Said() const
     if (*most == 0 || std::count(std::begin(heard_), std::end(heard_), *most) > 1)
         return Kind::Unsaid;
     return Kind(most - std::begin(heard_));
+}
+
+QString DirectoryRole::UncarriedDirectory(Kind entry)
+{
+    return QStringLiteral("the directory its %1 entry leads to, whose tags are not %1 ones").arg(NameOf(entry));
+}
+
+QString DirectoryRole::Misplaced(int count, Kind entries, Kind directory)
+{
+    return QStringLiteral("%1 %2 %3 in its %4 directory, where a copy cannot carry %5")
+        .arg(count)
+        .arg(NameOf(entries), count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"), NameOf(directory),
+             count == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }

@@ -15,6 +15,7 @@ enum : std::uint16_t {
     StripOffsets = 0x0111,
     Orientation = 0x0112,
     StripByteCounts = 0x0117,
+    Software = 0x0131,
     DateTime = 0x0132,
     Artist = 0x013B,
     // The places of a picture's further directories (reduced copies, say).

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -23,10 +24,13 @@
 namespace {
 
 // The tags of the first directory that describe the photo rather than lay out its picture.
+// The program that made or last edited the photo is among them: the copy's encoder names
+// none of its own, and a JPEG copy keeps it with the rest of the first directory.
 bool DescribesThePhoto(std::uint16_t tag)
 {
     return tag == TiffTag::ImageDescription || tag == TiffTag::Make || tag == TiffTag::Model
-           || tag == TiffTag::DateTime || tag == TiffTag::Artist || tag == TiffTag::Copyright;
+           || tag == TiffTag::Software || tag == TiffTag::DateTime || tag == TiffTag::Artist
+           || tag == TiffTag::Copyright;
 }
 
 // The tags of the first directory that lay out its picture or say how its samples are to be
@@ -38,7 +42,7 @@ bool AboutThePicture(std::uint16_t tag)
     static const std::uint16_t tags[] = {
         254,    255,    256,    257,    258,    259,    262,    263,    264,    265,    266,    273,
         274,    277,    278,    279,    280,    281,    282,    283,    284,    286,    287,    288,
-        289,    290,    291,    292,    293,    296,    297,    301,    305,    317,    318,    319,
+        289,    290,    291,    292,    293,    296,    297,    301,    317,    318,    319,
         320,    321,    322,    323,    324,    325,    330,    332,    333,    334,    336,    337,
         338,    339,    340,    341,    342,    343,    347,    512,    513,    514,    515,    517,
         518,    519,    520,    521,    529,    530,    531,    532,
@@ -89,7 +93,8 @@ struct Carried
     // its XMP and IPTC-IIM, or an Exif block's, which a TIFF copy does not.
     bool xmpInFirst = false;
     bool iptcInFirst = false;
-    // Directories an entry leads to that the copy carries in no role, a phrase each.
+    // Directories an entry leads to that the copy carries in no role, and entries of no
+    // such directory's role found in one (a thumbnail's layout, say), a phrase each.
     QStringList directoriesLeftOut;
     // Entries a directory laid out anew cannot hold: a tag again after its first entry
     // (readers take one or the other), the place of a directory where none belongs, a
@@ -155,7 +160,9 @@ class Gathering
 public:
     using Entries = std::vector<typename Source::Entry>;
 
-    Gathering(Source& source, const Entries& first) : source_(source)
+    Gathering(Source& source, const Entries& first)
+        : source_(source), exifFields_(source, carried.exif, carried), gpsFields_(source, carried.gps, carried),
+          interoperabilityFields_(source, carried.interoperability, carried)
     {
         DirectoryFields<Source> firstFields(source, carried.first, carried);
         const typename Source::Entry* exifEntry = nullptr;
@@ -196,10 +203,12 @@ public:
             if (!directory.carried && directory.looks == Role::Interoperability && !interoperabilityTaken_)
                 Interoperability(directory);
         if (gps_)
-            Fields(gps_->entries, carried.gps);
-        NameUncarried(exif, "Exif");
-        NameUncarried(gps, "GPS");
-        NameUncarried(interoperability_, "interoperability");
+            Fields(gps_->entries, Role::Gps);
+        NameUncarried(exif, Role::Exif);
+        NameUncarried(gps, Role::Gps);
+        NameUncarried(interoperability_, Role::Interoperability);
+        for (const auto& misplaced : misplaced_)
+            carried.directoriesLeftOut << DirectoryRole::Misplaced(misplaced.second, Role::Picture, misplaced.first);
     }
 
     Carried carried;
@@ -241,43 +250,53 @@ private:
 
     // Names a directory an entry led to that the copy carries in no role, once whichever
     // entries led to it: a copy that dropped it quietly would lose its values unseen.
-    void NameUncarried(Directory* directory, const char* role)
+    void NameUncarried(Directory* directory, Role role)
     {
         if (!directory || directory->carried || directory->named)
             return;
         directory->named = true;
-        carried.directoriesLeftOut << QStringLiteral("the directory its %1 entry leads to, whose tags are not %1 ones")
-                                          .arg(QLatin1String(role));
+        carried.directoriesLeftOut << DirectoryRole::UncarriedDirectory(role);
     }
 
-    void Fields(const Entries& entries, std::vector<TiffField>& fields)
+    void Fields(const Entries& entries, Role role)
     {
-        DirectoryFields<Source> directory(source_, fields, carried);
         for (const typename Source::Entry& field : entries)
-            directory.Take(field);
+            Take(field, role);
+    }
+
+    // Takes an entry of a directory carried in that role into the copy's directory of the
+    // entry's own role, where its tag says one (a directory of mostly GPS tags may hold the
+    // exposure, say): there its number means what it meant. A picture's layout has no place
+    // under the first directory, and is named.
+    void Take(const typename Source::Entry& field, Role directoryRole)
+    {
+        const Role own = DirectoryRole::OfEntry(source_.Tag(field), source_.Type(field), source_.Count(field));
+        const Role role = DirectoryRole::BelongsElsewhere(source_.Tag(field), own, directoryRole) ? own : directoryRole;
+        if (role == Role::Picture)
+            ++misplaced_[directoryRole];
+        else if (role == Role::Exif && source_.Tag(field) == TiffTag::MakerNote)
+            carried.makerNotes = true;
+        else
+            (role == Role::Exif ? exifFields_ : role == Role::Gps ? gpsFields_ : interoperabilityFields_).Take(field);
     }
 
     void Interoperability(Directory& directory)
     {
         directory.carried = true;
         interoperabilityTaken_ = true;
-        Fields(directory.entries, carried.interoperability);
+        Fields(directory.entries, Role::Interoperability);
     }
 
     void Exif(Directory& directory)
     {
         directory.carried = true;
-        DirectoryFields<Source> exif(source_, carried.exif, carried);
         bool interoperabilityRead = false;
         for (const typename Source::Entry& field : directory.entries) {
-            const std::uint16_t fieldTag = source_.Tag(field);
-            if (fieldTag == TiffTag::MakerNote) {
-                carried.makerNotes = true;
-            } else if (fieldTag == TiffTag::InteroperabilityDirectory && !interoperabilityRead) {
+            if (source_.Tag(field) == TiffTag::InteroperabilityDirectory && !interoperabilityRead) {
                 interoperabilityRead = true;
                 InteroperabilityEntry(field);
             } else {
-                exif.Take(field);
+                Take(field, Role::Exif);
             }
         }
     }
@@ -305,6 +324,12 @@ private:
     }
 
     Source& source_;
+    // The fields of the copy's directories, each tag once in each.
+    DirectoryFields<Source> exifFields_;
+    DirectoryFields<Source> gpsFields_;
+    DirectoryFields<Source> interoperabilityFields_;
+    // How many entries of a picture's layout each role's directory held.
+    std::map<Role, int> misplaced_;
     // The directories read, three at most: the vector never grows past its first reserve.
     std::vector<Directory> found_;
     Directory* gps_ = nullptr;
@@ -636,11 +661,19 @@ IptcIim IptcOfTags(const FileSource& file, const TiffDirectoryScan& scan)
 {
     IptcIim iptc;
     std::uint64_t read = 0;
+    const TiffDirectoryScan::Entry* first = nullptr;
     for (const TiffDirectoryScan::Entry& entry : scan.firstDirectory) {
         if (entry.tag != TiffTag::Iptc)
             continue;
+        // A repeat pointing at the first's values holds the same datasets.
+        if (first && entry.valuesAt == first->valuesAt && entry.valueBytes == first->valueBytes)
+            continue;
+        first = first ? first : &entry;
         if (read > MostRepeatedBytes) {
-            iptc = IptcIim::FirstOf(iptc, IptcIim::Broken());
+            // Unread, they may or may not differ from the first: named for what they are.
+            if (iptc.leftOut.isEmpty())
+                iptc.leftOut = QStringLiteral("its IPTC-IIM tags repeated past the first %1 MB of them, unread")
+                                   .arg(MostRepeatedBytes >> 20);
             break;
         }
         // A byte past the bound is enough for the bound to refuse the datasets. Values of a

@@ -18,6 +18,7 @@
 #include "host/startup/ScreenshotWhenSettled.h"
 #include "host/window/ProductMainWindow.h"
 #include "imaging/io/ImageIO.h"
+#include "platform/ByteExactFileNames.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ int RunProgram(Program& program, int& argc, char** argv, const QString& programN
 {
     program.application = std::make_unique<StandaloneHostApplication>(argc, argv);
     StandaloneHostApplication& application = *program.application;
+    // Before the first name is read: photos named on the command line among them.
+    ByteExactFileNames::Install();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     QTextStream err(stderr);
     if (const std::optional<int> refused = RefuseUnknownOptions(arguments, ProgramName(argv), err))

@@ -112,6 +112,11 @@ std::uint64_t PhotoMemoryBudgetInternal::GroupAvailable(const QByteArray& proces
 
 QString PhotoMemoryBudget::MemoryText(std::uint64_t bytes)
 {
+    // Under half a megabyte would round to "0 MB".
+    if (bytes < 1'000)
+        return QString::number(bytes) + (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+    if (bytes < 500'000)
+        return QString::number((bytes + 500) / 1'000) + QStringLiteral(" KB");
     if (bytes < 1'000'000'000)
         return QString::number((bytes + 500'000) / 1'000'000) + QStringLiteral(" MB");
     return QLocale::c().toString(static_cast<double>(bytes) / 1e9, 'f', 1) + QStringLiteral(" GB");

@@ -31,7 +31,7 @@ public:
     static QString Refusal(int width, int height, std::uint64_t peakBytes);
     // The sentence that refuses the photo where only spareBytes can be spared for it.
     static QString RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes);
-    // An amount of memory as the sentences say it: "24 MB", "1.2 GB".
+    // An amount of memory as the sentences say it: "24 MB", "1.2 GB", "300 KB".
     static QString MemoryText(std::uint64_t bytes);
 
     // The picture's copies besides the decoded one: the rendered picture, the preview's

@@ -5,6 +5,7 @@
 
 #include "render/blur/RecursiveGaussianBlur.h"
 #include "render/framework/RunOnStrips.h"
+#include "render/framework/VectorInstructions.h"
 #include "render/pixels/FloatLanes.h"
 
 namespace {
@@ -159,19 +160,24 @@ BVResult UnsharpMask(const Image<float>& source, Image<float>& tile, const IntRe
     // Brightness needs three colour samples; grey tiles sharpen per channel.
     const bool byLuma = luminanceOnly && layout.colourChannels >= 3;
     // Every pixel is sharpened by itself: idle pool threads take bands of rows.
+    const VectorInstructions instructions = WidestVectorInstructions();
     RunOnRowBands(area, TileTaskBands(), [&](const IntRect& band) {
-        for (int y = band.top; y < band.bottom; ++y) {
-            abort->ThrowIfAborted();
-            const float* original = source.PixelAddress(band.left, y) + first;
-            float* target = tile.PixelAddress(band.left, y) + first;
-            if (byLuma) {
-                SharpenLumaRun(original, source.pixelStride, target, tile.pixelStride, band.Width(), amount, threshold);
-                continue;
+        RunWithVectorInstructions(instructions, [&] {
+            for (int y = band.top; y < band.bottom; ++y) {
+                abort->ThrowIfAborted();
+                const float* original = source.PixelAddress(band.left, y) + first;
+                float* target = tile.PixelAddress(band.left, y) + first;
+                if (byLuma) {
+                    SharpenLumaRun(original, source.pixelStride, target, tile.pixelStride, band.Width(), amount,
+                                   threshold);
+                    continue;
+                }
+                for (int x = band.left; x < band.right; ++x, original += source.pixelStride,
+                         target += tile.pixelStride)
+                    for (int c = 0; c < layout.colourChannels; ++c)
+                        target[c] = Sharpened(original[c], original[c] - target[c], amount, threshold);
             }
-            for (int x = band.left; x < band.right; ++x, original += source.pixelStride, target += tile.pixelStride)
-                for (int c = 0; c < layout.colourChannels; ++c)
-                    target[c] = Sharpened(original[c], original[c] - target[c], amount, threshold);
-        }
+        });
     });
     if (progress)
         progress->Update(progressEnd);

@@ -66,6 +66,9 @@ public:
     const BiasCurve& ShadowsBias(int channel) const { return channels[channel].shadowsBias; }
     const BiasCurve& HighlightsBias(int channel) const { return channels[channel].highlightsBias; }
     const std::vector<ToneCurveSegment>& Segments(int channel) const { return channels[channel].segments; }
+    // The curve's end points as of the last fit, beyond which EvaluateCurve holds it flat.
+    const std::pair<float, float>& FittedFirst(int channel) const { return channels[channel].first; }
+    const std::pair<float, float>& FittedLast(int channel) const { return channels[channel].last; }
     bool SplinesValid() const { return splinesValid; }
 
     // The spline of the channel at x: flat outside the points' range, clamped to 0..1

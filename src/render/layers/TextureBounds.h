@@ -47,18 +47,16 @@ public:
     // kept at (a CMYK one of 24 megapixels, all samples full-size, holds 192 MB) within two
     // seconds and 300 MB beside the texture; a larger one of its kind is refused.
     static constexpr qint64 MostWholePictureBytes = qint64(192) * 1024 * 1024;
-    // The most work reading a JPEG texture may take, counted in blocks read. Each scan of
-    // a progressive file passes over every block of its components however little data it
-    // holds, and every byte of coded data is decoded: a block passed over takes about as
-    // long as CodedBytesPerBlock bytes decoded. libjpeg's usual scans of a 32-megapixel
-    // colour file, every sample full-size, pass over 7.3 million blocks, those of a
-    // 64-megapixel file with colour at half size 8.4 million, and take about as long as a
-    // baseline 64-megapixel photo of fine detail (3 million blocks and 13 MB), a second
-    // and more; a file of a hundred scans over the same blocks, as a hostile one may be,
-    // or of 130 MB of noise, takes several times as long. This much keeps reading any
-    // texture within about a second.
+    // The most work reading a JPEG texture may take, counted as JpegDecodingWork counts
+    // it: a pass over a block, six bytes of Huffman-coded data, a byte of arithmetic-coded
+    // data. libjpeg's usual scans of a 32-megapixel colour file, every sample full-size,
+    // pass over 7.3 million blocks, those of a 64-megapixel file with colour at half size
+    // 8.4 million, and take about as long as a baseline 64-megapixel photo of fine detail (3
+    // million blocks and 13 MB), a second and more; a file of a hundred scans over the same
+    // blocks, as a hostile one may be, or of 130 MB of noise, or 40 MB of it coded
+    // arithmetically, takes several times as long. This much keeps reading any texture
+    // within about a second (an arithmetic-coded one's decisions are counted as it is read).
     static constexpr qint64 MostReadingWork = qint64(8) * 1024 * 1024;
-    static constexpr qint64 CodedBytesPerBlock = 6;
 
     // Whether a texture may declare size (an invalid size, which tells nothing, may).
     static bool Allows(const QSize& size);

@@ -106,15 +106,15 @@ QString TextureFile::PixelRefusal(const JpegDecoder& decoder)
             .arg(decoder.Height())
             .arg(PhotoMemoryBudget::MemoryText(holds),
                  PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(TextureBounds::MostWholePictureBytes)));
-    // Fill bytes among the data are read through as the data is.
-    const qint64 readBytes = decoder.CodedBytes() + decoder.BytesAmongCodedData();
-    const qint64 work = decoder.ScannedBlocks() + readBytes / TextureBounds::CodedBytesPerBlock;
-    if (work > TextureBounds::MostReadingWork)
-        return QObject::tr("its %1 x %2 pixels would take far longer to read than a texture may: their %3 of data "
-                           "are read in scans that pass over %4 blocks of pixels in all")
+    if (decoder.ReadingWork() > TextureBounds::MostReadingWork)
+        return QObject::tr("its %1 x %2 pixels would take far longer to read than a texture may: their %3 of %4 are "
+                           "read in scans that pass over %5 blocks of pixels in all")
             .arg(decoder.Width())
             .arg(decoder.Height())
-            .arg(PhotoMemoryBudget::MemoryText(static_cast<std::uint64_t>(readBytes)))
+            // Fill bytes among the data are read through as the data is.
+            .arg(PhotoMemoryBudget::MemoryText(
+                static_cast<std::uint64_t>(decoder.CodedBytes() + decoder.BytesAmongCodedData())))
+            .arg(decoder.ArithmeticCoded() ? QObject::tr("arithmetic-coded data") : QObject::tr("data"))
             .arg(decoder.ScannedBlocks());
     return QString();
 }
@@ -123,7 +123,9 @@ std::unique_ptr<JpegDecoder> TextureFile::OpenJpeg(const std::atomic<bool>* canc
 {
     const int descriptor = descriptor_;
     descriptor_ = -1;
-    return std::make_unique<JpegDecoder>(descriptor, cancel);
+    auto decoder = std::make_unique<JpegDecoder>(descriptor, cancel);
+    decoder->LimitReadingWork(TextureBounds::MostReadingWork, "a texture may");
+    return decoder;
 }
 
 std::unique_ptr<PngDecoder> TextureFile::OpenPng(const std::atomic<bool>* cancel)

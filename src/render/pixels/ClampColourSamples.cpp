@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "render/framework/VectorInstructions.h"
+
 void ClampColourSamples(Image<float>& working)
 {
     const IntRect bounds = working.Bounds();
@@ -15,15 +17,18 @@ void ClampColourSamples(Image<float>& working)
     // a time.
     const bool packed = first == 0 && end == working.layout.totalChannels && working.pixelStride == end;
     const int run = bounds.Width() * end;
-    for (int y = bounds.top; y < bounds.bottom; ++y) {
-        float* pixel = working.PixelAddress(bounds.left, y);
-        if (packed) {
-            for (int i = 0; i < run; ++i)
-                clamp(pixel[i]);
-            continue;
+    // At the widest vectors the processor has, as many samples at a time as they hold.
+    RunWithVectorInstructions(WidestVectorInstructions(), [&] {
+        for (int y = bounds.top; y < bounds.bottom; ++y) {
+            float* pixel = working.PixelAddress(bounds.left, y);
+            if (packed) {
+                for (int i = 0; i < run; ++i)
+                    clamp(pixel[i]);
+                continue;
+            }
+            for (int x = bounds.left; x < bounds.right; ++x, pixel += working.pixelStride)
+                for (int c = first; c < end; ++c)
+                    clamp(pixel[c]);
         }
-        for (int x = bounds.left; x < bounds.right; ++x, pixel += working.pixelStride)
-            for (int c = first; c < end; ++c)
-                clamp(pixel[c]);
-    }
+    });
 }

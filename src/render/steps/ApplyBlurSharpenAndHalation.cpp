@@ -11,6 +11,7 @@
 #include "render/blur/RecursiveGaussianBlur.h"
 #include "render/blur/UnsharpMask.h"
 #include "render/framework/RunOnStrips.h"
+#include "render/framework/VectorInstructions.h"
 #include "render/pixels/ForEachPixel.h"
 #include "render/pixels/ViewWithin.h"
 #include "render/steps/ApplyBlurSharpenAndHalationInternal.h"
@@ -86,20 +87,23 @@ void BlurThroughLens(const RenderContext<T>& context, const OpticsSettings& sett
     // Every pixel is blended by itself: idle pool threads take bands of them. A row's
     // shares are worked out first, LaneCount pixels at a time.
     const int width = bounds.Width();
+    const VectorInstructions instructions = WidestVectorInstructions();
     RunOnStrips(work, TileTaskBands(), [&](Image<float>& band) {
         std::vector<float> shares(static_cast<std::size_t>(width));
-        ForEachRow(band, context.abortTester, nullptr, [&](float* colour, int y) {
-            const float rowOffset = mask.RowOffset(y);
-            AlongRun(width, [&](int i, auto lanes) {
-                using Floats = decltype(lanes);
-                StoreLanes(&shares[static_cast<std::size_t>(i)],
-                           mask.At(LoadLanes(&columnOffsets[static_cast<std::size_t>(i)], lanes),
-                                   Splat<Floats>(rowOffset)));
+        RunWithVectorInstructions(instructions, [&] {
+            ForEachRow(band, context.abortTester, nullptr, [&](float* colour, int y) {
+                const float rowOffset = mask.RowOffset(y);
+                AlongRun(width, [&](int i, auto lanes) {
+                    using Floats = decltype(lanes);
+                    StoreLanes(&shares[static_cast<std::size_t>(i)],
+                               mask.At(LoadLanes(&columnOffsets[static_cast<std::size_t>(i)], lanes),
+                                       Splat<Floats>(rowOffset)));
+                });
+                float* pixel = colour - colourOffset;
+                const float* blurredPixel = blurred.PixelAddress(bounds.left, y);
+                for (int i = 0; i < width; ++i, pixel += band.pixelStride, blurredPixel += blurred.pixelStride)
+                    BlendPixels(shares[static_cast<std::size_t>(i)] * strength, pixel, blurredPixel, pixel, samples);
             });
-            float* pixel = colour - colourOffset;
-            const float* blurredPixel = blurred.PixelAddress(bounds.left, y);
-            for (int i = 0; i < width; ++i, pixel += band.pixelStride, blurredPixel += blurred.pixelStride)
-                BlendPixels(shares[static_cast<std::size_t>(i)] * strength, pixel, blurredPixel, pixel, samples);
         });
     });
 }

@@ -1,10 +1,14 @@
 #include "render/steps/ApplyPushProcessingAndCurves.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
 #include "render/curves/BuildToneCurvesFromParameters.h"
+#include "render/curves/ToneCurveLanes.h"
+#include "render/framework/VectorInstructions.h"
 #include "render/pixels/ForEachPixel.h"
 
 namespace {
@@ -25,11 +29,30 @@ void ApplyPushProcessingAndCurves(const RenderContext<T>& context, ProgressUpdat
     const int colourChannels = std::min(work.layout.colourChannels, 3);
     if (!curves.HasEffect() || colourChannels == 0)
         return;
-    ForEachPixel(work, context.abortTester, progress, [&curves, colourChannels](float* pixel, int, int) {
-        for (int channel = 0; channel < colourChannels; ++channel)
-            pixel[channel] = curves.Evaluate(channel + 1, pixel[channel]);
-        for (int channel = 0; channel < colourChannels; ++channel)
-            pixel[channel] = curves.Evaluate(MasterChannel, pixel[channel]);
+    // Each sample goes through its channel's curve and then the master curve, LaneCount
+    // pixels side by side; the pixels left at a row's end fill a group of their own, whose
+    // spare lanes are worked out and dropped.
+    const ToneCurveLanes master(curves, MasterChannel);
+    std::vector<ToneCurveLanes> ownCurves;
+    for (int channel = 0; channel < colourChannels; ++channel)
+        ownCurves.emplace_back(curves, channel + 1);
+    const int width = work.Bounds().Width();
+    const int stride = work.pixelStride;
+    RunWithVectorInstructions(WidestVectorInstructions(), [&] {
+        ForEachRow(work, context.abortTester, progress, [&](float* row, int) {
+            for (int x = 0; x < width; x += LaneCount) {
+                const int lanes = std::min(LaneCount, width - x);
+                float* pixels = row + x * stride;
+                for (int channel = 0; channel < colourChannels; ++channel) {
+                    FloatLanes samples = Splat<FloatLanes>(0.0f);
+                    for (int lane = 0; lane < lanes; ++lane)
+                        samples[lane] = pixels[lane * stride + channel];
+                    samples = master.Evaluate(ownCurves[static_cast<std::size_t>(channel)].Evaluate(samples));
+                    for (int lane = 0; lane < lanes; ++lane)
+                        pixels[lane * stride + channel] = samples[lane];
+                }
+            }
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -71,9 +72,25 @@ bool PartChannel::ReadAll(char* bytes, size_t size, const QDeadlineTimer& deadli
     while (size > 0) {
         if (!Ready(POLLIN, deadline))
             return false;
-        const ssize_t count = ::read(fd_, bytes, size);
+        // With the socket's SO_PASSCRED, the system says which process sent each run of
+        // bytes, and never hands runs of two senders out together.
+        char control[CMSG_SPACE(sizeof(ucred))];
+        iovec run = {bytes, size};
+        msghdr message = {};
+        message.msg_iov = &run;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t count = ::recvmsg(fd_, &message, 0);
         if (count < 0 && errno == EINTR)
             continue;
+        for (cmsghdr* data = CMSG_FIRSTHDR(&message); count > 0 && data; data = CMSG_NXTHDR(&message, data)) {
+            if (data->cmsg_level == SOL_SOCKET && data->cmsg_type == SCM_CREDENTIALS) {
+                ucred sender = {};
+                std::memcpy(&sender, CMSG_DATA(data), sizeof sender);
+                otherSender_ = otherSender_ || sender.pid != expectedSender_;
+            }
+        }
         closed_ = count == 0;
         if (count <= 0)
             return false;
@@ -81,6 +98,13 @@ bool PartChannel::ReadAll(char* bytes, size_t size, const QDeadlineTimer& deadli
         size -= static_cast<size_t>(count);
     }
     return true;
+}
+
+bool PartChannel::ExpectSender(pid_t process)
+{
+    const int on = 1;
+    expectedSender_ = process;
+    return ::setsockopt(fd_, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0;
 }
 
 bool PartChannel::Send(char kind, const QStringList& texts, int mostMilliseconds)
@@ -110,6 +134,7 @@ bool PartChannel::Receive(char& kind, QStringList& texts, int largest, int mostM
     fault_ = Fault::None;
     length_ = 0;
     closed_ = false;
+    otherSender_ = false;
     char header[4];
     if (!ReadAll(header, 1, QDeadlineTimer(QDeadlineTimer::Forever)))
         return Failed(Fault::Ended);

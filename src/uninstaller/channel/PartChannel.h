@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <sys/types.h>
 
 // The two parts of the uninstaller talk over a stream socket in frames: a length, a kind
 // (one letter) and a list of texts. Each side reads no frame larger than it expects of
@@ -60,6 +61,13 @@ public:
     // within mostMilliseconds (-1: however long it takes): a peer that sends half a frame and
     // stops cannot keep this side waiting.
     bool Receive(char& kind, QStringList& texts, int largest, int mostMilliseconds = -1);
+    // From now on, tells whether a frame comes from another process than process (as the
+    // system says who sent it): another process that holds the peer's end of the socket.
+    // False when the system cannot say.
+    bool ExpectSender(pid_t process);
+    // Whether bytes of the last frame Receive() took came from another process than the one
+    // ExpectSender named (or from one the system could not name).
+    bool FromAnotherSender() const { return otherSender_; }
     // Why the last Receive() failed, and the length the frame claimed (for TooLarge).
     Fault LastFault() const { return fault_; }
     uint32_t LastLength() const { return length_; }
@@ -79,4 +87,6 @@ private:
     // Whether the last read found the peer's end closed.
     bool closed_ = false;
     uint32_t length_ = 0;
+    pid_t expectedSender_ = 0;
+    bool otherSender_ = false;
 };

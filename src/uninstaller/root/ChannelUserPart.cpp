@@ -12,8 +12,7 @@
 #include <unistd.h>
 
 #include "uninstaller/root/ProcessStat.h"
-#include "uninstaller/root/StarterStatus.h"
-#include "uninstaller/root/UninstallerProgram.h"
+#include "uninstaller/shared/ExitStatus.h"
 #include "uninstaller/shared/SystemCalls.h"
 #include "uninstaller/shared/UninstallReport.h"
 
@@ -84,6 +83,8 @@ ChannelUserPart::ChannelUserPart(int fd, pid_t child, int output, const UserPart
       // Its end shows on its pidfd; /proc tells it where there is none.
       pidfd_(child > 0 ? SystemCalls::PidfdOpen(child, 0) : -1)
 {
+    if (child > 0)
+        channel_.ExpectSender(child);
 }
 
 ChannelUserPart::~ChannelUserPart()
@@ -113,9 +114,9 @@ std::string ChannelUserPart::HowItEnded(const siginfo_t& ended)
     }
     // Only the starter's own report tells its statuses from the same ones the part chose.
     const int reported = StarterReport(startReport_);
-    if (reported == StarterStatus::CouldNotBecome && ended.si_status == reported)
+    if (reported == ExitStatus::CouldNotBecome && ended.si_status == reported)
         return "status " + std::to_string(reported) + ": it could not become the user who started the uninstaller";
-    if (reported == StarterStatus::CouldNotStart && ended.si_status == reported)
+    if (reported == ExitStatus::CouldNotStart && ended.si_status == reported)
         return "status " + std::to_string(reported) + ": it could not be started";
     return "status " + std::to_string(ended.si_status) + ", its own";
 }
@@ -166,8 +167,9 @@ bool ChannelUserPart::Expect(char kind, QStringList& texts, int largest, int wai
         late_ = true;
     } else if (channel_.Receive(received, texts, largest, waits_.frame) && received == kind) {
         // The part never ends while root waits for a frame of its: one that comes once it has
-        // ended came from another process holding its end of the talk.
-        carriedOn_ = carriedOn_ || (!reaped_ && HasEnded());
+        // ended, or that the system says another process sent, came from another process
+        // holding its end of the talk.
+        carriedOn_ = carriedOn_ || channel_.FromAnotherSender() || (!reaped_ && HasEnded());
         return true;
     } else {
         NoteBrokenFrame(received, kind);
@@ -284,10 +286,10 @@ int ChannelUserPart::Finish(int exitCode)
     // A run that ended before its question ends as the root part decided, whatever became
     // of the user's part: nothing waited for an answer.
     const bool decided = answered_ || !asked_;
-    const int asDecided = decided ? exitCode : CouldNotAsk;
+    const int asDecided = decided ? exitCode : ExitStatus::NobodyAsked;
     // A run whose part cannot be shown to have done its share does not end as a complete one.
-    const int asFailed = !decided ? CouldNotAsk
-                         : exitCode == UninstallerProgram::Finished ? UninstallerProgram::StepsFailed
+    const int asFailed = !decided ? ExitStatus::NobodyAsked
+                         : exitCode == ExitStatus::Finished ? ExitStatus::StepsFailed
                                                                     : exitCode;
     const char* const nothingRemoved = answered_ ? "" : " Nothing was removed.";
     const bool known = reaped && ended.si_pid == child_;
@@ -302,14 +304,14 @@ int ChannelUserPart::Finish(int exitCode)
     // that ended otherwise in the meantime is said as it ended.
     if (flooded_ && known && ended.si_code == CLD_KILLED && ended.si_status == SIGKILL) {
         Say("stopped " + ThePart + ": it wrote more than 1 MiB on its standard output and error", nothingRemoved);
-        return asDecided;
+        return CarriedOnOrNot(asDecided, asFailed);
     }
     if (stopped) {
         const std::string why = late_                  ? std::string("did not answer in time")
                                 : !brokenFrame_.empty() ? "broke the talk: " + brokenFrame_
                                                         : std::string("did not end once the talk was over");
         Say("stopped " + ThePart + ": it " + why, nothingRemoved);
-        return asDecided;
+        return CarriedOnOrNot(asDecided, asFailed);
     }
     if (carriedOn_) {
         // The frames that came after it ended were another process's of its user's, holding
@@ -325,13 +327,26 @@ int ChannelUserPart::Finish(int exitCode)
         Say(ThePart + " was ended by " + HowItEnded(ended), nothingRemoved);
         return asFailed;
     }
+    // A part ended by a signal cannot be shown to have done its share, however far the talk
+    // went.
+    const int asEnded = known && ended.si_code != CLD_EXITED ? asFailed : asDecided;
     // Whatever the user's part said about itself, and whatever status it chose, the root
     // part says that the talk ended early, and how a frame broke it.
     const std::string how = known ? HowItEnded(ended) : std::string("its status is unknown");
     Say(ThePart + (brokenFrame_.empty() ? " ended before it was done (" + how + ")"
                                         : " broke the talk (" + brokenFrame_ + ") and ended (" + how + ")"),
         nothingRemoved);
-    return asDecided;
+    return asEnded;
+}
+
+int ChannelUserPart::CarriedOnOrNot(int asDecided, int asFailed) const
+{
+    if (!carriedOn_)
+        return asDecided;
+    // Whatever root did to the part, what answered once it had ended was not the part root
+    // started: the run cannot be shown to be the one asked for.
+    Say(ThePart + " had ended before the talk was over, and another process of its user's answered for it", "");
+    return asFailed;
 }
 
 bool ChannelUserPart::HasEnded() const

@@ -32,15 +32,11 @@ struct UserPartWaits
 class ChannelUserPart : public UserPart
 {
 public:
-    // The exit code of a run whose user's part could not be asked (no display, most often:
-    // the user's part says so itself, and ends with this code too).
-    static constexpr int CouldNotAsk = 255;
-
     // Talks over the socket fd (owned from here on) with the user's part, the child process
     // child, and writes what it writes into the pipe output (owned; -1 for none) while it
     // waits for it. startReport (owned; -1 for none) is the pipe on which the child says why
-    // it could not start the part (StarterStatus): a status that did not come that way is
-    // the part's own.
+    // it could not start the part (ExitStatus::CouldNotBecome, CouldNotStart): a status that
+    // did not come that way is the part's own.
     ChannelUserPart(int fd, pid_t child, int output = -1, const UserPartWaits& waits = UserPartWaits(),
                     int startReport = -1);
     ~ChannelUserPart() override;
@@ -58,8 +54,8 @@ public:
     // status, one that broke the talk (with how), one that flooded its output and was
     // stopped, and one ended by a signal, whatever process of its user's answered for it.
     // Answers the exit code the run ends with, given the one the uninstall ended with:
-    // CouldNotAsk when the user's part went before it answered the question it was asked;
-    // the code of failed steps when the part could not be reaped or was ended by a signal.
+    // ExitStatus::NobodyAsked when the user's part went before it answered the question it
+    // was asked; the code of failed steps when the part could not be reaped or was ended by a signal.
     int Finish(int exitCode);
 
 private:
@@ -82,6 +78,9 @@ private:
     // Stops the part that has written more than its output may hold: every wait would
     // otherwise have root read and drop whatever it writes.
     void StopFlooding();
+    // asFailed, said on standard error, when frames came once the part had ended (another
+    // process of its user's carried the talk on); asDecided otherwise.
+    int CarriedOnOrNot(int asDecided, int asFailed) const;
     // Whether the part has ended, reaped or not.
     bool HasEnded() const;
     // Root's line about the part: the sentence, then after.

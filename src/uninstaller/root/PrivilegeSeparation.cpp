@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -17,7 +18,7 @@
 #include "uninstaller/channel/PartChannel.h"
 #include "uninstaller/root/InheritedDescriptors.h"
 #include "uninstaller/root/InvokingUser.h"
-#include "uninstaller/root/StarterStatus.h"
+#include "uninstaller/shared/ExitStatus.h"
 #include "uninstaller/shared/RootEnvironment.h"
 #include "uninstaller/shared/TrustedWay.h"
 
@@ -39,7 +40,7 @@ int Fail(const char* what, const std::string& detail)
 {
     std::fprintf(stderr, "brevane-uninstall: %s%s: %s. Nothing was removed.\n", what, detail.c_str(),
                  std::strerror(errno));
-    return 255;
+    return ExitStatus::NobodyAsked;
 }
 
 // Texts as a null-ended array of C strings, made before a fork or an exec: the child
@@ -241,17 +242,17 @@ int MovedUp(int fd)
         || ::dup2(movedInput, STDIN_FILENO) < 0 || ::dup2(movedOutput, STDOUT_FILENO) < 0
         || ::dup2(movedOutput, STDERR_FILENO) < 0 || ::dup2(movedChannel, PartChannel::UserPartDescriptor) < 0
         || !InheritedDescriptors::CloseAllFrom(PartChannel::UserPartDescriptor + 1, {movedProgram, report}))
-        EndChild(report, StarterStatus::CouldNotStart);
+        EndChild(report, ExitStatus::CouldNotStart);
     if (::setsid() < 0 || ::chdir("/") != 0)
-        EndChild(report, StarterStatus::CouldNotStart);
+        EndChild(report, ExitStatus::CouldNotStart);
     if (becomes && !user.Become())
-        EndChild(report, StarterStatus::CouldNotBecome);
+        EndChild(report, ExitStatus::CouldNotBecome);
     // The parent-death signal is set after the change of user, which clears it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != rootPart)
-        EndChild(report, StarterStatus::CouldNotStart);
+        EndChild(report, ExitStatus::CouldNotStart);
     ::execveat(movedProgram, "", arguments, environment, AT_EMPTY_PATH);
-    EndChild(report, StarterStatus::CouldNotStart);
+    EndChild(report, ExitStatus::CouldNotStart);
 }
 
 } // namespace
@@ -295,7 +296,7 @@ bool TakeRootPartStart(int argc, char** argv, char** environment, RootPartStart&
     return true;
 }
 
-int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartStart& started)
+std::optional<int> StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartStart& started)
 {
     const bool root = ::geteuid() == 0;
     InvokingUser user =
@@ -316,7 +317,7 @@ int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartSt
     if (program < 0) {
         std::fprintf(stderr, "brevane-uninstall: cannot start %s: %s. Nothing was removed.\n", userPartPath.c_str(),
                      why.toLocal8Bit().constData());
-        return 255;
+        return ExitStatus::NobodyAsked;
     }
     int channel[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
@@ -341,7 +342,7 @@ int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartSt
             std::fprintf(stderr, "brevane-uninstall: cannot start %s: it stays root, and no runtime folder of root's "
                                  "own can be made for it in /tmp: %s. Nothing was removed.\n",
                          userPartPath.c_str(), started.runtimeFolder->Why().c_str());
-            return 255;
+            return ExitStatus::NobodyAsked;
         }
     }
     // Run as root, the user's part gets no variable with which a library loads code; it
@@ -373,7 +374,7 @@ int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartSt
     started.output = output[0];
     started.startReport = startReport[0];
     started.process = child;
-    return -1;
+    return std::nullopt;
 }
 
 } // namespace PrivilegeSeparation

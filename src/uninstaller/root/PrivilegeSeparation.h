@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -49,7 +50,8 @@ bool TakeRootPartStart(int argc, char** argv, char** environment, RootPartStart&
 
 // The user's part, once started: the socket to talk to it over, the pipe it writes its
 // standard output and error on, its process, and the pipe on which the child that starts it
-// says why it could not (StarterStatus; nothing comes once the part has started).
+// says why it could not (ExitStatus::CouldNotBecome or CouldNotStart; nothing comes once
+// the part has started).
 struct UserPartStart
 {
     int channel = -1;
@@ -63,8 +65,8 @@ struct UserPartStart
 
 // In the root part: starts brevane-uninstall-user, beside this program, in a child that has
 // become the user the caller's environment or controlling terminal names (or that stays root
-// when there is none, saying so). Answers -1 with started filled in, or the exit code when it
-// could not be started.
-int StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartStart& started);
+// when there is none, saying so). Answers nothing with started filled in, or the exit code
+// when it could not be started.
+std::optional<int> StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartStart& started);
 
 } // namespace PrivilegeSeparation

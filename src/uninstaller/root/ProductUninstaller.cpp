@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "uninstaller/root/RecordTrust.h"
+#include "uninstaller/shared/RecordRewrite.h"
 #include "uninstaller/shared/InstallationKey.h"
 
 namespace {
@@ -18,14 +19,14 @@ const char* const SharedComponentName = "Trundel";
 const std::vector<std::string> UninstallerFiles = {"brevane-uninstall", "brevane-uninstall-user"};
 const char* const UninstallerShortcut = "Uninstall";
 
-// Whether folder is one of folders, or lies below one (all relative to the same place).
-bool IsAtOrBelowAny(const QString& folder, const QStringList& folders)
+// The first of folders that lies below folder (all relative to the same place); empty when none.
+QString FirstBelow(const QString& folder, const QStringList& folders)
 {
-    for (const QString& above : folders) {
-        if (folder == above || folder.startsWith(above + QLatin1Char('/')))
-            return true;
+    for (const QString& below : folders) {
+        if (below.startsWith(folder + QLatin1Char('/')))
+            return below;
     }
-    return false;
+    return QString();
 }
 
 QString Key(const char* key)
@@ -106,6 +107,10 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
     }
     guard_ = DeletionGuard(record_);
     programFolderKept_ = false;
+    hidingMounts_ = false;
+    droppedHosts_.clear();
+    standingFolders_.reset();
+    NameMounts(product);
     RemoveSharedDataFiles();
     RemoveProgramFolder(product);
     RemoveSharedComponentFolder(product);
@@ -113,9 +118,33 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
     RemoveShortcuts();
     RemovePluginFolders(product);
     RemoveUninstaller(product);
+    RewriteRecord(product);
     // Linux keeps no list of installed programs outside its package manager, so there is
     // no entry to remove from one.
     return report_;
+}
+
+void ProductUninstaller::NameMounts(const QString& product)
+{
+    report_.BeginStep(QStringLiteral("Mounted file systems"));
+    QStringList places = {record_.programFolder, guard_.SharedDataFolder()};
+    places += record_.files;
+    for (const auto& shortcut : record_.shortcuts)
+        places.append(shortcut.second);
+    for (const QString& folder : guard_.FoldersMade())
+        places.append(guard_.Prefix() + QLatin1Char('/') + folder);
+    for (const auto& plugin : PluginFolders(product))
+        places.append(plugin.second);
+    // The shared component's folder is looked at only to name a mount on it: whether it goes
+    // is its step's to judge.
+    places.append(registry_.ReadRegistryText(
+        RegistryRoot::LocalMachine, SubkeyOf(QStringLiteral("Software/Brevane/Shared Components"), Key(SharedComponentName)),
+        product));
+    const std::vector<DeletionGuard::Mount> mounts = guard_.FindMounts(places);
+    hidingMounts_ = !mounts.empty();
+    for (const DeletionGuard::Mount& mount : mounts)
+        report_.Fail(QStringLiteral("left '%1': %2, and what the installation put below it stays unseen")
+                         .arg(mount.path, mount.fault));
 }
 
 void ProductUninstaller::RemoveSharedDataFiles()
@@ -200,12 +229,19 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
     // Killed before this step, the uninstaller and its shortcut are still there to run
     // again; killed within it, the one in the program folder is.
     report_.BeginStep(QStringLiteral("Uninstaller"));
-    for (const auto& shortcut : record_.shortcuts) {
-        if (!shortcut.second.isEmpty() && shortcut.first == QLatin1String(UninstallerShortcut))
-            files_.DeleteShortcut(shortcut.second);
+    if (hidingMounts_) {
+        // What the installation put below a mount is still there, unseen: the uninstaller
+        // stays to finish the job once nothing is mounted there.
+        report_.Fail(QStringLiteral("kept the uninstaller and its link: the installation's places below the file "
+                                    "systems mounted in it are left; run it again once they are unmounted"));
+    } else {
+        for (const auto& shortcut : record_.shortcuts) {
+            if (!shortcut.second.isEmpty() && shortcut.first == QLatin1String(UninstallerShortcut))
+                files_.DeleteShortcut(shortcut.second);
+        }
+        if (programFolderKept_)
+            files_.DeleteKeptEntries(record_.programFolder, product, UninstallerFiles);
     }
-    if (programFolderKept_)
-        files_.DeleteKeptEntries(record_.programFolder, product, UninstallerFiles);
     // The record stays (the installation key is kept), and with it its folder. The folders
     // the installation made (the maker's among them, when they were not there before) go
     // once they are empty, each after the folders below it; one that was there before the
@@ -213,46 +249,75 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
     const QString prefix = guard_.Prefix();
     if (prefix.isEmpty())
         return;
-    // A made folder with a file system mounted on it is named first: the made folders below
-    // it are the mount's places now, never entered, however empty.
-    const QStringList made = guard_.FoldersMade();
-    QStringList mounted;
-    for (const QString& folder : made) {
-        if (files_.IsMountedOn(prefix, folder))
-            mounted.append(folder);
-    }
+    // A made folder at or below a mount point stays, and the record keeps naming it: what the
+    // installation put there lies below the mount, unseen. A made folder that stays for any
+    // reason but another program's files in it is named, and so is one that stays only
+    // because such a folder below it does.
     QStringList standing;
-    for (const QString& folder : made) {
-        if (IsAtOrBelowAny(folder, mounted) || !files_.DeleteEmptyFolder(prefix, folder))
-            standing.append(prefix + QLatin1Char('/') + folder);
+    QStringList named;
+    for (const QString& folder : guard_.FoldersMade()) {
+        const QString path = prefix + QLatin1Char('/') + folder;
+        const QString mount = guard_.MountAtOrAbove(path);
+        UninstallFileOperations::FolderLeft left = UninstallFileOperations::FolderLeft::Named;
+        if (mount.isEmpty())
+            left = files_.DeleteEmptyFolder(prefix, folder);
+        else if (mount != path)
+            report_.Fail(QStringLiteral("left '%1': %2").arg(path, DeletionGuard::HiddenBelow(mount)));
+        if (left == UninstallFileOperations::FolderLeft::Gone)
+            continue;
+        standing.append(path);
+        const QString below = FirstBelow(folder, named);
+        if (left == UninstallFileOperations::FolderLeft::Named)
+            named.append(folder);
+        else if (!below.isEmpty()) {
+            report_.Fail(QStringLiteral("left '%1': '%2' stays in it").arg(path, prefix + QLatin1Char('/') + below));
+            named.append(folder);
+        }
     }
-    ForgetRemovedFolders(standing);
-}
-
-void ProductUninstaller::ForgetRemovedFolders(const QStringList& standing)
-{
     // Whatever stands where a removed folder was is someone else's from now on: an install
     // over what this uninstall left (a user's file keeps the program folder) must not claim
     // it. The record goes on naming only the made folders still standing.
-    if (standing.size() == record_.folders.size())
-        return;
-    InstallationRecord kept = record_;
-    kept.folders = standing;
-    if (!kept.WriteFolders(folders_.systemSettings))
-        ReportUnchangedSettings(InstallationKey::Root, InstallationKey::Path(record_.product));
+    if (standing.size() != record_.folders.size())
+        standingFolders_ = standing;
+}
+
+void ProductUninstaller::RewriteRecord(const QString& product)
+{
+    report_.BeginStep(QStringLiteral("Installation record"));
+    const QString key = InstallationKey::Path(product);
+    const QString group = SettingsRegistry::GroupInFile(key);
+    RecordRewrite rewrite(registry_.SettingsFile(InstallationKey::Root, key));
+    for (const QString& host : droppedHosts_)
+        rewrite.Drop(group + QLatin1Char('/') + InstallationKey::HostsSubkey() + QLatin1Char('/') + host);
+    if (standingFolders_) {
+        QList<QPair<QString, QString>> numbered;
+        for (int i = 0; i < standingFolders_->size(); ++i)
+            numbered.append({QString::number(i + 1), standingFolders_->at(i)});
+        rewrite.Set(group + QLatin1Char('/') + InstallationKey::FoldersSubkey(), numbered);
+    }
+    if (!rewrite.Replace())
+        report_.Fail(QStringLiteral("could not change the settings file '%1': %2")
+                         .arg(registry_.SettingsFile(InstallationKey::Root, key), rewrite.Why()));
+}
+
+QList<QPair<QString, QString>> ProductUninstaller::PluginFolders(const QString& product) const
+{
+    QList<QPair<QString, QString>> folders;
+    const QString hostsKey = SubkeyOf(InstallationKey::Path(product), InstallationKey::HostsSubkey());
+    for (const QString& host : registry_.ListSubkeyNames(InstallationKey::Root, hostsKey))
+        folders.append({host, registry_.ReadRegistryText(InstallationKey::Root, SubkeyOf(hostsKey, host),
+                                                         InstallationKey::PluginPathValue())});
+    return folders;
 }
 
 void ProductUninstaller::RemovePluginFolders(const QString& product)
 {
     report_.BeginStep(QStringLiteral("Plug-in folders"));
-    const RegistryRoot root = InstallationKey::Root;
-    const QString hostsKey = SubkeyOf(InstallationKey::Path(product), InstallationKey::HostsSubkey());
-    for (const QString& host : registry_.ListSubkeyNames(root, hostsKey)) {
-        const QString folder =
-            registry_.ReadRegistryText(root, SubkeyOf(hostsKey, host), InstallationKey::PluginPathValue());
-        if (!folder.isEmpty())
-            files_.DeleteFolderTree(folder, product, true);
-        DeleteTree(root, hostsKey, host);
+    // The hosts' entries go from the record with its other changes, in one rewrite of it.
+    for (const auto& plugin : PluginFolders(product)) {
+        if (!plugin.second.isEmpty())
+            files_.DeleteFolderTree(plugin.second, product, true);
+        droppedHosts_.append(plugin.first);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "uninstaller/channel/UserPart.h"
 #include "uninstaller/shared/DeletionGuard.h"
@@ -11,11 +14,14 @@
 #include "uninstaller/shared/UninstallFolders.h"
 #include "uninstaller/shared/UninstallReport.h"
 
-// Removes one installed product of the maker, in a fixed order: its shared data files,
-// its program folder, its share of two shared components, its external-editor preset,
-// its shortcuts and its plug-in folders; last the uninstaller itself, its shortcut, and
-// the maker's folders and those the installation made, once they are empty. A kill at any point leaves an uninstaller to
-// run again until only that last step is left. What it deletes is what the product's
+// Removes one installed product of the maker. First it looks for file systems mounted on the
+// installation's places or on the way to them: nothing at or below one is touched, and then
+// the uninstaller stays too. Then, in a fixed order: its shared data files, its program
+// folder, its share of two shared components, its external-editor preset, its shortcuts and
+// its plug-in folders; last the uninstaller itself, its shortcut, and the maker's folders and
+// those the installation made, once they are empty; and the record's changes, in one
+// replacement. A kill at any point leaves an uninstaller to run again until only that last
+// step is left. What it deletes is what the product's
 // installation record shows to be the installation's (see DeletionGuard), reached only
 // through folders nobody but root can change. Each step goes on whatever failed before
 // it; what failed or was refused is reported, not hidden.
@@ -43,6 +49,9 @@ public:
     UninstallReport UninstallProduct(const QString& product);
 
 private:
+    // Before any step: names every file system mounted on one of the installation's places,
+    // or on the way to one, below which nothing is touched from then on.
+    void NameMounts(const QString& product);
     void RemoveSharedDataFiles();
     void RemoveProgramFolder(const QString& product);
     void RemoveSharedComponentFolder(const QString& product);
@@ -52,8 +61,11 @@ private:
     void RemoveShortcuts();
     void RemovePluginFolders(const QString& product);
     void RemoveUninstaller(const QString& product);
-    // Names in the record, of the folders the installation made, only those still standing.
-    void ForgetRemovedFolders(const QStringList& standing);
+    // The plug-in folders the record names, by their hosts.
+    QList<QPair<QString, QString>> PluginFolders(const QString& product) const;
+    // The record's changes, in one replacement of its file: the plug-in hosts' entries go,
+    // and of the folders the installation made it names only those still standing.
+    void RewriteRecord(const QString& product);
 
     void DeleteTree(RegistryRoot root, const QString& key, const QString& subkey);
     void ReportUnchangedSettings(RegistryRoot root, const QString& key);
@@ -67,4 +79,11 @@ private:
     UninstallFileOperations files_;
     // Whether the program folder step left the uninstaller for the last step to remove.
     bool programFolderKept_ = false;
+    // Whether a file system is mounted on one of the installation's places, or on the way to
+    // one: then the uninstaller stays, to be run again once it is unmounted.
+    bool hidingMounts_ = false;
+    // The plug-in hosts whose entries the record loses.
+    QStringList droppedHosts_;
+    // The made folders still standing, when some went: the record names only these.
+    std::optional<QStringList> standingFolders_;
 };

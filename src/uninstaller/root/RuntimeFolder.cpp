@@ -7,6 +7,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 
+#include "uninstaller/root/RemovedOnSignal.h"
 #include "uninstaller/shared/TreeRemoval.h"
 #include "uninstaller/shared/TrustedWay.h"
 #include "uninstaller/shared/UninstallReport.h"
@@ -69,15 +70,30 @@ RuntimeFolder::RuntimeFolder()
         return;
     }
     path_ = std::string(Parent) + "/" + name_;
+    RemovedOnSignal::Arm(parent_.Descriptor(), folder_.Descriptor(), name_, path_);
 }
 
 RuntimeFolder::~RuntimeFolder()
 {
-    if (name_.empty() || !folder_.IsOpen())
-        return;
+    Remove();
+}
+
+bool RuntimeFolder::Remove()
+{
+    if (removed_ || name_.empty() || !folder_.IsOpen())
+        return true;
+    removed_ = true;
     UninstallReport report;
     const QString path = QString::fromStdString(std::string(Parent) + "/" + name_);
-    if (!TreeRemoval(report, false).Remove(parent_, name_, folder_, path))
-        std::fprintf(stderr, "brevane-uninstall: its runtime folder %s/%s could not be removed whole.\n", Parent,
+    // A signal meanwhile removes what is left: the folder is no longer the signal's once it
+    // is gone.
+    const bool gone = TreeRemoval(report, false).Remove(parent_, name_, folder_, path);
+    RemovedOnSignal::Disarm();
+    if (!gone) {
+        std::fprintf(stderr, "brevane-uninstall: its runtime folder %s/%s could not be removed whole:\n", Parent,
                      name_.c_str());
+        for (const QString& line : report.Failures().lines)
+            std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
+    }
+    return gone;
 }

@@ -8,13 +8,18 @@
 // the one run: the caller's would have root's Qt make a missing folder wherever the caller's
 // variable says, or use one someone else may change. A fresh folder in /tmp that only root
 // may enter, named at random (a name someone made before is never taken), and removed with
-// whatever the part put there once the part has ended.
+// whatever the part put there once the part has ended: by Remove, or when this goes, or by a
+// signal that ends the root part before (RemovedOnSignal).
 class RuntimeFolder
 {
 public:
     // Makes the folder; Path() is empty when it could not be made, and Why() says why.
     RuntimeFolder();
+    // Removes the folder, if Remove has not.
     ~RuntimeFolder();
+    // Removes the folder with whatever is in it, once; false, said on standard error, when
+    // something of it stays.
+    bool Remove();
     RuntimeFolder(const RuntimeFolder&) = delete;
     RuntimeFolder& operator=(const RuntimeFolder&) = delete;
 
@@ -27,4 +32,5 @@ private:
     std::string name_;
     std::string path_;
     std::string why_;
+    bool removed_ = false;
 };

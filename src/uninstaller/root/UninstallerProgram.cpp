@@ -6,6 +6,7 @@
 #include "uninstaller/root/IsAdministrator.h"
 #include "uninstaller/root/ProductUninstaller.h"
 #include "uninstaller/root/UserPartOutput.h"
+#include "uninstaller/shared/ExitStatus.h"
 #include "uninstaller/shared/InstallationKey.h"
 #include "uninstaller/shared/UninstallReport.h"
 
@@ -53,15 +54,15 @@ int UninstallerProgram::RunOption(const QStringList& arguments)
                         "uninstaller belongs to, after asking.\nWith BREVANE_UNINSTALL_UNATTENDED=1 nobody is asked "
                         "and the messages go to standard error.\n",
                         Usage);
-            return UninstallerProgram::Finished;
+            return ExitStatus::Finished;
         }
         if (argument == QLatin1String("--version")) {
             std::printf("brevane-uninstall %s\n", OMBREL_VERSION);
-            return UninstallerProgram::Finished;
+            return ExitStatus::Finished;
         }
         std::fprintf(stderr, "brevane-uninstall: unknown option %s\n%s",
                      UninstallReport::Escaped(argument).toLocal8Bit().constData(), Usage);
-        return UninstallerProgram::UnknownOption;
+        return ExitStatus::UnknownOption;
     }
     return -1;
 }
@@ -103,7 +104,7 @@ int UninstallerProgram::Run(const QStringList& arguments)
         user_.Show(UserPart::Box::Information, QStringLiteral("Coming Soon!"),
                    ComingSoon + QStringLiteral("\n\n%1\n%2").arg(QLatin1String(HowToNameTheProduct), QLatin1String(NamingCommand)),
                    QString());
-        return NoProductName;
+        return ExitStatus::NoProductName;
     }
     // The name becomes part of folder paths that are deleted with every right: it must
     // name nothing but the product.
@@ -112,30 +113,30 @@ int UninstallerProgram::Run(const QStringList& arguments)
         Refuse(QStringLiteral("\"%1\" is not a product name. Give the name under which the product was installed, "
                               "such as Ombrel.")
                    .arg(UninstallReport::Escaped(product)));
-        return NoProductName;
+        return ExitStatus::NoProductName;
     }
     if (!hasRights_()) {
         Refuse(QStringLiteral("Uninstall cannot proceed unless an Administrator is logged on. Please log on as an "
                               "Administrator and try again"));
-        return MissingRights;
+        return ExitStatus::MissingRights;
     }
     const QString distrust = ProductUninstaller::DistrustedRecord(product, folders_);
     if (!distrust.isEmpty()) {
         Refuse(distrust);
-        return RecordNotBelieved;
+        return ExitStatus::RecordNotBelieved;
     }
     const QString notInstalled = ProductUninstaller::NotInstalledHere(product, folders_);
     if (!notInstalled.isEmpty()) {
         Refuse(notInstalled);
-        return NotInstalled;
+        return ExitStatus::NotInstalled;
     }
     const QString question =
         QStringLiteral("Are you sure you want to uninstall %1?").arg(UninstallReport::Escaped(product));
     const std::optional<bool> yes = user_.Ask(Title, question.left(LongestQuestion));
     if (!yes)
-        return NobodyAsked;
+        return ExitStatus::NobodyAsked;
     if (!*yes)
-        return Finished;
+        return ExitStatus::Finished;
     ProductUninstaller uninstaller(folders_, user_);
     return ShowOutcome(uninstaller.UninstallProduct(product));
 }
@@ -167,11 +168,11 @@ int UninstallerProgram::ShowOutcome(const UninstallReport& report)
     if (!report.HasFailures()) {
         completed_ = true;
         user_.Show(UserPart::Box::Information, Title, QStringLiteral("Uninstall Complete"), removed);
-        return Finished;
+        return ExitStatus::Finished;
     }
     const QString failed = BulletList(report.Lines(), report.OmittedFailures());
     user_.Show(UserPart::Box::Warning, Title, QStringLiteral("Uninstall could not remove everything. These steps failed:"),
                removed.isEmpty() ? failed : failed + QStringLiteral("\n\n") + removed);
     // A script must not read a partial uninstall as a complete one.
-    return StepsFailed;
+    return ExitStatus::StepsFailed;
 }

@@ -15,23 +15,6 @@ class UserPart;
 class UninstallerProgram
 {
 public:
-    static constexpr int NoProductName = -1;
-    // The system's "not an administrator" code, kept so scripts can tell it apart.
-    static constexpr int MissingRights = 1244;
-    static constexpr int Finished = 0;
-    // The product is not installed where this uninstaller lies.
-    static constexpr int NotInstalled = 3;
-    // An option other than --help and --version.
-    static constexpr int UnknownOption = 2;
-    // The uninstall ran, but some of its steps failed: the final message lists them.
-    static constexpr int StepsFailed = 4;
-    // The installation record could have been written by someone other than root: nothing
-    // was removed.
-    static constexpr int RecordNotBelieved = 5;
-    // Nobody could be asked (no display for the question): the code -1, as without a
-    // product name. Nothing was removed.
-    static constexpr int NobodyAsked = -1;
-
     UninstallerProgram(const UninstallFolders& folders, UserPart& user);
 
     // Replaces the check of this process's rights (tests run as any user).

@@ -2,11 +2,13 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 #include "uninstaller/root/ChannelUserPart.h"
 #include "uninstaller/root/PrivilegeSeparation.h"
 #include "uninstaller/root/UninstallerProgram.h"
+#include "uninstaller/shared/ExitStatus.h"
 #include "uninstaller/shared/UninstallFolders.h"
 
 namespace {
@@ -19,7 +21,7 @@ int RunRootPart(int argc, char** argv)
     PrivilegeSeparation::RootPartStart start;
     if (!PrivilegeSeparation::TakeRootPartStart(argc, argv, environ, start)) {
         std::fprintf(stderr, "brevane-uninstall: %s is for the uninstaller's own use\n", PrivilegeSeparation::RootPartMark);
-        return UninstallerProgram::UnknownOption;
+        return ExitStatus::UnknownOption;
     }
     QStringList arguments;
     for (const std::string& argument : start.arguments)
@@ -29,15 +31,19 @@ int RunRootPart(int argc, char** argv)
     if (optionExitCode >= 0)
         return optionExitCode;
     PrivilegeSeparation::UserPartStart started;
-    const int notStarted = PrivilegeSeparation::StartUserPart(start.callersEnvironment, started);
-    if (notStarted >= 0)
-        return notStarted;
+    const std::optional<int> notStarted = PrivilegeSeparation::StartUserPart(start.callersEnvironment, started);
+    if (notStarted)
+        return *notStarted;
     ChannelUserPart user(started.channel, started.process, started.output, UserPartWaits(), started.startReport);
     UninstallerProgram program(UninstallFolders::ForThisProgram(), user);
-    const int exitCode = user.Finish(program.Run(arguments));
+    int exitCode = user.Finish(program.Run(arguments));
+    // The part has ended: what root made for it goes now, before any closing line, and a run
+    // that leaves it behind is no complete one.
+    if (started.runtimeFolder && !started.runtimeFolder->Remove() && exitCode == ExitStatus::Finished)
+        exitCode = ExitStatus::StepsFailed;
     // Root's own closing line, its last: the user's part's "Uninstall Complete" is the user's
     // to write, and a run whose part did not do its share does not end as a complete one.
-    if (program.Completed() && exitCode == UninstallerProgram::Finished)
+    if (program.Completed() && exitCode == ExitStatus::Finished)
         std::fprintf(stderr, "brevane-uninstall: Uninstall Complete\n");
     return exitCode;
 }

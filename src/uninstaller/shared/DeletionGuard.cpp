@@ -176,13 +176,15 @@ QString DeletionGuard::Prefix() const
     return QFile::decodeName(QByteArray::fromStdString(prefix_));
 }
 
-DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Components& components)
+DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Components& components,
+                                             bool stayOnRootsMount)
 {
     Verdict verdict;
     QString refusal;
     FolderHandle folder = TrustedWay::Open(root, refusal);
     if (!refusal.isEmpty())
         return Refusal(refusal);
+    const FolderHandle::FileSystem rootsMount = folder.FileSystemOf(std::string());
     std::string place = root;
     for (size_t i = 0; i + 1 < components.size() && folder.IsOpen(); ++i) {
         const Kind kind = folder.KindOf(components[i]);
@@ -197,6 +199,14 @@ DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Comp
         const QString fault = folder.IsOpen() ? TrustedWay::FolderFault(folder) : QString();
         if (!fault.isEmpty())
             return Refusal(TrustedWay::OnTheWay(place, fault));
+        // A mount made on the way after FindMounts looked hides what the installation put
+        // below it as well.
+        const QString mount = stayOnRootsMount && folder.IsOpen()
+                                  ? TrustedWay::MountFault(folder.FileSystemOf(std::string()), rootsMount)
+                                  : QString();
+        if (!mount.isEmpty())
+            return Refusal(
+                QStringLiteral("it lies below '%1': %2").arg(QFile::decodeName(QByteArray::fromStdString(place)), mount));
     }
     if (!folder.IsOpen())
         return Unreachable(folder);
@@ -228,12 +238,13 @@ DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Comp
     return verdict;
 }
 
-DeletionGuard::Verdict DeletionGuard::CheckBelow(const QString& folder, const QString& relativePath)
+DeletionGuard::Verdict DeletionGuard::CheckBelow(const QString& folder, const QString& relativePath,
+                                                 bool stayOnFoldersMount)
 {
     Components components;
     if (relativePath.contains(QChar(0)) || !SplitWithoutClimbing(Bytes(relativePath), components))
         return Refusal(QStringLiteral("it does not lie below %1").arg(folder));
-    return Locate(Bytes(folder), components);
+    return Locate(Bytes(folder), components, stayOnFoldersMount);
 }
 
 Components DeletionGuard::BelowPrefix(const QString& path, QString& refusal) const
@@ -261,7 +272,90 @@ DeletionGuard::Verdict DeletionGuard::Find(const QString& path, Components& comp
     components = BelowPrefix(path, refusal);
     if (components.empty())
         return Refusal(refusal);
-    return Locate(prefix_, components);
+    if (const Components* mount = MountOver(components)) {
+        Verdict hidden;
+        hidden.outcome = Outcome::Hidden;
+        if (mount->size() < components.size())
+            hidden.refusal = HiddenBelow(QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(*mount))));
+        return hidden;
+    }
+    return Locate(prefix_, components, true);
+}
+
+std::vector<DeletionGuard::Mount> DeletionGuard::FindMounts(const QStringList& places)
+{
+    mounts_.clear();
+    std::vector<Mount> found;
+    QString refusal;
+    FolderHandle top = prefix_.empty() ? FolderHandle() : TrustedWay::Open(prefix_, refusal);
+    if (!top.IsOpen())
+        return found;
+    const FolderHandle::FileSystem prefixMount = top.FileSystemOf(std::string());
+    std::vector<Components> sorted;
+    for (const QString& place : places) {
+        const Components components = BelowPrefix(place, refusal);
+        if (!components.empty())
+            sorted.push_back(components);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    // The folders open on the way to the current place: way[i] holds the folder at its first
+    // i components. Places in order share the start of their ways.
+    std::vector<FolderHandle> way;
+    way.push_back(std::move(top));
+    Components opened;
+    for (const Components& place : sorted) {
+        if (MountOver(place))
+            continue;
+        size_t common = 0;
+        while (common < opened.size() && common < place.size() && opened[common] == place[common])
+            ++common;
+        way.resize(common + 1);
+        opened.resize(common);
+        for (size_t i = common; i < place.size(); ++i) {
+            const FolderHandle& folder = way.back();
+            const Kind kind = folder.KindOf(place[i]);
+            if (kind == Kind::Missing)
+                break;
+            const QString fault = TrustedWay::MountFault(folder.FileSystemOf(place[i]), prefixMount);
+            if (!fault.isEmpty()) {
+                mounts_.emplace_back(place.begin(), place.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                found.push_back(
+                    {QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(mounts_.back()))), fault});
+                break;
+            }
+            if (kind != Kind::Folder || i + 1 == place.size())
+                break;
+            FolderHandle next = folder.Subfolder(place[i]);
+            if (!next.IsOpen())
+                break;
+            way.push_back(std::move(next));
+            opened.push_back(place[i]);
+        }
+    }
+    return found;
+}
+
+const Components* DeletionGuard::MountOver(const Components& components) const
+{
+    for (const Components& mount : mounts_) {
+        if (StartsWith(components, mount))
+            return &mount;
+    }
+    return nullptr;
+}
+
+QString DeletionGuard::HiddenBelow(const QString& mount)
+{
+    return QStringLiteral("it lies below '%1', where another file system is mounted, which hides it").arg(mount);
+}
+
+QString DeletionGuard::MountAtOrAbove(const QString& path) const
+{
+    QString refusal;
+    const Components components = BelowPrefix(path, refusal);
+    const Components* mount = components.empty() ? nullptr : MountOver(components);
+    return mount ? QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(*mount))) : QString();
 }
 
 DeletionGuard::Verdict DeletionGuard::CheckOwnFolder(const QString& path) const

@@ -39,7 +39,12 @@ public:
     {
         Allowed,
         Missing, // nothing there: nothing to delete, nothing to report
-        Refused
+        Refused,
+        // At or below a place with another file system mounted on it: what the installation
+        // put there lies below the mount, unseen, and nothing there is touched. The refusal
+        // says so for a place below the mount point; it is empty for the mount point itself,
+        // which FindMounts named.
+        Hidden
     };
     struct Verdict
     {
@@ -58,6 +63,14 @@ public:
         QString refusal;
     };
 
+    // A place where another file system is mounted, on the way to one of the installation's
+    // places or on one of them, and why it is not entered.
+    struct Mount
+    {
+        QString path;
+        QString fault;
+    };
+
     // Knows no installation and refuses everything.
     DeletionGuard() = default;
     explicit DeletionGuard(const InstallationRecord& record);
@@ -71,6 +84,18 @@ public:
     // prefix, each relative to it, the deepest first: a folder goes, once empty, after those
     // below it.
     QStringList FoldersMade() const;
+
+    // Looks, before anything is removed, for file systems mounted on the given places of the
+    // installation (absolute paths, as the record names them) or on a folder on the way to
+    // one from the prefix, and answers each such mount point once. From then on every place
+    // at or below one of them is Hidden: what the installation put there lies below the
+    // mount, and whatever the mounted file system holds there is someone else's. Each folder
+    // on the way is opened once, however many places lie below it.
+    std::vector<Mount> FindMounts(const QStringList& places);
+    // The mount point FindMounts found at or above path (absolute); empty when none.
+    QString MountAtOrAbove(const QString& path) const;
+    // Why a place below the mount point mount is left, as the end of a sentence about it.
+    static QString HiddenBelow(const QString& mount);
 
     // One of the product's own folders, to work inside. A link in its place is not
     // followed: it counts as no folder (Missing).
@@ -91,12 +116,17 @@ public:
 
     // The entry at a relative path below a folder the caller trusts, reached without
     // passing a link (refused) or climbing out with ".." (refused) and found (Missing
-    // otherwise); the verdict is Allowed for anything found there.
-    static Verdict CheckBelow(const QString& folder, const QString& relativePath);
+    // otherwise); the verdict is Allowed for anything found there. With stayOnFoldersMount,
+    // a folder on the way with another file system mounted on it is refused too.
+    static Verdict CheckBelow(const QString& folder, const QString& relativePath, bool stayOnFoldersMount = false);
 
 private:
-    // The entry at components below root, reached without passing a link.
-    static Verdict Locate(const std::string& root, const Components& components);
+    // The entry at components below root, reached without passing a link; with
+    // stayOnRootsMount, nor a folder with another file system mounted on it (one mounted
+    // since FindMounts looked).
+    static Verdict Locate(const std::string& root, const Components& components, bool stayOnRootsMount = false);
+    // The mount point found at or above the components below the prefix; null when none.
+    const Components* MountOver(const Components& components) const;
     // The components of a path below the prefix; empty with a refusal when the path does
     // not plainly lie below it.
     Components BelowPrefix(const QString& path, QString& refusal) const;
@@ -134,6 +164,8 @@ private:
     // What the install recorded of each listed file (FileIdentity), by its place below the
     // prefix; empty for a record from before identities were kept.
     std::unordered_map<std::string, QString> identities_;
+    // The mount points FindMounts found, below the prefix.
+    std::vector<Components> mounts_;
     // Whether the record's format keeps identities: then a listed file without one is no
     // file the install wrote, and the record is no older one however few it holds.
     bool keepsIdentities_ = false;

@@ -53,8 +53,8 @@ public:
     // given folder, replacing the shortcuts, files and folders of an earlier installation and
     // keeping every other setting there.
     bool Write(const QString& systemSettingsFolder) const;
-    // Writes the folders alone, replacing those the store names: an uninstall names no more
-    // the folders it removed, so that an install over what it left claims none that someone
-    // else makes in their places since.
+
+private:
+    // Writes the folders alone, replacing those the store names.
     bool WriteFolders(const QString& systemSettingsFolder) const;
 };

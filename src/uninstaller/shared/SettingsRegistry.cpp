@@ -52,14 +52,18 @@ QString SettingsRegistry::SettingsFile(RegistryRoot root, const QString& key) co
     return folder + QLatin1Char('/') + file;
 }
 
+QString SettingsRegistry::GroupInFile(const QString& key)
+{
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).mid(3).join(QLatin1Char('/'));
+}
+
 std::unique_ptr<QSettings> SettingsRegistry::OpenKey(RegistryRoot root, const QString& key) const
 {
     const QString file = SettingsFile(root, key);
     if (file.isEmpty())
         return nullptr;
     auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    // The parts after "Software/<Organisation>/<Application>" are the group inside the file.
-    const QString group = key.split(QLatin1Char('/'), Qt::SkipEmptyParts).mid(3).join(QLatin1Char('/'));
+    const QString group = GroupInFile(key);
     if (!group.isEmpty())
         settings->beginGroup(group);
     return settings;

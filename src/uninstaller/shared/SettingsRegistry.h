@@ -50,6 +50,8 @@ public:
 
     // The file that holds a key, relative to its root's folder; empty when the key names no file.
     static QString FileBelowRoot(const QString& key);
+    // The group a key is within its file: the parts after "Software/<Organisation>/<Application>".
+    static QString GroupInFile(const QString& key);
     // The file that holds a key, for messages; empty when the key names no file.
     QString SettingsFile(RegistryRoot root, const QString& key) const;
 

@@ -120,9 +120,10 @@ void UninstallFileOperations::DeleteSettingSubfolders(const FolderHandle& data, 
         for (const char* pattern : SettingFilePatterns)
             deleted += DeleteFilesByPattern(QString::fromLatin1(pattern), subfolder, EntryPath(folder, name));
         // Removing succeeds only when nothing else is left in it; a subfolder that still
-        // holds other files is meant to stay.
-        if (deleted > 0)
-            data.RemoveEmptyFolder(name);
+        // holds other files is meant to stay, one that stays for any other reason is named.
+        const int error = deleted > 0 ? data.RemoveEmptyFolder(name) : 0;
+        if (error != ENOTEMPTY && error != EEXIST)
+            Gone(error, EntryPath(folder, name));
     }
 }
 
@@ -155,28 +156,29 @@ void UninstallFileOperations::DeleteKeptEntries(const QString& path, const QStri
         Gone(error, path);
 }
 
-bool UninstallFileOperations::DeleteEmptyFolder(const QString& folder, const QString& relativePath)
+UninstallFileOperations::FolderLeft UninstallFileOperations::DeleteEmptyFolder(const QString& folder,
+                                                                              const QString& relativePath)
 {
-    const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(folder, relativePath);
+    const QString path = folder + QLatin1Char('/') + relativePath;
+    const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(folder, relativePath, true);
     if (verdict.outcome == DeletionGuard::Outcome::Missing)
-        return true;
-    if (verdict.outcome != DeletionGuard::Outcome::Allowed || verdict.kind != Kind::Folder)
-        return false;
+        return FolderLeft::Gone;
+    if (!Approved(verdict, path))
+        return FolderLeft::Named;
+    // A file or link in the folder's place is not the folder the installation made.
+    if (verdict.kind != Kind::Folder)
+        return FolderLeft::InUse;
     // A mount hides what lies below it in the folder (a link of the product's among it): the
     // folder stays, and is named, so that nobody takes the uninstall for a complete one.
-    if (MountNamed(verdict, folder + QLatin1Char('/') + relativePath))
-        return false;
-    // Removing a folder that still holds anything, or a link in its place, fails, and is
-    // meant to: only what nothing uses any more goes.
+    if (MountNamed(verdict, path))
+        return FolderLeft::Named;
+    // Removing a folder that still holds anything fails, and is meant to: only what nothing
+    // uses any more goes. Any other reason it stays (a folder nobody may remove, a mount
+    // made on it meanwhile) is named.
     const int error = verdict.folder.RemoveEmptyFolder(verdict.name);
-    return error == 0 || error == ENOENT;
-}
-
-bool UninstallFileOperations::IsMountedOn(const QString& folder, const QString& relativePath)
-{
-    const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(folder, relativePath);
-    return verdict.outcome == DeletionGuard::Outcome::Allowed && verdict.kind == Kind::Folder
-           && MountNamed(verdict, folder + QLatin1Char('/') + relativePath);
+    if (error == ENOTEMPTY || error == EEXIST)
+        return FolderLeft::InUse;
+    return Gone(error, path) ? FolderLeft::Gone : FolderLeft::Named;
 }
 
 bool UninstallFileOperations::MountNamed(const DeletionGuard::Verdict& verdict, const QString& path)
@@ -253,5 +255,8 @@ bool UninstallFileOperations::Approved(const DeletionGuard::Verdict& verdict, co
 {
     if (verdict.outcome == DeletionGuard::Outcome::Refused)
         report_.Fail(QStringLiteral("refused to delete '%1': %2").arg(path, verdict.refusal));
+    // The mount point itself was named when the mounts were looked for.
+    if (verdict.outcome == DeletionGuard::Outcome::Hidden && !verdict.refusal.isEmpty())
+        report_.Fail(QStringLiteral("left '%1': %2").arg(path, verdict.refusal));
     return verdict.outcome == DeletionGuard::Outcome::Allowed;
 }

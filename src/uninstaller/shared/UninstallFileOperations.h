@@ -39,14 +39,18 @@ public:
     // folder when nothing else is left in it. What else stayed in it was named when the
     // tree was removed: a folder that is not empty is no second failure.
     void DeleteKeptEntries(const QString& path, const QString& ownerName, const std::vector<std::string>& kept);
-    // A folder at a fixed place below a trusted folder, only when it is empty; a folder
-    // that stays because something is in it is no failure, but one with another file system
-    // mounted on it is named (whatever lies below the mount stays unseen). Answers whether
-    // the folder is gone (removed now, or not there).
-    bool DeleteEmptyFolder(const QString& folder, const QString& relativePath);
-    // Whether another file system is mounted on the folder at a fixed place below a trusted
-    // folder; one that is, is named. What lies below it is the mount's, not to be entered.
-    bool IsMountedOn(const QString& folder, const QString& relativePath);
+    // What became of a folder DeleteEmptyFolder was to remove.
+    enum class FolderLeft
+    {
+        Gone,  // removed now, or not there
+        InUse, // something is in it: no failure, what is in it keeps it
+        Named  // it stays for another reason, which the report names
+    };
+    // A folder at a fixed place below a trusted folder, only when it is empty. One that stays
+    // because something is in it is no failure; one that stays for any other reason (refused,
+    // with another file system mounted on it or on the way to it, or the system would not
+    // remove it) is named with the reason: whatever lies below a mount stays unseen.
+    FolderLeft DeleteEmptyFolder(const QString& folder, const QString& relativePath);
     // One file the installation wrote.
     void DeleteFile(const QString& path);
     // One shortcut: the link goes, never what it leads to.

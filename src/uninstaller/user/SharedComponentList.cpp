@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "uninstaller/shared/FileBytes.h"
 #include "uninstaller/shared/TrustedWay.h"
 
 namespace {
@@ -22,30 +23,6 @@ const char* const StoreName = "Shared Components.conf";
 QString ErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        written += count;
-    }
-    return true;
-}
-
-// The end of a line together with its line break, so a removed line leaves no empty one.
-int PastLineBreak(const QByteArray& bytes, int end)
-{
-    if (end < bytes.size() && bytes.at(end) == '\r')
-        ++end;
-    if (end < bytes.size() && bytes.at(end) == '\n')
-        ++end;
-    return end;
 }
 
 } // namespace
@@ -293,11 +270,11 @@ bool SharedComponentList::WriteChanged(int fd) const
         if (!written)
             return;
         if (piece.size() + size > Gathered) {
-            written = WriteAll(fd, piece);
+            written = FileBytes::WriteAll(fd, piece);
             piece.clear();
         }
         if (size > Gathered)
-            written = written && WriteAll(fd, QByteArray::fromRawData(bytes, size));
+            written = written && FileBytes::WriteAll(fd, QByteArray::fromRawData(bytes, size));
         else
             piece.append(bytes, size);
     };
@@ -313,11 +290,11 @@ bool SharedComponentList::WriteChanged(int fd) const
             write(escaped.constData(), escaped.size());
             copied = entry.line.keyEnd;
         } else {
-            copied = PastLineBreak(bytes_, entry.line.end);
+            copied = IniFormat::PastLineBreak(bytes_, entry.line.end);
         }
     });
     write(bytes_.constData() + copied, bytes_.size() - copied);
-    return written && WriteAll(fd, piece);
+    return written && FileBytes::WriteAll(fd, piece);
 }
 
 bool SharedComponentList::WriteBack()

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "uninstaller/shared/FolderHandle.h"
-#include "uninstaller/user/IniFormat.h"
+#include "uninstaller/shared/IniFormat.h"
 
 // The list of the first shared component's files in the user's settings store
 // (Brevane/Shared Components.conf, group "Quindle 3"): one subkey per product, each value

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "uninstaller/channel/PartChannel.h"
+#include "uninstaller/shared/ExitStatus.h"
 #include "uninstaller/shared/RootEnvironment.h"
 #include "uninstaller/shared/UninstallFolders.h"
 #include "uninstaller/user/LocalUserPart.h"
@@ -15,10 +16,6 @@
 #include "uninstaller/user/window/MessageBoxDialogs.h"
 
 namespace {
-
-// What the user's part ends with when it cannot show its window; the root part ends with
-// it too, and says nothing more.
-constexpr int CouldNotShow = 255;
 
 bool StartedByTheRootPart()
 {
@@ -47,7 +44,7 @@ int main(int, char** argv)
 {
     if (!StartedByTheRootPart()) {
         std::fprintf(stderr, "brevane-uninstall-user is started by brevane-uninstall; run that instead.\n");
-        return 2;
+        return ExitStatus::UnknownOption;
     }
     const bool unattended = qEnvironmentVariableIntValue("BREVANE_UNINSTALL_UNATTENDED") == 1;
     // The user's own folders are read while the variables that name them are still there.
@@ -59,7 +56,8 @@ int main(int, char** argv)
         const QString missing = DisplayCheck::Missing();
         if (!missing.isEmpty()) {
             std::fprintf(stderr, "%s\n", DisplayCheck::Explained(missing, root).toLocal8Bit().constData());
-            return CouldNotShow;
+            // The root part ends with this status too, and says nothing more.
+            return ExitStatus::NobodyAsked;
         }
     }
     // Qt reads options of its own (plug-in paths, styles) from the command line: it gets
@@ -78,5 +76,5 @@ int main(int, char** argv)
     LocalUserPart part(folders.userSettings, folders.userData);
     const bool served = UserPartServer(PartChannel::UserPartDescriptor, part).Serve();
     UninstallerDialogs::Install(nullptr);
-    return served ? 0 : 1;
+    return served ? ExitStatus::Finished : ExitStatus::Failed;
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -378,20 +380,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"jpeg_declaring_65500_pixels_a_side",
                     [](const TempFolder& f) { return WithDeclaredJpegSize(ValidJpeg(f), 65500, 65500); },
                     ImageCodecError::Kind::Corrupt, true},
-        // No photo's arithmetic coding spends so little on a block; libjpeg would invent the
-        // picture, after allocating it whole.
-        BadFileCase{"arithmetic_jpeg_declaring_22000_pixels_a_side",
-                    [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, false, 22000, 22000); },
-                    ImageCodecError::Kind::Corrupt, true},
-        BadFileCase{"progressive_arithmetic_jpeg_declaring_22000_pixels_a_side",
-                    [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, true, 22000, 22000); },
-                    ImageCodecError::Kind::Corrupt, true},
-        // Bytes after the end marker are no data: the arithmetic decoder reads zeros there.
-        BadFileCase{"arithmetic_jpeg_declaring_22000_pixels_a_side_padded_after_its_end",
-                    [](const TempFolder& f) {
-                        return ArithmeticJpegDeclaring(f, true, 22000, 22000) + QByteArray(400000, '\0');
-                    },
-                    ImageCodecError::Kind::Corrupt, true},
         // Metadata does not count as picture data, however much of it there is.
         BadFileCase{"jpeg_declaring_1600_pixels_a_side_padded_with_comments",
                     [](const TempFolder& f) {
@@ -399,8 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
                         return WithDeclaredJpegSize(ValidJpeg(f), 1600, 1600).insert(2, comment.repeated(8));
                     },
                     ImageCodecError::Kind::Corrupt, true},
-        // Only the coded data in scans counts: an arithmetic scan of no data is a flat grey
-        // picture to libjpeg, however many comments or restart markers surround it.
+        // Only the coded data in scans counts: an arithmetic scan of no data at all makes up
+        // every block, however many comments or restart markers surround it.
         BadFileCase{"arithmetic_jpeg_declaring_12000_pixels_a_side_whose_scan_holds_comments",
                     [](const TempFolder& f) { return EmptyArithmeticScan(f, 12000, 12000, JpegComment(60000)); },
                     ImageCodecError::Kind::Corrupt, true},
@@ -742,6 +730,160 @@ TEST(JpegDecoding, ArithmeticCodingAndManyButBoundedSegmentsDecode)
     auto decoder = ImageDecoder::Open(folder.filePath("photo.jpg"));
     EXPECT_EQ(decoder->ExifBlock(), options.exif);
     EXPECT_DOUBLE_EQ(decoder->ResolutionX(), 300.0);
+}
+
+// Arithmetic coding spends next to nothing on a flat picture (three bytes of data on a
+// megapixel of grey): such a file is read whole, every sample the flat value.
+TEST(JpegDecoding, FlatArithmeticCodedPicturesAreReadWhole)
+{
+    TempFolder folder;
+    const auto flat = [&folder](int components, int width, int height, bool progressive) {
+        TestJpegOptions options;
+        options.components = components;
+        options.width = width;
+        options.height = height;
+        options.arithmetic = true;
+        options.progressive = progressive;
+        options.flatSample = 77;
+        WriteTestJpeg(folder.filePath("flat.jpg"), options);
+        return ReadFileBytes(folder.filePath("flat.jpg"));
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray contents;
+        unsigned sample;
+    } cases[] = {
+        {"grey_1024x1024", flat(1, 1024, 1024, false), 77},
+        {"colour_640x480", flat(3, 640, 480, false), 77},
+        {"progressive_colour_800x600", flat(3, 800, 600, true), 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.contents.size(), 70000);
+        std::unique_ptr<ImageDecoder> decoder;
+        try {
+            decoder = ImageDecoder::Open(folder.writeFile("photo.jpg", c.contents));
+        } catch (const ImageCodecError& error) {
+            FAIL() << error.what();
+        }
+        const std::vector<unsigned> samples = DecodeSamples(*decoder);
+        ASSERT_FALSE(samples.empty());
+        EXPECT_EQ(*std::min_element(samples.begin(), samples.end()), c.sample);
+        EXPECT_EQ(*std::max_element(samples.begin(), samples.end()), c.sample);
+    }
+}
+
+// What decoding takes is judged from the file's structure before a pixel is decoded, for
+// a photo as for a texture: the blocks its scans pass over, and its coded data at its
+// coding's rate, arithmetic coding's many times Huffman's. A file that takes far more than
+// a photo of its size is refused with what takes it; the same bytes Huffman-coded, or a
+// picture the scans pass over a photo's number of times, open.
+TEST(JpegDecoding, FilesTakingFarLongerThanAPhotoOfTheirSizeAreRefusedFromTheirHeader)
+{
+    TempFolder folder;
+    // The picture declaring width x height, with count bytes of data (0x55) at the end of its
+    // last scan: only the file's size gives it away.
+    const auto declaring = [](const QByteArray& jpeg, int width, int height, int count) {
+        QByteArray bytes = WithDeclaredJpegSize(jpeg, width, height);
+        return bytes.insert(bytes.size() - 2, QByteArray(count, '\x55'));
+    };
+    const QByteArray huffman = ValidJpeg(folder);
+    const QByteArray arithmetic = ArithmeticJpegDeclaring(folder, false, 64, 64);
+    const struct
+    {
+        const char* name;
+        QByteArray contents;
+        const char* refusal; // null: opens
+    } cases[] = {
+        {"huffman_13_mb_for_1000x1000", declaring(huffman, 1000, 1000, 13'000'000), nullptr},
+        {"arithmetic_3_mb_for_1000x1000", declaring(arithmetic, 1000, 1000, 3'000'000), nullptr},
+        {"arithmetic_13_mb_for_1000x1000", declaring(arithmetic, 1000, 1000, 13'000'000),
+         "the JPEG file would take far longer to decode than any photo of its 1000 x 1000 pixels: its 13 MB of "
+         "arithmetic-coded data decoded in scans that pass over 23814 blocks of pixels in all"},
+        // A hundred scans over a large photo pass over every block a hundred times.
+        {"100_scans_over_6000x4000", declaring(JpegInScans(folder, 100), 6000, 4000, 100'000),
+         "the JPEG file would take far longer to decode than any photo of its 6000 x 4000 pixels: its 100 KB of "
+         "data decoded in scans that pass over 37500000 blocks of pixels in all"},
+        {"10_scans_over_6000x4000", declaring(JpegInScans(folder, 10), 6000, 4000, 100'000), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOpenedOrRefused(folder.writeFile("photo.jpg", c.contents), c.refusal, ImageCodecError::Kind::TooLarge,
+                              [](ImageDecoder&) {});
+    }
+}
+
+// Arithmetic decoding costs about as much for each decision it makes whether or not the
+// decision costs the data a bit: blocks of the same large coefficients cost it thousands
+// of decisions for a few bytes, far more than a photo's blocks. They are counted as the
+// blocks come out, and the decoding stops once they pass what is left of the allowance;
+// a photo of the same size within the same allowance is read whole.
+TEST(JpegDecoding, ArithmeticDecodingStopsOnceItsBlocksTakeMoreThanAllowed)
+{
+    TempFolder folder;
+    const auto options = [](int components, bool progressive) {
+        TestJpegOptions made;
+        made.width = made.height = 256;
+        made.components = components;
+        made.progressive = progressive;
+        made.arithmetic = true;
+        made.fullSizeColour = true;
+        return made;
+    };
+    const struct
+    {
+        const char* name;
+        TestJpegOptions options;
+        bool dense;
+    } cases[] = {
+        {"photo_grey", options(1, false), false},
+        {"photo_colour_progressive", options(3, true), false},
+        {"dense_grey", options(1, false), true},
+        {"dense_colour", options(3, false), true},
+        {"dense_colour_progressive", options(3, true), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QString::fromLatin1(c.name) + ".jpg");
+        if (c.dense)
+            WriteDenseArithmeticJpeg(path, c.options);
+        else
+            WriteTestJpeg(path, c.options);
+        JpegDecoder decoder(OpenRegularFile(path), nullptr);
+        // Twelve blocks' work a block for the decisions: a few hundred a block.
+        const qint64 blocks = qint64(c.options.components) * (256 / 8) * (256 / 8);
+        decoder.LimitReadingWork(decoder.ReadingWork() + 12 * blocks, "a test allows");
+        try {
+            decoder.ReadRows([](int, const unsigned char*) {});
+            EXPECT_FALSE(c.dense) << "read whole";
+        } catch (const ImageCodecError& error) {
+            EXPECT_TRUE(c.dense) << error.what();
+            EXPECT_EQ(error.kind(), ImageCodecError::Kind::TooLarge);
+            EXPECT_STREQ(error.what(), "the JPEG file would take far longer to decode than a test allows: its "
+                                       "arithmetic-coded data packs far more work into each byte than a photo's does");
+        }
+    }
+}
+
+// Samples of other than 8 bits (12-bit photos from scanners and some cameras) are named
+// in plain words before libjpeg reads the file, which would refuse them in its own.
+TEST(JpegDecoding, PhotosOfOtherThanEightBitSamplesAreRefusedInPlainWords)
+{
+    TempFolder folder;
+    QByteArray jpeg = ValidJpeg(folder);
+    const int frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    for (const int precision : {12, 16}) {
+        SCOPED_TRACE(precision);
+        jpeg[frame + 4] = char(precision);
+        ExpectOpenedOrRefused(folder.writeFile("deep.jpg", jpeg),
+                              precision == 12 ? "the file is a JPEG of 12-bit samples, and only JPEG files of "
+                                                "8-bit samples can be read"
+                                              : "the file is a JPEG of 16-bit samples, and only JPEG files of "
+                                                "8-bit samples can be read",
+                              ImageCodecError::Kind::Unsupported, [](ImageDecoder&) {});
+    }
 }
 
 // libjpeg reads a segment of a length under 2 (which counts the length's own two bytes) as

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -147,13 +148,18 @@ unsigned PlaceOf(QByteArray block, unsigned tag)
 
 // Each directory under the first one is kept in its own role, the one most of its tags say:
 // an Exif and a GPS entry that lead each to the other's directory are turned round, a stray
-// tag of the other role in each notwithstanding; an entry whose directory's tags plainly
-// say another role (a thumbnail's under the interoperability entry, an interoperability
-// directory's under the GPS or Exif entry) is left out and said; tags of no role (padding)
-// leave a directory in its entry's role.
+// tag of the other role in each notwithstanding, and the one entry of the two that leads to
+// the other's directory is made the other's; the entries of another role a directory holds
+// are left out and named; an entry whose directory's tags plainly say another role (a
+// thumbnail's under the interoperability entry, an interoperability directory's under the
+// GPS or Exif entry) is left out and its directory named; tags of no role (padding) leave a
+// directory in its entry's role.
 TEST(SoundExif, KeepsEachDirectoryInItsOwnRole)
 {
     enum : unsigned { GpsPointer = 0x8825, InteroperabilityPointer = 0xA005, ExifVersion = 0x9000, Byte = 1 };
+    enum : unsigned { Rational = 5, ExposureTime = 0x829A, FNumber = 0x829D, IccProfile = 0x8773 };
+    const Entry exposureTime{ExposureTime, Rational, 1, 120};
+    const Entry fNumber{FNumber, Rational, 1, 128};
     const Entry version{ExifVersion, Undefined, 4, 0x31333230};
     const std::vector<Entry> gps = {{0, Byte, 4, 0x0302}, {1, Ascii, 2, 'N'}};
     const std::vector<Entry> interoperability = {{1, Ascii, 4, 0x00383952}, {2, Undefined, 4, 0x30303130}};
@@ -179,16 +185,34 @@ TEST(SoundExif, KeepsEachDirectoryInItsOwnRole)
          {ExifVersion, PixelX}},
         {"interoperability_at_a_thumbnail_directory", {{ExifPointer, Long, 1, 40}},
          {version, {InteroperabilityPointer, Long, 1, 70}}, {{0x0103, Short, 1, 6}, {0x0201, Long, 1, 120}},
-         "some of its Exif entries are broken", 40, 0, {ExifVersion}},
+         "the directory its interoperability entry leads to, whose tags are not interoperability ones", 40, 0,
+         {ExifVersion}},
         {"entries_swapped_each_with_a_stray_tag_of_the_other_role",
          {{ExifPointer, Long, 1, 90}, {GpsPointer, Long, 1, 40}},
          {{5, Byte, 1, 1}, version, {PixelX, Long, 1, 32}},
-         {gps[0], gps[1], {0x9003, Ascii, 16, 140}}, "", 40, 90, {5, ExifVersion, PixelX}, 90},
+         {gps[0], gps[1], {0x9003, Ascii, 16, 140}},
+         "1 Exif entry in its GPS directory, where a copy cannot carry it, "
+         "1 GPS entry in its Exif directory, where a copy cannot carry it",
+         40, 90, {ExifVersion, PixelX}, 90},
         {"gps_at_an_interoperability_directory", {{ExifPointer, Long, 1, 40}, {GpsPointer, Long, 1, 70}},
-         {version, {PixelX, Long, 1, 32}}, interoperability, "some of its Exif entries are broken", 40, 0,
-         {ExifVersion, PixelX}},
+         {version, {PixelX, Long, 1, 32}}, interoperability,
+         "the directory its GPS entry leads to, whose tags are not GPS ones", 40, 0, {ExifVersion, PixelX}},
         {"exif_at_an_interoperability_directory", {{ExifPointer, Long, 1, 70}}, {version}, interoperability,
-         "some of its Exif entries are broken", 0, 0, {ExifVersion}},
+         "the directory its Exif entry leads to, whose tags are not Exif ones", 0, 0, {ExifVersion}},
+        // Exposure and aperture beside three GPS tags, as some phones write them: the
+        // directory is GPS, and what is not GPS in it is named.
+        {"the_exif_entry_at_a_mostly_gps_directory", {{ExifPointer, Long, 1, 40}, {IccProfile, Short, 1, 1}},
+         {gps[0], gps[1], {5, Byte, 1, 1}, exposureTime, fNumber}, {},
+         "2 Exif entries in its GPS directory, where a copy cannot carry them", 0, 40, {0, 1, 5}, 140},
+        // Left out, the broken entry no longer ties the directory's tags: read again, the
+        // directory would say GPS and be left out whole.
+        {"a_broken_entry_ties_the_roles", {{ExifPointer, Long, 1, 40}}, {{PixelX, Long, 2, 0x7FFFFFF0}, gps[0]}, {},
+         "some of its Exif entries are broken, 1 GPS entry in its Exif directory, where a copy cannot carry it", 40, 0,
+         {}, 140},
+        {"the_gps_entry_at_a_mostly_exif_directory", {{GpsPointer, Long, 1, 40}},
+         {gps[0], gps[1], exposureTime, fNumber, version}, {},
+         "2 GPS entries in its Exif directory, where a copy cannot carry them", 40, 0,
+         {ExposureTime, FNumber, ExifVersion}, 140},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +222,10 @@ TEST(SoundExif, KeepsEachDirectoryInItsOwnRole)
         EXPECT_EQ(PlaceOf(sound.block, ExifPointer), c.exifAt);
         EXPECT_EQ(PlaceOf(sound.block, GpsPointer), c.gpsAt);
         EXPECT_EQ(Tags(sound.block, 40), c.tagsAt40);
-        EXPECT_EQ(SoundExif::From(sound.block).block, sound.block);
+        const std::vector<unsigned> first = Tags(sound.block, 8);
+        EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
+        const SoundExif again = SoundExif::From(sound.block);
+        EXPECT_EQ(again.block, sound.block);
+        EXPECT_EQ(again.leftOut.toStdString(), "");
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QMultiMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -140,6 +141,42 @@ QByteArray WithTiffEntryChanged(QByteArray tiff, quint16 inDirectory, quint16 ta
     for (int i = 0; newCount >= 0 && i < 4; ++i)
         tiff[entry + 4 + i] = char((newCount >> (8 * i)) & 0xFF);
     return tiff;
+}
+
+// The little-endian TIFF with its first directory written anew at its end, holding count
+// IPTC tags of these datasets besides its own entries: all pointing at one copy, or each
+// at a copy of its own.
+QByteArray WithIptcTagRepeated(QByteArray tiff, const QByteArray& datasets, int count, bool oneCopy)
+{
+    const auto little = [&tiff](int at, int length) {
+        quint32 value = 0;
+        for (int i = length - 1; i >= 0; --i)
+            value = value << 8 | uchar(tiff[at + i]);
+        return value;
+    };
+    const auto bytes = [](quint32 value, int length) {
+        QByteArray field;
+        for (int i = 0; i < length; ++i)
+            field += char((value >> (8 * i)) & 0xFF);
+        return field;
+    };
+    const int first = int(little(4, 4));
+    QMultiMap<quint32, QByteArray> entries;
+    for (quint32 e = 0; e < little(first, 2); ++e)
+        entries.insert(little(first + 2 + 12 * int(e), 2), tiff.mid(first + 2 + 12 * int(e), 12));
+    QByteArray padded = datasets + QByteArray(datasets.size() % 2, '\0');
+    for (int copy = 0; copy < count; ++copy) {
+        const int at = oneCopy && copy > 0 ? tiff.size() - padded.size() : tiff.size();
+        if (!oneCopy || copy == 0)
+            tiff += padded;
+        entries.insert(0x83BB, bytes(0x83BB, 2) + bytes(7, 2) + bytes(quint32(datasets.size()), 4) + bytes(quint32(at), 4));
+    }
+    const int directory = tiff.size();
+    tiff += bytes(quint32(entries.size()), 2);
+    for (const QByteArray& entry : entries)
+        tiff += entry;
+    tiff += bytes(0, 4);
+    return tiff.replace(4, 4, bytes(quint32(directory), 4));
 }
 
 // Where the little-endian TIFF's first directory, and the one its entry of tag leads to, lie.
@@ -478,6 +515,40 @@ TEST(CarriedMetadata, ATiffCopyHoldsEachTagOnceAndNoDirectoryPlaceOutOfPlace)
     }
 }
 
+// A TIFF whose first directory repeats its IPTC tag many times: repeats of the same place
+// are read once and carried without a word; past what is read of repeats elsewhere, the
+// rest are named as unread, not as differing.
+TEST(CarriedMetadata, ManyRepeatsOfATiffsIptcTagAreNamedForWhatTheyAre)
+{
+    TempFolder folder;
+    WriteTestTiff(folder.filePath("plain.tif"), TestTiffOptions{});
+    const QByteArray plain = ReadFileBytes(folder.filePath("plain.tif"));
+    QByteArray datasets;
+    for (int keyword = 0; keyword < 300; ++keyword)
+        datasets += Dataset(2, 25, QByteArray(200, char('a' + keyword % 26)));
+    const struct
+    {
+        const char* name;
+        int count;
+        bool oneCopy;
+        const char* refused;
+    } cases[] = {
+        {"forty_at_one_place", 40, true, ""},
+        {"two_alike", 2, false, ""},
+        {"forty_alike_each_at_its_own_place", 40, false,
+         "its IPTC-IIM tags repeated past the first 2 MB of them, unread"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source =
+            folder.writeFile("photo.tif", WithIptcTagRepeated(plain, datasets, c.count, c.oneCopy));
+        ImageIO io;
+        io.Load(source);
+        EXPECT_EQ(io.metadataRefused.toStdString(), c.refused);
+        EXPECT_EQ(io.iptc.datasets, datasets);
+    }
+}
+
 // A TIFF may hold its IPTC-IIM metadata both in its own tag and among its Photoshop
 // resources, or a tag twice: copies that agree are carried once, with the digest; the first
 // is carried and a second that differs named. Alike for the Photoshop resources' tag.
@@ -541,6 +612,157 @@ TEST(CarriedMetadata, IptcAndPhotoshopResourcesHeldTwiceInATiffAreCarriedOnceOrN
         const QString target = folder.filePath("saved.tif");
         io.Save(source, target, io.pixels, 0.9f);
         const QMap<QString, QString> tags = Tags(target);
+        for (auto tag = c.saved.begin(); tag != c.saved.end(); ++tag)
+            EXPECT_EQ(tags.value(tag.key()).toStdString(), tag.value().toStdString()) << tag.key().toStdString();
+        ImageIO again;
+        again.Load(target);
+        EXPECT_EQ(again.metadataRefused.toStdString(), "");
+    }
+}
+
+namespace {
+
+// A TIFF of the test's own, its tags set as the arguments say.
+QString TaggedTiff(const TempFolder& folder, const QString& name, const QStringList& tags)
+{
+    const QString tiff = folder.filePath(name);
+    WriteTestTiff(tiff, TestTiffOptions{});
+    RunTool("exiftool", QStringList{"-q", "-overwrite_original"} + tags + QStringList{tiff});
+    return tiff;
+}
+
+// Loads the photo, saves it as target and answers the tags of the copy; what the photo
+// left out as it was read in refused.
+QMap<QString, QString> SavedTags(const QString& source, const QString& target, std::string& refused)
+{
+    ImageIO io;
+    io.Load(source);
+    refused = io.metadataRefused.toStdString();
+    io.Save(source, target, io.pixels, 0.9f);
+    return Tags(target);
+}
+
+} // namespace
+
+// The program that made or last edited a photo goes into a TIFF copy as it goes into a JPEG
+// one, from a TIFF's first directory and from a JPEG's Exif block alike.
+TEST(CarriedMetadata, TheProgramThatMadeThePhotoGoesIntoATiffCopy)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QString tiff = TaggedTiff(folder, "made.tif", {"-Software=Darkroom 2.5.0", "-Make=Brume"});
+    TestJpegOptions jpeg;
+    jpeg.exif = TestExifBlockOf({{8, {{0x010F, 2, 6, 100}, {0x0131, 2, 6, 100}}}});
+    const QString jpegFile = folder.filePath("made.jpg");
+    WriteTestJpeg(jpegFile, jpeg);
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        const char* software;
+    } cases[] = {
+        {"a_tiff", ReadFileBytes(tiff), "Darkroom 2.5.0"},
+        {"a_jpeg_under_a_tiffs_name", ReadFileBytes(jpegFile), "Brume"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string refused;
+        const QMap<QString, QString> tags =
+            SavedTags(folder.writeFile("photo.tif", c.file), folder.filePath("saved.tif"), refused);
+        EXPECT_EQ(refused, "");
+        EXPECT_EQ(tags.value("[IFD0] Software").toStdString(), c.software);
+        EXPECT_EQ(tags.value("[IFD0] Make").toStdString(), "Brume");
+    }
+}
+
+namespace {
+
+// The little-endian TIFF with a directory of these entries appended after its last byte
+// (each RATIONAL's value after it), and the first directory's entry of pointer made to lead
+// there.
+QByteArray WithDirectoryAppended(QByteArray tiff, quint16 pointer, const std::vector<TestExifEntry>& entries,
+                                 const std::vector<QByteArray>& rationals)
+{
+    const auto little = [](quint32 value, int length) {
+        QByteArray bytes;
+        for (int i = 0; i < length; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xFF));
+        return bytes;
+    };
+    tiff.append(tiff.size() % 2, '\0');
+    const int at = tiff.size();
+    int valuesAt = at + 2 + 12 * int(entries.size()) + 4;
+    QByteArray directory = little(quint32(entries.size()), 2);
+    QByteArray values;
+    std::size_t rational = 0;
+    for (const TestExifEntry& entry : entries) {
+        const bool rationalValue = entry.type == 5;
+        directory += little(entry.tag, 2) + little(entry.type, 2) + little(entry.count, 4)
+                     + little(rationalValue ? quint32(valuesAt + values.size()) : entry.value, 4);
+        if (rationalValue)
+            values += rationals.at(rational++);
+    }
+    tiff += directory + little(0, 4) + values;
+    return WithTiffEntryChanged(tiff, 0, pointer, pointer, 4, at);
+}
+
+} // namespace
+
+// A directory holds the exposure and the aperture beside three GPS tags, under the Exif
+// entry, as some phones write it; its tags say GPS. A TIFF copy carries each entry in the
+// directory of its own role; a JPEG's block is kept as it lies, so its GPS directory keeps
+// the GPS entries and the others are named. No entry leaves unsaid, in either kind of copy.
+TEST(CarriedMetadata, EachExifEntryIsCarriedInItsOwnRoleOrNamed)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const QString plain = TaggedTiff(folder, "plain.tif", {"-Make=Brume", "-ISO=200"});
+    const auto rational = [](quint32 numerator, quint32 denominator) {
+        QByteArray bytes;
+        for (const quint32 value : {numerator, denominator})
+            for (int i = 0; i < 4; ++i)
+                bytes.append(char((value >> (8 * i)) & 0xFF));
+        return bytes;
+    };
+    const std::vector<TestExifEntry> mixed = {
+        {0x0000, 1, 4, 0x00000202}, {0x0001, 2, 2, 'N'}, {0x0005, 1, 1, 1}, {0x829A, 5, 1, 0}, {0x829D, 5, 1, 0}};
+    const QByteArray tiff = WithDirectoryAppended(ReadFileBytes(plain), 0x8769, mixed, {rational(1, 250), rational(56, 10)});
+    TestJpegOptions jpeg;
+    // The same directory at 40 of a JPEG's block, its two fractions at 120 and 128.
+    QByteArray block = TestExifBlockOf({{8, {{0x8769, 4, 1, 40}}},
+                                        {40, {mixed[0], mixed[1], mixed[2], {0x829A, 5, 1, 120}, {0x829D, 5, 1, 128}}}});
+    jpeg.exif = block.replace(6 + 120, 16, rational(1, 250) + rational(56, 10));
+    const QString jpegFile = folder.filePath("mixed.jpg");
+    WriteTestJpeg(jpegFile, jpeg);
+    const QString misplaced = "2 Exif entries in its GPS directory, where a copy cannot carry them";
+    const QMap<QString, QString> gps = {{"[GPS] GPSLatitudeRef", "N"}, {"[GPS] GPSAltitudeRef", "1"},
+                                        {"[GPS] GPSVersionID", "2 2 0 0"}};
+    QMap<QString, QString> all = gps;
+    all.insert("[ExifIFD] ExposureTime", "0.004");
+    all.insert("[ExifIFD] FNumber", "5.6");
+    QMap<QString, QString> gpsOnly = gps;
+    gpsOnly.insert("[ExifIFD] ExposureTime", "");
+    gpsOnly.insert("[GPS] ExposureTime", "");
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        const char* sourceName;
+        const char* savedName;
+        QString refused;
+        QMap<QString, QString> saved;
+    } cases[] = {
+        {"a_tiff_saved_as_a_tiff", tiff, "photo.tif", "saved.tif", "", all},
+        {"a_tiff_saved_as_a_jpeg", tiff, "photo.jpg", "saved.jpg", "", all},
+        {"a_jpeg_saved_as_a_jpeg", ReadFileBytes(jpegFile), "photo.jpg", "saved.jpg", misplaced, gpsOnly},
+        {"a_jpeg_saved_as_a_tiff", ReadFileBytes(jpegFile), "photo.tif", "saved.tif", misplaced, gpsOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = folder.filePath(c.savedName);
+        std::string refused;
+        const QMap<QString, QString> tags = SavedTags(folder.writeFile(c.sourceName, c.file), target, refused);
+        EXPECT_EQ(refused, c.refused.toStdString());
         for (auto tag = c.saved.begin(); tag != c.saved.end(); ++tag)
             EXPECT_EQ(tags.value(tag.key()).toStdString(), tag.value().toStdString()) << tag.key().toStdString();
         ImageIO again;

@@ -154,6 +154,15 @@ void WriteTiledTiffBomb(const QString& path)
     TIFFClose(tiff);
 }
 
+// A photo whose frame says its samples have 12 bits, as some scanners write.
+void WriteTwelveBitJpeg(const QString& path)
+{
+    WriteTestJpeg(path, TestJpegOptions{});
+    QByteArray jpeg = ReadFileBytes(path);
+    jpeg[jpeg.indexOf(QByteArray("\xFF\xC0", 2)) + 4] = 12;
+    WriteBytes(path, jpeg);
+}
+
 void WriteTiffWithStripsAtZero(const QString& path)
 {
     TestTiffOptions options = TiffOf(3, 8);
@@ -198,6 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"png_named_jpeg", "picture.jpg", WritePng, UnsupportedText,
                  "The file is neither a JPEG nor a TIFF."},
         BadInput{"truncated_jpeg", "cut.jpg", WriteTruncatedJpeg, CorruptText, QString()},
+        BadInput{"twelve_bit_jpeg", "deep.jpg", WriteTwelveBitJpeg, UnsupportedText,
+                 "The file is a JPEG of 12-bit samples, and only JPEG files of 8-bit samples can be read."},
         BadInput{"jpeg_bomb", "bomb.jpg", WriteJpegBomb, CorruptText,
                  "The file holds too little data for the 65500 x 65500 pixels it declares."},
         BadInput{"tiff_bomb", "bomb.tif", WriteTiffBomb, CorruptText,

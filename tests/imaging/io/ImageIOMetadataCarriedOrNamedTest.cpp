@@ -343,6 +343,47 @@ TEST(MetadataCarriedOrNamed, ApplicationSegmentsNotCarriedAreNamedByKind)
     EXPECT_EQ(plain.metadataRefused.toStdString(), "");
 }
 
+// A segment's kind is named by its identifier only where it has one: letters that run on
+// past any identifier's length are data. Past eight kinds the rest are counted, each
+// kind once.
+TEST(MetadataCarriedOrNamed, ApplicationSegmentsOfManyKindsAreNamedSensibly)
+{
+    const CreatorToolSandbox creatorTool;
+    TempFolder folder;
+    const struct
+    {
+        const char* name;
+        QByteArray segments;
+        const char* named;
+    } cases[] = {
+        {"letters_that_run_on",
+         JpegSegment(0xE7, QByteArray("app7").repeated(40)) + JpegSegment(0xE7, QByteArray("x").repeated(16) + '\0')
+             + JpegSegment(0xE8, QByteArray("Meta\0\1", 6)) + JpegSegment(0xE9, QByteArray("SixteenLetters16\0", 17)),
+         "its JPEG segments APP7, APP8 Meta, APP9, which a copy does not carry"},
+        {"an_identifier_of_fifteen_letters", JpegSegment(0xE3, QByteArray("ABCDEFGHIJKLMNO\0", 16)),
+         "its JPEG segments APP3 ABCDEFGHIJKLMNO, which a copy does not carry"},
+        {"thirteen_kinds",
+         JpegSegment(0xE3, "a") + JpegSegment(0xE4, "b") + JpegSegment(0xE5, "c") + JpegSegment(0xE6, "d")
+             + JpegSegment(0xE7, "e") + JpegSegment(0xE8, "f") + JpegSegment(0xE9, "g") + JpegSegment(0xEA, "h")
+             + JpegSegment(0xEA, "h") + JpegSegment(0xEA, "i") + JpegSegment(0xEB, "j") + JpegSegment(0xEC, "k")
+             + JpegSegment(0xEF, "l") + JpegSegment(0xEF, "m"),
+         "its JPEG segments APP3 a, APP4 b, APP5 c, APP6 d, APP7 e, APP8 f, APP9 g, APP10 h and those of 5 more "
+         "kinds, which a copy does not carry"},
+        {"nine_kinds",
+         JpegSegment(0xE3, "a") + JpegSegment(0xE4, "b") + JpegSegment(0xE5, "c") + JpegSegment(0xE6, "d")
+             + JpegSegment(0xE7, "e") + JpegSegment(0xE8, "f") + JpegSegment(0xE9, "g") + JpegSegment(0xEA, "h")
+             + JpegSegment(0xEA, "i"),
+         "its JPEG segments APP3 a, APP4 b, APP5 c, APP6 d, APP7 e, APP8 f, APP9 g, APP10 h and those of 1 more "
+         "kind, which a copy does not carry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageIO io;
+        io.Load(JpegWith(folder, "photo.jpg", c.segments));
+        EXPECT_EQ(io.metadataRefused.toStdString(), c.named);
+    }
+}
+
 // A JPEG's Exif block may hold XMP and IPTC-IIM in its first directory, as a TIFF does: a
 // JPEG copy keeps them with the block, a TIFF copy names them.
 TEST(MetadataCarriedOrNamed, XmpAndIptcInsideAJpegsExifAreNamedForATiffCopy)
@@ -459,7 +500,8 @@ TEST(MetadataCarriedOrNamed, ADirectorySharedByTwoRolesIsCarriedInItsOwn)
     for (const QString& suffix : {QStringLiteral("jpg"), QStringLiteral("tif")}) {
         SCOPED_TRACE(suffix.toStdString());
         const QString saved = folder.filePath("saved." + suffix);
-        EXPECT_EQ(SavedAs(jpeg, saved).toStdString(), "some of its Exif entries are broken");
+        // The Exif entry is left out, and its directory carried as the GPS one.
+        EXPECT_EQ(SavedAs(jpeg, saved).toStdString(), "");
         const QMap<QString, QString> savedTags = Tags(saved);
         EXPECT_EQ(savedTags.value("[GPS] GPSLatitudeRef").toStdString(), "N");
         EXPECT_EQ(savedTags.value("[GPS] GPSVersionID").toStdString(), "2 3 0 0");

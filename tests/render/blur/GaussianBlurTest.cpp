@@ -14,6 +14,7 @@
 #include "render/blur/UnsharpMask.h"
 #include "render/FixedAbortTester.h"
 #include "render/framework/PlainVectorsOnly.h"
+#include "render/framework/VectorInstructionsLimit.h"
 #include "support/RecordingProgressSink.h"
 
 namespace {
@@ -207,6 +208,22 @@ TEST(RecursiveGaussianBlurTest, MatchesTheLineByLineFilterWithTheWiderVectorsOnO
         ExpectTheLineByLineFilter(blur);
     }
     ExpectTheLineByLineFilter(blur);
+}
+
+// The recursions stay within the vectors of the instructions a limit allows, so that a
+// render under a limit runs the narrower blur too.
+TEST(RecursiveGaussianBlurTest, ALimitOnTheInstructionsNarrowsTheRecursionVectors)
+{
+    const RecursionVectors widest = WidestRecursionVectors();
+    {
+        const VectorInstructionsLimit avx2(VectorInstructions::Avx2);
+        EXPECT_EQ(WidestRecursionVectors(), std::min(widest, RecursionVectors::Fours));
+    }
+    {
+        const VectorInstructionsLimit plain(VectorInstructions::Plain);
+        EXPECT_EQ(WidestRecursionVectors(), RecursionVectors::Pairs);
+    }
+    EXPECT_EQ(WidestRecursionVectors(), widest);
 }
 
 TEST(RecursiveGaussianBlurTest, PathsBySigmaAndTinyImages)

@@ -586,6 +586,8 @@ TEST_F(TextureFolderTest, JpegsHoldingOrTakingMoreThanATextureMayAreRefusedFromT
     perComponent.scanPerComponent = true;
     TestJpegOptions grey;
     grey.components = 1;
+    TestJpegOptions greyArithmetic = grey;
+    greyArithmetic.arithmetic = true;
     TestJpegOptions manyScans = progressive;
     manyScans.components = 1;
     manyScans.scanCount = 12;
@@ -612,7 +614,17 @@ TEST_F(TextureFolderTest, JpegsHoldingOrTakingMoreThanATextureMayAreRefusedFromT
         {"much_data.jpg", made(grey), 4096, 4096,
          "its 4096 x 4096 pixels would take far longer to read than a texture may: their ", 64 << 20},
         {"much_fill.jpg", made(grey), 4096, 4096,
-         "its 4096 x 4096 pixels would take far longer to read than a texture may: their ", 0, 64 << 20},
+         "its 4096 x 4096 pixels would take far longer to read than a texture may: their 67 MB of data are read in "
+         "scans that pass over 262144 blocks of pixels in all", 0, 64 << 20},
+        // Arithmetic-coded data takes its decoder many times as long a byte as Huffman-coded.
+        {"huffman_data.jpg", made(grey), 4096, 4096, nullptr, 9 << 20},
+        {"arithmetic_data.jpg", made(greyArithmetic), 4096, 4096,
+         "its 4096 x 4096 pixels would take far longer to read than a texture may: their 9 MB of arithmetic-coded "
+         "data are read in scans that pass over 262144 blocks of pixels in all", 9 << 20},
+        // Small amounts are told in their own unit.
+        {"twelve_scans_over_64_megapixels_of_little_data.jpg", made(manyScans), 8192, 8192,
+         "its 8192 x 8192 pixels would take far longer to read than a texture may: their 200 KB of data are read in "
+         "scans that pass over 12582912 blocks of pixels in all", 200'000},
         {"progressive_at_the_bound.jpg", made(progressive), 8192, 4096, nullptr},
         {"progressive_cmyk_of_a_large_photo.jpg", made(cmyk), 6000, 4000,
          "its 6000 x 4000 pixels would take far longer to read than a texture may: their "},

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/keyctl.h>
+#include <sched.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -53,6 +55,14 @@
 // - "answer, be killed and flood": as "answer and be killed", but its child writes lines on
 //   its standard error without end, rather than answering, once it is shown the last message
 //   (while the killed part is not reaped yet).
+// - "answer, flood and leave a child": it answers the question Yes, leaves a child of its own
+//   that answers the rest as the uninstaller's own part does once the part has ended, and
+//   writes lines on its standard error without end, until root stops it.
+// - "note the runtime folder and wait": it writes the runtime folder it was given
+//   (XDG_RUNTIME_DIR) into the report, and answers nothing.
+// - "stick the runtime folder": it writes the runtime folder into the report, makes a file
+//   "stuck" in it that nobody may remove, root included, and talks as the uninstaller's own
+//   part does.
 // - "end with 126": it ends at once with the status the uninstaller's starter ends with when
 //   it cannot become the user.
 // - "send half a frame": it sends the first two bytes of a frame's length, and stays.
@@ -314,6 +324,69 @@ int AnswerThenFlood()
     return 3;
 }
 
+int Flood()
+{
+    const std::string line(1023, 'x');
+    for (;;)
+        ::write(STDERR_FILENO, (line + "\n").data(), line.size() + 1);
+}
+
+// Waits until the process has ended: a zombie nobody has reaped yet, or gone.
+void AwaitEnd(pid_t process)
+{
+    const std::string stat = "/proc/" + std::to_string(process) + "/stat";
+    for (;;) {
+        FILE* file = std::fopen(stat.c_str(), "re");
+        if (!file)
+            return;
+        char text[1024] = {};
+        const size_t size = std::fread(text, 1, sizeof text - 1, file);
+        std::fclose(file);
+        const char* afterName = std::strrchr(text, ')');
+        if (size == 0 || !afterName || afterName[2] == 'Z' || afterName[2] == 'X')
+            return;
+        ::sched_yield();
+    }
+}
+
+// Writes the runtime folder the part was given into the report.
+bool NoteTheRuntimeFolder(const std::string& report)
+{
+    const char* folder = std::getenv("XDG_RUNTIME_DIR");
+    FILE* file = std::fopen(report.c_str(), "we");
+    if (!file)
+        return false;
+    std::fputs(folder ? folder : "", file);
+    return std::fclose(file) == 0;
+}
+
+int StickTheRuntimeFolder(const std::string& report)
+{
+    const char* folder = std::getenv("XDG_RUNTIME_DIR");
+    const int stuck = folder ? ::open((std::string(folder) + "/stuck").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600) : -1;
+    int flags = 0;
+    if (stuck < 0 || ::ioctl(stuck, FS_IOC_GETFLAGS, &flags) != 0)
+        return 3;
+    flags |= FS_IMMUTABLE_FL;
+    const bool set = ::ioctl(stuck, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(stuck);
+    if (!set || !NoteTheRuntimeFolder(report))
+        return 3;
+    return Answer({"0"}, {"0"});
+}
+
+int AnswerFloodAndLeaveAChild()
+{
+    if (NextKind() != 'A' || !Send('a', {"yes"}))
+        return 3;
+    const pid_t part = ::getpid();
+    if (::fork() == 0) {
+        AwaitEnd(part);
+        return Answer({"0"}, {"0"});
+    }
+    return Flood();
+}
+
 int AnswerAndLeaveAChild(bool killed, bool childFloods)
 {
     for (char kind = NextKind(); kind != 0; kind = NextKind()) {
@@ -329,13 +402,6 @@ int AnswerAndLeaveAChild(bool killed, bool childFloods)
         return 0;
     }
     return 3;
-}
-
-int Flood()
-{
-    const std::string line(1023, 'x');
-    for (;;)
-        ::write(STDERR_FILENO, (line + "\n").data(), line.size() + 1);
 }
 
 int ClaimSuccess()
@@ -389,6 +455,13 @@ int main()
         return BeHeldOnceDone();
     } else if (what == "answer and be killed" || what == "answer and go" || what == "answer, be killed and flood") {
         return AnswerAndLeaveAChild(what != "answer and go", what == "answer, be killed and flood");
+    } else if (what == "answer, flood and leave a child") {
+        return AnswerFloodAndLeaveAChild();
+    } else if (what == "note the runtime folder and wait") {
+        if (!NoteTheRuntimeFolder(report))
+            return 3;
+    } else if (what == "stick the runtime folder") {
+        return StickTheRuntimeFolder(report);
     } else if (what == "end with 126") {
         return 126;
     } else if (what == "send half a frame") {

@@ -1,4 +1,4 @@
-#include "uninstaller/user/IniFormat.h"
+#include "uninstaller/shared/IniFormat.h"
 
 #include <QStringList>
 
@@ -348,6 +348,61 @@ QString ValueText(const QByteArray& data, const Line& line, bool utf8)
         AsText(part);
     }
     return parts.join(QChar(0));
+}
+
+int PastLineBreak(const QByteArray& data, int end)
+{
+    if (end < data.size() && data.at(end) == '\r')
+        ++end;
+    if (end < data.size() && data.at(end) == '\n')
+        ++end;
+    return end;
+}
+
+QByteArray EscapedValue(const QString& text)
+{
+    const QString value = text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text;
+    QByteArray escaped;
+    bool quoted = false;
+    // A hex escape takes every hex digit after it: one that follows is escaped as well.
+    bool afterHex = false;
+    for (const QChar character : value) {
+        const ushort code = character.unicode();
+        quoted = quoted || code == ';' || code == ',' || code == '=';
+        const bool hexDigit = (code >= '0' && code <= '9') || (code >= 'a' && code <= 'f') || (code >= 'A' && code <= 'F');
+        if (afterHex && hexDigit) {
+            escaped += "\\x" + QByteArray::number(code, 16);
+            continue;
+        }
+        afterHex = false;
+        const char* simple = nullptr;
+        switch (code) {
+        case '\a': simple = "\\a"; break;
+        case '\b': simple = "\\b"; break;
+        case '\f': simple = "\\f"; break;
+        case '\n': simple = "\\n"; break;
+        case '\r': simple = "\\r"; break;
+        case '\t': simple = "\\t"; break;
+        case '\v': simple = "\\v"; break;
+        case '"': simple = "\\\""; break;
+        case '\\': simple = "\\\\"; break;
+        default: break;
+        }
+        if (simple) {
+            escaped += simple;
+        } else if (code == 0) {
+            escaped += "\\0";
+            afterHex = true;
+        } else if (code <= 0x1f || code >= 0x7f) {
+            escaped += "\\x" + QByteArray::number(code, 16);
+            afterHex = true;
+        } else {
+            escaped += static_cast<char>(code);
+        }
+    }
+    if (quoted || escaped.startsWith(' ') || escaped.endsWith(' '))
+        return '"' + escaped + '"';
+    return escaped;
 }
 
 } // namespace IniFormat

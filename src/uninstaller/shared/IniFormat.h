@@ -40,6 +40,9 @@ private:
     bool utf8_ = false;
 };
 
+// The end of a line together with its line break: a line removed from there to its start
+// leaves no empty one.
+int PastLineBreak(const QByteArray& data, int end);
 // The group a section line opens, as the prefix of the keys below it: "name/", or empty for
 // the general section.
 QString SectionPrefix(const QByteArray& data, const Line& line);
@@ -47,6 +50,11 @@ QString SectionPrefix(const QByteArray& data, const Line& line);
 QString UnescapedKey(const QByteArray& data, int from, int to);
 // A key written the way the store writes one.
 QByteArray EscapedKey(const QString& key);
+// A text written as the store writes a text value: a text that starts with "@" gets a
+// second one, control characters and all beyond ASCII are escaped (the file stays ASCII,
+// read alike with or without a byte order mark), and a value with ";", "," or "=" in it, or
+// with a space at either end, is quoted.
+QByteArray EscapedValue(const QString& text);
 // A "key=value" line's value as text: a text as it stands, a list of texts joined with NUL
 // characters, anything else (bytes, numbers stored as variants) empty.
 QString ValueText(const QByteArray& data, const Line& line, bool utf8);

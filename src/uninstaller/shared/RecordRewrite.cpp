@@ -1,0 +1,267 @@
+#include "uninstaller/shared/RecordRewrite.h"
+
+#include <QFile>
+#include <QHash>
+#include <map>
+#include <utility>
+#include <vector>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "uninstaller/shared/FileBytes.h"
+#include "uninstaller/shared/FolderHandle.h"
+#include "uninstaller/shared/IniFormat.h"
+#include "uninstaller/shared/TrustedWay.h"
+
+namespace {
+
+// Far more than any record: a larger file is not read whole into memory.
+constexpr off_t LargestRecord = 64 * 1024 * 1024;
+
+QString ErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A key's section (its first part) and the rest, as the store writes a key in its section.
+QPair<QString, QString> SectionAndRest(const QString& key)
+{
+    const int slash = key.indexOf(QLatin1Char('/'));
+    return {key.left(slash), key.mid(slash + 1)};
+}
+
+// The bytes of the open file, at most LargestRecord of them; false when it cannot be read.
+bool ReadAll(int fd, off_t size, QByteArray& bytes)
+{
+    if (size > LargestRecord)
+        return false;
+    bytes.resize(static_cast<int>(size));
+    qint64 read = 0;
+    while (read < size) {
+        const ssize_t got = ::read(fd, bytes.data() + read, static_cast<size_t>(size - read));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        read += got;
+    }
+    return true;
+}
+
+std::string RandomSuffix()
+{
+    unsigned char bytes[8] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        return std::string();
+    std::string suffix;
+    for (const unsigned char byte : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        suffix += hex;
+    }
+    return suffix;
+}
+
+// A file in the folder with no name yet, or, where the file system cannot make one, one with a
+// fresh name of the rewrite's own (named then); -1 when neither can be made.
+int NewFile(const FolderHandle& folder, const std::string& name, std::string& named)
+{
+    const int fd = ::openat(folder.Descriptor(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    named = RecordRewrite::TemporaryPrefix(name) + RandomSuffix();
+    return ::openat(folder.Descriptor(), named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// Names the file made without one; false when it cannot be named.
+bool Name(int fd, const FolderHandle& folder, const std::string& name)
+{
+    if (::linkat(fd, "", folder.Descriptor(), name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    // Naming a descriptor takes a right only root has; its own /proc name leads to it too.
+    char own[64];
+    std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, own, folder.Descriptor(), name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Removes what a killed rewrite left: files of root's (or this user's) named as the
+// rewrite names its replacements.
+void RemoveLeftReplacements(const FolderHandle& folder, const std::string& name)
+{
+    int error = 0;
+    const std::string prefix = RecordRewrite::TemporaryPrefix(name);
+    for (const std::string& entry : folder.EntryNames(error)) {
+        struct stat status = {};
+        if (entry.rfind(prefix, 0) == 0 && folder.StatusOf(entry, status) && S_ISREG(status.st_mode)
+            && TrustedWay::EntryFault(status).isEmpty())
+            folder.RemoveEntry(entry, {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)});
+    }
+}
+
+} // namespace
+
+RecordRewrite::RecordRewrite(const QString& path) : path_(path)
+{
+}
+
+void RecordRewrite::Drop(const QString& group)
+{
+    dropped_.append(group);
+}
+
+void RecordRewrite::Set(const QString& group, const QList<QPair<QString, QString>>& values)
+{
+    Drop(group);
+    for (const auto& value : values)
+        added_.append({group + QLatin1Char('/') + value.first, value.second});
+}
+
+std::string RecordRewrite::TemporaryPrefix(const std::string& name)
+{
+    return "." + name + ".rewrite-";
+}
+
+bool RecordRewrite::IsDropped(const QString& key) const
+{
+    for (const QString& group : dropped_) {
+        if (key.startsWith(group + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+QByteArray RecordRewrite::Changed(const QByteArray& bytes) const
+{
+    // The lines that go, and where the first of each section ends: the new values go there.
+    std::vector<std::pair<int, int>> dropped;
+    QHash<QString, int> sectionEnds;
+    IniFormat::Reader reader(bytes);
+    IniFormat::Line line;
+    QString section;
+    bool inFirst = false;
+    while (reader.Next(line)) {
+        if (line.IsSection(bytes)) {
+            section = IniFormat::SectionPrefix(bytes, line);
+            inFirst = !sectionEnds.contains(section);
+        } else if (line.keyEnd >= 0 && IsDropped(section + IniFormat::UnescapedKey(bytes, line.start, line.keyEnd))) {
+            dropped.push_back({line.start, IniFormat::PastLineBreak(bytes, line.end)});
+        }
+        if (inFirst)
+            sectionEnds[section] = IniFormat::PastLineBreak(bytes, line.end);
+    }
+    // The new lines, by where they go; those of a section the file lacks go into a new one at
+    // its end.
+    std::map<int, QByteArray> inserted;
+    QByteArray appended;
+    for (const auto& value : added_) {
+        const QPair<QString, QString> parts = SectionAndRest(value.first);
+        const QByteArray text = IniFormat::EscapedKey(parts.second) + '=' + IniFormat::EscapedValue(value.second) + '\n';
+        const QString prefix = parts.first + QLatin1Char('/');
+        if (sectionEnds.contains(prefix)) {
+            inserted[sectionEnds.value(prefix)] += text;
+        } else {
+            const QByteArray header = '[' + IniFormat::EscapedKey(parts.first) + "]\n";
+            if (!appended.contains(header))
+                appended += (appended.isEmpty() ? QByteArray() : QByteArray("\n")) + header;
+            appended += text;
+        }
+    }
+    QByteArray changed;
+    int copied = 0;
+    auto drop = dropped.begin();
+    const auto copyUpTo = [&](int end) {
+        while (copied < end) {
+            if (drop != dropped.end() && drop->first < end) {
+                changed.append(bytes.constData() + copied, drop->first - copied);
+                copied = drop->second;
+                ++drop;
+            } else {
+                changed.append(bytes.constData() + copied, end - copied);
+                copied = end;
+            }
+        }
+    };
+    for (const auto& lines : inserted) {
+        copyUpTo(lines.first);
+        if (!changed.isEmpty() && !changed.endsWith('\n'))
+            changed += '\n';
+        changed += lines.second;
+    }
+    copyUpTo(bytes.size());
+    if (!appended.isEmpty()) {
+        if (!changed.isEmpty())
+            changed += changed.endsWith('\n') ? "\n" : "\n\n";
+        changed += appended;
+    }
+    return changed;
+}
+
+bool RecordRewrite::Replace()
+{
+    why_.clear();
+    if (!HasChanges())
+        return true;
+    const QByteArray encoded = QFile::encodeName(path_);
+    const int slash = encoded.lastIndexOf('/');
+    const std::string name = encoded.mid(slash + 1).toStdString();
+    QString refusal;
+    const FolderHandle folder = TrustedWay::Open(encoded.left(slash).toStdString(), refusal);
+    if (!folder.IsOpen()) {
+        why_ = refusal.isEmpty() ? ErrorText(folder.Error()) : refusal;
+        return false;
+    }
+    RemoveLeftReplacements(folder, name);
+    const int fd = ::openat(folder.Descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status = {};
+    QByteArray bytes;
+    const bool read = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                      && TrustedWay::EntryFault(status).isEmpty() && ReadAll(fd, status.st_size, bytes);
+    const int readError = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!read) {
+        why_ = fd < 0 ? ErrorText(readError) : QStringLiteral("it is not a file of root's that can be read whole");
+        return false;
+    }
+    const QByteArray changed = Changed(bytes);
+    if (changed == bytes)
+        return true;
+    std::string named;
+    const int replacement = NewFile(folder, name, named);
+    if (replacement < 0) {
+        why_ = ErrorText(errno);
+        return false;
+    }
+    // The replacement is what the record was, but for its bytes: whose it is and who may read it.
+    bool done = FileBytes::WriteAll(replacement, changed) && ::fchown(replacement, status.st_uid, status.st_gid) == 0
+                && ::fchmod(replacement, status.st_mode & 07777) == 0 && ::fsync(replacement) == 0;
+    if (done && named.empty()) {
+        named = TemporaryPrefix(name) + RandomSuffix();
+        done = Name(replacement, folder, named);
+        if (!done)
+            named.clear();
+    }
+    int error = errno;
+    ::close(replacement);
+    // Only the record that was read is replaced: one written in its place meanwhile stays.
+    const FolderHandle::Identity readOne = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    if (done && folder.IdentityOf(name) != readOne) {
+        done = false;
+        error = EAGAIN;
+    }
+    if (done && ::renameat(folder.Descriptor(), named.c_str(), folder.Descriptor(), name.c_str()) == 0) {
+        ::fsync(folder.Descriptor());
+        return true;
+    }
+    if (done)
+        error = errno;
+    if (!named.empty())
+        ::unlinkat(folder.Descriptor(), named.c_str(), 0);
+    why_ = error == EAGAIN ? QStringLiteral("it was replaced while it was being rewritten") : ErrorText(error);
+    return false;
+}
