@@ -68,7 +68,7 @@ TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
         const QStringList said = lines.filter(QStringLiteral("user's part: %1.").arg(c.missing));
         ASSERT_EQ(said.size(), 1) << run.output.toStdString();
         EXPECT_TRUE(said.first().startsWith("user's part: ")) << said.first().toStdString();
-        for (const char* wayOn : {"desktop session", "scripts/with-xvfb.sh", "BREVANE_UNINSTALL_UNATTENDED=1"})
+        for (const char* wayOn : {"desktop session", "xvfb-run -a", "BREVANE_UNINSTALL_UNATTENDED=1"})
             EXPECT_TRUE(said.first().contains(QLatin1String(wayOn))) << wayOn << ": " << said.first().toStdString();
         EXPECT_FALSE(said.first().contains("scripts/")) << said.first().toStdString();
         // Run by root (through sudo from root), the part that asks stays root and uses none of

@@ -50,10 +50,9 @@ QString Explained(const QString& missing, bool asRoot)
                                 "bus, so a display that needs them is out of its reach: run it through sudo or pkexec "
                                 "from the user's session to ask on that display, or unattended.")
                : QString();
-    return QStringLiteral("%1.%2 Run it in a desktop session, under a virtual display (in Ombrel's source folder: "
-                          "scripts/install-deps.sh --virtual-display && scripts/with-xvfb.sh brevane-uninstall PRODUCT), "
-                          "or unattended with BREVANE_UNINSTALL_UNATTENDED=1 (its question answered Yes, its messages on "
-                          "standard error).")
+    return QStringLiteral("%1.%2 Run it in a desktop session, under a virtual display (xvfb-run -a brevane-uninstall "
+                          "PRODUCT, with Debian's package xvfb), or unattended with BREVANE_UNINSTALL_UNATTENDED=1 "
+                          "(its question answered Yes, its messages on standard error).")
         .arg(missing, asRootToo);
 }
 
