@@ -4,9 +4,11 @@
 // start in a private temporary folder.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <boost/make_shared.hpp>
 #include <cstdint>
+#include <stdexcept>
 
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
@@ -40,7 +42,10 @@ boost::shared_ptr<BVImageBuffer> Photo(int bytesPerChannel)
 // Writes a photo straight through an encoder, without a source to copy.
 void Write(ImageEncoder& encoder, const QString& path, const BVImageBuffer& photo)
 {
-    encoder.Open(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        throw std::runtime_error("cannot create " + path.toStdString());
+    encoder.Open(file.handle());
     encoder.SetSize(Width, Height);
     encoder.SetResolution(300.0, 300.0);
     encoder.SetPixelFormat(photo.bytesPerChannel == 2 ? PixelFormat::Rgb16() : PixelFormat::Rgb8());

@@ -23,7 +23,13 @@ bool FitsInSegments(const JpegMarkerScan& scan, const IptcIim& iptc)
     for (const QByteArray& payload : PhotoshopResources::JpegPayloads(kept, iptc))
         if (payload.size() > 0xFFFF - 2 || !IptcIim::StartsAsPhotoshopResources(payload))
             return false;
-    return kept.size() <= scan.photoshopResources.size();
+    // A resource of odd data whose writer left out the byte that pads it is kept with that
+    // byte: one more a resource at the most.
+    int end = 0;
+    int padded = 0;
+    for (const PhotoshopResources::Resource& resource : PhotoshopResources::Read(scan.photoshopResources, end))
+        padded += resource.data.size() % 2;
+    return kept.size() <= scan.photoshopResources.size() + padded;
 }
 
 } // namespace

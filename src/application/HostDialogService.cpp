@@ -1,46 +1,67 @@
 #include "application/HostDialogService.h"
 
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QTextDocument>
+
+#include "application/AddressToCopyDialog.h"
+#include "application/BreakableText.h"
 
 namespace {
+
 HostDialogService* installed = nullptr;
+
+// A long file name or path in a box wraps at its edge rather than running past it. Rich
+// text is left as it is: a break inside a link would change where it goes.
+QString Wrapping(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? text : BreakableText(text);
 }
+
+} // namespace
 
 void HostDialogService::ShowWarning(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::warning(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    QMessageBox::warning(parent, title, Wrapping(text), QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void HostDialogService::ShowWarningToClose(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::warning(parent, title, text, QMessageBox::Close, QMessageBox::NoButton);
+    QMessageBox::warning(parent, title, Wrapping(text), QMessageBox::Close, QMessageBox::NoButton);
 }
 
 void HostDialogService::ShowCritical(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::critical(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    QMessageBox::critical(parent, title, Wrapping(text), QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void HostDialogService::ShowInformation(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::information(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    QMessageBox::information(parent, title, Wrapping(text), QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 QMessageBox::StandardButton HostDialogService::Ask(QWidget* parent, const QString& title, const QString& text,
                                                    QMessageBox::StandardButtons buttons,
                                                    QMessageBox::StandardButton defaultButton)
 {
-    return QMessageBox::question(parent, title, text, buttons, defaultButton);
+    return QMessageBox::question(parent, title, Wrapping(text), buttons, defaultButton);
 }
 
 QMessageBox::StandardButton HostDialogService::AskWarning(QWidget* parent, const QString& title, const QString& text,
                                                           QMessageBox::StandardButtons buttons,
                                                           QMessageBox::StandardButton defaultButton)
 {
-    return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+    return QMessageBox::warning(parent, title, Wrapping(text), buttons, defaultButton);
+}
+
+bool HostDialogService::AskToOpenAddress(QWidget* parent, const QString& title, const QString& text,
+                                         const QString& address)
+{
+    AddressToCopyDialog dialog(parent, title, text, address);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QColor HostDialogService::PickColor(const QColor& initial, QWidget* parent)

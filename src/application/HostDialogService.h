@@ -34,6 +34,12 @@ public:
                                                    QMessageBox::StandardButtons buttons,
                                                    QMessageBox::StandardButton defaultButton);
 
+    // A web address the user is to open in a browser of their own, where the program could
+    // not start one: text says what to do there, and the address stands ready to copy.
+    // True when the user pressed OK to go on, false on Cancel.
+    virtual bool AskToOpenAddress(QWidget* parent, const QString& title, const QString& text,
+                                  const QString& address);
+
     // The colour the user picked starting from initial, or an invalid colour on cancel.
     virtual QColor PickColor(const QColor& initial, QWidget* parent);
 

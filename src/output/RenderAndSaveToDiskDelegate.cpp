@@ -131,6 +131,17 @@ QList<int> RenderAndSaveToDiskDelegate::ChangedPhotos() const
     return changed;
 }
 
+QList<int> RenderAndSaveToDiskDelegate::GonePhotos() const
+{
+    QList<int> gone;
+    for (int place = 0; place < expectedVersions.size(); ++place) {
+        if (expectedVersions.at(place).exists && !FileVersion::Of(batchFiles.at(place)).exists
+            && !placesLeftOut.contains(place))
+            gone << place;
+    }
+    return gone;
+}
+
 void RenderAndSaveToDiskDelegate::TakeFilesAsTheyAreNow(const QList<int>& places)
 {
     for (const int place : places) {
@@ -152,6 +163,9 @@ QString RenderAndSaveToDiskDelegate::OutputVerb() const
 
 QString RenderAndSaveToDiskDelegate::LeftOutLine() const
 {
+    if (!FileVersion::Of(currentInputPath).exists)
+        return Text("'%1' was left out: its file is gone since it was added (moved, renamed or deleted).\n")
+            .arg(currentInputPath);
     return Text("'%1' was left out: its file has changed since it was added, and the photo is still shown as it was "
                 "then. Remove it and add it again to %2 it as it is now.\n")
         .arg(currentInputPath, OutputVerb());

@@ -123,12 +123,16 @@ public:
 
     // The places in the batch of the photos whose files changed since they were added (a
     // file written in a photo's place): the strip and the preview still show them as they
-    // were. A photo whose file is gone is none of them: it fails to load.
+    // were. A photo whose file is gone is none of them (GonePhotos).
     QList<int> ChangedPhotos() const;
+    // The places in the batch of the photos whose files are gone since they were added
+    // (moved, renamed or deleted): nothing is left to render them from.
+    QList<int> GonePhotos() const;
     // These photos are rendered from their files as they are now; a change after this
     // still leaves them out.
     void TakeFilesAsTheyAreNow(const QList<int>& places);
-    // These photos are left out of the batch, each with a line that says why.
+    // These photos are left out of the batch, each with a line that says why (its file
+    // changed, or is gone).
     void LeaveOut(const QList<int>& places);
 
     // Where the result of inputPath goes: the output folder (or the photo's own folder),

@@ -55,7 +55,7 @@ AtomicFileReplacement::AtomicFileReplacement(const QString& targetPath, LinkAtTa
     if (!folder_.IsOpen())
         ThrowSystemError(folder_.OpenError(), "cannot create a file beside the target");
     leaf_ = target.fileName();
-    Begin(false);
+    Begin();
 }
 
 AtomicFileReplacement::AtomicFileReplacement(const OpenFolder& folder, const QString& leaf)
@@ -68,7 +68,7 @@ AtomicFileReplacement::AtomicFileReplacement(const OpenFolder& folder, const QSt
     if (leaf.isEmpty() || leaf.contains(QLatin1Char('/')) || leaf.contains(QChar(0)) || leaf == QLatin1String(".")
         || leaf == QLatin1String(".."))
         ThrowSystemError(EINVAL, "the target's name is no file name");
-    Begin(true);
+    Begin();
 }
 
 QString AtomicFileReplacement::TemporaryName(const QString& leaf, const QString& tag)
@@ -83,7 +83,7 @@ QString AtomicFileReplacement::LongestTemporaryName(const QString& leaf)
     return TemporaryName(leaf, QString(TagLength, QLatin1Char('x')));
 }
 
-void AtomicFileReplacement::Begin(bool pathThroughFolder)
+void AtomicFileReplacement::Begin()
 {
     const int folder = folder_.Descriptor();
     const QByteArray target = Encoded(leaf_);
@@ -94,52 +94,61 @@ void AtomicFileReplacement::Begin(bool pathThroughFolder)
         targetMode_ = static_cast<int>(existing.st_mode & 07777);
         // Renaming needs only the folder's permission; a file its owner protected from
         // writing must be refused as writing it in place would be.
-        if (::faccessat(folder, target.constData(), W_OK, 0) != 0)
+        if (::faccessat(folder, target.constData(), W_OK, AT_EACCESS) != 0)
             ThrowSystemError(errno, "the target may not be written");
     }
 
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const QString candidate = TemporaryName(leaf_, RandomTag());
-        // 0666 lets the process's umask decide, as for any new file.
+        // 0666 lets the process's umask decide, as for any new file. Read too: writers that
+        // lay out a file anew read back what they wrote.
         const int descriptor = ::openat(folder, Encoded(candidate).constData(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+                                        O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (descriptor < 0) {
             if (errno == EEXIST)
                 continue;
             ThrowSystemError(errno, "cannot create a file beside the target");
         }
-        ::close(descriptor);
+        descriptor_ = descriptor;
         temporaryLeaf_ = candidate;
-        temporaryPath_ = pathThroughFolder ? folder_.PathThrough(candidate) : folder_.ShownPath(candidate);
         return;
     }
     ThrowSystemError(EEXIST, "cannot find a free temporary name beside the target");
 }
 
+bool AtomicFileReplacement::NamesOwnFile(const QString& leaf) const
+{
+    struct stat named = {};
+    struct stat own = {};
+    return ::fstatat(folder_.Descriptor(), Encoded(leaf).constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+           && ::fstat(descriptor_, &own) == 0 && named.st_dev == own.st_dev && named.st_ino == own.st_ino;
+}
+
 AtomicFileReplacement::~AtomicFileReplacement()
 {
-    if (!committed_ && !temporaryLeaf_.isEmpty())
+    // Whatever another process put under the temporary name is its own business.
+    if (!committed_ && !temporaryLeaf_.isEmpty() && NamesOwnFile(temporaryLeaf_))
         ::unlinkat(folder_.Descriptor(), Encoded(temporaryLeaf_).constData(), 0);
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
 }
 
 void AtomicFileReplacement::Commit()
 {
+    if (::fsync(descriptor_) != 0)
+        ThrowSystemError(errno, "cannot flush the new file to the disk");
+    if (targetMode_ >= 0 && ::fchmod(descriptor_, static_cast<mode_t>(targetMode_)) != 0)
+        ThrowSystemError(errno, "cannot give the new file the target's permissions");
+    // In a folder others may write, the temporary name may name their file by now: only
+    // the file written here is moved over the target. What remains between this look and
+    // the move is seen after it.
+    if (!NamesOwnFile(temporaryLeaf_))
+        ThrowSystemError(ReplacedMeanwhile, "the new file was replaced by another while it was written");
     const int folder = folder_.Descriptor();
-    const QByteArray temporary = Encoded(temporaryLeaf_);
-    const int descriptor = ::openat(folder, temporary.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
-        ThrowSystemError(errno, "cannot reopen the new file");
-    const int synced = ::fsync(descriptor);
-    const int syncError = errno;
-    const int permitted = targetMode_ < 0 ? 0 : ::fchmod(descriptor, static_cast<mode_t>(targetMode_));
-    const int permitError = errno;
-    ::close(descriptor);
-    if (synced != 0)
-        ThrowSystemError(syncError, "cannot flush the new file to the disk");
-    if (permitted != 0)
-        ThrowSystemError(permitError, "cannot give the new file the target's permissions");
-    if (::renameat(folder, temporary.constData(), folder, Encoded(leaf_).constData()) != 0)
+    if (::renameat(folder, Encoded(temporaryLeaf_).constData(), folder, Encoded(leaf_).constData()) != 0)
         ThrowSystemError(errno, "cannot move the new file over the target");
     committed_ = true;
+    if (!NamesOwnFile(leaf_))
+        ThrowSystemError(ReplacedMeanwhile, "the new file was replaced by another while it was moved");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cerrno>
 
 #include "platform/OpenFolder.h"
 
@@ -8,7 +9,10 @@
 // only once complete, so that a failure while writing (a full disk, a codec error) never
 // leaves the old file empty or half written. The temporary file keeps the target's suffix,
 // so that tools that judge files by their names treat it as the target. Every step after
-// the folder is found goes through the folder's descriptor.
+// the folder is found goes through the folder's descriptor, and the temporary file is
+// written only through the descriptor that created it, kept open until it is moved: in a
+// folder others may write, its name may meanwhile name something else (a link to another
+// file of the user's), which no writer must ever reach.
 class AtomicFileReplacement
 {
 public:
@@ -28,13 +32,16 @@ public:
     // not write is refused. Throws std::system_error.
     AtomicFileReplacement(const QString& targetPath, LinkAtTarget links);
     // The same for the entry leaf of a folder already open and judged (a link there is
-    // replaced): nothing is looked up by path again, and TemporaryPath reaches the
-    // temporary file through the folder's descriptor.
+    // replaced): nothing is looked up by path again.
     AtomicFileReplacement(const OpenFolder& folder, const QString& leaf);
     // Removes the temporary file unless it was committed.
     ~AtomicFileReplacement();
     AtomicFileReplacement(const AtomicFileReplacement&) = delete;
     AtomicFileReplacement& operator=(const AtomicFileReplacement&) = delete;
+
+    // The error a replacement fails with where another process put something of its own
+    // under the temporary name, or under the target's once moved.
+    static constexpr int ReplacedMeanwhile = ESTALE;
 
     // The temporary name for the entry leaf with the random tag: whoever judges whether a
     // name can be made counts this one too, which is longer.
@@ -42,23 +49,31 @@ public:
     // The longest temporary name leaf gets.
     static QString LongestTemporaryName(const QString& leaf);
 
-    const QString& TemporaryPath() const { return temporaryPath_; }
+    // The temporary file, open for reading and writing, for as long as this object lives.
+    // Writers write through it (or a duplicate of it) and close their duplicates before
+    // Commit; none opens the file by its name.
+    int Descriptor() const { return descriptor_; }
+    // The temporary file's name in the folder: for the user's eyes, never to open.
+    const QString& TemporaryLeaf() const { return temporaryLeaf_; }
     const QString& TargetPath() const { return targetPath_; }
-    // Flushes the temporary file to the disk, gives it the permissions the target had (the
-    // writers may have replaced the temporary file meanwhile) and renames it over the
-    // target. Throws std::system_error; the temporary file is then still removed by the
-    // destructor.
+    // Flushes the temporary file to the disk, gives it the permissions the target had and
+    // renames it over the target, provided its name still names the file this object made:
+    // whatever another process put in its place meanwhile is never moved over the target
+    // (ESTALE). Throws std::system_error; the temporary file is then still removed by the
+    // destructor where its name is still its own.
     void Commit();
 
 private:
     // Takes the target's permissions and makes the temporary file in folder_.
-    void Begin(bool pathThroughFolder);
+    void Begin();
+    // Whether leaf in folder_ names the temporary file this object made.
+    bool NamesOwnFile(const QString& leaf) const;
 
     OpenFolder folder_;
     QString leaf_;
     QString temporaryLeaf_;
     QString targetPath_;
-    QString temporaryPath_;
+    int descriptor_ = -1;
     // The existing target file's permission bits, or -1 when there was none to replace.
     int targetMode_ = -1;
     bool committed_ = false;

@@ -78,6 +78,10 @@ QString FileWriteSentence(int error, const QString& folder, const QString& leaf)
         return Text("'%1' in the folder '%2' is a folder.").arg(leaf, shown);
     case EIO:
         return Text("The disk of the folder '%1' failed while the file was written.").arg(shown);
+    case AtomicFileReplacement::ReplacedMeanwhile:
+        return Text("Another program put a file of its own in the place of the file being written into the folder "
+                    "'%1', which others may also write into; nothing was saved there.")
+            .arg(shown);
     default:
         return Text("A file could not be written into the folder '%1': %2.")
             .arg(shown, QString::fromLocal8Bit(std::strerror(error)));

@@ -36,7 +36,7 @@ OpenFolder::OpenFolder(const QString& path) : path_(QDir::cleanPath(path))
 {
     AllowEveryDescriptor();
     identity_ = QDir(path_).absolutePath();
-    const int descriptor = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = ::open(QFile::encodeName(path_).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
         openError_ = errno;
         return;
@@ -53,11 +53,6 @@ OpenFolder::OpenFolder(const QString& path) : path_(QDir::cleanPath(path))
 QString OpenFolder::ShownPath(const QString& leaf) const
 {
     return path_ == QLatin1String("/") ? path_ + leaf : path_ + QLatin1Char('/') + leaf;
-}
-
-QString OpenFolder::PathThrough(const QString& leaf) const
-{
-    return QStringLiteral("/proc/self/fd/%1/").arg(Descriptor()) + leaf;
 }
 
 OpenFolder::Entry OpenFolder::EntryAt(const QString& leaf) const

@@ -7,6 +7,10 @@
 // it goes through this descriptor, so what was judged is what is written, even when the
 // folder's path is renamed, replaced by a link or names another folder meanwhile. Copies
 // share the descriptor, which closes with the last of them. Any thread.
+//
+// The descriptor only names the folder (O_PATH): it needs no permission to read the folder,
+// so a folder the user may write into but not list (a drop box) is opened like any other.
+// It serves the *at calls and the file system's questions, never a listing.
 class OpenFolder
 {
 public:
@@ -34,9 +38,6 @@ public:
     const QString& Path() const { return path_; }
     // leaf as the user reads it: the folder's path and the name.
     QString ShownPath(const QString& leaf) const;
-    // The path through which a library that takes only paths reaches leaf in this very
-    // folder (by the descriptor, through /proc), never through the folder's own path again.
-    QString PathThrough(const QString& leaf) const;
     // The folder's identity as FileIdentity gives it ("device:inode"), taken as it was
     // opened; its absolute path when not open.
     const QString& Identity() const { return identity_; }
@@ -48,8 +49,9 @@ public:
     int MostNameBytes() const;
     // Why no file can be made in the folder now (0 when one can): EROFS for a read-only
     // file system, EACCES where the user may not write, ENOSPC when fewer than roomNeeded
-    // bytes are free, or the error that kept it from opening. As the process can write,
-    // never by trying: a file made to try would be a file in the user's folder.
+    // bytes are free, or the error that kept it from opening. Asked of the descriptor as the
+    // process's effective user, never by trying: a file made to try would be a file in the
+    // user's folder.
     int WriteProblem(qint64 roomNeeded) const;
 
 private:

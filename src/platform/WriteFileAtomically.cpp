@@ -11,8 +11,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
     try {
         AtomicFileReplacement replacement(path, AtomicFileReplacement::LinkAtTarget::Follow);
-        QFile file(replacement.TemporaryPath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size())
+        // Through the descriptor that made the file: its name may by now be another's.
+        QFile file;
+        if (!file.open(replacement.Descriptor(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+            || file.write(bytes) != bytes.size())
             return false;
         file.close();
         if (file.error() != QFileDevice::NoError)

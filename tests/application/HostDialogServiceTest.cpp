@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include "application/AddressToCopyDialog.h"
+#include "application/BreakableText.h"
 
 namespace {
 
@@ -15,6 +21,10 @@ struct ShownBox
     QString title;
     QString text;
     QList<QMessageBox::StandardButton> buttons;
+    QSize size;
+    // The width its text is given, and the least it needs without running past the edge.
+    int textWidth = 0;
+    int textNeeds = 0;
 };
 
 // Shows the real box with show, reads it as the user sees it and closes it.
@@ -28,6 +38,11 @@ ShownBox ReadBoxShownBy(const std::function<void()>& show)
         shown.icon = box->icon();
         shown.title = box->windowTitle();
         shown.text = box->text();
+        shown.size = box->size();
+        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            shown.textWidth = label->width();
+            shown.textNeeds = label->minimumSizeHint().width();
+        }
         for (QAbstractButton* button : box->buttons())
             shown.buttons << box->standardButton(button);
         box->done(0);
@@ -54,6 +69,92 @@ TEST(HostDialogService, WarningsCloseWithTheirOneButton)
         EXPECT_EQ(box.title, "Ombrel");
         EXPECT_EQ(box.text, "Careful.");
         EXPECT_EQ(box.buttons, QList<QMessageBox::StandardButton>{c.button});
+    }
+}
+
+// The smallest screen the program is made for, less the window manager's title bar.
+const QSize SmallestScreen(800, 600);
+
+// A photo name as long as a file name may be, and a path of ordinary words.
+const QString LongName = QString(236, QChar(0x00E9)).left(118) + QString(118, 'x') + ".jpg";
+const QString LongPath = "/home/someone/Pictures/" + LongName;
+
+TEST(HostDialogService, ALongNameWrapsInsideTheBox)
+{
+    HostDialogService dialogs;
+    const QString text = "These photos cannot be saved:\n\nUnable to save '" + LongPath
+                         + "': The name is too long for the folder.\n\nSave the other photos?";
+    const ShownBox box = ReadBoxShownBy([&] {
+        dialogs.AskWarning(nullptr, "Photos That Cannot Be Saved", text, QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::No);
+    });
+    EXPECT_LE(box.size.width(), SmallestScreen.width());
+    EXPECT_LE(box.size.height(), SmallestScreen.height());
+    ASSERT_GT(box.textWidth, 0) << "no text label in the box";
+    EXPECT_LE(box.textNeeds, box.textWidth) << "the name runs past the box's edge";
+    // Only invisible breaks were added: the text reads as it was.
+    EXPECT_EQ(QString(box.text).remove(QChar(0x200B)), text);
+}
+
+TEST(BreakableText, BreaksOnlyLongWords)
+{
+    const QChar zw(0x200B);
+    const struct
+    {
+        const char* name;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"short words stay", "Unable to save 'a-Ombrel.jpg': Permission denied.",
+         "Unable to save 'a-Ombrel.jpg': Permission denied."},
+        {"a long path breaks after its separators", "'/home/someone/Pictures/x'",
+         QString("'/") + zw + "home/" + zw + "someone/" + zw + "Pictures/" + zw + "x'"},
+        {"a long run breaks every 24 characters", QString(50, 'x'),
+         QString(24, 'x') + zw + QString(24, 'x') + zw + "xx"},
+        {"lines and spaces are kept", "a\n\n" + QString(30, 'y') + " b",
+         "a\n\n" + QString(24, 'y') + zw + QString(6, 'y') + " b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BreakableText(c.text), c.expected);
+    }
+    // A character outside the basic plane is never split between its two halves.
+    const QString faces = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(30);
+    const QString broken = BreakableText(faces);
+    EXPECT_EQ(QString(broken).remove(zw), faces);
+    for (int i = 1; i < broken.size(); ++i)
+        EXPECT_FALSE(broken.at(i) == zw && broken.at(i - 1).isHighSurrogate()) << "split at " << i;
+}
+
+// Where no browser could be started, the address is offered whole, ready to copy, in a
+// dialog that fits the smallest screen; OK goes on, Cancel gives up.
+TEST(HostDialogService, AnAddressToOpenElsewhereIsOfferedToCopy)
+{
+    const QString address = "https://example.com/services/auth/?api_key=0123456789abcdef&frob=" + QString(200, 'f')
+                            + "&perms=write&api_sig=" + QString(32, 'a');
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        QApplication::clipboard()->clear();
+        QSize size;
+        QString shownAddress;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<AddressToCopyDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            size = dialog->size();
+            shownAddress = dialog->AddressField()->text();
+            dialog->CopyButton()->click();
+            if (ok)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        HostDialogService dialogs;
+        EXPECT_EQ(dialogs.AskToOpenAddress(nullptr, "Authorize", "The web browser could not be opened.", address), ok);
+        EXPECT_EQ(shownAddress, address);
+        EXPECT_EQ(QApplication::clipboard()->text(), address);
+        EXPECT_LE(size.width(), SmallestScreen.width());
+        EXPECT_LE(size.height(), SmallestScreen.height());
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 #include <system_error>
 
 #include "platform/AtomicFileReplacement.h"
@@ -14,11 +16,10 @@
 
 namespace {
 
-void Overwrite(const QString& path, const QByteArray& bytes)
+// Writes through the replacement's own descriptor, as every writer does.
+void Overwrite(const AtomicFileReplacement& replacement, const QByteArray& bytes)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    ASSERT_EQ(::write(replacement.Descriptor(), bytes.constData(), std::size_t(bytes.size())), bytes.size());
 }
 
 TEST(AtomicFileReplacement, CommitReplacesTheTargetKeepingItsPermissionsAndLeavesNothingElse)
@@ -29,9 +30,9 @@ TEST(AtomicFileReplacement, CommitReplacesTheTargetKeepingItsPermissionsAndLeave
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     {
         AtomicFileReplacement replacement(target, AtomicFileReplacement::LinkAtTarget::Follow);
-        EXPECT_TRUE(replacement.TemporaryPath().endsWith(".jpg"));
-        EXPECT_EQ(QFileInfo(replacement.TemporaryPath()).absolutePath(), QFileInfo(target).absolutePath());
-        Overwrite(replacement.TemporaryPath(), "new");
+        EXPECT_TRUE(replacement.TemporaryLeaf().endsWith(".jpg"));
+        EXPECT_TRUE(QFileInfo::exists(QFileInfo(target).absolutePath() + '/' + replacement.TemporaryLeaf()));
+        Overwrite(replacement, "new");
         EXPECT_EQ(ReadFileBytes(target), "old"); // untouched until the commit
         replacement.Commit();
     }
@@ -51,7 +52,7 @@ TEST(AtomicFileReplacement, WithoutCommitTheTargetStaysAndTheTemporaryGoes)
     const QString target = folder.writeFile("photo.tif", "old");
     {
         AtomicFileReplacement replacement(target, AtomicFileReplacement::LinkAtTarget::Follow);
-        Overwrite(replacement.TemporaryPath(), "half written");
+        Overwrite(replacement, "half written");
     }
     EXPECT_EQ(ReadFileBytes(target), "old");
     EXPECT_EQ(FolderEntries(folder.path()), QStringList{"photo.tif"});
@@ -87,7 +88,7 @@ TEST(AtomicFileReplacement, ALinkUnderTheTargetsNameIsFollowedOrReplacedAsAsked)
         ASSERT_TRUE(QFile::link(real, link));
         {
             AtomicFileReplacement replacement(link, c.links);
-            Overwrite(replacement.TemporaryPath(), "new");
+            Overwrite(replacement, "new");
             replacement.Commit();
         }
         EXPECT_EQ(QFileInfo(link).isSymLink(), c.linkStays);
@@ -105,9 +106,45 @@ TEST(AtomicFileReplacement, ALinkUnderTheTargetsNameIsFollowedOrReplacedAsAsked)
     TempFolder folder;
     const QString fresh = folder.filePath("fresh.jpg");
     AtomicFileReplacement replacement(fresh, Links::Replace);
-    Overwrite(replacement.TemporaryPath(), "first");
+    Overwrite(replacement, "first");
     replacement.Commit();
     EXPECT_EQ(ReadFileBytes(fresh), "first");
+}
+
+// Where another process puts something of its own under the temporary name (a link to
+// another file, a file of its own), the writing still reaches only the file made, nothing
+// is moved over the target, and what the other process put there stays its own.
+TEST(AtomicFileReplacement, WhatIsPutInPlaceOfTheTemporaryFileIsNeverWrittenNorMoved)
+{
+    const struct
+    {
+        const char* name;
+        bool link;
+    } cases[] = {{"a_link_to_another_file", true}, {"a_file_of_its_own", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TempFolder elsewhere;
+        const QString notes = elsewhere.writeFile("notes.txt", "notes");
+        const QString target = folder.writeFile("photo.jpg", "old");
+        {
+            AtomicFileReplacement replacement(target, AtomicFileReplacement::LinkAtTarget::Replace);
+            const QString temporary = folder.filePath(replacement.TemporaryLeaf());
+            const QString planted = folder.filePath("planted");
+            ASSERT_TRUE(c.link ? QFile::link(notes, planted) : !folder.writeFile("planted", "theirs").isEmpty());
+            ASSERT_EQ(::rename(QFile::encodeName(planted).constData(), QFile::encodeName(temporary).constData()), 0);
+            Overwrite(replacement, "new");
+            try {
+                replacement.Commit();
+                ADD_FAILURE() << "moved what another process put there";
+            } catch (const std::system_error& error) {
+                EXPECT_EQ(error.code().value(), AtomicFileReplacement::ReplacedMeanwhile);
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(notes), "notes");
+        EXPECT_EQ(ReadFileBytes(target), "old");
+        EXPECT_EQ(FolderEntries(folder.path()).size(), 2) << "the target and what was put in place of the temporary";
+    }
 }
 
 TEST(AtomicFileReplacement, AFolderThatCannotTakeFilesFailsWithItsSystemError)

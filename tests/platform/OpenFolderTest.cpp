@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <unistd.h>
 #include <sys/mount.h>
 
 #include "platform/AtomicFileReplacement.h"
@@ -14,11 +15,10 @@
 
 namespace {
 
-void Overwrite(const QString& path, const QByteArray& bytes)
+// Writes through the replacement's own descriptor, as every writer does.
+void Overwrite(const AtomicFileReplacement& replacement, const QByteArray& bytes)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
+    ASSERT_EQ(::write(replacement.Descriptor(), bytes.constData(), std::size_t(bytes.size())), bytes.size());
 }
 
 // A file is written into the folder that was judged, through its descriptor: renamed away
@@ -34,7 +34,7 @@ TEST(OpenFolder, AFileIsWrittenIntoTheFolderJudgedWhateverItsPathNamesBy)
     QDir().mkpath(scratch.filePath("out"));
     {
         AtomicFileReplacement replacement(folder, "photo.jpg");
-        Overwrite(replacement.TemporaryPath(), "new");
+        Overwrite(replacement, "new");
         replacement.Commit();
     }
     EXPECT_EQ(ReadFileBytes(scratch.filePath("moved/photo.jpg")), "new");

@@ -42,6 +42,16 @@ TEST(EditSettingsDlg, OpensOverItsParentsWindow)
         << centre.x() << "," << centre.y();
 }
 
+// On the smallest screen the program is made for (800 x 630, less a title bar) the whole
+// editor shows, a long name and description with it.
+TEST(EditSettingsDlg, FitsTheSmallestScreen)
+{
+    EditSettingsDlg editor(nullptr, QString(200, 'n'), "Film", {"Film", "Mood", "Frame"}, QString(2000, 'd'), true);
+    editor.adjustSize();
+    EXPECT_LE(editor.width(), 800);
+    EXPECT_LE(editor.height(), 600);
+}
+
 TEST(EditSettingsDlg, StartsWithTheKindOfCategoryTheSettingHas)
 {
     const QStringList categories = {"Film", "Mood"};

@@ -100,6 +100,16 @@ protected:
     GeneralFilter bridge{&host, ColorFilmType};
 };
 
+// On the smallest screen the program is made for (800 x 630, less a title bar) the whole
+// dialog shows, its buttons with it.
+TEST_F(PreferencesDialogTest, FitsTheSmallestScreen)
+{
+    PreferencesDialog dialog(nullptr);
+    dialog.adjustSize();
+    EXPECT_LE(dialog.width(), 800);
+    EXPECT_LE(dialog.height(), 600);
+}
+
 TEST_F(PreferencesDialogTest, OpensWithTheDefaultsWhenNothingIsStored)
 {
     PreferencesDialog dialog(nullptr);

@@ -51,6 +51,87 @@ TEST_F(ToFlickrDialogSignInTest, FirstSignInGoesFromFrobThroughTheBrowserToUploa
     EXPECT_FALSE(stored.contains("Ana"));
 }
 
+// What the user is told after the sign-in page went to the desktop depends on whether a
+// browser showed it: without one, nothing was confirmed, and the address is offered instead.
+TEST_F(ToFlickrDialogSignInTest, TheSignInStepSaysWhetherTheBrowserShowedThePage)
+{
+    const struct
+    {
+        const char* name;
+        bool browserStarts;
+        bool goOn;
+    } cases[] = {
+        {"browser showed the page", true, true},
+        {"no browser, the user opens the address elsewhere", false, true},
+        {"no browser, the user gives up", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingUrlHandler desktop(c.browserStarts);
+        service.calls.clear();
+        secrets.secrets.clear();
+        sandbox.dialogs.informations.clear();
+        sandbox.dialogs.addresses.clear();
+        sandbox.dialogs.addressTexts.clear();
+        sandbox.dialogs.addressAnswers = {c.goOn};
+        auto dialog = Open();
+        if (c.goOn) {
+            ASSERT_TRUE(WaitUntil([&] { return Child<QPushButton>(*dialog, "uploadButton")->isEnabled(); }));
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return !dialog->isVisible(); }));
+        }
+
+        EXPECT_EQ(desktop.opened.size(), c.browserStarts ? 1 : 0);
+        if (c.browserStarts) {
+            ASSERT_EQ(sandbox.dialogs.informations.size(), 1);
+            EXPECT_TRUE(sandbox.dialogs.informations.at(0).contains("Allow it there"));
+            EXPECT_TRUE(sandbox.dialogs.addresses.isEmpty());
+        } else {
+            // Nothing claims the browser was used; the very page it was given is offered.
+            EXPECT_TRUE(sandbox.dialogs.informations.isEmpty()) << sandbox.dialogs.informations.value(0).toStdString();
+            ASSERT_EQ(sandbox.dialogs.addresses.size(), 1);
+            const QUrl offered(sandbox.dialogs.addresses.at(0));
+            EXPECT_EQ(offered.path(), "/services/auth/");
+            EXPECT_EQ(QUrlQuery(offered).queryItemValue("frob"), service.frob);
+            EXPECT_EQ(QUrlQuery(offered).queryItemValue("perms"), "write");
+            EXPECT_TRUE(sandbox.dialogs.addressTexts.at(0).contains("could not be opened"));
+        }
+        EXPECT_EQ(service.CallsOf("flickr.auth.getToken").size(), c.goOn ? 1 : 0);
+        if (c.goOn) {
+            EXPECT_EQ(Child<QLabel>(*dialog, "welcomeLabel")->text(), "Welcome:");
+            EXPECT_EQ(Child<QLabel>(*dialog, "userLabel")->text(), service.username);
+        } else {
+            EXPECT_EQ(dialog->result(), QDialog::Rejected);
+            EXPECT_TRUE(secrets.secrets.isEmpty());
+        }
+    }
+}
+
+// Only a user the service has taken the token of is greeted, by the name it gave.
+TEST_F(ToFlickrDialogSignInTest, OnlyASignedInUserIsGreeted)
+{
+    sandbox.dialogs.answers << QMessageBox::Cancel;
+    auto before = Open();
+    EXPECT_NE(Child<QLabel>(*before, "welcomeLabel")->text(), "Welcome:");
+    EXPECT_EQ(Child<QLabel>(*before, "userLabel")->text(), "Not signed in");
+    ASSERT_TRUE(WaitUntil([&] { return !before->isVisible(); }));
+    before.reset();
+
+    // A name shown as markup would let what the service named the user dress the dialog.
+    RememberSignIn();
+    secrets.secrets.insert("Flickr/username", "<b>Ana</b>");
+    auto signedIn = Open();
+    ASSERT_TRUE(WaitUntil([&] { return Child<QPushButton>(*signedIn, "uploadButton")->isEnabled(); }));
+    EXPECT_EQ(Child<QLabel>(*signedIn, "welcomeLabel")->text(), "Welcome:");
+    EXPECT_EQ(Child<QLabel>(*signedIn, "userLabel")->text(), "<b>Ana</b>");
+    EXPECT_EQ(Child<QLabel>(*signedIn, "userLabel")->textFormat(), Qt::PlainText);
+
+    // Changing the user forgets the greeting with the token.
+    Child<QPushButton>(*signedIn, "changeButton")->click();
+    EXPECT_NE(Child<QLabel>(*signedIn, "welcomeLabel")->text(), "Welcome:");
+    EXPECT_EQ(Child<QLabel>(*signedIn, "userLabel")->text(), "Not signed in");
+}
+
 TEST_F(ToFlickrDialogSignInTest, CancelAtTheFirstQuestionClosesWithoutAskingTheService)
 {
     sandbox.dialogs.answers << QMessageBox::Cancel;

@@ -164,6 +164,43 @@ TEST_F(ToFlickrDialogUploadTest, EveryFailedCallIsReportedAndTheRunStillEnds)
     }
 }
 
+// On the smallest screen the program is made for (800 x 630, less a title bar), the dialog
+// fits with its buttons in every state: signed out, signed in, and after a run that names
+// photos left out with long names.
+TEST_F(ToFlickrDialogUploadTest, TheDialogFitsTheSmallestScreenInEveryState)
+{
+    const QSize smallestScreen(800, 600);
+    const auto expectFits = [&](ToFlickrDialog& dialog, const char* state) {
+        SCOPED_TRACE(state);
+        dialog.adjustSize();
+        EXPECT_LE(dialog.width(), smallestScreen.width());
+        EXPECT_LE(dialog.height(), smallestScreen.height());
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            const QRect place(button->mapTo(&dialog, QPoint()), button->size());
+            if (button->isVisibleTo(&dialog)) {
+                EXPECT_TRUE(QRect(QPoint(), smallestScreen).contains(place)) << button->text().toStdString();
+            }
+        }
+    };
+    sandbox.dialogs.answers << QMessageBox::Cancel;
+    auto signedOut = Open();
+    expectFits(*signedOut, "signed out");
+    signedOut.reset();
+
+    const QString longName = QString(236, 'n') + ".jpg";
+    WriteTestJpeg(sandbox.folders.filePath(longName), TestJpegOptions{});
+    sandbox.host->AddFiles({sandbox.folders.filePath(longName)});
+    sandbox.AddPhotos(2);
+    service.Answer("upload", [](const FakeFlickrService::Call&) {
+        return FakeFlickrService::Fail(105, "Service currently unavailable");
+    });
+    auto dialog = OpenSignedIn();
+    expectFits(*dialog, "signed in");
+    ASSERT_TRUE(Upload(*dialog, "Trip"));
+    expectFits(*dialog, "after a run with failures");
+    service.Answer("upload", nullptr);
+}
+
 // A photo whose file changed on disk since it was added is left out, and the run's last
 // words say so in the dialog itself: how many went up, which was left out and why, under a
 // warning; nothing says "All done", and nothing more is said as it closes.

@@ -52,6 +52,13 @@ public:
         ++warningQuestions;
         return Ask(parent, title, text, buttons, defaultButton);
     }
+    bool AskToOpenAddress(QWidget*, const QString& title, const QString& text, const QString& address) override
+    {
+        titles.append(title);
+        addressTexts.append(text);
+        addresses.append(address);
+        return addressAnswers.isEmpty() ? true : addressAnswers.takeFirst();
+    }
     QColor PickColor(const QColor& initial, QWidget*) override
     {
         pickedFrom = initial;
@@ -110,6 +117,10 @@ public:
     // How many of the questions were asked as warnings.
     int warningQuestions = 0;
     QList<QMessageBox::StandardButton> answers;
+    // The addresses offered to copy, with their texts, and the answers (OK when none is left).
+    QStringList addressTexts;
+    QStringList addresses;
+    QList<bool> addressAnswers;
     QColor pickedFrom;
     QColor answer;
     QStringList openFiles;

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -390,7 +391,9 @@ TEST(UsersOwnPart, RootsRuntimeFolderGoesHoweverRootEnds)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root: only a user's part that stays root gets a runtime folder of root's";
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    // Every signal whose default ends a process, the uncommon ones too: a stack fault and the
+    // real-time signals, which any script of root's may send with kill.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
         SCOPED_TRACE(signal);
         UninstallSandbox sandbox;
         const QString report = sandbox.Path("runtime-folder");
@@ -433,6 +436,54 @@ TEST(UsersOwnPart, RootsRuntimeFolderGoesHoweverRootEnds)
                                         .arg(folder)))
         << run.output.toStdString();
     EXPECT_FALSE(run.output.contains("brevane-uninstall: Uninstall Complete")) << run.output.toStdString();
+}
+
+// A file system mounted on the program folder while the steps run (here while the user's part
+// is at its work, after the program folder's step) hides the uninstaller itself: before it
+// removes itself it looks again, names the mount, and keeps its link and its programs to be run
+// again once the file system is unmounted; the run does not end as a complete one.
+TEST(UsersOwnPart, AMountMadeWhileItRunsKeepsTheUninstaller)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root may mount a file system while the uninstaller runs";
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    const QString nsenter = QStandardPaths::findExecutable("nsenter");
+    if (unshare.isEmpty() || nsenter.isEmpty())
+        GTEST_SKIP() << "needs unshare and nsenter to mount in a namespace of the run's own";
+    UninstallSandbox sandbox;
+    const QString report = sandbox.Path("held");
+    InstallUsersOwnPart(sandbox, QStringLiteral("hold the work"), report);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(report + ".go").constData(), 0600), 0);
+    const QString programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+    QProcess root;
+    root.setProcessEnvironment(UnattendedEnvironment());
+    root.setProcessChannelMode(QProcess::MergedChannels);
+    root.start(unshare, {"--mount", "--propagation", "private", sandbox.Path("prefix/bin/brevane-uninstall"), "Ombrel"});
+    ASSERT_TRUE(root.waitForStarted());
+    while (BytesOf(report).isEmpty() && root.state() == QProcess::Running)
+        root.waitForReadyRead(10);
+    ASSERT_FALSE(BytesOf(report).isEmpty()) << root.readAll().toStdString();
+    QProcess mount;
+    mount.start(nsenter, {"--target", QString::number(root.processId()), "--mount", "mount", "-t", "tmpfs", "-o",
+                          "mode=0755", "tmpfs", programFolder});
+    const bool mounted = mount.waitForFinished(LongestRun) && mount.exitCode() == 0;
+    QFile go(report + ".go");
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.write("y");
+    go.close();
+    ASSERT_TRUE(root.waitForFinished(LongestRun));
+    const std::string output = root.readAll().toStdString();
+    if (!mounted)
+        GTEST_SKIP() << "no file system could be mounted in the run's namespace: " << mount.readAllStandardError().toStdString();
+
+    EXPECT_EQ(root.exitCode(), 4) << output;
+    EXPECT_NE(output.find(QStringLiteral("left '%1': another file system is mounted there").arg(programFolder).toStdString()),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("Uninstall Complete"), std::string::npos) << output;
+    EXPECT_TRUE(QFileInfo(sandbox.Path("prefix/bin/brevane-uninstall")).isSymLink()) << output;
+    for (const char* program : {"brevane-uninstall", "brevane-uninstall-user"})
+        EXPECT_TRUE(QFileInfo::exists(programFolder + "/" + program)) << program << "\n" << output;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "controls/buttons/myPushButton.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -12,6 +13,11 @@ constexpr int HoverPhase = 100;
 constexpr int NormalPhase = 200;
 // How much of a disabled key shows: enough to find it, plainly not ready.
 constexpr double DisabledOpacity = 0.35;
+// The focus ring: a light line inside a dark one, so that it shows on the camera's light
+// and dark parts alike.
+constexpr int FocusRingWidth = 2;
+const QColor FocusRingInner(255, 255, 255);
+const QColor FocusRingOuter(20, 90, 200);
 
 QImage ButtonImage(const QString& name, const char* variant)
 {
@@ -38,6 +44,7 @@ myPushButton::myPushButton(QWidget* parent, const QString& name, const QString& 
     connect(&flashTimer, &QTimer::timeout, this, &myPushButton::flash);
     flashTimer.start(FlashDelay);
     setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void myPushButton::flash()
@@ -148,4 +155,27 @@ void myPushButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         painter.setOpacity(DisabledOpacity);
     painter.drawImage(rect(), CurrentImage());
+    // Shown once the keyboard moved the focus in this window, as the styles draw theirs: a
+    // click gives a button no ring.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.setOpacity(1.0);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(FocusRingOuter, FocusRingWidth));
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+        painter.setPen(QPen(FocusRingInner, 1));
+        painter.drawRect(rect().adjusted(FocusRingWidth, FocusRingWidth, -FocusRingWidth - 1, -FocusRingWidth - 1));
+    }
+}
+
+void myPushButton::keyPressEvent(QKeyEvent* event)
+{
+    // A tool button takes only Space; the keys of a push button press it too.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (menu())
+            showMenu();
+        else
+            click();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }

@@ -12,6 +12,9 @@
 // in pixels of a design picture (the camera, the carousel panel); its owner maps the anchor
 // into the window and scales the button with the picture (SetPositionAndScale).
 //
+// It takes the keyboard's focus by Tab and shows it with a ring once the keyboard moved the
+// focus; Return and Enter press it, as Space does where the window leaves Space to it.
+//
 // Two seconds after it is made it blinks twice, showing its hover picture for 100 ms, its
 // normal one for 200 ms and its hover one for 100 ms again, so the user notices the buttons
 // of a new window.
@@ -48,6 +51,7 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

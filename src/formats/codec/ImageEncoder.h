@@ -17,8 +17,11 @@ public:
     ImageEncoder(const ImageEncoder&) = delete;
     ImageEncoder& operator=(const ImageEncoder&) = delete;
 
-    // Creates the file, or truncates it.
-    virtual void Open(const QString& path) = 0;
+    // Writes the file through descriptor, an empty file open for writing (and reading)
+    // that stays the caller's: the encoder writes through a duplicate of it, closed by
+    // Commit or with the encoder. A writer never opens its output by name: the name may
+    // by then be another file's.
+    virtual void Open(int descriptor) = 0;
     // Refuses empty sizes and sizes beyond the format's limit (EINVAL).
     void SetSize(int width, int height);
     // Dots per inch; refuses values the file cannot hold, zero and negative ones (EINVAL).

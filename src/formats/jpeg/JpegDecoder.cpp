@@ -123,9 +123,13 @@ namespace {
 // bit (its DC code, in the first scan that reaches it). A file with fewer bits in its coded
 // data declares a picture the data cannot fill, and libjpeg would invent the rest.
 // Arithmetic coding has no such floor: it spends next to nothing on a flat block (three bytes
-// on a megapixel of grey), so what such a file costs to decode is counted in its work
-// instead. Only a picture of more than a few blocks needs a byte at all: with none, the
-// decoder makes up every block from nothing.
+// on a megapixel of grey), and up to the blocks of the largest photos (a 40-megapixel one,
+// colour at full size) such a file is read, what it costs counted in its work. Past them a
+// file of next to no data is no photo: a few hundred bytes would be decoded into gigabytes,
+// so it needs a bit for every eight blocks. With no byte at all, the decoder would make up
+// every block of any picture but the smallest.
+constexpr unsigned long long MostArithmeticBlocksOfLittleData = 1ull << 21;
+constexpr unsigned long long ArithmeticBlocksPerBit = 8;
 constexpr unsigned long long MostArithmeticBlocksWithoutData = 64;
 
 bool HoldsTooFewBitsForItsBlocks(const jpeg_decompress_struct& decompress, qint64 codedBytes)
@@ -136,9 +140,11 @@ bool HoldsTooFewBitsForItsBlocks(const jpeg_decompress_struct& decompress, qint6
         blocks += static_cast<unsigned long long>(component.width_in_blocks) * component.height_in_blocks;
     }
     const auto bits = static_cast<unsigned long long>(std::max<qint64>(codedBytes, 0)) * 8u;
-    if (decompress.arith_code)
-        return bits == 0 && blocks > MostArithmeticBlocksWithoutData;
-    return blocks > bits;
+    if (!decompress.arith_code)
+        return blocks > bits;
+    if (bits == 0)
+        return blocks > MostArithmeticBlocksWithoutData;
+    return blocks > MostArithmeticBlocksOfLittleData && blocks > bits * ArithmeticBlocksPerBit;
 }
 
 // Whether libjpeg's header is the one the scan judged: the frame's marker (its type and

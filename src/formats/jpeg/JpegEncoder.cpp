@@ -1,9 +1,10 @@
 #include "formats/jpeg/JpegEncoder.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/jpeg/JpegErrorManager.h"
@@ -107,11 +108,16 @@ int JpegEncoder::MaximumDimension() const
     return static_cast<int>(JPEG_MAX_DIMENSION);
 }
 
-void JpegEncoder::Open(const QString& path)
+void JpegEncoder::Open(int descriptor)
 {
-    state_->file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!state_->file)
-        throw ImageCodecError(ImageCodecError::Kind::Failed, errno, "cannot create the JPEG file");
+    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    state_->file = own < 0 ? nullptr : ::fdopen(own, "wb");
+    if (!state_->file) {
+        const int error = errno;
+        if (own >= 0)
+            ::close(own);
+        throw ImageCodecError(ImageCodecError::Kind::Failed, error, "cannot write the JPEG file");
+    }
     jpeg_compress_struct& compress = state_->compress;
     compress.err = state_->errors.Install();
     std::FILE* file = state_->file;

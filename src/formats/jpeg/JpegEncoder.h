@@ -32,7 +32,7 @@ public:
     // Whether an Exif block fits the one segment a JPEG keeps it in (a TIFF's may not).
     static bool CanHoldExifBlock(const QByteArray& block);
 
-    void Open(const QString& path) override;
+    void Open(int descriptor) override;
     PixelFormat SetPixelFormat(const PixelFormat& wanted) override;
     void CommitFrame() override;
     void Commit() override;

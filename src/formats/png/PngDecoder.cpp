@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 #include <zlib.h>
 
 #include "formats/codec/ImageCodecError.h"
@@ -60,7 +61,9 @@ constexpr std::size_t MostChunkBytes = 1024 * 1024;
 
 // The optional chunks libpng reads into memory, in all: a few texts, a colour profile and
 // an XMP packet come to far less. An optional chunk that would go past it, or is larger
-// than MostChunkBytes, is passed over unread.
+// than MostChunkBytes, is passed over unread; but the first transparency and the first XMP
+// packet, which the picture is read with, are read wherever they lie (within
+// MostChunkBytes each), so that other chunks before them never take them away.
 constexpr std::uint64_t MostOptionalBytes = 8 * 1024 * 1024;
 
 // Chunks besides the picture data: files hold a dozen, texts written by a program that
@@ -110,6 +113,11 @@ struct PngInput
     std::uint64_t nextHeader = PngSignatureBytes;
     int chunks = 0;
     std::uint64_t optionalBytes = 0;
+    // Whether the transparency and the XMP packet's chunk were met, read or passed over.
+    bool transparencyMet = false;
+    bool xmpMet = false;
+    // What of the picture's own was passed over, each as a phrase.
+    std::vector<std::string> passedOver;
     // The header read, for the size of the pixels the picture data stores; the pieces of
     // the data and their bytes with their headers.
     png_infop info = nullptr;
@@ -204,12 +212,43 @@ void JudgePictureChunk(png_structp png, PngInput& input, std::uint32_t length)
     }
 }
 
+// Whether the iTXt chunk whose data the file is at holds an XMP packet: its keyword is
+// read, and the file put back where it was.
+bool HoldsXmp(PngInput& input, std::uint32_t length)
+{
+    char keyword[sizeof XmpKeyword] = {};
+    if (length < sizeof keyword)
+        return false;
+    const std::size_t got = std::fread(keyword, 1, sizeof keyword, input.file);
+    if (::fseeko(input.file, -static_cast<off_t>(got), SEEK_CUR) != 0) {
+        input.systemError = errno;
+        input.stop = Stop::ReadError;
+    }
+    return got == sizeof keyword && std::memcmp(keyword, XmpKeyword, sizeof keyword) == 0;
+}
+
+// The first transparency or XMP packet, which the picture is read with; null for any other
+// chunk. What it is called where it is passed over.
+const char* ReadWithThePicture(PngInput& input, const unsigned char* type, std::uint32_t length)
+{
+    if (std::memcmp(type, "tRNS", 4) == 0 && !input.transparencyMet) {
+        input.transparencyMet = true;
+        return "its transparency";
+    }
+    if (std::memcmp(type, "iTXt", 4) == 0 && !input.xmpMet && HoldsXmp(input, length)) {
+        input.xmpMet = true;
+        return "its XMP metadata (its orientation among it)";
+    }
+    return nullptr;
+}
+
 // Looks at the header of a chunk libpng is about to read. libpng passes over a chunk it
 // does not keep by reading and checksumming it a kilobyte at a time, which for the
 // gigabytes a header may declare (a sparse file holds them in a few kilobytes) takes
 // seconds a chunk: an optional chunk too large to be kept, or past what all of them may
-// hold, is shown to libpng as an empty chunk of its kind, and the file is read on after
-// it. A critical chunk other than the picture data of such a length is no PNG's.
+// hold (unless the picture is read with it), is shown to libpng as an empty chunk of its
+// kind, and the file is read on after it. A critical chunk other than the picture data of
+// such a length is no PNG's.
 void JudgeChunkHeader(png_structp png, PngInput& input, unsigned char* header)
 {
     const std::uint32_t length = BigEndian(header);
@@ -225,7 +264,11 @@ void JudgeChunkHeader(png_structp png, PngInput& input, unsigned char* header)
         input.stop = Stop::TooManyChunks;
         png_error(png, "too many chunks");
     }
-    if (length <= MostChunkBytes && (!IsOptional(type) || input.optionalBytes + length <= MostOptionalBytes)) {
+    const char* ownPart = IsOptional(type) ? ReadWithThePicture(input, type, length) : nullptr;
+    if (input.stop == Stop::ReadError)
+        png_error(png, "read error");
+    if (length <= MostChunkBytes
+        && (!IsOptional(type) || ownPart || input.optionalBytes + length <= MostOptionalBytes)) {
         input.optionalBytes += IsOptional(type) ? length : 0;
         return;
     }
@@ -235,6 +278,9 @@ void JudgeChunkHeader(png_structp png, PngInput& input, unsigned char* header)
                       static_cast<unsigned>(length));
         png_error(png, message);
     }
+    if (ownPart)
+        input.passedOver.push_back(std::string(ownPart) + ", a chunk of " + std::to_string(length)
+                                   + " bytes, more than one may hold");
     if (::fseeko(input.file, static_cast<off_t>(length) + 4, SEEK_CUR) != 0)
         StopReading(png, input);
     std::memset(header, 0, 4);
@@ -593,4 +639,9 @@ PhotoXmp PngDecoder::ReadXmp() const
 {
     const std::string& xmp = state_->input.xmp;
     return PhotoXmp::FromPacket(QByteArray(xmp.data(), static_cast<int>(xmp.size())));
+}
+
+std::vector<std::string> PngDecoder::PassedOver() const
+{
+    return state_->input.passedOver;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class PhotoXmp;
 
@@ -15,7 +17,9 @@ class PhotoXmp;
 // to the nearest 8-bit value). Of the optional chunks only the transparency and the first
 // XMP packet (an iTXt chunk, stored uncompressed as PNG files store XMP) are read; the rest
 // are let go unparsed, and no text is ever inflated. An optional chunk of more than a
-// megabyte, or past a few megabytes of them in all, is passed over without reading it.
+// megabyte, or past a few megabytes of them in all, is passed over without reading it,
+// except that the transparency and the XMP packet are read wherever they lie; where one of
+// them is larger than a megabyte, PassedOver names it.
 //
 // Every failure throws ImageCodecError (Corrupt for a damaged or cut-off file, TooLarge for
 // more chunks than any program writes, Cancelled);
@@ -65,6 +69,10 @@ public:
     // The first XMP packet of the file's iTXt chunks: of the chunks before the picture
     // until ReadRows has run, of all of them after.
     PhotoXmp ReadXmp() const;
+    // What of the picture's own the file holds but was passed over, each as a phrase ("its
+    // transparency, a chunk of 2000000 bytes, more than one may hold"); empty when nothing
+    // was. Of the chunks read so far, as ReadXmp.
+    std::vector<std::string> PassedOver() const;
 
 private:
     struct State;

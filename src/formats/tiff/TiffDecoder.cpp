@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "formats/codec/ImageCodecError.h"
+#include "formats/jpeg/JpegDecodingWork.h"
+#include "formats/jpeg/JpegMarkerCodes.h"
 #include "formats/jpeg/PhotoXmp.h"
 #include "formats/tiff/TiffDirectoryScan.h"
 #include "formats/tiff/TiffHandle.h"
@@ -74,6 +76,31 @@ TiffDirectoryScan ScanOrClose(int descriptor, const std::atomic<bool>* cancel)
         ::close(descriptor);
         throw;
     }
+}
+
+// The frame marker of the JPEG data of a strip at offset (0 where none is found among its
+// first segments), read as libjpeg reads a strip's data: from its start marker through the
+// tables to its frame header.
+unsigned char StripFrameMarker(int descriptor, std::uint64_t offset, std::uint64_t count)
+{
+    // A strip's tables come before its frame: a few, unless the file's own tag holds them.
+    constexpr int MostSegmentsBeforeTheFrame = 64;
+    unsigned char start[2] = {};
+    if (count < 4 || ::pread(descriptor, start, 2, static_cast<off_t>(offset)) != 2
+        || start[0] != JpegMarkerCodes::MarkerStart || start[1] != JpegMarkerCodes::StartOfImage)
+        return 0;
+    std::uint64_t at = 2;
+    for (int segment = 0; segment < MostSegmentsBeforeTheFrame && at + 4 <= count; ++segment) {
+        unsigned char head[4] = {};
+        if (::pread(descriptor, head, 4, static_cast<off_t>(offset + at)) != 4
+            || head[0] != JpegMarkerCodes::MarkerStart)
+            return 0;
+        const bool frame = head[1] >= 0xC0 && head[1] <= 0xCF && head[1] != 0xC4 && head[1] != 0xC8 && head[1] != 0xCC;
+        if (frame || head[1] == JpegMarkerCodes::StartOfScan)
+            return frame ? head[1] : 0;
+        at += 2 + static_cast<std::uint64_t>(head[2] << 8 | head[3]);
+    }
+    return 0;
 }
 
 std::string CorruptStrip(std::uint32_t strip)
@@ -171,6 +198,14 @@ void TiffDecoder::CheckStripsAgainstFile() const
         const std::uint64_t count = TIFFGetStrileByteCount(tiff, strip);
         if (offset < headerSize || count == 0 || offset > fileSize || count > fileSize - offset)
             throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, CorruptStrip(strip));
+        // libtiff hands each strip to libjpeg as it is, past the JPEG reader that judges what
+        // arithmetic-coded data costs (many times what Huffman-coded data does); no camera or
+        // editor codes a TIFF's strips so.
+        if (compressionTag_ == COMPRESSION_JPEG
+            && JpegDecodingWork::IsArithmetic(StripFrameMarker(TIFFFileno(tiff), offset, count)))
+            throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP,
+                                  "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read "
+                                  "inside a TIFF");
     }
     // Strips may share their data, so the bound is the file's size, not their sum.
     const std::uint64_t planes =

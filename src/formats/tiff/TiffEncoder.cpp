@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <vector>
 
@@ -45,9 +46,12 @@ void TiffEncoder::ThrowFailure() const
     throw ImageCodecError(ImageCodecError::Kind::Failed, handle_->LastErrorCode(), handle_->LastError());
 }
 
-void TiffEncoder::Open(const QString& path)
+void TiffEncoder::Open(int descriptor)
 {
-    handle_ = std::make_unique<TiffHandle>(path, bigEndian_);
+    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        throw ImageCodecError(ImageCodecError::Kind::Failed, errno, "cannot write the TIFF file");
+    handle_ = std::make_unique<TiffHandle>(own, bigEndian_);
 }
 
 PixelFormat TiffEncoder::SetPixelFormat(const PixelFormat& wanted)

@@ -21,7 +21,7 @@ public:
     // (a colour filter's pattern, say), which a copy in the other order would misread.
     void SetBigEndian(bool bigEndian) { bigEndian_ = bigEndian; }
 
-    void Open(const QString& path) override;
+    void Open(int descriptor) override;
     PixelFormat SetPixelFormat(const PixelFormat& wanted) override;
     void CommitFrame() override;
     void Commit() override;

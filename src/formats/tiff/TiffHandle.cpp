@@ -29,7 +29,7 @@ TIFFOpenOptions* TiffHandle::Options()
     return options;
 }
 
-TiffHandle::TiffHandle(int descriptor, const QString& path)
+void TiffHandle::OpenDescriptor(int descriptor, const char* name, const char* mode, ImageCodecError::Kind failure)
 {
     OptionsPointer options;
     try {
@@ -38,22 +38,25 @@ TiffHandle::TiffHandle(int descriptor, const QString& path)
         ::close(descriptor);
         throw;
     }
-    // "m": read with read(), never map the file, so that a file cut short by another
-    // process gives an error instead of a bus error.
-    tiff_ = TIFFFdOpenExt(descriptor, QFile::encodeName(path).constData(), "rm", options.get());
+    errno = 0;
+    tiff_ = TIFFFdOpenExt(descriptor, name, mode, options.get());
     if (!tiff_) {
         ::close(descriptor);
-        throw ImageCodecError(ImageCodecError::Kind::Corrupt, LastErrorCode(), lastError_);
+        throw ImageCodecError(failure, LastErrorCode(), lastError_);
     }
 }
 
-TiffHandle::TiffHandle(const QString& path, bool bigEndian)
+TiffHandle::TiffHandle(int descriptor, const QString& path)
 {
-    OptionsPointer options(Options());
-    errno = 0;
-    tiff_ = TIFFOpenExt(QFile::encodeName(path).constData(), bigEndian ? "wb" : "wl", options.get());
-    if (!tiff_)
-        throw ImageCodecError(ImageCodecError::Kind::Failed, LastErrorCode(), lastError_);
+    // "m": read with read(), never map the file, so that a file cut short by another
+    // process gives an error instead of a bus error.
+    OpenDescriptor(descriptor, QFile::encodeName(path).constData(), "rm", ImageCodecError::Kind::Corrupt);
+}
+
+TiffHandle::TiffHandle(int descriptor, bool bigEndian)
+{
+    // The name only appears in libtiff's messages, which name no file to the user.
+    OpenDescriptor(descriptor, "new TIFF file", bigEndian ? "wb" : "wl", ImageCodecError::Kind::Failed);
 }
 
 TiffHandle::~TiffHandle()

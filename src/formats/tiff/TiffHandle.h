@@ -5,6 +5,8 @@
 #include <string>
 #include <tiffio.h>
 
+#include "formats/codec/ImageCodecError.h"
+
 // An open libtiff file whose error and warning messages come to this object instead of
 // stderr. It stays at one address (libtiff keeps a pointer to it), so it is neither copied
 // nor moved.
@@ -14,9 +16,10 @@ public:
     // Opens for reading, taking over the descriptor (closed on failure too); path only
     // names the file in messages. Throws ImageCodecError (Corrupt).
     TiffHandle(int descriptor, const QString& path);
-    // Creates or truncates path for writing, in that byte order. Throws ImageCodecError
-    // (Failed).
-    TiffHandle(const QString& path, bool bigEndian);
+    // Writes a new file through the descriptor of an empty file open for writing and
+    // reading, in that byte order, taking it over (closed on failure too). Throws
+    // ImageCodecError (Failed).
+    TiffHandle(int descriptor, bool bigEndian);
     ~TiffHandle();
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;
@@ -33,6 +36,8 @@ public:
     int LastErrorCode() const { return lastErrorCode_ != 0 ? lastErrorCode_ : EIO; }
 
 private:
+    // Opens through descriptor, taken over; throws failure when libtiff refuses.
+    void OpenDescriptor(int descriptor, const char* name, const char* mode, ImageCodecError::Kind failure);
     static int OnError(TIFF*, void* self, const char* module, const char* format, va_list arguments);
     static int OnWarning(TIFF*, void*, const char*, const char*, va_list);
     TIFFOpenOptions* Options();

@@ -1,6 +1,5 @@
 #include "formats/tiff/TiffMetadata.h"
 
-#include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <bitset>
@@ -782,7 +781,7 @@ QStringList TiffMetadata::LeftOutOfTiff(const QByteArray& exifBlock)
     return leftOut;
 }
 
-void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc,
+void TiffMetadata::Write(int descriptor, const QByteArray& exifBlock, const IptcIim& iptc,
                          const QByteArray& photoshopResources, const XmpPacket& xmpKept)
 {
     QByteArray block = exifBlock;
@@ -795,14 +794,6 @@ void TiffMetadata::Write(const QString& path, const QByteArray& exifBlock, const
     }
     if (carried.IsEmpty() && iptc.datasets.isEmpty() && photoshopResources.isEmpty() && xmpKept.IsEmpty())
         return;
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
-        ThrowWriteFailure(errno);
-    struct Closer
-    {
-        int descriptor;
-        ~Closer() { ::close(descriptor); }
-    } closer{descriptor};
     const TiffDirectoryScan scan = TiffDirectoryScan::Read(descriptor, nullptr);
     struct stat status;
     if (scan.directories == 0 || scan.layout.bigTiff || ::fstat(descriptor, &status) != 0)

@@ -28,12 +28,13 @@ public:
 
     // Adds the tags of exifBlock's first directory that a TIFF carries, its Exif and GPS
     // directories, iptc's datasets and the Photoshop resources (photoshopResources beside
-    // iptc's, or the toolkit's) to the first directory of the classic TIFF file at path
-    // (one just written), in place of the file's own of those tags. The directory is
-    // written anew at the file's end, and the header made to point at it. Throws
+    // iptc's, or the toolkit's) to the first directory of the classic TIFF file open as
+    // descriptor (one just written, open for reading and writing), in place of the file's
+    // own of those tags. The directory is written anew at the file's end, and the header
+    // made to point at it. Throws
     // ImageCodecError (Failed) when the file cannot be read or written. The properties of
     // xmpKept are added to the file's XMP (those the toolkit takes out of what it writes).
-    static void Write(const QString& path, const QByteArray& exifBlock, const IptcIim& iptc,
+    static void Write(int descriptor, const QByteArray& exifBlock, const IptcIim& iptc,
                       const QByteArray& photoshopResources, const XmpPacket& xmpKept = XmpPacket());
 
     // The most a TIFF copy carries of the Exif metadata: a TIFF has no bound of its own, a

@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <boost/make_shared.hpp>
@@ -262,16 +262,49 @@ bool CopyKeepingHoles(int from, qint64 size, QFile& to, int& writeError, int& re
     return true;
 }
 
-std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath, const QString& suffix)
+// A private copy of a photo in the temporary folder, under a name of its own from the
+// start, removed with this object. Qt's temporary files are made nameless and named only
+// through /proc, which a container or a chroot may lack.
+class PrivateCopy : public QFile
 {
-    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + '/' + QLatin1String(PrivateCopyPrefix)
-                                                 + QLatin1String("XXXXXX.") + suffix);
+public:
+    explicit PrivateCopy(const QString& suffix)
+    {
+        QByteArray name =
+            QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + QLatin1String(PrivateCopyPrefix) + "XXXXXX.")
+            + QFile::encodeName(suffix);
+        const int descriptor = ::mkostemps(name.data(), int(QFile::encodeName(suffix).size()) + 1, O_CLOEXEC);
+        path_ = QFile::decodeName(name);
+        made_ = descriptor >= 0;
+        error_ = made_ ? 0 : errno;
+        if (made_ && !open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
+            ::close(descriptor);
+    }
+    ~PrivateCopy() override
+    {
+        close();
+        if (made_)
+            ::unlink(QFile::encodeName(path_).constData());
+    }
+    const QString& Path() const { return path_; }
+    // Why the copy could not be made; 0 when it was.
+    int Error() const { return error_; }
+
+private:
+    QString path_;
+    bool made_ = false;
+    int error_ = 0;
+};
+
+std::unique_ptr<PrivateCopy> CopyToPrivateTemporary(const QString& sourcePath, const QString& suffix)
+{
+    auto copy = std::make_unique<PrivateCopy>(suffix);
     const auto failure = [&](const QString& reason) {
         return ImageIOException(7, QStringLiteral("Unable to copy original image %1 to tmp directory: %2. %3.")
-                                       .arg(sourcePath, copy->fileName(), reason));
+                                       .arg(sourcePath, copy->Path(), reason));
     };
     QFile source;
-    bool copied = copy->open();
+    bool copied = copy->isOpen();
     try {
         // Never a read that waits: the source may have been replaced by a pipe meanwhile.
         copied = copied && source.open(OpenRegularFile(sourcePath), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
@@ -292,12 +325,13 @@ std::unique_ptr<QTemporaryFile> CopyToPrivateTemporary(const QString& sourcePath
     if (!copied && readError == 0 && copyError != 0) {
         // The file system's doing, not another program's: said as such, with its reason.
         throw ImageIOException::FromWriteError(
-            QStringLiteral("Unable to copy original image %1 to tmp directory: %2.").arg(sourcePath, copy->fileName()),
+            QStringLiteral("Unable to copy original image %1 to tmp directory: %2.").arg(sourcePath, copy->Path()),
             copyError);
     }
     if (!copied) {
         // Whichever side failed says why (the source is gone, the temporary folder is not writable).
-        throw failure(readError != 0 ? SystemReason(std::strerror(readError)) : copy->errorString());
+        throw failure(readError != 0 ? SystemReason(std::strerror(readError))
+                                     : SystemReason(std::strerror(copy->Error() != 0 ? copy->Error() : EIO)));
     }
     copy->close();
     return copy;
@@ -319,6 +353,14 @@ std::unique_ptr<XmpFile> OpenXmpFile(const QString& path, unsigned first, unsign
             return file;
     }
     return nullptr;
+}
+
+// The toolkit's working copy could not be made or read back in the temporary folder.
+ImageIOException ScratchFailure(const QString& folder, int error)
+{
+    return ImageIOException(7, QStringLiteral("The photo's XMP metadata could not be written into the TIFF file: its "
+                                              "working copy in the temporary folder %1 failed: %2.")
+                                   .arg(folder, SystemReason(std::strerror(error != 0 ? error : EIO))));
 }
 
 // Readers take the size and the place of the subject from the XMP as well; the toolkit
@@ -683,7 +725,7 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
     const ExifPixelChange change{storedWidth, storedHeight, turnedFrom, image->bounds.Width(), image->bounds.Height(),
                                  KnownOrientationOrUpright(orientation)};
     const QByteArray exifWritten = ExifForNewPixels(exifBlock, change);
-    Encode(image, sourcePath, output->TemporaryPath(), quality, exifWritten, xmpPayloads);
+    Encode(image, sourcePath, leaf, output->Descriptor(), quality, exifWritten, xmpPayloads);
     // The toolkit turns exif: and tiff: properties into the TIFF's tags and fails the file
     // on some shapes: those are kept in the XMP, never handed to it. It takes the others out
     // of the XMP it writes, dropping those of a shape it has no tag for: they are kept
@@ -696,7 +738,7 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
         kept.Merge(XmpForTiffTags::TakeTwoLanguageAlternatives(packet));
     }
     // The file is one just written here: the toolkit, not the disk, refused what it was given.
-    if (!jpeg && !WriteMetadata(output->TemporaryPath(), packet))
+    if (!jpeg && !WriteMetadata(output->Descriptor(), packet))
         throw ImageIOException(
             QStringLiteral("The photo's XMP metadata could not be written into the TIFF file: the XMP toolkit "
                            "refused it."));
@@ -704,7 +746,7 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
     // those the packet lacks.
     if (!jpeg)
         EncoderStep(QStringLiteral("Cannot write metadata. Error code: %1."), [&] {
-            TiffMetadata::Write(output->TemporaryPath(), exifWritten, iptc, photoshopResources, kept);
+            TiffMetadata::Write(output->Descriptor(), exifWritten, iptc, photoshopResources, kept);
         });
     try {
         output->Commit();
@@ -713,15 +755,14 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
     }
 }
 
-void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
-                     float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads)
+void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& leaf,
+                     int descriptor, float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads)
 {
-    const ImageFileFormat format = FormatOf(targetPath);
+    const ImageFileFormat format = FormatOf(leaf);
     {
         // Proof that the source is still a readable photo before anything is written.
-        const std::unique_ptr<QTemporaryFile> copy =
-            CopyToPrivateTemporary(sourcePath, QFileInfo(targetPath).suffix().toLower());
-        OpenDecoder(copy->fileName());
+        const std::unique_ptr<PrivateCopy> copy = CopyToPrivateTemporary(sourcePath, QFileInfo(leaf).suffix().toLower());
+        OpenDecoder(copy->Path());
     }
     const int width = image->bounds.Width();
     const int height = image->bounds.Height();
@@ -744,7 +785,7 @@ void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sou
                            && exifWritten.size() > int(ExifHeaderLength) && exifWritten[int(ExifHeaderLength)] == 'M');
         encoder = std::move(tiff);
     }
-    EncoderStep(QStringLiteral("Cannot initialize filestream. Error code: %1."), [&] { encoder->Open(targetPath); });
+    EncoderStep(QStringLiteral("Cannot initialize filestream. Error code: %1."), [&] { encoder->Open(descriptor); });
     EncoderStep(QStringLiteral("Cannot set size:%1 x %2. Error code: ").arg(width).arg(height) + QLatin1String("%1."),
                 [&] { encoder->SetSize(width, height); });
     SetEncoderResolution(*encoder, resolutionX, resolutionY);
@@ -801,18 +842,44 @@ void ImageIO::StampForSaving(XmpPacket& packet) const
     packet.SetInt(XmpPacket::TiffNamespace, "Orientation", KnownOrientationOrUpright(orientation));
 }
 
-bool ImageIO::WriteMetadata(const QString& path, XmpPacket& packet)
+bool ImageIO::WriteMetadata(int descriptor, XmpPacket& packet)
 {
     StampForSaving(packet);
-    XmpLock lock(XmpToolkit::Mutex());
-    if (!XmpToolkit::Initialize())
-        return false;
-    const std::unique_ptr<XmpFile> file =
-        OpenXmpFile(path, XmpFile::ForUpdate | XmpFile::UseSmartHandler,
-                    XmpFile::ForUpdate | XmpFile::UsePacketScanning);
-    if (!file)
-        return false;
-    if (file->CanPutXmp(packet))
-        file->PutXmp(packet);
-    return file->Close();
+    // The toolkit reaches files only by name. It is given a copy in a folder of this
+    // process's own, which no other user may enter, and the result comes back through the
+    // descriptor: in the output's folder a name may by now be another's file.
+    const QTemporaryDir scratch(QDir::tempPath() + QLatin1Char('/') + QLatin1String(PrivateCopyPrefix)
+                                + QLatin1String("XXXXXX"));
+    const QString copyPath = scratch.filePath(QStringLiteral("photo.tif"));
+    struct stat written = {};
+    QFile copy(copyPath);
+    int writeError = 0;
+    int readError = 0;
+    if (!scratch.isValid() || ::fstat(descriptor, &written) != 0 || !copy.open(QIODevice::ReadWrite | QIODevice::NewOnly)
+        || !CopyKeepingHoles(descriptor, written.st_size, copy, writeError, readError) || !copy.flush())
+        throw ScratchFailure(scratch.path(), writeError != 0 ? writeError : readError);
+    copy.close();
+    {
+        XmpLock lock(XmpToolkit::Mutex());
+        if (!XmpToolkit::Initialize())
+            return false;
+        const std::unique_ptr<XmpFile> file =
+            OpenXmpFile(copyPath, XmpFile::ForUpdate | XmpFile::UseSmartHandler,
+                        XmpFile::ForUpdate | XmpFile::UsePacketScanning);
+        if (!file)
+            return false;
+        if (file->CanPutXmp(packet))
+            file->PutXmp(packet);
+        if (!file->Close())
+            return false;
+    }
+    QFile updated(copyPath);
+    QFile output;
+    if (!updated.open(QIODevice::ReadOnly)
+        || !output.open(descriptor, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        throw ScratchFailure(scratch.path(), errno);
+    if (!CopyKeepingHoles(updated.handle(), updated.size(), output, writeError, readError))
+        throw readError != 0 ? ScratchFailure(scratch.path(), readError)
+                             : WriteFailure(QStringLiteral("Cannot write metadata. Error code: %1."), writeError);
+    return true;
 }

@@ -93,11 +93,6 @@ public:
     // the orientation, the file's own tag (which every viewer follows) before the packet's.
     // False when the packet's orientation is no integer.
     static bool TakeMetadata(PhotoXmp& read, XmpPacket& metadata, int& orientation);
-    // Writes metadata, with the creator tool and this object's orientation (1 for one Exif
-    // does not know), into a TIFF file just written, through the toolkit's file handler
-    // (Save writes a JPEG's with its pixels). False when the file could not be opened,
-    // updated or closed.
-    bool WriteMetadata(const QString& path, XmpPacket& packet);
 
     // Removes the private copies of photos (see Save) that a process ended outright (a
     // KILL, a crash) left in the temporary folder: the user's own regular files of their
@@ -180,10 +175,15 @@ private:
                            QString& refused);
     // A JPEG gets the Exif block made for its pixels, the XMP payloads (PhotoXmp::JpegPayloads),
     // the IPTC-IIM metadata and the comments as it is written; a TIFF gets its metadata after.
-    void Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& targetPath,
+    // The file is written through descriptor alone; leaf names its format.
+    void Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& leaf, int descriptor,
                 float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads);
     // The creator tool and this object's orientation (1 for one Exif does not know).
     void StampForSaving(XmpPacket& packet) const;
+    // Writes packet, stamped, into the TIFF file just written and open as descriptor,
+    // through the toolkit's file handler (Save writes a JPEG's with its pixels). False when
+    // the toolkit refused it; throws ImageIOException when its working copy failed.
+    bool WriteMetadata(int descriptor, XmpPacket& packet);
 
     const std::atomic<bool>* cancelFlag = nullptr;
     PhotoMemoryLedger::Hold memoryHold = PhotoMemoryLedger::Hold::Passing;

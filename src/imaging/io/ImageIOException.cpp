@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "formats/codec/ImageCodecError.h"
+#include "platform/AtomicFileReplacement.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ QString MessageForCode(int code, const QString& detail)
     case BusyCode:
         return QStringLiteral("Error reading image. Another process may be working on the image.");
     case InputOutputCode:
-        return QStringLiteral("Image IO Error.");
+        // The detail (the system's reason, the step that failed) says it all; alone, the
+        // message says no more than what went wrong, in words the user reads.
+        return detail.isEmpty() ? QStringLiteral("The file could not be read or written.") : QString();
     case CorruptCode:
         return QStringLiteral("The image may be corrupt.");
     case 4:
@@ -36,7 +39,7 @@ QString MessageForCode(int code, const QString& detail)
         return QStringLiteral("Unable to write image. Please make sure it is not open in another application. %1")
             .arg(detail);
     default:
-        return QStringLiteral("General ImageIO error.");
+        return QStringLiteral("The file could not be read or written.");
     }
 }
 
@@ -45,6 +48,8 @@ QString MessageWithDetail(int code, const QString& detail)
     const QString message = MessageForCode(code, detail);
     if (code == WriteCode || detail.isEmpty())
         return message;
+    if (message.isEmpty())
+        return detail;
     return message + QLatin1Char(' ') + detail;
 }
 
@@ -62,6 +67,9 @@ QString Sentence(const std::string& phrase)
 
 QString SystemReason(int errorCode)
 {
+    // The system's own words for it speak of network file systems.
+    if (errorCode == AtomicFileReplacement::ReplacedMeanwhile)
+        return QStringLiteral("Another program put a file of its own in the place of the file being written.");
     return Sentence(std::generic_category().message(errorCode));
 }
 
@@ -80,6 +88,7 @@ bool LiesWithTheFileSystem(int errorCode)
     case EISDIR:
     case ELOOP:
     case ENAMETOOLONG:
+    case AtomicFileReplacement::ReplacedMeanwhile:
         return true;
     default:
         return false;

@@ -68,7 +68,9 @@ public:
     // when none was pending.
     bool RenderNextThumbnail();
 
-    // The carousels' strips and buttons, Film, Mood and Frame, for the window's tests.
+    static constexpr int CarouselCount = 3;
+    // The carousels' strips and buttons, Film, Mood and Frame (the window orders the
+    // buttons for the keyboard).
     MultipleThumbnailsWidget* List(int carousel) const { return carousels[carousel].list; }
     myPushButton* EnableSwitch(int carousel) const { return carousels[carousel].enableSwitch; }
     myPushButton* NextButton(int carousel) const { return carousels[carousel].nextButton; }
@@ -141,7 +143,7 @@ private:
     boost::shared_ptr<Image<unsigned char>> Placeholder(const CarouselEntry& entry) const;
     void RenderPreview(CarouselEntry& entry, int childIndex);
 
-    std::array<CarouselEntry, 3> carousels;
+    std::array<CarouselEntry, CarouselCount> carousels;
     IHostAdapter* host;
     boost::shared_ptr<Filter> thumbnailFilter;
     ParameterMap neutralParameters;

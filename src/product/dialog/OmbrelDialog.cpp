@@ -102,7 +102,9 @@ void OmbrelDialog::CreateLayout()
     connect(neutralShortcut, &QShortcut::activated, this, &OmbrelDialog::LoadNeutralSettingKeepingSwitches);
     // The camera neither lists nor applies the user's own settings: a setting saved from
     // it would be written where its user never finds it, while the photos stay unsaved.
-    saveShortcut->setEnabled(false);
+    // Its save key saves the photos, as the save key on the camera does.
+    disconnect(saveShortcut, &QShortcut::activated, this, nullptr);
+    connect(saveShortcut, &QShortcut::activated, this, [this] { OnSaveClicked(false); });
     CreatePreview();
     CreateSettingsTabs();
     CreateThumbnailsWidget();
@@ -141,6 +143,7 @@ void OmbrelDialog::CreateLayout()
 
     auto* deleteShortcut = new QShortcut(QKeySequence::Delete, this);
     connect(deleteShortcut, &QShortcut::activated, this, &OmbrelDialog::RemoveSelectedFiles);
+    CreateKeyboardAccess();
     if (Host()->IsStandalone()) {
         QObject* host = Host()->GetQObject();
         connect(host, SIGNAL(FilesRemoved(QList<int>)), thumbnailStrip, SLOT(filesRemoved(QList<int>)));
@@ -181,6 +184,34 @@ void OmbrelDialog::CreateButtons()
     grip->setCursor(Qt::SizeFDiagCursor);
     // The window itself resizes on a drag of the grip.
     grip->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void OmbrelDialog::CreateKeyboardAccess()
+{
+    auto* addShortcut = new QShortcut(QKeySequence::Open, this);
+    connect(addShortcut, &QShortcut::activated, this, &OmbrelDialog::AddFiles);
+    // Named outright: where the desktop's key scheme has no quit key the standard one is empty.
+    auto* quitShortcut = new QShortcut(QKeySequence(tr("Ctrl+Q")), this);
+    connect(quitShortcut, &QShortcut::activated, this, &OmbrelDialog::OnDone);
+
+    // Tab goes through the keys as the work goes: the photos, their effects, where they
+    // go, then the window itself. The grip only answers a drag; the size key does its work.
+    buttons[CameraButtons::ResizeGrip]->setFocusPolicy(Qt::NoFocus);
+    namespace Key = CameraButtons;
+    const Key::Button photoKeys[] = {Key::AddPhotos, Key::RemovePhotos, Key::SelectAll, Key::PreviousPhoto,
+                                     Key::NextPhoto};
+    const Key::Button laterKeys[] = {Key::Random, Key::DoubleExposure, Key::SaveToDisk, Key::Flickr, Key::Facebook,
+                                     Key::News,   Key::Help,           Key::SizeToggle, Key::Exit};
+    QList<QWidget*> order;
+    for (const CameraButtons::Button key : photoKeys)
+        order << buttons[key];
+    for (int carousel = 0; carousel < PartialSettingsThumbnailsWidget::CarouselCount; ++carousel)
+        order << carousels->PreviousButton(carousel) << carousels->EnableSwitch(carousel)
+              << carousels->NextButton(carousel);
+    for (const CameraButtons::Button key : laterKeys)
+        order << buttons[key];
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void OmbrelDialog::UpdatePhotoControls()
@@ -405,13 +436,21 @@ bool OmbrelDialog::MayDiscardChanges()
     const int photos = Host()->GetImageCount();
     const int unsaved = UnsavedPhotoCount();
     QString question;
-    if (unsaved > 0 && unsaved < photos)
+    // The sentence agrees with the photos it counts: one of them "has", more "have".
+    if (unsaved == 1 && photos > 1)
+        question = valuesChanged ? tr("1 of %1 photos has changes that have not been saved and will be discarded.")
+                                       .arg(photos)
+                                 : tr("1 of %1 photos has not been saved yet, and its effects will be discarded.")
+                                       .arg(photos);
+    else if (unsaved > 0 && unsaved < photos)
         question = valuesChanged ? tr("%1 of %2 photos have changes that have not been saved and will be discarded.")
                                        .arg(unsaved)
                                        .arg(photos)
                                  : tr("%1 of %2 photos have not been saved yet, and their effects will be discarded.")
                                        .arg(unsaved)
                                        .arg(photos);
+    else if (photos == 1 && !valuesChanged)
+        question = tr("The photo has not been saved yet, and its effects will be discarded.");
     else
         question = valuesChanged ? tr("Some changes have not been saved and will be discarded.")
                                  : tr("The photos have not been saved yet, and their effects will be discarded.");

@@ -136,6 +136,9 @@ protected:
 
     // Building the window, in CreateLayout's order.
     void CreateButtons();
+    // Ctrl+O adds photos, Ctrl+Q ends the run as Exit does, and Tab reaches every key in
+    // the order the work goes.
+    void CreateKeyboardAccess();
     void CreateHelpMenu();
     void DressStrip();
     void CreateCarousels();

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSettings>
 
+#include "application/BreakableText.h"
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
@@ -113,8 +114,12 @@ void SaveDialog::CreateControls()
 
     suffixEdit = Named(new QLineEdit, "suffixEdit");
     exampleLabel = Named(new QLabel, "exampleLabel");
-    // A refusal is a sentence or two: it wraps within the width the folder row gives.
+    // A refusal is a sentence or two, an example as long as the suffix typed: either wraps
+    // within the width the folder row gives, never widening the dialog past the screen.
     exampleLabel->setWordWrap(true);
+    exampleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // What the user typed is shown as typed, never read as markup.
+    exampleLabel->setTextFormat(Qt::PlainText);
 
     sizeCombo = Named(new QComboBox, "sizeCombo");
     sizeCombo->addItem(tr("Original"), OriginalSize);
@@ -294,8 +299,9 @@ void SaveDialog::OnSuffixChanged(const QString& text)
     palette.setColor(QPalette::WindowText, refused.isEmpty() ? QPalette().color(QPalette::WindowText)
                                                              : QColor(RefusedTextColour));
     exampleLabel->setPalette(palette);
-    exampleLabel->setText(refused.isEmpty() ? tr("Example: Photo%1.jpg").arg(text)
-                                            : tr("The suffix is a part of each file name. %1").arg(refused));
+    // A long suffix wraps in the label, as any long name does.
+    exampleLabel->setText(BreakableText(refused.isEmpty() ? tr("Example: Photo%1.jpg").arg(text)
+                                                          : tr("The suffix is a part of each file name. %1").arg(refused)));
     if (!IsRunning())
         saveButton->setEnabled(refused.isEmpty());
 }

@@ -79,7 +79,9 @@ private:
     // Locks the choices while a save runs and frees them afterwards.
     void SetRunning(bool running);
     // Asks whether photos whose files changed since they were added are saved from their
-    // files as they are now or left out; false when the user cancels. True when none did.
+    // files as they are now or left out, naming in the same question those whose files are
+    // gone, which are left out; false when the user cancels or no photo is left. True when
+    // every file is as it was.
     bool MaySaveChangedPhotos(const QStringList& files);
     // Asks whether the existing outputs may be replaced; true when none exists.
     bool MayOverwrite(const QStringList& files);
@@ -91,6 +93,8 @@ private:
     // Whether the suffix typed cannot be part of a file name: Save then stays disabled.
     bool SuffixRefused() const;
     void ShowSummary(const QString& messages);
+    // How many photos the save wrote, and where: the first words of every summary.
+    QString WrittenSentence() const;
     // What a cancelled save wrote, where, and which of its photos it did not write.
     QString CancelledSummary() const;
 

@@ -159,22 +159,51 @@ bool SaveDialog::BeginRendering(const QStringList& files)
 bool SaveDialog::MaySaveChangedPhotos(const QStringList& files)
 {
     const QList<int> changed = ChangedPhotos();
-    if (changed.isEmpty())
+    const QList<int> gone = GonePhotos();
+    if (changed.isEmpty() && gone.isEmpty())
         return true;
-    QStringList photos;
-    for (const int place : changed)
-        photos << QDir::toNativeSeparators(DisplayFolder(files.at(place)));
-    const QMessageBox::StandardButton answer = HostDialogService::Current().AskWarning(
-        this, tr("Photos Changed on Disk"),
+    const auto listed = [&files](const QList<int>& places) {
+        QStringList photos;
+        for (const int place : places)
+            photos << QDir::toNativeSeparators(DisplayFolder(files.at(place)));
+        return photos.join(tr("\n"));
+    };
+    const QString goneText = tr("The files of these photos are gone since they were added (moved, renamed or "
+                                "deleted), so they cannot be saved:\n\n%1")
+                                 .arg(listed(gone));
+    if (changed.isEmpty() && gone.size() == files.size()) {
+        HostDialogService::Current().ShowWarning(this, tr("Photos Changed on Disk"), goneText);
+        return false;
+    }
+    if (changed.isEmpty()) {
+        const bool goOn = HostDialogService::Current().AskWarning(this, tr("Photos Changed on Disk"),
+                                                                  goneText + tr("\n\nSave the other photos?"),
+                                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                          == QMessageBox::Yes;
+        if (goOn)
+            LeaveOut(gone);
+        return goOn;
+    }
+    // Both kinds in one question, asked once before any photo is read.
+    QString question =
         tr("The files of these photos have changed since they were added: another program, or an earlier save in "
-           "their place, has written over them. The strip and the preview still show them as they were.\n\n%1\n\n"
-           "Save them from their files as they are now? No leaves them out of this save.")
-            .arg(photos.join(tr("\n"))),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+           "their place, has written over them. The strip and the preview still show them as they were.\n\n%1")
+            .arg(listed(changed));
+    if (gone.isEmpty())
+        question += tr("\n\nSave them from their files as they are now? No leaves them out of this save.");
+    else
+        question += tr("\n\n") + goneText
+                    + tr("\n\nSave the changed photos from their files as they are now? No leaves them out of "
+                         "this save; the photos that are gone are left out either way.");
+    const QMessageBox::StandardButton answer = HostDialogService::Current().AskWarning(
+        this, tr("Photos Changed on Disk"), question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        QMessageBox::No);
     if (answer == QMessageBox::Yes)
         TakeFilesAsTheyAreNow(changed);
     else if (answer == QMessageBox::No)
         LeaveOut(changed);
+    if (answer == QMessageBox::Yes || answer == QMessageBox::No)
+        LeaveOut(gone);
     return answer == QMessageBox::Yes || answer == QMessageBox::No;
 }
 
@@ -236,23 +265,46 @@ void SaveDialog::EndRendering(QString& messages)
     // The bar ends at what was written: full only when every photo was, empty when none.
     progressBar->setValue(ProgressPerPhoto * WrittenCount());
     // A cancelled save always says how far it came, and where: the window closes with it,
-    // and a cancel after some photos leaves no line of its own.
+    // and a cancel after some photos leaves no line of its own. Any other summary says so
+    // too before its lines, which name only the photos left out or saved under other names.
     if (cancelRequested)
         messages.prepend(CancelledSummary());
+    else if (!messages.isEmpty())
+        messages.prepend(WrittenSentence() + QStringLiteral("\n\n"));
     if (messages.isEmpty())
         return;
     ShowSummary(messages);
 }
 
+QString SaveDialog::WrittenSentence() const
+{
+    const int written = WrittenCount();
+    const QString folder = QDir::toNativeSeparators(DisplayFolder(outputFolder));
+    // Each count in words that agree with it: one photo "was", more "were".
+    if (fileCount == 1) {
+        if (written == 1)
+            return outputFolder.isEmpty() ? tr("The photo was written beside its original.")
+                                          : tr("The photo was written to '%1'.").arg(folder);
+        return outputFolder.isEmpty() ? tr("The photo could not be written beside its original.")
+                                      : tr("The photo could not be written to '%1'.").arg(folder);
+    }
+    if (written == 0)
+        return outputFolder.isEmpty() ? tr("None of the %1 photos could be written beside their originals.").arg(fileCount)
+                                      : tr("None of the %1 photos could be written to '%2'.").arg(fileCount).arg(folder);
+    if (written == fileCount)
+        return outputFolder.isEmpty() ? tr("All %1 photos were written beside their originals.").arg(fileCount)
+                                      : tr("All %1 photos were written to '%2'.").arg(fileCount).arg(folder);
+    if (written == 1)
+        return outputFolder.isEmpty() ? tr("1 of %1 photos was written beside its original.").arg(fileCount)
+                                      : tr("1 of %1 photos was written to '%2'.").arg(fileCount).arg(folder);
+    return outputFolder.isEmpty()
+               ? tr("%1 of %2 photos were written beside their originals.").arg(written).arg(fileCount)
+               : tr("%1 of %2 photos were written to '%3'.").arg(written).arg(fileCount).arg(folder);
+}
+
 QString SaveDialog::CancelledSummary() const
 {
-    const QString place = outputFolder.isEmpty()
-                              ? tr("beside their photos")
-                              : tr("to '%1'").arg(QDir::toNativeSeparators(DisplayFolder(outputFolder)));
-    QString summary = tr("The save was cancelled: %1 of %2 photos were written, %3.\n\n")
-                          .arg(WrittenCount())
-                          .arg(fileCount)
-                          .arg(place);
+    QString summary = tr("The save was cancelled. %1\n\n").arg(WrittenSentence());
     QStringList unwritten;
     for (const QString& file : UnwrittenFiles())
         unwritten << QDir::toNativeSeparators(DisplayFolder(file));

@@ -29,9 +29,18 @@ const char* VectorInstructionsName(VectorInstructions instructions);
 #if defined(__x86_64__) || defined(__i386__)
 #define OMBREL_WIDE_VECTOR_INSTRUCTIONS 1
 
+// clang (the fuzz targets' compiler) takes the width a function's loops prefer as an
+// attribute of its own, not among the target's features.
+#if defined(__clang__)
+#define OMBREL_AVX512_FUNCTION                                                                       \
+    __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), min_vector_width(512), flatten))
+#else
+#define OMBREL_AVX512_FUNCTION                                                                       \
+    __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,prefer-vector-width=512"), flatten))
+#endif
+
 template <typename Body>
-__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,prefer-vector-width=512"), flatten)) void
-RunWithAvx512(Body& body)
+OMBREL_AVX512_FUNCTION void RunWithAvx512(Body& body)
 {
     body();
 }

@@ -158,8 +158,9 @@ void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths, const std:
         else
             layer->LoadTexture(path, cancel);
         outcomes.emplace(key, layer);
-        if (!layer->failure.isEmpty() && !leftOut.contains(layer->failure))
-            leftOut << layer->failure;
+        for (const QString& told : {layer->failure, layer->readInPart})
+            if (!told.isEmpty() && !leftOut.contains(told))
+                leftOut << told;
     }
 }
 

@@ -80,9 +80,10 @@ public:
                       const std::atomic<bool>* cancel = nullptr);
 
     // What LoadTextures left out of what the composition's text asks for, each a phrase
-    // once: the composition refused whole for its size (it is then empty), and each file a
-    // visible layer names that could not be read. Empty when every visible layer has its
-    // texture, and from FromString until the next LoadTextures.
+    // once: the composition refused whole for its size (it is then empty), each file a
+    // visible layer names that could not be read, and what of its own a file that was read
+    // held but was passed over (its transparency, say). Empty when every visible layer has
+    // its whole texture, and from FromString until the next LoadTextures.
     QStringList LeftOut() const { return leftOut; }
 
     // Blends the visible layers into a float working tile, bottom layer first, each

@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QSize>
+#include <QStringList>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "imaging/color/ColorModel.h"
 #include "formats/codec/ImageCodecError.h"
@@ -38,6 +41,17 @@ QString TooLarge(const QString& path, const QSize& declared)
         .arg(declared.width())
         .arg(declared.height())
         .arg(TextureBounds::MostPixels / (1024 * 1024));
+}
+
+// What a PNG read without some of its own parts lacks, naming the file; empty for none.
+QString ReadInPart(const QString& path, const std::vector<std::string>& passedOver)
+{
+    QStringList parts;
+    for (const std::string& part : passedOver)
+        parts << QString::fromStdString(part);
+    return parts.isEmpty() ? QString()
+                           : QObject::tr("the texture '%1' was read without %2")
+                                 .arg(FileName(path), parts.join(QStringLiteral("; ")));
 }
 
 BVResult Fail(TextureFailure& failure, const QString& why, bool lasting)
@@ -77,8 +91,11 @@ BVResult ReadTexture(TextureFile& file, const QString& path, boost::shared_ptr<I
     }
     case TextureFile::Kind::Png: {
         const std::unique_ptr<PngDecoder> decoder = file.OpenPng(cancel);
-        return DecodeWithinBounds(*decoder, DecodePngTexture, TextureFile::PixelRefusal(*decoder), path, texture,
-                                  failure);
+        const BVResult read = DecodeWithinBounds(*decoder, DecodePngTexture, TextureFile::PixelRefusal(*decoder), path,
+                                                 texture, failure);
+        if (read == BVResult::Success)
+            failure.readInPart = ReadInPart(path, decoder->PassedOver());
+        return read;
     }
     case TextureFile::Kind::Other:
         break;

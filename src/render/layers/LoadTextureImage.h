@@ -21,6 +21,10 @@ struct TextureFailure
     bool lasting = false;
     // The version of the file that was read.
     FileVersion version;
+    // Of a texture that was read, what of its own the file holds but was passed over, as
+    // a phrase naming the file ("the texture 'glass.png' was read without its
+    // transparency, ..."); empty when it was read whole.
+    QString readInPart;
 };
 
 // Reads one texture file into an 8-bit grey or RGB texture with optional alpha, turned

@@ -46,6 +46,7 @@ void SingleLayer::SetTextureFile(const QString& file)
     textureFile = file;
     textureLoaded = false;
     failure.clear();
+    readInPart.clear();
     lastingFailure = FileVersion();
 }
 
@@ -83,6 +84,7 @@ void SingleLayer::LoadTexture(const QString& path, const std::atomic<bool>* canc
     if (LoadTextureImage(texture, path, cancel, &read) == BVResult::Success) {
         textureLoaded = true;
         failure.clear();
+        readInPart = read.readInPart;
         lastingFailure = FileVersion();
         return;
     }
@@ -96,6 +98,7 @@ void SingleLayer::LeaveOut(const QString& why)
     visible = false;
     textureLoaded = false;
     failure = why;
+    readInPart.clear();
 }
 
 void SingleLayer::TakeTextureOf(const SingleLayer& reader)
@@ -104,6 +107,7 @@ void SingleLayer::TakeTextureOf(const SingleLayer& reader)
     textureLoaded = reader.textureLoaded;
     visible = reader.textureLoaded;
     failure = reader.failure;
+    readInPart = reader.readInPart;
 }
 
 bool SingleLayer::IsTurnedFor(const IntRect& outputRect) const

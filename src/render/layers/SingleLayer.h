@@ -50,6 +50,9 @@ public:
     // texture 'cut.png' cannot be read: ..."); empty when it loaded, was not tried or was
     // cancelled.
     QString failure;
+    // What of its own the loaded texture's file holds but was passed over, a phrase naming
+    // the file (TextureFailure::readInPart); empty when it was read whole or not loaded.
+    QString readInPart;
 
     // A new name invalidates the loaded texture and the failure; the same name keeps them.
     void SetTextureFile(const QString& file);

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
@@ -30,6 +31,11 @@
 namespace {
 
 const char* const SettingsGroup = "Facebook";
+// The sign-in page's view at its largest, and the least it shrinks to on a small screen.
+const QSize LargestSignInView(600, 500);
+constexpr int SmallestSignInViewHeight = 200;
+// Kept free above the dialog for the window manager's title bar.
+constexpr int TitleBarAllowance = 30;
 
 struct SizeChoice
 {
@@ -84,7 +90,7 @@ void ToFacebookDialog::BuildWindow()
 {
     webView = new QWebView;
     webView->setPage(new SignInPage(webView));
-    webView->setMaximumSize(600, 500);
+    webView->setMaximumSize(LargestSignInView);
     pageLoadBar = new myProgressBar;
     connect(webView, &QWebView::loadProgress, pageLoadBar, &QProgressBar::setValue);
     connect(webView, &QWebView::urlChanged, this, &ToFacebookDialog::urlHasChanged);
@@ -227,6 +233,31 @@ void ToFacebookDialog::ShowSignInPanel(bool signIn)
 {
     mainPanel->setVisible(!signIn);
     signInPanel->setVisible(signIn);
+    if (signIn)
+        FitSignInViewToScreen();
+}
+
+void ToFacebookDialog::FitSignInViewToScreen()
+{
+    const QWidget* shownOver = parentWidget() ? parentWidget() : this;
+    const int available = shownOver->screen()->availableGeometry().height() - TitleBarAllowance;
+    SetSignInViewHeight(LargestSignInView.height());
+    const int over = layout()->sizeHint().height() - available;
+    if (over > 0)
+        SetSignInViewHeight(qMax(SmallestSignInViewHeight, LargestSignInView.height() - over));
+    // The fixed size follows at once, not after the next layout request: the dialog may be
+    // on the screen already.
+    layout()->activate();
+}
+
+void ToFacebookDialog::SetSignInViewHeight(int height)
+{
+    webView->setMaximumHeight(height);
+    // Every size the layouts keep of the panel goes: they are asked again before the
+    // event loop would tell them.
+    signInLayout->invalidate();
+    signInPanel->updateGeometry();
+    layout()->invalidate();
 }
 
 bool ToFacebookDialog::ProcessSelectionOnly() const

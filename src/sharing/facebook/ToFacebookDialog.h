@@ -86,10 +86,16 @@ private:
     void ReadSettings();
     void WriteSettings() const;
     void ShowSignInPanel(bool signIn);
+    // The sign-in page scrolls in its view: the view gives up height until the dialog, its
+    // Stop button with it, fits the screen.
+    void FitSignInViewToScreen();
+    void SetSignInViewHeight(int height);
     // Takes the token from the secret store and asks for the user, or signs in.
     void RestoreSignIn();
     void RequestUser();
     void AcceptToken(const QString& token);
+    // Asks for the address the browser ended at after a sign-in outside the dialog.
+    void AskForAddressAfterSignIn();
     void ShowSignInRefusal(const QString& errorReason);
     void AskToSignInAgain(const QString& reason);
     void OnUserReply(QNetworkReply::NetworkError error, const QString& body);

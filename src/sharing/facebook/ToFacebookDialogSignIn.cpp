@@ -109,7 +109,23 @@ void ToFacebookDialog::ManualAuthorization()
 {
     if (!webView->isVisible())
         return;
-    OpenWebPage(authorizationUrl);
+    OpenWebPage(authorizationUrl, this, [this](bool opened) {
+        // Without a browser the user has no page to sign in on: the address is offered to
+        // open elsewhere before the one it ends at is asked for.
+        if (!opened
+            && !HostDialogService::Current().AskToOpenAddress(
+                this, tr("Manual Authorization"),
+                tr("The web browser could not be opened. Open this address in a web browser, sign in to Facebook "
+                   "and allow %1 to upload your photos, then press OK and paste the address the browser ends at.")
+                    .arg(BaseGraphicsApplication::ProductName()),
+                authorizationUrl.toString(QUrl::FullyEncoded)))
+            return;
+        AskForAddressAfterSignIn();
+    });
+}
+
+void ToFacebookDialog::AskForAddressAfterSignIn()
+{
     const QString title = tr("Manual Authorization");
     for (;;) {
         bool ok = false;

@@ -88,15 +88,20 @@ bool ToFlickrDialog::ProcessSelectionOnly() const
 void ToFlickrDialog::BuildForm()
 {
     auto* grid = new QGridLayout;
-    grid->setVerticalSpacing(20);
+    // Room between the rows, little enough that the dialog keeps its buttons on the
+    // smallest screen once a run has named the photos it left out.
+    grid->setVerticalSpacing(12);
 
-    userLabel = new QLabel(QStringLiteral("Hello      "));
+    userLabel = new QLabel;
+    // The name comes from the service: shown as the text it is, never as markup.
+    userLabel->setTextFormat(Qt::PlainText);
     changeButton = new QPushButton(tr("Change"));
     changeButton->setAutoDefault(false);
     auto* userRow = new QHBoxLayout;
     userRow->addWidget(userLabel, 1);
     userRow->addWidget(changeButton);
-    grid->addWidget(RowLabel(tr("Welcome:")), 0, 0);
+    welcomeLabel = RowLabel(QString());
+    grid->addWidget(welcomeLabel, 0, 0);
     grid->addLayout(userRow, 0, 1);
 
     selectingFiles = new SelectingFiles(selectedIds.size());
@@ -177,6 +182,7 @@ void ToFlickrDialog::BuildForm()
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
     NameControls();
+    ShowSignedOut();
     connect(flickr, &QtFlickr::uploadProgress, this, &ToFlickrDialog::uploadUpdateSlot);
     connect(changeButton, &QPushButton::clicked, this, &ToFlickrDialog::ChangeUser);
     connect(cancelButton, &QPushButton::clicked, this, &ToFlickrDialog::cancelUpload);
@@ -217,7 +223,7 @@ void ToFlickrDialog::NameControls()
 {
     // Names for accessibility tools and tests, which find the controls by them.
     const std::pair<QWidget*, const char*> named[] = {
-        {userLabel, "userLabel"},         {changeButton, "changeButton"},       {photoSetCombo, "photoSetCombo"},
+        {welcomeLabel, "welcomeLabel"},   {userLabel, "userLabel"},         {changeButton, "changeButton"},       {photoSetCombo, "photoSetCombo"},
         {tagsEdit, "tagsEdit"},           {autoTagCheck, "autoTagCheck"},       {publicCheck, "publicCheck"},
         {friendsCheck, "friendsCheck"},   {familyCheck, "familyCheck"},         {groupCheck, "groupCheck"},
         {uploadButton, "uploadButton"},   {cancelButton, "cancelButton"},       {progressBar, "progressBar"},

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QUrl;
 class QtFlickr;
 class SelectingFiles;
 class UploadOutcome;
@@ -87,6 +88,13 @@ private:
     // dialog; false when the call succeeded.
     bool SignInStepFailed(const QtfError& err, const QString& text);
     void getFrobDone(const QtfError& err, const QtfResponse& data);
+    // Once the browser was given the sign-in page for frob: where it showed the page the
+    // user confirms there, else the user is offered the address to open elsewhere.
+    void AskToConfirmInBrowser(const QString& frob);
+    void AskToOpenElsewhere(const QString& frob, const QUrl& page);
+    void RequestToken(const QString& frob);
+    // The account row while no one is signed in: no greeting, no name.
+    void ShowSignedOut();
     void getTokenDone(const QtfError& err, const QtfResponse& data);
     void checkTokenDone(const QtfError& err, const QtfResponse& data);
     void SignInFailed(const QString& message);
@@ -117,6 +125,7 @@ private:
     QString PhotoName(const QString& photoId) const;
 
     QtFlickr* flickr;
+    QLabel* welcomeLabel;
     QLabel* userLabel;
     QPushButton* changeButton;
     QComboBox* photoSetCombo;

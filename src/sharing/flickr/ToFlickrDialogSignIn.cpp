@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
 #include "application/SecretStore.h"
 #include "application/WebPage.h"
@@ -97,14 +98,55 @@ void ToFlickrDialog::getFrobDone(const QtfError& err, const QtfResponse& data)
     if (SignInStepFailed(err, tr("getFrob:%1.\n Please try again.\n")))
         return;
     const QString frob = data.value(QStringLiteral("frob")).text;
-    OpenWebPage(flickr->AuthorizationUrl(frob, QStringLiteral("write")));
+    const QUrl page = flickr->AuthorizationUrl(frob, QStringLiteral("write"));
+    userLabel->setText(tr("Waiting for the web browser…"));
+    // What the user is asked next depends on whether a browser really showed the page:
+    // without one there is nothing to confirm in, only an address to open elsewhere.
+    OpenWebPage(page, this, [this, frob, page](bool opened) {
+        if (opened)
+            AskToConfirmInBrowser(frob);
+        else
+            AskToOpenElsewhere(frob, page);
+    });
+}
+
+void ToFlickrDialog::AskToConfirmInBrowser(const QString& frob)
+{
     HostDialogService::Current().ShowInformation(
         this, QCoreApplication::applicationName(),
-        tr("Press Ok button when you have completed authorization through web browser"));
+        tr("Your web browser shows Flickr's page that asks whether %1 may upload your photos.\n"
+           "Allow it there, then press OK here.")
+            .arg(BaseGraphicsApplication::ProductName()));
+    RequestToken(frob);
+}
+
+void ToFlickrDialog::AskToOpenElsewhere(const QString& frob, const QUrl& page)
+{
+    const bool goOn = HostDialogService::Current().AskToOpenAddress(
+        this, tr("Authorize for Flickr Access"),
+        tr("The web browser could not be opened. Open this address in a web browser, sign in to Flickr and allow "
+           "%1 to upload your photos, then press OK here. Cancel gives up signing in.")
+            .arg(BaseGraphicsApplication::ProductName()),
+        page.toString(QUrl::FullyEncoded));
+    if (goOn)
+        RequestToken(frob);
+    else
+        QTimer::singleShot(0, this, &QDialog::reject);
+}
+
+void ToFlickrDialog::RequestToken(const QString& frob)
+{
+    ShowSignedOut();
     getTokenRequest = flickr->Get(AuthCall("flickr.auth.getToken", {{QStringLiteral("frob"), frob}}),
                                   {{QStringLiteral("token"), QString()},
                                    {QStringLiteral("user"), QStringLiteral("username,fullname")}},
                                   nullptr);
+}
+
+void ToFlickrDialog::ShowSignedOut()
+{
+    welcomeLabel->setText(tr("Account:"));
+    userLabel->setText(tr("Not signed in"));
 }
 
 void ToFlickrDialog::getTokenDone(const QtfError& err, const QtfResponse& data)
@@ -114,7 +156,6 @@ void ToFlickrDialog::getTokenDone(const QtfError& err, const QtfResponse& data)
     sessionToken = data.value(QStringLiteral("token")).text;
     userName = data.value(QStringLiteral("user")).attributes.value(QStringLiteral("username"));
     flickr->SetAuthToken(sessionToken);
-    userLabel->setText(userName);
     // Where no store keeps them, the user signs in again next time: never a clear copy.
     SecretStore::Current().Write(UserNameKey, userName, [](bool) {});
     SecretStore::Current().Write(TokenKey, sessionToken, [](bool) {});
@@ -133,6 +174,9 @@ void ToFlickrDialog::checkTokenDone(const QtfError& err, const QtfResponse& data
 
 void ToFlickrDialog::SignedIn()
 {
+    // Greeted only now: a name from the store or the token reply is no sign-in until the
+    // service has taken the token.
+    welcomeLabel->setText(tr("Welcome:"));
     userLabel->setText(userName);
     uploadButton->setEnabled(true);
     uploadButton->setDefault(true);
@@ -166,6 +210,7 @@ void ToFlickrDialog::ChangeUser()
     sessionToken.clear();
     flickr->SetAuthToken(QString());
     uploadButton->setEnabled(false);
+    ShowSignedOut();
     SecretStore::Current().Remove(UserNameKey, [](bool) {});
     SecretStore::Current().Remove(TokenKey, WhileAlive(this, [this](bool) { Authenticate(); }));
 }

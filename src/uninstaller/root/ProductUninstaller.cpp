@@ -140,11 +140,17 @@ void ProductUninstaller::NameMounts(const QString& product)
     places.append(registry_.ReadRegistryText(
         RegistryRoot::LocalMachine, SubkeyOf(QStringLiteral("Software/Brevane/Shared Components"), Key(SharedComponentName)),
         product));
-    const std::vector<DeletionGuard::Mount> mounts = guard_.FindMounts(places);
-    hidingMounts_ = !mounts.empty();
-    for (const DeletionGuard::Mount& mount : mounts)
+    mountedPlaces_ = places;
+    NameMountsMadeSince();
+}
+
+void ProductUninstaller::NameMountsMadeSince()
+{
+    for (const DeletionGuard::Mount& mount : guard_.FindMounts(mountedPlaces_)) {
+        hidingMounts_ = true;
         report_.Fail(QStringLiteral("left '%1': %2, and what the installation put below it stays unseen")
                          .arg(mount.path, mount.fault));
+    }
 }
 
 void ProductUninstaller::RemoveSharedDataFiles()
@@ -229,6 +235,7 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
     // Killed before this step, the uninstaller and its shortcut are still there to run
     // again; killed within it, the one in the program folder is.
     report_.BeginStep(QStringLiteral("Uninstaller"));
+    NameMountsMadeSince();
     if (hidingMounts_) {
         // What the installation put below a mount is still there, unseen: the uninstaller
         // stays to finish the job once nothing is mounted there.

@@ -52,6 +52,10 @@ private:
     // Before any step: names every file system mounted on one of the installation's places,
     // or on the way to one, below which nothing is touched from then on.
     void NameMounts(const QString& product);
+    // Before the uninstaller removes itself: looks for mounts again, as one made while the
+    // steps ran hides what the installation put below it just the same (the uninstaller
+    // among it), and names each one not named before.
+    void NameMountsMadeSince();
     void RemoveSharedDataFiles();
     void RemoveProgramFolder(const QString& product);
     void RemoveSharedComponentFolder(const QString& product);
@@ -82,6 +86,8 @@ private:
     // Whether a file system is mounted on one of the installation's places, or on the way to
     // one: then the uninstaller stays, to be run again once it is unmounted.
     bool hidingMounts_ = false;
+    // The installation's places looked at for mounts.
+    QStringList mountedPlaces_;
     // The plug-in hosts whose entries the record loses.
     QStringList droppedHosts_;
     // The made folders still standing, when some went: the record names only these.

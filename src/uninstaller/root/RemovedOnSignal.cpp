@@ -1,6 +1,8 @@
 #include "uninstaller/root/RemovedOnSignal.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -11,12 +13,12 @@
 
 namespace {
 
-// The signals whose default ends the process and that a handler may catch. SIGKILL cannot
-// be caught; the stop signals do not end the process.
+// The signals whose default ends the process and that a handler may catch, but for the
+// real-time ones (EndsProcess). SIGKILL cannot be caught; the stop signals do not end the
+// process.
 const int EndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
-                             SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
-                             SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS};
-constexpr int SignalCount = sizeof EndingSignals / sizeof EndingSignals[0];
+                             SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                             SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS};
 // The folder is root's alone: only root's user's part puts anything in it, a few levels deep.
 constexpr int DeepestLevel = 16;
 
@@ -30,7 +32,8 @@ char failedLine[4096 + 128];
 size_t failedLength = 0;
 unsigned int ownDeviceMajor = 0;
 unsigned int ownDeviceMinor = 0;
-struct sigaction before[SignalCount];
+// What each signal did before, by its number.
+struct sigaction before[NSIG];
 
 struct DirectoryEntry
 {
@@ -40,6 +43,15 @@ struct DirectoryEntry
     unsigned char type;
     char name[1];
 };
+
+// Whether the signal's default ends the process: the real-time signals' does too (those the
+// C library keeps for its threads lie below SIGRTMIN and are not ours to catch).
+bool EndsProcess(int signal)
+{
+    if (signal >= SIGRTMIN && signal <= SIGRTMAX)
+        return true;
+    return std::find(std::begin(EndingSignals), std::end(EndingSignals), signal) != std::end(EndingSignals);
+}
 
 bool IsDots(const char* name)
 {
@@ -154,16 +166,20 @@ void Arm(int parent, int folder, const std::string& name, const std::string& sho
     handler.sa_handler = OnSignal;
     handler.sa_flags = SA_RESETHAND;
     ::sigfillset(&handler.sa_mask);
-    for (int i = 0; i < SignalCount; ++i)
-        ::sigaction(EndingSignals[i], &handler, &before[i]);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (EndsProcess(signal))
+            ::sigaction(signal, &handler, &before[signal]);
+    }
 }
 
 void Disarm()
 {
     if (!armed)
         return;
-    for (int i = 0; i < SignalCount; ++i)
-        ::sigaction(EndingSignals[i], &before[i], nullptr);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (EndsProcess(signal))
+            ::sigaction(signal, &before[signal], nullptr);
+    }
     armed = 0;
 }
 

@@ -284,7 +284,6 @@ DeletionGuard::Verdict DeletionGuard::Find(const QString& path, Components& comp
 
 std::vector<DeletionGuard::Mount> DeletionGuard::FindMounts(const QStringList& places)
 {
-    mounts_.clear();
     std::vector<Mount> found;
     QString refusal;
     FolderHandle top = prefix_.empty() ? FolderHandle() : TrustedWay::Open(prefix_, refusal);

@@ -90,7 +90,9 @@ public:
     // one from the prefix, and answers each such mount point once. From then on every place
     // at or below one of them is Hidden: what the installation put there lies below the
     // mount, and whatever the mounted file system holds there is someone else's. Each folder
-    // on the way is opened once, however many places lie below it.
+    // on the way is opened once, however many places lie below it. Looking again answers only
+    // the mounts found since: one found before stays found, whether it is still there or not,
+    // as nothing below it was touched.
     std::vector<Mount> FindMounts(const QStringList& places);
     // The mount point FindMounts found at or above path (absolute); empty when none.
     QString MountAtOrAbove(const QString& path) const;

@@ -380,6 +380,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"jpeg_declaring_65500_pixels_a_side",
                     [](const TempFolder& f) { return WithDeclaredJpegSize(ValidJpeg(f), 65500, 65500); },
                     ImageCodecError::Kind::Corrupt, true},
+        // Arithmetic coding spends next to nothing on a flat picture, but a picture larger than
+        // the largest photos needs some data: libjpeg would invent it, after allocating it whole.
+        BadFileCase{"arithmetic_jpeg_declaring_22000_pixels_a_side",
+                    [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, false, 22000, 22000); },
+                    ImageCodecError::Kind::Corrupt, true},
+        BadFileCase{"progressive_arithmetic_jpeg_declaring_22000_pixels_a_side",
+                    [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, true, 22000, 22000); },
+                    ImageCodecError::Kind::Corrupt, true},
+        // Bytes after the end marker are no data: the arithmetic decoder reads zeros there.
+        BadFileCase{"arithmetic_jpeg_declaring_22000_pixels_a_side_padded_after_its_end",
+                    [](const TempFolder& f) {
+                        return ArithmeticJpegDeclaring(f, true, 22000, 22000) + QByteArray(400000, '\0');
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
         // Metadata does not count as picture data, however much of it there is.
         BadFileCase{"jpeg_declaring_1600_pixels_a_side_padded_with_comments",
                     [](const TempFolder& f) {
@@ -733,7 +747,8 @@ TEST(JpegDecoding, ArithmeticCodingAndManyButBoundedSegmentsDecode)
 }
 
 // Arithmetic coding spends next to nothing on a flat picture (three bytes of data on a
-// megapixel of grey): such a file is read whole, every sample the flat value.
+// megapixel of grey): such a file of a photo's size is read whole, every sample the flat
+// value.
 TEST(JpegDecoding, FlatArithmeticCodedPicturesAreReadWhole)
 {
     TempFolder folder;
@@ -757,6 +772,7 @@ TEST(JpegDecoding, FlatArithmeticCodedPicturesAreReadWhole)
         {"grey_1024x1024", flat(1, 1024, 1024, false), 77},
         {"colour_640x480", flat(3, 640, 480, false), 77},
         {"progressive_colour_800x600", flat(3, 800, 600, true), 77},
+        {"colour_4000x3000", flat(3, 4000, 3000, false), 77},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -863,6 +879,39 @@ TEST(JpegDecoding, ArithmeticDecodingStopsOnceItsBlocksTakeMoreThanAllowed)
             EXPECT_STREQ(error.what(), "the JPEG file would take far longer to decode than a test allows: its "
                                        "arithmetic-coded data packs far more work into each byte than a photo's does");
         }
+    }
+}
+
+// libtiff hands a JPEG-compressed TIFF's strips to libjpeg past the JPEG reader's judgment
+// of their cost: strips coded arithmetically, which no camera or editor writes, are refused
+// at opening; Huffman-coded ones are read.
+TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
+{
+    TempFolder folder;
+    TestTiffOptions options = Tiff(8, COMPRESSION_JPEG);
+    options.width = 16;
+    options.height = 16;
+    options.rowsPerStrip = 8;
+    WriteTestTiff(folder.filePath("jpeg.tif"), options);
+    const QByteArray huffman = ReadFileBytes(folder.filePath("jpeg.tif"));
+    ASSERT_EQ(huffman.count(QByteArray("\xFF\xC0", 2)), 2);
+    // Each strip's frame marked arithmetic (SOF9), its data left as it was.
+    QByteArray arithmetic = huffman;
+    arithmetic.replace(QByteArray("\xFF\xC0", 2), QByteArray("\xFF\xC9", 2));
+    const QString refusal = "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read inside a TIFF";
+    const auto opens = [&folder](const QByteArray& bytes) {
+        const auto decoder = ImageDecoder::Open(folder.writeFile("photo.tif", bytes));
+        int rows = 0;
+        decoder->ReadRows([&rows](int, const unsigned char*) { ++rows; });
+        return rows;
+    };
+    EXPECT_EQ(opens(huffman), 16);
+    try {
+        opens(arithmetic);
+        FAIL() << "opened";
+    } catch (const ImageCodecError& error) {
+        EXPECT_EQ(error.kind(), ImageCodecError::Kind::Unsupported);
+        EXPECT_EQ(QString::fromUtf8(error.what()), refusal);
     }
 }
 

@@ -61,7 +61,9 @@ struct Written
 
 void Encode(ImageEncoder& encoder, const QString& path, const Written& w)
 {
-    encoder.Open(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate)) << qPrintable(path);
+    encoder.Open(file.handle());
     encoder.SetSize(w.width, w.height);
     encoder.SetResolution(w.resolutionX, w.resolutionY);
     const PixelFormat format = encoder.SetPixelFormat(w.bits == 16 ? PixelFormat::Rgb16() : PixelFormat::Rgb8());
@@ -271,7 +273,9 @@ TEST_P(EncoderRefusals, RefuseWithInvalidArgument)
 {
     TempFolder folder;
     JpegEncoder encoder;
-    encoder.Open(folder.filePath("refused.jpg"));
+    QFile file(folder.filePath("refused.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    encoder.Open(file.handle());
     try {
         GetParam().step(encoder);
         FAIL() << "accepted";
@@ -308,17 +312,16 @@ INSTANTIATE_TEST_SUITE_P(
                     e.WritePixels(1, 6, rows.size(), rows.data());
                 }}), CaseName());
 
-TEST(EncoderOpening, AMissingFolderFailsWithItsSystemError)
+TEST(EncoderOpening, ADescriptorThatIsNoOpenFileFailsWithItsSystemError)
 {
-    TempFolder folder;
     JpegEncoder jpeg;
     TiffEncoder tiff;
     for (ImageEncoder* encoder : {static_cast<ImageEncoder*>(&jpeg), static_cast<ImageEncoder*>(&tiff)}) {
         try {
-            encoder->Open(folder.filePath("missing/out.img"));
+            encoder->Open(-1);
             ADD_FAILURE() << "opened";
         } catch (const ImageCodecError& error) {
-            EXPECT_EQ(error.code(), ENOENT);
+            EXPECT_EQ(error.code(), EBADF);
         }
     }
 }

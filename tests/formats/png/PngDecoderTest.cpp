@@ -351,6 +351,61 @@ TEST(PngDecoding, ChunksBeforeThePictureAreReadWithinBounds)
     }
 }
 
+// The transparency and the XMP packet the picture is read with are read wherever they lie,
+// after any amount of other optional chunks: past the total the others may hold, they still
+// make the picture transparent and turned. One too large to be read is named, never
+// dropped in silence.
+TEST(PngDecoding, TheTransparencyAndTheXmpAreReadAfterAnyAmountOfOtherChunks)
+{
+    TempFolder folder;
+    // Eight texts of a mebibyte each: all that optional chunks may hold, to the byte.
+    const QByteArray mebibyte = Chunk("tEXt", QByteArray("Comment") + '\0' + QByteArray((1 << 20) - 8, 'x'));
+    const QByteArray xmpKeyword = QByteArray("XML:com.adobe.xmp") + QByteArray(5, '\0');
+    const QByteArray xmp = Chunk("iTXt", xmpKeyword + TestXmpPacket("<tiff:Orientation>6</tiff:Orientation>"));
+    // The picture is all black: a transparent black makes every pixel transparent.
+    const QByteArray transparency = Chunk("tRNS", QByteArray(2, '\0'));
+    const QByteArray largeXmp = Chunk(
+        "iTXt", xmpKeyword + TestXmpPacket("<tiff:Orientation>6</tiff:Orientation>") + QByteArray(1100 * 1000, ' '));
+    const QByteArray largeTransparency = Chunk("tRNS", QByteArray(1100 * 1000, '\0'));
+    const struct
+    {
+        const char* name;
+        std::vector<ChunkPiece> after; // after eight mebibytes of texts
+        bool transparent;
+        bool turned;
+        std::vector<std::string> passedOver;
+    } cases[] = {
+        {"both", {{transparency}, {xmp}}, true, true, {}},
+        {"the_xmp_before_the_transparency", {{xmp}, {transparency}}, true, true, {}},
+        {"a_second_xmp_past_the_total_is_not_read", {{xmp}, {xmp}, {transparency}}, true, true, {}},
+        {"an_xmp_of_more_than_a_megabyte",
+         {{transparency}, {largeXmp}},
+         true,
+         false,
+         {"its XMP metadata (its orientation among it), a chunk of " + std::to_string(largeXmp.size() - 12)
+          + " bytes, more than one may hold"}},
+        {"a_transparency_of_more_than_a_megabyte",
+         {{largeTransparency}, {xmp}},
+         false,
+         true,
+         {"its transparency, a chunk of 1100000 bytes, more than one may hold"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ChunkPiece> pieces(8, ChunkPiece{mebibyte});
+        pieces.insert(pieces.end(), c.after.begin(), c.after.end());
+        const QString path = folder.filePath("late.png");
+        WriteWithChunksBeforePicture(path, pieces);
+        PngDecoder decoder = Open(path);
+        decoder.ReadRows([](int, const unsigned char*) {});
+        EXPECT_EQ(decoder.HasAlpha(), c.transparent);
+        QByteArray orientation;
+        decoder.ReadXmp().packet.GetText("http://ns.adobe.com/tiff/1.0/", "Orientation", orientation);
+        EXPECT_EQ(orientation.toStdString(), c.turned ? "6" : "");
+        EXPECT_EQ(decoder.PassedOver(), c.passedOver);
+    }
+}
+
 // The data of a picture may go on past its last row (a megabyte of a file can inflate to
 // a gigabyte more): the rows are delivered without inflating it, so that where it is cut
 // off, far past the picture, every row still arrives.

@@ -28,7 +28,8 @@ namespace {
 const QString CorruptText = "The image may be corrupt.";
 const QString ChannelsText = "Only 3 channel RGB images are supported.";
 const QString UnsupportedText = "Unsupported image format.";
-const QString InputOutputText = "Image IO Error.";
+// A file that cannot be opened is told by the system's reason alone.
+const QString InputOutputText;
 
 QString LoadFailure(const QString& path)
 {
@@ -188,7 +189,7 @@ TEST_P(ImageIOLoadFailures, GiveTheirMessage)
         EXPECT_TRUE(message.startsWith(c.message + " ")) << message.toStdString();
         EXPECT_GT(message.size(), c.message.size() + 2) << "no detail";
     } else {
-        EXPECT_EQ(message, c.detail.isEmpty() ? c.message : c.message + " " + c.detail);
+        EXPECT_EQ(message, c.detail.isEmpty() ? c.message : c.message.isEmpty() ? c.detail : c.message + " " + c.detail);
     }
 }
 

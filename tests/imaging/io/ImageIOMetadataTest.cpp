@@ -137,34 +137,39 @@ TEST(MetadataReading, ManyThreadsAtOnceEachGetTheirOwnFilesOrientation)
         EXPECT_TRUE(ok);
 }
 
-TEST(MetadataWriting, StampsTheObjectsOrientationAndFailsOnAMissingFile)
+// A saved TIFF's packet carries the object's orientation and the program's name.
+TEST(MetadataWriting, StampsTheObjectsOrientationIntoASavedTiff)
 {
     TempFolder folder;
-    const QString path = folder.filePath("photo.tif");
-    WriteTestTiff(path, TestTiffOptions{});
+    const QString source = folder.filePath("photo.tif");
+    WriteTestTiff(source, TestTiffOptions{});
     ImageIO io;
+    io.Load(source);
     io.orientation = 7;
-    XmpPacket packet;
+    const QString saved = folder.filePath("saved.tif");
     {
         const CreatorToolSandbox creatorTool(QStringLiteral("Brume Ombrel"));
-        EXPECT_TRUE(io.WriteMetadata(path, packet));
+        io.Save(source, saved, io.pixels, 0.9f);
     }
-    EXPECT_EQ(ReadTestXmpProperty(path, XmpPacket::TiffNamespace, "Orientation"), "7");
-    EXPECT_EQ(ReadTestXmpProperty(path, XmpPacket::BasicNamespace, "CreatorTool"), "Brume Ombrel");
-    EXPECT_FALSE(io.WriteMetadata(folder.filePath("missing.tif"), packet));
+    EXPECT_EQ(ReadTestXmpProperty(saved, XmpPacket::TiffNamespace, "Orientation"), "7");
+    EXPECT_EQ(ReadTestXmpProperty(saved, XmpPacket::BasicNamespace, "CreatorTool"), "Brume Ombrel");
 }
 
 // Before the program has named itself (tools, tests) a file keeps the tool it names.
 TEST(MetadataWriting, WithoutAProgramNameTheCreatorToolStaysAsItWas)
 {
     TempFolder folder;
-    const QString path = folder.filePath("photo.tif");
-    WriteTestTiff(path, TestTiffOptions{});
+    const QString source = folder.filePath("photo.tif");
+    TestTiffOptions options;
+    options.xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                  "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:CreatorTool='Camera 2'/>"
+                  "</rdf:RDF></x:xmpmeta>";
+    WriteTestTiff(source, options);
     ImageIO io;
-    XmpPacket packet;
-    packet.SetText(XmpPacket::BasicNamespace, "CreatorTool", "Camera 2");
-    EXPECT_TRUE(io.WriteMetadata(path, packet));
-    EXPECT_EQ(ReadTestXmpProperty(path, XmpPacket::BasicNamespace, "CreatorTool"), "Camera 2");
+    io.Load(source);
+    const QString saved = folder.filePath("saved.tif");
+    io.Save(source, saved, io.pixels, 0.9f);
+    EXPECT_EQ(ReadTestXmpProperty(saved, XmpPacket::BasicNamespace, "CreatorTool"), "Camera 2");
 }
 
 } // namespace

@@ -570,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "Unsupported image format. The file is neither a JPEG nor a TIFF."},
         SaveFailure{"missing_folder", [](SaveScene& s) { s.target = s.folder.filePath("gone/out.jpg"); },
-                    "Image IO Error. Cannot initialize filestream. Error code: 2. No such file or directory."},
+                    "Cannot initialize filestream. Error code: 2. No such file or directory."},
         SaveFailure{"beyond_jpeg_size", [](SaveScene& s) { s.pixels = Noise(70000, 1, 1); },
                     WritePrefix + "Cannot set size:70000 x 1. Error code: 22."},
         SaveFailure{"nothing_to_save",
@@ -578,20 +578,20 @@ INSTANTIATE_TEST_SUITE_P(
                         s.pixels.reset();
                         s.io.outputPixels.reset();
                     },
-                    "Image IO Error."},
+                    "The file could not be read or written."},
         SaveFailure{"over_the_source_on_a_full_disk",
                     [](SaveScene& s) {
                         s.target = s.source;
                         s.pixels = Noise(600, 600, 1);
                     },
-                    "Image IO Error. Cannot @ANY@. Error code: 27. File too large.", 64 * 1024},
+                    "Cannot @ANY@. Error code: 27. File too large.", 64 * 1024},
         // The pixels fit, their metadata, written with them, does not: no photo without it is
         // reported as saved.
         SaveFailure{"metadata_on_a_full_disk",
                     [](SaveScene& s) { s.io.metadata.SetText(XmpPacket::BasicNamespace, "Label", LongLabel()); },
-                    "Image IO Error. Cannot write pixels. Error code: 27. File too large.", 64 * 1024},
+                    "Cannot write pixels. Error code: 27. File too large.", 64 * 1024},
         SaveFailure{"temporary_folder_full", [](SaveScene&) {},
-                    "Image IO Error. Unable to copy original image @SOURCE@ to tmp directory: "
+                    "Unable to copy original image @SOURCE@ to tmp directory: "
                     "@TMP@/brevane_tmp_image_@ANY@.jpg. File too large.",
                     100}), CaseName());
 
@@ -607,8 +607,8 @@ TEST(ImageIOSave, OnAFullDiskFailsWithTheCauseAndLeavesNoFile)
         bool targetOnSmallDisk;
         const char* message;
     } cases[] = {{"metadata does not fit beside the pixels", true,
-                  "Image IO Error. Cannot write pixels. Error code: 28. No space left on device."},
-                 {"temporary folder full", false, "Image IO Error. Unable to copy original image "}};
+                  "Cannot write pixels. Error code: 28. No space left on device."},
+                 {"temporary folder full", false, "Unable to copy original image "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Made first: a folder made inside the temporary folder would lie under the small disk.
@@ -698,7 +698,7 @@ TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
                 io.Save(source, source, Noise(8, 8, 1), 0.9f);
                 ADD_FAILURE() << c.name << ": saved over a photo that may not be written";
             } catch (const ImageIOException& error) {
-                EXPECT_EQ(error.Message(), "Image IO Error. Cannot initialize filestream. Error code: 13. Permission denied.")
+                EXPECT_EQ(error.Message(), "Cannot initialize filestream. Error code: 13. Permission denied.")
                     << c.name;
             }
         }));

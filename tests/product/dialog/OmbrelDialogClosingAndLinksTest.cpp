@@ -31,7 +31,8 @@ void ServeOneNewsItem(FakeHttpServer& news)
 }
 
 // Right after the photos arrived nothing was changed: the question says what is lost.
-const char* const NotSavedYetQuestion = "The photos have not been saved yet, and their effects will be discarded.";
+// The question about the one photo these tests open.
+const char* const NotSavedYetQuestion = "The photo has not been saved yet, and its effects will be discarded.";
 
 TEST_F(ProductDialogTest, ExitWithoutPhotosClosesAtOnce)
 {

@@ -87,6 +87,16 @@ protected:
         WaitUntilPhotoShown();
     }
 
+    // Opens the window as Open does, once its starting setting is in, as the active window:
+    // the keys reach it, as they reach it for its user.
+    void OpenActive(int photos)
+    {
+        Open(photos);
+        WaitForTheStartingSetting();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+
     // The photo the window asked for is read in the background; this waits until it is
     // shown or has failed.
     void WaitUntilPhotoShown() const

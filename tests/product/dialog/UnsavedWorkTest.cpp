@@ -13,6 +13,7 @@ namespace {
 
 const char* const ChangesQuestion = "Some changes have not been saved and will be discarded.";
 const char* const NotSavedYetQuestion = "The photos have not been saved yet, and their effects will be discarded.";
+const char* const OnePhotoNotSavedYetQuestion = "The photo has not been saved yet, and its effects will be discarded.";
 
 constexpr int FilmSwitch = ParameterCodes::FilmControlEnabled;
 constexpr int MoodSwitch = ParameterCodes::LensControlEnabled;
@@ -33,13 +34,6 @@ public:
         sandbox.WriteFactorySetting(QString(), QStringLiteral("Neutral"), neutral);
     }
 
-    void OpenActive(int photos)
-    {
-        Open(photos);
-        WaitForTheStartingSetting();
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    }
     void Key(const QKeySequence& keys) { QTest::keySequence(dialog->windowHandle(), keys); }
     void Arrow(int carousel, bool next)
     {
@@ -137,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, AfterASaveOfEveryPhoto, ::testing::ValuesIn(Ch
 TEST_F(UnsavedWork, UntilAChangeTheQuestionSaysThePhotosAreNotSavedYet)
 {
     OpenActive(1);
-    EXPECT_EQ(ExitQuestion(), NotSavedYetQuestion);
+    EXPECT_EQ(ExitQuestion(), OnePhotoNotSavedYetQuestion);
     SaveAll();
     sandbox.AddPhotos(1);
     WaitUntilPhotoShown();
@@ -318,9 +312,11 @@ TEST_F(UnsavedWork, TheNeutralKeyKeepsASwitchedOffCarouselOff)
     EXPECT_FALSE(dialog->undo.steps.last().value(MoodSwitch).toBool());
 }
 
-// The camera lists no settings of the user's: Ctrl+S there saves none and opens nothing.
-TEST_F(UnsavedWork, CtrlSInTheCameraSavesNoSetting)
+// The camera lists no settings of the user's: Ctrl+S there saves none, and opens nothing
+// but the photos' save dialog.
+TEST_F(UnsavedWork, CtrlSInTheCameraSavesThePhotosNotASetting)
 {
+    RecordingOutputDialog save(OutputDialogs::SaveToDisk);
     OpenActive(1);
     int windowsOpened = 0;
     QTimer closer;
@@ -335,7 +331,12 @@ TEST_F(UnsavedWork, CtrlSInTheCameraSavesNoSetting)
     Key(QKeySequence("Ctrl+S"));
     QTest::qWait(0);
     EXPECT_EQ(windowsOpened, 0);
-    EXPECT_EQ(sandbox.Current(), before);
+    EXPECT_EQ(save.runs.size(), 1);
+    // As the save key does, the values are stored as the user's own before the save; the
+    // values themselves stay.
+    ParameterMap after = sandbox.Current();
+    after.insert(ParameterCodes::SettingModified, before.value(ParameterCodes::SettingModified));
+    EXPECT_EQ(after, before);
     EXPECT_TRUE(QDir(CurrentGeneralFilter->GetUserSettingsFolder() + "/ColorFilm")
                     .entryList(QDir::Files | QDir::NoDotAndDotDot)
                     .isEmpty());

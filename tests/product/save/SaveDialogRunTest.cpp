@@ -225,7 +225,13 @@ TEST(SaveDialogRunTest, EveryFailureIsListedAndKeepsTheDialogOpen)
         EXPECT_EQ(Save(*dialog), StaysOpen);
 
         ASSERT_EQ(summaries.summaries.size(), 1) << scene.OutNames().join(' ').toStdString();
-        const QStringList lines = summaries.summaries.first().split('\n', Qt::SkipEmptyParts);
+        QStringList lines = summaries.summaries.first().split('\n', Qt::SkipEmptyParts);
+        // First how many were written and where, then one line for each of the others.
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.takeFirst(), QString("%1 of %2 photos were written to '%3'.")
+                                         .arg(c.written.size())
+                                         .arg(c.photos.size())
+                                         .arg(Listed(scene.OutPath(QString()))));
         ASSERT_EQ(lines.size(), c.failed.size()) << summaries.summaries.first().toStdString();
         for (int i = 0; i < lines.size(); ++i) {
             const QString output = scene.OutPath(c.failed[i]);
@@ -267,9 +273,10 @@ TEST(SaveDialogRunTest, AFolderInTheWayIsNamedAsAFolderAndItsPhotoSavedBesideIt)
     EXPECT_EQ(PictureSize(scene.OutPath("a-Ombrel (2).jpg")), QSize(32, 16));
     EXPECT_EQ(PictureSize(scene.OutPath("b-Ombrel.jpg")), QSize(32, 16));
     ASSERT_EQ(summaries.summaries.size(), 1);
-    EXPECT_EQ(summaries.summaries.first(), QString("'%1' is saved as '%2', because '%3' is a folder.\n")
-                                               .arg(scene.PhotoPath("a.jpg"), scene.OutPath("a-Ombrel (2).jpg"),
-                                                    scene.OutPath("a-Ombrel.jpg")));
+    EXPECT_EQ(summaries.summaries.first(), QString("All 2 photos were written to '%1'.\n\n"
+                                                   "'%2' is saved as '%3', because '%4' is a folder.\n")
+                                               .arg(Listed(scene.OutPath(QString())), scene.PhotoPath("a.jpg"),
+                                                    scene.OutPath("a-Ombrel (2).jpg"), scene.OutPath("a-Ombrel.jpg")));
 }
 
 // Two photos of one name from two folders, saved into one folder twice: the second save
@@ -301,7 +308,9 @@ TEST(SaveDialogRunTest, SavingTheSameBatchAgainReplacesTheFilesOfTheSaveBefore)
         const QString whyX = c.folderInTheWay ? QString("'%1' is a folder").arg(own) : QString();
         // One reason each: why the name just before its own is taken.
         const QString whyY = QString("'%1' is the name this save gives the copy of '%2'").arg(first, x);
-        QString summary = c.folderInTheWay ? QString("'%1' is saved as '%2', because %3.\n").arg(x, first, whyX) : QString();
+        QString summary = QString("All 2 photos were written to '%1'.\n\n").arg(Listed(scene.OutPath(QString())));
+        if (c.folderInTheWay)
+            summary += QString("'%1' is saved as '%2', because %3.\n").arg(x, first, whyX);
         summary += QString("'%1' is saved as '%2', because %3.\n").arg(y, second, whyY);
         const QString folders = c.folderInTheWay ? "\n\nThese folders have the names of photos to save, which are saved "
                                                    "under numbered names beside them instead:\n\n"
@@ -359,6 +368,66 @@ TEST(SaveDialogRunTest, AFileAtANumberedNameIsReplacedOnlyAfterTheQuestionNamedI
     }
 }
 
+// A photo whose file is gone since it was added (moved, renamed, deleted) is named before
+// any photo is read, in the one question that names the changed ones, never found missing
+// halfway through the save.
+TEST(SaveDialogRunTest, APhotoWhoseFileIsGoneIsNamedBeforeTheSave)
+{
+    const struct {
+        const char* name;
+        QStringList gone;
+        QStringList changed;
+        QMessageBox::StandardButton answer;
+        QStringList written;
+        Ending ending;
+    } cases[] = {
+        {"one gone, the others saved", {"b.jpg"}, {}, QMessageBox::Yes, {"a-Ombrel.jpg", "c-Ombrel.jpg"}, StaysOpen},
+        {"one gone, the user declines", {"b.jpg"}, {}, QMessageBox::No, {}, StaysOpen},
+        {"one gone and one changed, asked together", {"b.jpg"}, {"c.jpg"}, QMessageBox::Yes,
+         {"a-Ombrel.jpg", "c-Ombrel.jpg"}, StaysOpen},
+        {"every one gone", {"a.jpg", "b.jpg", "c.jpg"}, {}, QMessageBox::Yes, {}, StaysOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveScene scene;
+        SummaryAnswerer summaries;
+        scene.AddPhotos({"a.jpg", "b.jpg", "c.jpg"});
+        for (const QString& name : c.gone)
+            ASSERT_TRUE(QFile::remove(scene.PhotoPath(name)));
+        TestJpegOptions storm;
+        storm.width = 48;
+        for (const QString& name : c.changed)
+            WriteTestJpeg(scene.PhotoPath(name), storm);
+        auto dialog = scene.OpenForAll(SaveScene::Custom);
+        scene.sandbox.dialogs.answers = {c.answer};
+
+        EXPECT_EQ(Save(*dialog), c.ending);
+
+        const RecordingDialogService& asked = scene.sandbox.dialogs;
+        const bool everyOne = c.gone.size() == 3;
+        ASSERT_EQ(asked.questions.size(), everyOne ? 0 : 1);
+        ASSERT_EQ(asked.warnings.size(), everyOne ? 1 : 0);
+        const QString told = everyOne ? asked.warnings.first() : asked.questions.first();
+        EXPECT_EQ(asked.titles.value(0), "Photos Changed on Disk");
+        EXPECT_TRUE(told.contains("are gone since they were added (moved, renamed or deleted), so they cannot be "
+                                  "saved:\n\n"))
+            << told.toStdString();
+        for (const QString& name : c.gone)
+            EXPECT_TRUE(told.contains(Listed(scene.PhotoPath(name)) + "\n") || told.endsWith(Listed(scene.PhotoPath(name))))
+                << told.toStdString();
+        for (const QString& name : c.changed)
+            EXPECT_TRUE(told.contains(Listed(scene.PhotoPath(name)))) << told.toStdString();
+        EXPECT_EQ(scene.OutNames(), c.written);
+        for (const QString& summary : summaries.summaries) {
+            EXPECT_FALSE(summary.contains("Unable to load")) << summary.toStdString();
+            EXPECT_TRUE(summary.contains(QString("'%1' was left out: its file is gone since it was added")
+                                             .arg(scene.PhotoPath("b.jpg"))))
+                << summary.toStdString();
+        }
+        EXPECT_EQ(summaries.summaries.size(), c.written.isEmpty() ? 0 : 1);
+    }
+}
+
 // A photo whose file was replaced after it was added (the strip and the preview still show
 // it as it was) is never saved from the new bytes unasked: the save names it and asks. No
 // leaves it out, with a line; Yes saves it as it is now; Cancel saves nothing. The file
@@ -412,7 +481,8 @@ TEST(SaveDialogRunTest, APhotoWhoseFileChangedSinceItWasAddedIsNamedAndAskedAbou
         const QString leftOut = QString("'%1' was left out: its file has changed since it was added, and the photo is "
                                         "still shown as it was then. Remove it and add it again to save it as it is now.\n")
                                     .arg(b);
-        EXPECT_EQ(summaries.summaries, c.answer == QMessageBox::No ? QStringList(leftOut) : QStringList());
+        const QString counted = QString("1 of 2 photos was written to '%1'.\n\n").arg(Listed(scene.OutPath(QString())));
+        EXPECT_EQ(summaries.summaries, c.answer == QMessageBox::No ? QStringList(counted + leftOut) : QStringList());
         EXPECT_EQ(scene.PhotoChecksums(), photos) << "no photo changes";
         ExpectIdleAgain(*dialog);
     }
@@ -602,7 +672,7 @@ TEST_F(SaveDialogTest, CancelDuringTheSaveKeepsTheFinishedPhotosAndLeavesNoPartO
     EXPECT_EQ(PhotoChecksums(), originals);
     const auto shown = [](const QString& path) { return QDir::toNativeSeparators(SaveDialog::DisplayFolder(path)); };
     EXPECT_EQ(summaries.summaries,
-              QStringList{"The save was cancelled: 1 of 3 photos were written, to '" + shown(OutPath(QString()))
+              QStringList{"The save was cancelled. 1 of 3 photos was written to '" + shown(OutPath(QString()))
                           + "'.\n\nNot written:\n" + shown(PhotoPath("b.jpg")) + "\n" + shown(PhotoPath("c.jpg"))
                           + "\n\n"});
 }
@@ -660,7 +730,7 @@ TEST_F(SaveDialogTest, TheSummaryOfACancelledSaveCountsWhatWasWrittenAndKeepsNoL
     EXPECT_EQ(OutNames(), QStringList{"b-Ombrel.jpg"});
     ASSERT_EQ(summaries.summaries.size(), 1);
     const QString summary = summaries.summaries.first();
-    EXPECT_TRUE(summary.startsWith("The save was cancelled: 1 of 4 photos were written, to '")) << summary.toStdString();
+    EXPECT_TRUE(summary.startsWith("The save was cancelled. 1 of 4 photos was written to '")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("Unable to load '" + PhotoPath("a.jpg") + "'")) << summary.toStdString();
     EXPECT_FALSE(summary.contains("metadata of '" + deep)) << summary.toStdString();
 }
@@ -682,7 +752,7 @@ TEST_F(SaveDialogTest, EscapeDuringTheSaveCancelsItInsteadOfHidingTheWindow)
     EXPECT_TRUE(visibleWhenCancelled) << "the run goes on showing until it has stopped";
     EXPECT_EQ(OutNames(), QStringList{"a-Ombrel.jpg"});
     ASSERT_EQ(summaries.summaries.size(), 1);
-    EXPECT_TRUE(summaries.summaries.first().startsWith("The save was cancelled: 1 of 2 photos were written"))
+    EXPECT_TRUE(summaries.summaries.first().startsWith("The save was cancelled. 1 of 2 photos was written"))
         << summaries.summaries.first().toStdString();
 }
 

@@ -8,6 +8,7 @@
 
 #include "dialog/selection/SelectingFiles.h"
 #include "product/save/SaveDialogFixture.h"
+#include "product/save/SaveSummaryWindow.h"
 
 namespace {
 
@@ -43,6 +44,32 @@ void ExpectShown(const Shown& actual, const Shown& expected, const char* name)
     EXPECT_EQ(actual.size, expected.size) << name;
     EXPECT_EQ(actual.choicesEnabled, expected.choicesEnabled) << name;
     EXPECT_EQ(actual.folderFieldEnabled, expected.folderFieldEnabled) << name;
+}
+
+// On the smallest screen the program is made for (800 x 630, less a title bar) the dialog
+// and its summary show whole, with a long suffix typed and a long list of long names, the
+// names wrapping instead of running past the edge.
+TEST_F(SaveDialogTest, TheDialogAndItsSummaryFitTheSmallestScreen)
+{
+    const QSize smallestScreen(800, 600);
+    AddPhotos({"a.jpg"});
+    auto dialog = OpenForAll(Custom);
+    dialog->Control<QLineEdit>("suffixEdit")->setText("-" + QString(200, 's'));
+    dialog->adjustSize();
+    EXPECT_LE(dialog->width(), smallestScreen.width());
+    EXPECT_LE(dialog->height(), smallestScreen.height());
+    auto* example = dialog->Control<QLabel>("exampleLabel");
+    EXPECT_LE(example->minimumSizeHint().width(), example->width()) << "the suffix runs past the label's edge";
+
+    QString lines;
+    for (int i = 0; i < 40; ++i)
+        lines += QString("Unable to load '/home/someone/Pictures/%1%2.jpg': The file is empty.\n")
+                     .arg(QString(236, 'n'))
+                     .arg(i);
+    SaveSummaryWindow summary(dialog.get(), lines);
+    summary.adjustSize();
+    EXPECT_LE(summary.width(), smallestScreen.width());
+    EXPECT_LE(summary.height(), smallestScreen.height());
 }
 
 TEST_F(SaveDialogTest, TheFirstOpeningOffersCustomIntoTheDesktopFolder)

@@ -112,7 +112,7 @@ TEST_F(ProductDialogTest, ClosingAfterASaveOfSomeOfThePhotosCountsTheUnsavedOnes
         Button(CameraButtons::Exit)->click();
         return sandbox.dialogs.questions;
     };
-    EXPECT_EQ(closingQuestion(), QStringList("1 of 4 photos have not been saved yet, and their effects will be discarded."));
+    EXPECT_EQ(closingQuestion(), QStringList("1 of 4 photos has not been saved yet, and its effects will be discarded."));
     // The random key changes the photo shown, which the save had written.
     ASSERT_EQ(StripIds().size(), 4);
     ASSERT_EQ(Strip().GetSelectedImageIndexes().size(), 1);

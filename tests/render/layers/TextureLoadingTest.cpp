@@ -288,6 +288,39 @@ TEST_F(TextureFolderTest, LoadedTextureIsNotReadAgainUntilItsNameChanges)
     EXPECT_TRUE(IsSubstitute(*composition.layers.front()));
 }
 
+// A texture read without something of its own its file holds (an XMP packet too large to
+// read, its orientation among it) is still used, and the composition names what it lacks;
+// one read whole is named nowhere.
+TEST_F(TextureFolderTest, WhatATextureWasReadWithoutIsNamedBesideItsLayer)
+{
+    const struct
+    {
+        const char* name;
+        int padding; // bytes after the packet in its chunk
+        const char* told; // null: nothing
+    } cases[] = {
+        {"whole.png", 0, nullptr},
+        {"large-xmp.png", 1100 * 1000, "the texture 'large-xmp.png' was read without its XMP metadata"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPngOptions options;
+        options.xmp = TestXmpPacket("<tiff:Orientation>6</tiff:Orientation>") + QByteArray(c.padding, ' ');
+        WriteTestPng(folder.filePath(QStringLiteral("Textures/") + c.name), options);
+        LayerComposition composition = OneLayer(QString::fromLatin1(c.name));
+        composition.LoadTextures();
+        ASSERT_TRUE(composition.layers.front()->textureLoaded);
+        EXPECT_TRUE(composition.layers.front()->visible);
+        const QStringList told = composition.LeftOut();
+        if (!c.told) {
+            EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join("; "));
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.front().startsWith(QString::fromLatin1(c.told))) << qPrintable(told.front());
+    }
+}
+
 struct FailureCase
 {
     const char* what;

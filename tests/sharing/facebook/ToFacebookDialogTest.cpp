@@ -240,6 +240,31 @@ TEST_F(ToFacebookDialogTest, AServiceOutOfReachGetsAPlainPageThatSaysWhatToDo)
     EXPECT_FALSE(bar->isTextVisible());
 }
 
+// On the smallest screen the program is made for (800 x 630, less a title bar), the dialog
+// fits with its buttons, the sign-in page's Stop Authorization among them, which its own
+// text tells the user to press.
+TEST_F(ToFacebookDialogTest, TheDialogFitsTheSmallestScreenSignedOutAndIn)
+{
+    const QSize smallestScreen(800, 600);
+    graph.Route("/oauth/authorize", FakeHttpServer::Reply());
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signing in");
+        if (signedIn)
+            SignedIn();
+        auto dialog = Open({});
+        if (signedIn) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Button(*dialog, "Upload")->isEnabled(); }, 5000));
+        }
+        QPushButton* reachable = Button(*dialog, signedIn ? "Upload" : "Stop Authorization");
+        ASSERT_TRUE(reachable);
+        EXPECT_TRUE(reachable->isVisible());
+        EXPECT_LE(dialog->width(), smallestScreen.width());
+        EXPECT_LE(dialog->height(), smallestScreen.height());
+        const QRect button(reachable->mapTo(dialog.get(), QPoint()), reachable->size());
+        EXPECT_TRUE(QRect(QPoint(), smallestScreen).contains(button));
+    }
+}
+
 TEST_F(ToFacebookDialogTest, StopAuthorizationDoesNotCountAsUpload)
 {
     graph.Route("/oauth/authorize", FakeHttpServer::Reply());

@@ -66,6 +66,9 @@
 // - "end with 126": it ends at once with the status the uninstaller's starter ends with when
 //   it cannot become the user.
 // - "send half a frame": it sends the first two bytes of a frame's length, and stays.
+// - "hold the work": it talks as the uninstaller's own part does, answering Yes and letting
+//   nothing go, but once asked for its work it writes that into the report and answers only
+//   when a byte comes through the pipe named as the report with ".go" after it.
 // - "flood": it writes lines on its standard error without end, and answers nothing.
 // - "stop listening": it answers the question Yes, reports two hundred failures and two
 //   hundred deletions of the longest lines it may send, each of characters that are written
@@ -236,6 +239,31 @@ int Answer(const std::vector<std::string>& failures, const std::vector<std::stri
             answered = Send('a', {"yes"});
         } else if (kind == 'W') {
             answered = Send('f', failures) && Send('r', removed) && Send('w', {""});
+        }
+        if (!answered)
+            return 3;
+    }
+    return 0;
+}
+
+int HoldTheWork(const std::string& report)
+{
+    for (char kind = NextKind(); kind != 0; kind = NextKind()) {
+        bool answered = false;
+        if (kind == 'S') {
+            answered = Send('s', {});
+        } else if (kind == 'A') {
+            answered = Send('a', {"yes"});
+        } else if (kind == 'W') {
+            const int noted = ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const bool told = noted >= 0 && ::write(noted, "asked for the work", 18) == 18;
+            if (noted >= 0)
+                ::close(noted);
+            const int go = told ? ::open((report + ".go").c_str(), O_RDONLY | O_CLOEXEC) : -1;
+            char byte = 0;
+            answered = go >= 0 && ::read(go, &byte, 1) == 1 && Send('f', {"0"}) && Send('r', {"0"}) && Send('w', {""});
+            if (go >= 0)
+                ::close(go);
         }
         if (!answered)
             return 3;
@@ -460,6 +488,8 @@ int main()
     } else if (what == "note the runtime folder and wait") {
         if (!NoteTheRuntimeFolder(report))
             return 3;
+    } else if (what == "hold the work") {
+        return HoldTheWork(report);
     } else if (what == "stick the runtime folder") {
         return StickTheRuntimeFolder(report);
     } else if (what == "end with 126") {
