@@ -17,6 +17,7 @@
 
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
+#include "imaging/memory/PixelMemoryPool.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "output/FinalRenderingAbort.h"
 #include "output/FullSizeRenderRequest.h"
@@ -567,6 +568,58 @@ TEST(RenderFullSizeTest, OneTaskAndOneTaskPerCoreGiveTheSameBytes)
 {
     ExpectTaskCountChangesNoByte<unsigned char>();
     ExpectTaskCountChangesNoByte<unsigned short>();
+}
+
+// The rows of a render, one after the other.
+std::vector<unsigned char> RenderedBytes(const BVImageBuffer& rendered)
+{
+    std::vector<unsigned char> bytes;
+    const auto rowBytes = std::size_t(rendered.bounds.Width()) * rendered.bytesPerPixel;
+    for (int y = rendered.bounds.top; y < rendered.bounds.bottom; ++y) {
+        const auto* row = reinterpret_cast<const unsigned char*>(rendered.PixelAddress(rendered.bounds.left, y));
+        bytes.insert(bytes.end(), row, row + rowBytes);
+    }
+    return bytes;
+}
+
+template <typename T>
+void ExpectASmallerPhotoAfterALargerOneRendersAsAlone()
+{
+    SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit");
+    // Both wider than one render tile; the smaller one's buffers are small enough to take
+    // the larger one's freed blocks, which the pool hands on with their old samples. One
+    // task, so that the buffers asked for are the same on every processor.
+    const IntRect largerRect(0, 0, 2400, 320);
+    const IntRect smallerRect(0, 0, 2150, 290);
+    const std::size_t mappedBefore = PixelMemoryPool::MappedBytes();
+    const std::vector<unsigned char> alone = RenderedBytes(*RenderBusy<T>(PatternBuffer<T>(smallerRect), false));
+    const std::size_t mappedAlone = PixelMemoryPool::MappedBytes() - mappedBefore;
+
+    const PixelMemoryPool::Session batch;
+    {
+        // Other samples than the smaller photo's at every place, so that any left over show.
+        const auto larger = PatternBuffer<T>(largerRect);
+        for (int y = 0; y < largerRect.bottom; ++y)
+            for (int x = 0; x < largerRect.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    reinterpret_cast<T*>(larger->PixelAddress(x, y))[c] = Pattern<T>(y + 5, x, 2 - c);
+        RenderBusy<T>(larger, false);
+    }
+    ASSERT_GT(PixelMemoryPool::CachedBytes(), 0u) << "the larger photo's buffers were not kept for the next";
+    const std::size_t mapped = PixelMemoryPool::MappedBytes();
+    const std::vector<unsigned char> afterLarger = RenderedBytes(*RenderBusy<T>(PatternBuffer<T>(smallerRect), false));
+    // Nearly all of it: a buffer of a size the larger photo never asked for may still be new.
+    EXPECT_LT(PixelMemoryPool::MappedBytes() - mapped, mappedAlone / 4)
+        << "the smaller photo did not render in the larger one's memory";
+    EXPECT_TRUE(afterLarger == alone) << "the smaller photo rendered after the larger one differs from it alone";
+}
+
+// A batch hands each photo the memory the one before it freed, samples and all: no step
+// may read what it has not written.
+TEST(RenderFullSizeTest, ASmallerPhotoAfterALargerOneInABatchRendersAsAlone)
+{
+    ExpectASmallerPhotoAfterALargerOneRendersAsAlone<unsigned char>();
+    ExpectASmallerPhotoAfterALargerOneRendersAsAlone<unsigned short>();
 }
 
 // The busy render's bytes with the steps' vector instructions held to at most those given.

@@ -186,24 +186,30 @@ TEST(RecordRewrite, ReplacesTheRecordOnceKeepingItsModeAndOwner)
 }
 
 // A run killed between naming its replacement and renaming it over the record left that
-// replacement beside it: the next rewrite removes it, and leaves what is not its own.
+// replacement beside it: the next rewrite removes it, and leaves what is not its own, whether
+// that run changes the record or finds nothing to change in it.
 TEST(RecordRewrite, RemovesAReplacementAKilledRunLeft)
 {
-    QTemporaryDir folder;
-    const QString path = WriteFile(folder, "[installation]\nfolders\\1=/usr/local/a\n");
-    const QString left = folder.filePath(QString::fromStdString(RecordRewrite::TemporaryPrefix("Ombrel.conf")) + "1f2e");
-    const QString someoneElses = folder.filePath(".Ombrel.conf.keep");
-    for (const QString& file : {left, someoneElses}) {
-        QFile made(file);
-        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    for (const bool changes : {true, false}) {
+        SCOPED_TRACE(changes ? "a rewrite that changes the record" : "a rewrite with nothing to change");
+        QTemporaryDir folder;
+        const QString path = WriteFile(folder, "[installation]\nfolders\\1=/usr/local/a\n");
+        const QString left =
+            folder.filePath(QString::fromStdString(RecordRewrite::TemporaryPrefix("Ombrel.conf")) + "1f2e");
+        const QString someoneElses = folder.filePath(".Ombrel.conf.keep");
+        for (const QString& file : {left, someoneElses}) {
+            QFile made(file);
+            ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        }
+
+        RecordRewrite rewrite(path);
+        if (changes)
+            rewrite.Set("installation/folders", {});
+        ASSERT_TRUE(rewrite.Replace()) << rewrite.Why().toStdString();
+
+        EXPECT_FALSE(QFile::exists(left));
+        EXPECT_TRUE(QFile::exists(someoneElses));
     }
-
-    RecordRewrite rewrite(path);
-    rewrite.Set("installation/folders", {});
-    ASSERT_TRUE(rewrite.Replace()) << rewrite.Why().toStdString();
-
-    EXPECT_FALSE(QFile::exists(left));
-    EXPECT_TRUE(QFile::exists(someoneElses));
 }
 
 // An uninstall changes the record once, with everything it changes in it (the plug-in hosts'

@@ -204,13 +204,18 @@ QByteArray RecordRewrite::Changed(const QByteArray& bytes) const
 bool RecordRewrite::Replace()
 {
     why_.clear();
-    if (!HasChanges())
-        return true;
     const QByteArray encoded = QFile::encodeName(path_);
     const int slash = encoded.lastIndexOf('/');
     const std::string name = encoded.mid(slash + 1).toStdString();
     QString refusal;
     const FolderHandle folder = TrustedWay::Open(encoded.left(slash).toStdString(), refusal);
+    // What a killed run left beside the record goes with the next run, whether or not that
+    // one has anything to change.
+    if (!HasChanges()) {
+        if (folder.IsOpen())
+            RemoveLeftReplacements(folder, name);
+        return true;
+    }
     if (!folder.IsOpen()) {
         why_ = refusal.isEmpty() ? ErrorText(folder.Error()) : refusal;
         return false;

@@ -31,7 +31,8 @@ public:
     bool HasChanges() const { return !dropped_.isEmpty() || !added_.isEmpty(); }
 
     // Makes the changes in one replacement of the file; false, with Why() saying why, when
-    // the file stays as it was.
+    // the file stays as it was. A replacement a killed run left beside the file goes either
+    // way, with changes to make or none.
     bool Replace();
     const QString& Why() const { return why_; }
 
