@@ -13,6 +13,7 @@
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "output/ImageRecord.h"
+#include "output/WrittenSentence.h"
 
 namespace {
 
@@ -25,17 +26,19 @@ QString Text(const char* text)
 }
 
 // Writes the current photo's rendered pixels over its own file. The file is replaced only
-// once the new one is complete, so a failure leaves the photo as it was.
-void RenderAndSaveImage(StandaloneHostAdapter& host)
+// once the new one is complete, so a failure leaves the photo as it was. True when the
+// photo was written.
+bool RenderAndSaveImage(StandaloneHostAdapter& host)
 {
     const QString path = host.GetImageRecord(host.GetCurrentImageIndex()).fileName;
     const boost::shared_ptr<ImageIO> file = host.CurrentImageIO();
     // A photo made current has the file object it was read with.
     BV_ASSERT(file);
     if (!file)
-        return;
+        return false;
     try {
         file->Save(path, path, nullptr, OutputQuality);
+        return true;
     } catch (const ImageIOException& e) {
         host.errorLog += Text("Unable to save '%1': %2\n").arg(path, e.Message());
     } catch (const std::bad_alloc&) {
@@ -43,6 +46,7 @@ void RenderAndSaveImage(StandaloneHostAdapter& host)
     } catch (...) {
         host.errorLog += Text("Unable to save '%1'. Please verify that it is a valid TIFF image.\n").arg(path);
     }
+    return false;
 }
 
 // A render that failed leaves its photo unwritten; the user learns which, and why where a
@@ -59,13 +63,24 @@ void ReportRenderFailure(StandaloneHostAdapter& host, BVResult result, const QSt
         host.errorLog += Text("Failed rendering '%1' due to unknown error.\n").arg(path);
 }
 
+// The report opens as every save summary does: how many photos were written, and where
+// (each over its own file), before the lines that name the rest.
+QString Report(const StandaloneHostAdapter& host, int written, int count)
+{
+    const QString sentence =
+        WrittenSentence(written, count, {Text("over its own file"), Text("over their own files")});
+    return sentence + QStringLiteral("\n\n") + host.errorLog;
+}
+
 } // namespace
 
 BVResult RenderAndSaveBatch(StandaloneHostAdapter& host, BatchProgress& progress, IGeneralFilter& filter)
 {
     host.errorLog.clear();
     BVResult result = BVResult::Success;
-    progress.SetFileCount(host.GetImageCount());
+    const int count = host.GetImageCount();
+    int written = 0;
+    progress.SetFileCount(count);
     // The list as it stands now: a photo that fails to load leaves it on the way.
     const QList<int> ids = host.GetImageIds();
     for (int i = 0; i < ids.size(); ++i) {
@@ -79,15 +94,15 @@ BVResult RenderAndSaveBatch(StandaloneHostAdapter& host, BatchProgress& progress
         result = filter.RenderFullImage();
         if (result == BVResult::Aborted)
             break;
-        if (result == BVResult::Success)
-            RenderAndSaveImage(host);
-        else
+        if (result != BVResult::Success)
             ReportRenderFailure(host, result, filter.LeftOutOfLastRender());
+        else if (RenderAndSaveImage(host))
+            ++written;
     }
     progress.SetRenderProgress(1.0);
     progress.SetFilesProcessed(host.GetImageCount());
     if (!host.errorLog.isEmpty()) {
-        BatchReportDialog report(QApplication::activeWindow(), host.errorLog);
+        BatchReportDialog report(QApplication::activeWindow(), Report(host, written, count));
         report.exec();
     }
     return result;

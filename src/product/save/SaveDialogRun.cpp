@@ -17,6 +17,7 @@
 #include "dialog/selection/SelectingFiles.h"
 #include "output/IHostAdapter.h"
 #include "output/RenderAndSaveToDisk.h"
+#include "output/WrittenSentence.h"
 #include "platform/OpenFolder.h"
 #include "platform/SameFile.h"
 #include "product/save/DefaultSaveFolder.h"
@@ -278,28 +279,11 @@ void SaveDialog::EndRendering(QString& messages)
 
 QString SaveDialog::WrittenSentence() const
 {
-    const int written = WrittenCount();
-    const QString folder = QDir::toNativeSeparators(DisplayFolder(outputFolder));
-    // Each count in words that agree with it: one photo "was", more "were".
-    if (fileCount == 1) {
-        if (written == 1)
-            return outputFolder.isEmpty() ? tr("The photo was written beside its original.")
-                                          : tr("The photo was written to '%1'.").arg(folder);
-        return outputFolder.isEmpty() ? tr("The photo could not be written beside its original.")
-                                      : tr("The photo could not be written to '%1'.").arg(folder);
-    }
-    if (written == 0)
-        return outputFolder.isEmpty() ? tr("None of the %1 photos could be written beside their originals.").arg(fileCount)
-                                      : tr("None of the %1 photos could be written to '%2'.").arg(fileCount).arg(folder);
-    if (written == fileCount)
-        return outputFolder.isEmpty() ? tr("All %1 photos were written beside their originals.").arg(fileCount)
-                                      : tr("All %1 photos were written to '%2'.").arg(fileCount).arg(folder);
-    if (written == 1)
-        return outputFolder.isEmpty() ? tr("1 of %1 photos was written beside its original.").arg(fileCount)
-                                      : tr("1 of %1 photos was written to '%2'.").arg(fileCount).arg(folder);
-    return outputFolder.isEmpty()
-               ? tr("%1 of %2 photos were written beside their originals.").arg(written).arg(fileCount)
-               : tr("%1 of %2 photos were written to '%3'.").arg(written).arg(fileCount).arg(folder);
+    if (outputFolder.isEmpty())
+        return ::WrittenSentence(WrittenCount(), fileCount,
+                                 {tr("beside its original"), tr("beside their originals")});
+    const QString folder = tr("to '%1'").arg(QDir::toNativeSeparators(DisplayFolder(outputFolder)));
+    return ::WrittenSentence(WrittenCount(), fileCount, {folder, folder});
 }
 
 QString SaveDialog::CancelledSummary() const

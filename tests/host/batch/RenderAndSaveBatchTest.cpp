@@ -136,20 +136,28 @@ TEST(BatchFailures, AreReportedOncePerPhotoAndTheOthersAreStillDone)
         QSet<int> spoilt;
         BVResult result;
         QList<bool> rewritten;
+        // The report's first line: how many were written, and where.
+        QString written;
         QStringList lines;
         // Photos whose setting asks for a frame whose file cannot be found.
         QSet<int> withoutTheirFrame = {};
     } cases[] = {
         {"a photo that cannot load is skipped", {"missing", "b.jpg"}, {}, {}, BVResult::Success, {false, true},
-         {"Unable to load '%1/missing'"}},
+         "1 of 2 photos was written over its own file.", {"Unable to load '%1/missing'"}},
         {"two saves fail", {"a.jpg", "b.jpg"}, {}, {0, 1}, BVResult::Success, {false, false},
+         "None of the 2 photos could be written over their own files.",
          {"Unable to save '%1/a.jpg': ", "Unable to save '%1/b.jpg': "}},
         {"the last render fails", {"a.jpg", "b.jpg"}, {1}, {}, BVResult::Failed, {true, false},
-         {"Failed rendering '%1/b.jpg'"}},
+         "1 of 2 photos was written over its own file.", {"Failed rendering '%1/b.jpg'"}},
         {"a failed render before a good one", {"a.jpg", "b.jpg"}, {0}, {}, BVResult::Success, {false, true},
-         {"Failed rendering '%1/a.jpg'"}},
+         "1 of 2 photos was written over its own file.", {"Failed rendering '%1/a.jpg'"}},
+        {"one photo of three fails", {"a.jpg", "b.jpg", "c.jpg"}, {}, {1}, BVResult::Success, {true, false, true},
+         "2 of 3 photos were written over their own files.", {"Unable to save '%1/b.jpg': "}},
+        {"the only photo fails", {"only.jpg"}, {0}, {}, BVResult::Failed, {false},
+         "The photo could not be written over its own file.", {"Failed rendering '%1/only.jpg'"}},
         // Written over its photo, the picture would have lost its frame for good.
         {"a frame that cannot be read", {"a.jpg", "b.jpg"}, {}, {}, BVResult::Success, {false, true},
+         "1 of 2 photos was written over its own file.",
          {"Unable to save '%1/a.jpg' with every layer of its setting: the texture 'Frames/gone.png' cannot be found."},
          {0}},
     };
@@ -194,7 +202,9 @@ TEST(BatchFailures, AreReportedOncePerPhotoAndTheOthersAreStillDone)
             }
         }
         ASSERT_EQ(closer.reports.size(), 1);
-        const QStringList lines = closer.reports.first().split('\n', Qt::SkipEmptyParts);
+        QStringList lines = closer.reports.first().split('\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.takeFirst().toStdString(), c.written.toStdString());
         ASSERT_EQ(lines.size(), c.lines.size());
         for (int i = 0; i < lines.size(); ++i)
             EXPECT_TRUE(lines.at(i).startsWith(c.lines.at(i).arg(photos.path()))) << lines.at(i).toStdString();

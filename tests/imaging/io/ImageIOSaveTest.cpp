@@ -21,6 +21,7 @@
 #include "support/ImagingPrinters.h"
 #include "support/CaseName.h"
 #include "support/CreatorToolSandbox.h"
+#include "support/EnglishSystemMessages.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderEntries.h"
 #include "support/PermissionsBinding.h"
@@ -486,8 +487,10 @@ struct SaveFailure
     rlim_t fileSizeLimit = 0;
 };
 
+// The messages carry the system's reasons, compared word for word in English.
 class ImageIOSaveFailures : public ::testing::TestWithParam<SaveFailure>
 {
+    EnglishSystemMessages english;
 };
 
 // Metadata far larger than the pixels of a test photo.
@@ -597,6 +600,7 @@ INSTANTIATE_TEST_SUITE_P(
 // cause and leaves no file behind, wherever the space ran out.
 TEST(ImageIOSave, OnAFullDiskFailsWithTheCauseAndLeavesNoFile)
 {
+    const EnglishSystemMessages english;
     const struct
     {
         const char* name;
@@ -671,6 +675,7 @@ TEST(ImageIOSave, APhotosCopyKeepsTheHolesOfASparseFile)
 
 TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
 {
+    const EnglishSystemMessages english;
     const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     const QFileDevice::Permissions writable = readOnly | QFileDevice::WriteOwner;
     const struct
