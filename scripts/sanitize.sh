@@ -14,11 +14,11 @@ jobs=${OMBREL_JOBS:-3}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_SANITIZE=ON -DOMBREL_WERROR=ON \
     -DOMBREL_BUILD_TESTS=ON -DOMBREL_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$jobs"
-
 ctest_build=$build
 source scripts/ctest-lib.sh
 ctest_environment
+# The build runs sanitized programs of its own (the manual and the textures are made by
+# them): they run with the same options as the tests.
 # Every report stops the program with its stack. The tests that limit their own address
 # space (AddressSpaceLimit) want a failed allocation to be std::bad_alloc, as it is
 # without the sanitizer. Leaks are looked for in the program's own code: the libraries'
@@ -26,5 +26,7 @@ ctest_environment
 export ASAN_OPTIONS=halt_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitize-suppressions.txt:print_suppressions=0
+cmake --build "$build" -j"$jobs"
+
 # A test may take many times as long as without the sanitizers.
 run_ctest --output-on-failure -j"$jobs" --timeout 3000 "$@"
