@@ -41,6 +41,7 @@
 #include "formats/codec/ImageDecoder.h"
 #include "formats/jpeg/JpegDecodingWork.h"
 #include "formats/jpeg/JpegMarkerScan.h"
+#include "formats/photo/OpenImageDecoder.h"
 #include "imaging/model/Image.h"
 #include "render/layers/LoadTextureImage.h"
 
@@ -292,7 +293,7 @@ int OpenCommand(const std::string& what, const char* path)
             const int code = LoadTextureImage(texture, QString::fromLocal8Bit(path), nullptr, &failure).Code();
             std::cout << (code == 0 ? std::string("read") : "refused: " + failure.why.toStdString());
         } else {
-            const std::unique_ptr<ImageDecoder> decoder = ImageDecoder::Open(QString::fromLocal8Bit(path));
+            const std::unique_ptr<ImageDecoder> decoder = OpenImageDecoder(QString::fromLocal8Bit(path));
             std::vector<unsigned char> sum(1);
             decoder->ReadRows([&sum](int, const unsigned char* row) { sum[0] ^= row[0]; });
             std::cout << "read " << decoder->Width() << " x " << decoder->Height();

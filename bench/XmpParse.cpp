@@ -12,7 +12,7 @@
 #include <QTemporaryFile>
 #include <functional>
 
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 #include "formats/xmp/XmpBounds.h"
 #include "formats/xmp/XmpPacket.h"
 

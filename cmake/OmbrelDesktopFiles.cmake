@@ -36,7 +36,7 @@ function(ombrel_write_package_manual_page source output)
   file(READ "${source}" page)
   set(changes
       "\\.SH SEE ALSO\n\\.BR brevane-uninstall \\(1\\)\n" ""
-      "<prefix>/share/Caskel/" "<prefix>/${OMBREL_INSTALL_APPLICATION_DATA}/Caskel/"
+      "<prefix>/lib/Caskel/Ombrel/share/Caskel/" "<prefix>/${OMBREL_INSTALL_APPLICATION_DATA}/Caskel/"
       "<prefix>/share/Brevane/" "<prefix>/${OMBREL_INSTALL_APPLICATION_DATA}/Brevane/")
   while(changes)
     list(POP_FRONT changes from to)

@@ -7,8 +7,10 @@
 # while it is still a link into the program folder that the manifest lists. So, by
 # default, everything the install puts in place is either inside the program folder or a
 # shortcut (a link) made with ombrel_install_shortcut(). The shared data lives inside
-# the program folder too, and the shared data location the program reads (the first
-# XDG_DATA_DIRS entry, <prefix>/share by default) holds a link to it.
+# the program folder too, in share/Caskel/Ombrel beside the program, as in the build folder,
+# where the program finds it from its own place. Nothing is put at <prefix>/share/Caskel/Ombrel:
+# for the prefix ~/.local that is the user's own data folder (XDG_DATA_HOME), which holds the
+# settings the user keeps, and those must never lie in what an uninstall removes.
 #
 # A package manager's install (OMBREL_INSTALL_UNINSTALLER off) has neither uninstaller nor
 # record, and removes what it installed itself: it follows the layout distributions ask
@@ -138,11 +140,18 @@ cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL ombrel_write_install
 # The shared data: the program's own files of data/ (InstallProgramData.cmake names them),
 # never whatever else lies there.
 set(ombrel_shared_data "${OMBREL_INSTALL_APPLICATION_DATA}/Caskel/Ombrel")
-ombrel_install_destination(ombrel_data_folder data "${ombrel_shared_data}")
+ombrel_install_destination(ombrel_data_folder share/Caskel/Ombrel "${ombrel_shared_data}")
 install(CODE "set(OMBREL_DATA_SOURCE \"${PROJECT_SOURCE_DIR}/data\")
 set(OMBREL_DATA_DESTINATION \"${ombrel_data_folder}\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/InstallProgramData.cmake\")")
-ombrel_install_shortcut("Shared data" "${ombrel_shared_data}" "${ombrel_data_folder}")
+# Installs before this one linked <prefix>/share/Caskel/Ombrel to their data in the program
+# folder; the user's settings then went through that link into the program folder.
+if(OMBREL_INSTALL_UNINSTALLER)
+  install(CODE "set(OMBREL_DATA_SOURCE \"${PROJECT_SOURCE_DIR}/data\")
+set(OMBREL_OLD_SHARED_DATA_LINK \"${CMAKE_INSTALL_DATAROOTDIR}/Caskel/Ombrel\")
+set(OMBREL_OLD_DATA_FOLDER \"${OMBREL_INSTALL_PROGRAM_FOLDER}/data\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/MoveUserSettingsOutOfProgramFolder.cmake\")")
+endif()
 
 # The installation key goes into the system-wide settings store, <sysconfdir>/xdg: /etc/xdg
 # for the prefix /usr, <prefix>/etc/xdg otherwise (as GNUInstallDirs places sysconfdir).

@@ -9,7 +9,7 @@
 
 #include "FuzzInput.h"
 #include "formats/metadata/ExifForNewPixels.h"
-#include "formats/metadata/SoundExif.h"
+#include "formats/metadata/ValidExif.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void DescribeNewPixels(const QByteArray& block, bool sound)
         const QByteArray edited = ExifForNewPixels(block, ExifPixelChange{4000, 3000, turn, 320, 240, 1});
         RequireFuzz(edited.size() <= block.size());
         RequireFuzz(edited.isEmpty() || edited.startsWith(QByteArray("Exif\0\0", 6)));
-        RequireFuzz(!sound || edited.isEmpty() || SoundExif::From(edited).leftOut.isEmpty());
+        RequireFuzz(!sound || edited.isEmpty() || ValidExif::From(edited).leftOut.isEmpty());
         // The check of a saved copy's maker notes reads both blocks.
         MakerNotesKept(edited, block);
     }
@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray given = FuzzBytes(data, size);
-    const SoundExif sound = SoundExif::From(given);
+    const ValidExif sound = ValidExif::From(given);
     RequireFuzz(sound.block.isEmpty() || sound.block.size() == given.size());
-    const SoundExif again = SoundExif::From(sound.block);
+    const ValidExif again = ValidExif::From(sound.block);
     RequireFuzz(again.leftOut.isEmpty() && again.block == sound.block);
     DescribeNewPixels(given, false);
     DescribeNewPixels(sound.block, !sound.block.isEmpty());

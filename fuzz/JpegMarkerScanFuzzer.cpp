@@ -11,7 +11,7 @@
 #include "formats/metadata/IptcIim.h"
 #include "formats/metadata/PhotoshopResources.h"
 #include "formats/jpeg/JpegMarkerScan.h"
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 #include "formats/metadata/TiffBlock.h"
 
 namespace {

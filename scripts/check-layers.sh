@@ -6,7 +6,8 @@
 # The sub-folders of the render, the file formats, the imaging and the filter dialog are
 # layers of their own in the same way; a file directly in such a folder stands above all its
 # sub-folders. The uninstaller's are too, with its two parts (root's and the user's) above
-# what both use and apart: neither includes the other. A folder missing from the lists fails
+# what both use and apart: neither includes the other; so are the file formats' own folders
+# (jpeg, png, tiff), below what reads a photo of any format. A folder missing from the lists fails
 # too, so every new folder gets a place. ROOT (the repository by default) is the tree whose
 # src/ is checked.
 set -euo pipefail
@@ -15,12 +16,14 @@ cd "${1:-$(dirname "$0")/..}"
 engine_layers=(platform formats imaging parameters render filters output)
 gui_layers=(application bridge controls settings dialog sharing product host)
 standalone=(uninstaller)
-formats_layers=(xml xmp metadata codec jpeg png tiff)
+formats_layers=(xml xmp metadata codec jpeg png tiff photo)
 imaging_layers=(memory model color compose resample io)
 render_layers=(framework pixels curves noise blur layers steps colorfilm blackandwhite)
 dialog_layers=(selection toolbar preview navigator strip core panels help film)
 uninstaller_layers=(shared channel root user)
 uninstaller_apart=(root user)
+# The format folders are peers: what reads a photo of any format sits in photo/, above them.
+formats_apart=(jpeg png tiff)
 
 declare -A rank
 next=0
@@ -85,6 +88,7 @@ include_findings() {
         awk -v layers="${engine_layers[*]} ${gui_layers[*]}" -v standalone="${standalone[*]}" \
             -v render_layers="${render_layers[*]}" -v dialog_layers="${dialog_layers[*]}" \
             -v uninstaller_layers="${uninstaller_layers[*]}" -v uninstaller_apart="${uninstaller_apart[*]}" \
+            -v formats_apart="${formats_apart[*]}" \
             -v formats_layers="${formats_layers[*]}" -v imaging_layers="${imaging_layers[*]}" '
         function rank_sub_folders(parent, list,    subs, count, i) {
             count = split(list, subs, " ")
@@ -110,6 +114,8 @@ include_findings() {
             rank_sub_folders("imaging", imaging_layers)
             count = split(uninstaller_apart, names, " ")
             for (i = 1; i <= count; i++) apart["uninstaller/" names[i]] = 1
+            count = split(formats_apart, names, " ")
+            for (i = 1; i <= count; i++) apart["formats/" names[i]] = 1
         }
         {
             hit = $0
@@ -146,7 +152,7 @@ if ((failures > 0)); then
     echo "check-layers: $failures problem(s); layers bottom first: ${engine_layers[*]} ${gui_layers[*]};" \
         "render: ${render_layers[*]}; dialog: ${dialog_layers[*]};" \
         "uninstaller: ${uninstaller_layers[*]} (${uninstaller_apart[*]} apart);" \
-        "formats: ${formats_layers[*]}; imaging: ${imaging_layers[*]}" >&2
+        "formats: ${formats_layers[*]} (${formats_apart[*]} apart); imaging: ${imaging_layers[*]}" >&2
     exit 1
 fi
 echo "check-layers: every folder includes only its own layer and those below"

@@ -10,7 +10,7 @@
 #include <QTranslator>
 
 #include "filters/ProductTexts.h"
-#include "imaging/io/ProgramEnvironment.h"
+#include "platform/ProgramEnvironment.h"
 
 const char* const BaseGraphicsApplication::PublisherDomainKey = "Publisher Domain";
 const char* const BaseGraphicsApplication::WebHostPrefixKey = "Web Host Prefix";
@@ -80,12 +80,11 @@ QString BaseGraphicsApplication::CommonAppDataFolder()
 
 QString BaseGraphicsApplication::SharedDataBesideProgram(const QString& programFolder)
 {
-    const QString installedProgramFolder =
-        QStringLiteral("/lib/") + PublisherName() + QLatin1Char('/') + ProductName();
+    // Never the prefix's own share folder for a program in <prefix>/lib/<publisher>/<product>:
+    // for the prefix ~/.local that is the user's data folder, where the user's own settings
+    // live, and the installation's data would be taken from (and written into) the user's.
     const QString packagedProgramFolder = QStringLiteral("/bin");
     QStringList candidates{programFolder + QStringLiteral("/share")};
-    if (programFolder.endsWith(installedProgramFolder))
-        candidates << programFolder.left(programFolder.size() - installedProgramFolder.size()) + QStringLiteral("/share");
     if (programFolder.endsWith(packagedProgramFolder))
         candidates << programFolder.left(programFolder.size() - packagedProgramFolder.size()) + QStringLiteral("/share/")
                           + ProductFileStem();

@@ -32,13 +32,13 @@ public:
     // folder of the XDG base directories that holds the product's folder, else the first of
     // them. Not created; empty when none is known. Any thread may ask.
     static QString CommonAppDataFolder();
-    // The shared data that belongs to the program in programFolder: the folder "share" the
-    // build puts beside the program it makes; for an installed program, whose program
-    // folder is "<prefix>/lib/<publisher>/<product>", the installation's own
-    // "<prefix>/share"; for a program a package installed as "<prefix>/bin/ombrel", the
-    // package's "<prefix>/share/ombrel". Empty when none of them holds the product's folder.
-    // An installation in any prefix so finds its own presets and manual, whatever the XDG
-    // folders name.
+    // The shared data that belongs to the program in programFolder: the folder "share"
+    // beside the program, which the build puts beside the program it makes and the install
+    // into the program folder "<prefix>/lib/<publisher>/<product>"; for a program a package
+    // installed as "<prefix>/bin/ombrel", the package's "<prefix>/share/ombrel". Empty when
+    // none of them holds the product's folder. An installation in any prefix so finds its own
+    // presets and manual, whatever the XDG folders name, and never in the user's own data
+    // folder (which "<prefix>/share" is for the prefix ~/.local).
     static QString SharedDataBesideProgram(const QString& programFolder);
     // The user's application-data folder (XDG_DATA_HOME), created when missing; empty when
     // it is unknown.

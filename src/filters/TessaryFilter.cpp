@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "imaging/io/ProgramEnvironment.h"
+#include "platform/ProgramEnvironment.h"
 #include "filters/ParameterDeclarations.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"

@@ -13,7 +13,8 @@ QString Text(const char* text)
 
 } // namespace
 
-OutputNamePlan::OutputNamePlan(const QStringList& batchFiles, const PlaceOf& placeOf) : files(batchFiles)
+OutputNamePlan::OutputNamePlan(const QStringList& batchFiles, const PlaceOf& placeOf, const AlsoTaken& alsoTakenBy)
+    : files(batchFiles), alsoTaken(alsoTakenBy)
 {
     fileEntries.reserve(files.size());
     for (int index = 0; index < files.size(); ++index) {
@@ -35,7 +36,7 @@ OutputNamePlan::OutputNamePlan(const QStringList& batchFiles, const PlaceOf& pla
         for (; number <= MostNumberedNames; ++number) {
             const OutputPlace place = number == 1 ? entry.wanted : placeOf(files.at(index), number);
             bool lasting = true;
-            if (WhyTaken(index, place, lasting).isEmpty()) {
+            if (WhyTaken(index, place, number, lasting).isEmpty()) {
                 entry.place = place;
                 given.insert(place.Identity(), index);
                 break;
@@ -47,15 +48,24 @@ OutputNamePlan::OutputNamePlan(const QStringList& batchFiles, const PlaceOf& pla
         // One reason: why the name just before the one given is taken.
         if (entry.place.IsSet() && number > 1) {
             bool lasting = true;
-            entry.why = WhyTaken(index, number == 2 ? entry.wanted : placeOf(files.at(index), number - 1), lasting);
+            entry.why = WhyTaken(index, number == 2 ? entry.wanted : placeOf(files.at(index), number - 1), number - 1,
+                                 lasting);
         }
         entries.append(entry);
     }
 }
 
-QString OutputNamePlan::WhyTaken(int index, const OutputPlace& place, bool& lasting) const
+QString OutputNamePlan::WhyTaken(int index, const OutputPlace& place, int number, bool& lasting) const
 {
     lasting = true;
+    if (alsoTaken) {
+        const QString why = alsoTaken(place, number);
+        if (!why.isEmpty()) {
+            // Known to the caller alone: it may be free for the next photo.
+            lasting = false;
+            return why;
+        }
+    }
     const QString entry = place.Identity();
     const auto owner = given.constFind(entry);
     if (owner != given.constEnd())

@@ -27,6 +27,10 @@ class OutputNamePlan
 public:
     // The output place of an input: number 1 is its own name, 2 and up the numbered ones.
     using PlaceOf = std::function<OutputPlace(const QString& input, int number)>;
+    // Why place (the input's name of that number) is taken besides what the batch itself
+    // tells, as a sentence's ending; empty when it is not. For a photo planned apart from
+    // its batch: a name given to another result, a file in a folder no one was asked about.
+    using AlsoTaken = std::function<QString(const OutputPlace& place, int number)>;
 
     struct Entry
     {
@@ -45,7 +49,7 @@ public:
 
     OutputNamePlan() = default;
     // Plans a place for each of files, in order.
-    OutputNamePlan(const QStringList& files, const PlaceOf& placeOf);
+    OutputNamePlan(const QStringList& files, const PlaceOf& placeOf, const AlsoTaken& alsoTaken = nullptr);
 
     // The entry of the photo at index, when it was planned for that wanted place (the
     // place the photo's output has now, by its Identity); null otherwise, as for a photo
@@ -54,11 +58,13 @@ public:
     int Size() const { return entries.size(); }
 
 private:
-    // Why place is taken for the photo at index, given the places earlier photos were
-    // given; lasting tells whether it stays taken for every later photo of the batch.
-    QString WhyTaken(int index, const OutputPlace& place, bool& lasting) const;
+    // Why place, the name of that number, is taken for the photo at index, given the places
+    // earlier photos were given; lasting tells whether it stays taken for every later photo
+    // of the batch.
+    QString WhyTaken(int index, const OutputPlace& place, int number, bool& lasting) const;
 
     QStringList files;
+    AlsoTaken alsoTaken;
     // The EntryIdentity of each of files, looked up once.
     QStringList fileEntries;
     QVector<Entry> entries;

@@ -78,7 +78,7 @@ bool RenderAndSaveToDiskDelegate::BeginRendering(const QStringList& files)
     givenOutputNames.clear();
     // Each folder is opened anew for a batch: one renamed or replaced since the last is
     // judged as it is now.
-    openFolders.clear();
+    places.ForgetFolders();
     namePlan = OutputNamePlan(files, [this](const QString& input, int number) {
         return GetOutputPlace(input, number);
     });
@@ -398,20 +398,22 @@ OutputPlace RenderAndSaveToDiskDelegate::ClaimOutputPlace(QString& messages)
         place = planned->place;
         why = planned->why;
     } else {
-        // Planned for another folder (each upload renders into a new one): a numbered
-        // name here replaces nothing, as no one was asked about it.
-        // Its own name may replace a file; a numbered one must name nothing yet.
-        const auto taken = [this](const OutputPlace& candidate, bool own) {
-            const OpenFolder::Entry entry = candidate.folder.EntryAt(candidate.leaf);
-            return givenOutputNames.contains(candidate.Identity()) || entry == OpenFolder::Entry::Folder
-                   || (!own && entry != OpenFolder::Entry::None);
-        };
-        place = wanted;
-        for (int number = 2; place.IsSet() && taken(place, number == 2); ++number)
-            place = number <= OutputNamePlan::MostNumberedNames ? GetOutputPlace(currentInputPath, number)
-                                                                : OutputPlace();
-        if (place.leaf != wanted.leaf)
-            why = Text("'%1' is taken").arg(wanted.ShownPath());
+        // Planned for another folder (each upload renders into a new one): planned there
+        // now, alone. A name given to another result of the batch is taken, and so is a
+        // numbered name that names anything yet, as no one was asked about replacing it;
+        // its own name may replace a file.
+        const OutputNamePlan alone(
+            QStringList{currentInputPath},
+            [this](const QString& input, int number) { return GetOutputPlace(input, number); },
+            [this](const OutputPlace& candidate, int number) {
+                const bool taken = givenOutputNames.contains(candidate.Identity())
+                                   || (number > 1 && candidate.folder.EntryAt(candidate.leaf) != OpenFolder::Entry::None);
+                return taken ? Text("'%1' is taken").arg(candidate.ShownPath()) : QString();
+            });
+        if (const OutputNamePlan::Entry* entry = alone.At(0, wanted)) {
+            place = entry->place;
+            why = entry->why;
+        }
         const QString refused = place.IsSet() ? WhyPlaceRefused(place) : QString();
         if (!refused.isEmpty()) {
             messages += RefusedLine(currentInputPath, place, refused);
@@ -435,18 +437,6 @@ QString RenderAndSaveToDiskDelegate::RefusedLine(const QString& input, const Out
     return Text("Unable to save '%1' as '%2': %3\n").arg(input, place.ShownPath(), why);
 }
 
-QString RenderAndSaveToDiskDelegate::WhyFolderRefused(const OpenFolder& folder)
-{
-    const int problem = folder.WriteProblem(RoomForOnePhoto);
-    return problem == 0 ? QString() : FileWriteSentence(problem, folder.Path());
-}
-
-QString RenderAndSaveToDiskDelegate::WhyPlaceRefused(const OutputPlace& place)
-{
-    const QString folder = WhyFolderRefused(place.folder);
-    return folder.isEmpty() ? WhyNameCannotBeMade(place.folder, place.leaf) : folder;
-}
-
 void RenderAndSaveToDiskDelegate::EndRendering(QString&) {}
 
 QString RenderAndSaveToDiskDelegate::OutputLeafName(const QString& inputPath, int number) const
@@ -466,10 +456,7 @@ QString RenderAndSaveToDiskDelegate::OutputLeafName(const QString& inputPath, in
 OutputPlace RenderAndSaveToDiskDelegate::GetOutputPlace(const QString& inputPath, int number) const
 {
     const QString folderPath = outputFolder.isEmpty() ? QFileInfo(inputPath).absolutePath() : outputFolder;
-    auto opened = openFolders.find(folderPath);
-    if (opened == openFolders.end())
-        opened = openFolders.insert(folderPath, OpenFolder(folderPath));
-    return OutputPlace(opened.value(), OutputLeafName(inputPath, number));
+    return places.PlaceIn(folderPath, OutputLeafName(inputPath, number));
 }
 
 QString RenderAndSaveToDiskDelegate::GetOutputFileName(const QString& inputPath, int number) const

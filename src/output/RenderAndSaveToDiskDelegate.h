@@ -14,6 +14,7 @@
 #include "imaging/model/PixelLayout.h"
 #include "output/OutputNamePlan.h"
 #include "output/OutputPlace.h"
+#include "output/OutputPlaceJudge.h"
 #include "output/PhotoReadAhead.h"
 #include "output/PhotoWriteBehind.h"
 #include "output/ProgressAbortDelegate.h"
@@ -145,15 +146,9 @@ public:
     // The file name alone: a suffix is part of it, never a way into another folder (the
     // judge refuses a name that holds a separator).
     QString OutputLeafName(const QString& inputPath, int number = 1) const;
-    // Why no output can be made at place (a line's ending, in plain words); empty when it
-    // can. The folder is judged as it is now, the name as the writer writes it, with its
-    // temporary name.
-    static QString WhyPlaceRefused(const OutputPlace& place);
-    // Why no file can be made in folder now; empty when it can.
-    static QString WhyFolderRefused(const OpenFolder& folder);
-    // Less free room than this on the output's disk is a full disk: the smallest photo
-    // worth saving takes tens of kilobytes as a JPEG.
-    static constexpr qint64 RoomForOnePhoto = 64 * 1024;
+    // Why no output can be made at place, or in a folder (OutputPlaceJudge).
+    static QString WhyPlaceRefused(const OutputPlace& place) { return OutputPlaceJudge::WhyPlaceRefused(place); }
+    static QString WhyFolderRefused(const OpenFolder& folder) { return OutputPlaceJudge::WhyFolderRefused(folder); }
     // The files the batch begun would replace, numbered names among them, each once, in
     // batch order; a photo left out replaces nothing.
     QList<OutputPlace> GetExistingOutputFiles() const;
@@ -218,8 +213,7 @@ private:
     QSet<int> placesLeftOut;
     PhotoReadAhead nextPhoto;
     OutputNamePlan namePlan;
-    // The batch's output folders, each opened once, by the path they were asked for.
-    mutable QHash<QString, OpenFolder> openFolders;
+    OutputPlaceJudge places;
     QMap<int, QString> refusedPhotos;
     // Why the current photo's result is not at its own output name, told once it is saved.
     QString renamedLine;

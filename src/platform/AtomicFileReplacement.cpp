@@ -9,6 +9,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/FileNameRules.h"
+
 namespace {
 
 constexpr int TagLength = 8;
@@ -64,9 +66,9 @@ AtomicFileReplacement::AtomicFileReplacement(const OpenFolder& folder, const QSt
     if (!folder_.IsOpen())
         ThrowSystemError(folder_.OpenError() != 0 ? folder_.OpenError() : ENOENT,
                          "cannot create a file beside the target");
-    // A name is one entry of the folder, never a way out of it.
-    if (leaf.isEmpty() || leaf.contains(QLatin1Char('/')) || leaf.contains(QChar(0)) || leaf == QLatin1String(".")
-        || leaf == QLatin1String(".."))
+    // A name is one entry of the folder, never a way out of it: the rule every name was
+    // judged by before the work.
+    if (!WhyNoFileName(leaf).isEmpty())
         ThrowSystemError(EINVAL, "the target's name is no file name");
     Begin();
 }

@@ -36,11 +36,16 @@ QString WhyNotInFileName(const QString& text)
     return QString();
 }
 
-QString WhyNameCannotBeMade(const OpenFolder& folder, const QString& leaf)
+QString WhyNoFileName(const QString& leaf)
 {
     if (leaf.isEmpty() || leaf == QLatin1String(".") || leaf == QLatin1String(".."))
         return Text("'%1' is no file name.").arg(leaf);
-    const QString refused = WhyNotInFileName(leaf);
+    return WhyNotInFileName(leaf);
+}
+
+QString WhyNameCannotBeMade(const OpenFolder& folder, const QString& leaf)
+{
+    const QString refused = WhyNoFileName(leaf);
     if (!refused.isEmpty())
         return refused;
     const int most = folder.MostNameBytes();

@@ -13,6 +13,11 @@ class OpenFolder;
 // tab) is unreadable in every list of files. Empty when it can.
 QString WhyNotInFileName(const QString& text);
 
+// Why leaf cannot be the name of a file in a folder: it is empty, "." or "..", or holds
+// what WhyNotInFileName refuses. Empty when it can. The one rule every writer of a file
+// into a folder (AtomicFileReplacement) and every judge of a name before the work follow.
+QString WhyNoFileName(const QString& leaf);
+
 // Why the file leaf cannot be written into folder by AtomicFileReplacement: leaf is no
 // file name, or it or the temporary name the writer first gives the file is longer than
 // the folder takes. Empty when it can; the folder's own state is FileWriteSentence's.

@@ -133,8 +133,12 @@ TEST(BaseGraphicsApplicationTest, SharedDataBesideTheProgramIsTheBuildsLinkOrThe
         const char* expected;
     } cases[] = {
         {"run from the build", "build/src/host", "build/src/host/share", "build/src/host/share"},
-        {"installed in a prefix", "opt/photo/lib/Caskel/Ombrel", "opt/photo/share", "opt/photo/share"},
+        {"installed in a prefix", "opt/photo/lib/Caskel/Ombrel", "opt/photo/lib/Caskel/Ombrel/share",
+         "opt/photo/lib/Caskel/Ombrel/share"},
         {"installed, its data gone", "opt/photo/lib/Caskel/Ombrel", nullptr, ""},
+        // For ~/.local that is the user's own data folder, never the installation's.
+        {"installed, only the prefix's share holds the product's folder", "home/.local/lib/Caskel/Ombrel",
+         "home/.local/share", ""},
         {"another program folder", "opt/photo/lib/Other/Ombrel", "opt/photo/share", ""},
         {"installed by a package", "usr/bin", "usr/share/ombrel", "usr/share/ombrel"},
         {"installed by a package, its data gone", "usr/bin", nullptr, ""},

@@ -8,7 +8,7 @@
 #include "filters/CreateFilter.h"
 #include "filters/OmbrelFilter.h"
 #include "filters/ParameterDeclarations.h"
-#include "imaging/io/ProgramEnvironment.h"
+#include "platform/ProgramEnvironment.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
 #include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"

@@ -79,6 +79,8 @@ public:
 
     // Each photo written while the next one renders, as the save dialog has it.
     void WriteBehind(bool on) { writeBehind = on; }
+    // The photos from now on render into folder, as each upload's does into one of its own.
+    void RenderInto(const QString& folder) { outputFolder = folder; }
 
     QStringList calls;
     QString endMessages;
@@ -580,6 +582,57 @@ TEST_F(RenderAndSaveToDiskTest, AResultWhoseNameIsTakenIsSavedUnderANumberedName
             EXPECT_EQ(Checksum(at(c.savedAs)), Checksum(paths.first())) << "both results are renders of the photo";
         }
         EXPECT_NE(Checksum(at(c.savedAs)), original);
+    }
+}
+
+// A photo whose output folder is another than the one its name was planned in (each upload
+// renders into a folder of its own) is planned there as it begins: its own name may
+// replace a file, as one listed before the batch would, but a numbered name replaces
+// nothing, as no one was asked about it, and a folder is never written over.
+TEST_F(RenderAndSaveToDiskTest, APhotoWhoseFolderChangedAfterThePlanTakesANameThatReplacesNothingUnasked)
+{
+    const struct {
+        const char* name;
+        QStringList folders;   // made in "later" first
+        QStringList files;     // written in "later" first, "x" each
+        const char* savedAs;   // in "later"
+        const char* line;      // the one line, "" for none; its "%1" is the folder
+    } cases[] = {
+        {"a file of its own name", {}, {"a_film.jpg"}, "a_film.jpg", ""},
+        {"a folder of its own name and a file of the next", {"a_film.jpg"}, {"a_film (2).jpg"}, "a_film (3).jpg",
+         "because '%1/a_film (2).jpg' is taken"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        QDir(root.path()).mkpath("in");
+        QDir(root.path()).mkpath("later");
+        QDir(root.path()).mkpath("planned");
+        const QString later = root.filePath("later");
+        for (const QString& folder : c.folders)
+            QDir(later).mkpath(folder);
+        for (const QString& file : c.files)
+            root.writeFile("later/" + file, "x");
+        const QString photo = root.filePath("in/a.jpg");
+        WriteTestJpeg(photo, TestJpegOptions{});
+        const QList<int> batch = AddPhotos({photo});
+        RecordingDelegate delegate(root.filePath("planned"), 0);
+        delegate.onBeginFile = [&delegate, &later](int) { delegate.RenderInto(later); };
+
+        EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, batch, OmbrelFilterType), BVResult::Success);
+
+        EXPECT_EQ(delegate.WrittenCount(), 1);
+        EXPECT_NE(ReadFileBytes(later + "/" + c.savedAs), QByteArray("x")) << "the render is at " << c.savedAs;
+        for (const QString& file : c.files) {
+            if (file != c.savedAs) {
+                EXPECT_EQ(ReadFileBytes(later + "/" + file), QByteArray("x")) << file.toStdString() << " was replaced unasked";
+            }
+        }
+        if (QString(c.line).isEmpty()) {
+            EXPECT_EQ(delegate.endMessages, QString());
+        } else {
+            EXPECT_TRUE(delegate.endMessages.contains(QString(c.line).arg(later))) << delegate.endMessages.toStdString();
+        }
     }
 }
 

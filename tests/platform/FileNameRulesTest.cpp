@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cerrno>
+#include <system_error>
 
 #include "platform/AtomicFileReplacement.h"
 #include "platform/FileNameRules.h"
@@ -66,6 +67,29 @@ TEST(FileNameRules, ANameCountsTheTemporaryNameTheWriterGivesIt)
     const QString tooLong = WhyNameCannotBeMade(folder, QString(240, 'a') + "-Ombrel.jpg");
     EXPECT_TRUE(tooLong.contains("is too long for the folder")) << tooLong.toStdString();
     EXPECT_TRUE(tooLong.contains("251 bytes, and while it is written 261")) << tooLong.toStdString();
+}
+
+// The judge of a name before the work and the writer that makes the file follow one rule:
+// a name the judge let pass failing at the writer, after the render, or a name the writer
+// would take that the judge refused, is a photo lost or refused for nothing.
+TEST(FileNameRules, TheWriterRefusesExactlyTheNamesTheJudgeRefuses)
+{
+    TempFolder scratch;
+    const OpenFolder folder(scratch.path());
+    const QString leaves[] = {
+        "photo.jpg", QString::fromUtf8("été à la plage.jpg"), "", ".", "..", "a/b.jpg", "../b.jpg",
+        QString("a") + QChar(0) + "b.jpg", "a\nb.jpg", "a\tb.jpg", QString("a") + QChar(0x7f) + ".jpg",
+    };
+    for (const QString& leaf : leaves) {
+        const bool judged = WhyNameCannotBeMade(folder, leaf).isEmpty();
+        bool written = true;
+        try {
+            AtomicFileReplacement replacement(folder, leaf);
+        } catch (const std::system_error&) {
+            written = false;
+        }
+        EXPECT_EQ(written, judged) << "'" << leaf.toStdString() << "': the judge says " << (judged ? "yes" : "no");
+    }
 }
 
 // What the file system refuses is said in plain words, naming the folder, never with the

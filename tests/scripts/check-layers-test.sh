@@ -41,6 +41,10 @@ cases=(
     "formats/codec/Stray.cpp|formats/jpeg/JpegDecoder.h"
     "formats/jpeg/Stray.cpp|imaging/model/Image.h"
     "formats/newformat/Stray.cpp|formats/codec/ImageCodecError.h"
+    "formats/png/Stray.cpp|formats/jpeg/JpegXmp.h"
+    "formats/tiff/Stray.cpp|formats/jpeg/JpegMarkerScan.h"
+    "formats/jpeg/Other.cpp|formats/tiff/TiffDecoder.h"
+    "formats/tiff/Other.cpp|formats/photo/PhotoXmp.h"
     "imaging/model/Stray.cpp|imaging/io/ImageIO.h"
     "imaging/memory/Stray.cpp|imaging/model/Image.h"
 )

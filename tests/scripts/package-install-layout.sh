@@ -68,12 +68,18 @@ done <"$scratch/default.list"
 
 # The package manager's install: where each file of the default install is looked for,
 # through the link that leads to it (or to its folder), as a file of its own. The
-# application-data folder, share/ in the default install, is share/ombrel/ of a package.
+# application-data folder, share/ beside the program in the default install, is
+# share/ombrel/ of a package.
 expected=$scratch/expected
 : >"$expected"
+while read -r kind path; do
+  [[ "$kind $path" == "f $program_folder/share/"* ]] || continue
+  printf '%s\t%s\n' "usr/share/ombrel/${path#"$program_folder/share/"}" "$path" >>"$expected"
+done <"$scratch/default.list"
 while read -r kind link; do
   [[ "$kind" == l && "$link" != *brevane-uninstall* ]] || continue
   target=$(realpath -m --relative-to="$scratch/default" "$scratch/default/$link")
+  [[ "$target" != "$program_folder/share/"* ]] || continue
   place=$(sed -E 's#^usr/share/(Caskel|Brevane)/#usr/share/ombrel/\1/#' <<<"$link")
   if [[ -d "$scratch/default/$target" ]]; then
     (cd "$scratch/default/$target" && find . -type f -printf "%P\n") |
@@ -117,7 +123,7 @@ runs_with_its_data() {
   grep -qF "\"$root/$data/ColorFilm/" "$run/opened" ||
     fail "$root/$program did not open the factory settings in $data: $(grep -o '"[^"]*ColorFilm[^"]*"' "$run/opened" | head -n 3)"
 }
-runs_with_its_data "$scratch/default" usr/bin/ombrel usr/share/Caskel/Ombrel
+runs_with_its_data "$scratch/default" usr/bin/ombrel "$program_folder/share/Caskel/Ombrel"
 runs_with_its_data "$scratch/package" usr/bin/ombrel usr/share/ombrel/Caskel/Ombrel
 echo "the package manager's install: $(wc -l <"$scratch/package.list") files where they are looked for, no link;" \
   "the default install: the program folder, $(grep -c '^l ' "$scratch/default.list") links to it and the record"

@@ -6,12 +6,17 @@
 # nobody is asked. A command that cannot run here unchanged is run in a form that shows it
 # still works: ./run.sh runs as written without a display (one line, status 255) and then
 # answers --version instead of opening a window, the measurements run on a small photo for
-# one iteration, and ./test.sh is left to .ci/run, which runs it. A command this script does
-# not know fails it: a new command in the README needs its line here.
+# one iteration, and ./test.sh is left to .ci/run, which runs it. The program starts once
+# before the install, as a reader's would (its start makes the reader's settings folder), and
+# the reader keeps a setting of their own, which the uninstall must leave. A command this
+# script does not know fails it: a new command in the README needs its line here.
 # Each command is printed with what it printed.
 source "$(dirname "$0")/fail-loudly.sh"
 root=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
+# A newcomer reads it first: it stays short.
+lines=$(wc -l <"$root/README.md")
+((lines <= 250)) || { echo "README.md has $lines lines; it keeps to 250" >&2; exit 1; }
 # The commands build into build/ with warnings as errors; any other build folder would be
 # built again from nothing.
 if [[ "$build" != "$root/build" ]] || ! grep -q '^OMBREL_WERROR:BOOL=ON$' "$build/CMakeCache.txt"; then
@@ -39,9 +44,9 @@ rewrite() {
     "./run.sh "*)
       # As written where there is no display, then --version (which needs none) in place of
       # opening the window.
-      echo "without_display $command && ./run.sh --version" ;;
+      echo "without_display $command && ./run.sh --version && started_once" ;;
     "scripts/install.sh --prefix "*)
-      echo "$command && without_debug_information ~/.local/lib/Caskel/Ombrel" ;;
+      echo "$command && without_debug_information ~/.local/lib/Caskel/Ombrel && keep_a_setting" ;;
     "QT_QPA_PLATFORM=offscreen build/tests/test_host "* | "~/.local/bin/ombrel --version" | "man -M ~/.local/share/man ombrel" | \
       "~/.local/bin/brevane-uninstall Ombrel" | "scripts/build.sh --target ombrel_benchmarks" | \
       'bench=$(mktemp -d)' | 'rm -rf $bench')
@@ -73,6 +78,17 @@ without_display() {
     return 1
   fi
 }
+# The program started once, unseen, until its window has settled: the start makes the
+# reader's settings folder, where the install must put nothing.
+started_once() {
+  QT_QPA_PLATFORM=offscreen OMBREL_SCREENSHOT=~/first-start.png build/src/host/ombrel >/dev/null 2>&1 &&
+    [[ -d "$XDG_DATA_HOME/Caskel/Ombrel" ]] || { echo "the program's first start made no settings folder" >&2; return 1; }
+}
+# A setting the reader keeps, where the program keeps it.
+keep_a_setting() {
+  mkdir -p "$XDG_DATA_HOME/Caskel/Ombrel/ColorFilm" &&
+    cp "$(ls -d data/ColorFilm/*.f1s | head -n 1)" "$XDG_DATA_HOME/Caskel/Ombrel/ColorFilm/My_Look.f1s"
+}
 # The programs an install put in this folder carry no debug information.
 without_debug_information() {
   local file
@@ -100,12 +116,16 @@ done < <(awk '/^```sh$/ { inside = 1; next } /^```$/ { inside = 0 } inside' READ
 
 bash "$script"
 
-# The install and the uninstall leave nothing of Ombrel behind but, perhaps, the record.
-left=$(cd "$HOME" && find .local -not -type d -not -path ".local/etc/xdg/Caskel/Ombrel.conf" 2>/dev/null || true)
+# The install and the uninstall leave nothing of Ombrel behind but, perhaps, the record; the
+# reader's own settings stay.
+left=$(cd "$HOME" && find .local -not -type d -not -path ".local/etc/xdg/Caskel/Ombrel.conf" \
+  -not -path ".local/share/Caskel/Ombrel/*" 2>/dev/null || true)
 if [[ -n "$left" ]]; then
   echo "left behind after the uninstall:" >&2
   echo "$left" >&2
   exit 1
 fi
+[[ -f "$XDG_DATA_HOME/Caskel/Ombrel/ColorFilm/My_Look.f1s" ]] ||
+  { echo "the uninstall removed the reader's own setting" >&2; exit 1; }
 [[ -s "$HOME/shot.png" ]] || { echo "the screenshot is missing" >&2; exit 1; }
 echo "$count commands of the README ran"

@@ -52,7 +52,8 @@ written=$(ls out | grep -c '_ombrel\.jpg$')
 [ "$written" -eq 3 ] || fail "--batch 3 wrote $written photos: $(ls out)"
 [ "$(ls out | grep -vc '_ombrel\.jpg$')" -eq 1 ] && [ -s out/vips-copy.jpg ] ||
   fail "the yardstick's copy is not the one other file: $(ls out)"
-grep -q '; vips copy [0-9.]* s, ratio [0-9.]*$' log || fail "the yardstick's time is not printed: $(cat log)"
+# In the desktop's language: a German one writes a decimal comma.
+grep -q '; vips copy [0-9.,]* s, ratio [0-9.,]*$' log || fail "the yardstick's time is not printed: $(cat log)"
 
 # A photo that fails fails the run, though the one after it was written.
 printf 'no photo' >broken.jpg

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "imaging/io/ProgramEnvironment.h"
+#include "platform/ProgramEnvironment.h"
 
 // Names the program for the photo files the engine reads and writes while it lives, as
 // the application does when it starts; afterwards the engine knows no name again.

@@ -237,15 +237,17 @@ TEST_F(DeletionGuardTest, AFolderThatCannotBeOpenedIsReportedNotPassedOver)
 {
     const QString preset = sandbox.MakeFile("home/.local/share/Presets/Ombrel.preset");
     ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("home/.local/share/Presets")).constData(), 0), 0);
+    QStringList lines;
     const auto attempt = [&] {
         const DeletionGuard guard(record);
         UninstallReport report;
         UninstallFileOperations(guard, report).DeleteFileBelow(sandbox.Path("home/.local/share"),
                                                                "Presets/Ombrel.preset");
-        return report.Lines().size() == 1 && report.Lines().first().contains("cannot be opened");
+        lines = report.Lines();
+        return lines.size() == 1 && lines.first().contains("cannot be opened");
     };
     if (::geteuid() != 0) {
-        EXPECT_TRUE(attempt());
+        EXPECT_TRUE(attempt()) << lines.join('\n').toStdString();
     } else if (!MayBecomeNobody()) {
         GTEST_SKIP() << "root here cannot take another user's rights";
     } else {

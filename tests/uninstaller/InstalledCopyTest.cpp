@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "InstalledLayout.h"
 #include "InstalledUninstaller.h"
@@ -32,15 +34,18 @@ TEST(InstalledCopy, UninstallRemovesWhatTheInstallPutThere)
     for (const char* installed : {"prefix/bin/ombrel", "prefix/share/applications/ombrel.desktop",
                                   "prefix/share/icons/hicolor/128x128/apps/ombrel.png"})
         ASSERT_TRUE(sandbox.Exists(installed)) << installed;
-    // The program finds its shared data where it looks for it.
-    ASSERT_TRUE(sandbox.Exists("prefix/share/Caskel/Ombrel/Textures/Frames"));
+    // The program finds its shared data beside itself, where the build puts it too; the
+    // place of the user's own settings for the prefix ~/.local stays free.
+    ASSERT_TRUE(sandbox.Exists("prefix/lib/Caskel/Ombrel/share/Caskel/Ombrel/Textures/Frames"));
+    ASSERT_TRUE(sandbox.Exists("prefix/lib/Caskel/Ombrel/share/Brevane/Ombrel/Product Manual.pdf"));
+    ASSERT_FALSE(sandbox.Exists("prefix/share/Caskel"));
     ASSERT_TRUE(sandbox.Exists("prefix/share/Brevane/Ombrel/Product Manual.pdf"));
     ASSERT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf"));
 
     // The uninstaller finds the record beside its own installation, whatever the session says.
     const FinishedProcess uninstall = Uninstall(sandbox, {{"XDG_CONFIG_DIRS", sandbox.Path("outside")}});
 
-    EXPECT_EQ(uninstall.exitCode, 0);
+    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
     EXPECT_TRUE(uninstall.output.contains("Uninstall: Uninstall Complete")) << uninstall.output.toStdString();
     // The installation key stays behind, as the uninstaller keeps it, and so does its
     // folder; the maker's folders go once empty.
@@ -139,6 +144,8 @@ TEST(InstalledCopy, AnInstallOverAPartialUninstallClaimsNoFolderMadeSince)
 {
     if (Nobody().user == 0)
         GTEST_SKIP() << "needs the user nobody";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to the user nobody needs root";
     UninstallSandbox sandbox;
     QDir(sandbox.Path("prefix/share")).removeRecursively();
     ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
@@ -156,6 +163,62 @@ TEST(InstalledCopy, AnInstallOverAPartialUninstallClaimsNoFolderMadeSince)
     EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
     EXPECT_EQ(FoldersBelow(sandbox.Path("prefix")).join(' ').toStdString(),
               "etc etc/xdg etc/xdg/Caskel share share/metainfo");
+}
+
+// Installed into ~/.local, whose share folder is the user's data folder: the user's own
+// settings (the program keeps them in <data folder>/Caskel/Ombrel, made by its first start)
+// never lie in what the install made, whether the program ran before the install, the setting
+// was kept after it, or an earlier install had linked that folder into its program folder.
+// The install works, and the uninstall leaves the setting and says where it stays.
+TEST(InstalledCopy, TheUsersOwnSettingsOutliveAnInstallIntoTheirDataFolder)
+{
+    const QString usersFolder = QStringLiteral("home/.local/share/Caskel/Ombrel");
+    const QString setting = usersFolder + QStringLiteral("/ColorFilm/My_Look.f1s");
+    enum class Before
+    {
+        Nothing,
+        ProgramRan,
+        EarlierInstallsLink
+    };
+    const struct
+    {
+        const char* name;
+        Before before;
+    } cases[] = {
+        {"kept after the install", Before::Nothing},
+        {"the program ran before the install", Before::ProgramRan},
+        {"behind an earlier install's link into its program folder", Before::EarlierInstallsLink},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        if (c.before == Before::ProgramRan) {
+            sandbox.MakeFolder(usersFolder + QStringLiteral("/ColorFilm"));
+        } else if (c.before == Before::EarlierInstallsLink) {
+            sandbox.MakeFile("home/.local/lib/Caskel/Ombrel/data/ColorFilm/My_Look.f1s");
+            sandbox.MakeFile("home/.local/lib/Caskel/Ombrel/data/ColorFilm/Film_Bypass.f1s");
+            sandbox.MakeLink(usersFolder, "../../lib/Caskel/Ombrel/data");
+        }
+
+        const FinishedProcess install = InstallBuild(sandbox, "home/.local");
+        ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+        ASSERT_TRUE(QFileInfo(sandbox.Path(usersFolder)).isDir() || c.before == Before::Nothing);
+        EXPECT_FALSE(QFileInfo(sandbox.Path(usersFolder)).isSymLink()) << install.output.toStdString();
+        if (c.before != Before::EarlierInstallsLink)
+            sandbox.MakeFile(setting);
+        ASSERT_TRUE(sandbox.Exists(setting)) << install.output.toStdString();
+        // The program's own file is the installation's, and not taken for the user's.
+        EXPECT_FALSE(sandbox.Exists(usersFolder + QStringLiteral("/ColorFilm/Film_Bypass.f1s")));
+
+        const FinishedProcess uninstall =
+            RunProcess(sandbox.Path("home/.local/bin/brevane-uninstall"), {"Ombrel"}, UnattendedEnvironment());
+
+        EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+        EXPECT_TRUE(sandbox.Exists(setting)) << uninstall.output.toStdString();
+        EXPECT_FALSE(sandbox.Exists("home/.local/lib/Caskel/Ombrel"));
+        EXPECT_TRUE(uninstall.output.contains(QStringLiteral("Your own settings stay in %1").arg(sandbox.Path(usersFolder))))
+            << uninstall.output.toStdString();
+    }
 }
 
 // The record lists what the install wrote, as it lies on the target system: its prefix,
@@ -195,7 +258,6 @@ TEST(InstalledCopy, TheRecordListsEverythingTheInstallWrote)
         QStringList expectedShortcuts = {"bin/brevane-uninstall",
                                          "bin/ombrel",
                                          "share/Brevane/Ombrel",
-                                         "share/Caskel/Ombrel",
                                          "share/applications/ombrel.desktop",
                                          "share/doc/ombrel",
                                          "share/man/man1/brevane-uninstall.1",
@@ -259,7 +321,7 @@ TEST(InstalledCopy, UninstallLeavesEverythingElseAlone)
     const FinishedProcess install = InstallBuild(sandbox);
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
     InstallNeighbours(sandbox);
-    sandbox.MakeLink("prefix/lib/Caskel/Ombrel/data/Photos", sandbox.Path("home/.local/share/Photos"));
+    sandbox.MakeLink("prefix/lib/Caskel/Ombrel/share/Caskel/Ombrel/Photos", sandbox.Path("home/.local/share/Photos"));
     SettingsRegistry userStore = sandbox.Registry();
     const QString componentFiles = QStringLiteral("Software/Brevane/Shared Components/Quindle 3/Ombrel");
     userStore.WriteRegistryText(RegistryRoot::CurrentUser, componentFiles, "1", sandbox.Path("prefix/bin/other-tool"));

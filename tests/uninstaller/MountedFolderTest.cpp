@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,8 +43,8 @@ TEST(MountedFolder, DeletionNeverEntersAnotherMount)
     sandbox.MakeFile("home/Pictures/Look.f1s");
     sandbox.MakeFile("home/Pictures/Summer/dune.png");
     sandbox.MakeFolder("prefix/lib/Caskel/Ombrel/Pictures");
-    // A shared data folder of a site's own making, not the install's link.
-    ASSERT_TRUE(QFile::remove(sandbox.Path("prefix/share/Caskel/Ombrel")));
+    // A shared data folder of a site's own making: the install puts nothing there.
+    ASSERT_FALSE(QFileInfo(sandbox.Path("prefix/share/Caskel/Ombrel")).isSymLink());
     sandbox.MakeFolder("prefix/share/Caskel/Ombrel/Photos");
     const QStringList photos = sandbox.Snapshot().filter("home/Pictures");
 
@@ -77,7 +78,7 @@ TEST(MountedFolder, AMountInTheSharedDataFoldersPlaceIsLeftWhole)
     for (const char* photo : {"home/Pictures/Album.pdf", "home/Pictures/Summer/beach.jpg",
                               "home/Pictures/Summer/dune.png", "home/Pictures/Looks/Mine.f1s"})
         sandbox.MakeFile(photo);
-    ASSERT_TRUE(QFile::remove(sandbox.Path("prefix/share/Caskel/Ombrel")));
+    ASSERT_FALSE(QFileInfo(sandbox.Path("prefix/share/Caskel/Ombrel")).isSymLink());
     sandbox.MakeFolder("prefix/share/Caskel/Ombrel");
     const QStringList photos = sandbox.Snapshot().filter("home/Pictures");
 

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "InstalledUninstaller.h"
@@ -27,7 +28,8 @@ TEST(SiteSharedData, OnlyListedFilesGoAndEveryDeletedFileIsNamed)
                 system.DeleteRegistryTree(RegistryRoot::LocalMachine, "Software/Caskel/Ombrel/installation", subkey);
             system.DeleteRegistryValue(RegistryRoot::LocalMachine, "Software/Caskel/Ombrel/installation", "Format");
         }
-        ASSERT_TRUE(QFile::remove(sandbox.Path("prefix/share/Caskel/Ombrel")));
+        // The site makes the folder: the install puts nothing there.
+        ASSERT_FALSE(QFileInfo(sandbox.Path("prefix/share/Caskel/Ombrel")).isSymLink());
         for (const char* file : siteFiles)
             sandbox.MakeFile(file);
 

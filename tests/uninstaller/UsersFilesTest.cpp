@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -36,7 +37,8 @@ TEST(UsersFiles, AUsersFilesInTheSharedDataFolderStay)
         ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
         MakeRecordOlder(sandbox);
         const QString folder = sandbox.Path("prefix/share/Caskel/Ombrel");
-        ASSERT_TRUE(QFile::remove(folder));
+        // The install puts nothing there.
+        ASSERT_FALSE(QFileInfo(folder).isSymLink());
         for (const char* photo : photos) {
             const QString path = sandbox.MakeFile(QStringLiteral("prefix/share/Caskel/Ombrel/") + photo);
             ASSERT_TRUE(GiveTo(path, Nobody()));

@@ -13,9 +13,7 @@
 #include "formats/metadata/IptcIim.h"
 #include "formats/codec/PixelFormat.h"
 
-class PhotoXmp;
-
-// Reads the first frame of a JPEG or TIFF file. Opening reads everything but the pixels:
+// Reads the first frame of a JPEG or TIFF file (OpenImageDecoder chooses which). Opening reads everything but the pixels:
 // size, resolution, pixel format, compression and colour profile; the pixels are decoded
 // once, row by row, when asked for. Every failure throws ImageCodecError; running out of
 // memory throws std::bad_alloc.
@@ -32,12 +30,6 @@ public:
     // green, blue for RGB), one byte per sample up to 8 bits, one native unsigned 16-bit
     // value per sample above that. The row is only valid during the call.
     using RowSink = std::function<void(int y, const unsigned char* row)>;
-
-    // Chooses the decoder by the file's first bytes, whatever its name says. Only a regular
-    // file is opened, and never in a way that waits (OpenRegularFile). cancel becomes the
-    // decoder's cancel flag (see SetCancelFlag) before it reads its headers, which a
-    // hostile file can make long; the opening then throws Cancelled.
-    static std::unique_ptr<ImageDecoder> Open(const QString& path, const std::atomic<bool>* cancel = nullptr);
 
     virtual ~ImageDecoder();
     ImageDecoder(const ImageDecoder&) = delete;
@@ -85,8 +77,6 @@ public:
     // The kinds of a JPEG's segments a copy does not carry ("APP3", "APP2 FPXR"), apart from
     // the phrases: the XMP reader finds kinds of its own, and one phrase names them all.
     const QStringList& SegmentsNotCarried() const { return segmentsNotCarried_; }
-    // The file's XMP, from where its format keeps it (never by searching the file).
-    virtual PhotoXmp ReadXmp() const = 0;
     // What ReadRows holds besides a row at a time, in bytes, known from the headers: the
     // coefficients of a whole JPEG picture sent in more than one scan (progressive, or
     // a component at a time). 0 for decoding row by row.
@@ -126,5 +116,8 @@ protected:
     const std::atomic<bool>* cancel_ = nullptr;
 
 private:
+    // The opening keeps the descriptor it chose the decoder by.
+    friend std::unique_ptr<ImageDecoder> OpenImageDecoder(const QString& path, const std::atomic<bool>* cancel);
+
     int descriptor_ = -1;
 };

@@ -20,7 +20,6 @@
 #include "formats/jpeg/JpegDecodingWork.h"
 #include "formats/jpeg/JpegErrorManager.h"
 #include "formats/jpeg/JpegMarkerScan.h"
-#include "formats/jpeg/PhotoXmp.h"
 
 namespace {
 
@@ -340,9 +339,9 @@ void JpegDecoderInternal::SetBetweenReads(BetweenReads hook)
     betweenReads.store(hook);
 }
 
-PhotoXmp JpegDecoder::ReadXmp() const
+const JpegMarkerScan& JpegDecoder::Markers() const
 {
-    return PhotoXmp::FromJpeg(state_->markers);
+    return state_->markers;
 }
 
 std::uint64_t JpegDecoder::WholePictureBytes() const

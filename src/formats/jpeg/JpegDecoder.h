@@ -18,8 +18,9 @@ public:
 
     int FrameCount() const override { return 1; }
     void ReadRows(const RowSink& sink) override;
-    // From the segments read when the file was opened: the file is not read again.
-    PhotoXmp ReadXmp() const override;
+    // The file's segments as read when it was opened (its XMP among them): the file is not
+    // read again for them.
+    const JpegMarkerScan& Markers() const;
     std::uint64_t WholePictureBytes() const override;
     // The blocks its scans pass over in all, which the decoding's time follows (a
     // progressive file passes over every block several times).

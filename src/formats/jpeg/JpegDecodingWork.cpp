@@ -1,5 +1,7 @@
 #include "formats/jpeg/JpegDecodingWork.h"
 
+#include "formats/metadata/JpegMarkerCodes.h"
+
 namespace {
 
 // Megabytes for a picture's data, smaller amounts in kilobytes or bytes.
@@ -16,8 +18,7 @@ std::string DataText(qint64 bytes)
 
 bool JpegDecodingWork::IsArithmetic(unsigned char frameMarker)
 {
-    // 0xCC among them is DAC, no frame header.
-    return frameMarker >= 0xC9 && frameMarker <= 0xCF && frameMarker != 0xCC;
+    return JpegMarkerCodes::IsArithmeticFrame(frameMarker);
 }
 
 qint64 JpegDecodingWork::Of(const JpegMarkerScan& scan)

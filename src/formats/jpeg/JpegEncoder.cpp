@@ -8,7 +8,7 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/jpeg/JpegErrorManager.h"
-#include "formats/jpeg/JpegMarkerCodes.h"
+#include "formats/metadata/JpegMarkerCodes.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/metadata/IptcIim.h"
-#include "formats/jpeg/JpegMarkerCodes.h"
+#include "formats/metadata/JpegMarkerCodes.h"
+#include "formats/metadata/ByteOrder.h"
 #include "formats/metadata/TiffBlock.h"
 
 using namespace JpegMarkerCodes;
@@ -339,11 +340,10 @@ void NoteSegmentNotCarried(unsigned char marker, const QByteArray& payload, Jpeg
 // where the file ends first.
 bool ReadSegment(ForwardReader& file, unsigned char marker, QByteArray* payload)
 {
-    unsigned char high = 0;
-    unsigned char low = 0;
-    if (!file.Next(high) || !file.Next(low))
+    unsigned char lengthBytes[2] = {};
+    if (!file.Next(lengthBytes[0]) || !file.Next(lengthBytes[1]))
         return false;
-    const int length = (high << 8) | low;
+    const int length = ByteOrder::Reader(lengthBytes, 2, true).Short(0);
     if (length >= 2)
         return file.Take(length - 2, payload);
     const bool skippedByLibjpeg = (marker >= App0 && marker <= App15) || marker == Comment || marker == LineCount;
@@ -375,8 +375,9 @@ JpegMarkerScan::Frame ReadFrame(const QByteArray& payload, unsigned char marker)
         return frame;
     frame.marker = marker;
     frame.precision = bytes[0];
-    frame.height = bytes[1] << 8 | bytes[2];
-    frame.width = bytes[3] << 8 | bytes[4];
+    const ByteOrder::Reader numbers(payload, 0, true);
+    frame.height = numbers.Short(1);
+    frame.width = numbers.Short(3);
     for (int c = 0; c < components; ++c) {
         const unsigned char sampling = bytes[6 + 3 * c + 1];
         frame.components.push_back({bytes[6 + 3 * c], sampling >> 4, sampling & 15});

@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <algorithm>
 
-#include "formats/jpeg/JpegMarkerCodes.h"
+#include "formats/metadata/JpegMarkerCodes.h"
 #include "formats/metadata/ByteOrder.h"
 #include "formats/xmp/XmpBounds.h"
 
@@ -17,12 +17,6 @@ const QByteArray ExtendedHeader("http://ns.adobe.com/xmp/extension/", 35);
 // Digest, whole length and offset, after the header.
 constexpr int ExtendedPrefix = JpegXmp::DigestLength + 8;
 constexpr int ExtendedChunkBytes = LargestPayload - 35 - ExtendedPrefix;
-
-// The extended packet's length and offsets are most significant byte first.
-quint32 BigEndian(const char* bytes)
-{
-    return quint32(ByteOrder::Read(bytes, 4, true));
-}
 
 } // namespace
 
@@ -52,8 +46,10 @@ void JpegXmp::Keep(const QByteArray& payload)
     }
     extendedBytes_ += data.size();
     ExtendedChunks& chunks = extended_[digest];
-    chunks.length = BigEndian(prefix + DigestLength);
-    chunks.chunks.push_back({BigEndian(prefix + DigestLength + 4), data});
+    // The extended packet's length and offsets are most significant byte first.
+    const ByteOrder::Reader numbers(payload, ExtendedHeader.size() + DigestLength, true);
+    chunks.length = numbers.Long(0);
+    chunks.chunks.push_back({numbers.Long(4), data});
 }
 
 QByteArray JpegXmp::Extended(const QByteArray& digest, QString& refused) const

@@ -20,3 +20,12 @@ QByteArray ByteOrder::Number(std::uint64_t value, int length, bool bigEndian)
     Write(reinterpret_cast<unsigned char*>(bytes.data()), value, length, bigEndian);
     return bytes;
 }
+
+ByteOrder::Reader::Reader(const QByteArray& block, int start, bool bigEndian)
+    : bytes_(reinterpret_cast<const unsigned char*>(block.constData())), size_(0), bigEndian_(bigEndian)
+{
+    if (start >= 0 && start <= block.size()) {
+        bytes_ += start;
+        size_ = std::size_t(block.size() - start);
+    }
+}

@@ -8,6 +8,7 @@
 
 #include "formats/metadata/TiffBlock.h"
 #include "formats/metadata/TiffTag.h"
+#include "formats/metadata/UprightTurn.h"
 
 namespace {
 
@@ -62,26 +63,9 @@ public:
 
     void MapPoint(std::uint32_t& x, std::uint32_t& y) const
     {
-        const long long w = change_.storedWidth;
-        const long long h = change_.storedHeight;
-        long long tx = x;
-        long long ty = y;
-        switch (change_.turn) {
-        case 3:
-            tx = w - 1 - x;
-            ty = h - 1 - y;
-            break;
-        case 6:
-            tx = h - 1 - y;
-            ty = x;
-            break;
-        case 8:
-            tx = y;
-            ty = w - 1 - x;
-            break;
-        default:
-            break;
-        }
+        std::int64_t tx = x;
+        std::int64_t ty = y;
+        UprightTurn(change_.turn, change_.storedWidth, change_.storedHeight).Turned(x, y, tx, ty);
         x = Scaled(tx, scaleX_, change_.width);
         y = Scaled(ty, scaleY_, change_.height);
     }

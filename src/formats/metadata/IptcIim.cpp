@@ -8,12 +8,6 @@ namespace {
 // Each dataset begins with this byte.
 constexpr char DatasetMarker = 0x1C;
 
-// IPTC-IIM and Photoshop resources hold their numbers most significant byte first.
-quint32 BigEndian(const QByteArray& bytes, int at, int length)
-{
-    return quint32(ByteOrder::Read(bytes.constData() + at, length, true));
-}
-
 bool AllZero(const QByteArray& bytes, int from)
 {
     for (int at = from; at < bytes.size(); ++at)
@@ -43,18 +37,20 @@ bool Absent(const IptcIim& iptc)
 bool WellFormed(const QByteArray& datasets)
 {
     const int size = datasets.size();
+    // IPTC-IIM holds its numbers most significant byte first.
+    const ByteOrder::Reader numbers(datasets, 0, true);
     for (int at = 0; at < size;) {
         if (datasets[at] == 0)
             return AllZero(datasets, at);
         if (datasets[at] != DatasetMarker || size - at < 5)
             return false;
-        quint32 length = BigEndian(datasets, at + 3, 2);
+        quint32 length = numbers.Short(std::size_t(at + 3));
         int header = 5;
         if (length & 0x8000) {
             const int lengthBytes = int(length & 0x7FFF);
             if (lengthBytes < 1 || lengthBytes > 4 || size - at - 5 < lengthBytes)
                 return false;
-            length = BigEndian(datasets, at + 5, lengthBytes);
+            length = quint32(numbers.Number(std::size_t(at + 5), lengthBytes));
             header += lengthBytes;
         }
         if (quint32(size - at - header) < length)

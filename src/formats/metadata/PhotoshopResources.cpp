@@ -61,12 +61,6 @@ constexpr Copy Copies[] = {{0x0424, "XMP metadata", &PhotoshopResources::Own::xm
                            {0x0422, "Exif metadata", &PhotoshopResources::Own::exif},
                            {0x040F, "ICC profile", &PhotoshopResources::Own::profile}};
 
-// Resources hold their numbers most significant byte first.
-quint32 BigEndian(const QByteArray& bytes, int at, int length)
-{
-    return quint32(ByteOrder::Read(bytes.constData() + at, length, true));
-}
-
 // The resource of the digest of the datasets; empty when there is none.
 QByteArray DigestOf(const IptcIim& iptc)
 {
@@ -90,6 +84,8 @@ QByteArray Joined(const QByteArray& kept, const IptcIim& iptc)
 std::vector<PhotoshopResources::Resource> PhotoshopResources::Read(const QByteArray& bytes, int& end)
 {
     std::vector<Resource> resources;
+    // Resources hold their numbers most significant byte first.
+    const ByteOrder::Reader numbers(bytes, 0, true);
     const int size = bytes.size();
     int at = 0;
     // A resource takes at least its signature, number, an empty name and its size.
@@ -97,11 +93,11 @@ std::vector<PhotoshopResources::Resource> PhotoshopResources::Read(const QByteAr
         const int nameBytes = (1 + uchar(bytes[at + 6]) + 1) & ~1;
         if (size - at - 6 - nameBytes < 4)
             break;
-        const quint32 length = BigEndian(bytes, at + 6 + nameBytes, 4);
+        const quint32 length = numbers.Long(std::size_t(at + 6 + nameBytes));
         const int dataAt = at + 6 + nameBytes + 4;
         if (quint32(size - dataAt) < length)
             break;
-        resources.push_back({bytes.mid(at, 4), quint16(BigEndian(bytes, at + 4, 2)), bytes.mid(at + 6, nameBytes),
+        resources.push_back({bytes.mid(at, 4), numbers.Short(std::size_t(at + 4)), bytes.mid(at + 6, nameBytes),
                              bytes.mid(dataAt, int(length))});
         at = dataAt + int(length) + int(length % 2);
         // Some writers leave out the byte that pads odd data: the next resource begins on it.

@@ -15,8 +15,8 @@
 #include <zlib.h>
 
 #include "formats/codec/ImageCodecError.h"
-#include "formats/jpeg/PhotoXmp.h"
 #include "formats/codec/RunUntilLongJump.h"
+#include "formats/metadata/ByteOrder.h"
 
 namespace {
 
@@ -187,11 +187,6 @@ void OnWarning(png_structp, png_const_charp) {}
     png_error(png, "read error");
 }
 
-std::uint32_t BigEndian(const unsigned char* bytes)
-{
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
 // A chunk whose name starts with a small letter may be left out without changing the
 // picture.
 bool IsOptional(const unsigned char* type)
@@ -251,7 +246,9 @@ const char* ReadWithThePicture(PngInput& input, const unsigned char* type, std::
 // such a length is no PNG's.
 void JudgeChunkHeader(png_structp png, PngInput& input, unsigned char* header)
 {
-    const std::uint32_t length = BigEndian(header);
+    // A chunk's length and type take its header's eight bytes; PNG's numbers are most
+    // significant byte first.
+    const std::uint32_t length = ByteOrder::Reader(header, 8, true).Long(0);
     const unsigned char* type = header + 4;
     input.nextHeader = input.offset + 8 + std::uint64_t(length) + 4;
     if (length > LongestChunk)
@@ -635,10 +632,10 @@ void PngDecoder::State::ReadPasses(const RowSink& sink)
     }
 }
 
-PhotoXmp PngDecoder::ReadXmp() const
+QByteArray PngDecoder::XmpText() const
 {
     const std::string& xmp = state_->input.xmp;
-    return PhotoXmp::FromPacket(QByteArray(xmp.data(), static_cast<int>(xmp.size())));
+    return QByteArray(xmp.data(), static_cast<int>(xmp.size()));
 }
 
 std::vector<std::string> PngDecoder::PassedOver() const

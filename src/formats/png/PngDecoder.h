@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-class PhotoXmp;
 
 // Decodes a PNG with libpng. Opening reads the file's chunks up to its picture data: its
 // size, bit depth, colour type and interlacing, so that what decoding holds is known
@@ -66,12 +65,12 @@ public:
     // after it unread. Throws as the constructor does.
     void ReadRows(const RowSink& sink);
 
-    // The first XMP packet of the file's iTXt chunks: of the chunks before the picture
-    // until ReadRows has run, of all of them after.
-    PhotoXmp ReadXmp() const;
+    // The first XMP packet of the file's iTXt chunks (empty for none): of the chunks before
+    // the picture until ReadRows has run, of all of them after.
+    QByteArray XmpText() const;
     // What of the picture's own the file holds but was passed over, each as a phrase ("its
     // transparency, a chunk of 2000000 bytes, more than one may hold"); empty when nothing
-    // was. Of the chunks read so far, as ReadXmp.
+    // was. Of the chunks read so far, as XmpText.
     std::vector<std::string> PassedOver() const;
 
 private:

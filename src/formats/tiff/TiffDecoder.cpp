@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "formats/codec/ImageCodecError.h"
-#include "formats/jpeg/JpegDecodingWork.h"
-#include "formats/jpeg/JpegMarkerCodes.h"
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/metadata/ByteOrder.h"
+#include "formats/metadata/JpegMarkerCodes.h"
 #include "formats/tiff/TiffDirectoryScan.h"
 #include "formats/tiff/TiffHandle.h"
 #include "formats/tiff/TiffMetadata.h"
@@ -98,7 +97,8 @@ unsigned char StripFrameMarker(int descriptor, std::uint64_t offset, std::uint64
         const bool frame = head[1] >= 0xC0 && head[1] <= 0xCF && head[1] != 0xC4 && head[1] != 0xC8 && head[1] != 0xCC;
         if (frame || head[1] == JpegMarkerCodes::StartOfScan)
             return frame ? head[1] : 0;
-        at += 2 + static_cast<std::uint64_t>(head[2] << 8 | head[3]);
+        // A segment's length, most significant byte first, counts itself but not the marker.
+        at += 2 + static_cast<std::uint64_t>(ByteOrder::Reader(head, sizeof head, true).Short(2));
     }
     return 0;
 }
@@ -202,7 +202,7 @@ void TiffDecoder::CheckStripsAgainstFile() const
         // arithmetic-coded data costs (many times what Huffman-coded data does); no camera or
         // editor codes a TIFF's strips so.
         if (compressionTag_ == COMPRESSION_JPEG
-            && JpegDecodingWork::IsArithmetic(StripFrameMarker(TIFFFileno(tiff), offset, count)))
+            && JpegMarkerCodes::IsArithmeticFrame(StripFrameMarker(TIFFFileno(tiff), offset, count)))
             throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP,
                                   "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read "
                                   "inside a TIFF");
@@ -294,13 +294,12 @@ void TiffDecoder::ReadPlanarRows(const RowSink& sink)
     }
 }
 
-PhotoXmp TiffDecoder::ReadXmp() const
+QByteArray TiffDecoder::XmpText() const
 {
     uint32_t length = 0;
     const char* packet = nullptr;
     if (!TIFFGetField(handle_->get(), TIFFTAG_XMLPACKET, &length, &packet) || !packet)
-        return PhotoXmp();
+        return QByteArray();
     // A byte past the bound is enough for the bound to refuse the packet.
-    return PhotoXmp::FromPacket(
-        QByteArray(packet, int(std::min<uint32_t>(length, uint32_t(XmpBounds::MostBytes) + 1))));
+    return QByteArray(packet, int(std::min<uint32_t>(length, uint32_t(XmpBounds::MostBytes) + 1)));
 }

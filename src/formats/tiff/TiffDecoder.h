@@ -21,10 +21,11 @@ public:
 
     int FrameCount() const override { return frameCount_; }
     void ReadRows(const RowSink& sink) override;
-    // The packet of the first directory's XMP tag, which libtiff read with the directory:
-    // the file is never searched for one (its pixels may spell a packet, and a sparse file
-    // of gigabytes reads for seconds).
-    PhotoXmp ReadXmp() const override;
+    // The packet of the first directory's XMP tag, which libtiff read with the directory
+    // (empty for none), cut a byte past XmpBounds::MostBytes: the file is never searched
+    // for one (its pixels may spell a packet, and a sparse file of gigabytes reads for
+    // seconds).
+    QByteArray XmpText() const;
 
 private:
     // Refuses strips that start inside the file's header or reach past its end, and

@@ -460,7 +460,7 @@ private:
     std::uint64_t budget_ = TiffMetadata::MostExifBytes;
 };
 
-// The directories of an Exif block read as sound (SoundExif).
+// The directories of an Exif block read as sound (ValidExif).
 class BlockSource
 {
 public:

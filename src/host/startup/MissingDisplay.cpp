@@ -51,11 +51,12 @@ std::optional<QString> MissingDisplay(const QStringList& arguments, const QStrin
         display.isEmpty()
             ? QCoreApplication::translate("MissingDisplay", "no X display (DISPLAY is not set)")
             : QCoreApplication::translate("MissingDisplay", "the X display \"%1\" does not open").arg(display);
-    // Only what every user of the program has: an installed program has no source folder
-    // with its scripts beside it.
+    // The same way as run.sh gives: xvfb-run -a can wait for ever on a busy machine, when its
+    // server is ready before it listens for that, and scripts/with-xvfb.sh never does.
     return QCoreApplication::translate("MissingDisplay",
                                        "%1: %2, so its window cannot be shown. Run it in a desktop session, or on a "
-                                       "virtual display with \"xvfb-run -a %1\" (xvfb-run comes with Debian's package "
-                                       "xvfb).")
+                                       "virtual display, in Ombrel's source folder: \"scripts/install-deps.sh "
+                                       "--virtual-display && scripts/with-xvfb.sh %1\" (the first part installs one, as "
+                                       "root or through sudo).")
         .arg(programName, what);
 }

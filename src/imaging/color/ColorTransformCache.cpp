@@ -5,7 +5,7 @@
 #include <lcms2.h>
 #include <mutex>
 
-#include "formats/metadata/SoundIccProfile.h"
+#include "formats/metadata/ValidIccProfile.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void LeaveOutFloatingPointTables(cmsHPROFILE profile)
 // from their declared dimensions before it reads them.
 ProfilePointer OpenProfile(const QByteArray& bytes)
 {
-    const QByteArray sound = SoundIccProfile::From(bytes).profile;
+    const QByteArray sound = ValidIccProfile::From(bytes).profile;
     if (sound.isEmpty())
         return ProfilePointer();
     ProfilePointer profile(cmsOpenProfileFromMem(sound.constData(), cmsUInt32Number(sound.size())));

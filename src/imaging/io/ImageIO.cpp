@@ -1,64 +1,29 @@
+// Reading a photo: its decoder chosen, its memory asked for, its pixels decoded and turned
+// upright. Saving it is in ImageIOSave.cpp, the metadata it carries in ImageIOMetadata.cpp.
 #include "imaging/io/ImageIO.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <boost/make_shared.hpp>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
-#include <functional>
 #include <memory>
-#include <system_error>
+#include <new>
 #include <utility>
-#include <vector>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "imaging/model/BVImageBuffer.h"
-#include "imaging/color/ColorModel.h"
-#include "imaging/color/ConvertTo8Bit.h"
-#include "imaging/model/Image.h"
-#include "imaging/io/ImageIOException.h"
-#include "imaging/memory/PhotoMemoryBudget.h"
-#include "imaging/io/ProgramEnvironment.h"
-#include "imaging/resample/TurnUpright.h"
-#include "platform/AtomicFileReplacement.h"
-#include "platform/OpenFolder.h"
-#include "formats/metadata/ExifForNewPixels.h"
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
-#include "formats/jpeg/JpegEncoder.h"
-#include "formats/jpeg/JpegMarkerScan.h"
-#include "formats/codec/OpenRegularFile.h"
-#include "formats/jpeg/PhotoXmp.h"
-#include "formats/metadata/PhotoshopResources.h"
-#include "formats/metadata/SoundExif.h"
-#include "formats/metadata/SoundIccProfile.h"
-#include "formats/metadata/TiffBlock.h"
-#include "formats/tiff/TiffEncoder.h"
-#include "formats/tiff/TiffMetadata.h"
-#include "formats/tiff/XmpForTiffTags.h"
-#include "formats/xmp/XmpFile.h"
-#include "formats/xmp/XmpToolkit.h"
+#include "formats/photo/OpenImageDecoder.h"
+#include "formats/photo/PhotoXmp.h"
+#include "imaging/io/ImageIOException.h"
+#include "imaging/memory/PhotoMemoryBudget.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "imaging/resample/TurnUpright.h"
 
 namespace {
-
-// Names the program that read or wrote the packet; left alone while the program has not
-// said who it is.
-void StampCreatorTool(XmpPacket& packet)
-{
-    const QByteArray tool = CreatorTool();
-    if (!tool.isEmpty())
-        packet.SetText(XmpPacket::BasicNamespace, "CreatorTool", tool);
-}
 
 // Another process may hold the file for a moment (a copy or a sync still writing it).
 constexpr qint64 OpenRetryMilliseconds = 2000;
@@ -69,45 +34,6 @@ constexpr unsigned long OpenRetryPauseMilliseconds = 50;
 inline std::uint16_t FromFileSample(std::uint32_t value)
 {
     return static_cast<std::uint16_t>((value * 32768u + 32768u) / 65535u);
-}
-
-inline std::uint16_t ToFileSample(std::uint32_t value)
-{
-    const std::uint32_t scaled = (value * 65535u + 16384u) / 32768u;
-    return static_cast<std::uint16_t>(scaled > 65535u ? 65535u : scaled);
-}
-
-// detail holds "%1" where the error code goes.
-ImageIOException WriteFailure(const QString& detail, int code)
-{
-    return ImageIOException::FromTargetWriteError(QString(detail).arg(code), code);
-}
-
-// Runs one encoder step; a codec failure becomes the write failure with the step's detail.
-void EncoderStep(const QString& detail, const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const ImageCodecError& error) {
-        throw WriteFailure(detail, error.code());
-    }
-}
-
-void SetEncoderResolution(ImageEncoder& encoder, double x, double y)
-{
-    try {
-        encoder.SetResolution(x, y);
-        return;
-    } catch (const ImageCodecError&) {
-        // Files without a usable resolution (0 dots per inch) get the customary floor.
-    }
-    try {
-        encoder.SetResolution(std::max(x, 72.0), std::max(y, 72.0));
-    } catch (const ImageCodecError& error) {
-        throw ImageIOException(7, QStringLiteral("Cannot set resolution: %1 x %2. Error code: %3.")
-                                      .arg(QString::number(x, 'g', 6), QString::number(y, 'g', 6))
-                                      .arg(error.code()));
-    }
 }
 
 // Copies decoded rows into an RGB buffer: 8-bit rows as they are, 16-bit rows rescaled.
@@ -124,267 +50,6 @@ void StoreRow(BVImageBuffer& target, int y, const unsigned char* row)
         std::memcpy(&value, row + 2 * i, 2);
         out[i] = FromFileSample(value);
     }
-}
-
-// The rows the encoder takes: the first three channels of every pixel without filler,
-// 16-bit samples rescaled to the file's range.
-struct EncoderRows
-{
-    const unsigned char* first = nullptr;
-    std::size_t size = 0;
-    int stride = 0;
-    // The repacked rows, when the buffer's own could not be handed over.
-    std::unique_ptr<unsigned char[]> packed;
-};
-
-// Repacks row y of image into out (stride bytes).
-void PackEncoderRow(const BVImageBuffer& image, int y, unsigned char* out)
-{
-    const int width = image.bounds.Width();
-    const unsigned char* in = image.PixelAddress(image.bounds.left, image.bounds.top + y);
-    for (int x = 0; x < width; ++x, in += image.bytesPerPixel) {
-        if (image.bytesPerChannel == 1) {
-            std::memcpy(out, in, 3);
-            out += 3;
-            continue;
-        }
-        for (int c = 0; c < 3; ++c, out += 2) {
-            std::uint16_t value;
-            std::memcpy(&value, in + 2 * c, 2);
-            value = ToFileSample(value);
-            std::memcpy(out, &value, 2);
-        }
-    }
-}
-
-EncoderRows PrepareEncoderRows(const BVImageBuffer& image)
-{
-    const int height = image.bounds.Height();
-    const int sampleBytes = image.bytesPerChannel;
-    if ((sampleBytes != 1 && sampleBytes != 2) || image.channels < 3)
-        throw ImageIOException(QStringLiteral("Unsupported Bit Depth."));
-    EncoderRows rows;
-    rows.stride = image.bounds.Width() * 3 * sampleBytes;
-    rows.size = static_cast<std::size_t>(rows.stride) * static_cast<std::size_t>(height);
-    // 8-bit pixels of three samples whose rows need no filler are what the encoder takes
-    // already: a photo's worth of copying (and of fresh memory) saved.
-    if (sampleBytes == 1 && image.bytesPerPixel == 3 && image.rowBytes == rows.stride) {
-        rows.first = image.PixelAddress(image.bounds.left, image.bounds.top);
-        return rows;
-    }
-    // Every byte is written below: the memory is not cleared first.
-    rows.packed.reset(new unsigned char[rows.size]);
-    for (int y = 0; y < height; ++y)
-        PackEncoderRow(image, y, rows.packed.get() + static_cast<std::size_t>(y) * rows.stride);
-    rows.first = rows.packed.get();
-    return rows;
-}
-
-// A JPEG holds 8 bits a sample. Photos named as JPEGs are JPEGs of 8 bits but for a TIFF
-// given a JPEG's name, which is read as what it is: its 16-bit picture is brought down.
-boost::shared_ptr<BVImageBuffer> EightBitCopy(const BVImageBuffer& image)
-{
-    const PixelLayout layout{RgbModel, 3, image.channels == 4, 1, 1, image.channels};
-    auto copy = boost::make_shared<BVImageBuffer>(image.bounds.left, image.bounds.top, image.bounds.right,
-                                                   image.bounds.bottom, 1, image.channels);
-    Image<unsigned char> target(layout, *copy);
-    ConvertRectTo8Bit(Image<unsigned short>(layout, image), target, image.bounds);
-    return copy;
-}
-
-// The source's compression where the encoder has it, else LZW (also for JPEG sources).
-TiffEncoder::Compression TiffCompressionFor(int sourceTag)
-{
-    switch (sourceTag) {
-    case 1:
-        return TiffEncoder::Compression::None;
-    case 8:
-        return TiffEncoder::Compression::Deflate;
-    default:
-        return TiffEncoder::Compression::Lzw;
-    }
-}
-
-// A private copy of the source photo (created exclusively, readable by the user alone),
-// removed when it goes out of scope, whatever happened.
-// How the private copies of source photos are named in the temporary folder.
-const char* const PrivateCopyPrefix = "brevane_tmp_image_";
-// Older than any save takes: such a copy's process is gone.
-constexpr time_t StaleCopySeconds = 3600;
-
-// The system's reason for a failure, as a sentence's start.
-QString SystemReason(const char* text)
-{
-    QString reason = QString::fromLocal8Bit(text);
-    if (!reason.isEmpty())
-        reason[0] = reason[0].toUpper();
-    return reason;
-}
-
-// Copies the size bytes of the file open at from into to, the holes of a sparse file left
-// holes: a photo's file of gigabytes of holes, which costs its disk nothing, filled the
-// temporary folder with zeros and took seconds a gigabyte. False, with the system's reason
-// in writeError or readError, when a write or a read fails.
-bool CopyKeepingHoles(int from, qint64 size, QFile& to, int& writeError, int& readError)
-{
-    std::vector<char> chunk(1 << 20);
-    for (qint64 at = 0; at < size;) {
-        // The next stretch of data and the hole after it; a file system that cannot tell
-        // has no holes.
-        qint64 data = ::lseek(from, at, SEEK_DATA);
-        if (data < 0)
-            data = errno == ENXIO ? size : at;
-        qint64 hole = data < size ? ::lseek(from, data, SEEK_HOLE) : size;
-        if (hole < 0 || hole > size)
-            hole = size;
-        for (at = data; at < hole;) {
-            const auto wanted = std::size_t(std::min<qint64>(qint64(chunk.size()), hole - at));
-            const ssize_t got = ::pread(from, chunk.data(), wanted, at);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                readError = got < 0 ? errno : EIO;
-                return false;
-            }
-            if (!to.seek(at) || to.write(chunk.data(), got) != got) {
-                writeError = errno;
-                return false;
-            }
-            at += got;
-        }
-        at = std::max(at, hole);
-    }
-    // The hole the file may end with.
-    if (to.size() != size && !to.resize(size)) {
-        writeError = errno;
-        return false;
-    }
-    return true;
-}
-
-// A private copy of a photo in the temporary folder, under a name of its own from the
-// start, removed with this object. Qt's temporary files are made nameless and named only
-// through /proc, which a container or a chroot may lack.
-class PrivateCopy : public QFile
-{
-public:
-    explicit PrivateCopy(const QString& suffix)
-    {
-        QByteArray name =
-            QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + QLatin1String(PrivateCopyPrefix) + "XXXXXX.")
-            + QFile::encodeName(suffix);
-        const int descriptor = ::mkostemps(name.data(), int(QFile::encodeName(suffix).size()) + 1, O_CLOEXEC);
-        path_ = QFile::decodeName(name);
-        made_ = descriptor >= 0;
-        error_ = made_ ? 0 : errno;
-        if (made_ && !open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
-            ::close(descriptor);
-    }
-    ~PrivateCopy() override
-    {
-        close();
-        if (made_)
-            ::unlink(QFile::encodeName(path_).constData());
-    }
-    const QString& Path() const { return path_; }
-    // Why the copy could not be made; 0 when it was.
-    int Error() const { return error_; }
-
-private:
-    QString path_;
-    bool made_ = false;
-    int error_ = 0;
-};
-
-std::unique_ptr<PrivateCopy> CopyToPrivateTemporary(const QString& sourcePath, const QString& suffix)
-{
-    auto copy = std::make_unique<PrivateCopy>(suffix);
-    const auto failure = [&](const QString& reason) {
-        return ImageIOException(7, QStringLiteral("Unable to copy original image %1 to tmp directory: %2. %3.")
-                                       .arg(sourcePath, copy->Path(), reason));
-    };
-    QFile source;
-    bool copied = copy->isOpen();
-    try {
-        // Never a read that waits: the source may have been replaced by a pipe meanwhile.
-        copied = copied && source.open(OpenRegularFile(sourcePath), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    } catch (const ImageCodecError& error) {
-        // The system's reason alone, as for any other failure to read the source.
-        throw failure(SystemReason(error.kind() == ImageCodecError::Kind::CannotOpen ? std::strerror(error.code())
-                                                                                     : error.what()));
-    }
-    // The system's reason for a failed write to the copy (a full temporary folder), and for
-    // a failed read of the source.
-    int copyError = 0;
-    int readError = 0;
-    copied = copied && CopyKeepingHoles(source.handle(), source.size(), *copy, copyError, readError);
-    if (copied && !copy->flush()) {
-        copyError = errno;
-        copied = false;
-    }
-    if (!copied && readError == 0 && copyError != 0) {
-        // The file system's doing, not another program's: said as such, with its reason.
-        throw ImageIOException::FromWriteError(
-            QStringLiteral("Unable to copy original image %1 to tmp directory: %2.").arg(sourcePath, copy->Path()),
-            copyError);
-    }
-    if (!copied) {
-        // Whichever side failed says why (the source is gone, the temporary folder is not writable).
-        throw failure(readError != 0 ? SystemReason(std::strerror(readError))
-                                     : SystemReason(std::strerror(copy->Error() != 0 ? copy->Error() : EIO)));
-    }
-    copy->close();
-    return copy;
-}
-
-// Exif knows the orientations 1 to 8. Any other code says nothing about how the pixels
-// lie, so they are taken as stored, upright, and a written file says so.
-int KnownOrientationOrUpright(int orientation)
-{
-    return orientation >= 1 && orientation <= 8 ? orientation : 1;
-}
-
-// Opens the file with the first options, else the second; null when neither works.
-std::unique_ptr<XmpFile> OpenXmpFile(const QString& path, unsigned first, unsigned second)
-{
-    for (const unsigned options : {first, second}) {
-        auto file = std::make_unique<XmpFile>();
-        if (file->Open(path, options))
-            return file;
-    }
-    return nullptr;
-}
-
-// The toolkit's working copy could not be made or read back in the temporary folder.
-ImageIOException ScratchFailure(const QString& folder, int error)
-{
-    return ImageIOException(7, QStringLiteral("The photo's XMP metadata could not be written into the TIFF file: its "
-                                              "working copy in the temporary folder %1 failed: %2.")
-                                   .arg(folder, SystemReason(std::strerror(error != 0 ? error : EIO))));
-}
-
-// Readers take the size and the place of the subject from the XMP as well; the toolkit
-// also copies them into a file's own tags where it has none. A thumbnail there shows the
-// old pixels.
-void DescribePixelsInXmp(XmpPacket& packet, int width, int height, bool pixelsChanged)
-{
-    const struct
-    {
-        const char* namespaceUri;
-        const char* name;
-        int value;
-    } sizes[] = {{XmpPacket::ExifNamespace, "PixelXDimension", width},
-                 {XmpPacket::ExifNamespace, "PixelYDimension", height},
-                 {XmpPacket::TiffNamespace, "ImageWidth", width},
-                 {XmpPacket::TiffNamespace, "ImageLength", height}};
-    for (const auto& size : sizes)
-        if (packet.Has(size.namespaceUri, size.name))
-            packet.SetInt(size.namespaceUri, size.name, size.value);
-    packet.Remove(XmpPacket::BasicNamespace, "Thumbnails");
-    if (!pixelsChanged)
-        return;
-    for (const char* name : {"SubjectArea", "SubjectLocation", "FocalPlaneXResolution", "FocalPlaneYResolution"})
-        packet.Remove(XmpPacket::ExifNamespace, name);
 }
 
 // Decoded rows are turned this many at a time: a few megabytes however large the photo.
@@ -443,19 +108,9 @@ bool NamesJpeg(const QString& path)
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }
 
-void AddRefusal(QString& refused, const QString& more)
-{
-    refused = refused.isEmpty() ? more : refused + QStringLiteral("; ") + more;
-}
-
 } // namespace
 
 ImageIO::ImageIO() = default;
-
-bool ImageIO::PixelsChanged(const BVImageBuffer& image) const
-{
-    return turnedFrom != 1 || image.bounds.Width() != storedWidth || image.bounds.Height() != storedHeight;
-}
 
 ImageFileFormat ImageIO::FormatOf(const QString& path)
 {
@@ -519,7 +174,7 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path, const st
     QElapsedTimer sinceFirstFailure;
     for (;;) {
         try {
-            std::unique_ptr<ImageDecoder> decoder = ImageDecoder::Open(path, cancel);
+            std::unique_ptr<ImageDecoder> decoder = OpenImageDecoder(path, cancel);
             if (decoder->FrameCount() <= 0)
                 throw ImageIOException(3, QStringLiteral("The file holds no image."));
             return decoder;
@@ -566,55 +221,11 @@ PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decode
         answer.spare));
 }
 
-void ImageIO::TakeColourProfile(const ImageDecoder& decoder, bool savedAsJpeg, QString& refused)
-{
-    const SoundIccProfile profile = SoundIccProfile::From(decoder.ColourProfile());
-    SetColorProfile(profile.profile);
-    if (decoder.ColourProfileIncomplete())
-        AddRefusal(refused, QStringLiteral("its ICC profile is incomplete"));
-    if (!profile.leftOut.isEmpty())
-        AddRefusal(refused, profile.leftOut);
-    // The photo is saved under its own name's format: said now, with the rest that its
-    // saved copy will lack.
-    if (savedAsJpeg && !JpegEncoder::CanHoldColourProfile(profileBytes))
-        AddRefusal(refused, QStringLiteral("its ICC profile of %1 MB is larger than a JPEG file can hold")
-                                .arg((profileBytes.size() + (1 << 19)) >> 20));
-}
-
-void ImageIO::TakeOtherMetadata(const ImageDecoder& decoder, const QStringList& xmpSegments, bool savedAsJpeg,
-                                QString& refused)
-{
-    const SoundExif exif = SoundExif::From(decoder.ExifBlock());
-    exifBlock = exif.block;
-    if (!exif.leftOut.isEmpty())
-        AddRefusal(refused, exif.leftOut);
-    // A TIFF's Exif metadata may be larger than the segment a JPEG copy keeps it in.
-    if (savedAsJpeg && !JpegEncoder::CanHoldExifBlock(exifBlock)) {
-        AddRefusal(refused, QStringLiteral("its Exif metadata, larger than the 63 KB an Exif block holds"));
-        exifBlock.clear();
-    }
-    iptc = decoder.Iptc();
-    photoshopResources = decoder.PhotoshopResourcesKept();
-    comments = decoder.Comments();
-    for (const QString& leftOut : decoder.MetadataLeftOut())
-        AddRefusal(refused, leftOut);
-    // The kinds of segment left behind, the XMP reader's with the decoder's, in one phrase.
-    const QStringList segments = decoder.SegmentsNotCarried() + xmpSegments;
-    if (!segments.isEmpty())
-        AddRefusal(refused, JpegMarkerScan::NotCarried(segments));
-    if (savedAsJpeg)
-        return;
-    if (!comments.isEmpty())
-        AddRefusal(refused, QStringLiteral("its comments, for which a TIFF has no place"));
-    for (const QString& leftOut : TiffMetadata::LeftOutOfTiff(exifBlock))
-        AddRefusal(refused, leftOut);
-}
-
 void ImageIO::Decode(const QString& path, int reducedLongerSide)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path, cancelFlag);
     fileVersion = FileVersion::OfDescriptor(decoder->Descriptor());
-    PhotoXmp read = decoder->ReadXmp();
+    PhotoXmp read = PhotoXmp::Of(*decoder);
     if (read.nativeOrientation == 0)
         read.nativeOrientation = decoder->OrientationTag();
     resolutionX = decoder->ResolutionX();
@@ -655,27 +266,6 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide)
     pixels = PhotoMemoryLedger::HeldWith(pixels, std::move(memory));
 }
 
-void ImageIO::RemoveStaleCopies()
-{
-    const int folder = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    const QStringList names =
-        QDir(QDir::tempPath()).entryList({QLatin1String(PrivateCopyPrefix) + '*'}, QDir::Files | QDir::Hidden);
-    const time_t now = ::time(nullptr);
-    for (const QString& name : names) {
-        const QByteArray encoded = QFile::encodeName(name);
-        struct stat status = {};
-        // Judged and removed through the folder's descriptor, never through a link: in a
-        // shared temporary folder only the owner may replace a file of the owner's.
-        if (::fstatat(folder, encoded.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISREG(status.st_mode) && status.st_uid == ::getuid() && now - status.st_mtime > StaleCopySeconds)
-            ::unlinkat(folder, encoded.constData(), 0);
-    }
-    ::close(folder);
-}
-
 void ImageIO::ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& orientation)
 {
     if (!buffer)
@@ -685,201 +275,4 @@ void ImageIO::ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& or
         return;
     buffer = turned;
     orientation = 1;
-}
-
-void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::shared_ptr<BVImageBuffer> pixelsToSave,
-                   float quality)
-{
-    const QFileInfo target(targetPath);
-    Save(sourcePath, OpenFolder(target.absolutePath()), target.fileName(), std::move(pixelsToSave), quality);
-}
-
-void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QString& leaf,
-                   boost::shared_ptr<BVImageBuffer> pixelsToSave, float quality)
-{
-    boost::shared_ptr<BVImageBuffer> image = pixelsToSave ? pixelsToSave : outputPixels;
-    FormatOf(leaf);
-    if (!image)
-        throw ImageIOException(2, QString());
-    std::unique_ptr<AtomicFileReplacement> output;
-    try {
-        // A link under the target's name is replaced, as the batch's choice of names takes it
-        // to be (EntryIdentity): what it names may be a source photo or a stranger's pick.
-        output = std::make_unique<AtomicFileReplacement>(folder, leaf);
-    } catch (const std::system_error& error) {
-        throw WriteFailure(QStringLiteral("Cannot initialize filestream. Error code: %1."), error.code().value());
-    }
-    // The photo's own packet stays as it was read: another save may write other pixels.
-    XmpPacket packet = metadata;
-    DescribePixelsInXmp(packet, image->bounds.Width(), image->bounds.Height(), PixelsChanged(*image));
-    // A photo saved without its metadata is not saved: the temporary file goes. A JPEG's
-    // is written with its pixels, never by reading the written file back.
-    const bool jpeg = FormatOf(leaf) == ImageFileFormatJpeg;
-    QList<QByteArray> xmpPayloads;
-    if (jpeg) {
-        StampForSaving(packet);
-        xmpPayloads = PhotoXmp::JpegPayloads(std::move(packet));
-        if (xmpPayloads.isEmpty())
-            throw WriteFailure(QStringLiteral("Cannot write metadata. Error code: %1."), EINVAL);
-    }
-    const ExifPixelChange change{storedWidth, storedHeight, turnedFrom, image->bounds.Width(), image->bounds.Height(),
-                                 KnownOrientationOrUpright(orientation)};
-    const QByteArray exifWritten = ExifForNewPixels(exifBlock, change);
-    Encode(image, sourcePath, leaf, output->Descriptor(), quality, exifWritten, xmpPayloads);
-    // The toolkit turns exif: and tiff: properties into the TIFF's tags and fails the file
-    // on some shapes: those are kept in the XMP, never handed to it. It takes the others out
-    // of the XMP it writes, dropping those of a shape it has no tag for: they are kept
-    // there, as a JPEG copy keeps them. Texts in two languages, one the default, it would
-    // make one: they too are kept apart from it.
-    XmpPacket kept;
-    if (!jpeg) {
-        kept = XmpForTiffTags::TakeUntaggable(packet);
-        kept.Merge(XmpForTiffTags::KeptBesideTags(packet));
-        kept.Merge(XmpForTiffTags::TakeTwoLanguageAlternatives(packet));
-    }
-    // The file is one just written here: the toolkit, not the disk, refused what it was given.
-    if (!jpeg && !WriteMetadata(output->Descriptor(), packet))
-        throw ImageIOException(
-            QStringLiteral("The photo's XMP metadata could not be written into the TIFF file: the XMP toolkit "
-                           "refused it."));
-    // After the toolkit's own writing, which takes the file's tags from the packet and drops
-    // those the packet lacks.
-    if (!jpeg)
-        EncoderStep(QStringLiteral("Cannot write metadata. Error code: %1."), [&] {
-            TiffMetadata::Write(output->Descriptor(), exifWritten, iptc, photoshopResources, kept);
-        });
-    try {
-        output->Commit();
-    } catch (const std::system_error& error) {
-        throw WriteFailure(QStringLiteral("Cannot commit encoder. Error code: %1."), error.code().value());
-    }
-}
-
-void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& leaf,
-                     int descriptor, float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads)
-{
-    const ImageFileFormat format = FormatOf(leaf);
-    {
-        // Proof that the source is still a readable photo before anything is written.
-        const std::unique_ptr<PrivateCopy> copy = CopyToPrivateTemporary(sourcePath, QFileInfo(leaf).suffix().toLower());
-        OpenDecoder(copy->Path());
-    }
-    const int width = image->bounds.Width();
-    const int height = image->bounds.Height();
-
-    std::unique_ptr<ImageEncoder> encoder;
-    if (format == ImageFileFormatJpeg) {
-        auto jpeg = std::make_unique<JpegEncoder>();
-        EncoderStep(QStringLiteral("Cannot write property bag for JPEG. Error code: %1."), [&] {
-            jpeg->SetQuality(quality);
-            jpeg->SetExifBlock(exifWritten);
-            jpeg->SetXmpPayloads(xmpPayloads);
-            jpeg->SetPhotoshopResources(PhotoshopResources::JpegPayloads(photoshopResources, iptc));
-            jpeg->SetComments(comments);
-        });
-        encoder = std::move(jpeg);
-    } else {
-        auto tiff = std::make_unique<TiffEncoder>();
-        tiff->SetCompression(TiffCompressionFor(tiffCompression));
-        tiff->SetBigEndian(StartsAsExifBlock(exifWritten.constData(), std::size_t(exifWritten.size()))
-                           && exifWritten.size() > int(ExifHeaderLength) && exifWritten[int(ExifHeaderLength)] == 'M');
-        encoder = std::move(tiff);
-    }
-    EncoderStep(QStringLiteral("Cannot initialize filestream. Error code: %1."), [&] { encoder->Open(descriptor); });
-    EncoderStep(QStringLiteral("Cannot set size:%1 x %2. Error code: ").arg(width).arg(height) + QLatin1String("%1."),
-                [&] { encoder->SetSize(width, height); });
-    SetEncoderResolution(*encoder, resolutionX, resolutionY);
-    EncoderStep(QStringLiteral("Cannot pixel format. Error code: %1."),
-                [&] { pixelFormat = encoder->SetPixelFormat(pixelFormat); });
-    encoder->SetColourProfile(profileBytes);
-
-    // The rows may be the written picture's own: it lives as long as they do.
-    const boost::shared_ptr<BVImageBuffer> written =
-        pixelFormat.bitsPerSample == 8 && image->bytesPerChannel == 2 ? EightBitCopy(*image) : image;
-    const EncoderRows rows = PrepareEncoderRows(*written);
-    EncoderStep(QStringLiteral("Cannot write pixels. Error code: %1."),
-                [&] { encoder->WritePixels(height, rows.stride, rows.size, rows.first); });
-    EncoderStep(QStringLiteral("Cannot commit frame. Error code: %1."), [&] { encoder->CommitFrame(); });
-    EncoderStep(QStringLiteral("Cannot commit encoder. Error code: %1."), [&] { encoder->Commit(); });
-}
-
-bool ImageIO::ReadMetadata(const QString& path, XmpPacket& metadata, int& orientation)
-{
-    orientation = 1;
-    int descriptor = -1;
-    try {
-        descriptor = OpenRegularFile(path);
-    } catch (const ImageCodecError&) {
-        return false;
-    }
-    PhotoXmp read = PhotoXmp::Read(descriptor);
-    ::close(descriptor);
-    return TakeMetadata(read, metadata, orientation);
-}
-
-bool ImageIO::TakeMetadata(PhotoXmp& read, XmpPacket& metadata, int& orientation)
-{
-    orientation = 1;
-    if (read.found)
-        metadata = std::move(read.packet);
-    int value = 1;
-    if (read.nativeOrientation != 0) {
-        // As the packet has always shown it: writers keep it in the file's own tags alone.
-        metadata.SetInt(XmpPacket::TiffNamespace, "Orientation", read.nativeOrientation);
-        orientation = KnownOrientationOrUpright(read.nativeOrientation);
-    } else if (metadata.GetInt(XmpPacket::TiffNamespace, "Orientation", value)) {
-        orientation = KnownOrientationOrUpright(value);
-    } else if (metadata.Has(XmpPacket::TiffNamespace, "Orientation")) {
-        return false; // present but not an integer
-    }
-    StampCreatorTool(metadata);
-    return true;
-}
-
-void ImageIO::StampForSaving(XmpPacket& packet) const
-{
-    StampCreatorTool(packet);
-    packet.SetInt(XmpPacket::TiffNamespace, "Orientation", KnownOrientationOrUpright(orientation));
-}
-
-bool ImageIO::WriteMetadata(int descriptor, XmpPacket& packet)
-{
-    StampForSaving(packet);
-    // The toolkit reaches files only by name. It is given a copy in a folder of this
-    // process's own, which no other user may enter, and the result comes back through the
-    // descriptor: in the output's folder a name may by now be another's file.
-    const QTemporaryDir scratch(QDir::tempPath() + QLatin1Char('/') + QLatin1String(PrivateCopyPrefix)
-                                + QLatin1String("XXXXXX"));
-    const QString copyPath = scratch.filePath(QStringLiteral("photo.tif"));
-    struct stat written = {};
-    QFile copy(copyPath);
-    int writeError = 0;
-    int readError = 0;
-    if (!scratch.isValid() || ::fstat(descriptor, &written) != 0 || !copy.open(QIODevice::ReadWrite | QIODevice::NewOnly)
-        || !CopyKeepingHoles(descriptor, written.st_size, copy, writeError, readError) || !copy.flush())
-        throw ScratchFailure(scratch.path(), writeError != 0 ? writeError : readError);
-    copy.close();
-    {
-        XmpLock lock(XmpToolkit::Mutex());
-        if (!XmpToolkit::Initialize())
-            return false;
-        const std::unique_ptr<XmpFile> file =
-            OpenXmpFile(copyPath, XmpFile::ForUpdate | XmpFile::UseSmartHandler,
-                        XmpFile::ForUpdate | XmpFile::UsePacketScanning);
-        if (!file)
-            return false;
-        if (file->CanPutXmp(packet))
-            file->PutXmp(packet);
-        if (!file->Close())
-            return false;
-    }
-    QFile updated(copyPath);
-    QFile output;
-    if (!updated.open(QIODevice::ReadOnly)
-        || !output.open(descriptor, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
-        throw ScratchFailure(scratch.path(), errno);
-    if (!CopyKeepingHoles(updated.handle(), updated.size(), output, writeError, readError))
-        throw readError != 0 ? ScratchFailure(scratch.path(), readError)
-                             : WriteFailure(QStringLiteral("Cannot write metadata. Error code: %1."), writeError);
-    return true;
 }

@@ -24,7 +24,8 @@ enum ImageFileFormat {
     ImageFileFormatJpeg = 2,
 };
 
-// One photo file: reads a JPEG or TIFF into three 8- or 16-bit channels turned upright,
+// One photo file (reading it in ImageIO.cpp, saving in ImageIOSave.cpp, the metadata it
+// carries in ImageIOMetadata.cpp): reads a JPEG or TIFF into three 8- or 16-bit channels turned upright,
 // and keeps what writing the rendered photo back needs (resolution, pixel format, TIFF
 // compression, colour profile, XMP packet and orientation). 16-bit samples are held as
 // 0..32768, the range the render works in. One object serves one thread at a time; a
@@ -180,6 +181,8 @@ private:
                 float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads);
     // The creator tool and this object's orientation (1 for one Exif does not know).
     void StampForSaving(XmpPacket& packet) const;
+    // The orientation as a file states it: Exif's 1 to 8, any other code upright (1).
+    static int KnownOrientationOrUpright(int orientation);
     // Writes packet, stamped, into the TIFF file just written and open as descriptor,
     // through the toolkit's file handler (Save writes a JPEG's with its pixels). False when
     // the toolkit refused it; throws ImageIOException when its working copy failed.

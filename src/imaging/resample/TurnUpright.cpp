@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/metadata/UprightTurn.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/model/IntRect.h"
 
@@ -17,22 +18,15 @@ struct Turn
     int w;
     int h;
 
+    UprightTurn Mapping() const { return UprightTurn(orientation, w, h); }
+
     void SourceOf(int x, int y, int& sx, int& sy) const
     {
-        switch (orientation) {
-        case 3:
-            sx = w - 1 - x;
-            sy = h - 1 - y;
-            break;
-        case 6:
-            sx = y;
-            sy = h - 1 - x;
-            break;
-        default: // 8
-            sx = w - 1 - y;
-            sy = x;
-            break;
-        }
+        std::int64_t storedX = 0;
+        std::int64_t storedY = 0;
+        Mapping().Stored(x, y, storedX, storedY);
+        sx = static_cast<int>(storedX);
+        sy = static_cast<int>(storedY);
     }
 
     // How far the source pixel moves, in bytes, when the turned pixel moves one to the right.
@@ -109,14 +103,15 @@ boost::shared_ptr<BVImageBuffer> Turned(const BVImageBuffer& source, const Turn&
 // Where the stored rows top to bottom − 1 land in the turned picture.
 IntRect TurnedAreaOfRows(const Turn& turn, int top, int bottom)
 {
-    switch (turn.orientation) {
-    case 3:
-        return IntRect(0, turn.h - bottom, turn.w, turn.h - top);
-    case 6:
-        return IntRect(turn.h - bottom, 0, turn.h - top, turn.w);
-    default: // 8
-        return IntRect(top, 0, bottom, turn.w);
-    }
+    // Their first and last pixels are opposite corners of it.
+    std::int64_t firstX = 0;
+    std::int64_t firstY = 0;
+    std::int64_t lastX = 0;
+    std::int64_t lastY = 0;
+    turn.Mapping().Turned(0, top, firstX, firstY);
+    turn.Mapping().Turned(turn.w - 1, bottom - 1, lastX, lastY);
+    return IntRect(static_cast<int>(std::min(firstX, lastX)), static_cast<int>(std::min(firstY, lastY)),
+                   static_cast<int>(std::max(firstX, lastX)) + 1, static_cast<int>(std::max(firstY, lastY)) + 1);
 }
 
 } // namespace

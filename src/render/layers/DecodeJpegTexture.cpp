@@ -10,7 +10,7 @@
 #include "imaging/resample/ResizeImage.h"
 #include "imaging/resample/ResizeMethod.h"
 #include "formats/jpeg/JpegDecoder.h"
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 #include "render/layers/GreyTexture.h"
 #include "render/layers/LoadTextureImage.h"
 #include "render/layers/TextureBounds.h"
@@ -86,7 +86,7 @@ BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigne
     }
     if (!grey && everyPixelGrey)
         picture = GreyCopy(*picture);
-    PhotoXmp metadata = decoder.ReadXmp();
+    PhotoXmp metadata = PhotoXmp::Of(decoder);
     TurnTextureUpright(picture, metadata);
     texture = memory.Held(picture);
     return BVResult::Success;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 #include "formats/png/PngDecoder.h"
 #include "render/layers/GreyTexture.h"
 #include "render/layers/LoadTextureImage.h"
@@ -55,7 +55,7 @@ BVResult DecodePngTexture(PngDecoder& decoder, boost::shared_ptr<Image<unsigned 
     }
     if (!storedGrey && everyPixelGrey)
         picture = GreyCopy(*picture);
-    PhotoXmp metadata = decoder.ReadXmp();
+    PhotoXmp metadata = PhotoXmp::FromPacket(decoder.XmpText());
     TurnTextureUpright(picture, metadata);
     texture = memory.Held(picture);
     return BVResult::Success;

@@ -5,7 +5,7 @@
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/resample/TurnUpright.h"
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 #include "formats/xmp/XmpPacket.h"
 
 void TurnTextureUpright(boost::shared_ptr<Image<unsigned char>>& texture, PhotoXmp& metadata)

@@ -58,8 +58,7 @@ QString Link(const QString& address, const QString& text)
 const char* const ToFacebookDialog::TokenKey = "Facebook access token";
 
 ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> selectedImages)
-    : QDialog(parent), RenderAndSaveToDiskDelegate(nullptr, QString(), QString()),
-      selectedImages(std::move(selectedImages))
+    : QDialog(parent), selectedImages(std::move(selectedImages))
 {
     setWindowTitle(BaseGraphicsApplication::ProductName() + tr(": Upload to Facebook"));
     graph = new GraphClient(this);
@@ -135,12 +134,12 @@ void ToFacebookDialog::BuildMainPanel()
     gridLayout->addWidget(RowLabel(QStringLiteral("Album:")), 2, 0);
     gridLayout->addWidget(albumBox, 2, 1);
 
-    sizeBox = new QComboBox;
+    sizeChoice = new QComboBox;
     for (const SizeChoice& choice : SizeChoices)
-        sizeBox->addItem(tr(choice.text), choice.longerSide);
-    sizeBox->setSizePolicy(QSizePolicy::Maximum, sizeBox->sizePolicy().verticalPolicy());
+        sizeChoice->addItem(tr(choice.text), choice.longerSide);
+    sizeChoice->setSizePolicy(QSizePolicy::Maximum, sizeChoice->sizePolicy().verticalPolicy());
     gridLayout->addWidget(RowLabel(tr("Size:")), 3, 0);
-    gridLayout->addWidget(sizeBox, 3, 1);
+    gridLayout->addWidget(sizeChoice, 3, 1);
 
     captionBox = new QCheckBox(QStringLiteral("Automatically add filename and settings."));
     gridLayout->addWidget(RowLabel(tr("Autotag:")), 4, 0);
@@ -178,15 +177,15 @@ void ToFacebookDialog::BuildMainPanel()
     gridLayout->addLayout(end, 7, 1);
 
     progressLabel = RowLabel(tr("Progress:"));
-    uploadBar = new QProgressBar;
-    uploadBar->setRange(0, 100);
-    uploadBar->setValue(0);
+    progressBar = new QProgressBar;
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
     gridLayout->addWidget(progressLabel, 8, 0);
-    gridLayout->addWidget(uploadBar, 8, 1);
+    gridLayout->addWidget(progressBar, 8, 1);
 
     for (QWidget* hidden : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(linkLabel),
                             static_cast<QWidget*>(doneLabel), static_cast<QWidget*>(resultLabel),
-                            static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(uploadBar)})
+                            static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(progressBar)})
         hidden->hide();
 }
 
@@ -214,7 +213,7 @@ void ToFacebookDialog::ReadSettings()
     userNameLabel->setText(QStringLiteral("%1").arg(name));
     photoChoice->SetProcessSelection(settings.value(QStringLiteral("Process Selection"), true).toBool());
     albumBox->setEditText(settings.value(QStringLiteral("Album")).toString());
-    sizeBox->setCurrentIndex(qBound(0, settings.value(QStringLiteral("resizeIndex"), 2).toInt(), sizeBox->count() - 1));
+    sizeChoice->setCurrentIndex(qBound(0, settings.value(QStringLiteral("resizeIndex"), 2).toInt(), sizeChoice->count() - 1));
     captionBox->setChecked(settings.value(QStringLiteral("AddTags"), true).toBool());
     ShowSignInPanel(name.isEmpty());
 }
@@ -225,7 +224,7 @@ void ToFacebookDialog::WriteSettings() const
     settings.beginGroup(QLatin1String(SettingsGroup));
     settings.setValue(QStringLiteral("Album"), albumBox->currentText());
     settings.setValue(QStringLiteral("AddTags"), captionBox->isChecked());
-    settings.setValue(QStringLiteral("resizeIndex"), sizeBox->currentIndex());
+    settings.setValue(QStringLiteral("resizeIndex"), sizeChoice->currentIndex());
     settings.setValue(QStringLiteral("Process Selection"), ProcessSelectionOnly());
 }
 
@@ -260,14 +259,9 @@ void ToFacebookDialog::SetSignInViewHeight(int height)
     layout()->invalidate();
 }
 
-bool ToFacebookDialog::ProcessSelectionOnly() const
-{
-    return !photoChoice->allRadio->isChecked();
-}
-
 void ToFacebookDialog::reject()
 {
-    abortRequested = true;
+    cancelRequested = true;
     transfers->Cancel();
     QDialog::reject();
 }

@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "output/RenderAndSaveToDiskDelegate.h"
 #include "sharing/PrivateUploadFolder.h"
+#include "sharing/UploadDelegate.h"
 
 class GraphClient;
 class PhotoTransfers;
@@ -35,7 +35,7 @@ class myProgressBar;
 // The access token lives in the desktop's secret store, never in the settings file; the
 // dialog's choices live in the settings group "Facebook". The dialog is the batch loop's
 // delegate. GUI thread.
-class ToFacebookDialog : public QDialog, public RenderAndSaveToDiskDelegate
+class ToFacebookDialog : public QDialog, public UploadDelegate
 {
     Q_OBJECT
 
@@ -46,18 +46,8 @@ public:
     ToFacebookDialog(QWidget* parent, QList<int> selectedImages);
     ~ToFacebookDialog() override;
 
-    // True when the user chose the selected photos rather than all of them.
-    bool ProcessSelectionOnly() const;
-    // Whether the last run ended with every one of its photos taken by the service: a
-    // photo left out or refused leaves its changes unsaved, however the dialog is closed.
-    bool UploadedEveryPhoto() const { return chosenCount > 0 && acceptedCount == chosenCount; }
-
     // Batch loop delegate.
-    bool IsAborted() override;
-    void SetProgress(double fraction) override;
-    bool BeginRendering(const QStringList& files) override;
     void BeginFile(int index, const QString& path, const ParameterMap& parameters) override;
-    int GetOutputSize() override;
     SaveOutcome SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
                           QString& messages) override;
     void EndRendering(QString& messages) override;
@@ -105,8 +95,6 @@ private:
     QString SelectedAlbumId() const;
     QUrl TransferTarget() const;
     void FinishRun();
-    // The left-out line tells the user how to upload the photo as it is now.
-    QString OutputVerb() const override;
 
     QUrl authorizationUrl;
     bool albumRequestPending = false;
@@ -115,7 +103,6 @@ private:
     QWidget* mainPanel = nullptr;
     QWidget* signInPanel = nullptr;
     QLabel* userNameLabel = nullptr;
-    QComboBox* sizeBox = nullptr;
     QPushButton* changeButton = nullptr;
     QPushButton* cancelButton = nullptr;
     QPushButton* uploadButton = nullptr;
@@ -124,26 +111,17 @@ private:
     GraphClient* graph = nullptr;
     QComboBox* albumBox = nullptr;
     QString userId;
-    QLabel* progressLabel = nullptr;
-    QProgressBar* uploadBar = nullptr;
-    int uploadsFinished = 0;
-    // The photos chosen for the run, and those the service took.
-    int chosenCount = 0;
-    int acceptedCount = 0;
     UploadOutcome* outcome = nullptr;
     QString messages;
-    bool abortRequested = false;
     QString albumId;
     QString currentCaption;
     QCheckBox* captionBox = nullptr;
     bool captionsOn = false;
-    int rendersFinished = 0;
     QLabel* waitLabel = nullptr;
     QLabel* linkLabel = nullptr;
     QLabel* doneLabel = nullptr;
     QLabel* resultLabel = nullptr;
     QList<int> selectedImages;
-    SelectingFiles* photoChoice = nullptr;
     // The rendered photos of a run until they are sent; the transfers work inside it.
     PrivateUploadFolder uploadFolder;
     PhotoTransfers* transfers = nullptr;

@@ -31,8 +31,6 @@ namespace {
 
 // While a new album is being made, transfers wait and look again this often.
 constexpr int AlbumWaitMilliseconds = 250;
-// Each photo is half render, half transfer on the bar.
-constexpr int StepsPerHalf = 100;
 
 // curl takes the file's name inside its form syntax, where ';' and ',' have meanings of
 // their own: the rendered photo is sent under a plain name in its own folder. Empty when
@@ -62,7 +60,7 @@ void ToFacebookDialog::ProcessAndUpload()
         return;
     messages.clear();
     uploadsFinished = 0;
-    abortRequested = false;
+    cancelRequested = false;
     runDone = false;
     renderingDone = false;
     uploadButton->setEnabled(false);
@@ -88,14 +86,8 @@ void ToFacebookDialog::ProcessAndUpload()
     transfers->SetToken(graph->Token());
     IHostAdapter* host = CurrentGeneralFilter->host;
     const QList<int> ids = photoChoice->allRadio->isChecked() ? host->GetImageIds() : selectedImages;
-    chosenCount = ids.size();
-    acceptedCount = 0;
+    BeginCounting(ids.size());
     RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
-}
-
-QString ToFacebookDialog::OutputVerb() const
-{
-    return tr("upload");
 }
 
 QString ToFacebookDialog::SelectedAlbumId() const
@@ -112,18 +104,6 @@ QUrl ToFacebookDialog::TransferTarget() const
     return FacebookService::GraphUrl(album + QStringLiteral("/photos"));
 }
 
-bool ToFacebookDialog::BeginRendering(const QStringList& files)
-{
-    uploadsFinished = 0;
-    progressLabel->show();
-    uploadBar->show();
-    uploadBar->reset();
-    uploadBar->setMaximum(2 * StepsPerHalf * files.size());
-    uploadBar->setMinimum(0);
-    uploadBar->setFormat(tr("Uploading : %p%"));
-    return RenderAndSaveToDiskDelegate::BeginRendering(files);
-}
-
 void ToFacebookDialog::BeginFile(int index, const QString& path, const ParameterMap& parameters)
 {
     RenderAndSaveToDiskDelegate::BeginFile(index, path, parameters);
@@ -132,24 +112,10 @@ void ToFacebookDialog::BeginFile(int index, const QString& path, const Parameter
     currentCaption = captionsOn ? PhotoCaption(path, parameters) : QString();
 }
 
-int ToFacebookDialog::GetOutputSize()
-{
-    return sizeBox->currentData().toInt();
-}
-
 RenderAndSaveToDiskDelegate::SaveOutcome ToFacebookDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered,
                                                                      BVResult result, QString& loopMessages)
 {
-    SaveOutcome saved = SaveOutcome::Failed;
-    // Without its own folder the photo is not written at all: an empty folder would mean
-    // "beside the photo" to the save, and the rendered file would replace the source.
-    if (!outputFolder.isEmpty())
-        saved = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, loopMessages);
-    else if (result == BVResult::Success)
-        loopMessages += tr("Could not make a temporary folder for '%1'.\n").arg(currentInputPath);
-    // A photo is sent whole or not at all.
-    if (saved == SaveOutcome::Pending)
-        saved = FinishSaving(loopMessages);
+    const SaveOutcome saved = SaveWhole(rendered, result, loopMessages);
     const QString shownName = QFileInfo(currentOutputPath).fileName();
     const QString file = saved == SaveOutcome::Written ? MoveToPlainName(currentPlace) : QString();
     if (!file.isEmpty()) {
@@ -164,17 +130,6 @@ RenderAndSaveToDiskDelegate::SaveOutcome ToFacebookDialog::SaveImage(const boost
     SetProgress(0);
     QTimer::singleShot(0, this, &ToFacebookDialog::UploadAPhoto);
     return file.isEmpty() ? SaveOutcome::Failed : SaveOutcome::Written;
-}
-
-void ToFacebookDialog::SetProgress(double fraction)
-{
-    uploadBar->setValue((uploadsFinished + rendersFinished) * StepsPerHalf + int(StepsPerHalf * fraction));
-}
-
-bool ToFacebookDialog::IsAborted()
-{
-    // A TERM or an INT stops the renders as Cancel does.
-    return abortRequested || RenderAndSaveToDiskDelegate::IsAborted();
 }
 
 void ToFacebookDialog::EndRendering(QString& loopMessages)
@@ -194,7 +149,7 @@ void ToFacebookDialog::EndRendering(QString& loopMessages)
 void ToFacebookDialog::UploadAPhoto()
 {
     // A photo that finished rendering as the user cancelled is not sent.
-    if (abortRequested) {
+    if (cancelRequested) {
         transfers->Cancel();
         return;
     }
@@ -212,7 +167,7 @@ void ToFacebookDialog::uploadFinished(int exitCode, QProcess::ExitStatus exitSta
     if (exitCode != 0 || exitStatus != QProcess::NormalExit)
         messages += failureLine;
     else
-        ++acceptedCount;
+        CountAccepted();
     ++uploadsFinished;
     SetProgress(0);
     if (renderingDone && transfers->RunningCount() == 0 && transfers->WaitingCount() == 0)
@@ -221,20 +176,18 @@ void ToFacebookDialog::uploadFinished(int exitCode, QProcess::ExitStatus exitSta
 
 void ToFacebookDialog::FinishRun()
 {
-    if (runDone || abortRequested)
+    if (runDone || cancelRequested)
         return;
     runDone = true;
-    uploadBar->setValue(uploadBar->maximum());
-    outcome->Show(chosenCount, acceptedCount, messages);
-    uploadBar->setFormat(outcome->AllDone() ? tr("Done")
-                                            : tr("Ended: %1 of %2 uploaded").arg(acceptedCount).arg(chosenCount));
+    progressBar->setValue(progressBar->maximum());
+    ShowCounts(*outcome, *progressBar, messages);
     resultLabel->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                              .arg(FacebookService::PhotoPageUrl(userId).toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                   tr("Click here to see your pictures in Facebook!")));
-    resultLabel->setVisible(acceptedCount > 0);
+    resultLabel->setVisible(AcceptedCount() > 0);
     doneLabel->setVisible(outcome->AllDone());
     for (QWidget* during : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(linkLabel),
-                            static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(uploadBar)})
+                            static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(progressBar)})
         during->hide();
     KeepOnScreen(this);
     cancelButton->setText(tr("Close"));

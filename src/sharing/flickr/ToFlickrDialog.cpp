@@ -57,7 +57,6 @@ QLabel* LinkLabel(const QString& richText)
 
 ToFlickrDialog::ToFlickrDialog(QWidget* parent, QList<int> selectedImages)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
-      RenderAndSaveToDiskDelegate(nullptr, QString(), QString()),
       flickr(new QtFlickr(FlickrService::ApiKey(), FlickrService::SharedSecret(), this)),
       groupId(FlickrService::GroupId()),
       selectedIds(std::move(selectedImages))
@@ -67,7 +66,7 @@ ToFlickrDialog::ToFlickrDialog(QWidget* parent, QList<int> selectedImages)
     BuildForm();
     RestoreSettings();
     // Closing the window (Escape, the title bar) during a run stops the run too.
-    connect(this, &QDialog::rejected, this, [this] { cancelled = true; });
+    connect(this, &QDialog::rejected, this, [this] { cancelRequested = true; });
     StartSignIn();
 }
 
@@ -78,11 +77,6 @@ ToFlickrDialog::~ToFlickrDialog()
     if (!errors.isEmpty() && !done)
         HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName() + tr(": Upload Errors"),
                                                  errors);
-}
-
-bool ToFlickrDialog::ProcessSelectionOnly() const
-{
-    return !selectingFiles->allRadio->isChecked();
 }
 
 void ToFlickrDialog::BuildForm()
@@ -104,9 +98,9 @@ void ToFlickrDialog::BuildForm()
     grid->addWidget(welcomeLabel, 0, 0);
     grid->addLayout(userRow, 0, 1);
 
-    selectingFiles = new SelectingFiles(selectedIds.size());
+    photoChoice = new SelectingFiles(selectedIds.size());
     grid->addWidget(RowLabel(QStringLiteral("Uploading:"), Qt::AlignRight | Qt::AlignTop), 1, 0);
-    grid->addWidget(selectingFiles, 1, 1);
+    grid->addWidget(photoChoice, 1, 1);
 
     photoSetCombo = new QComboBox;
     photoSetCombo->setEditable(true);
@@ -118,12 +112,12 @@ void ToFlickrDialog::BuildForm()
     grid->addWidget(RowLabel(tr("Permission:"), Qt::AlignRight | Qt::AlignTop), 3, 0);
     grid->addWidget(BuildPermissions(), 3, 1);
 
-    sizeCombo = new QComboBox;
+    sizeChoice = new QComboBox;
     for (const auto& size : OutputSizes)
-        sizeCombo->addItem(tr(size.text), size.longSide);
-    sizeCombo->setSizePolicy(QSizePolicy::Maximum, sizeCombo->sizePolicy().verticalPolicy());
+        sizeChoice->addItem(tr(size.text), size.longSide);
+    sizeChoice->setSizePolicy(QSizePolicy::Maximum, sizeChoice->sizePolicy().verticalPolicy());
     grid->addWidget(RowLabel(tr("Size:")), 4, 0);
-    grid->addWidget(sizeCombo, 4, 1);
+    grid->addWidget(sizeChoice, 4, 1);
 
     tagsEdit = new QLineEdit;
     autoTagCheck = new QCheckBox(tr("Auto"));
@@ -227,8 +221,8 @@ void ToFlickrDialog::NameControls()
         {tagsEdit, "tagsEdit"},           {autoTagCheck, "autoTagCheck"},       {publicCheck, "publicCheck"},
         {friendsCheck, "friendsCheck"},   {familyCheck, "familyCheck"},         {groupCheck, "groupCheck"},
         {uploadButton, "uploadButton"},   {cancelButton, "cancelButton"},       {progressBar, "progressBar"},
-        {sizeCombo, "sizeCombo"},         {joinGroupLabel, "joinGroupLabel"},   {seePicturesLabel, "seePicturesLabel"},
-        {doneLabel, "doneLabel"},         {selectingFiles, "selectingFiles"},   {outcome, "uploadOutcome"},
+        {sizeChoice, "sizeCombo"},         {joinGroupLabel, "joinGroupLabel"},   {seePicturesLabel, "seePicturesLabel"},
+        {doneLabel, "doneLabel"},         {photoChoice, "selectingFiles"},   {outcome, "uploadOutcome"},
     };
     for (const auto& control : named)
         control.first->setObjectName(QLatin1String(control.second));
@@ -238,13 +232,13 @@ void ToFlickrDialog::RestoreSettings()
 {
     QSettings settings;
     settings.beginGroup(QLatin1String(SettingsGroup));
-    selectingFiles->SetProcessSelection(settings.value(QStringLiteral("Process Selection"), true).toBool());
+    photoChoice->SetProcessSelection(settings.value(QStringLiteral("Process Selection"), true).toBool());
     photoSetCombo->setEditText(settings.value(QStringLiteral("Photoset")).toString());
     publicCheck->setChecked(settings.value(QStringLiteral("Public"), true).toBool());
     friendsCheck->setChecked(settings.value(QStringLiteral("Friends"), false).toBool());
     familyCheck->setChecked(settings.value(QStringLiteral("Family"), false).toBool());
     groupCheck->setChecked(settings.value(QStringLiteral("AddToOurGroup"), true).toBool());
-    sizeCombo->setCurrentIndex(settings.value(QStringLiteral("resizeIndex"), DefaultSizeIndex).toInt());
+    sizeChoice->setCurrentIndex(settings.value(QStringLiteral("resizeIndex"), DefaultSizeIndex).toInt());
     tagsEdit->setText(settings.value(QStringLiteral("tags")).toString());
     autoTagCheck->setChecked(settings.value(QStringLiteral("AddOurTag"), true).toBool());
 }
@@ -259,7 +253,7 @@ void ToFlickrDialog::StoreSettings()
     settings.setValue(QStringLiteral("Public"), publicCheck->isChecked());
     settings.setValue(QStringLiteral("AddOurTag"), autoTagCheck->isChecked());
     settings.setValue(QStringLiteral("AddToOurGroup"), groupCheck->isChecked());
-    settings.setValue(QStringLiteral("resizeIndex"), sizeCombo->currentIndex());
+    settings.setValue(QStringLiteral("resizeIndex"), sizeChoice->currentIndex());
     settings.setValue(QStringLiteral("Photoset"), photoSetCombo->currentText());
     settings.setValue(QStringLiteral("tags"), tagsEdit->text());
 }
@@ -309,7 +303,7 @@ void ToFlickrDialog::getPhotoSetListDone(const QtfError& err, const QtfResponse&
     photoSetCombo->setEditText(shown);
     // A run that started before the list came has not made its set yet (sets are filled
     // once every photo is up): it files into the listed set of that name, not a second one.
-    if (!runPhotoSetName.isEmpty() && createSetRequest == NoRequest && !cancelled)
+    if (!runPhotoSetName.isEmpty() && createSetRequest == NoRequest && !cancelRequested)
         AdoptListedPhotoset();
 }
 

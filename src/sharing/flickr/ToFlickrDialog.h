@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "output/RenderAndSaveToDiskDelegate.h"
 #include "sharing/PrivateUploadFolder.h"
+#include "sharing/UploadDelegate.h"
 #include "sharing/flickr/QtfError.h"
 #include "sharing/flickr/QtfResponse.h"
 #include "sharing/flickr/QtfUploadPhoto.h"
@@ -31,7 +31,7 @@ class UploadOutcome;
 // a run is collected and shown once, in the dialog, with the count of what went up, when
 // the run ends; a run cancelled before its end shows them as the dialog closes. Modal, GUI
 // thread.
-class ToFlickrDialog : public QDialog, public RenderAndSaveToDiskDelegate
+class ToFlickrDialog : public QDialog, public UploadDelegate
 {
     Q_OBJECT
 
@@ -39,26 +39,16 @@ public:
     ToFlickrDialog(QWidget* parent, QList<int> selectedImages);
     ~ToFlickrDialog() override;
 
-    // True when only the photos selected in the strip are (or were) processed.
-    bool ProcessSelectionOnly() const;
-    // Whether the last run ended with every one of its photos taken by the service: a
-    // photo left out or refused leaves its changes unsaved, however the dialog is closed.
-    bool UploadedEveryPhoto() const { return chosenCount > 0 && acceptedCount == chosenCount; }
-
-    // The batch loop's calls.
-    bool IsAborted() override;
-    void SetProgress(double fraction) override;
-    bool BeginRendering(const QStringList& files) override;
-    void BeginFile(int index, const QString& path, const ParameterMap& parameters) override;
-    int GetOutputSize() override;
-    SaveOutcome SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
-                          QString& messages) override;
-    void EndRendering(QString& messages) override;
-
     // A request id no reply carries: the client numbers requests from 1 and gives 0 to a
     // reply it cannot match; -1 means "the photoset exists" for the create request.
     static constexpr int NoRequest = -2;
     static constexpr int ExistingPhotoset = -1;
+
+    // The batch loop's calls.
+    void BeginFile(int index, const QString& path, const ParameterMap& parameters) override;
+    SaveOutcome SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
+                          QString& messages) override;
+    void EndRendering(QString& messages) override;
 
 private slots:
     void requestFinished(int reqId, QtfResponse data, QtfError err, void* userData);
@@ -108,8 +98,6 @@ private:
 
     // The run.
     QtfUploadPhoto UploadOf(const QString& file) const;
-    // The left-out line tells the user how to upload the photo as it is now.
-    QString OutputVerb() const override;
     void UploadNextPhoto();
     void uploadPhotoDone(const QtfError& err, const QtfResponse& data);
     void EndUploadingWhenDone();
@@ -123,6 +111,7 @@ private:
     void EndOrganizingWhenDone();
     void ShowAllDone();
     QString PhotoName(const QString& photoId) const;
+    bool ShowsRunProgress() const override;
 
     QtFlickr* flickr;
     QLabel* welcomeLabel;
@@ -137,22 +126,13 @@ private:
     QCheckBox* groupCheck;
     QPushButton* uploadButton;
     QPushButton* cancelButton;
-    QLabel* progressLabel;
-    QProgressBar* progressBar;
-    QComboBox* sizeCombo;
     QLabel* joinGroupLabel;
     QLabel* waitLabel;
     QLabel* seeOthersLabel;
     QLabel* doneLabel;
     QLabel* seePicturesLabel;
     UploadOutcome* outcome;
-    SelectingFiles* selectingFiles;
 
-    int renderedCount = 0;
-    int uploadedCount = 0;
-    // The photos chosen for the run, and those the service took.
-    int chosenCount = 0;
-    int acceptedCount = 0;
     int uploadRequest = NoRequest;
     int createSetRequest = NoRequest;
     int addToSetRequest = NoRequest;
@@ -171,7 +151,6 @@ private:
     QString currentUploadFile;
     QStringList setQueue;
     QStringList groupQueue;
-    bool cancelled = false;
     QString errors;
     QString groupId;
     bool waitingForJoin = false;

@@ -26,9 +26,6 @@
 
 namespace {
 
-// Progress units of one photo's render, and of its upload.
-constexpr int StepUnits = 100;
-
 QString Flag(const QCheckBox* check)
 {
     return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
@@ -39,8 +36,8 @@ QString Flag(const QCheckBox* check)
 void ToFlickrDialog::ProcessAndUpload()
 {
     errors.clear();
-    renderedCount = uploadedCount = 0;
-    cancelled = false;
+    rendersFinished = uploadsFinished = 0;
+    cancelRequested = false;
     addToSetRequest = createSetRequest = uploadRequest = NoRequest;
     photoSetId.clear();
     seeOthersLabel->show();
@@ -59,24 +56,12 @@ void ToFlickrDialog::ProcessAndUpload()
         errors += tr("Could not make a private temporary folder for the photos.\n");
     IHostAdapter* host = CurrentHost();
     const QList<int> ids =
-        !host ? QList<int>() : selectingFiles->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
-    chosenCount = ids.size();
-    acceptedCount = 0;
+        !host ? QList<int>() : photoChoice->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
+    BeginCounting(ids.size());
     if (host && uploadFolder->IsValid())
         RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
     renderingDone = true;
     EndUploadingWhenDone();
-}
-
-bool ToFlickrDialog::BeginRendering(const QStringList& files)
-{
-    renderedCount = uploadedCount = 0;
-    progressLabel->show();
-    progressBar->show();
-    progressBar->reset();
-    progressBar->setRange(0, 2 * StepUnits * files.size());
-    progressBar->setFormat(tr("Uploading : %p%"));
-    return RenderAndSaveToDiskDelegate::BeginRendering(files);
 }
 
 void ToFlickrDialog::BeginFile(int index, const QString& path, const ParameterMap& parameters)
@@ -87,36 +72,19 @@ void ToFlickrDialog::BeginFile(int index, const QString& path, const ParameterMa
     outputFolder = uploadFolder->NewSubfolder();
 }
 
-int ToFlickrDialog::GetOutputSize()
-{
-    return sizeCombo->currentData().toInt();
-}
-
 RenderAndSaveToDiskDelegate::SaveOutcome ToFlickrDialog::SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered,
                                                                    BVResult result, QString& messages)
 {
-    SaveOutcome saved = SaveOutcome::Failed;
-    if (!outputFolder.isEmpty())
-        saved = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
-    else if (result == BVResult::Success)
-        messages += tr("Could not make a temporary folder for '%1'.\n").arg(currentInputPath);
-    // A photo is sent whole or not at all.
-    if (saved == SaveOutcome::Pending)
-        saved = FinishSaving(messages);
+    const SaveOutcome saved = SaveWhole(rendered, result, messages);
     const bool written = saved == SaveOutcome::Written;
-    if (written && !cancelled) {
+    if (written && !cancelRequested) {
         uploadQueue.append(UploadOf(currentOutputPath));
         photoNames.insert(currentOutputPath, QFileInfo(currentInputPath).fileName());
         UploadNextPhoto();
     }
-    ++renderedCount;
+    ++rendersFinished;
     SetProgress(0.0);
     return saved;
-}
-
-QString ToFlickrDialog::OutputVerb() const
-{
-    return tr("upload");
 }
 
 QtfUploadPhoto ToFlickrDialog::UploadOf(const QString& file) const
@@ -133,16 +101,10 @@ QtfUploadPhoto ToFlickrDialog::UploadOf(const QString& file) const
     return photo;
 }
 
-bool ToFlickrDialog::IsAborted()
+bool ToFlickrDialog::ShowsRunProgress() const
 {
-    // A TERM or an INT stops the renders as Cancel does.
-    return cancelled || RenderAndSaveToDiskDelegate::IsAborted();
-}
-
-void ToFlickrDialog::SetProgress(double fraction)
-{
-    if (!organizing && !done)
-        progressBar->setValue(int(StepUnits * (renderedCount + uploadedCount) + StepUnits * fraction));
+    // Organizing the photos into their set and group takes the bar after the transfers.
+    return !organizing && !done;
 }
 
 void ToFlickrDialog::EndRendering(QString& messages)
@@ -153,7 +115,7 @@ void ToFlickrDialog::EndRendering(QString& messages)
 
 void ToFlickrDialog::UploadNextPhoto()
 {
-    if (uploadQueue.isEmpty() || uploadRequest != NoRequest || cancelled)
+    if (uploadQueue.isEmpty() || uploadRequest != NoRequest || cancelRequested)
         return;
     const QtfUploadPhoto photo = uploadQueue.takeFirst();
     currentUploadFile = photo.file;
@@ -179,13 +141,13 @@ void ToFlickrDialog::uploadPhotoDone(const QtfError& err, const QtfResponse& dat
     else if (photoId.isEmpty())
         errors += tr("Failed to upload photo %1. %2\n").arg(name, tr("The service returned no photo id."));
     else {
-        ++acceptedCount;
+        CountAccepted();
         photoNames.insert(photoId, name);
         if (groupCheck->isVisible() && groupCheck->isChecked())
             groupQueue.append(photoId);
         AddToPhotoSet(photoId);
     }
-    ++uploadedCount;
+    ++uploadsFinished;
     SetProgress(0.0);
     QFile::remove(currentUploadFile);
     uploadRequest = NoRequest;
@@ -196,7 +158,7 @@ void ToFlickrDialog::uploadPhotoDone(const QtfError& err, const QtfResponse& dat
 
 void ToFlickrDialog::EndUploadingWhenDone()
 {
-    if (!renderingDone || organizing || done || cancelled || uploadRequest != NoRequest || !uploadQueue.isEmpty())
+    if (!renderingDone || organizing || done || cancelRequested || uploadRequest != NoRequest || !uploadQueue.isEmpty())
         return;
     if (setQueue.isEmpty() && groupQueue.isEmpty()) {
         ShowAllDone();
@@ -223,7 +185,7 @@ void ToFlickrDialog::AdoptListedPhotoset()
 void ToFlickrDialog::AddToPhotoSet(const QString& photoId)
 {
     const QString& setName = runPhotoSetName;
-    if (setName.isEmpty() || cancelled)
+    if (setName.isEmpty() || cancelRequested)
         return;
     if (!photoId.isEmpty()) {
         setQueue.append(photoId);
@@ -286,7 +248,7 @@ void ToFlickrDialog::SetStep()
 
 void ToFlickrDialog::AddToOurGroup()
 {
-    if (groupQueue.isEmpty() || groupCallInFlight || cancelled)
+    if (groupQueue.isEmpty() || groupCallInFlight || cancelRequested)
         return;
     groupCallInFlight = true;
     addToGroupRequest = flickr->Post(
@@ -320,19 +282,17 @@ void ToFlickrDialog::EndOrganizingWhenDone()
 
 void ToFlickrDialog::ShowAllDone()
 {
-    if (done || cancelled)
+    if (done || cancelRequested)
         return;
     done = true;
     disconnect(cancelButton, &QPushButton::clicked, this, &ToFlickrDialog::cancelUpload);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::accept);
-    outcome->Show(chosenCount, acceptedCount, errors);
-    progressBar->setFormat(outcome->AllDone() ? tr("Done")
-                                              : tr("Ended: %1 of %2 uploaded").arg(acceptedCount).arg(chosenCount));
+    ShowCounts(*outcome, *progressBar, errors);
     cancelButton->setText(tr("Close"));
     for (QWidget* during : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(seeOthersLabel),
                             static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(progressBar)})
         during->hide();
-    seePicturesLabel->setVisible(acceptedCount > 0);
+    seePicturesLabel->setVisible(AcceptedCount() > 0);
     doneLabel->setVisible(outcome->AllDone());
     KeepOnScreen(this);
     activateWindow();
@@ -343,10 +303,10 @@ void ToFlickrDialog::cancelUpload()
 {
     progressLabel->hide();
     progressBar->hide();
-    cancelled = true;
+    cancelRequested = true;
     photoSetId.clear();
     addToSetRequest = createSetRequest = uploadRequest = NoRequest;
     setQueue.clear();
-    renderedCount = uploadedCount = 0;
+    rendersFinished = uploadsFinished = 0;
     reject();
 }

@@ -109,6 +109,17 @@ DeletionGuard::Verdict Unreachable(const FolderHandle& folder)
     }
 }
 
+// The verdict on an entry whose status could not be read (error): what is not there is
+// nothing to delete, but a folder this process may not search (opened for its place alone)
+// hides what it holds, and that is never taken for "nothing there".
+DeletionGuard::Verdict Unlooked(int error)
+{
+    if (error == ENOENT || error == ENOTDIR)
+        return DeletionGuard::Verdict();
+    return Refusal(QStringLiteral("the folder that holds it cannot be opened: %1")
+                       .arg(QString::fromLocal8Bit(std::strerror(error))));
+}
+
 } // namespace
 
 DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(record.product))
@@ -177,6 +188,8 @@ DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Comp
     std::string place = root;
     for (size_t i = 0; i + 1 < components.size() && folder.IsOpen(); ++i) {
         const Kind kind = folder.KindOf(components[i]);
+        if (kind == Kind::Missing)
+            return Unlooked(errno);
         if (kind == Kind::Link)
             return Refusal(QStringLiteral("it is reached through a link"));
         if (kind != Kind::Folder)
@@ -198,8 +211,10 @@ DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Comp
     if (!folder.IsOpen())
         return Unreachable(folder);
     struct stat status = {};
-    if (components.empty() || !folder.StatusOf(components.back(), status))
+    if (components.empty())
         return verdict;
+    if (!folder.StatusOf(components.back(), status))
+        return Unlooked(errno);
     verdict.kind = KindIn(status);
     const QString owner = TrustedWay::EntryFault(status);
     if (!owner.isEmpty())

@@ -1,5 +1,9 @@
 #include "uninstaller/user/LocalUserPart.h"
 
+#include <QFileInfo>
+#include <cstdio>
+
+#include "uninstaller/shared/UninstallReport.h"
 #include "uninstaller/user/UninstallerDialogs.h"
 #include "uninstaller/user/UserSteps.h"
 
@@ -8,8 +12,12 @@ LocalUserPart::LocalUserPart(const QString& settingsFolder, const QString& dataF
 {
 }
 
-void LocalUserPart::Show(Box box, const QString& title, const QString& text, const QString& details)
+void LocalUserPart::Show(Box box, const QString& title, const QString& text, const QString& lists)
 {
+    // Below everything else the outcome lists.
+    const QString details = usersOwnFolder_.isEmpty() || box == Box::Error
+                                ? lists
+                                : (lists.isEmpty() ? QString() : lists + QStringLiteral("\n\n")) + UsersOwnFolderNote();
     UninstallerDialogs& dialogs = UninstallerDialogs::Current();
     switch (box) {
     case Box::Information:
@@ -31,5 +39,20 @@ std::optional<bool> LocalUserPart::Ask(const QString& title, const QString& text
 
 UserWork LocalUserPart::Work(const QString& product, const QStringList& candidates)
 {
-    return UserSteps(settingsFolder_, dataFolder_).Run(product, candidates);
+    UserWork work = UserSteps(settingsFolder_, dataFolder_).Run(product, candidates);
+    // The program keeps the user's settings in the user's data folder (XDG_DATA_HOME), never
+    // in what the install made; the uninstall leaves them, and says where they are.
+    const QString folder = dataFolder_ + QStringLiteral("/Caskel/") + product;
+    if (dataFolder_.startsWith(QLatin1Char('/')) && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) {
+        usersOwnFolder_ = folder;
+        // Also where no window shows it: the root part passes this process's lines on.
+        std::fprintf(stderr, "%s\n", UsersOwnFolderNote().toLocal8Bit().constData());
+    }
+    return work;
+}
+
+QString LocalUserPart::UsersOwnFolderNote() const
+{
+    return QStringLiteral("Your own settings stay in %1: an uninstall never removes them.")
+        .arg(UninstallReport::Escaped(usersOwnFolder_));
 }

@@ -12,11 +12,17 @@ public:
     // The user's settings store (XDG_CONFIG_HOME) and data folder (XDG_DATA_HOME).
     LocalUserPart(const QString& settingsFolder, const QString& dataFolder);
 
+    // The message after the user's steps (the run's outcome) also says where the user's own
+    // settings stay, when the user has kept any.
     void Show(Box box, const QString& title, const QString& text, const QString& details) override;
     std::optional<bool> Ask(const QString& title, const QString& text) override;
     UserWork Work(const QString& product, const QStringList& candidates) override;
 
 private:
+    QString UsersOwnFolderNote() const;
+
     QString settingsFolder_;
     QString dataFolder_;
+    // The user's own folder of the product's settings, once the user's steps ran and found it.
+    QString usersOwnFolder_;
 };

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,25 +20,45 @@ QString ErrorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Deletes a file of the user's by its path: this process is the user, so the system itself
-// holds it to what the user may change.
-void DeleteUsersFile(const QString& path, UninstallReport& report)
+// Deletes the file relative below the user's folder folder, entry by entry from that folder,
+// never through a link: this process is the user, so the system itself holds it to what the
+// user may change, and a folder of the way replaced by a link (to anywhere) is not followed.
+void DeleteUsersFile(const QString& folder, const QString& relative, UninstallReport& report)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QString path = folder + QLatin1Char('/') + relative;
+    const QStringList names = relative.split(QLatin1Char('/'));
+    int at = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; at >= 0 && i + 1 < names.size(); ++i) {
+        const QByteArray name = QFile::encodeName(names.at(i));
+        struct stat status = {};
+        if (::fstatat(at, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
+            ::close(at);
+            report.Fail(QStringLiteral("refused to delete '%1': it is reached through a link").arg(path));
+            return;
+        }
+        const int next = ::openat(at, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(at);
+        at = next;
+        errno = error;
+    }
+    const QByteArray name = QFile::encodeName(names.last());
     struct stat status = {};
-    if (::lstat(name.constData(), &status) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            report.Fail(QStringLiteral("could not delete '%1': %2").arg(path, ErrorText(errno)));
+    if (at < 0 || ::fstatat(at, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        if (at >= 0)
+            ::close(at);
+        if (error != ENOENT && error != ENOTDIR)
+            report.Fail(QStringLiteral("could not delete '%1': %2").arg(path, ErrorText(error)));
         return;
     }
-    if (S_ISDIR(status.st_mode)) {
+    if (S_ISDIR(status.st_mode))
         report.Fail(QStringLiteral("could not delete '%1': it is a folder, not a file").arg(path));
-        return;
-    }
-    if (::unlink(name.constData()) == 0)
+    else if (::unlinkat(at, name.constData(), 0) == 0)
         report.Removed(path);
     else if (errno != ENOENT)
         report.Fail(QStringLiteral("could not delete '%1': %2").arg(path, ErrorText(errno)));
+    ::close(at);
 }
 
 } // namespace
@@ -68,7 +89,7 @@ void UserSteps::RemovePreset(const QString& product, UninstallReport& report)
         return;
     const QString relative = LightroomHost::PresetsSubfolder() + QLatin1Char('/') + product + QStringLiteral(".lrtemplate");
     if (::geteuid() != 0) {
-        DeleteUsersFile(dataFolder_ + QLatin1Char('/') + relative, report);
+        DeleteUsersFile(dataFolder_, relative, report);
         return;
     }
     // Root, as no other user started the uninstaller: only through folders nobody else can

@@ -20,6 +20,7 @@
 #include "formats/codec/OpenRegularFile.h"
 #include "formats/jpeg/JpegDecoder.h"
 #include "formats/jpeg/JpegDecoderInternal.h"
+#include "formats/photo/OpenImageDecoder.h"
 #include "formats/tiff/TiffDirectoryScan.h"
 #include "support/CaseName.h"
 #include "support/CancelledRows.h"
@@ -79,7 +80,7 @@ TEST_P(TiffDecoding, ReportsTheLayoutAndDeliversEverySampleExactly)
     const QString path = folder.filePath("image.tif");
     WriteTestTiff(path, c.options);
 
-    auto decoder = ImageDecoder::Open(path);
+    auto decoder = OpenImageDecoder(path);
     EXPECT_EQ(decoder->FrameCount(), 1);
     EXPECT_EQ(decoder->Width(), c.options.width);
     EXPECT_EQ(decoder->Height(), c.options.height);
@@ -149,7 +150,7 @@ TEST_P(JpegDecoding, ReportsTheLayoutAndDeliversNearlyTheWrittenSamples)
     options.components = c.components;
     WriteTestJpeg(path, options);
 
-    auto decoder = ImageDecoder::Open(path);
+    auto decoder = OpenImageDecoder(path);
     EXPECT_EQ(decoder->Format(), (PixelFormat{c.model, c.components, 8}));
     EXPECT_EQ(decoder->CompressionTag(), 0);
     EXPECT_TRUE(decoder->ColourProfile().isEmpty());
@@ -180,7 +181,7 @@ TEST(JpegDecoding, FindsTheEmbeddedColourProfile)
     TestJpegOptions options;
     options.colourProfile = QByteArray(70000, 'p'); // longer than one marker: split into chunks
     WriteTestJpeg(path, options);
-    EXPECT_EQ(ImageDecoder::Open(path)->ColourProfile(), options.colourProfile);
+    EXPECT_EQ(OpenImageDecoder(path)->ColourProfile(), options.colourProfile);
 }
 
 // Bad files fail with a kind the caller can word, at opening or at the latest when the
@@ -273,7 +274,7 @@ void ExpectOpenedOrRefused(const QString& path, const char* refusal, ImageCodecE
                            const std::function<void(ImageDecoder&)>& opened)
 {
     try {
-        const auto decoder = ImageDecoder::Open(path);
+        const auto decoder = OpenImageDecoder(path);
         EXPECT_EQ(refusal, nullptr) << "opened";
         opened(*decoder);
     } catch (const ImageCodecError& error) {
@@ -328,7 +329,7 @@ TEST_P(BadFiles, FailWithTheirKind)
     TempFolder folder;
     const QString path = folder.writeFile("bad.jpg", c.contents(folder));
     try {
-        auto decoder = ImageDecoder::Open(path);
+        auto decoder = OpenImageDecoder(path);
         ASSERT_FALSE(c.refusedAtOpening) << "opened a file that declares more than it holds";
         decoder->ReadRows([](int, const unsigned char*) {});
         FAIL() << "decoded without error";
@@ -595,12 +596,12 @@ TEST(TiffDecoding, TheChainOfDirectoriesIsWalkedToItsBoundAndStopsWhenCancelled)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder.writeFile("chain.tif", c.file);
-        const std::unique_ptr<ImageDecoder> decoder = ImageDecoder::Open(path);
+        const std::unique_ptr<ImageDecoder> decoder = OpenImageDecoder(path);
         EXPECT_EQ(decoder->FrameCount(), c.frames);
         EXPECT_EQ(DecodeSamples(*decoder), ExpectedSamples(options.width, options.height, 3, 8));
         const std::atomic<bool> cancel{true};
         try {
-            ImageDecoder::Open(path, &cancel);
+            OpenImageDecoder(path, &cancel);
             ADD_FAILURE() << "opened";
         } catch (const ImageCodecError& error) {
             EXPECT_EQ(error.kind(), ImageCodecError::Kind::Cancelled) << error.what();
@@ -619,7 +620,7 @@ TEST(JpegDecoding, AFileMissingOnlyItsEndMarkerDecodesEveryPixel)
         ASSERT_TRUE(whole.endsWith("\xFF\xD9"));
         const QString complete = folder.writeFile("complete.jpg", whole);
         const QString unended = folder.writeFile("unended.jpg", whole.left(whole.size() - 2));
-        EXPECT_EQ(DecodeSamples(*ImageDecoder::Open(unended)), DecodeSamples(*ImageDecoder::Open(complete)));
+        EXPECT_EQ(DecodeSamples(*OpenImageDecoder(unended)), DecodeSamples(*OpenImageDecoder(complete)));
     }
 }
 
@@ -641,8 +642,8 @@ TEST(JpegDecoding, ProgressiveFilesUpToTheScanBoundDecodeAsTheirBaselineDoes)
         WriteTestJpeg(folder.filePath("baseline.jpg"), options);
         const QString path = folder.writeFile("progressive.jpg", JpegInScans(folder, c.scans, c.components));
         ASSERT_EQ(JpegScanOffsets(ReadFileBytes(path)).size(), size_t(c.scans));
-        EXPECT_EQ(DecodeSamples(*ImageDecoder::Open(path)),
-                  DecodeSamples(*ImageDecoder::Open(folder.filePath("baseline.jpg"))));
+        EXPECT_EQ(DecodeSamples(*OpenImageDecoder(path)),
+                  DecodeSamples(*OpenImageDecoder(folder.filePath("baseline.jpg"))));
     }
 }
 
@@ -708,7 +709,7 @@ TEST(JpegDecoding, StopsWhenItsCancelFlagIsSet)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto decoder = ImageDecoder::Open(folder.writeFile("photo.jpg", c.contents(folder)));
+        auto decoder = OpenImageDecoder(folder.writeFile("photo.jpg", c.contents(folder)));
         std::atomic<bool> cancel{false};
         decoder->SetCancelFlag(&cancel);
         ExpectCancelledAfterRow(*decoder, cancel, c.rowThatSetsTheFlag);
@@ -736,12 +737,12 @@ TEST(JpegDecoding, ArithmeticCodingAndManyButBoundedSegmentsDecode)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto decoder = ImageDecoder::Open(folder.writeFile("photo.jpg", c.contents));
+        auto decoder = OpenImageDecoder(folder.writeFile("photo.jpg", c.contents));
         int rows = 0;
         decoder->ReadRows([&](int, const unsigned char*) { ++rows; });
         EXPECT_EQ(rows, 64);
     }
-    auto decoder = ImageDecoder::Open(folder.filePath("photo.jpg"));
+    auto decoder = OpenImageDecoder(folder.filePath("photo.jpg"));
     EXPECT_EQ(decoder->ExifBlock(), options.exif);
     EXPECT_DOUBLE_EQ(decoder->ResolutionX(), 300.0);
 }
@@ -779,7 +780,7 @@ TEST(JpegDecoding, FlatArithmeticCodedPicturesAreReadWhole)
         ASSERT_LT(c.contents.size(), 70000);
         std::unique_ptr<ImageDecoder> decoder;
         try {
-            decoder = ImageDecoder::Open(folder.writeFile("photo.jpg", c.contents));
+            decoder = OpenImageDecoder(folder.writeFile("photo.jpg", c.contents));
         } catch (const ImageCodecError& error) {
             FAIL() << error.what();
         }
@@ -900,7 +901,7 @@ TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
     arithmetic.replace(QByteArray("\xFF\xC0", 2), QByteArray("\xFF\xC9", 2));
     const QString refusal = "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read inside a TIFF";
     const auto opens = [&folder](const QByteArray& bytes) {
-        const auto decoder = ImageDecoder::Open(folder.writeFile("photo.tif", bytes));
+        const auto decoder = OpenImageDecoder(folder.writeFile("photo.tif", bytes));
         int rows = 0;
         decoder->ReadRows([&rows](int, const unsigned char*) { ++rows; });
         return rows;
@@ -942,7 +943,7 @@ TEST(JpegDecoding, SegmentLengthsUnderTwoAreReadAsLibjpegReadsThem)
 {
     TempFolder folder;
     const QByteArray valid = ValidJpeg(folder);
-    const std::vector<unsigned> expected = DecodeSamples(*ImageDecoder::Open(folder.writeFile("valid.jpg", valid)));
+    const std::vector<unsigned> expected = DecodeSamples(*OpenImageDecoder(folder.writeFile("valid.jpg", valid)));
     const struct
     {
         const char* name;
@@ -1013,7 +1014,7 @@ TEST(JpegDecoding, OpeningStopsWhenTheCancelFlagIsSet)
     const std::atomic<bool> cancel{true};
     for (const QByteArray& contents : {ValidJpeg(folder), WithEmptySegments(ValidJpeg(folder), 0xE1, 900)}) {
         try {
-            ImageDecoder::Open(folder.writeFile("photo.jpg", contents), &cancel);
+            OpenImageDecoder(folder.writeFile("photo.jpg", contents), &cancel);
             FAIL() << "opened";
         } catch (const ImageCodecError& error) {
             EXPECT_EQ(error.kind(), ImageCodecError::Kind::Cancelled) << error.what();
@@ -1025,7 +1026,7 @@ TEST(ImageDecoderOpening, AMissingFileCannotBeOpenedWithItsSystemError)
 {
     TempFolder folder;
     try {
-        ImageDecoder::Open(folder.filePath("missing.jpg"));
+        OpenImageDecoder(folder.filePath("missing.jpg"));
         FAIL() << "opened a missing file";
     } catch (const ImageCodecError& error) {
         EXPECT_EQ(error.kind(), ImageCodecError::Kind::CannotOpen);
@@ -1079,7 +1080,7 @@ TEST(ImageDecoderOpening, WhatIsNoRegularFileIsRefusedWithoutWaiting)
                  {QStringLiteral("/dev/zero"), "the path names a device, not a file"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        auto opening = std::async(std::launch::async, [&c] { ImageDecoder::Open(c.path); });
+        auto opening = std::async(std::launch::async, [&c] { OpenImageDecoder(c.path); });
         if (opening.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
             ::close(::open(QFile::encodeName(c.path).constData(), O_WRONLY | O_NONBLOCK));
             ADD_FAILURE() << "waited";
@@ -1099,7 +1100,7 @@ TEST(ImageDecoderOpening, ChoosesTheDecoderByContentsNotByName)
     TempFolder folder;
     const QString path = folder.filePath("really_a_tiff.jpg");
     WriteTestTiff(path, Tiff(8, COMPRESSION_NONE));
-    EXPECT_EQ(ImageDecoder::Open(path)->CompressionTag(), COMPRESSION_NONE);
+    EXPECT_EQ(OpenImageDecoder(path)->CompressionTag(), COMPRESSION_NONE);
 }
 
 } // namespace

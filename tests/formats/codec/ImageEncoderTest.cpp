@@ -10,6 +10,7 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
 #include "formats/jpeg/JpegEncoder.h"
+#include "formats/photo/OpenImageDecoder.h"
 #include "formats/tiff/TiffEncoder.h"
 #include "support/CaseName.h"
 #include "support/FileSizeLimit.h"
@@ -111,7 +112,7 @@ TEST_P(TiffEncoding, RoundTripsEverySampleWithResolutionProfileAndCompression)
     encoder.SetCompression(c.compression);
     Encode(encoder, path, w);
 
-    auto decoder = ImageDecoder::Open(path);
+    auto decoder = OpenImageDecoder(path);
     EXPECT_EQ(decoder->CompressionTag(), c.tag);
     EXPECT_EQ(decoder->Format(), c.bits == 16 ? PixelFormat::Rgb16() : PixelFormat::Rgb8());
     EXPECT_DOUBLE_EQ(decoder->ResolutionX(), 300.0);
@@ -144,7 +145,7 @@ TEST(JpegEncoding, KeepsResolutionProfileAndColoursWithinTheLoss)
     encoder.SetQuality(1.0f);
     Encode(encoder, path, w);
 
-    auto decoder = ImageDecoder::Open(path);
+    auto decoder = OpenImageDecoder(path);
     EXPECT_EQ(decoder->Format(), PixelFormat::Rgb8());
     EXPECT_DOUBLE_EQ(decoder->ResolutionX(), 240.0);
     EXPECT_EQ(decoder->ColourProfile(), w.profile);
@@ -198,7 +199,7 @@ TEST(JpegEncoding, EmbedsAProfileOfUpTo255ChunksAndLeavesOutALargerOne)
         JpegEncoder encoder;
         Encode(encoder, path, w);
         EXPECT_EQ(ReadFileBytes(path).count("ICC_PROFILE"), c.embedded ? 255 : 0);
-        auto decoder = ImageDecoder::Open(path);
+        auto decoder = OpenImageDecoder(path);
         EXPECT_EQ(decoder->ColourProfile(), c.embedded ? w.profile : QByteArray());
         EXPECT_EQ(DecodedRows(*decoder).size(), size_t(w.width * w.height * 3));
     }
@@ -230,7 +231,7 @@ TEST(JpegEncoding, WritesExifXmpAndProfileInThatOrderBeforeThePicture)
     EXPECT_GT(secondAt, firstAt);
     EXPECT_GT(profileAt, secondAt);
     EXPECT_LT(profileAt, JpegScanOffsets(bytes).at(0));
-    auto decoder = ImageDecoder::Open(path);
+    auto decoder = OpenImageDecoder(path);
     EXPECT_EQ(decoder->ExifBlock(), exif);
     EXPECT_EQ(decoder->ColourProfile(), w.profile);
 }

@@ -5,6 +5,7 @@
 
 #include "formats/codec/ImageDecoder.h"
 #include "formats/jpeg/JpegWorkingMemory.h"
+#include "formats/photo/OpenImageDecoder.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -13,7 +14,7 @@ namespace {
 // A hash of every decoded row.
 QByteArray DecodedHash(const QString& path)
 {
-    const std::unique_ptr<ImageDecoder> decoder = ImageDecoder::Open(path);
+    const std::unique_ptr<ImageDecoder> decoder = OpenImageDecoder(path);
     const int rowBytes = decoder->Width() * decoder->Format().channelCount;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     decoder->ReadRows([&](int, const unsigned char* row) {

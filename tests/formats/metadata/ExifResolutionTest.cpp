@@ -2,6 +2,7 @@
 
 #include "formats/metadata/ExifResolution.h"
 #include "formats/codec/ImageDecoder.h"
+#include "formats/photo/OpenImageDecoder.h"
 #include "support/CaseName.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
@@ -72,7 +73,7 @@ TEST(JpegResolution, ComesFromTheJfifHeaderElseFromExifElseSeventyTwo)
         options.exif = c.exif;
         const QString path = folder.filePath("photo.jpg");
         WriteTestJpeg(path, options);
-        auto decoder = ImageDecoder::Open(path);
+        auto decoder = OpenImageDecoder(path);
         EXPECT_DOUBLE_EQ(decoder->ResolutionX(), c.expected);
         EXPECT_DOUBLE_EQ(decoder->ResolutionY(), c.expected);
     }

@@ -13,7 +13,7 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/OpenRegularFile.h"
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 #include "formats/xmp/XmpPacket.h"
 #include "support/CancelledRows.h"
 #include "support/StandardErrorCapture.h"
@@ -340,7 +340,7 @@ TEST(PngDecoding, ChunksBeforeThePictureAreReadWithinBounds)
             EXPECT_EQ(c.told, nullptr);
             EXPECT_EQ(rows, 16);
             if (c.pieces.size() > 1) {
-                EXPECT_TRUE(decoder.ReadXmp().found);
+                EXPECT_TRUE(PhotoXmp::FromPacket(decoder.XmpText()).found);
             }
         } catch (const ImageCodecError& error) {
             ASSERT_NE(c.told, nullptr) << error.what();
@@ -400,7 +400,7 @@ TEST(PngDecoding, TheTransparencyAndTheXmpAreReadAfterAnyAmountOfOtherChunks)
         decoder.ReadRows([](int, const unsigned char*) {});
         EXPECT_EQ(decoder.HasAlpha(), c.transparent);
         QByteArray orientation;
-        decoder.ReadXmp().packet.GetText("http://ns.adobe.com/tiff/1.0/", "Orientation", orientation);
+        PhotoXmp::FromPacket(decoder.XmpText()).packet.GetText("http://ns.adobe.com/tiff/1.0/", "Orientation", orientation);
         EXPECT_EQ(orientation.toStdString(), c.turned ? "6" : "");
         EXPECT_EQ(decoder.PassedOver(), c.passedOver);
     }
@@ -506,7 +506,7 @@ TEST(PngDecoding, ReadsTheXmpOfItsTextChunk)
         WriteTestPng(folder.filePath("turned.png"), options);
         PngDecoder decoder = Open(folder.filePath("turned.png"));
         decoder.ReadRows([](int, const unsigned char*) {});
-        const PhotoXmp xmp = decoder.ReadXmp();
+        const PhotoXmp xmp = PhotoXmp::FromPacket(decoder.XmpText());
         EXPECT_EQ(xmp.found, !c.compressed);
         QByteArray orientation;
         xmp.packet.GetText("http://ns.adobe.com/tiff/1.0/", "Orientation", orientation);

@@ -57,8 +57,9 @@ TEST(MissingDisplay, SaysWhatIsMissingWhereTheToolkitWouldNeedX11)
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->toStdString(),
                   "ombrel: " + std::string(c.missing) +
-                      ", so its window cannot be shown. Run it in a desktop session, or on a virtual display "
-                      "with \"xvfb-run -a ombrel\" (xvfb-run comes with Debian's package xvfb).");
+                      ", so its window cannot be shown. Run it in a desktop session, or on a virtual display, in "
+                      "Ombrel's source folder: \"scripts/install-deps.sh --virtual-display && scripts/with-xvfb.sh "
+                      "ombrel\" (the first part installs one, as root or through sudo).");
     }
 }
 

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "formats/codec/ImageDecoder.h"
+#include "formats/photo/OpenImageDecoder.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "imaging/model/BVImageBuffer.h"
@@ -210,7 +211,7 @@ TEST(SavingIntoAFolderOthersWrite, ALinkPutInPlaceOfTheTemporaryFileNeverReaches
         if (failure.isEmpty()) {
             // Saved: what lies under the name is the photo written, never the link.
             ASSERT_FALSE(saved.isSymLink());
-            const auto decoder = ImageDecoder::Open(saved.filePath());
+            const auto decoder = OpenImageDecoder(saved.filePath());
             EXPECT_EQ(decoder->Width(), c.savedWidth > 0 ? c.savedWidth : 640);
         } else {
             // Refused: the target was never made, and the folder's sentence says why.
@@ -253,7 +254,7 @@ TEST(SavingIntoADropBox, AFolderTheUserMayWriteButNotListTakesTheSave)
         const QString saved = dropBox + '/' + leaf;
         ASSERT_TRUE(QFileInfo(saved).isFile()) << leaf;
         EXPECT_EQ(QFileInfo(saved).ownerId(), OtherUser) << leaf;
-        EXPECT_EQ(ImageDecoder::Open(saved)->Width(), 64) << leaf;
+        EXPECT_EQ(OpenImageDecoder(saved)->Width(), 64) << leaf;
     }
 }
 
@@ -278,7 +279,7 @@ TEST(SavingWithoutProc, ASaveNeedsNoProcFileSystem)
     if (!ran)
         GTEST_SKIP() << "no private mount namespace here (not the superuser)";
     for (const char* leaf : {"saved.jpg", "saved.tif"})
-        EXPECT_EQ(ImageDecoder::Open(folder.filePath(leaf))->Width(), 64) << leaf;
+        EXPECT_EQ(OpenImageDecoder(folder.filePath(leaf))->Width(), 64) << leaf;
 }
 
 } // namespace

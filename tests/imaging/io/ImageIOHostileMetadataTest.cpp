@@ -7,7 +7,7 @@
 
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 #include "formats/xmp/XmpBounds.h"
 #include "formats/xmp/XmpNamespaceLedger.h"
 #include "formats/xmp/XmpToolkit.h"

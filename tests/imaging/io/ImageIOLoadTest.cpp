@@ -17,6 +17,7 @@
 #include "support/ImagingPrinters.h"
 #include "support/CreatorToolSandbox.h"
 #include "support/CaseName.h"
+#include "support/EnglishSystemMessages.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
 #include "support/TestIccProfiles.h"
@@ -171,8 +172,10 @@ void WriteTiffWithStripsAtZero(const QString& path)
     WriteBytes(path, WithTiffTagValues(ReadFileBytes(path), TIFFTAG_STRIPOFFSETS, {0, 0}));
 }
 
+// The messages carry the system's reasons, compared word for word in English.
 class ImageIOLoadFailures : public ::testing::TestWithParam<BadInput>
 {
+    EnglishSystemMessages english;
 };
 
 TEST_P(ImageIOLoadFailures, GiveTheirMessage)

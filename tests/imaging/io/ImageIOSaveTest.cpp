@@ -16,10 +16,12 @@
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "formats/codec/ImageDecoder.h"
+#include "formats/photo/OpenImageDecoder.h"
 #include "support/BufferPixelBytes.h"
 #include "support/ImagingPrinters.h"
 #include "support/CaseName.h"
 #include "support/CreatorToolSandbox.h"
+#include "support/EnglishSystemMessages.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderEntries.h"
 #include "support/PermissionsBinding.h"
@@ -53,7 +55,7 @@ private:
 std::vector<std::uint16_t> FileSamples16(const QString& path)
 {
     std::vector<std::uint16_t> samples;
-    auto decoder = ImageDecoder::Open(path);
+    auto decoder = OpenImageDecoder(path);
     const int perRow = decoder->Width() * 3;
     decoder->ReadRows([&](int, const unsigned char* row) {
         for (int i = 0; i < perRow; ++i) {
@@ -237,7 +239,7 @@ TEST(ImageIOSave, AProfileTooLargeForAJpegIsLeftOutWithALine)
                   jpeg ? QStringLiteral("its ICC profile of 16 MB is larger than a JPEG file can hold") : QString());
         const QString target = folder.filePath(QStringLiteral("saved.") + QFileInfo(source).suffix());
         io.Save(source, target, io.pixels, 0.9f);
-        EXPECT_EQ(ImageDecoder::Open(target)->ColourProfile(), jpeg ? QByteArray() : profile);
+        EXPECT_EQ(OpenImageDecoder(target)->ColourProfile(), jpeg ? QByteArray() : profile);
     }
 }
 
@@ -268,7 +270,7 @@ TEST(ImageIOSave, ABrokenProfileIsLeftOutWithALine)
                 options.colourProfile = c.profile;
                 WriteTestTiff(source, options);
             }
-            ASSERT_EQ(ImageDecoder::Open(source)->ColourProfile(), c.profile);
+            ASSERT_EQ(OpenImageDecoder(source)->ColourProfile(), c.profile);
             ImageIO io;
             io.Load(source);
             ASSERT_TRUE(io.pixels);
@@ -276,7 +278,7 @@ TEST(ImageIOSave, ABrokenProfileIsLeftOutWithALine)
             EXPECT_EQ(io.metadataRefused, QStringLiteral("its ICC profile is broken"));
             const QString target = folder.filePath(QStringLiteral("saved.") + QFileInfo(source).suffix());
             io.Save(source, target, io.pixels, 0.9f);
-            EXPECT_EQ(ImageDecoder::Open(target)->ColourProfile(), QByteArray());
+            EXPECT_EQ(OpenImageDecoder(target)->ColourProfile(), QByteArray());
         }
     }
 }
@@ -457,7 +459,7 @@ TEST(ImageIOSave, ResolutionTheEncoderRefusesIsRaisedToSeventyTwo)
     io.resolutionX = 0.0;
     io.resolutionY = 300.0;
     io.Save(source, folder.filePath("saved.tif"), io.pixels, 0.9f);
-    auto decoder = ImageDecoder::Open(folder.filePath("saved.tif"));
+    auto decoder = OpenImageDecoder(folder.filePath("saved.tif"));
     EXPECT_DOUBLE_EQ(decoder->ResolutionX(), 72.0);
     EXPECT_DOUBLE_EQ(decoder->ResolutionY(), 300.0);
     EXPECT_EQ(decoder->CompressionTag(), COMPRESSION_LZW); // a JPEG source has no tag of its own
@@ -485,8 +487,10 @@ struct SaveFailure
     rlim_t fileSizeLimit = 0;
 };
 
+// The messages carry the system's reasons, compared word for word in English.
 class ImageIOSaveFailures : public ::testing::TestWithParam<SaveFailure>
 {
+    EnglishSystemMessages english;
 };
 
 // Metadata far larger than the pixels of a test photo.
@@ -596,6 +600,7 @@ INSTANTIATE_TEST_SUITE_P(
 // cause and leaves no file behind, wherever the space ran out.
 TEST(ImageIOSave, OnAFullDiskFailsWithTheCauseAndLeavesNoFile)
 {
+    const EnglishSystemMessages english;
     const struct
     {
         const char* name;
@@ -670,6 +675,7 @@ TEST(ImageIOSave, APhotosCopyKeepsTheHolesOfASparseFile)
 
 TEST(ImageIOSave, AReadOnlyFolderOrPhotoFailsAtTheFileStreamAndKeepsThePhoto)
 {
+    const EnglishSystemMessages english;
     const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     const QFileDevice::Permissions writable = readOnly | QFileDevice::WriteOwner;
     const struct

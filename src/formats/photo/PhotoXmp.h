@@ -7,10 +7,11 @@
 
 #include "formats/xmp/XmpPacket.h"
 
+class ImageDecoder;
 class JpegMarkerScan;
 class JpegXmp;
 
-// The XMP of a photo file, read from a descriptor already open on it (the toolkit never
+// The XMP of a photo file of any format, read from a descriptor already open on it (the toolkit never
 // opens a file by its name, which may have been swapped for a pipe since it was looked
 // at) and read within XmpBounds (XmpPacket). A JPEG's packet comes from its segments, with
 // its extended packet; any other file's is the first packet found by its wrapper. What is
@@ -24,6 +25,9 @@ public:
     // is searched for its packet in its first searchedBytes bytes (the picture a reader
     // read), so that a tail of gigabytes is never read.
     static PhotoXmp Read(int descriptor, qint64 searchedBytes = std::numeric_limits<qint64>::max());
+    // The XMP of the file a decoder reads, from where its format keeps it (never by
+    // searching the file): a JPEG's segments, a TIFF's XMP tag.
+    static PhotoXmp Of(const ImageDecoder& decoder);
     // A JPEG's, from what its scan found.
     static PhotoXmp FromJpeg(const JpegMarkerScan& scan);
     // The packet a field of the file's structure holds (a TIFF's XMP tag).

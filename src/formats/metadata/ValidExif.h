@@ -16,10 +16,10 @@
 // plainly say another role, and both are named. Every other
 // byte stays where it was: maker notes hold offsets into the block that moving anything
 // would break. What is left out is said, as the other metadata a photo loses is.
-class SoundExif
+class ValidExif
 {
 public:
-    static SoundExif From(const QByteArray& block);
+    static ValidExif From(const QByteArray& block);
 
     // The block with what is broken left out; empty when none of it could be kept.
     QByteArray block;

@@ -1,4 +1,4 @@
-#include "formats/jpeg/PhotoXmp.h"
+#include "formats/photo/PhotoXmp.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include "formats/codec/ImageCodecError.h"
+#include "formats/jpeg/JpegDecoder.h"
 #include "formats/jpeg/JpegMarkerScan.h"
 #include "formats/jpeg/JpegXmp.h"
 #include "formats/metadata/TiffBlock.h"
 #include "formats/metadata/TiffTag.h"
+#include "formats/tiff/TiffDecoder.h"
 #include "formats/xmp/XmpBounds.h"
 
 namespace {
@@ -126,6 +128,15 @@ PhotoXmp PhotoXmp::Read(int descriptor, qint64 searchedBytes)
         read.refused = QString::fromUtf8(error.what());
         return read;
     }
+}
+
+PhotoXmp PhotoXmp::Of(const ImageDecoder& decoder)
+{
+    if (const auto* jpeg = dynamic_cast<const JpegDecoder*>(&decoder))
+        return FromJpeg(jpeg->Markers());
+    if (const auto* tiff = dynamic_cast<const TiffDecoder*>(&decoder))
+        return FromPacket(tiff->XmpText());
+    return PhotoXmp();
 }
 
 PhotoXmp PhotoXmp::FromJpeg(const JpegMarkerScan& scan)

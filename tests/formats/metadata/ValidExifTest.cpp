@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/metadata/SoundExif.h"
+#include "formats/metadata/ValidExif.h"
 #include "formats/metadata/TiffBlock.h"
 #include "support/TestExifBlocks.h"
 
@@ -53,7 +53,7 @@ unsigned NextOfFirst(QByteArray block)
 // What the block's directories cannot hold is left out where it stands (an entry, a link to
 // a next directory), or the whole block when its first directory is broken; the rest stays
 // byte for byte, the maker notes among it, and what is left reads as sound.
-TEST(SoundExif, LeavesOutWhatItsDirectoriesCannotHold)
+TEST(ValidExif, LeavesOutWhatItsDirectoriesCannotHold)
 {
     const struct
     {
@@ -113,7 +113,7 @@ TEST(SoundExif, LeavesOutWhatItsDirectoriesCannotHold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const SoundExif sound = SoundExif::From(c.block);
+        const ValidExif sound = ValidExif::From(c.block);
         EXPECT_EQ(sound.leftOut.toStdString(), c.leftOut);
         if (c.first.empty()) {
             EXPECT_TRUE(sound.block.isEmpty());
@@ -124,11 +124,11 @@ TEST(SoundExif, LeavesOutWhatItsDirectoriesCannotHold)
         EXPECT_EQ(Tags(sound.block, 50), c.exif);
         EXPECT_EQ(NextOfFirst(sound.block), c.next);
         EXPECT_EQ(sound.block.mid(Header + 100), c.block.mid(Header + 100));
-        const SoundExif again = SoundExif::From(sound.block);
+        const ValidExif again = ValidExif::From(sound.block);
         EXPECT_EQ(again.leftOut.toStdString(), "");
         EXPECT_EQ(again.block, sound.block);
     }
-    EXPECT_TRUE(SoundExif::From(QByteArray()).leftOut.isEmpty());
+    EXPECT_TRUE(ValidExif::From(QByteArray()).leftOut.isEmpty());
 }
 
 namespace {
@@ -154,7 +154,7 @@ unsigned PlaceOf(QByteArray block, unsigned tag)
 // thumbnail's under the interoperability entry, an interoperability directory's under the
 // GPS or Exif entry) is left out and its directory named; tags of no role (padding) leave a
 // directory in its entry's role.
-TEST(SoundExif, KeepsEachDirectoryInItsOwnRole)
+TEST(ValidExif, KeepsEachDirectoryInItsOwnRole)
 {
     enum : unsigned { GpsPointer = 0x8825, InteroperabilityPointer = 0xA005, ExifVersion = 0x9000, Byte = 1 };
     enum : unsigned { Rational = 5, ExposureTime = 0x829A, FNumber = 0x829D, IccProfile = 0x8773 };
@@ -217,14 +217,14 @@ TEST(SoundExif, KeepsEachDirectoryInItsOwnRole)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray block = Block({{8, c.first}, {40, c.at40}, {c.otherAt, c.other}});
-        const SoundExif sound = SoundExif::From(block);
+        const ValidExif sound = ValidExif::From(block);
         EXPECT_EQ(sound.leftOut.toStdString(), c.leftOut);
         EXPECT_EQ(PlaceOf(sound.block, ExifPointer), c.exifAt);
         EXPECT_EQ(PlaceOf(sound.block, GpsPointer), c.gpsAt);
         EXPECT_EQ(Tags(sound.block, 40), c.tagsAt40);
         const std::vector<unsigned> first = Tags(sound.block, 8);
         EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
-        const SoundExif again = SoundExif::From(sound.block);
+        const ValidExif again = ValidExif::From(sound.block);
         EXPECT_EQ(again.block, sound.block);
         EXPECT_EQ(again.leftOut.toStdString(), "");
     }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "formats/metadata/SoundIccProfile.h"
+#include "formats/metadata/ValidIccProfile.h"
 #include "formats/metadata/SrgbIccProfile.h"
 #include "support/TestIccProfiles.h"
 
@@ -24,7 +24,7 @@ constexpr int FirstTagOffset = 128 + 4 + 4;
 // line: where its header, tag table or a tag does not fit its bytes, and where a lookup
 // table declares more grid and curves than it holds, which the colour engine allocates
 // before reading.
-TEST(SoundIccProfile, KeepsASoundProfileAndLeavesOutOneThatDoesNotHoldWhatItDeclares)
+TEST(ValidIccProfile, KeepsASoundProfileAndLeavesOutOneThatDoesNotHoldWhatItDeclares)
 {
     const QByteArray srgb = SrgbIccProfile();
     const QByteArray wide = WideGamutIccProfile();
@@ -81,7 +81,7 @@ TEST(SoundIccProfile, KeepsASoundProfileAndLeavesOutOneThatDoesNotHoldWhatItDecl
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.bytes.isEmpty(), QByteArray(c.name) == "none") << "the fixture could not be made";
-        const SoundIccProfile sound = SoundIccProfile::From(c.bytes);
+        const ValidIccProfile sound = ValidIccProfile::From(c.bytes);
         EXPECT_EQ(sound.profile, c.kept);
         EXPECT_EQ(sound.leftOut, c.bytes.isEmpty() || !c.kept.isEmpty() ? QString() : QString(Broken));
     }

@@ -1,4 +1,4 @@
-#include "formats/metadata/SoundExif.h"
+#include "formats/metadata/ValidExif.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -296,9 +296,9 @@ constexpr int MostReadings = 8;
 
 } // namespace
 
-SoundExif SoundExif::From(const QByteArray& block)
+ValidExif ValidExif::From(const QByteArray& block)
 {
-    SoundExif sound;
+    ValidExif sound;
     if (block.isEmpty())
         return sound;
     QByteArray edited = block;

@@ -1,6 +1,8 @@
-#include "formats/metadata/SoundIccProfile.h"
+#include "formats/metadata/ValidIccProfile.h"
 
 #include <cstdint>
+
+#include "formats/metadata/ByteOrder.h"
 
 namespace {
 
@@ -30,21 +32,6 @@ constexpr std::uint64_t GridHeader = 20;
 // A curve's type and its count of 16-bit entries.
 constexpr std::uint64_t CurveHeader = 12;
 
-// The bytes of one profile, read big-endian; every read lies inside them.
-class ProfileBytes
-{
-public:
-    explicit ProfileBytes(const QByteArray& bytes) : bytes_(bytes) {}
-
-    std::uint64_t Size() const { return std::uint64_t(bytes_.size()); }
-    std::uint64_t Byte(std::uint64_t at) const { return static_cast<unsigned char>(bytes_[int(at)]); }
-    std::uint64_t Short(std::uint64_t at) const { return Byte(at) << 8 | Byte(at + 1); }
-    std::uint64_t Long(std::uint64_t at) const { return Short(at) << 16 | Short(at + 2); }
-
-private:
-    const QByteArray& bytes_;
-};
-
 // The bytes of a grid of outputs values of bytesEach at each of its points, pointsAlong(d)
 // along dimension d; counted only as far as it takes to pass limit, so nothing overflows.
 template <typename PointsAlong>
@@ -58,7 +45,7 @@ std::uint64_t GridBytes(PointsAlong pointsAlong, std::uint64_t dimensions, std::
 }
 
 // An 8- or 16-bit table: its input curves, grid and output curves follow its header.
-bool HoldsItsTable(const ProfileBytes& profile, std::uint64_t at, std::uint64_t size, bool sixteenBit)
+bool HoldsItsTable(const ByteOrder::Reader& profile, std::uint64_t at, std::uint64_t size, bool sixteenBit)
 {
     const std::uint64_t header = sixteenBit ? SixteenBitTableHeader : EightBitTableHeader;
     if (size < header)
@@ -76,7 +63,7 @@ bool HoldsItsTable(const ProfileBytes& profile, std::uint64_t at, std::uint64_t 
 }
 
 // An A-to-B or B-to-A table: its grid, when it has one, lies inside it whole.
-bool HoldsItsGrid(const ProfileBytes& profile, std::uint64_t at, std::uint64_t size)
+bool HoldsItsGrid(const ByteOrder::Reader& profile, std::uint64_t at, std::uint64_t size)
 {
     if (size < ElementTableHeader)
         return false;
@@ -95,12 +82,12 @@ bool HoldsItsGrid(const ProfileBytes& profile, std::uint64_t at, std::uint64_t s
     return GridBytes(pointsAlong, inputs, outputs, valueBytes, room) <= room;
 }
 
-bool HoldsItsEntries(const ProfileBytes& profile, std::uint64_t at, std::uint64_t size)
+bool HoldsItsEntries(const ByteOrder::Reader& profile, std::uint64_t at, std::uint64_t size)
 {
     return size >= CurveHeader && profile.Long(at + 8) <= (size - CurveHeader) / 2;
 }
 
-bool HoldsWhatItDeclares(const ProfileBytes& profile, std::uint64_t at, std::uint64_t size)
+bool HoldsWhatItDeclares(const ByteOrder::Reader& profile, std::uint64_t at, std::uint64_t size)
 {
     if (size < 4)
         return true;
@@ -119,8 +106,9 @@ bool HoldsWhatItDeclares(const ProfileBytes& profile, std::uint64_t at, std::uin
     }
 }
 
-// The size the profile declares when its header, tag table and tags are sound, else 0.
-std::uint64_t SoundSize(const ProfileBytes& profile)
+// The size the profile declares when its header, tag table and tags are valid, else 0. A
+// profile holds its numbers most significant byte first.
+std::uint64_t ValidSize(const ByteOrder::Reader& profile)
 {
     if (profile.Size() < HeaderBytes + 4)
         return 0;
@@ -142,15 +130,15 @@ std::uint64_t SoundSize(const ProfileBytes& profile)
 
 } // namespace
 
-SoundIccProfile SoundIccProfile::From(const QByteArray& bytes)
+ValidIccProfile ValidIccProfile::From(const QByteArray& bytes)
 {
-    SoundIccProfile sound;
+    ValidIccProfile valid;
     if (bytes.isEmpty())
-        return sound;
-    const std::uint64_t size = SoundSize(ProfileBytes(bytes));
+        return valid;
+    const std::uint64_t size = ValidSize(ByteOrder::Reader(bytes, 0, true));
     if (size == 0)
-        sound.leftOut = QStringLiteral("its ICC profile is broken");
+        valid.leftOut = QStringLiteral("its ICC profile is broken");
     else
-        sound.profile = bytes.left(int(size));
-    return sound;
+        valid.profile = bytes.left(int(size));
+    return valid;
 }

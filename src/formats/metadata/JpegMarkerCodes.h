@@ -1,7 +1,7 @@
 #pragma once
 
 // The marker codes of a JPEG file's segments (each follows a 0xFF byte) that the program's
-// own readers and writers look for.
+// own readers and writers look for: a JPEG's, and the JPEG-coded strips of a TIFF.
 namespace JpegMarkerCodes {
 
 constexpr unsigned char MarkerStart = 0xFF;
@@ -25,6 +25,13 @@ constexpr int LargestPayload = 0xFFFF - 2;
 inline bool StandsAlone(unsigned char marker)
 {
     return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+}
+
+// Whether a frame's marker codes its data arithmetically (SOF9 to SOF15); 0xCC among them
+// is DAC, no frame header.
+inline bool IsArithmeticFrame(unsigned char marker)
+{
+    return marker >= 0xC9 && marker <= 0xCF && marker != 0xCC;
 }
 
 } // namespace JpegMarkerCodes

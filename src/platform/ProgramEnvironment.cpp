@@ -1,4 +1,4 @@
-#include "imaging/io/ProgramEnvironment.h"
+#include "platform/ProgramEnvironment.h"
 
 #include <atomic>
 #include <mutex>

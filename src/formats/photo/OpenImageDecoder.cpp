@@ -1,6 +1,4 @@
-// ImageDecoder::Open is the one place that knows every photo format, so it stands above the
-// format folders it chooses among, while the interface it returns stays below them.
-#include "formats/codec/ImageDecoder.h"
+#include "formats/photo/OpenImageDecoder.h"
 
 #include <QFile>
 #include <cerrno>
@@ -31,7 +29,7 @@ Signature SignatureOf(const unsigned char* head, ssize_t length)
 
 } // namespace
 
-std::unique_ptr<ImageDecoder> ImageDecoder::Open(const QString& path, const std::atomic<bool>* cancel)
+std::unique_ptr<ImageDecoder> OpenImageDecoder(const QString& path, const std::atomic<bool>* cancel)
 {
     const int descriptor = OpenRegularFile(path);
     unsigned char head[4] = {};

@@ -13,10 +13,10 @@
 // it take 490 MB. A profile that fails is left out whole, and that is said, as the other
 // metadata a photo loses is; one that passes is kept byte for byte up to the size it
 // declares.
-class SoundIccProfile
+class ValidIccProfile
 {
 public:
-    static SoundIccProfile From(const QByteArray& bytes);
+    static ValidIccProfile From(const QByteArray& bytes);
 
     // The profile, without bytes past the size it declares; empty when there is none or it
     // was left out.

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Usage: scripts/sanitize.sh [CTEST ARGUMENTS ...]
+# Builds every program and test with the address and undefined-behaviour sanitizers into
+# build-sanitize/ (a folder of its own: none of its objects would serve build/) with
+# warnings as errors, and runs the whole suite there; a sanitizer's report ends the test
+# program that made it, so the test fails and its output holds the report. Not part of
+# ./test.sh: it is a whole build of its own, and the suite runs several times slower.
+# OMBREL_JOBS (3 unless set) is how many compilers and tests run at once; the arguments go
+# to CTest (-R REGEX runs some tests only).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build-sanitize
+jobs=${OMBREL_JOBS:-3}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_SANITIZE=ON -DOMBREL_WERROR=ON \
+    -DOMBREL_BUILD_TESTS=ON -DOMBREL_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j"$jobs"
+
+ctest_build=$build
+source scripts/ctest-lib.sh
+ctest_environment
+# Every report stops the program with its stack. The tests that limit their own address
+# space (AddressSpaceLimit) want a failed allocation to be std::bad_alloc, as it is
+# without the sanitizer. Leaks are looked for in the program's own code: the libraries'
+# process-long allocations are left to them (sanitize-suppressions.txt).
+export ASAN_OPTIONS=halt_on_error=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitize-suppressions.txt:print_suppressions=0
+# A test may take many times as long as without the sanitizers.
+run_ctest --output-on-failure -j"$jobs" --timeout 3000 "$@"
