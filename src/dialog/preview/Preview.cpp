@@ -114,6 +114,7 @@ void Preview::UpdateSceneRect()
                                                                      : QString();
     // What a render of the photo before left out is no news of this one's.
     layersLeftOut.clear();
+    layersReadInPart.clear();
     UpdateCaption();
 }
 
@@ -133,16 +134,34 @@ void Preview::UpdateCaption()
         notes << tr("some metadata left out");
         captionTip += QLatin1Char('\n') + note;
     }
-    if (!layersLeftOut.isEmpty() && !caption.isEmpty()) {
-        notes << (layersLeftOut.size() == 1 ? tr("a layer left out") : tr("layers left out"));
-        captionTip += QLatin1Char('\n')
-                      + tr("Layers of the setting were left out of the preview: %1.")
-                            .arg(layersLeftOut.join(QStringLiteral("; ")));
-    }
+    if (!caption.isEmpty())
+        NoteLayers(notes);
     if (!notes.isEmpty())
         caption = tr("%1 (%2)").arg(caption, notes.join(QStringLiteral(", ")));
     captionSize = caption.isEmpty() ? QSize(0, 0) : QFontMetrics(captionFont).size(Qt::TextSingleLine, caption);
     update();
+}
+
+void Preview::NoteLayers(QStringList& notes)
+{
+    // A layer read without something of its file (its XMP, say) is in the picture: it is
+    // told apart from the layers truly left out.
+    QStringList leftOut;
+    for (const QString& layer : layersLeftOut)
+        if (!layersReadInPart.contains(layer))
+            leftOut << layer;
+    if (!leftOut.isEmpty()) {
+        notes << (leftOut.size() == 1 ? tr("a layer left out") : tr("layers left out"));
+        captionTip += QLatin1Char('\n')
+                      + tr("Layers of the setting were left out of the preview: %1.")
+                            .arg(leftOut.join(QStringLiteral("; ")));
+    }
+    if (!layersReadInPart.isEmpty()) {
+        notes << (layersReadInPart.size() == 1 ? tr("a layer read in part") : tr("layers read in part"));
+        captionTip += QLatin1Char('\n')
+                      + tr("Layers of the setting are shown, but their files were not read whole: %1.")
+                            .arg(layersReadInPart.join(QStringLiteral("; ")));
+    }
 }
 
 bool Preview::WaitForRenderingToStop()
@@ -199,8 +218,10 @@ void Preview::allDone()
 {
     progress = 1.0;
     const QStringList leftOut = renderer.FullResTile().LeftOut();
-    if (leftOut != layersLeftOut) {
+    const QStringList readInPart = renderer.FullResTile().ReadInPart();
+    if (leftOut != layersLeftOut || readInPart != layersReadInPart) {
         layersLeftOut = leftOut;
+        layersReadInPart = readInPart;
         UpdateCaption();
     }
     emit PreviewProcessingDone();

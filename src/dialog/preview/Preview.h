@@ -98,6 +98,8 @@ private:
     void ViewHasChanged();
     // The caption and its tool tip for the photo's path, with the notes on it.
     void UpdateCaption();
+    // Adds the caption's notes on the layers of the last render, and their sentences to its tool tip.
+    void NoteLayers(QStringList& notes);
     void PaintFrame(QPainter& painter, const QRectF& rect);
     // The frame in device pixels: surround, photo, shadow, split, progress and caption.
     void DrawPicture(QPainter& painter, const QRectF& visible, const QSize& viewport);
@@ -140,6 +142,8 @@ private:
     QString captionTip;
     // What the last finished render of the whole view left out of the effect.
     QStringList layersLeftOut;
+    // Those of them whose layer is in the picture, read without something of its file.
+    QStringList layersReadInPart;
     // Where the caption was last painted, in the view's pixels; empty when it was not.
     QRect captionRect;
     bool painting = false;

@@ -409,6 +409,7 @@ void PreviewTile::FinishRender()
     if (generation != startedGeneration || !sourceImage)
         return;
     leftOut = Bridge().filter->PipelineUChar()->LeftOut();
+    readInPart = Bridge().filter->PipelineUChar()->ReadInPart();
     const IntRect bounds = sourceImage->Bounds();
     const TileImage& output = context.outputImage;
     if (output && output->Bounds() == bounds && output->layout == sourceImage->layout) {

@@ -80,6 +80,8 @@ public:
     // What the last finished render left out of the effect its parameters ask for, each a
     // phrase (a layer whose file could not be read, RenderPipeline::LeftOut).
     const QStringList& LeftOut() const { return leftOut; }
+    // Those of LeftOut whose layer is in the picture, read without something of its file.
+    const QStringList& ReadInPart() const { return readInPart; }
     const IntRect& DisplayRect() const { return displayRect; }
 
 public slots:
@@ -138,6 +140,7 @@ private:
     bool sourceStale = false;
     bool resultInvalid = false;
     QStringList leftOut;
+    QStringList readInPart;
     bool busy = false;
     bool errorReported = false;
     boost::shared_ptr<Image<unsigned char>> sourceImage;

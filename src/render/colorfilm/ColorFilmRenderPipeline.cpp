@@ -31,6 +31,12 @@ QStringList ColorFilmRenderPipeline<T>::LeftOut() const
 }
 
 template <typename T>
+QStringList ColorFilmRenderPipeline<T>::ReadInPart() const
+{
+    return textureAndFrameLayers.ReadInPart() + multipleExposureLayers.ReadInPart() + lightLeakLayers.ReadInPart();
+}
+
+template <typename T>
 bool ColorFilmRenderPipeline<T>::LaysLayers(int, const ParameterMap&) const
 {
     return true;

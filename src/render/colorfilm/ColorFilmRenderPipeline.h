@@ -19,6 +19,7 @@ public:
     std::vector<IntRect> GetTiles(const IntRect& rect) override;
     // What the setup stage left out of the compositions the main stage lays.
     QStringList LeftOut() const override;
+    QStringList ReadInPart() const override;
     // Whether the main stage lays the layers of the composition of code (one of the three
     // layer parameters) over a photo rendered with parameters: the colour film lays every
     // one. Only those it lays are read.

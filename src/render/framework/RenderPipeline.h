@@ -38,6 +38,8 @@ public:
     // phrase (a layer whose file could not be read); known once its stage that reads them
     // has run, empty for a pipeline that reads nothing.
     virtual QStringList LeftOut() const { return QStringList(); }
+    // Those of LeftOut whose layer is in the picture, read without something of its file.
+    virtual QStringList ReadInPart() const { return QStringList(); }
 
 protected:
     RenderPipeline() = default;

@@ -40,6 +40,7 @@ void LayerComposition::Clear()
     texturesFolder = TexturesFolder();
     refusal.clear();
     leftOut.clear();
+    readInPart.clear();
 }
 
 void LayerComposition::AddLayer()
@@ -85,6 +86,7 @@ QString LayerComposition::Refusal(const QString& text)
 void LayerComposition::FromString(const QString& text)
 {
     leftOut.clear();
+    readInPart.clear();
     const QString whole = Refusal(text);
     if (text.size() > MaxTextLength) {
         Clear();
@@ -131,6 +133,7 @@ void LayerComposition::Validate()
 void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths, const std::atomic<bool>* cancel)
 {
     leftOut.clear();
+    readInPart.clear();
     if (!refusal.isEmpty())
         leftOut << QObject::tr("a list of its layers was left out: %1").arg(refusal);
     // A copy keeps every layer alive while it loads, whatever happens to the list.
@@ -145,6 +148,10 @@ void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths, const std:
     // The layers left out for a name that reads nothing, by that name.
     std::map<QString, boost::shared_ptr<SingleLayer>> unread;
     for (const boost::shared_ptr<SingleLayer>& layer : visibleCandidates) {
+        // A texture kept from an earlier load is still read without what it was read
+        // without: every render that uses it tells so.
+        if (layer->visible && layer->textureLoaded)
+            TellReadInPart(*layer);
         if (!layer->visible || layer->textureLoaded)
             continue;
         const QString path = ResolveLayerFilePath(texturesFolder, layer->textureFile, absolutePaths);
@@ -158,10 +165,18 @@ void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths, const std:
         else
             layer->LoadTexture(path, cancel);
         outcomes.emplace(key, layer);
-        for (const QString& told : {layer->failure, layer->readInPart})
-            if (!told.isEmpty() && !leftOut.contains(told))
-                leftOut << told;
+        if (!layer->failure.isEmpty() && !leftOut.contains(layer->failure))
+            leftOut << layer->failure;
+        TellReadInPart(*layer);
     }
+}
+
+void LayerComposition::TellReadInPart(const SingleLayer& layer)
+{
+    if (layer.readInPart.isEmpty() || readInPart.contains(layer.readInPart))
+        return;
+    leftOut << layer.readInPart;
+    readInPart << layer.readInPart;
 }
 
 void LayerComposition::FitLayersToImage(const IntRect& outputRect, Image<float>& tile) const

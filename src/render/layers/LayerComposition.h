@@ -85,6 +85,9 @@ public:
     // held but was passed over (its transparency, say). Empty when every visible layer has
     // its whole texture, and from FromString until the next LoadTextures.
     QStringList LeftOut() const { return leftOut; }
+    // Those of LeftOut that name a texture that was read and is used, only without
+    // something of its own its file holds: the layer is in the picture.
+    QStringList ReadInPart() const { return readInPart; }
 
     // Blends the visible layers into a float working tile, bottom layer first, each
     // stretched over outputRect (see SingleLayer::FitToImage). Only reads the layers, so
@@ -97,8 +100,11 @@ private:
     static constexpr int SingleTextureLayerKind = 0;
 
     void ReadLayers(QStringList& fields, int count);
+    // Adds what the layer's loaded texture was read without, once, to LeftOut and ReadInPart.
+    void TellReadInPart(const SingleLayer& layer);
 
     // Why the last FromString emptied the composition for its text's size; empty otherwise.
     QString refusal;
     QStringList leftOut;
+    QStringList readInPart;
 };

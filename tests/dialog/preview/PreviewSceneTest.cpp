@@ -18,9 +18,19 @@
 #include "support/TempFolder.h"
 #include "support/TestForeignPictures.h"
 #include "support/TestImageFiles.h"
+#include "support/TestPngFiles.h"
 #include "support/TestXmpFiles.h"
 
 namespace {
+
+// A PNG texture whose XMP packet is too large to read: the picture is read without it.
+QString LargeXmpPng(const QString& path)
+{
+    TestPngOptions options;
+    options.xmp = TestXmpPacket("<tiff:Orientation>6</tiff:Orientation>") + QByteArray(1100 * 1000, ' ');
+    WriteTestPng(path, options);
+    return path;
+}
 
 const QColor Magenta(255, 0, 255);
 
@@ -243,44 +253,60 @@ TEST_F(PreviewSceneTest, TheCaptionTellsOfMetadataLeftOut)
 }
 
 // A layer its setting asks for that cannot be read is told on the caption's line once the
-// picture is rendered, with the file and why in the tool tip under the path; once the
-// setting asks for it no more, the caption is the photo's name again.
-TEST_F(PreviewSceneTest, TheCaptionTellsOfALayerLeftOut)
+// picture is rendered, with the file and why in the tool tip under the path; one read
+// without something of its file is in the picture, and told as read in part, never as
+// left out. Once the setting asks for it no more, the caption is the photo's name again.
+TEST_F(PreviewSceneTest, TheCaptionTellsOfALayerLeftOutOrReadInPart)
 {
+    const struct
+    {
+        const char* name;
+        QString layerFile;
+        const char* caption;
+        const char* tip;
+    } cases[] = {
+        {"a GIF is left out", folder.writeFile("screen.gif", ScreenGif(16000, 16000)),
+         "plain.jpg (a layer left out)",
+         "Layers of the setting were left out of the preview: the texture 'screen.gif' cannot be read: it is a GIF "
+         "picture, and textures are read from PNG and JPEG files."},
+        {"a PNG's XMP too large to read", LargeXmpPng(folder.filePath("large-xmp.png")),
+         "plain.jpg (a layer read in part)",
+         "Layers of the setting are shown, but their files were not read whole: the texture 'large-xmp.png' was "
+         "read without its XMP metadata (its orientation among it), a chunk of 1100475 bytes, more than one may hold."},
+    };
     const QString plain = folder.filePath("plain.jpg");
     WriteTestJpeg(plain, TestJpegOptions{});
     UseOwnPhoto(plain);
-    const QString gif = folder.writeFile("screen.gif", ScreenGif(16000, 16000));
-    bridge->currentParameters.insert(ParameterCodes::MultipleExposureLayers,
-                                     QStringLiteral("1*^*0*^*0*^*%1*^*0*^*1*^*0.25*^*1*^*0*^*0").arg(gif));
-    Preview preview(nullptr, host);
-    const QFontMetrics metrics(QFont(preview.font().family(), 10));
-    QWidget view;
-    view.resize(600, 300);
-    const auto tip = [&](const QRect& caption) {
-        QGraphicsSceneHelpEvent help(QEvent::GraphicsSceneHelp);
-        help.setWidget(&view);
-        help.setScreenPos(view.mapToGlobal(caption.center()));
-        QApplication::sendEvent(&preview, &help);
-        return QToolTip::text();
-    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge->currentParameters.insert(ParameterCodes::MultipleExposureLayers,
+                                         QStringLiteral("1*^*0*^*0*^*%1*^*0*^*1*^*0.25*^*1*^*0*^*0").arg(c.layerFile));
+        Preview preview(nullptr, host);
+        const QFontMetrics metrics(QFont(preview.font().family(), 10));
+        QWidget view;
+        view.resize(600, 300);
+        const auto tip = [&](const QRect& caption) {
+            QGraphicsSceneHelpEvent help(QEvent::GraphicsSceneHelp);
+            help.setWidget(&view);
+            help.setScreenPos(view.mapToGlobal(caption.center()));
+            QApplication::sendEvent(&preview, &help);
+            return QToolTip::text();
+        };
 
-    RenderUntilDone(preview, QSize(600, 300), 1.0);
-    RenderScene(preview, QSize(600, 300), 1.0);
-    QRect caption = preview.CaptionRect();
-    ASSERT_FALSE(caption.isEmpty());
-    EXPECT_EQ(caption.width(), metrics.horizontalAdvance("plain.jpg (a layer left out)"));
-    EXPECT_EQ(tip(caption).toStdString(),
-              (plain + "\nLayers of the setting were left out of the preview: the texture 'screen.gif' cannot be "
-                       "read: it is a GIF picture, and textures are read from PNG and JPEG files.")
-                  .toStdString());
+        RenderUntilDone(preview, QSize(600, 300), 1.0);
+        RenderScene(preview, QSize(600, 300), 1.0);
+        QRect caption = preview.CaptionRect();
+        ASSERT_FALSE(caption.isEmpty());
+        EXPECT_EQ(caption.width(), metrics.horizontalAdvance(c.caption)) << c.caption;
+        EXPECT_EQ(tip(caption).toStdString(), (plain + '\n' + c.tip).toStdString());
 
-    bridge->currentParameters.insert(ParameterCodes::MultipleExposureLayers, QStringLiteral("0"));
-    RenderUntilDone(preview, QSize(600, 300), 1.0);
-    RenderScene(preview, QSize(600, 300), 1.0);
-    caption = preview.CaptionRect();
-    EXPECT_EQ(caption.width(), metrics.horizontalAdvance("plain.jpg"));
-    EXPECT_EQ(tip(caption), plain);
+        bridge->currentParameters.insert(ParameterCodes::MultipleExposureLayers, QStringLiteral("0"));
+        RenderUntilDone(preview, QSize(600, 300), 1.0);
+        RenderScene(preview, QSize(600, 300), 1.0);
+        caption = preview.CaptionRect();
+        EXPECT_EQ(caption.width(), metrics.horizontalAdvance("plain.jpg"));
+        EXPECT_EQ(tip(caption), plain);
+    }
 }
 
 // 140 x 140 photo at 2.15: 301 x 301 pixels at (49, 49) in a 400 x 400 view; the filter

@@ -289,8 +289,8 @@ TEST_F(TextureFolderTest, LoadedTextureIsNotReadAgainUntilItsNameChanges)
 }
 
 // A texture read without something of its own its file holds (an XMP packet too large to
-// read, its orientation among it) is still used, and the composition names what it lacks;
-// one read whole is named nowhere.
+// read, its orientation among it) is still used, and the composition names what it lacks
+// as read in part, at every load that keeps it; one read whole is named nowhere.
 TEST_F(TextureFolderTest, WhatATextureWasReadWithoutIsNamedBesideItsLayer)
 {
     const struct
@@ -308,16 +308,21 @@ TEST_F(TextureFolderTest, WhatATextureWasReadWithoutIsNamedBesideItsLayer)
         options.xmp = TestXmpPacket("<tiff:Orientation>6</tiff:Orientation>") + QByteArray(c.padding, ' ');
         WriteTestPng(folder.filePath(QStringLiteral("Textures/") + c.name), options);
         LayerComposition composition = OneLayer(QString::fromLatin1(c.name));
-        composition.LoadTextures();
-        ASSERT_TRUE(composition.layers.front()->textureLoaded);
-        EXPECT_TRUE(composition.layers.front()->visible);
-        const QStringList told = composition.LeftOut();
-        if (!c.told) {
-            EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join("; "));
-            continue;
+        // The second load keeps the texture the first one read.
+        for (const char* load : {"first load", "second load"}) {
+            SCOPED_TRACE(load);
+            composition.LoadTextures();
+            ASSERT_TRUE(composition.layers.front()->textureLoaded);
+            EXPECT_TRUE(composition.layers.front()->visible);
+            const QStringList told = composition.LeftOut();
+            EXPECT_EQ(composition.ReadInPart(), told);
+            if (!c.told) {
+                EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join("; "));
+                continue;
+            }
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told.front().startsWith(QString::fromLatin1(c.told))) << qPrintable(told.front());
         }
-        ASSERT_EQ(told.size(), 1);
-        EXPECT_TRUE(told.front().startsWith(QString::fromLatin1(c.told))) << qPrintable(told.front());
     }
 }
 
