@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <boost/shared_ptr.hpp>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -40,6 +39,7 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
 #include "formats/jpeg/JpegDecodingWork.h"
+#include "formats/jpeg/JpegErrorManager.h"
 #include "formats/jpeg/JpegMarkerScan.h"
 #include "formats/photo/OpenImageDecoder.h"
 #include "imaging/model/Image.h"
@@ -59,17 +59,6 @@ struct Picture
     bool arithmetic = false;
     bool progressive = false;
 };
-
-struct Failed
-{
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOut(j_common_ptr object)
-{
-    std::longjmp(reinterpret_cast<Failed*>(object->err)->jump, 1);
-}
 
 // What cameras save at.
 constexpr int PhotoQuality = 92;
@@ -95,11 +84,12 @@ void SetUp(jpeg_compress_struct& compress, const Picture& picture)
 // The pixels of noise, of a flat grey or of a stand-in for a photo (smooth shading under
 // fine grain, which a camera's encoder codes in about 3 bits a pixel), compressed as an
 // encoder does.
-void WritePixels(jpeg_compress_struct& compress, const Picture& picture)
+// row, owned by the caller, holds one row's samples at a time.
+void WritePixels(jpeg_compress_struct& compress, const Picture& picture, std::vector<unsigned char>& row)
 {
     jpeg_start_compress(&compress, TRUE);
     const int channels = compress.input_components;
-    std::vector<unsigned char> row(static_cast<std::size_t>(picture.width) * channels, 128);
+    row.assign(static_cast<std::size_t>(picture.width) * channels, 128);
     std::mt19937 random(1);
     for (int y = 0; y < picture.height; ++y) {
         if (picture.content == Content::Noise)
@@ -161,25 +151,25 @@ void Write(const std::string& path, const Picture& picture)
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         throw std::runtime_error("cannot write " + path);
-    Failed errors;
-    jpeg_compress_struct compress;
-    compress.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = JumpOut;
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_compress(&compress);
-        std::fclose(file);
-        throw std::runtime_error("libjpeg could not write " + path);
-    }
-    jpeg_create_compress(&compress);
-    jpeg_stdio_dest(&compress, file);
-    SetUp(compress, picture);
-    if (picture.content == Content::Dense)
-        WriteDenseCoefficients(compress);
-    else
-        WritePixels(compress, picture);
-    jpeg_finish_compress(&compress);
+    // Owned out here: an error jumps over what runs inside.
+    std::vector<unsigned char> row;
+    JpegErrorManager errors;
+    jpeg_compress_struct compress{};
+    compress.err = errors.Install();
+    const bool written = errors.Run([&] {
+        jpeg_create_compress(&compress);
+        jpeg_stdio_dest(&compress, file);
+        SetUp(compress, picture);
+        if (picture.content == Content::Dense)
+            WriteDenseCoefficients(compress);
+        else
+            WritePixels(compress, picture, row);
+        jpeg_finish_compress(&compress);
+    });
     jpeg_destroy_compress(&compress);
     std::fclose(file);
+    if (!written)
+        throw std::runtime_error("libjpeg could not write " + path + ": " + errors.message);
 }
 
 double CpuSeconds()
@@ -195,25 +185,25 @@ void Decode(const std::string& path)
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         throw std::runtime_error("cannot read " + path);
-    Failed errors;
-    jpeg_decompress_struct decompress;
-    decompress.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = JumpOut;
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_decompress(&decompress);
-        std::fclose(file);
-        throw std::runtime_error("libjpeg could not read " + path);
-    }
-    jpeg_create_decompress(&decompress);
-    jpeg_stdio_src(&decompress, file);
-    jpeg_read_header(&decompress, TRUE);
-    jpeg_start_decompress(&decompress);
-    std::vector<unsigned char> row(static_cast<std::size_t>(decompress.output_width) * decompress.output_components);
-    JSAMPROW pointer = row.data();
-    while (decompress.output_scanline < decompress.output_height)
-        jpeg_read_scanlines(&decompress, &pointer, 1);
+    // Owned out here: an error jumps over what runs inside.
+    std::vector<unsigned char> row;
+    JpegErrorManager errors;
+    jpeg_decompress_struct decompress{};
+    decompress.err = errors.Install();
+    const bool read = errors.Run([&] {
+        jpeg_create_decompress(&decompress);
+        jpeg_stdio_src(&decompress, file);
+        jpeg_read_header(&decompress, TRUE);
+        jpeg_start_decompress(&decompress);
+        row.resize(static_cast<std::size_t>(decompress.output_width) * decompress.output_components);
+        JSAMPROW pointer = row.data();
+        while (decompress.output_scanline < decompress.output_height)
+            jpeg_read_scanlines(&decompress, &pointer, 1);
+    });
     jpeg_destroy_decompress(&decompress);
     std::fclose(file);
+    if (!read)
+        throw std::runtime_error("libjpeg could not read " + path + ": " + errors.message);
 }
 
 JpegMarkerScan Scanned(const std::string& path)
