@@ -17,6 +17,8 @@
 // the only part that could run on several threads in bands, and libjpeg makes rows only
 // from coded data: CodedCopyForBands measures what a band plan would add to it, each band's
 // coefficients coded again as a single-scan copy and decoded from there.
+// ProgressiveScansByComponent splits the scans' time between the DC scans, the luma's AC
+// scans and the chroma's: the scans of one component can only be read one after another.
 //
 // Besides the measurements:
 //   bench_JpegDecodingCost --write <noise|flat|dense|photo> <width> <height> <444|420|grey>
@@ -338,11 +340,14 @@ struct ReadCoefficients
     std::FILE* file;
     jvirt_barray_ptr* arrays = nullptr;
 
-    explicit ReadCoefficients(const std::string& path) : file(std::fopen(path.c_str(), "rb"))
+    // progress (null for none) is called as libjpeg reads the scans.
+    explicit ReadCoefficients(const std::string& path, jpeg_progress_mgr* progress = nullptr)
+        : file(std::fopen(path.c_str(), "rb"))
     {
         decompress.err = jpeg_std_error(&errors.base);
         errors.base.error_exit = JumpOut;
         jpeg_create_decompress(&decompress);
+        decompress.progress = progress;
         if (!file || setjmp(errors.jump) != 0) {
             Release();
             throw std::runtime_error("libjpeg could not read " + path);
@@ -363,6 +368,55 @@ private:
             std::fclose(file);
     }
 };
+
+// libjpeg calls its progress monitor before each piece of a scan it reads: the time since
+// the last call went to the scan it was in then.
+struct ScanClock
+{
+    jpeg_progress_mgr base; // first, so that libjpeg's pointer is also ours
+    double last = 0.0;
+    double* share = nullptr;
+    double dc = 0.0;
+    double luma = 0.0;
+    double chroma = 0.0;
+};
+
+void TimeScan(j_common_ptr object)
+{
+    auto* clock = reinterpret_cast<ScanClock*>(object->progress);
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(object);
+    const double now = ThreadCpuSeconds();
+    if (clock->share)
+        *clock->share += now - clock->last;
+    clock->last = now;
+    // A progressive file's AC scans each carry one component.
+    clock->share = decompress->Ss == 0                                 ? &clock->dc
+                   : decompress->cur_comp_info[0]->component_index == 0 ? &clock->luma
+                                                                          : &clock->chroma;
+}
+
+// The argument: the photo's megapixels. Counters in milliseconds of one core's CPU: the
+// scans of DC coefficients (every component's, together), of the luma's AC coefficients
+// and of the chroma's, in working memory kept from one decoding to the next. A decoder
+// could take the scans of one component apart from another's, each on a thread of its own,
+// but never those of one component; the luma's are the least that would take.
+void ProgressiveScansByComponent(benchmark::State& state)
+{
+    const std::string& path = ProgressivePhoto(static_cast<int>(state.range(0)));
+    const JpegWorkingMemory::Session kept;
+    ScanClock clock;
+    clock.base.progress_monitor = TimeScan;
+    for (auto _ : state) {
+        clock.share = nullptr;
+        const ReadCoefficients read(path, &clock.base);
+        if (clock.share)
+            *clock.share += ThreadCpuSeconds() - clock.last;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["DC scans ms"] = clock.dc * 1e3 / iterations;
+    state.counters["luma AC scans ms"] = clock.luma * 1e3 / iterations;
+    state.counters["chroma AC scans ms"] = clock.chroma * 1e3 / iterations;
+}
 
 // The coefficients coded again into memory as one single-scan picture (libjpeg's standard
 // tables, as a copy made for decoding would be).
@@ -498,6 +552,7 @@ BENCHMARK(ProgressiveScansAndOutput)
     ->ArgsProduct({{18, 24}, {0, 1}})
     ->ArgNames({"megapixels", "kept"})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(ProgressiveScansByComponent)->Arg(18)->Arg(24)->ArgName("megapixels")->Unit(benchmark::kMillisecond);
 BENCHMARK(CodedCopyForBands)->Arg(18)->Arg(24)->ArgName("megapixels")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
