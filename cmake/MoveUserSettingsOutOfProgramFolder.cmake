@@ -4,7 +4,8 @@
 # data folder, so the settings the user kept went through the link into the program folder,
 # which an uninstall removes whole. Such a link is made the real folder it should have been,
 # holding every file of the user's from behind it: whatever the old data folder holds that is
-# not one of the program's own files (OMBREL_DATA_SOURCE). Anything else at that place (a
+# not one of the program's own files (OMBREL_DATA_SOURCE), byte for byte: a user who saved a
+# look under a factory look's name made a file of their own. Anything else at that place (a
 # folder, another link) is the user's and is left as it is. A staged install (DESTDIR) is not
 # the target system and changes nothing there.
 if(NOT "$ENV{DESTDIR}" STREQUAL "")
@@ -27,7 +28,17 @@ set(users_files "")
 if(IS_DIRECTORY "${old_data}" AND NOT IS_SYMLINK "${old_data}")
   file(GLOB_RECURSE old_files LIST_DIRECTORIES false RELATIVE "${old_data}" "${old_data}/*")
   foreach(file IN LISTS old_files)
-    if(NOT EXISTS "${OMBREL_DATA_SOURCE}/${file}")
+    set(factory "${OMBREL_DATA_SOURCE}/${file}")
+    set(found "${old_data}/${file}")
+    set(users yes)
+    if(EXISTS "${factory}" AND NOT IS_SYMLINK "${found}")
+      file(SHA256 "${factory}" factory_hash)
+      file(SHA256 "${found}" found_hash)
+      if(factory_hash STREQUAL found_hash)
+        set(users no)
+      endif()
+    endif()
+    if(users)
       list(APPEND users_files "${file}")
     endif()
   endforeach()

@@ -174,6 +174,7 @@ TEST(InstalledCopy, TheUsersOwnSettingsOutliveAnInstallIntoTheirDataFolder)
 {
     const QString usersFolder = QStringLiteral("home/.local/share/Caskel/Ombrel");
     const QString setting = usersFolder + QStringLiteral("/ColorFilm/My_Look.f1s");
+    const QString savedOver = QStringLiteral("Film_Desaturated.f1s");
     enum class Before
     {
         Nothing,
@@ -196,7 +197,10 @@ TEST(InstalledCopy, TheUsersOwnSettingsOutliveAnInstallIntoTheirDataFolder)
             sandbox.MakeFolder(usersFolder + QStringLiteral("/ColorFilm"));
         } else if (c.before == Before::EarlierInstallsLink) {
             sandbox.MakeFile("home/.local/lib/Caskel/Ombrel/data/ColorFilm/My_Look.f1s");
-            sandbox.MakeFile("home/.local/lib/Caskel/Ombrel/data/ColorFilm/Film_Bypass.f1s");
+            ASSERT_TRUE(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/data/ColorFilm/Film_Bypass.f1s"),
+                                    sandbox.Path("home/.local/lib/Caskel/Ombrel/data/ColorFilm/Film_Bypass.f1s")));
+            // A look the user saved under a factory look's name is the user's own.
+            sandbox.MakeFile("home/.local/lib/Caskel/Ombrel/data/ColorFilm/" + savedOver);
             sandbox.MakeLink(usersFolder, "../../lib/Caskel/Ombrel/data");
         }
 
@@ -209,12 +213,20 @@ TEST(InstalledCopy, TheUsersOwnSettingsOutliveAnInstallIntoTheirDataFolder)
         ASSERT_TRUE(sandbox.Exists(setting)) << install.output.toStdString();
         // The program's own file is the installation's, and not taken for the user's.
         EXPECT_FALSE(sandbox.Exists(usersFolder + QStringLiteral("/ColorFilm/Film_Bypass.f1s")));
+        const QString usersSavedOver = usersFolder + QStringLiteral("/ColorFilm/") + savedOver;
+        EXPECT_EQ(sandbox.Exists(usersSavedOver), c.before == Before::EarlierInstallsLink);
 
         const FinishedProcess uninstall =
             RunProcess(sandbox.Path("home/.local/bin/brevane-uninstall"), {"Ombrel"}, UnattendedEnvironment());
 
         EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
         EXPECT_TRUE(sandbox.Exists(setting)) << uninstall.output.toStdString();
+        if (c.before == Before::EarlierInstallsLink) {
+            QFile saved(sandbox.Path(usersSavedOver));
+            const QByteArray usersBytes = "home/.local/lib/Caskel/Ombrel/data/ColorFilm/" + savedOver.toUtf8();
+            EXPECT_TRUE(saved.open(QIODevice::ReadOnly) && saved.readAll() == usersBytes)
+                << uninstall.output.toStdString();
+        }
         EXPECT_FALSE(sandbox.Exists("home/.local/lib/Caskel/Ombrel"));
         EXPECT_TRUE(uninstall.output.contains(QStringLiteral("Your own settings stay in %1").arg(sandbox.Path(usersFolder))))
             << uninstall.output.toStdString();
