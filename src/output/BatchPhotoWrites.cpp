@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <new>
 
+#include "formats/codec/RowProgress.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "platform/FileNameRules.h"
@@ -20,13 +21,13 @@ QString Text(const char* text)
 // Writes rendered at output as the result of inputPath; the line that says why it could
 // not, or an empty one. A failed save names the file it could not write: naming the photo
 // would read as if the photo itself had been written over. What the file system refused
-// is said as the judge says it before the batch, in plain words.
+// is said as the judge says it before the batch, in plain words. rows: as ImageIO::Save's.
 QString WritePhoto(ImageIO& file, const QString& inputPath, const OutputPlace& output,
-                   const boost::shared_ptr<BVImageBuffer>& rendered)
+                   const boost::shared_ptr<BVImageBuffer>& rendered, const RowProgress* rows)
 {
     const QString outputPath = output.ShownPath();
     try {
-        file.Save(inputPath, output.folder, output.leaf, rendered, OutputQuality);
+        file.Save(inputPath, output.folder, output.leaf, rendered, OutputQuality, rows);
         return QString();
     } catch (const ImageIOException& e) {
         if (e.TargetFileSystemError() != 0)
@@ -45,9 +46,11 @@ QString WritePhoto(ImageIO& file, const QString& inputPath, const OutputPlace& o
 BatchPhotoWrites::Outcome BatchPhotoWrites::Write(int place, const boost::shared_ptr<ImageIO>& file,
                                                   const QString& inputPath, const OutputPlace& output,
                                                   const boost::shared_ptr<BVImageBuffer>& rendered, bool writeBehind,
-                                                  QString& messages)
+                                                  QString& messages, const std::shared_ptr<const RowProgress>& rows)
 {
-    auto write = [file, inputPath, output, rendered] { return WritePhoto(*file, inputPath, output, rendered); };
+    auto write = [file, inputPath, output, rendered, rows] {
+        return WritePhoto(*file, inputPath, output, rendered, rows.get());
+    };
     if (!writeBehind)
         return Account(place, write(), messages);
     pendingOutput = output;

@@ -3,12 +3,14 @@
 #include <QList>
 #include <QString>
 #include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include "imaging/model/BVImageBuffer.h"
 #include "output/OutputPlace.h"
 #include "output/PhotoWriteBehind.h"
 
 class ImageIO;
+class RowProgress;
 
 // The batch's writes of its rendered photos and what became of each: a write runs here or,
 // behind, on a thread of its own while the next photo renders; a failed one becomes a line
@@ -33,13 +35,19 @@ public:
 
     // Writes rendered at output as the result of the photo at place, read from inputPath
     // with file (which must stay alive for the write): here, or behind when behind is set
-    // (Pending). A write still pending must have been finished first.
+    // (Pending). A write still pending must have been finished first. With rows, each row
+    // of rendered is written once rows says it is made (ImageIO::Save): a photo written as
+    // it renders.
     Outcome Write(int place, const boost::shared_ptr<ImageIO>& file, const QString& inputPath,
                   const OutputPlace& output, const boost::shared_ptr<BVImageBuffer>& rendered, bool behind,
-                  QString& messages);
+                  QString& messages, const std::shared_ptr<const RowProgress>& rows = nullptr);
     // Waits for a photo still being written and appends its line when it could not be.
     // Written or Failed for the photo it waited for; Failed when none was pending.
     Outcome Finish(QString& messages);
+    // Waits for a photo still being written and drops its answer: a write whose rows never
+    // came (its render failed or was cancelled) left no file, and the render's line says why.
+    void Discard() { behind.Finish(); }
+    bool Pending() const { return behind.Pending(); }
     // Whether a write behind is still pending at the entry of this identity (EntryIdentity).
     bool PendingAt(const QString& identity) const
     {

@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "formats/codec/RowProgress.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "output/IHostAdapter.h"
@@ -147,8 +148,10 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
         // Cancelled: no pixels and no line, and nothing more is read.
         return;
     }
-    if (failure.isEmpty() && !ReadAsExpected(failure))
+    if (failure.isEmpty() && !ReadAsExpected(failure)) {
         LetGoOfPhotoPixels();
+        nextPhoto.StopDecoding([this] { return IsAborted(); });
+    }
     if (failure.isEmpty()) {
         layout = host->GetPixelLayout(imageFile->pixels);
         filterRect = imageRect = inputBoundsRect = imageFile->pixels->bounds;
@@ -182,6 +185,7 @@ bool RenderAndSaveToDiskDelegate::LoadCurrentPhoto(QString& failure)
     try {
         if (!host)
             throw std::logic_error("no host describes the photo's pixels");
+        nextPhoto.HandOverOpened(pixelsAsTheyDecode);
         boost::shared_ptr<ImageIO> read = nextPhoto.Take(currentInputPath, aborted);
         if (!read)
             read = nextPhoto.Read(currentInputPath, aborted);
@@ -207,9 +211,26 @@ void RenderAndSaveToDiskDelegate::ReadNextPhotoAhead()
         nextPhoto.Start(versions.Files().at(next), [this] { return IsAborted(); });
 }
 
+std::shared_ptr<const RowProgress> RenderAndSaveToDiskDelegate::DecodedRows() const
+{
+    return imageFile && imageFile->pixels ? imageFile->decodedRows : nullptr;
+}
+
 int RenderAndSaveToDiskDelegate::GetOutputSize()
 {
     return 0;
+}
+
+bool RenderAndSaveToDiskDelegate::StartSavingAsRendered(const boost::shared_ptr<BVImageBuffer>& destination,
+                                                        const std::shared_ptr<RowProgress>& rows, QString& messages)
+{
+    if (!writeBehind || !destination || !rows || claimedIndex != currentIndex || !currentPlace.IsSet())
+        return false;
+    // The photo before is accounted for first: its line comes before this one's.
+    FinishSaving(messages);
+    savingAsRendered = currentIndex;
+    writes.Write(currentIndex, imageFile, currentInputPath, currentPlace, destination, true, messages, rows);
+    return true;
 }
 
 RenderAndSaveToDiskDelegate::SaveOutcome
@@ -220,14 +241,27 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
     // write needs the photo's metadata alone. Held on, they would keep a photo-sized buffer
     // alive while the next photo renders, or after the batch.
     LetGoOfPhotoPixels();
+    const bool savedAsRendered = savingAsRendered == currentIndex && writes.Pending();
+    savingAsRendered = -1;
+    if (savedAsRendered && result != BVResult::Success)
+        // Its write ended without a file once the render did; the render's line says why.
+        writes.Discard();
     // The photo before is accounted for first: its line comes before this one's.
-    FinishSaving(messages);
+    if (!savedAsRendered)
+        FinishSaving(messages);
+    // Its decoding is of no more use, if it still runs.
+    if (result != BVResult::Success)
+        nextPhoto.StopDecoding([this] { return IsAborted(); });
     switch (result.Code()) {
     case BVResult::Success:
         break;
     case BVResult::Failed:
-        // A photo is saved with every layer its setting asks for, or not at all.
-        if (!renderLeftOut.isEmpty())
+        // A photo whose decoding failed as it rendered is told as one that could not be
+        // read; one saved with every layer its setting asks for, or not at all.
+        if (imageFile->decodedRows
+            && imageFile->decodedRows->WaitFor(imageFile->decodedRows->Rows(), 0) == RowProgress::Outcome::Failed)
+            messages += Text("Unable to load '%1': %2\n").arg(currentInputPath, imageFile->decodedRows->Why());
+        else if (!renderLeftOut.isEmpty())
             messages += Text("Unable to save '%1' with every layer of its setting: %2.\n")
                             .arg(currentInputPath, renderLeftOut.join(QStringLiteral("; ")));
         else
@@ -254,6 +288,8 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
     if (!currentPlace.IsSet())
         return SaveOutcome::Failed;
     messages += renamedLine;
+    if (savedAsRendered)
+        return SaveOutcome::Pending;
     return writes.Write(currentIndex, imageFile, currentInputPath, currentPlace, rendered, writeBehind, messages);
 }
 

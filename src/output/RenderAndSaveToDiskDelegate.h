@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/model/BVResult.h"
@@ -22,6 +23,7 @@
 
 class IHostAdapter;
 class ImageIO;
+class RowProgress;
 
 // What the batch loop asks of the dialog that runs it: whether to start, how to load each
 // photo, how large to render it and what to do with the result. This base loads every
@@ -66,11 +68,24 @@ public:
     // its own while this one renders.
     virtual void LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages, PixelLayout& layout,
                            IntRect& filterRect, IntRect& imageRect, IntRect& inputBoundsRect);
+    // Has LoadImage hand over a photo's pixels as soon as it is open, their rows still
+    // decoding (DecodedRows tells which are in), for a caller that waits for the rows it
+    // reads (the batch loop); unless set, the pixels are whole when LoadImage returns.
+    void TakePixelsAsTheyDecode(bool asTheyDecode) { pixelsAsTheyDecode = asTheyDecode; }
+    // Which rows of the pixels LoadImage gave last are decoded; null when it gave none.
+    std::shared_ptr<const RowProgress> DecodedRows() const;
     // The wanted length of the output's longer side; 0 keeps the photo's size.
     virtual int GetOutputSize();
     // What became of a rendered photo's output file (written, failed, or pending behind).
     using SaveOutcome = BatchPhotoWrites::Outcome;
 
+    // Called with the buffer a photo renders into before its render begins: where the
+    // dialog writes behind, the file is written from now on, each row once rows says it
+    // is rendered (the caller ends rows with the render's result, and SaveImage follows
+    // as ever). A render that fails or is cancelled leaves no file and no line of the
+    // write's. False when the photo is left for SaveImage to write.
+    bool StartSavingAsRendered(const boost::shared_ptr<BVImageBuffer>& destination,
+                               const std::shared_ptr<RowProgress>& rows, QString& messages);
     // Called after each render, before SaveImage, with what the render would have left
     // out of the effect the photo's setting asks for (FullSizeRenderRequest::leftOut): such
     // a render fails, and its line names each layer file and why.
@@ -202,4 +217,7 @@ private:
     // The line that told of the current photo's refused metadata, taken back when its
     // render is cancelled: the photo is then never written.
     QString refusedMetadataLine;
+    bool pixelsAsTheyDecode = false;
+    // The place of the photo whose file is being written as it renders.
+    int savingAsRendered = -1;
 };

@@ -269,6 +269,45 @@ TEST_F(RenderAndSaveToDiskTest, AFolderOfPhotosIsRenderedIntoTheOutputFolder)
         EXPECT_EQ(Checksum(InputPath(name)), checksums[name]) << name.toStdString() << " changed";
 }
 
+// A photo whose data ends part way down its rows is rendered while it decodes, and fails
+// where its rows run out: the batch tells it in the words a read of it gives, writes no file
+// for it (not even one begun as its rows rendered) and goes on with the next photo.
+TEST_F(RenderAndSaveToDiskTest, APhotoWhoseDataEndsPartWayFailsInTheReadsWordsAndLeavesNoFile)
+{
+    // Taller than two rows of render tiles, so that its first tiles render before the
+    // decoding fails.
+    TestJpegOptions tall;
+    tall.width = 96;
+    tall.height = 2400;
+    WriteTestJpeg(InputPath("whole.jpg"), tall);
+    const QByteArray bytes = ReadFileBytes(InputPath("whole.jpg"));
+    QFile cut(InputPath("cut.jpg"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() * 3 / 4));
+    cut.close();
+    QString reason;
+    try {
+        ImageIO().Load(InputPath("cut.jpg"));
+    } catch (const ImageIOException& e) {
+        reason = e.Message();
+    }
+    ASSERT_FALSE(reason.isEmpty()) << "the cut photo reads whole";
+    WritePhotos({"next.jpg"}, 64, 48);
+    const QList<int> ids = AddPhotos({InputPath("cut.jpg"), InputPath("next.jpg")});
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "written behind" : "written in turn");
+        RecordingDelegate delegate(outputs.path(), 0);
+        delegate.WriteBehind(behind);
+
+        RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
+
+        EXPECT_TRUE(delegate.calls.contains("save 0 -1")) << "the photo failed before it began to render";
+        EXPECT_EQ(delegate.endMessages, QString("Unable to load '%1': %2\n").arg(InputPath("cut.jpg"), reason));
+        EXPECT_EQ(OutputNames(), QStringList{"next_film.jpg"});
+        QFile::remove(OutputPath("next_film.jpg"));
+    }
+}
+
 TEST_F(RenderAndSaveToDiskTest, ACancelEndsTheBatchAfterTheRunningPhoto)
 {
     // Several render tiles per photo, so that the cancel is seen between two of them.

@@ -85,14 +85,18 @@ public:
     // file is complete with its metadata, so a failure leaves an existing target, the source
     // photo among them, as it was, and no partial file. Throws ImageIOException (with the
     // reason, such as a full disk) or std::bad_alloc.
+    //
+    // With rows, the pixels are written as they are made: each row once rows tells it is
+    // complete. A making that fails or is cancelled fails the save (ImageIOException),
+    // which then leaves no file, as any failed save.
     void Save(const QString& sourcePath, const QString& targetPath, boost::shared_ptr<BVImageBuffer> pixels,
-              float quality);
+              float quality, const RowProgress* rows = nullptr);
     // The same into the entry leaf of a folder opened and judged before: the file is made
     // and moved into place through the folder's descriptor, so it lands where the judge
     // looked, whatever its path names by then. A failure the file system causes carries its
     // reason (ImageIOException::TargetFileSystemError).
     void Save(const QString& sourcePath, const OpenFolder& folder, const QString& leaf,
-              boost::shared_ptr<BVImageBuffer> pixels, float quality);
+              boost::shared_ptr<BVImageBuffer> pixels, float quality, const RowProgress* rows = nullptr);
 
     // Reads the file's XMP packet into metadata and its orientation (1 when it has none or
     // one Exif does not know) and stamps the creator tool into the packet. Only a regular
@@ -193,9 +197,10 @@ private:
                            QString& refused);
     // A JPEG gets the Exif block made for its pixels, the XMP payloads (PhotoXmp::JpegPayloads),
     // the IPTC-IIM metadata and the comments as it is written; a TIFF gets its metadata after.
-    // The file is written through descriptor alone; leaf names its format.
+    // The file is written through descriptor alone; leaf names its format. rows: as Save's.
     void Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& leaf, int descriptor,
-                float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads);
+                float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads,
+                const RowProgress* rows);
     // The creator tool and this object's orientation (1 for one Exif does not know).
     void StampForSaving(XmpPacket& packet) const;
     // The orientation as a file states it: Exif's 1 to 8, any other code upright (1).
