@@ -47,6 +47,11 @@ public:
     }
 
     bool IsAborted() override { return cancelNow || (cancelFrom >= 0 && currentIndex >= cancelFrom); }
+    void SetProgress(double fraction) override
+    {
+        cancelNow = cancelNow || fraction >= cancelAtProgress;
+        RenderAndSaveToDiskDelegate::SetProgress(fraction);
+    }
     bool BeginRendering(const QStringList& files) override
     {
         calls << QString("begin %1").arg(files.size());
@@ -90,6 +95,8 @@ public:
     std::function<void()> onBegun;
     // Set to cancel from now on, as the dialog's Cancel does.
     bool cancelNow = false;
+    // Cancels once a render tells this much progress.
+    double cancelAtProgress = 2.0;
     // The output folder's files and the count of written ones when the batch ended.
     QStringList filesAtEnd;
     int writtenAtEnd = -1;
@@ -775,6 +782,25 @@ TEST_F(RenderAndSaveToDiskTest, OnlyAFinishedRenderReplacesItsOwnPhoto)
         EXPECT_EQ(QDir(inputs.path()).entryList(QDir::Files | QDir::Hidden).size(), int(&c - cases) + 1)
             << "no temporary file stays behind";
     }
+}
+
+// A photo written over its own file as it renders, cancelled once its first rows are
+// rendered, stays as it was: the write that took them leaves no file and no line.
+TEST_F(RenderAndSaveToDiskTest, ACancelAsAPhotoIsWrittenWhileItRendersLeavesItsPhotoAndNoFile)
+{
+    const QString path = WritePhotos({"photo.jpg"}, 96, 2400).first();
+    const QByteArray before = Checksum(path);
+    const QList<int> ids = AddPhotos({path});
+    RecordingDelegate delegate(QString(), 0, -1, true, QString());
+    delegate.WriteBehind(true);
+    // Once its top row of tiles is rendered and on its way into the file.
+    delegate.cancelAtProgress = 0.5;
+
+    EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType).Code(), BVResult::Aborted);
+
+    EXPECT_EQ(Checksum(path), before);
+    EXPECT_EQ(delegate.endMessages, QString());
+    EXPECT_EQ(QDir(inputs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
 }
 
 // A photo written behind keeps its rendered pixels until they are written, but lets go of
