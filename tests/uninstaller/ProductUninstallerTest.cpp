@@ -1,6 +1,9 @@
 #include <QFile>
 #include <QRegularExpression>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "InProcessUninstall.h"
 #include "InstalledLayout.h"
@@ -285,6 +288,44 @@ TEST(ProductUninstaller, AFactoryFileTheUserSavedOverStays)
     EXPECT_TRUE(sandbox.Exists(kept));
     EXPECT_FALSE(sandbox.Exists(untouched));
     EXPECT_FALSE(report.HasFailures()) << report.Lines().join('\n').toStdString();
+}
+
+// The record spells its files as text. A name whose bytes are no text (the install's, say)
+// is read with a stand-in character, as is every other such name: a user's file whose
+// name differs only in those bytes is not the listed one, with or without what the install
+// wrote there, and stays.
+TEST(ProductUninstaller, AFileWhoseNameIsNoTextIsNotTakenForAListedOne)
+{
+    for (const bool identities : {false, true}) {
+        SCOPED_TRACE(identities ? "the record says what each file was" : "an older record with a manifest");
+        UninstallSandbox sandbox;
+        const QByteArray folder = QFile::encodeName(sandbox.MakeFolder("prefix/share/Caskel/Ombrel/ColorFilm"));
+        const QByteArray installed = folder + "/Look\xff.f1s";
+        const QByteArray usersCopy = folder + "/Look\xfe.f1s";
+        for (const QByteArray& file : {installed, usersCopy}) {
+            const int fd = ::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "look", 4), 4);
+            ::close(fd);
+        }
+        InstallationRecord record;
+        record.product = QStringLiteral("Ombrel");
+        record.prefix = sandbox.Path("prefix");
+        record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+        record.files.append(QFile::decodeName(installed));
+        if (identities) {
+            record.format = InstallationKey::FormatWithIdentities;
+            record.identities.insert(QFile::decodeName(installed), FileIdentity::OfPath(QFile::decodeName(installed)));
+        }
+        ASSERT_TRUE(record.Write(sandbox.Path("etc/xdg")));
+
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+
+        struct stat status = {};
+        EXPECT_EQ(::lstat(usersCopy.constData(), &status), 0) << report.Lines().join('\n').toStdString();
+        EXPECT_TRUE(report.RemovedFiles().filter("ColorFilm").isEmpty())
+            << report.RemovedFiles().join('\n').toStdString();
+    }
 }
 
 // Installations recorded before the record kept the prefix and the manifest: the prefix

@@ -433,7 +433,10 @@ DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
 bool DeletionGuard::MayDeleteFound(const FolderHandle& folder, const std::string& name, const QString& path,
                                    const FolderHandle::Identity& checked) const
 {
-    if (!hasManifest_)
+    // The record spells its files as text: a found name that text cannot spell (bytes that
+    // are no character) reads as another name, perhaps a listed one, and is never the
+    // installation's file.
+    if (!hasManifest_ || Bytes(QFile::decodeName(QByteArray::fromStdString(name))) != name)
         return false;
     QString refusal;
     const Components components = BelowPrefix(path, refusal);
