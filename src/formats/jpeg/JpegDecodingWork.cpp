@@ -23,8 +23,10 @@ bool JpegDecodingWork::IsArithmetic(unsigned char frameMarker)
 
 qint64 JpegDecodingWork::Of(const JpegMarkerScan& scan)
 {
-    const qint64 data = IsArithmetic(scan.frame.marker) ? scan.codedBytes * ArithmeticBlocksPerByte
-                                                         : scan.codedBytes / HuffmanBytesPerBlock;
+    const qint64 data = IsArithmetic(scan.frame.marker)
+                            ? scan.codedBytes * ArithmeticBlocksPerByte
+                            : (scan.codedBytes - scan.refiningBytes) / HuffmanBytesPerBlock
+                                  + scan.refiningBytes / HuffmanRefiningBytesPerBlock;
     return scan.scannedBlocks + data + scan.bytesAmongCodedData / HuffmanBytesPerBlock;
 }
 
@@ -38,7 +40,10 @@ qint64 JpegDecodingWork::MostForPhoto(const JpegMarkerScan::Frame& frame)
 std::string JpegDecodingWork::WhatTakesIt(const JpegMarkerScan& scan)
 {
     const bool arithmetic = IsArithmetic(scan.frame.marker);
-    const std::string data = DataText(scan.codedBytes) + (arithmetic ? " of arithmetic-coded data" : " of data");
+    std::string data = DataText(scan.codedBytes) + (arithmetic ? " of arithmetic-coded data" : " of data");
+    // Named where it is most of what the data costs.
+    if (!arithmetic && scan.refiningBytes * 2 >= scan.codedBytes && scan.refiningBytes > 0)
+        data += ", " + DataText(scan.refiningBytes) + " of it in scans refining what earlier ones sent,";
     return "its " + data + " decoded in scans that pass over " + std::to_string(scan.scannedBlocks)
            + " blocks of pixels in all";
 }

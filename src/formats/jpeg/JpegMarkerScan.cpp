@@ -358,6 +358,12 @@ bool IsFrameHeader(unsigned char marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// SOF2, SOF6, SOF10 and SOF14.
+bool IsProgressiveFrame(unsigned char marker)
+{
+    return (marker & 0xF3) == 0xC2;
+}
+
 bool IsRestart(unsigned char marker)
 {
     return marker >= 0xD0 && marker <= 0xD7;
@@ -386,18 +392,29 @@ JpegMarkerScan::Frame ReadFrame(const QByteArray& payload, unsigned char marker)
 }
 
 // A scan header's payload: a component count, two bytes a component (its id, its tables),
-// then the spectral band and approximation. The ids; none for a broken header, which
+// then the spectral band and approximation. No components for a broken header, which
 // libjpeg refuses (at most four: no scan carries more).
-std::vector<int> ReadScanComponents(const QByteArray& payload)
+struct ScanHeader
 {
     std::vector<int> ids;
+    // Whether it refines AC coefficients an earlier scan sent (a band from 1 on, and a
+    // previous approximation): what a progressive frame's decoder does for it.
+    bool refinesAc = false;
+};
+
+ScanHeader ReadScanHeader(const QByteArray& payload)
+{
+    ScanHeader header;
     const auto* bytes = reinterpret_cast<const unsigned char*>(payload.constData());
     const int count = payload.isEmpty() ? 0 : bytes[0];
     if (payload.size() < 1 + 2 * count)
-        return ids;
+        return header;
     for (int c = 0; c < count; ++c)
-        ids.push_back(bytes[1 + 2 * c]);
-    return ids;
+        header.ids.push_back(bytes[1 + 2 * c]);
+    const int band = 1 + 2 * count;
+    if (payload.size() >= band + 3)
+        header.refinesAc = bytes[band] != 0 && (bytes[band + 2] >> 4) != 0;
+    return header;
 }
 
 // Counts a scan's coded data into bytes, up to the marker that ends it, as a decoder
@@ -441,13 +458,18 @@ void WalkScans(ForwardReader& file, JpegMarkerScan& scan)
             QByteArray header;
             if (!ReadSegment(file, marker, &header))
                 return;
-            const std::vector<int> components = ReadScanComponents(header);
+            const ScanHeader read = ReadScanHeader(header);
             if (scan.firstScanComponents.empty())
-                scan.firstScanComponents = components;
-            for (const int id : components)
+                scan.firstScanComponents = read.ids;
+            for (const int id : read.ids)
                 scan.scannedComponents.set(static_cast<std::size_t>(id));
-            scan.scannedBlocks += ScanBlocks(scan.frame, components);
-            if (!ReadCodedData(file, scan.codedBytes, scan.bytesAmongCodedData, marker))
+            scan.scannedBlocks += ScanBlocks(scan.frame, read.ids);
+            const qint64 before = scan.codedBytes;
+            const bool ended = !ReadCodedData(file, scan.codedBytes, scan.bytesAmongCodedData, marker);
+            // A sequential frame's decoder reads every scan's data whole, whatever its band.
+            if (read.refinesAc && IsProgressiveFrame(scan.frame.marker))
+                scan.refiningBytes += scan.codedBytes - before;
+            if (ended)
                 return;
             continue;
         }

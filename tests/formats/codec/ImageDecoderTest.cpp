@@ -793,8 +793,9 @@ TEST(JpegDecoding, FlatArithmeticCodedPicturesAreReadWhole)
 
 // What decoding takes is judged from the file's structure before a pixel is decoded, for
 // a photo as for a texture: the blocks its scans pass over, and its coded data at its
-// coding's rate, arithmetic coding's many times Huffman's. A file that takes far more than
-// a photo of its size is refused with what takes it; the same bytes Huffman-coded, or a
+// coding's rate, arithmetic coding's many times Huffman's, and a progressive scan's that
+// refines coefficients twice a first scan's. A file that takes far more than a photo of its
+// size is refused with what takes it; the same bytes Huffman-coded in a first scan, or a
 // picture the scans pass over a photo's number of times, open.
 TEST(JpegDecoding, FilesTakingFarLongerThanAPhotoOfTheirSizeAreRefusedFromTheirHeader)
 {
@@ -806,6 +807,8 @@ TEST(JpegDecoding, FilesTakingFarLongerThanAPhotoOfTheirSizeAreRefusedFromTheirH
         return bytes.insert(bytes.size() - 2, QByteArray(count, '\x55'));
     };
     const QByteArray huffman = ValidJpeg(folder);
+    // libjpeg's usual progressive scans end with one refining the brightness's last bit.
+    const QByteArray progressive = ValidProgressiveJpeg(folder);
     const QByteArray arithmetic = ArithmeticJpegDeclaring(folder, false, 64, 64);
     const struct
     {
@@ -814,6 +817,12 @@ TEST(JpegDecoding, FilesTakingFarLongerThanAPhotoOfTheirSizeAreRefusedFromTheirH
         const char* refusal; // null: opens
     } cases[] = {
         {"huffman_13_mb_for_1000x1000", declaring(huffman, 1000, 1000, 13'000'000), nullptr},
+        {"huffman_39_mb_for_1000x1000", declaring(huffman, 1000, 1000, 39'000'000), nullptr},
+        {"progressive_13_mb_refining_for_1000x1000", declaring(progressive, 1000, 1000, 13'000'000), nullptr},
+        {"progressive_39_mb_refining_for_1000x1000", declaring(progressive, 1000, 1000, 39'000'000),
+         "the JPEG file would take far longer to decode than any photo of its 1000 x 1000 pixels: its 39 MB of "
+         "data, 39 MB of it in scans refining what earlier ones sent, decoded in scans that pass over 127008 "
+         "blocks of pixels in all"},
         {"arithmetic_3_mb_for_1000x1000", declaring(arithmetic, 1000, 1000, 3'000'000), nullptr},
         {"arithmetic_13_mb_for_1000x1000", declaring(arithmetic, 1000, 1000, 13'000'000),
          "the JPEG file would take far longer to decode than any photo of its 1000 x 1000 pixels: its 13 MB of "
