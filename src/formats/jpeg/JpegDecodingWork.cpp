@@ -2,10 +2,7 @@
 
 #include "formats/metadata/JpegMarkerCodes.h"
 
-namespace {
-
-// Megabytes for a picture's data, smaller amounts in kilobytes or bytes.
-std::string DataText(qint64 bytes)
+std::string JpegDecodingWork::DataText(qint64 bytes)
 {
     if (bytes >= 1'000'000)
         return std::to_string((bytes + 500'000) / 1'000'000) + " MB";
@@ -13,8 +10,6 @@ std::string DataText(qint64 bytes)
         return std::to_string((bytes + 500) / 1'000) + " KB";
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
-
-} // namespace
 
 bool JpegDecodingWork::IsArithmetic(unsigned char frameMarker)
 {

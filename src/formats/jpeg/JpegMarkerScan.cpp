@@ -159,6 +159,9 @@ private:
 // and stray bytes besides. More is no picture's file, and libjpeg would read through it all.
 constexpr qint64 MostBytesBesideCodedData = 2 * qint64(JpegMarkerScan::MostSegments) * (4 + LargestPayload);
 
+// DHP, which opens a hierarchical picture's frames.
+constexpr unsigned char HierarchicalProgression = 0xDE;
+
 // The coded data one 8 x 8 block may take, in all the scans that carry it: a block's
 // longest codes and values take 217 bytes, and photos of noise at quality 100 take under 90.
 constexpr qint64 MostCodedBytesPerBlock = 1024;
@@ -553,6 +556,8 @@ JpegMarkerScan JpegMarkerScan::ReadUpTo(int descriptor, const std::atomic<bool>*
                               "the JPEG file holds far more data than its " + std::to_string(scan.frame.width)
                                   + " x " + std::to_string(scan.frame.height) + " pixels could be coded in");
         }
+        else if (marker == HierarchicalProgression)
+            scan.hierarchical = true;
         else if (marker == App2 && payload.startsWith(QByteArray("MPF", 4)))
             scan.multiPicture = true;
         else if (marker == App2)

@@ -68,6 +68,9 @@ public:
     // Whether the file holds an MPF index (an APP2 segment starting "MPF"): the further
     // pictures of a multi-picture file, which lie past the first one's end.
     bool multiPicture = false;
+    // Whether the file declares a hierarchical picture (a DHP segment before its first scan):
+    // frames at several sizes, each later one refining the one before.
+    bool hierarchical = false;
 
     struct Component
     {
