@@ -17,6 +17,17 @@
 // block. A repeated scan decodes as the first one did, as long as it does not change which
 // coefficients are zero (a refining scan over noise does; its figure is left out).
 //
+// On a photo-sized progressive photo (libjpeg's standard script, colour at half size, 18
+// or 24 megapixels), ProgressiveScansAndOutput splits the reader's time on one core
+// between its scans, decoded into coefficients before any row comes out, and the pass that
+// turns those into rows (inverse DCT, upsampling, colour), in memory mapped afresh as for a
+// single photo and in memory kept from the photo before as in a batch. The output pass is
+// the only part that could run on several threads in bands, and libjpeg makes rows only
+// from coded data: CodedCopyForBands measures what a band plan would add to it, each band's
+// coefficients coded again as a single-scan copy and decoded from there.
+// ProgressiveScansByComponent splits the scans' time between the DC scans, the luma's AC
+// scans and the chroma's: the scans of one component can only be read one after another.
+//
 // Besides the measurements:
 //   bench_JpegDecodingCost --write <noise|flat|dense|photo|ones> <width> <height> <444|420|grey>
 //                          <huffman|arithmetic> <baseline|progressive|one-wide|two-step> <file> [restarts]
@@ -52,6 +63,7 @@
 #include "formats/codec/ImageDecoder.h"
 #include "formats/jpeg/JpegDecodingWork.h"
 #include "formats/jpeg/JpegMarkerScan.h"
+#include "formats/jpeg/JpegWorkingMemory.h"
 #include "formats/photo/OpenImageDecoder.h"
 #include "imaging/model/Image.h"
 #include "render/layers/LoadTextureImage.h"
@@ -252,6 +264,17 @@ double CpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Decodes every row from the source set on decompress.
+void ReadEveryRow(jpeg_decompress_struct& decompress)
+{
+    jpeg_read_header(&decompress, TRUE);
+    jpeg_start_decompress(&decompress);
+    std::vector<unsigned char> row(static_cast<std::size_t>(decompress.output_width) * decompress.output_components);
+    JSAMPROW pointer = row.data();
+    while (decompress.output_scanline < decompress.output_height)
+        jpeg_read_scanlines(&decompress, &pointer, 1);
+}
+
 // Decodes the whole file with libjpeg, as the reader does once it has judged it.
 void Decode(const std::string& path)
 {
@@ -270,12 +293,7 @@ void Decode(const std::string& path)
     }
     jpeg_create_decompress(&decompress);
     jpeg_stdio_src(&decompress, file);
-    jpeg_read_header(&decompress, TRUE);
-    jpeg_start_decompress(&decompress);
-    std::vector<unsigned char> row(static_cast<std::size_t>(decompress.output_width) * decompress.output_components);
-    JSAMPROW pointer = row.data();
-    while (decompress.output_scanline < decompress.output_height)
-        jpeg_read_scanlines(&decompress, &pointer, 1);
+    ReadEveryRow(decompress);
     jpeg_destroy_decompress(&decompress);
     std::fclose(file);
 }
@@ -449,6 +467,224 @@ void DecodeJpeg(benchmark::State& state)
         nanoseconds / std::max<double>(1.0, static_cast<double>(JpegDecodingWork::Of(scan)));
 }
 
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The progressive photo of megapixels (18: 5640 x 3172, 24: 6000 x 4000), written once for
+// every measurement that asks for it.
+const std::string& ProgressivePhoto(int megapixels)
+{
+    static const QTemporaryDir folder;
+    static std::string paths[2];
+    const bool large = megapixels >= 24;
+    std::string& path = paths[large ? 1 : 0];
+    if (path.empty()) {
+        Picture picture;
+        picture.content = Content::Photo;
+        picture.width = large ? 6000 : 5640;
+        picture.height = large ? 4000 : 3172;
+        picture.sampling = Sampling::Half;
+        picture.progressive = true;
+        const std::string name = folder.filePath(QStringLiteral("progressive-%1.jpg").arg(megapixels)).toStdString();
+        Write(name, picture);
+        path = name;
+    }
+    return path;
+}
+
+// The arguments: the photo's megapixels (18 or 24), and whether the decoder's working
+// memory is kept from one decoding to the next (1, a batch's second photo on) or mapped
+// afresh (0, a single photo). Counters in milliseconds of one core's CPU.
+void ProgressiveScansAndOutput(benchmark::State& state)
+{
+    const std::string& path = ProgressivePhoto(static_cast<int>(state.range(0)));
+    std::unique_ptr<JpegWorkingMemory::Session> kept;
+    if (state.range(1) != 0)
+        kept = std::make_unique<JpegWorkingMemory::Session>();
+    double scans = 0.0;
+    double output = 0.0;
+    for (auto _ : state) {
+        const std::unique_ptr<ImageDecoder> decoder = OpenImageDecoder(QString::fromStdString(path));
+        const double start = ThreadCpuSeconds();
+        double firstRow = 0.0;
+        unsigned char sum = 0;
+        decoder->ReadRows([&](int y, const unsigned char* row) {
+            if (y == 0)
+                firstRow = ThreadCpuSeconds();
+            sum ^= row[0];
+        });
+        const double end = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(sum);
+        scans += firstRow - start;
+        output += end - firstRow;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["scans ms"] = scans * 1e3 / iterations;
+    state.counters["output pass ms"] = output * 1e3 / iterations;
+    state.counters["output share %"] = 100.0 * output / std::max(scans + output, 1e-9);
+}
+
+// libjpeg's coefficients of the whole file, as a band plan would start from.
+struct ReadCoefficients
+{
+    Failed errors;
+    jpeg_decompress_struct decompress;
+    std::FILE* file;
+    jvirt_barray_ptr* arrays = nullptr;
+
+    // progress (null for none) is called as libjpeg reads the scans.
+    explicit ReadCoefficients(const std::string& path, jpeg_progress_mgr* progress = nullptr)
+        : file(std::fopen(path.c_str(), "rb"))
+    {
+        decompress.err = jpeg_std_error(&errors.base);
+        errors.base.error_exit = JumpOut;
+        jpeg_create_decompress(&decompress);
+        decompress.progress = progress;
+        if (!file || setjmp(errors.jump) != 0) {
+            Release();
+            throw std::runtime_error("libjpeg could not read " + path);
+        }
+        jpeg_stdio_src(&decompress, file);
+        jpeg_read_header(&decompress, TRUE);
+        arrays = jpeg_read_coefficients(&decompress);
+    }
+    ~ReadCoefficients() { Release(); }
+    ReadCoefficients(const ReadCoefficients&) = delete;
+    ReadCoefficients& operator=(const ReadCoefficients&) = delete;
+
+private:
+    void Release()
+    {
+        jpeg_destroy_decompress(&decompress);
+        if (file)
+            std::fclose(file);
+    }
+};
+
+// libjpeg calls its progress monitor before each piece of a scan it reads: the time since
+// the last call went to the scan it was in then.
+struct ScanClock
+{
+    jpeg_progress_mgr base; // first, so that libjpeg's pointer is also ours
+    double last = 0.0;
+    double* share = nullptr;
+    double dc = 0.0;
+    double luma = 0.0;
+    double chroma = 0.0;
+};
+
+void TimeScan(j_common_ptr object)
+{
+    auto* clock = reinterpret_cast<ScanClock*>(object->progress);
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(object);
+    const double now = ThreadCpuSeconds();
+    if (clock->share)
+        *clock->share += now - clock->last;
+    clock->last = now;
+    // A progressive file's AC scans each carry one component.
+    clock->share = decompress->Ss == 0                                 ? &clock->dc
+                   : decompress->cur_comp_info[0]->component_index == 0 ? &clock->luma
+                                                                          : &clock->chroma;
+}
+
+// The argument: the photo's megapixels. Counters in milliseconds of one core's CPU: the
+// scans of DC coefficients (every component's, together), of the luma's AC coefficients
+// and of the chroma's, in working memory kept from one decoding to the next. A decoder
+// could take the scans of one component apart from another's, each on a thread of its own,
+// but never those of one component; the luma's are the least that would take.
+void ProgressiveScansByComponent(benchmark::State& state)
+{
+    const std::string& path = ProgressivePhoto(static_cast<int>(state.range(0)));
+    const JpegWorkingMemory::Session kept;
+    ScanClock clock;
+    clock.base.progress_monitor = TimeScan;
+    for (auto _ : state) {
+        clock.share = nullptr;
+        const ReadCoefficients read(path, &clock.base);
+        if (clock.share)
+            *clock.share += ThreadCpuSeconds() - clock.last;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["DC scans ms"] = clock.dc * 1e3 / iterations;
+    state.counters["luma AC scans ms"] = clock.luma * 1e3 / iterations;
+    state.counters["chroma AC scans ms"] = clock.chroma * 1e3 / iterations;
+}
+
+// The coefficients coded again into memory as one single-scan picture (libjpeg's standard
+// tables, as a copy made for decoding would be).
+std::vector<unsigned char> CodedCopy(ReadCoefficients& read)
+{
+    Failed errors;
+    jpeg_compress_struct compress;
+    compress.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = JumpOut;
+    jpeg_create_compress(&compress);
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_compress(&compress);
+        std::free(bytes);
+        throw std::runtime_error("libjpeg could not code the copy");
+    }
+    jpeg_mem_dest(&compress, &bytes, &size);
+    jpeg_copy_critical_parameters(&read.decompress, &compress);
+    jpeg_write_coefficients(&compress, read.arrays);
+    jpeg_finish_compress(&compress);
+    jpeg_destroy_compress(&compress);
+    std::vector<unsigned char> copy(bytes, bytes + size);
+    std::free(bytes);
+    return copy;
+}
+
+void DecodeCopy(const std::vector<unsigned char>& copy)
+{
+    Failed errors;
+    jpeg_decompress_struct decompress;
+    decompress.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = JumpOut;
+    jpeg_create_decompress(&decompress);
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_decompress(&decompress);
+        throw std::runtime_error("libjpeg could not decode the copy");
+    }
+    jpeg_mem_src(&decompress, copy.data(), static_cast<unsigned long>(copy.size()));
+    ReadEveryRow(decompress);
+    jpeg_destroy_decompress(&decompress);
+}
+
+// The argument: the photo's megapixels. Counters in milliseconds of one core's CPU: coding
+// the whole picture's copy and decoding it to rows, the work a band plan spreads over its
+// threads in place of the output pass (each band adds a row of blocks of context above and
+// below to this). "least wall N threads" is the most that plan could save: the copy's
+// work shared perfectly among N threads.
+void CodedCopyForBands(benchmark::State& state)
+{
+    const std::string& path = ProgressivePhoto(static_cast<int>(state.range(0)));
+    const JpegWorkingMemory::Session kept;
+    double coding = 0.0;
+    double decoding = 0.0;
+    for (auto _ : state) {
+        ReadCoefficients read(path);
+        const double start = ThreadCpuSeconds();
+        const std::vector<unsigned char> copy = CodedCopy(read);
+        const double coded = ThreadCpuSeconds();
+        DecodeCopy(copy);
+        coding += coded - start;
+        decoding += ThreadCpuSeconds() - coded;
+        state.counters["copy MB"] = static_cast<double>(copy.size()) / 1e6;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    const double work = (coding + decoding) * 1e3 / iterations;
+    state.counters["code copy ms"] = coding * 1e3 / iterations;
+    state.counters["decode copy ms"] = decoding * 1e3 / iterations;
+    for (const int threads : {2, 8})
+        state.counters["least wall " + std::to_string(threads) + " threads ms"] = work / threads;
+}
+
 int Usage()
 {
     std::cerr << "usage: bench_JpegDecodingCost [benchmark options]\n"
@@ -542,6 +778,13 @@ BENCHMARK(DecodeJpeg)
     ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
     ->ArgNames({"content", "arithmetic", "progressive"})
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(ProgressiveScansAndOutput)
+    ->ArgsProduct({{18, 24}, {0, 1}})
+    ->ArgNames({"megapixels", "kept"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ProgressiveScansByComponent)->Arg(18)->Arg(24)->ArgName("megapixels")->Unit(benchmark::kMillisecond);
+BENCHMARK(CodedCopyForBands)->Arg(18)->Arg(24)->ArgName("megapixels")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -5,15 +5,19 @@
 # warnings as errors, and runs the whole suite there; a sanitizer's report ends the test
 # program that made it, so the test fails and its output holds the report. Not part of
 # ./test.sh: it is a whole build of its own, and the suite runs several times slower.
-# OMBREL_JOBS (3 unless set) is how many compilers and tests run at once; the arguments go
+# OMBREL_JOBS (3 unless set) is how many compilers and tests run at once; OMBREL_TEST_TIMEOUT
+# (3000 unless set) every test's time limit in seconds, in place of its own; the arguments go
 # to CTest (-R REGEX runs some tests only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-sanitize
 jobs=${OMBREL_JOBS:-3}
+# A test may take many times as long as without the sanitizers: the limit replaces each
+# test's own (CTest's --timeout alone reaches only the tests that set none).
+timeout=${OMBREL_TEST_TIMEOUT:-3000}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_SANITIZE=ON -DOMBREL_WERROR=ON \
-    -DOMBREL_BUILD_TESTS=ON -DOMBREL_BUILD_BENCHMARKS=OFF >/dev/null
+    -DOMBREL_BUILD_TESTS=ON -DOMBREL_BUILD_BENCHMARKS=OFF -DOMBREL_TEST_TIMEOUT="$timeout" >/dev/null
 ctest_build=$build
 source scripts/ctest-lib.sh
 ctest_environment
@@ -28,5 +32,4 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitize-suppressions.txt:print_suppressions=0
 cmake --build "$build" -j"$jobs"
 
-# A test may take many times as long as without the sanitizers.
-run_ctest --output-on-failure -j"$jobs" --timeout 3000 "$@"
+run_ctest --output-on-failure -j"$jobs" --timeout "$timeout" "$@"

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "formats/codec/RowProgress.h"
 #include "imaging/model/Image.h"
 #include "imaging/model/IntPoint.h"
 #include "imaging/resample/ResampleFiltered.h"
 #include "output/IHostAdapter.h"
+#include "output/WaitForRows.h"
 #include "render/framework/RunOnStrips.h"
 
 namespace {
@@ -102,6 +104,17 @@ const BVImageBuffer* FullSizeRenderRequest::SourceAtRenderSize(int width, int he
         || sourceBuffer->bytesPerChannel != bytesPerChannel || sourceBuffer->channels != pixelLayout.totalChannels)
         return nullptr;
     return sourceBuffer.get();
+}
+
+BVResult FullSizeRenderRequest::WaitForSourceRows(const IntRect& rect, int width, int height,
+                                                 int bytesPerChannel) const
+{
+    if (!sourceRows)
+        return BVResult::Success;
+    const BVImageBuffer* inPlace = SourceAtRenderSize(width, height, bytesPerChannel);
+    const int needed = inPlace ? rect.bottom - inPlace->bounds.top : sourceRows->Rows();
+    return WaitForRows(*sourceRows, needed, [this] { return IsAborted(); },
+                       mode != NoEventsMode && mode != ThumbnailMode);
 }
 
 template BVResult FullSizeRenderRequest::ReadSourcePixels<unsigned char>(BVImageBuffer&, int, int) const;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/model/BVResult.h"
@@ -12,6 +13,7 @@
 class Filter;
 class IHostAdapter;
 class ProgressAbortDelegate;
+class RowProgress;
 
 // Everything one full-size render needs: which filter renders with which parameters, at
 // what scale, where the pixels come from and where the finished tiles go. With a host the
@@ -52,6 +54,11 @@ public:
     // size width x height in samples of bytesPerChannel, so the render can read it where
     // it lies; otherwise null.
     const BVImageBuffer* SourceAtRenderSize(int width, int height, int bytesPerChannel) const;
+    // Waits for the rows of a source still being decoded (sourceRows) that a read of rect
+    // at render size width x height needs: rect's own where the source is read where it
+    // lies, the whole source where it is resampled. Events are served meanwhile but in the
+    // no-events modes, and a cancel is looked at. At once Success without sourceRows.
+    BVResult WaitForSourceRows(const IntRect& rect, int width, int height, int bytesPerChannel) const;
 
     IHostAdapter* host = nullptr;
     ProgressAbortDelegate* delegate = nullptr;
@@ -70,6 +77,13 @@ public:
     boost::shared_ptr<BVImageBuffer> sourceBuffer;
     // ... and the buffer that receives the tiles.
     boost::shared_ptr<BVImageBuffer> destinationBuffer;
+    // Which rows of the source buffer are decoded, for a photo rendered while it decodes:
+    // a tile starts once the rows it reads are in. Null: the source is whole.
+    std::shared_ptr<const RowProgress> sourceRows;
+    // Where the render tells which rows of the destination buffer are finished, from the
+    // top, so that they can be written while the rest renders; null for nowhere. The
+    // render only reports rows: its caller ends the making with the render's result.
+    std::shared_ptr<RowProgress> destinationRows;
     // One-channel selection masks at render scale and at full resolution, or null.
     boost::shared_ptr<BVImageBuffer> selectionMaskBuffer;
     boost::shared_ptr<BVImageBuffer> fullSelectionMaskBuffer;

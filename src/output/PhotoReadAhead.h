@@ -7,9 +7,8 @@
 #include <future>
 #include <memory>
 
+#include "imaging/io/ImageIO.h"
 #include "platform/FileVersion.h"
-
-class ImageIO;
 
 // Reads the batch's photos on threads of their own: the next one while the current one
 // renders and is saved, so that the render's cores do not wait for the decoder between two
@@ -28,6 +27,10 @@ public:
     // Reads the file at path, stopping soon once cancel is set (by throwing). Throws what a
     // load throws.
     using Reader = std::function<boost::shared_ptr<ImageIO>(const QString& path, const std::atomic<bool>& cancel)>;
+    // Reads as Reader does, telling opened of the photo as soon as it is open
+    // (ImageIO::Read).
+    using OpeningReader = std::function<boost::shared_ptr<ImageIO>(const QString& path, const std::atomic<bool>& cancel,
+                                                                   const ImageIO::Opened& opened)>;
     // Whether the user has asked the batch to stop.
     using Aborted = std::function<bool()>;
 
@@ -38,8 +41,14 @@ public:
     PhotoReadAhead(const PhotoReadAhead&) = delete;
     PhotoReadAhead& operator=(const PhotoReadAhead&) = delete;
 
-    // Replaces the reader (tests: one that blocks until released).
-    void SetReader(Reader replacement) { reader = std::move(replacement); }
+    // Replaces the reader (tests: one that blocks until released); it tells of no photo
+    // before it has read it whole.
+    void SetReader(Reader replacement);
+    // Has a photo handed over as soon as it is open, its pixels still decoding (its
+    // decodedRows tells which rows are in), for a caller that waits for the rows it uses;
+    // unless set, a photo is handed over whole. The next read waits for that decoding to
+    // end: no more photos are decoded at once than before.
+    void HandOverOpened(bool opened) { handOverOpened = opened; }
 
     // Starts reading path into an image file of its own, dropping a read not taken. Where no
     // thread can be started, the file is read here before this returns.
@@ -53,18 +62,37 @@ public:
     boost::shared_ptr<ImageIO> Read(const QString& path, const Aborted& aborted = {});
     // Stops a read not taken and waits for it to end.
     void Drop(const Aborted& aborted = {});
+    // Stops the decoding of the photo handed over last, when it still runs, and waits for
+    // it to end (its decodedRows then ends cancelled).
+    void StopDecoding(const Aborted& aborted = {});
 
 private:
+    // One read on its thread.
+    struct Job
+    {
+        // Shared with the read's thread, which may still look at it after a wait has given up.
+        std::shared_ptr<std::atomic<bool>> cancel;
+        // The photo once read whole, or what the read threw.
+        std::shared_future<boost::shared_ptr<ImageIO>> read;
+        // The photo once open; null when the read ended without telling of it.
+        std::shared_future<boost::shared_ptr<ImageIO>> opened;
+
+        bool Running() const { return read.valid(); }
+    };
+
     // Starts reading path on a thread of its own; where none can be started the read runs
     // here, and is done.
     void Launch(const QString& path);
     // Waits for the running read, serving events, and hands over its result.
     boost::shared_ptr<ImageIO> Finish(const Aborted& aborted);
+    // Stops job and waits for it to end, serving events.
+    static void Stop(Job& job, const Aborted& aborted);
 
-    Reader reader;
+    OpeningReader reader;
+    bool handOverOpened = false;
     QString path;
     FileVersion version;
-    // Shared with the read's thread, which may still look at it after a wait has given up.
-    std::shared_ptr<std::atomic<bool>> cancel;
-    std::future<boost::shared_ptr<ImageIO>> read;
+    // The read not yet taken, and the decoding of the photo handed over last.
+    Job reading;
+    Job decoding;
 };

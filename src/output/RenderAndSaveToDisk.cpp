@@ -7,6 +7,7 @@
 #include <new>
 
 #include "filters/CreateFilter.h"
+#include "formats/codec/RowProgress.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/memory/PixelMemoryPool.h"
 #include "imaging/resample/ResizeImage.h"
@@ -17,6 +18,7 @@
 #include "output/RenderAndSaveToDiskDelegate.h"
 #include "output/RenderFullSize.h"
 #include "output/StartOnThread.h"
+#include "output/WaitForRows.h"
 #include "output/WaitServingEvents.h"
 #include "formats/jpeg/JpegWorkingMemory.h"
 
@@ -26,6 +28,8 @@ namespace {
 // three rectangles at full size and the scale of the pixels to them.
 struct LoadedPhoto {
     boost::shared_ptr<BVImageBuffer> pixels;
+    // Which rows of the pixels are decoded, while the photo still decodes; null once whole.
+    std::shared_ptr<const RowProgress> rows;
     PixelLayout layout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
     IntRect filterRect;
     IntRect imageRect;
@@ -64,26 +68,73 @@ void ReduceBesideEvents(LoadedPhoto& photo, int size)
     reduced.get();
 }
 
+// Reduces the photo to the chosen output size once all of it is decoded.
+BVResult ReduceDecoded(RenderAndSaveToDiskDelegate* delegate, LoadedPhoto& photo, int size)
+{
+    if (photo.rows) {
+        const BVResult decoded =
+            WaitForRows(*photo.rows, photo.rows->Rows(), [delegate] { return delegate->IsAborted(); });
+        if (decoded != BVResult::Success)
+            return decoded;
+        photo.rows.reset();
+    }
+    ReduceBesideEvents(photo, size);
+    return BVResult::Success;
+}
+
+// Ends the rendered rows with the render's result however it ends: a write that takes them
+// as they finish never waits for rows that will not come.
+class RenderedRowsEnd
+{
+public:
+    explicit RenderedRowsEnd(std::shared_ptr<RowProgress> rows) : rows(std::move(rows)) {}
+    ~RenderedRowsEnd()
+    {
+        if (result == BVResult::Success)
+            rows->CompleteAll();
+        else if (result == BVResult::Aborted)
+            rows->Cancel();
+        else
+            rows->Fail(QStringLiteral("The photo could not be rendered."));
+    }
+    RenderedRowsEnd(const RenderedRowsEnd&) = delete;
+    RenderedRowsEnd& operator=(const RenderedRowsEnd&) = delete;
+
+    BVResult result = BVResult::Failed;
+
+private:
+    std::shared_ptr<RowProgress> rows;
+};
+
 // Renders one loaded photo into a new buffer of its geometry, with every layer its setting
-// asks for or not at all: leftOut tells what it would have left out.
+// asks for or not at all: leftOut tells what it would have left out. The rows decoded
+// are rendered while the rest decode, and the rows rendered are saved while the rest
+// render where the delegate saves that way.
 BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
                      const boost::shared_ptr<Filter>& filter, const ImageRecord& record, LoadedPhoto& photo,
-                     boost::shared_ptr<BVImageBuffer>& destination, QStringList& leftOut)
+                     boost::shared_ptr<BVImageBuffer>& destination, QStringList& leftOut, QString& messages)
 {
     // The loop's own allocations (the reduced photo, the destination) end as a render
     // that ran out of memory, reported like one, never as an exception into the dialog.
+    std::shared_ptr<RowProgress> renderedRows;
     try {
         const int size = delegate->GetOutputSize();
-        if (size >= 1)
-            ReduceBesideEvents(photo, size);
+        if (size >= 1) {
+            const BVResult reduced = ReduceDecoded(delegate, photo, size);
+            if (reduced != BVResult::Success)
+                return reduced;
+        }
         const IntRect bounds = photo.pixels->bounds;
         destination = boost::make_shared<BVImageBuffer>(bounds.left, bounds.top, bounds.right, bounds.bottom,
                                                         photo.pixels->bytesPerChannel, photo.pixels->channels);
+        renderedRows = std::make_shared<RowProgress>(bounds.Height());
     } catch (const std::bad_alloc&) {
         return BVResult::OutOfMemory;
     } catch (...) {
         return BVResult::Failed;
     }
+    RenderedRowsEnd rowsEnd(renderedRows);
+    delegate->StartSavingAsRendered(destination, renderedRows, messages);
 
     FullSizeRenderRequest request(record.parameters, photo.layout);
     request.delegate = delegate;
@@ -96,10 +147,13 @@ BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
     request.randomSeed = record.randomSeed;
     request.mode = FullSizeRenderRequest::OutputMode;
     request.sourceBuffer = photo.pixels;
+    request.sourceRows = photo.rows;
     request.destinationBuffer = destination;
+    request.destinationRows = renderedRows;
     request.fullIntensity = host->IsFlag27();
     request.leftOut = &leftOut;
-    return RenderFullSize(request);
+    rowsEnd.result = RenderFullSize(request);
+    return rowsEnd.result;
 }
 
 } // namespace
@@ -115,6 +169,8 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
         return BVResult::OutOfMemory;
     }
     delegate->SetHost(host, imageIds);
+    // Each photo is rendered as it decodes: the render waits for the rows it reads.
+    delegate->TakePixelsAsTheyDecode(true);
     // Every photo asks for buffers of the same sizes as the one before it, and the decoder
     // for the same working blocks.
     const PixelMemoryPool::Session memory;
@@ -135,8 +191,9 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
                             photo.inputBoundsRect);
         boost::shared_ptr<BVImageBuffer> destination;
         QStringList leftOut;
+        photo.rows = delegate->DecodedRows();
         if (photo.pixels)
-            result = RenderPhoto(host, delegate, filter, record, photo, destination, leftOut);
+            result = RenderPhoto(host, delegate, filter, record, photo, destination, leftOut, messages);
         else if (delegate->IsAborted())
             // A load the user cancelled ends the batch as a cancelled render does.
             result = BVResult::Aborted;

@@ -6,52 +6,27 @@
 #include <new>
 #include <stdexcept>
 
+#include "formats/codec/RowProgress.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "output/IHostAdapter.h"
 #include "output/ImageRecord.h"
 #include "output/TerminationRequest.h"
-#include "platform/FileNameRules.h"
 #include "platform/SameFile.h"
 
 namespace {
-
-// Every photo is saved at this JPEG quality.
-constexpr float OutputQuality = 0.9f;
 
 QString Text(const char* text)
 {
     return QCoreApplication::translate("RenderAndSaveToDiskDelegate", text);
 }
 
-// Writes rendered at output as the result of inputPath; the line that says why it could
-// not, or an empty one. A failed save names the file it could not write: naming the photo
-// would read as if the photo itself had been written over. What the file system refused
-// is said as the judge says it before the batch, in plain words.
-QString WritePhoto(ImageIO& file, const QString& inputPath, const OutputPlace& output,
-                   const boost::shared_ptr<BVImageBuffer>& rendered)
-{
-    const QString outputPath = output.ShownPath();
-    try {
-        file.Save(inputPath, output.folder, output.leaf, rendered, OutputQuality);
-        return QString();
-    } catch (const ImageIOException& e) {
-        if (e.TargetFileSystemError() != 0)
-            return Text("Unable to save '%1': %2\n")
-                .arg(outputPath, FileWriteSentence(e.TargetFileSystemError(), output.folder.Path(), output.leaf));
-        return Text("Unable to save '%1': %2\n").arg(outputPath, e.Message());
-    } catch (const std::bad_alloc&) {
-        return Text("Unable to save '%1': Ran out of memory.\n").arg(outputPath);
-    } catch (...) {
-        return Text("Unable to save '%1'. Please verify that it is a valid TIFF image.").arg(outputPath) + '\n';
-    }
-}
-
 } // namespace
 
 RenderAndSaveToDiskDelegate::RenderAndSaveToDiskDelegate(ProgressAbortDelegate* forwardTo,
                                                          const QString& outputFolder, const QString& suffix)
-    : forwardTo(forwardTo), outputFolder(outputFolder), suffix(suffix), imageFile(boost::make_shared<ImageIO>())
+    : forwardTo(forwardTo), outputFolder(outputFolder), suffix(suffix), imageFile(boost::make_shared<ImageIO>()),
+      outputs([this](const QString& input, int number) { return GetOutputPlace(input, number); })
 {
 }
 
@@ -71,38 +46,22 @@ void RenderAndSaveToDiskDelegate::SetProgress(double fraction)
 bool RenderAndSaveToDiskDelegate::BeginRendering(const QStringList& files)
 {
     fileCount = files.size();
-    batchFiles = files;
-    writtenPhotos.clear();
-    placesLeftOut.clear();
+    writes.Begin();
     nextPhoto.Drop([this] { return IsAborted(); });
-    givenOutputNames.clear();
-    // Each folder is opened anew for a batch: one renamed or replaced since the last is
-    // judged as it is now.
-    places.ForgetFolders();
-    namePlan = OutputNamePlan(files, [this](const QString& input, int number) {
-        return GetOutputPlace(input, number);
-    });
-    refusedPhotos.clear();
-    for (int place = 0; place < files.size(); ++place) {
-        const OutputNamePlan::Entry* planned = namePlan.At(place, GetOutputPlace(files.at(place)));
-        if (!planned || !planned->place.IsSet())
-            continue;
-        const QString why = WhyPlaceRefused(planned->place);
-        if (!why.isEmpty())
-            refusedPhotos.insert(place, RefusedLine(files.at(place), planned->place, why));
-    }
-    expectedVersions.clear();
+    outputs.Plan(files);
+    QList<FileVersion> expected;
     if (host && batchIds.size() == files.size()) {
         for (const int id : qAsConst(batchIds))
-            expectedVersions << host->GetImageRecord(id).fileVersion;
+            expected << host->GetImageRecord(id).fileVersion;
     }
+    versions.Begin(files, expected);
     return true;
 }
 
 QList<int> RenderAndSaveToDiskDelegate::WrittenPhotoIds() const
 {
     QList<int> ids;
-    for (const int place : writtenPhotos) {
+    for (const int place : writes.Written()) {
         if (place >= 0 && place < batchIds.size())
             ids << batchIds.at(place);
     }
@@ -112,48 +71,12 @@ QList<int> RenderAndSaveToDiskDelegate::WrittenPhotoIds() const
 QStringList RenderAndSaveToDiskDelegate::UnwrittenFiles() const
 {
     QStringList unwritten;
-    for (int place = 0; place < batchFiles.size(); ++place) {
-        if (!writtenPhotos.contains(place))
-            unwritten << batchFiles.at(place);
+    const QStringList& files = versions.Files();
+    for (int place = 0; place < files.size(); ++place) {
+        if (!writes.Written().contains(place))
+            unwritten << files.at(place);
     }
     return unwritten;
-}
-
-QList<int> RenderAndSaveToDiskDelegate::ChangedPhotos() const
-{
-    QList<int> changed;
-    for (int place = 0; place < expectedVersions.size(); ++place) {
-        const FileVersion& expected = expectedVersions.at(place);
-        const FileVersion now = FileVersion::Of(batchFiles.at(place));
-        if (expected.exists && now.exists && now != expected && !placesLeftOut.contains(place))
-            changed << place;
-    }
-    return changed;
-}
-
-QList<int> RenderAndSaveToDiskDelegate::GonePhotos() const
-{
-    QList<int> gone;
-    for (int place = 0; place < expectedVersions.size(); ++place) {
-        if (expectedVersions.at(place).exists && !FileVersion::Of(batchFiles.at(place)).exists
-            && !placesLeftOut.contains(place))
-            gone << place;
-    }
-    return gone;
-}
-
-void RenderAndSaveToDiskDelegate::TakeFilesAsTheyAreNow(const QList<int>& places)
-{
-    for (const int place : places) {
-        if (place >= 0 && place < expectedVersions.size())
-            expectedVersions[place] = FileVersion::Of(batchFiles.at(place));
-    }
-}
-
-void RenderAndSaveToDiskDelegate::LeaveOut(const QList<int>& places)
-{
-    for (const int place : places)
-        placesLeftOut.insert(place);
 }
 
 QString RenderAndSaveToDiskDelegate::OutputVerb() const
@@ -161,23 +84,10 @@ QString RenderAndSaveToDiskDelegate::OutputVerb() const
     return Text("save");
 }
 
-QString RenderAndSaveToDiskDelegate::LeftOutLine() const
-{
-    if (!FileVersion::Of(currentInputPath).exists)
-        return Text("'%1' was left out: its file is gone since it was added (moved, renamed or deleted).\n")
-            .arg(currentInputPath);
-    return Text("'%1' was left out: its file has changed since it was added, and the photo is still shown as it was "
-                "then. Remove it and add it again to %2 it as it is now.\n")
-        .arg(currentInputPath, OutputVerb());
-}
-
 bool RenderAndSaveToDiskDelegate::ReadAsExpected(QString& failure) const
 {
-    if (currentIndex < 0 || currentIndex >= expectedVersions.size() || batchFiles.at(currentIndex) != currentInputPath)
-        return true;
-    const FileVersion& expected = expectedVersions.at(currentIndex);
     // Compared with the file the pixels were decoded from, not with a look at the path.
-    if (!expected.exists || imageFile->fileVersion == expected)
+    if (versions.ReadAsExpected(currentIndex, currentInputPath, imageFile->fileVersion))
         return true;
     failure = LeftOutLine();
     return false;
@@ -185,7 +95,7 @@ bool RenderAndSaveToDiskDelegate::ReadAsExpected(QString& failure) const
 
 bool RenderAndSaveToDiskDelegate::LastBatchTookEveryPhoto() const
 {
-    return host && batchFiles.size() == host->GetImageCount();
+    return host && versions.Files().size() == host->GetImageCount();
 }
 
 void RenderAndSaveToDiskDelegate::BeginFile(int index, const QString& path, const ParameterMap& parameters)
@@ -212,9 +122,9 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
     filterRect = imageRect = inputBoundsRect = IntRect();
     // A photo read while its own result is still being written over it would be read as
     // it was before.
-    if (pendingSave.Pending() && pendingOutput.Identity() == EntryIdentity(currentInputPath))
+    if (writes.PendingAt(EntryIdentity(currentInputPath)))
         FinishSaving(messages);
-    if (placesLeftOut.contains(currentIndex)) {
+    if (versions.IsLeftOut(currentIndex)) {
         FinishSaving(messages);
         messages += LeftOutLine();
         ReadNextPhotoAhead();
@@ -238,8 +148,10 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
         // Cancelled: no pixels and no line, and nothing more is read.
         return;
     }
-    if (failure.isEmpty() && !ReadAsExpected(failure))
+    if (failure.isEmpty() && !ReadAsExpected(failure)) {
         LetGoOfPhotoPixels();
+        nextPhoto.StopDecoding([this] { return IsAborted(); });
+    }
     if (failure.isEmpty()) {
         layout = host->GetPixelLayout(imageFile->pixels);
         filterRect = imageRect = inputBoundsRect = imageFile->pixels->bounds;
@@ -273,6 +185,7 @@ bool RenderAndSaveToDiskDelegate::LoadCurrentPhoto(QString& failure)
     try {
         if (!host)
             throw std::logic_error("no host describes the photo's pixels");
+        nextPhoto.HandOverOpened(pixelsAsTheyDecode);
         boost::shared_ptr<ImageIO> read = nextPhoto.Take(currentInputPath, aborted);
         if (!read)
             read = nextPhoto.Read(currentInputPath, aborted);
@@ -294,13 +207,30 @@ bool RenderAndSaveToDiskDelegate::LoadCurrentPhoto(QString& failure)
 void RenderAndSaveToDiskDelegate::ReadNextPhotoAhead()
 {
     const int next = currentIndex + 1;
-    if (next >= 0 && next < batchFiles.size())
-        nextPhoto.Start(batchFiles.at(next), [this] { return IsAborted(); });
+    if (next >= 0 && next < versions.Files().size())
+        nextPhoto.Start(versions.Files().at(next), [this] { return IsAborted(); });
+}
+
+std::shared_ptr<const RowProgress> RenderAndSaveToDiskDelegate::DecodedRows() const
+{
+    return imageFile && imageFile->pixels ? imageFile->decodedRows : nullptr;
 }
 
 int RenderAndSaveToDiskDelegate::GetOutputSize()
 {
     return 0;
+}
+
+bool RenderAndSaveToDiskDelegate::StartSavingAsRendered(const boost::shared_ptr<BVImageBuffer>& destination,
+                                                        const std::shared_ptr<RowProgress>& rows, QString& messages)
+{
+    if (!writeBehind || !destination || !rows || claimedIndex != currentIndex || !currentPlace.IsSet())
+        return false;
+    // The photo before is accounted for first: its line comes before this one's.
+    FinishSaving(messages);
+    savingAsRendered = currentIndex;
+    writes.Write(currentIndex, imageFile, currentInputPath, currentPlace, destination, true, messages, rows);
+    return true;
 }
 
 RenderAndSaveToDiskDelegate::SaveOutcome
@@ -311,14 +241,27 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
     // write needs the photo's metadata alone. Held on, they would keep a photo-sized buffer
     // alive while the next photo renders, or after the batch.
     LetGoOfPhotoPixels();
+    const bool savedAsRendered = savingAsRendered == currentIndex && writes.Pending();
+    savingAsRendered = -1;
+    if (savedAsRendered && result != BVResult::Success)
+        // Its write ended without a file once the render did; the render's line says why.
+        writes.Discard();
     // The photo before is accounted for first: its line comes before this one's.
-    FinishSaving(messages);
+    if (!savedAsRendered)
+        FinishSaving(messages);
+    // Its decoding is of no more use, if it still runs.
+    if (result != BVResult::Success)
+        nextPhoto.StopDecoding([this] { return IsAborted(); });
     switch (result.Code()) {
     case BVResult::Success:
         break;
     case BVResult::Failed:
-        // A photo is saved with every layer its setting asks for, or not at all.
-        if (!renderLeftOut.isEmpty())
+        // A photo whose decoding failed as it rendered is told as one that could not be
+        // read; one saved with every layer its setting asks for, or not at all.
+        if (imageFile->decodedRows
+            && imageFile->decodedRows->WaitFor(imageFile->decodedRows->Rows(), 0) == RowProgress::Outcome::Failed)
+            messages += Text("Unable to load '%1': %2\n").arg(currentInputPath, imageFile->decodedRows->Why());
+        else if (!renderLeftOut.isEmpty())
             messages += Text("Unable to save '%1' with every layer of its setting: %2.\n")
                             .arg(currentInputPath, renderLeftOut.join(QStringLiteral("; ")));
         else
@@ -345,96 +288,21 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
     if (!currentPlace.IsSet())
         return SaveOutcome::Failed;
     messages += renamedLine;
-    const QString inputPath = currentInputPath;
-    const OutputPlace output = currentPlace;
-    auto write = [file = imageFile, inputPath, output, rendered] {
-        return WritePhoto(*file, inputPath, output, rendered);
-    };
-    if (!writeBehind)
-        return Account(currentIndex, write(), messages);
-    pendingOutput = output;
-    pendingPlace = currentIndex;
-    pendingSave.Start(write);
-    return SaveOutcome::Pending;
+    if (savedAsRendered)
+        return SaveOutcome::Pending;
+    return writes.Write(currentIndex, imageFile, currentInputPath, currentPlace, rendered, writeBehind, messages);
 }
 
 RenderAndSaveToDiskDelegate::SaveOutcome RenderAndSaveToDiskDelegate::FinishSaving(QString& messages)
 {
-    if (!pendingSave.Pending())
-        return SaveOutcome::Failed;
-    return Account(pendingPlace, pendingSave.Finish(), messages);
-}
-
-RenderAndSaveToDiskDelegate::SaveOutcome RenderAndSaveToDiskDelegate::Account(int place, const QString& failure,
-                                                                              QString& messages)
-{
-    if (!failure.isEmpty()) {
-        messages += failure;
-        return SaveOutcome::Failed;
-    }
-    writtenPhotos << place;
-    return SaveOutcome::Written;
+    return writes.Finish(messages);
 }
 
 void RenderAndSaveToDiskDelegate::ClaimCurrentPlace(QString& messages)
 {
     claimedIndex = currentIndex;
-    currentPlace = ClaimOutputPlace(messages);
+    currentPlace = outputs.Claim(currentIndex, currentInputPath, messages, renamedLine);
     currentOutputPath = currentPlace.IsSet() ? currentPlace.ShownPath() : QString();
-}
-
-OutputPlace RenderAndSaveToDiskDelegate::ClaimOutputPlace(QString& messages)
-{
-    renamedLine.clear();
-    const OutputPlace wanted = GetOutputPlace(currentInputPath);
-    OutputPlace place;
-    QString why;
-    if (const OutputNamePlan::Entry* planned = namePlan.At(currentIndex, wanted)) {
-        // Judged with the plan, for the place it still is.
-        if (refusedPhotos.contains(currentIndex)) {
-            messages += refusedPhotos.value(currentIndex);
-            return OutputPlace();
-        }
-        place = planned->place;
-        why = planned->why;
-    } else {
-        // Planned for another folder (each upload renders into a new one): planned there
-        // now, alone. A name given to another result of the batch is taken, and so is a
-        // numbered name that names anything yet, as no one was asked about replacing it;
-        // its own name may replace a file.
-        const OutputNamePlan alone(
-            QStringList{currentInputPath},
-            [this](const QString& input, int number) { return GetOutputPlace(input, number); },
-            [this](const OutputPlace& candidate, int number) {
-                const bool taken = givenOutputNames.contains(candidate.Identity())
-                                   || (number > 1 && candidate.folder.EntryAt(candidate.leaf) != OpenFolder::Entry::None);
-                return taken ? Text("'%1' is taken").arg(candidate.ShownPath()) : QString();
-            });
-        if (const OutputNamePlan::Entry* entry = alone.At(0, wanted)) {
-            place = entry->place;
-            why = entry->why;
-        }
-        const QString refused = place.IsSet() ? WhyPlaceRefused(place) : QString();
-        if (!refused.isEmpty()) {
-            messages += RefusedLine(currentInputPath, place, refused);
-            return OutputPlace();
-        }
-    }
-    if (!place.IsSet() || givenOutputNames.contains(place.Identity())) {
-        messages += Text("Unable to save '%1': '%2' and the numbered names beside it are taken.\n")
-                        .arg(currentInputPath, wanted.ShownPath());
-        return OutputPlace();
-    }
-    if (place.leaf != wanted.leaf)
-        renamedLine = Text("'%1' is saved as '%2', because %3.\n").arg(currentInputPath, place.ShownPath(), why);
-    givenOutputNames.insert(place.Identity());
-    return place;
-}
-
-QString RenderAndSaveToDiskDelegate::RefusedLine(const QString& input, const OutputPlace& place,
-                                                 const QString& why) const
-{
-    return Text("Unable to save '%1' as '%2': %3\n").arg(input, place.ShownPath(), why);
 }
 
 void RenderAndSaveToDiskDelegate::EndRendering(QString&) {}
@@ -456,30 +324,12 @@ QString RenderAndSaveToDiskDelegate::OutputLeafName(const QString& inputPath, in
 OutputPlace RenderAndSaveToDiskDelegate::GetOutputPlace(const QString& inputPath, int number) const
 {
     const QString folderPath = outputFolder.isEmpty() ? QFileInfo(inputPath).absolutePath() : outputFolder;
-    return places.PlaceIn(folderPath, OutputLeafName(inputPath, number));
+    return outputs.PlaceIn(folderPath, OutputLeafName(inputPath, number));
 }
 
 QString RenderAndSaveToDiskDelegate::GetOutputFileName(const QString& inputPath, int number) const
 {
     return GetOutputPlace(inputPath, number).ShownPath();
-}
-
-QList<OutputPlace> RenderAndSaveToDiskDelegate::GetExistingOutputFiles() const
-{
-    QList<OutputPlace> existing;
-    QSet<QString> listed;
-    for (int place = 0; place < batchFiles.size(); ++place) {
-        const OutputNamePlan::Entry* planned = namePlan.At(place, GetOutputPlace(batchFiles.at(place)));
-        if (!planned || !planned->place.IsSet() || placesLeftOut.contains(place) || refusedPhotos.contains(place))
-            continue;
-        const OpenFolder::Entry entry = planned->place.folder.EntryAt(planned->place.leaf);
-        const QString identity = planned->place.Identity();
-        if (entry != OpenFolder::Entry::None && entry != OpenFolder::Entry::Folder && !listed.contains(identity)) {
-            listed.insert(identity);
-            existing << planned->place;
-        }
-    }
-    return existing;
 }
 
 QStringList RenderAndSaveToDiskDelegate::GetOutputFoldersInTheWay(const QStringList& inputs) const

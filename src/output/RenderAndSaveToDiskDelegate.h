@@ -1,42 +1,42 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/model/BVResult.h"
 #include "imaging/model/IntRect.h"
 #include "imaging/model/PixelLayout.h"
-#include "output/OutputNamePlan.h"
+#include "output/BatchOutputPlaces.h"
+#include "output/BatchPhotoVersions.h"
+#include "output/BatchPhotoWrites.h"
 #include "output/OutputPlace.h"
 #include "output/OutputPlaceJudge.h"
 #include "output/PhotoReadAhead.h"
-#include "output/PhotoWriteBehind.h"
 #include "output/ProgressAbortDelegate.h"
 #include "output/RenderDelegate.h"
 #include "parameters/ParameterMap.h"
-#include "platform/FileVersion.h"
 
 class IHostAdapter;
 class ImageIO;
+class RowProgress;
 
 // What the batch loop asks of the dialog that runs it: whether to start, how to load each
 // photo, how large to render it and what to do with the result. This base loads every
 // photo with one image-file object of its own and writes each result as a new file next
 // to its photo (or into a chosen folder) with a suffix added to its name. Each output's
 // folder and name are decided once, here (GetOutputPlace), and judged before the photo is
-// loaded: a name the folder cannot take or a folder that takes no file leaves the photo
-// out with one line, before any work is done for it. Failures never
+// loaded (BatchOutputPlaces): a name the folder cannot take or a folder that takes no file
+// leaves the photo out with one line, before any work is done for it. Failures never
 // escape: each becomes one line of the messages text, naming the photo (or, for a save,
-// the file that could not be written), and the batch goes on. A photo whose file changed
-// since it was added (another photo written in its place) is not rendered from the new
-// bytes unasked: it is left out with a line, unless the dialog had the user take the file as
-// it is now. The save-to-disk and upload dialogs derive from it.
+// the file that could not be written, BatchPhotoWrites), and the batch goes on. A photo
+// whose file changed since it was added is left out with a line unless the user took it as
+// it is now (BatchPhotoVersions); the next photo is read ahead while one renders
+// (PhotoReadAhead). The save-to-disk and upload dialogs derive from it.
 class RenderAndSaveToDiskDelegate : public RenderDelegate, public ProgressAbortDelegate
 {
 public:
@@ -56,7 +56,7 @@ public:
     // The places in the batch of the photos whose planned output cannot be made, with the
     // line that says why (the folder is read-only, full or gone, the name too long): they
     // are neither loaded nor rendered. Known once BeginRendering has run.
-    QMap<int, QString> RefusedPhotos() const { return refusedPhotos; }
+    QMap<int, QString> RefusedPhotos() const { return outputs.Refused(); }
     // Called before each photo with its index, path and the parameters stored for it.
     virtual void BeginFile(int index, const QString& path, const ParameterMap& parameters);
     // Loads the current photo on a thread of its own, serving events meanwhile (the dialog
@@ -68,19 +68,24 @@ public:
     // its own while this one renders.
     virtual void LoadImage(boost::shared_ptr<BVImageBuffer>& pixels, QString& messages, PixelLayout& layout,
                            IntRect& filterRect, IntRect& imageRect, IntRect& inputBoundsRect);
+    // Has LoadImage hand over a photo's pixels as soon as it is open, their rows still
+    // decoding (DecodedRows tells which are in), for a caller that waits for the rows it
+    // reads (the batch loop); unless set, the pixels are whole when LoadImage returns.
+    void TakePixelsAsTheyDecode(bool asTheyDecode) { pixelsAsTheyDecode = asTheyDecode; }
+    // Which rows of the pixels LoadImage gave last are decoded; null when it gave none.
+    std::shared_ptr<const RowProgress> DecodedRows() const;
     // The wanted length of the output's longer side; 0 keeps the photo's size.
     virtual int GetOutputSize();
-    // What became of a rendered photo's output file.
-    enum class SaveOutcome
-    {
-        // Written whole, with its metadata.
-        Written,
-        // Not written: the render failed or was cancelled, or the write failed (a line says why).
-        Failed,
-        // Still being written behind: FinishSaving tells how it ended.
-        Pending,
-    };
+    // What became of a rendered photo's output file (written, failed, or pending behind).
+    using SaveOutcome = BatchPhotoWrites::Outcome;
 
+    // Called with the buffer a photo renders into before its render begins: where the
+    // dialog writes behind, the file is written from now on, each row once rows says it
+    // is rendered (the caller ends rows with the render's result, and SaveImage follows
+    // as ever). A render that fails or is cancelled leaves no file and no line of the
+    // write's. False when the photo is left for SaveImage to write.
+    bool StartSavingAsRendered(const boost::shared_ptr<BVImageBuffer>& destination,
+                               const std::shared_ptr<RowProgress>& rows, QString& messages);
     // Called after each render, before SaveImage, with what the render would have left
     // out of the effect the photo's setting asks for (FullSizeRenderRequest::leftOut): such
     // a render fails, and its line names each layer file and why.
@@ -99,7 +104,7 @@ public:
     // pending, as no file was written by it.
     SaveOutcome FinishSaving(QString& messages);
     // The files the last batch has written so far (all of them after FinishSaving).
-    int WrittenCount() const { return writtenPhotos.size(); }
+    int WrittenCount() const { return writes.Written().size(); }
     // The ids of the photos whose files the last batch wrote, in the order written.
     QList<int> WrittenPhotoIds() const;
     // The photos of the last batch whose files it did not write, in batch order.
@@ -125,16 +130,16 @@ public:
     // The places in the batch of the photos whose files changed since they were added (a
     // file written in a photo's place): the strip and the preview still show them as they
     // were. A photo whose file is gone is none of them (GonePhotos).
-    QList<int> ChangedPhotos() const;
+    QList<int> ChangedPhotos() const { return versions.Changed(); }
     // The places in the batch of the photos whose files are gone since they were added
     // (moved, renamed or deleted): nothing is left to render them from.
-    QList<int> GonePhotos() const;
+    QList<int> GonePhotos() const { return versions.Gone(); }
     // These photos are rendered from their files as they are now; a change after this
     // still leaves them out.
-    void TakeFilesAsTheyAreNow(const QList<int>& places);
+    void TakeFilesAsTheyAreNow(const QList<int>& places) { versions.TakeAsTheyAreNow(places); }
     // These photos are left out of the batch, each with a line that says why (its file
     // changed, or is gone).
-    void LeaveOut(const QList<int>& places);
+    void LeaveOut(const QList<int>& places) { versions.LeaveOut(places); }
 
     // Where the result of inputPath goes: the output folder (or the photo's own folder),
     // opened once per batch, and the name up to its last dot, the suffix, then the last
@@ -151,7 +156,10 @@ public:
     static QString WhyFolderRefused(const OpenFolder& folder) { return OutputPlaceJudge::WhyFolderRefused(folder); }
     // The files the batch begun would replace, numbered names among them, each once, in
     // batch order; a photo left out replaces nothing.
-    QList<OutputPlace> GetExistingOutputFiles() const;
+    QList<OutputPlace> GetExistingOutputFiles() const
+    {
+        return outputs.ExistingFiles(versions.Files(), versions.LeftOut());
+    }
     // The folders that have the output names of inputs, each once, in input order: their
     // photos are saved under other names.
     QStringList GetOutputFoldersInTheWay(const QStringList& inputs) const;
@@ -187,48 +195,29 @@ private:
     // Frees the pixels the current photo was read with, once nothing else holds them.
     void LetGoOfPhotoPixels();
     void ReadNextPhotoAhead();
-    // Takes a write's answer for the photo at place: a failure is a line.
-    SaveOutcome Account(int place, const QString& failure, QString& messages);
-    // The place the current photo's result is written at, as planned (renamedLine then
-    // says why when it is not its own output name). A photo whose folder changed after the
-    // plan was made gets its own output name, or the first numbered one that names
-    // nothing yet. Unset, with a line, when none is free or the place is refused.
-    OutputPlace ClaimOutputPlace(QString& messages);
     // Claims the current photo's place (currentPlace, currentOutputPath), once per photo.
     void ClaimCurrentPlace(QString& messages);
-    // The line that leaves the photo at place out, for why.
-    QString RefusedLine(const QString& input, const OutputPlace& place, const QString& why) const;
     // Whether the photo just read is the file as it was added (or as the user took it);
     // if not, failure says that it is left out.
     bool ReadAsExpected(QString& failure) const;
-    QString LeftOutLine() const;
+    QString LeftOutLine() const { return BatchPhotoVersions::LeftOutLine(currentInputPath, OutputVerb()); }
 
     IHostAdapter* host = nullptr;
     QList<int> batchIds;
-    // The batch's photos in order, as BeginRendering named them, and the version each
-    // photo's file is to have when it is read (none: not compared).
-    QStringList batchFiles;
-    QList<FileVersion> expectedVersions;
-    // The places of the photos left out at the user's word.
-    QSet<int> placesLeftOut;
+    // The batch's photos in order, as BeginRendering named them, each file's version as it
+    // was added and the photos left out.
+    BatchPhotoVersions versions;
     PhotoReadAhead nextPhoto;
-    OutputNamePlan namePlan;
-    OutputPlaceJudge places;
-    QMap<int, QString> refusedPhotos;
+    BatchOutputPlaces outputs;
     // Why the current photo's result is not at its own output name, told once it is saved.
     QString renamedLine;
     // The place in the batch of the photo whose output place was claimed last.
     int claimedIndex = -1;
-    // The names the batch's results were given, by EntryIdentity: no two results share a
-    // name, whichever way it was found.
-    QSet<QString> givenOutputNames;
-    PhotoWriteBehind pendingSave;
-    // The file being written behind, and the place of its photo.
-    OutputPlace pendingOutput;
-    int pendingPlace = -1;
-    // The places of the photos whose files were written.
-    QList<int> writtenPhotos;
+    BatchPhotoWrites writes;
     // The line that told of the current photo's refused metadata, taken back when its
     // render is cancelled: the photo is then never written.
     QString refusedMetadataLine;
+    bool pixelsAsTheyDecode = false;
+    // The place of the photo whose file is being written as it renders.
+    int savingAsRendered = -1;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filters/Filter.h"
+#include "formats/codec/RowProgress.h"
 #include "imaging/model/Image.h"
 #include "imaging/model/IntPoint.h"
 #include "imaging/memory/PixelMemoryPool.h"
@@ -43,7 +44,7 @@ public:
         if (request.filter)
             request.filter->CopyRect(context.scaledInputBoundsRect, parameters, region);
         region = region.Intersected(context.scaledFilterRect);
-        const std::vector<IntRect> tiles = pipeline.GetTiles(region);
+        const std::vector<IntRect> tiles = TopDown(pipeline.GetTiles(region));
         progress = std::make_unique<FinalRenderingProgress>(tiles);
 
         const BVResult masks = ReadSelectionMasks();
@@ -66,6 +67,7 @@ public:
             const BVResult result = RenderTile(tiles[i]);
             if (result != BVResult::Success)
                 return result;
+            ReportFinishedRows(tiles, i, region);
             progress->SetCurrentTile(static_cast<int>(i + 1));
         }
         // The filter remembers what it last rendered with.
@@ -75,6 +77,28 @@ public:
     }
 
 private:
+    // The tiles from the top down, as a photo decodes and a file is written: the first
+    // tiles need only the first rows decoded, and each finished row of tiles can be
+    // written. Every pixel depends on its place alone, never on the order of the tiles.
+    static std::vector<IntRect> TopDown(std::vector<IntRect> tiles)
+    {
+        std::stable_sort(tiles.begin(), tiles.end(), [](const IntRect& a, const IntRect& b) { return a.top < b.top; });
+        return tiles;
+    }
+
+    // Tells the request's destination rows which rows are finished once tiles up to last
+    // are: those above every tile still to come. Only where the tiles cover the
+    // destination whole; elsewhere the caller tells at the end.
+    void ReportFinishedRows(const std::vector<IntRect>& tiles, std::size_t last, const IntRect& region) const
+    {
+        if (!request.destinationRows || !request.destinationBuffer || request.destinationBuffer->bounds != region)
+            return;
+        int finishedBottom = region.bottom;
+        for (std::size_t i = last + 1; i < tiles.size(); ++i)
+            finishedBottom = std::min(finishedBottom, tiles[i].top);
+        request.destinationRows->Complete(finishedBottom - region.top);
+    }
+
     // The largest float image a stage's task works in: the largest region any stage reads
     // around any tile, in float samples of the photo's layout. The film tasks work in
     // such images and in copies of parts of them; the tiles at the picture's edge read
@@ -175,6 +199,9 @@ private:
         inputRect = inputRect.Intersected(IntRect(0, 0, width, height));
         if (inputRect.IsEmpty())
             return BVResult::Success;
+        const BVResult decoded = request.WaitForSourceRows(inputRect, width, height, sizeof(T));
+        if (decoded != BVResult::Success)
+            return decoded;
         // A source already at render size is read where it lies, without a copy.
         const BVImageBuffer* source = request.SourceAtRenderSize(width, height, sizeof(T));
         const auto input = source ? boost::make_shared<Image<T>>(layout, BVImageBuffer(*source, inputRect))

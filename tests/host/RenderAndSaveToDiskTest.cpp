@@ -47,6 +47,11 @@ public:
     }
 
     bool IsAborted() override { return cancelNow || (cancelFrom >= 0 && currentIndex >= cancelFrom); }
+    void SetProgress(double fraction) override
+    {
+        cancelNow = cancelNow || fraction >= cancelAtProgress;
+        RenderAndSaveToDiskDelegate::SetProgress(fraction);
+    }
     bool BeginRendering(const QStringList& files) override
     {
         calls << QString("begin %1").arg(files.size());
@@ -90,6 +95,8 @@ public:
     std::function<void()> onBegun;
     // Set to cancel from now on, as the dialog's Cancel does.
     bool cancelNow = false;
+    // Cancels once a render tells this much progress.
+    double cancelAtProgress = 2.0;
     // The output folder's files and the count of written ones when the batch ended.
     QStringList filesAtEnd;
     int writtenAtEnd = -1;
@@ -267,6 +274,45 @@ TEST_F(RenderAndSaveToDiskTest, AFolderOfPhotosIsRenderedIntoTheOutputFolder)
     }
     for (const QString& name : names)
         EXPECT_EQ(Checksum(InputPath(name)), checksums[name]) << name.toStdString() << " changed";
+}
+
+// A photo whose data ends part way down its rows is rendered while it decodes, and fails
+// where its rows run out: the batch tells it in the words a read of it gives, writes no file
+// for it (not even one begun as its rows rendered) and goes on with the next photo.
+TEST_F(RenderAndSaveToDiskTest, APhotoWhoseDataEndsPartWayFailsInTheReadsWordsAndLeavesNoFile)
+{
+    // Taller than two rows of render tiles, so that its first tiles render before the
+    // decoding fails.
+    TestJpegOptions tall;
+    tall.width = 96;
+    tall.height = 2400;
+    WriteTestJpeg(InputPath("whole.jpg"), tall);
+    const QByteArray bytes = ReadFileBytes(InputPath("whole.jpg"));
+    QFile cut(InputPath("cut.jpg"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() * 3 / 4));
+    cut.close();
+    QString reason;
+    try {
+        ImageIO().Load(InputPath("cut.jpg"));
+    } catch (const ImageIOException& e) {
+        reason = e.Message();
+    }
+    ASSERT_FALSE(reason.isEmpty()) << "the cut photo reads whole";
+    WritePhotos({"next.jpg"}, 64, 48);
+    const QList<int> ids = AddPhotos({InputPath("cut.jpg"), InputPath("next.jpg")});
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "written behind" : "written in turn");
+        RecordingDelegate delegate(outputs.path(), 0);
+        delegate.WriteBehind(behind);
+
+        RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
+
+        EXPECT_TRUE(delegate.calls.contains("save 0 -1")) << "the photo failed before it began to render";
+        EXPECT_EQ(delegate.endMessages, QString("Unable to load '%1': %2\n").arg(InputPath("cut.jpg"), reason));
+        EXPECT_EQ(OutputNames(), QStringList{"next_film.jpg"});
+        QFile::remove(OutputPath("next_film.jpg"));
+    }
 }
 
 TEST_F(RenderAndSaveToDiskTest, ACancelEndsTheBatchAfterTheRunningPhoto)
@@ -736,6 +782,25 @@ TEST_F(RenderAndSaveToDiskTest, OnlyAFinishedRenderReplacesItsOwnPhoto)
         EXPECT_EQ(QDir(inputs.path()).entryList(QDir::Files | QDir::Hidden).size(), int(&c - cases) + 1)
             << "no temporary file stays behind";
     }
+}
+
+// A photo written over its own file as it renders, cancelled once its first rows are
+// rendered, stays as it was: the write that took them leaves no file and no line.
+TEST_F(RenderAndSaveToDiskTest, ACancelAsAPhotoIsWrittenWhileItRendersLeavesItsPhotoAndNoFile)
+{
+    const QString path = WritePhotos({"photo.jpg"}, 96, 2400).first();
+    const QByteArray before = Checksum(path);
+    const QList<int> ids = AddPhotos({path});
+    RecordingDelegate delegate(QString(), 0, -1, true, QString());
+    delegate.WriteBehind(true);
+    // Once its top row of tiles is rendered and on its way into the file.
+    delegate.cancelAtProgress = 0.5;
+
+    EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType).Code(), BVResult::Aborted);
+
+    EXPECT_EQ(Checksum(path), before);
+    EXPECT_EQ(delegate.endMessages, QString());
+    EXPECT_EQ(QDir(inputs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
 }
 
 // A photo written behind keeps its rendered pixels until they are written, but lets go of

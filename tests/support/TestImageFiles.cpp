@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <tiffio.h>
 #include <vector>
 
+#include "formats/jpeg/JpegErrorManager.h"
 #include "formats/xmp/XmpFile.h"
 #include "formats/xmp/XmpPacket.h"
 
@@ -39,17 +39,6 @@ bool NearTestJpegEdge(int x, int y, int width, int height)
 }
 
 namespace {
-
-struct FailingJpegErrors
-{
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOut(j_common_ptr object)
-{
-    std::longjmp(reinterpret_cast<FailingJpegErrors*>(object->err)->jump, 1);
-}
 
 // libjpeg refuses a successive approximation deeper than this for 8-bit samples.
 constexpr int DeepestApproximation = 10;
@@ -124,71 +113,62 @@ void SetUpCompress(jpeg_compress_struct& compress, const TestJpegOptions& option
             compress.comp_info[c].h_samp_factor = compress.comp_info[c].v_samp_factor = 1;
 }
 
+// Compresses into file with the library set up for options, write doing what comes
+// between that and the finish; false when libjpeg failed. A failure jumps over write, so
+// write must own nothing with a destructor.
+template <class Write>
+bool CompressJpeg(std::FILE* file, const TestJpegOptions& options, Write&& write)
+{
+    JpegErrorManager errors;
+    jpeg_compress_struct compress{};
+    compress.err = errors.Install();
+    const bool written = errors.Run([&] {
+        jpeg_create_compress(&compress);
+        jpeg_stdio_dest(&compress, file);
+        SetUpCompress(compress, options);
+        write(compress);
+        jpeg_finish_compress(&compress);
+    });
+    jpeg_destroy_compress(&compress);
+    return written;
+}
+
 bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vector<unsigned char>& pixels)
 {
-    const std::vector<jpeg_scan_info> script =
+    std::vector<jpeg_scan_info> script =
         options.scanCount > 0 ? ScanScript(options.scanCount, options.components) : std::vector<jpeg_scan_info>();
-    FailingJpegErrors errors;
-    jpeg_compress_struct compress;
-    compress.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = JumpOut;
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_compress(&compress);
-        return false;
-    }
-    jpeg_create_compress(&compress);
-    jpeg_stdio_dest(&compress, file);
-    SetUpCompress(compress, options);
-    std::vector<jpeg_scan_info> onePerComponent;
-    for (int c = 0; options.scanPerComponent && c < options.components; ++c) {
+    const bool onePerComponent = script.empty() && options.scanPerComponent;
+    for (int c = 0; onePerComponent && c < options.components; ++c) {
         jpeg_scan_info scan{};
         scan.comps_in_scan = 1;
         scan.component_index[0] = c;
         scan.Se = DCTSIZE2 - 1;
-        onePerComponent.push_back(scan);
+        script.push_back(scan);
     }
-    if (!onePerComponent.empty()) {
-        compress.scan_info = onePerComponent.data();
-        compress.num_scans = static_cast<int>(onePerComponent.size());
-    }
-    if (!script.empty()) {
-        compress.scan_info = script.data();
-        compress.num_scans = static_cast<int>(script.size());
-    }
-    jpeg_start_compress(&compress, TRUE);
-    if (!options.exif.isEmpty())
-        jpeg_write_marker(&compress, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(options.exif.constData()),
-                          static_cast<unsigned>(options.exif.size()));
-    if (!options.colourProfile.isEmpty())
-        jpeg_write_icc_profile(&compress, reinterpret_cast<const JOCTET*>(options.colourProfile.constData()),
-                               static_cast<unsigned>(options.colourProfile.size()));
-    const size_t rowLength = static_cast<size_t>(options.width) * options.components;
-    for (int y = 0; y < options.height; ++y) {
-        JSAMPROW row = const_cast<JSAMPROW>(&pixels[rowLength * y]);
-        jpeg_write_scanlines(&compress, &row, 1);
-    }
-    jpeg_finish_compress(&compress);
-    jpeg_destroy_compress(&compress);
-    return true;
+    return CompressJpeg(file, options, [&](jpeg_compress_struct& compress) {
+        if (!script.empty()) {
+            compress.scan_info = script.data();
+            compress.num_scans = static_cast<int>(script.size());
+        }
+        jpeg_start_compress(&compress, TRUE);
+        if (!options.exif.isEmpty())
+            jpeg_write_marker(&compress, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(options.exif.constData()),
+                              static_cast<unsigned>(options.exif.size()));
+        if (!options.colourProfile.isEmpty())
+            jpeg_write_icc_profile(&compress, reinterpret_cast<const JOCTET*>(options.colourProfile.constData()),
+                                   static_cast<unsigned>(options.colourProfile.size()));
+        const size_t rowLength = static_cast<size_t>(options.width) * options.components;
+        for (int y = 0; y < options.height; ++y) {
+            JSAMPROW row = const_cast<JSAMPROW>(&pixels[rowLength * y]);
+            jpeg_write_scanlines(&compress, &row, 1);
+        }
+    });
 }
 
 // Every block's coefficients as the largest the arithmetic decoder takes (the DC none).
-bool EncodeDenseCoefficients(std::FILE* file, const TestJpegOptions& options)
+void WriteDenseCoefficients(jpeg_compress_struct& compress, const TestJpegOptions& options)
 {
     constexpr JCOEF Largest = 16384;
-    FailingJpegErrors errors;
-    jpeg_compress_struct compress;
-    compress.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = JumpOut;
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_compress(&compress);
-        return false;
-    }
-    jpeg_create_compress(&compress);
-    jpeg_stdio_dest(&compress, file);
-    TestJpegOptions arithmetic = options;
-    arithmetic.arithmetic = true;
-    SetUpCompress(compress, arithmetic);
     int groupWidth = 8;
     int groupHeight = 8;
     for (int c = 0; c < compress.num_components; ++c) {
@@ -215,9 +195,14 @@ bool EncodeDenseCoefficients(std::FILE* file, const TestJpegOptions& options)
                 std::fill(row[0][x] + 1, row[0][x] + DCTSIZE2, Largest);
             }
         }
-    jpeg_finish_compress(&compress);
-    jpeg_destroy_compress(&compress);
-    return true;
+}
+
+bool EncodeDenseCoefficients(std::FILE* file, const TestJpegOptions& options)
+{
+    TestJpegOptions arithmetic = options;
+    arithmetic.arithmetic = true;
+    return CompressJpeg(file, arithmetic,
+                        [&](jpeg_compress_struct& compress) { WriteDenseCoefficients(compress, options); });
 }
 
 } // namespace

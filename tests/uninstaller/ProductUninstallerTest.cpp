@@ -1,10 +1,16 @@
+#include <QFile>
 #include <QRegularExpression>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "InProcessUninstall.h"
 #include "InstalledLayout.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/root/ProductUninstaller.h"
+#include "uninstaller/shared/FileIdentity.h"
+#include "uninstaller/shared/InstallationRecord.h"
 
 namespace {
 
@@ -199,20 +205,127 @@ TEST(ProductUninstaller, ShortcutsAndComponentFilesOutsideAreRefused)
     EXPECT_EQ(report.Lines().filter("Shared component files: refused").size(), 1);
 }
 
-// A link standing for a data subfolder may lead to the user's own photos: it is removed,
-// never entered.
-TEST(ProductUninstaller, SharedDataSubfolderLinkIsRemovedNotFollowed)
+// A link standing for a data subfolder may lead to the user's own photos: it is never
+// entered, and goes only when the install wrote it. One the user made is theirs.
+TEST(ProductUninstaller, SharedDataSubfolderLinkGoesOnlyWhenTheInstallWroteItAndIsNeverFollowed)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList manifest;
+        bool linkStays;
+    };
+    const Case cases[] = {
+        {"listed in the manifest", {"prefix/share/Caskel/Ombrel/Photos"}, false},
+        {"not listed", {"prefix/lib/Caskel/Ombrel/ombrel"}, true},
+        {"an older record, without a manifest", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        RecordOmbrel(sandbox, c.manifest);
+        sandbox.MakeFile("outside/Photos/holiday.jpg");
+        sandbox.MakeLink("prefix/share/Caskel/Ombrel/Photos", sandbox.Path("outside/Photos"));
+
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+
+        EXPECT_TRUE(sandbox.Exists("outside/Photos/holiday.jpg"));
+        EXPECT_EQ(sandbox.Exists("prefix/share/Caskel/Ombrel/Photos"), c.linkStays);
+        EXPECT_TRUE(report.Lines().filter("Shared data files: could not").isEmpty())
+            << report.Lines().join('\n').toStdString();
+    }
+}
+
+// For the prefix ~/.local the shared data folder is the user's own settings folder. An
+// older record does not say what the install wrote there, so nothing the user made in it
+// (a look, a picture) is taken for the install's: the folder stays as it is, and the
+// uninstall says so.
+TEST(ProductUninstaller, AnOlderRecordLeavesTheUsersSettingsFolderAndSaysSo)
 {
     UninstallSandbox sandbox;
     RecordOmbrel(sandbox, {});
-    sandbox.MakeFile("outside/Photos/holiday.jpg");
-    sandbox.MakeLink("prefix/share/Caskel/Ombrel/Photos", sandbox.Path("outside/Photos"));
+    const char* const usersFiles[] = {"prefix/share/Caskel/Ombrel/ColorFilm/My_Look.f1s",
+                                      "prefix/share/Caskel/Ombrel/Textures/My_Paper.png",
+                                      "prefix/share/Caskel/Ombrel/My Notes.pdf"};
+    for (const char* file : usersFiles)
+        sandbox.MakeFile(file);
 
     const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
-    EXPECT_TRUE(sandbox.Exists("outside/Photos/holiday.jpg"));
-    EXPECT_FALSE(sandbox.Exists("prefix/share/Caskel/Ombrel/Photos"));
+    for (const char* file : usersFiles)
+        EXPECT_TRUE(sandbox.Exists(file)) << file;
+    EXPECT_TRUE(report.RemovedFiles().filter("share/Caskel/Ombrel").isEmpty())
+        << report.RemovedFiles().join('\n').toStdString();
+    const QStringList said = report.Lines().filter(
+        QStringLiteral("Shared data files: left '%1' as it is").arg(sandbox.Path("prefix/share/Caskel/Ombrel")));
+    ASSERT_EQ(said.size(), 1) << report.Lines().join('\n').toStdString();
+    EXPECT_TRUE(said.first().contains("of your own, which stay")) << said.first().toStdString();
+}
+
+// A record that says what each file was: a factory look the user saved over under its own
+// name holds the user's bytes now, and stays; the untouched one goes.
+TEST(ProductUninstaller, AFactoryFileTheUserSavedOverStays)
+{
+    UninstallSandbox sandbox;
+    const QString kept = QStringLiteral("prefix/share/Caskel/Ombrel/ColorFilm/Warm.f1s");
+    const QString untouched = QStringLiteral("prefix/share/Caskel/Ombrel/ColorFilm/Cool.f1s");
+    InstallationRecord record;
+    record.product = QStringLiteral("Ombrel");
+    record.prefix = sandbox.Path("prefix");
+    record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+    record.format = InstallationKey::FormatWithIdentities;
+    for (const QString& file : {kept, untouched}) {
+        record.files.append(sandbox.MakeFile(file));
+        record.identities.insert(sandbox.Path(file), FileIdentity::OfPath(sandbox.Path(file)));
+    }
+    ASSERT_TRUE(record.Write(sandbox.Path("etc/xdg")));
+    QFile users(sandbox.Path(kept));
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly) && users.write("the user's own look") > 0);
+    users.close();
+
+    const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+
+    EXPECT_TRUE(sandbox.Exists(kept));
+    EXPECT_FALSE(sandbox.Exists(untouched));
     EXPECT_FALSE(report.HasFailures()) << report.Lines().join('\n').toStdString();
+}
+
+// The record spells its files as text. A name whose bytes are no text (the install's, say)
+// is read with a stand-in character, as is every other such name: a user's file whose
+// name differs only in those bytes is not the listed one, with or without what the install
+// wrote there, and stays.
+TEST(ProductUninstaller, AFileWhoseNameIsNoTextIsNotTakenForAListedOne)
+{
+    for (const bool identities : {false, true}) {
+        SCOPED_TRACE(identities ? "the record says what each file was" : "an older record with a manifest");
+        UninstallSandbox sandbox;
+        const QByteArray folder = QFile::encodeName(sandbox.MakeFolder("prefix/share/Caskel/Ombrel/ColorFilm"));
+        const QByteArray installed = folder + "/Look\xff.f1s";
+        const QByteArray usersCopy = folder + "/Look\xfe.f1s";
+        for (const QByteArray& file : {installed, usersCopy}) {
+            const int fd = ::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "look", 4), 4);
+            ::close(fd);
+        }
+        InstallationRecord record;
+        record.product = QStringLiteral("Ombrel");
+        record.prefix = sandbox.Path("prefix");
+        record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+        record.files.append(QFile::decodeName(installed));
+        if (identities) {
+            record.format = InstallationKey::FormatWithIdentities;
+            record.identities.insert(QFile::decodeName(installed), FileIdentity::OfPath(QFile::decodeName(installed)));
+        }
+        ASSERT_TRUE(record.Write(sandbox.Path("etc/xdg")));
+
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+
+        struct stat status = {};
+        EXPECT_EQ(::lstat(usersCopy.constData(), &status), 0) << report.Lines().join('\n').toStdString();
+        EXPECT_TRUE(report.RemovedFiles().filter("ColorFilm").isEmpty())
+            << report.RemovedFiles().join('\n').toStdString();
+    }
 }
 
 // Installations recorded before the record kept the prefix and the manifest: the prefix

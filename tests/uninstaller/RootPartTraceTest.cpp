@@ -193,6 +193,11 @@ TEST_F(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "needs strace";
+#ifdef __SANITIZE_ADDRESS__
+    // The root part starts with an environment of its own, so no sanitizer option reaches it,
+    // and LeakSanitizer ends a traced process with an error of its own at its exit.
+    GTEST_SKIP() << "LeakSanitizer cannot run in a process strace traces";
+#endif
     QProcessEnvironment environment = UnattendedEnvironment({{"SUDO_UID", QString::number(Nobody().user)},
                                                              {"SUDO_GID", QString::number(Nobody().group)},
                                                              {"DISPLAY", server_->Display()},

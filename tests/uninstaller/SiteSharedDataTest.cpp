@@ -9,9 +9,9 @@ namespace {
 
 // The shared data location holds a real folder with a site's own looks, photos and
 // manual instead of the install's link. With the install's manifest nothing of it is
-// the install's, so it all stays; an older record cannot tell, so what matches the
-// patterns goes, but every file is named.
-TEST(SiteSharedData, OnlyListedFilesGoAndEveryDeletedFileIsNamed)
+// the install's, so it all stays; an older record cannot tell, so it all stays too, and
+// the uninstall says that it left the folder.
+TEST(SiteSharedData, NothingTheInstallDidNotWriteGoes)
 {
     if (!CanLockAway())
         GTEST_SKIP() << "needs root and bubblewrap";
@@ -35,12 +35,14 @@ TEST(SiteSharedData, OnlyListedFilesGoAndEveryDeletedFileIsNamed)
 
         const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
 
-        const QString removed = run.output.section("Deleted outside the program folder:\n", 1);
-        for (const char* file : siteFiles) {
-            EXPECT_EQ(sandbox.Exists(file), !olderRecord) << file << "\n" << run.output.toStdString();
-            EXPECT_EQ(removed.contains("  " + sandbox.Path(file)), olderRecord)
-                << file << "\n" << run.output.toStdString();
-        }
+        for (const char* file : siteFiles)
+            EXPECT_TRUE(sandbox.Exists(file)) << file << "\n" << run.output.toStdString();
+        EXPECT_FALSE(run.output.contains("  " + sandbox.Path("prefix/share/Caskel/Ombrel/")))
+            << run.output.toStdString();
+        EXPECT_EQ(run.output.contains(QStringLiteral("left '%1' as it is")
+                                          .arg(sandbox.Path("prefix/share/Caskel/Ombrel"))),
+                  olderRecord)
+            << run.output.toStdString();
     }
 }
 

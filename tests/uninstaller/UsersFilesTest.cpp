@@ -11,8 +11,7 @@ namespace {
 
 const QString Installation = QStringLiteral("Software/Caskel/Ombrel/installation");
 
-// The record of an older installation, which kept neither a manifest nor what its files were:
-// what matches the shared data's patterns is all it can go by.
+// The record of an older installation, which kept neither a manifest nor what its files were.
 void MakeRecordOlder(const UninstallSandbox& sandbox)
 {
     SettingsRegistry system(QString(), sandbox.Path("prefix/etc/xdg"));
@@ -23,7 +22,7 @@ void MakeRecordOlder(const UninstallSandbox& sandbox)
 
 // The shared data location holds a real folder instead of the install's link, with a
 // user's photos, manuals and looks in it, all of them the user nobody's; the record is an
-// older one, so every one of them matches what the uninstaller would delete there. Whether
+// older one, which cannot tell any of them from what the install wrote. Whether
 // the folder is the user's or root's, nothing of the user's goes, and each is named.
 TEST(UsersFiles, AUsersFilesInTheSharedDataFolderStay)
 {

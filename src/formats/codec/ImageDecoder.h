@@ -12,6 +12,7 @@
 
 #include "formats/metadata/IptcIim.h"
 #include "formats/codec/PixelFormat.h"
+#include "formats/codec/RowProgress.h"
 
 // Reads the first frame of a JPEG or TIFF file (OpenImageDecoder chooses which). Opening reads everything but the pixels:
 // size, resolution, pixel format, compression and colour profile; the pixels are decoded
@@ -39,6 +40,12 @@ public:
     // While decoding, a flag that another thread sets to stop the work soon (ReadRows then
     // throws Cancelled); null for none. The flag must outlive ReadRows.
     void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
+    // Where ReadRows tells how far it has come, so that the rows can be used while the rest
+    // decode: rows [0, n) reported once the sink has returned for each of them (a decoder
+    // that makes rows in parallel bands reports n once every row above it is in). Null
+    // for none; it must outlive ReadRows. The caller ends it (complete or failed) after
+    // ReadRows: a decoder reports only what it delivered.
+    void SetRowProgress(RowProgress* progress) { rowProgress_ = progress; }
     // Decodes frame 0 from top to bottom, Width() x Height() unless ReduceToEighths said
     // otherwise.
     virtual void ReadRows(const RowSink& sink) = 0;
@@ -97,6 +104,12 @@ protected:
 
     // The last of a decoder's header checks: throws TooLarge for more than MostPixels.
     void RefuseTooManyPixels() const;
+    // Rows [0, count) have been handed to the sink (SetRowProgress).
+    void ReportRowsComplete(int count) const
+    {
+        if (rowProgress_)
+            rowProgress_->Complete(count);
+    }
 
     int width_ = 0;
     int height_ = 0;
@@ -116,6 +129,8 @@ protected:
     const std::atomic<bool>* cancel_ = nullptr;
 
 private:
+    RowProgress* rowProgress_ = nullptr;
+
     // The opening keeps the descriptor it chose the decoder by.
     friend std::unique_ptr<ImageDecoder> OpenImageDecoder(const QString& path, const std::atomic<bool>* cancel);
 

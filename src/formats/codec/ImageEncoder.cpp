@@ -37,5 +37,12 @@ void ImageEncoder::WritePixels(int lineCount, int stride, std::size_t bufferSize
     if (width_ <= 0 || lineCount != height_ || stride != rowBytes
         || bufferSize != static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(lineCount) || !rows)
         Refuse("rows do not match the frame's size and pixel format");
-    EncodeRows(rows, stride);
+    EncodeRows([rows, stride](int y) { return rows + static_cast<std::ptrdiff_t>(y) * stride; });
+}
+
+void ImageEncoder::WriteRows(const RowSource& source)
+{
+    if (width_ <= 0 || !source)
+        Refuse("rows do not match the frame's size and pixel format");
+    EncodeRows(source);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <functional>
 
 #include "formats/codec/PixelFormat.h"
 
@@ -35,6 +36,12 @@ public:
     // unsigned 16-bit values for 16-bit ones, each row stride bytes long without filler.
     // Rows that do not match the size and format refuse with EINVAL.
     void WritePixels(int lineCount, int stride, std::size_t bufferSize, const unsigned char* rows);
+    // Gives row y of the frame, asked for from the top down, in the format above; the
+    // bytes stay valid until the next call. It may wait for a row still being made, and
+    // throws to stop the frame (which is then incomplete).
+    using RowSource = std::function<const unsigned char*(int y)>;
+    // The rows one at a time, as they come: a frame written while its picture is made.
+    void WriteRows(const RowSource& source);
     // Completes the frame's data.
     virtual void CommitFrame() = 0;
     // Completes and closes the file.
@@ -45,7 +52,7 @@ protected:
 
     virtual int MaximumDimension() const = 0;
     virtual double MaximumResolution() const = 0;
-    virtual void EncodeRows(const unsigned char* rows, int stride) = 0;
+    virtual void EncodeRows(const RowSource& source) = 0;
 
     [[noreturn]] static void Refuse(const char* what);
 

@@ -448,6 +448,7 @@ void JpegDecoder::ReadRows(const RowSink& sink)
         if (!state_->errors.Run([&decompress, &rowPointer] { jpeg_read_scanlines(&decompress, &rowPointer, 1); }))
             state_->ThrowDecodeFailure();
         sink(y, row.data());
+        ReportRowsComplete(y + 1);
     }
     // No jpeg_finish_decompress: it would only look for the end marker, and a photo whose
     // pixels all arrived is not refused for lacking it (a photo whose data ran out was

@@ -134,7 +134,7 @@ PixelFormat JpegEncoder::SetPixelFormat(const PixelFormat&)
     return format_;
 }
 
-void JpegEncoder::EncodeRows(const unsigned char* rows, int stride)
+void JpegEncoder::EncodeRows(const RowSource& source)
 {
     if (!state_->created)
         Refuse("JPEG file not open");
@@ -176,13 +176,11 @@ void JpegEncoder::EncodeRows(const unsigned char* rows, int stride)
         writeMarker(JPEG_APP0 + 13, payload);
     for (const QByteArray& comment : qAsConst(comments_))
         writeMarker(JPEG_COM, comment);
-    const int height = height_;
-    state_->Run([&compress, rows, stride, height] {
-        for (int y = 0; y < height; ++y) {
-            JSAMPROW row = const_cast<JSAMPROW>(rows + static_cast<std::ptrdiff_t>(y) * stride);
-            jpeg_write_scanlines(&compress, &row, 1);
-        }
-    });
+    for (int y = 0; y < height_; ++y) {
+        // Asked for outside libjpeg's error handling: the source may throw.
+        JSAMPROW row = const_cast<JSAMPROW>(source(y));
+        state_->Run([&compress, &row] { jpeg_write_scanlines(&compress, &row, 1); });
+    }
 }
 
 void JpegEncoder::CommitFrame()

@@ -40,7 +40,7 @@ public:
 protected:
     int MaximumDimension() const override;
     double MaximumResolution() const override { return 65535.0; }
-    void EncodeRows(const unsigned char* rows, int stride) override;
+    void EncodeRows(const RowSource& source) override;
 
 private:
     // Refuses (EINVAL) where one of the payloads is longer than a marker can hold.

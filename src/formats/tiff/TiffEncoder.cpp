@@ -87,16 +87,17 @@ void TiffEncoder::WriteTags()
         ThrowFailure();
 }
 
-void TiffEncoder::EncodeRows(const unsigned char* rows, int stride)
+void TiffEncoder::EncodeRows(const RowSource& source)
 {
     if (!handle_)
         Refuse("TIFF file not open");
     WriteTags();
     TIFF* tiff = handle_->get();
     // The codec may work in the row it is given (predictor, byte order), so it gets a copy.
-    std::vector<unsigned char> row(static_cast<size_t>(stride));
+    std::vector<unsigned char> row(static_cast<size_t>(width_) * static_cast<size_t>(format_.channelCount)
+                                   * static_cast<size_t>(format_.bitsPerSample / 8));
     for (int y = 0; y < height_; ++y) {
-        std::memcpy(row.data(), rows + static_cast<std::ptrdiff_t>(y) * stride, row.size());
+        std::memcpy(row.data(), source(y), row.size());
         errno = 0;
         if (TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) < 0)
             ThrowFailure();

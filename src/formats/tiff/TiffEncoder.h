@@ -29,7 +29,7 @@ public:
 protected:
     int MaximumDimension() const override;
     double MaximumResolution() const override;
-    void EncodeRows(const unsigned char* rows, int stride) override;
+    void EncodeRows(const RowSource& source) override;
 
 private:
     void WriteTags();

@@ -16,6 +16,7 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
+#include "formats/codec/RowProgress.h"
 #include "formats/photo/OpenImageDecoder.h"
 #include "formats/photo/PhotoXmp.h"
 #include "imaging/io/ImageIOException.h"
@@ -55,33 +56,65 @@ void StoreRow(BVImageBuffer& target, int y, const unsigned char* row)
 // Decoded rows are turned this many at a time: a few megabytes however large the photo.
 constexpr int TurnedStripRows = 64;
 
-// The decoder's picture, turned upright for orientation 3, 6 or 8 (which then becomes 1)
-// strip by strip as its rows arrive: a large photo is never held both as stored and
-// turned. Any other orientation keeps the rows as stored.
-boost::shared_ptr<BVImageBuffer> ReadUpright(ImageDecoder& decoder, int width, int height, int sampleBytes,
-                                             int& orientation)
+bool TurnsWhileRead(int orientation)
 {
-    if (orientation != 3 && orientation != 6 && orientation != 8) {
-        auto decoded = boost::make_shared<BVImageBuffer>(0, 0, width, height, sampleBytes, 3);
-        decoder.ReadRows([&decoded](int y, const unsigned char* row) { StoreRow(*decoded, y, row); });
-        return decoded;
+    return orientation == 3 || orientation == 6 || orientation == 8;
+}
+
+// The decoder's picture into target, turned upright for orientation 3, 6 or 8 strip by
+// strip as its rows arrive: a large photo is never held both as stored and turned. Any
+// other orientation keeps the rows as stored, and they are told complete to rows as they
+// arrive; a turned picture's are complete only at its end.
+void ReadUpright(ImageDecoder& decoder, int width, int height, int orientation, BVImageBuffer& target,
+                 RowProgress& rows)
+{
+    if (!TurnsWhileRead(orientation)) {
+        decoder.SetRowProgress(&rows);
+        decoder.ReadRows([&target](int y, const unsigned char* row) { StoreRow(target, y, row); });
+        decoder.SetRowProgress(nullptr);
+        return;
     }
-    const bool swapsSides = orientation != 3;
-    auto upright = boost::make_shared<BVImageBuffer>(0, 0, swapsSides ? height : width, swapsSides ? width : height,
-                                                     sampleBytes, 3);
-    BVImageBuffer strip(0, 0, width, std::min(TurnedStripRows, height), sampleBytes, 3);
+    BVImageBuffer strip(0, 0, width, std::min(TurnedStripRows, height), target.bytesPerChannel, 3);
     int stripTop = 0;
     decoder.ReadRows([&](int y, const unsigned char* row) {
         StoreRow(strip, y - stripTop, row);
         const int filled = y + 1 - stripTop;
         if (filled == strip.bounds.Height() || y + 1 == height) {
-            TurnRowsUpright(strip, filled, stripTop, height, orientation, *upright);
+            TurnRowsUpright(strip, filled, stripTop, height, orientation, target);
             stripTop = y + 1;
         }
     });
-    orientation = 1;
-    return upright;
 }
+
+// Ends rows with the decoding's failure, said as a failed read says it, and throws that
+// failure on; called while the failure is being handled.
+[[noreturn]] void EndRowsAndRethrow(RowProgress& rows)
+{
+    try {
+        throw;
+    } catch (const ImageCodecError& error) {
+        const ImageIOException failure = ImageIOException::FromReadError(error);
+        if (error.kind() == ImageCodecError::Kind::Cancelled)
+            rows.Cancel();
+        else
+            rows.Fail(failure.Message());
+        throw failure;
+    } catch (const std::bad_alloc&) {
+        rows.Fail(QStringLiteral("Ran out of memory."));
+        throw;
+    } catch (...) {
+        rows.Fail(QStringLiteral("The photo could not be decoded."));
+        throw;
+    }
+}
+
+// Decoded pixels with the ledger's reservation for them, which shrinks to the picture's
+// own bytes once the decoder (and what it held besides) is gone.
+struct HeldPixels
+{
+    boost::shared_ptr<BVImageBuffer> picture;
+    PhotoMemoryLedger::Reservation reservation;
+};
 
 // The bytes of a decoded picture of width x height, its rows padded as a buffer pads them.
 std::uint64_t PictureBytes(int width, int height, int sampleBytes)
@@ -132,7 +165,7 @@ void ImageIO::LoadReduced(const QString& path, int longerSide)
     LoadFile(path, std::max(longerSide, 1));
 }
 
-void ImageIO::LoadFile(const QString& path, int reducedLongerSide)
+void ImageIO::LoadFile(const QString& path, int reducedLongerSide, const std::function<void()>& opened)
 {
     FormatOf(path);
     fileName = QFileInfo(path).fileName();
@@ -145,7 +178,8 @@ void ImageIO::LoadFile(const QString& path, int reducedLongerSide)
     comments.clear();
     // The pixels of the photo before go first: they no longer count against this one.
     pixels.reset();
-    Decode(path, reducedLongerSide);
+    decodedRows.reset();
+    Decode(path, reducedLongerSide, opened);
 }
 
 int ImageIO::UprightWidth() const
@@ -161,10 +195,19 @@ int ImageIO::UprightHeight() const
 boost::shared_ptr<ImageIO> ImageIO::Read(const QString& path, const std::atomic<bool>& cancel,
                                          PhotoMemoryLedger::Hold hold)
 {
+    return Read(path, cancel, hold, {});
+}
+
+boost::shared_ptr<ImageIO> ImageIO::Read(const QString& path, const std::atomic<bool>& cancel,
+                                         PhotoMemoryLedger::Hold hold, const Opened& opened)
+{
     auto photo = boost::make_shared<ImageIO>();
     photo->SetCancelFlag(&cancel);
     photo->SetMemoryHold(hold);
-    photo->Load(path);
+    std::function<void()> tell;
+    if (opened)
+        tell = [&photo, &opened] { opened(photo); };
+    photo->LoadFile(path, 0, tell);
     photo->SetCancelFlag(nullptr);
     return photo;
 }
@@ -221,7 +264,7 @@ PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decode
         answer.spare));
 }
 
-void ImageIO::Decode(const QString& path, int reducedLongerSide)
+void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::function<void()>& opened)
 {
     std::unique_ptr<ImageDecoder> decoder = OpenDecoder(path, cancelFlag);
     fileVersion = FileVersion::OfDescriptor(decoder->Descriptor());
@@ -254,16 +297,34 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide)
     reduction = width == storedWidth && height == storedHeight ? 1 : wanted;
     PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes);
     const int stored = orientation;
+    const bool turns = TurnsWhileRead(stored);
+    const int uprightWidth = turns && stored != 3 ? height : width;
+    const int uprightHeight = turns && stored != 3 ? width : height;
+    const auto held = boost::make_shared<HeldPixels>(HeldPixels{
+        boost::make_shared<BVImageBuffer>(0, 0, uprightWidth, uprightHeight, sampleBytes, 3), std::move(memory)});
+    // Settled before the pixels are decoded: a photo told of early is read while they are.
+    turnedFrom = turns ? stored : 1;
+    orientation = turns ? 1 : stored;
+    pixels = boost::shared_ptr<BVImageBuffer>(held, held->picture.get());
+    const auto rows = std::make_shared<RowProgress>(uprightHeight);
+    decodedRows = rows;
+    if (opened)
+        opened();
+    // From here on the decoding keeps its own handles: the object's may be let go of by
+    // whoever took the photo early.
     try {
-        pixels = ReadUpright(*decoder, width, height, sampleBytes, orientation);
-    } catch (const ImageCodecError& error) {
-        throw ImageIOException::FromReadError(error);
+        ReadUpright(*decoder, width, height, stored, *held->picture, *rows);
+    } catch (...) {
+        // A photo no one was told of lets go of its memory at once, as a failed read did
+        // before it held any.
+        if (!opened)
+            pixels.reset();
+        EndRowsAndRethrow(*rows);
     }
-    turnedFrom = orientation != stored ? stored : 1;
+    rows->CompleteAll();
     // What the decoder held besides the picture goes with it.
     decoder.reset();
-    memory.ShrinkTo(PictureBytes(width, height, sampleBytes));
-    pixels = PhotoMemoryLedger::HeldWith(pixels, std::move(memory));
+    held->reservation.ShrinkTo(PictureBytes(width, height, sampleBytes));
 }
 
 void ImageIO::ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& orientation)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <atomic>
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <memory>
 
 #include "imaging/memory/PhotoMemoryLedger.h"
@@ -17,6 +18,7 @@ class BVImageBuffer;
 class ImageDecoder;
 class OpenFolder;
 class PhotoXmp;
+class RowProgress;
 
 // The container of an image file, chosen from its suffix.
 enum ImageFileFormat {
@@ -65,6 +67,14 @@ public:
     // throws.
     static boost::shared_ptr<ImageIO> Read(const QString& path, const std::atomic<bool>& cancel,
                                            PhotoMemoryLedger::Hold hold = PhotoMemoryLedger::Hold::Passing);
+    // Told of the photo as soon as it is open and its pixels are being decoded: everything
+    // but the pixels is in place and stays as it is, and decodedRows says which rows are.
+    using Opened = std::function<void(const boost::shared_ptr<ImageIO>& photo)>;
+    // Reads as above, telling opened of the photo before its pixels are decoded, so that
+    // its top can be used while the rest decodes. A failure after that ends decodedRows
+    // as well, with the reason in the words ImageIOException gives.
+    static boost::shared_ptr<ImageIO> Read(const QString& path, const std::atomic<bool>& cancel,
+                                           PhotoMemoryLedger::Hold hold, const Opened& opened);
 
     // Writes pixels (or outputPixels when none are given) to targetPath in the container its
     // suffix names, with this photo's resolution, pixel format, compression, colour
@@ -75,14 +85,18 @@ public:
     // file is complete with its metadata, so a failure leaves an existing target, the source
     // photo among them, as it was, and no partial file. Throws ImageIOException (with the
     // reason, such as a full disk) or std::bad_alloc.
+    //
+    // With rows, the pixels are written as they are made: each row once rows tells it is
+    // complete. A making that fails or is cancelled fails the save (ImageIOException),
+    // which then leaves no file, as any failed save.
     void Save(const QString& sourcePath, const QString& targetPath, boost::shared_ptr<BVImageBuffer> pixels,
-              float quality);
+              float quality, const RowProgress* rows = nullptr);
     // The same into the entry leaf of a folder opened and judged before: the file is made
     // and moved into place through the folder's descriptor, so it lands where the judge
     // looked, whatever its path names by then. A failure the file system causes carries its
     // reason (ImageIOException::TargetFileSystemError).
     void Save(const QString& sourcePath, const OpenFolder& folder, const QString& leaf,
-              boost::shared_ptr<BVImageBuffer> pixels, float quality);
+              boost::shared_ptr<BVImageBuffer> pixels, float quality, const RowProgress* rows = nullptr);
 
     // Reads the file's XMP packet into metadata and its orientation (1 when it has none or
     // one Exif does not know) and stamps the creator tool into the packet. Only a regular
@@ -109,6 +123,11 @@ public:
 
     // The decoded photo: bounds (0, 0, width, height), 3 channels.
     boost::shared_ptr<BVImageBuffer> pixels;
+    // Which of the pixels' rows are decoded: all of them once a Load has returned. A photo
+    // that is turned upright as it is read has its rows complete only at the end (the top
+    // of the turned picture comes from the last rows decoded). Shared with the decoding,
+    // which may still be filling it.
+    std::shared_ptr<RowProgress> decodedRows;
     // The image Save writes when it is given none.
     boost::shared_ptr<BVImageBuffer> outputPixels;
     // The last loaded file's name, without its folder, and the version of the file its
@@ -162,10 +181,12 @@ private:
                                                  int sampleBytes) const;
     // Forgets the previous photo and reads this one, reduced as LoadReduced says when
     // reducedLongerSide is above 0.
-    void LoadFile(const QString& path, int reducedLongerSide);
+    void LoadFile(const QString& path, int reducedLongerSide, const std::function<void()>& opened = {});
     // Reads the file's metadata and its pixels, turned upright where a plain turn does it,
-    // from one descriptor.
-    void Decode(const QString& path, int reducedLongerSide);
+    // from one descriptor; opened, when given, is called once everything but the pixels'
+    // samples is in place, and nothing of the object but those samples and decodedRows
+    // changes after it.
+    void Decode(const QString& path, int reducedLongerSide, const std::function<void()>& opened);
     // Keeps the decoder's colour profile where it is sound, and adds to refused why not, or
     // why a JPEG saved under the photo's name will lack it.
     void TakeColourProfile(const ImageDecoder& decoder, bool savedAsJpeg, QString& refused);
@@ -176,9 +197,10 @@ private:
                            QString& refused);
     // A JPEG gets the Exif block made for its pixels, the XMP payloads (PhotoXmp::JpegPayloads),
     // the IPTC-IIM metadata and the comments as it is written; a TIFF gets its metadata after.
-    // The file is written through descriptor alone; leaf names its format.
+    // The file is written through descriptor alone; leaf names its format. rows: as Save's.
     void Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& leaf, int descriptor,
-                float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads);
+                float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads,
+                const RowProgress* rows);
     // The creator tool and this object's orientation (1 for one Exif does not know).
     void StampForSaving(XmpPacket& packet) const;
     // The orientation as a file states it: Exif's 1 to 8, any other code upright (1).

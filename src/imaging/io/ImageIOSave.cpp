@@ -24,6 +24,7 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
 #include "formats/codec/OpenRegularFile.h"
+#include "formats/codec/RowProgress.h"
 #include "formats/jpeg/JpegEncoder.h"
 #include "formats/metadata/ExifForNewPixels.h"
 #include "formats/metadata/PhotoshopResources.h"
@@ -85,22 +86,12 @@ void SetEncoderResolution(ImageEncoder& encoder, double x, double y)
     }
 }
 
-// The rows the encoder takes: the first three channels of every pixel without filler,
+// Repacks row y of image into out: the first three channels of every pixel without filler,
 // 16-bit samples rescaled to the file's range.
-struct EncoderRows
-{
-    const unsigned char* first = nullptr;
-    std::size_t size = 0;
-    int stride = 0;
-    // The repacked rows, when the buffer's own could not be handed over.
-    std::unique_ptr<unsigned char[]> packed;
-};
-
-// Repacks row y of image into out (stride bytes).
 void PackEncoderRow(const BVImageBuffer& image, int y, unsigned char* out)
 {
     const int width = image.bounds.Width();
-    const unsigned char* in = image.PixelAddress(image.bounds.left, image.bounds.top + y);
+    const unsigned char* in = image.PixelAddress(image.bounds.left, y);
     for (int x = 0; x < width; ++x, in += image.bytesPerPixel) {
         if (image.bytesPerChannel == 1) {
             std::memcpy(out, in, 3);
@@ -116,40 +107,70 @@ void PackEncoderRow(const BVImageBuffer& image, int y, unsigned char* out)
     }
 }
 
-EncoderRows PrepareEncoderRows(const BVImageBuffer& image)
+// The rows the encoder takes, one at a time from the top, each once rows (when given)
+// tells it is complete: a photo is written while it renders, and never held twice (a
+// packed or 8-bit copy of a photo's size) to be written.
+class EncoderRowSource
 {
-    const int height = image.bounds.Height();
-    const int sampleBytes = image.bytesPerChannel;
-    if ((sampleBytes != 1 && sampleBytes != 2) || image.channels < 3)
-        throw ImageIOException(QStringLiteral("Unsupported Bit Depth."));
-    EncoderRows rows;
-    rows.stride = image.bounds.Width() * 3 * sampleBytes;
-    rows.size = static_cast<std::size_t>(rows.stride) * static_cast<std::size_t>(height);
-    // 8-bit pixels of three samples whose rows need no filler are what the encoder takes
-    // already: a photo's worth of copying (and of fresh memory) saved.
-    if (sampleBytes == 1 && image.bytesPerPixel == 3 && image.rowBytes == rows.stride) {
-        rows.first = image.PixelAddress(image.bounds.left, image.bounds.top);
-        return rows;
+public:
+    // toEightBit: 16-bit pixels brought down to 8 bits a sample (a JPEG holds no more).
+    EncoderRowSource(const BVImageBuffer& image, bool toEightBit, const RowProgress* rows) : image(image), rows(rows)
+    {
+        if ((image.bytesPerChannel != 1 && image.bytesPerChannel != 2) || image.channels < 3)
+            throw ImageIOException(QStringLiteral("Unsupported Bit Depth."));
+        if (toEightBit && image.bytesPerChannel == 2)
+            eightBitRow = std::make_unique<BVImageBuffer>(image.bounds.left, image.bounds.top, image.bounds.right,
+                                                          image.bounds.top + 1, 1, image.channels);
+        sampleBytes = eightBitRow ? 1 : image.bytesPerChannel;
+        // 8-bit pixels of three samples are what the encoder takes already.
+        if (!(sampleBytes == 1 && image.bytesPerPixel == 3))
+            packed.resize(static_cast<std::size_t>(image.bounds.Width()) * 3u * static_cast<std::size_t>(sampleBytes));
     }
-    // Every byte is written below: the memory is not cleared first.
-    rows.packed.reset(new unsigned char[rows.size]);
-    for (int y = 0; y < height; ++y)
-        PackEncoderRow(image, y, rows.packed.get() + static_cast<std::size_t>(y) * rows.stride);
-    rows.first = rows.packed.get();
-    return rows;
-}
 
-// A JPEG holds 8 bits a sample. Photos named as JPEGs are JPEGs of 8 bits but for a TIFF
-// given a JPEG's name, which is read as what it is: its 16-bit picture is brought down.
-boost::shared_ptr<BVImageBuffer> EightBitCopy(const BVImageBuffer& image)
-{
-    const PixelLayout layout{RgbModel, 3, image.channels == 4, 1, 1, image.channels};
-    auto copy = boost::make_shared<BVImageBuffer>(image.bounds.left, image.bounds.top, image.bounds.right,
-                                                   image.bounds.bottom, 1, image.channels);
-    Image<unsigned char> target(layout, *copy);
-    ConvertRectTo8Bit(Image<unsigned short>(layout, image), target, image.bounds);
-    return copy;
-}
+    // The bytes of one sample in the rows given.
+    int SampleBytes() const { return sampleBytes; }
+
+    const unsigned char* Row(int y)
+    {
+        WaitFor(y + 1);
+        const int at = image.bounds.top + y;
+        const BVImageBuffer* from = &image;
+        if (eightBitRow) {
+            eightBitRow->bounds = IntRect(image.bounds.left, at, image.bounds.right, at + 1);
+            const PixelLayout layout{RgbModel, 3, image.channels == 4, 1, 1, image.channels};
+            Image<unsigned char> target(layout, *eightBitRow);
+            ConvertRectTo8Bit(Image<unsigned short>(layout, image), target, eightBitRow->bounds);
+            from = eightBitRow.get();
+        }
+        if (packed.empty())
+            return from->PixelAddress(from->bounds.left, at);
+        PackEncoderRow(*from, at, packed.data());
+        return packed.data();
+    }
+
+private:
+    void WaitFor(int count)
+    {
+        if (!rows || count <= ready)
+            return;
+        switch (rows->WaitFor(count)) {
+        case RowProgress::Outcome::Ready:
+            ready = rows->CompleteRows();
+            return;
+        case RowProgress::Outcome::Cancelled:
+            throw ImageIOException(QStringLiteral("The photo's rendering was cancelled before it was complete."));
+        default:
+            throw ImageIOException(QStringLiteral("The photo's rendering failed before it was complete."));
+        }
+    }
+
+    const BVImageBuffer& image;
+    const RowProgress* rows;
+    int ready = 0;
+    int sampleBytes = 1;
+    std::unique_ptr<BVImageBuffer> eightBitRow;
+    std::vector<unsigned char> packed;
+};
 
 // The source's compression where the encoder has it, else LZW (also for JPEG sources).
 TiffEncoder::Compression TiffCompressionFor(int sourceTag)
@@ -366,14 +387,14 @@ void ImageIO::RemoveStaleCopies()
 }
 
 void ImageIO::Save(const QString& sourcePath, const QString& targetPath, boost::shared_ptr<BVImageBuffer> pixelsToSave,
-                   float quality)
+                   float quality, const RowProgress* rows)
 {
     const QFileInfo target(targetPath);
-    Save(sourcePath, OpenFolder(target.absolutePath()), target.fileName(), std::move(pixelsToSave), quality);
+    Save(sourcePath, OpenFolder(target.absolutePath()), target.fileName(), std::move(pixelsToSave), quality, rows);
 }
 
 void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QString& leaf,
-                   boost::shared_ptr<BVImageBuffer> pixelsToSave, float quality)
+                   boost::shared_ptr<BVImageBuffer> pixelsToSave, float quality, const RowProgress* rows)
 {
     boost::shared_ptr<BVImageBuffer> image = pixelsToSave ? pixelsToSave : outputPixels;
     FormatOf(leaf);
@@ -403,7 +424,7 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
     const ExifPixelChange change{storedWidth, storedHeight, turnedFrom, image->bounds.Width(), image->bounds.Height(),
                                  KnownOrientationOrUpright(orientation)};
     const QByteArray exifWritten = ExifForNewPixels(exifBlock, change);
-    Encode(image, sourcePath, leaf, output->Descriptor(), quality, exifWritten, xmpPayloads);
+    Encode(image, sourcePath, leaf, output->Descriptor(), quality, exifWritten, xmpPayloads, rows);
     // The toolkit turns exif: and tiff: properties into the TIFF's tags and fails the file
     // on some shapes: those are kept in the XMP, never handed to it. It takes the others out
     // of the XMP it writes, dropping those of a shape it has no tag for: they are kept
@@ -434,7 +455,8 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
 }
 
 void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sourcePath, const QString& leaf,
-                     int descriptor, float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads)
+                     int descriptor, float quality, const QByteArray& exifWritten, const QList<QByteArray>& xmpPayloads,
+                     const RowProgress* rows)
 {
     const ImageFileFormat format = FormatOf(leaf);
     {
@@ -471,12 +493,11 @@ void ImageIO::Encode(boost::shared_ptr<BVImageBuffer>& image, const QString& sou
                 [&] { pixelFormat = encoder->SetPixelFormat(pixelFormat); });
     encoder->SetColourProfile(profileBytes);
 
-    // The rows may be the written picture's own: it lives as long as they do.
-    const boost::shared_ptr<BVImageBuffer> written =
-        pixelFormat.bitsPerSample == 8 && image->bytesPerChannel == 2 ? EightBitCopy(*image) : image;
-    const EncoderRows rows = PrepareEncoderRows(*written);
+    EncoderRowSource source(*image, pixelFormat.bitsPerSample == 8, rows);
+    if (source.SampleBytes() * 8 != pixelFormat.bitsPerSample)
+        throw WriteFailure(QStringLiteral("Cannot write pixels. Error code: %1."), EINVAL);
     EncoderStep(QStringLiteral("Cannot write pixels. Error code: %1."),
-                [&] { encoder->WritePixels(height, rows.stride, rows.size, rows.first); });
+                [&] { encoder->WriteRows([&source](int y) { return source.Row(y); }); });
     EncoderStep(QStringLiteral("Cannot commit frame. Error code: %1."), [&] { encoder->CommitFrame(); });
     EncoderStep(QStringLiteral("Cannot commit encoder. Error code: %1."), [&] { encoder->Commit(); });
 }

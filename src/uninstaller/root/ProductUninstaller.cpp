@@ -162,6 +162,16 @@ void ProductUninstaller::RemoveSharedDataFiles()
     const FolderHandle data = files_.OpenOwnFolder(folder);
     if (!data.IsOpen())
         return;
+    // For the prefix ~/.local this is the user's own settings folder, and a site keeps its
+    // own looks in it elsewhere: what an older record cannot show to be the install's is
+    // theirs, and the folder is left whole.
+    if (!guard_.ListsFilesWritten()) {
+        report_.Fail(QStringLiteral("left '%1' as it is: the installation record does not list what the install "
+                                    "wrote there, so nothing in it can be told from settings, pictures and manuals "
+                                    "of your own, which stay; remove what is not yours yourself")
+                         .arg(folder));
+        return;
+    }
     files_.DeleteFilesByPattern(QStringLiteral("*.pdf"), data, folder);
     files_.DeleteSettingSubfolders(data, folder);
 }

@@ -430,13 +430,23 @@ DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
     });
 }
 
-bool DeletionGuard::MayDeleteByPattern(const QString& path) const
+bool DeletionGuard::MayDeleteFound(const FolderHandle& folder, const std::string& name, const QString& path,
+                                   const FolderHandle::Identity& checked) const
 {
-    if (!hasManifest_)
-        return true;
+    // The record spells its files as text: a found name that text cannot spell (bytes that
+    // are no character) reads as another name, perhaps a listed one, and is never the
+    // installation's file.
+    if (!hasManifest_ || Bytes(QFile::decodeName(QByteArray::fromStdString(name))) != name)
+        return false;
     QString refusal;
     const Components components = BelowPrefix(path, refusal);
-    return !components.empty() && IsListed(components);
+    if (components.empty() || !IsListed(components))
+        return false;
+    // A user who saved a look under a factory file's name made a file of their own there.
+    const auto recorded = identities_.find(Joined(components));
+    if (recorded == identities_.end())
+        return !keepsIdentities_;
+    return FileIdentity::Of(folder, name, &checked) == recorded->second;
 }
 
 bool DeletionGuard::IsOwnFolder(const Components& components) const

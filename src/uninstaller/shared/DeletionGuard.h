@@ -109,9 +109,15 @@ public:
     Verdict CheckFile(const QString& path) const;
     // A shortcut the install made: a link to delete, never what it leads to.
     Verdict CheckShortcut(const QString& path) const;
-    // Whether a file found by its name's pattern in one of the product's own folders may
-    // go: with a manifest only when it lists the file; an older record cannot tell.
-    bool MayDeleteByPattern(const QString& path) const;
+    // Whether the record lists the files the install wrote. An older record does not: then
+    // nothing found in the product's shared data folder can be told from a user's own.
+    bool ListsFilesWritten() const { return hasManifest_; }
+    // Whether a file or link found in one of the product's own folders (the entry name of
+    // folder, at path, the identity checked when it was found) may go: only when the
+    // manifest lists it and, where the record says what the install wrote there, it still
+    // is that. A user's own file never goes, however it is named.
+    bool MayDeleteFound(const FolderHandle& folder, const std::string& name, const QString& path,
+                        const FolderHandle::Identity& checked) const;
     // The files the record lists outside the product's own folders (as the record spells
     // them), once each: the only ones a list in the user's store can make go.
     const QStringList& ListedOutsideOwnFolders() const { return listedOutside_; }

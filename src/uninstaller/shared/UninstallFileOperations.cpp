@@ -62,12 +62,16 @@ int UninstallFileOperations::DeleteFilesByPattern(const QString& pattern, const 
     }
     int deleted = 0;
     for (const std::string& name : names) {
-        // A site keeps its own looks, photos and documents in a shared data folder too:
-        // only what the installation wrote goes, and each file is named.
+        // A site keeps its own looks, photos and documents in a shared data folder too, and
+        // for the prefix ~/.local it is the user's own settings folder: only what the
+        // installation wrote goes, and each file is named.
         const QString path = EntryPath(folderPath, name);
         struct stat status = {};
         if (IsHidden(name) || !matcher.match(ToText(name)).hasMatch() || !folder.StatusOf(name, status)
-            || S_ISDIR(status.st_mode) || !guard_.MayDeleteByPattern(path))
+            || S_ISDIR(status.st_mode))
+            continue;
+        const FolderHandle::Identity identity(static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino));
+        if (!guard_.MayDeleteFound(folder, name, path, identity))
             continue;
         // A file of another user's is theirs, whatever its name.
         const QString owner = TrustedWay::EntryFault(status);
@@ -75,7 +79,7 @@ int UninstallFileOperations::DeleteFilesByPattern(const QString& pattern, const 
             ReportLeft(path, owner);
             continue;
         }
-        error = folder.RemoveEntry(name, {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)});
+        error = folder.RemoveEntry(name, identity);
         if (error == 0) {
             ++deleted;
             report_.Removed(path);
@@ -97,12 +101,20 @@ void UninstallFileOperations::DeleteSettingSubfolders(const FolderHandle& data, 
             continue;
         const Kind kind = data.KindOf(name);
         // A link standing for a subfolder may lead anywhere, the user's own files
-        // included: it is removed, never entered; one of another user's stays theirs.
+        // included: it is never entered. One the installation wrote is removed; one of
+        // the user's (to a folder of their own looks) is theirs and stays, and so does one
+        // of another user's.
         if (kind == Kind::Link && data.LeadsToFolder(name)) {
             struct stat status = {};
-            const QString owner = data.StatusOf(name, status) ? TrustedWay::EntryFault(status) : QString();
+            if (!data.StatusOf(name, status))
+                continue;
+            const FolderHandle::Identity identity(static_cast<uint64_t>(status.st_dev),
+                                                  static_cast<uint64_t>(status.st_ino));
+            if (!guard_.MayDeleteFound(data, name, EntryPath(folder, name), identity))
+                continue;
+            const QString owner = TrustedWay::EntryFault(status);
             if (owner.isEmpty())
-                Gone(data.RemoveEntry(name), EntryPath(folder, name));
+                Gone(data.RemoveEntry(name, identity), EntryPath(folder, name));
             else
                 ReportLeft(EntryPath(folder, name), owner);
             continue;

@@ -22,12 +22,14 @@ public:
     FolderHandle OpenOwnFolder(const QString& folder);
     // Deletes the files of one of the product's own folders (opened, at folderPath) whose
     // names match a wildcard pattern (matched without regard to case; names beginning with
-    // "." and folders are passed over). Returns how many were deleted.
+    // "." and folders are passed over) and that the guard knows the installation wrote
+    // (DeletionGuard::MayDeleteFound). Returns how many were deleted.
     int DeleteFilesByPattern(const QString& pattern, const FolderHandle& folder, const QString& folderPath);
     // Every subfolder of one of the product's own folders (names beginning with "."
-    // passed over) loses its setting files and images, and is removed when that deleted
+    // passed over) loses the setting files and images the installation wrote there, and is
+    // removed when that deleted
     // something and left it empty. Deeper levels stay; a link standing for a subfolder
-    // is removed.
+    // the installation wrote is removed, never followed.
     void DeleteSettingSubfolders(const FolderHandle& folder, const QString& folderPath);
     // A folder with everything in it (TreeRemoval); ownerName is whose folder it should
     // be. With nameEachFile every file and link deleted is named in the report. The entries

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <tiffio.h>
 
 #include "platform/OpenFolder.h"
@@ -16,6 +17,7 @@
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "formats/codec/ImageDecoder.h"
+#include "formats/codec/RowProgress.h"
 #include "formats/photo/OpenImageDecoder.h"
 #include "support/BufferPixelBytes.h"
 #include "support/ImagingPrinters.h"
@@ -772,5 +774,81 @@ TEST(ImageIOSave, ThroughTheJudgedFolderEachFormatIsWrittenWhole)
         EXPECT_EQ(ReadTestXmpProperty(saved, XmpPacket::BasicNamespace, "CreatorTool"), "Caskel Ombrel");
     }
 }
+
+} // namespace
+
+namespace {
+
+struct RowsMadeCase
+{
+    const char* name;
+    // The rows made before the making ends; all of them for a making that completes.
+    int rowsMade;
+    // How it ends short of them: failed or cancelled.
+    bool cancelled;
+};
+
+class SavingAsMade : public ::testing::TestWithParam<RowsMadeCase>
+{
+};
+
+// A save that takes each row as it is made (a photo written while it renders) writes the
+// file a save of the whole picture writes; one whose making fails or is cancelled part way
+// fails and leaves the file it was to replace as it was, with no copy beside it.
+TEST_P(SavingAsMade, WritesTheWholeSavesFileOrLeavesTheTargetAsItWas)
+{
+    const RowsMadeCase& c = GetParam();
+    PrivateSystemTemporaryFolder systemTemporary;
+    for (const char* name : {"photo.jpg", "photo.tif"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        const QString source = folder.filePath(name);
+        const bool tiff = QString(name).endsWith(".tif");
+        if (tiff)
+            WriteTestTiff(source, TestTiffOptions{});
+        else
+            WriteTestJpeg(source, TestJpegOptions{});
+        ImageIO io;
+        io.Load(source);
+        const QString whole = folder.filePath(QString("whole.") + QFileInfo(name).suffix());
+        io.Save(source, whole, io.pixels, 0.9f);
+        const QByteArray before = ReadFileBytes(source);
+
+        RowProgress rows(io.pixels->bounds.Height());
+        std::thread maker([&rows, &c] {
+            // Each row only once the writer waits for it, a row at a time.
+            for (int made = 0; made < c.rowsMade && made < rows.Rows();)
+                rows.Complete(made = rows.WaitForReaderBeyond(made));
+            if (c.cancelled)
+                rows.Cancel();
+            else
+                rows.Fail("the render failed");
+        });
+        bool failed = false;
+        try {
+            // Over the source itself, as the batch may write it.
+            io.Save(source, source, io.pixels, 0.9f, &rows);
+        } catch (const ImageIOException&) {
+            failed = true;
+        }
+        maker.join();
+        if (c.rowsMade >= io.pixels->bounds.Height()) {
+            EXPECT_FALSE(failed);
+            EXPECT_EQ(ReadFileBytes(source), ReadFileBytes(whole));
+        } else {
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(ReadFileBytes(source), before) << "the photo did not stay as it was";
+        }
+        EXPECT_EQ(FolderEntries(folder.path()).size(), 2) << FolderEntries(folder.path()).join(' ').toStdString();
+        EXPECT_TRUE(systemTemporary.Entries().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Makings, SavingAsMade,
+                         ::testing::Values(RowsMadeCase{"Completed", 1 << 20, false},
+                                           RowsMadeCase{"FailedAtTheFirstRow", 0, false},
+                                           RowsMadeCase{"FailedPartWay", 3, false},
+                                           RowsMadeCase{"CancelledPartWay", 3, true}),
+                         CaseName());
 
 } // namespace
