@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +20,8 @@ namespace {
 constexpr int ReadingWidth = 480;
 // Kept free above the box for the window manager's title bar, and below it for its frame.
 constexpr int WindowFrameAllowance = 40;
+// Kept free between scrolling text and its scroll bar, so that no letter touches the bar.
+constexpr int ScrollBarGap = 8;
 
 QStyle::StandardPixmap IconPixmap(QMessageBox::Icon icon)
 {
@@ -110,7 +113,9 @@ void MessageDialog::FitTextArea()
     // The list scrolls instead: the scroll bar takes its width beside the text, which
     // keeps the width it wrapped to.
     const int scrollBarWidth = textArea->verticalScrollBar()->sizeHint().width();
-    textArea->setFixedSize(width + scrollBarWidth, std::max(height - excess, textLabel->fontMetrics().height() * 3));
+    textLabel->setContentsMargins(0, 0, ScrollBarGap, 0);
+    textArea->setFixedSize(width + ScrollBarGap + scrollBarWidth,
+                           std::max(height - excess, textLabel->fontMetrics().height() * 3));
     textArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
@@ -138,6 +143,20 @@ QAbstractButton* MessageDialog::Button(QMessageBox::StandardButton which) const
 {
     return which == QMessageBox::NoButton ? nullptr
                                           : buttonBox->button(QDialogButtonBox::StandardButton(int(which)));
+}
+
+void MessageDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
+        for (QAbstractButton* button : buttonBox->buttons()) {
+            const QKeySequence shortcut = button->shortcut();
+            if (!shortcut.isEmpty() && event->key() == int(shortcut[0] & ~Qt::KeyboardModifierMask)) {
+                button->animateClick();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void MessageDialog::reject()

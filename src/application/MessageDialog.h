@@ -32,6 +32,10 @@ public:
 
     void reject() override;
 
+protected:
+    // A button's underlined letter presses it without Alt, as in a QMessageBox ("n" for No).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     // Sizes the text's area: as wide as the text wants up to a reading width, as tall as
     // it wraps to, up to what the screen leaves beside the buttons and the title bar.

@@ -151,7 +151,7 @@ TEST(HostDialogService, ALongListScrollsInsideTheBoxWithItsButtonsOnScreen)
 }
 
 // Escape answers what a QMessageBox answers: its one button, else Cancel or Close, else
-// No; a button pressed answers itself.
+// No; a button pressed, or its underlined letter typed, answers itself.
 TEST(HostDialogService, EscapeAnswersTheButtonThatGivesUp)
 {
     const struct
@@ -167,6 +167,22 @@ TEST(HostDialogService, EscapeAnswersTheButtonThatGivesUp)
         {QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Discard, QMessageBox::Discard},
         {QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::Yes},
     };
+    // A button's letter presses it, as in a QMessageBox.
+    const struct
+    {
+        Qt::Key key;
+        QMessageBox::StandardButton answer;
+    } letters[] = {{Qt::Key_N, QMessageBox::No}, {Qt::Key_Y, QMessageBox::Yes}};
+    for (const auto& l : letters) {
+        SCOPED_TRACE(testing::Message() << "letter " << l.key);
+        QTimer::singleShot(0, [&l] {
+            if (auto* box = qobject_cast<MessageDialog*>(QApplication::activeModalWidget()))
+                QTest::keyClick(box, l.key);
+        });
+        EXPECT_EQ(HostDialogService().Ask(nullptr, "Ombrel", "Go on?", QMessageBox::Yes | QMessageBox::No,
+                                          QMessageBox::NoButton),
+                  l.answer);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "buttons " << int(c.buttons) << ", pressed " << c.pressed);
         QTimer::singleShot(0, [&c] {
