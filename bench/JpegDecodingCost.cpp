@@ -9,6 +9,14 @@
 // arithmetic decoder decide the most for each bit it reads (every coefficient of the largest
 // magnitude, all alike), which no photo's pixels give.
 //
+// A progressive file's scans each pass over every block of the components they carry, and
+// what a pass costs depends on the kind of scan (the first or a refining pass over the DC or
+// the AC coefficients), the coding and what the blocks hold, not only on the scan's data:
+// ScanPass repeats one scan of a grey picture's standard script (or of a script sending each
+// AC coefficient in a scan of its own) and counts the CPU time of each repeated pass over a
+// block. A repeated scan decodes as the first one did, as long as it does not change which
+// coefficients are zero (a refining scan over noise does; its figure is left out).
+//
 // On a photo-sized progressive photo (libjpeg's standard script, colour at half size, 18
 // or 24 megapixels), ProgressiveScansAndOutput splits the reader's time on one core
 // between its scans, decoded into coefficients before any row comes out, and the pass that
@@ -21,9 +29,12 @@
 // scans and the chroma's: the scans of one component can only be read one after another.
 //
 // Besides the measurements:
-//   bench_JpegDecodingCost --write <noise|flat|dense|photo> <width> <height> <444|420|grey>
-//                          <huffman|arithmetic> <baseline|progressive> <file>
-// writes such a file (at any size, for measuring the whole program on it), and
+//   bench_JpegDecodingCost --write <noise|flat|dense|photo|ones> <width> <height> <444|420|grey>
+//                          <huffman|arithmetic> <baseline|progressive|one-wide|two-step> <file> [restarts]
+// writes such a file (at any size, for measuring the whole program on it),
+//   bench_JpegDecodingCost --repeat-scan <file> <scan>[-<scan>] <scans> <out>
+// writes the file with its scan (from 0), or run of scans, repeated after itself until the
+// file holds about that many scans, as a hostile file may (libjpeg only warns about it), and
 //   bench_JpegDecodingCost --open <file>      opens and decodes a photo as the program does
 //   bench_JpegDecodingCost --texture <file>   reads a layer texture as the program does
 // print what happened, to be run under /usr/bin/time -v.
@@ -59,7 +70,7 @@
 
 namespace {
 
-enum class Content { Noise, Flat, Dense, Photo };
+enum class Content { Noise, Flat, Dense, Photo, Ones };
 enum class Sampling { Full, Half, Grey };
 
 struct Picture
@@ -70,6 +81,13 @@ struct Picture
     Sampling sampling = Sampling::Full;
     bool arithmetic = false;
     bool progressive = false;
+    // Each AC coefficient of each component in a scan of its own (progressive).
+    bool oneWide = false;
+    // Each component's AC coefficients in two scans, the first without their last bit, the
+    // second refining them (progressive).
+    bool twoStep = false;
+    // A restart marker after every group of blocks (MCU): no run of empty blocks spans two.
+    bool restartEveryGroup = false;
 };
 
 struct Failed
@@ -83,8 +101,46 @@ struct Failed
     std::longjmp(reinterpret_cast<Failed*>(object->err)->jump, 1);
 }
 
+// Repeated scans make libjpeg warn of an inconsistent progression, as the reader lets it.
+void Quiet(j_common_ptr) {}
+
 // What cameras save at.
 constexpr int PhotoQuality = 92;
+
+// The DC coefficients of every component in one scan, then each AC coefficient of each
+// component in a scan of its own: the most scans a legal script sends without refining.
+// Or (twoStep) each component's AC coefficients without their last bit, then that bit.
+void SetOwnScript(jpeg_compress_struct& compress, bool twoStep)
+{
+    static std::vector<jpeg_scan_info> script;
+    script.clear();
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = compress.num_components;
+    for (int c = 0; c < compress.num_components; ++c)
+        dc.component_index[c] = c;
+    script.push_back(dc);
+    for (int c = 0; c < compress.num_components; ++c) {
+        jpeg_scan_info ac{};
+        ac.comps_in_scan = 1;
+        ac.component_index[0] = c;
+        if (twoStep) {
+            ac.Ss = 1;
+            ac.Se = DCTSIZE2 - 1;
+            ac.Al = 1;
+            script.push_back(ac);
+            ac.Ah = 1;
+            ac.Al = 0;
+            script.push_back(ac);
+            continue;
+        }
+        for (int k = 1; k < DCTSIZE2; ++k) {
+            ac.Ss = ac.Se = k;
+            script.push_back(ac);
+        }
+    }
+    compress.scan_info = script.data();
+    compress.num_scans = static_cast<int>(script.size());
+}
 
 void SetUp(jpeg_compress_struct& compress, const Picture& picture)
 {
@@ -102,6 +158,10 @@ void SetUp(jpeg_compress_struct& compress, const Picture& picture)
         compress.comp_info[c].h_samp_factor = compress.comp_info[c].v_samp_factor = 1;
     if (picture.progressive)
         jpeg_simple_progression(&compress);
+    if (picture.oneWide || picture.twoStep)
+        SetOwnScript(compress, picture.twoStep);
+    if (picture.restartEveryGroup)
+        compress.restart_interval = 1;
 }
 
 // The pixels of noise, of a flat grey or of a stand-in for a photo (smooth shading under
@@ -132,10 +192,13 @@ void WritePixels(jpeg_compress_struct& compress, const Picture& picture)
 
 // Every coefficient of every block at the largest magnitude the decoder takes (the
 // Huffman coder writes no more than 10 bits of one), all alike: each costs the arithmetic
-// decoder about thirty decisions, and only the signs cost bits.
-void WriteDenseCoefficients(jpeg_compress_struct& compress)
+// decoder about thirty decisions, and only the signs cost bits. Or (ones) every AC
+// coefficient 1 or -1 at random: the most symbols a block's data holds, each of the
+// shortest code and one bit of value, two bits a coefficient.
+void WriteDenseCoefficients(jpeg_compress_struct& compress, bool ones)
 {
-    const JCOEF largest = compress.arith_code ? 16384 : 1023;
+    const JCOEF largest = ones ? 1 : compress.arith_code ? 16384 : 1023;
+    std::mt19937 random(1);
     jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
     int groupWidth = 8;
     int groupHeight = 8;
@@ -162,7 +225,7 @@ void WriteDenseCoefficients(jpeg_compress_struct& compress)
             for (JDIMENSION x = 0; x < component.width_in_blocks; ++x) {
                 rows[0][x][0] = 0;
                 for (int k = 1; k < DCTSIZE2; ++k)
-                    rows[0][x][k] = largest;
+                    rows[0][x][k] = static_cast<JCOEF>(ones && random() % 2 ? -largest : largest);
             }
         }
     }
@@ -185,8 +248,8 @@ void Write(const std::string& path, const Picture& picture)
     jpeg_create_compress(&compress);
     jpeg_stdio_dest(&compress, file);
     SetUp(compress, picture);
-    if (picture.content == Content::Dense)
-        WriteDenseCoefficients(compress);
+    if (picture.content == Content::Dense || picture.content == Content::Ones)
+        WriteDenseCoefficients(compress, picture.content == Content::Ones);
     else
         WritePixels(compress, picture);
     jpeg_finish_compress(&compress);
@@ -222,6 +285,7 @@ void Decode(const std::string& path)
     jpeg_decompress_struct decompress;
     decompress.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = JumpOut;
+    errors.base.output_message = Quiet;
     if (setjmp(errors.jump) != 0) {
         jpeg_destroy_decompress(&decompress);
         std::fclose(file);
@@ -242,6 +306,138 @@ JpegMarkerScan Scanned(const std::string& path)
     JpegMarkerScan scan = JpegMarkerScan::Read(descriptor, nullptr);
     ::close(descriptor);
     return scan;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    std::string bytes;
+    char chunk[65536];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        bytes.append(chunk, got);
+    std::fclose(file);
+    return bytes;
+}
+
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        throw std::runtime_error("cannot write " + path);
+    std::fclose(file);
+}
+
+// A scan as it lies in the file, from its marker to the end of its coded data, and its
+// header's band and approximation.
+struct ScanSpan
+{
+    std::size_t start = 0;
+    std::size_t end = 0;
+    int components = 0;
+    int first = 0; // Ss
+    int last = 0;  // Se
+    int high = 0;  // Ah
+    int low = 0;   // Al
+
+    std::string Kind() const
+    {
+        const std::string pass = high == 0 ? "first" : "refine";
+        return (first == 0 ? "DC " : "AC " + std::to_string(first) + "-" + std::to_string(last) + " ") + pass;
+    }
+};
+
+// The scans of a file libjpeg wrote: segments walked by their lengths, coded data up to
+// the first marker that is no restart.
+std::vector<ScanSpan> FindScans(const std::string& bytes)
+{
+    std::vector<ScanSpan> scans;
+    const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t i = 2;
+    while (i + 4 <= bytes.size() && at(i) == 0xFF && at(i + 1) != 0xD9) {
+        const std::size_t length = (std::size_t(at(i + 2)) << 8) | at(i + 3);
+        if (at(i + 1) != 0xDA) {
+            i += 2 + length;
+            continue;
+        }
+        ScanSpan scan;
+        scan.start = i;
+        scan.components = at(i + 4);
+        const std::size_t band = i + 5 + 2 * std::size_t(scan.components);
+        scan.first = at(band);
+        scan.last = at(band + 1);
+        scan.high = at(band + 2) >> 4;
+        scan.low = at(band + 2) & 15;
+        std::size_t end = i + 2 + length;
+        while (end + 1 < bytes.size()
+               && !(at(end) == 0xFF && at(end + 1) != 0 && !(at(end + 1) >= 0xD0 && at(end + 1) <= 0xD7)))
+            ++end;
+        scan.end = end;
+        scans.push_back(scan);
+        i = end;
+    }
+    return scans;
+}
+
+// The file with a run of its scans (from first to last) repeated right after itself, under
+// the same tables.
+std::string WithScansRepeated(const std::string& bytes, const ScanSpan& first, const ScanSpan& last, int times)
+{
+    std::string repeated = bytes.substr(0, last.end);
+    for (int n = 0; n < times; ++n)
+        repeated += bytes.substr(first.start, last.end - first.start);
+    return repeated + bytes.substr(last.end);
+}
+
+double DecodingSeconds(const std::string& path, int times)
+{
+    const double start = CpuSeconds();
+    for (int n = 0; n < times; ++n)
+        Decode(path);
+    return (CpuSeconds() - start) / times;
+}
+
+// The argument: content (0 noise, 1 flat, 2 dense), coding (0 Huffman, 1 arithmetic),
+// script (0 libjpeg's standard progressive one, 1 a scan for each AC coefficient), and the
+// scan to repeat. Counters: the CPU time of one repeated pass over one block, and the bytes
+// of coded data the scan holds a block.
+void ScanPass(benchmark::State& state)
+{
+    constexpr int Repeats = 20;
+    Picture picture;
+    picture.width = picture.height = 1024;
+    picture.sampling = Sampling::Grey;
+    picture.content = static_cast<Content>(state.range(0));
+    picture.arithmetic = state.range(1) != 0;
+    picture.progressive = true;
+    picture.oneWide = state.range(2) != 0;
+    const QTemporaryDir folder;
+    const std::string base = folder.filePath("base.jpg").toStdString();
+    const std::string repeated = folder.filePath("repeated.jpg").toStdString();
+    Write(base, picture);
+    const std::string bytes = ReadAll(base);
+    const std::vector<ScanSpan> scans = FindScans(bytes);
+    const auto index = static_cast<std::size_t>(state.range(3));
+    if (index >= scans.size()) {
+        state.SkipWithError("no such scan");
+        return;
+    }
+    const ScanSpan& scan = scans[index];
+    const bool changesZeros = scan.high != 0 && scan.first != 0 && picture.content == Content::Noise;
+    WriteAll(repeated, WithScansRepeated(bytes, scan, scan, Repeats));
+    const qint64 blocks = Scanned(base).frame.Blocks();
+    double perPass = 0.0;
+    try {
+        for (auto _ : state)
+            perPass += (DecodingSeconds(repeated, 1) - DecodingSeconds(base, 1)) / Repeats;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    state.SetLabel(scan.Kind() + (changesZeros ? " (changes zeros: not a repeat)" : ""));
+    state.counters["ns/block pass"] = perPass * 1e9 / static_cast<double>(state.iterations()) / blocks;
+    state.counters["bytes/block"] = static_cast<double>(scan.end - scan.start) / blocks;
 }
 
 // The argument: content (0 noise, 1 flat, 2 dense), coding (0 Huffman, 1 arithmetic),
@@ -492,30 +688,59 @@ void CodedCopyForBands(benchmark::State& state)
 int Usage()
 {
     std::cerr << "usage: bench_JpegDecodingCost [benchmark options]\n"
-                 "       bench_JpegDecodingCost --write <noise|flat|dense|photo> <width> <height> <444|420|grey> "
-                 "<huffman|arithmetic> <baseline|progressive> <file>\n"
+                 "       bench_JpegDecodingCost --write <noise|flat|dense|photo|ones> <width> <height> <444|420|grey> "
+                 "<huffman|arithmetic> <baseline|progressive|one-wide|two-step> <file> [restarts]\n"
+                 "       bench_JpegDecodingCost --repeat-scan <file> <scan>[-<scan>] <scans> <out>\n"
                  "       bench_JpegDecodingCost --open <file> | --texture <file>\n";
     return 2;
 }
 
-int WriteCommand(char** argv)
+int WriteCommand(int argc, char** argv)
 {
     Picture picture;
     const std::string content = argv[2];
     picture.content = content == "flat"    ? Content::Flat
                       : content == "dense" ? Content::Dense
                       : content == "photo" ? Content::Photo
+                      : content == "ones"  ? Content::Ones
                                            : Content::Noise;
     picture.width = std::stoi(argv[3]);
     picture.height = std::stoi(argv[4]);
     const std::string sampling = argv[5];
     picture.sampling = sampling == "grey" ? Sampling::Grey : sampling == "420" ? Sampling::Half : Sampling::Full;
     picture.arithmetic = std::string(argv[6]) == "arithmetic";
-    picture.progressive = std::string(argv[7]) == "progressive";
+    picture.oneWide = std::string(argv[7]) == "one-wide";
+    picture.twoStep = std::string(argv[7]) == "two-step";
+    picture.progressive = picture.oneWide || picture.twoStep || std::string(argv[7]) == "progressive";
+    picture.restartEveryGroup = argc == 10 && std::string(argv[9]) == "restarts";
     Write(argv[8], picture);
     const JpegMarkerScan scan = Scanned(argv[8]);
     std::cout << argv[8] << ": " << scan.codedBytes << " coded bytes, " << scan.scannedBlocks
               << " blocks scanned, work " << JpegDecodingWork::Of(scan) << "\n";
+    return 0;
+}
+
+int RepeatScanCommand(char** argv)
+{
+    const std::string bytes = ReadAll(argv[2]);
+    const std::vector<ScanSpan> scans = FindScans(bytes);
+    const std::string run = argv[3];
+    const auto first = static_cast<std::size_t>(std::stoi(run));
+    const std::size_t dash = run.find('-');
+    const auto last = dash == std::string::npos ? first : static_cast<std::size_t>(std::stoi(run.substr(dash + 1)));
+    const int total = std::stoi(argv[4]);
+    const auto length = static_cast<int>(last - first + 1);
+    if (last >= scans.size() || first > last || total < static_cast<int>(scans.size())) {
+        std::cerr << argv[2] << " holds " << scans.size() << " scans\n";
+        return 1;
+    }
+    const int times = (total - static_cast<int>(scans.size())) / length;
+    WriteAll(argv[5], WithScansRepeated(bytes, scans[first], scans[last], times));
+    const JpegMarkerScan scan = Scanned(argv[5]);
+    std::cout << argv[5] << ": " << scans.size() + std::size_t(times * length) << " scans ("
+              << scans[first].Kind() << (length > 1 ? " and on" : "") << " repeated), " << scan.codedBytes
+              << " coded bytes, " << scan.scannedBlocks << " blocks scanned, work " << JpegDecodingWork::Of(scan)
+              << " of at most " << JpegDecodingWork::MostForPhoto(scan.frame) << " for a photo\n";
     return 0;
 }
 
@@ -543,6 +768,12 @@ int OpenCommand(const std::string& what, const char* path)
 
 } // namespace
 
+BENCHMARK(ScanPass)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0}, {0, 1, 2, 3, 4, 5}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {1}, {0, 1, 32, 63}})
+    ->ArgNames({"content", "arithmetic", "one-wide", "scan"})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(DecodeJpeg)
     ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
     ->ArgNames({"content", "arithmetic", "progressive"})
@@ -559,8 +790,10 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strncmp(argv[1], "--", 2) == 0 && std::strncmp(argv[1], "--benchmark", 11) != 0) {
         const std::string command = argv[1];
-        if (command == "--write" && argc == 9)
-            return WriteCommand(argv);
+        if (command == "--write" && (argc == 9 || argc == 10))
+            return WriteCommand(argc, argv);
+        if (command == "--repeat-scan" && argc == 6)
+            return RepeatScanCommand(argv);
         if ((command == "--open" || command == "--texture") && argc == 3)
             return OpenCommand(command, argv[2]);
         return Usage();

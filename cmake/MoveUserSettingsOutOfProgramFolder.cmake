@@ -3,10 +3,10 @@
 # <prefix>/${OMBREL_OLD_DATA_FOLDER}. For the prefix ~/.local that place is the user's own
 # data folder, so the settings the user kept went through the link into the program folder,
 # which an uninstall removes whole. Such a link is made the real folder it should have been,
-# holding every file of the user's from behind it: whatever the old data folder holds that is
-# not one of the program's own files (OMBREL_DATA_SOURCE), byte for byte: a user who saved a
-# look under a factory look's name made a file of their own. Anything else at that place (a
-# folder, another link) is the user's and is left as it is. A staged install (DESTDIR) is not
+# holding every file of the user's from behind it: the old data folder, moved whole, less the
+# program's own files (OMBREL_DATA_SOURCE), byte for byte: a user who saved a look under a
+# factory look's name made a file of their own. Anything else at that place (a folder,
+# another link) is the user's and is left as it is. A staged install (DESTDIR) is not
 # the target system and changes nothing there.
 if(NOT "$ENV{DESTDIR}" STREQUAL "")
   return()
@@ -24,35 +24,58 @@ if(NOT text STREQUAL installed_text)
   return()
 endif()
 set(old_data "${ombrel_prefix}/${OMBREL_OLD_DATA_FOLDER}")
-set(users_files "")
-if(IS_DIRECTORY "${old_data}" AND NOT IS_SYMLINK "${old_data}")
-  file(GLOB_RECURSE old_files LIST_DIRECTORIES false RELATIVE "${old_data}" "${old_data}/*")
-  foreach(file IN LISTS old_files)
-    set(factory "${OMBREL_DATA_SOURCE}/${file}")
-    set(found "${old_data}/${file}")
-    set(users yes)
-    if(EXISTS "${factory}" AND NOT IS_SYMLINK "${found}")
-      file(SHA256 "${factory}" factory_hash)
-      file(SHA256 "${found}" found_hash)
-      if(factory_hash STREQUAL found_hash)
-        set(users no)
-      endif()
-    endif()
-    if(users)
-      list(APPEND users_files "${file}")
-    endif()
-  endforeach()
-endif()
 message(STATUS "Making the user's folder ${link} (a link into the program folder until now)")
 file(REMOVE "${link}")
-file(MAKE_DIRECTORY "${link}")
-foreach(file IN LISTS users_files)
-  get_filename_component(folder "${link}/${file}" DIRECTORY)
-  file(MAKE_DIRECTORY "${folder}")
-  # Moved, not copied: the uninstall removes the program folder whole.
-  file(RENAME "${old_data}/${file}" "${link}/${file}" RESULT result NO_REPLACE)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "Cannot move the user's file ${old_data}/${file} to ${link}/${file}: ${result}")
+if(NOT IS_DIRECTORY "${old_data}" OR IS_SYMLINK "${old_data}")
+  file(MAKE_DIRECTORY "${link}")
+  return()
+endif()
+# The old data folder is moved whole, in one step: a list of the user's files could not carry
+# every name they may have given one (a ";" splits a CMake list), and a file left behind in
+# the program folder would go with it at the next uninstall.
+file(RENAME "${old_data}" "${link}" RESULT result)
+if(NOT result EQUAL 0)
+  file(CREATE_LINK "${text}" "${link}" SYMBOLIC)
+  message(FATAL_ERROR "Cannot move the user's settings from ${old_data} to ${link}: ${result}. "
+                      "Nothing was moved, and ${link} leads to them as before.")
+endif()
+# Then the program's own files leave it, byte for byte the same as ours: a user who saved a
+# look under a factory look's name made a file of their own, and so is a link, a folder or a
+# file that cannot be read in a factory file's place, or anything reached through a link.
+file(GLOB_RECURSE factory_files LIST_DIRECTORIES false RELATIVE "${OMBREL_DATA_SOURCE}" "${OMBREL_DATA_SOURCE}/*")
+set(emptied "")
+foreach(file IN LISTS factory_files)
+  get_filename_component(folder "${file}" DIRECTORY)
+  string(REPLACE "/" ";" parts "${folder}")
+  set(way "${link}")
+  set(plain yes)
+  foreach(part IN LISTS parts)
+    string(APPEND way "/${part}")
+    if(IS_SYMLINK "${way}" OR NOT IS_DIRECTORY "${way}")
+      set(plain no)
+    endif()
+  endforeach()
+  set(found "${link}/${file}")
+  if(NOT plain OR IS_SYMLINK "${found}" OR IS_DIRECTORY "${found}" OR NOT EXISTS "${found}")
+    continue()
   endif()
-  message(STATUS "Kept the user's file: ${link}/${file}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OMBREL_DATA_SOURCE}/${file}" "${found}"
+                  RESULT_VARIABLE differ OUTPUT_QUIET ERROR_QUIET)
+  if(differ EQUAL 0)
+    file(REMOVE "${found}")
+    while(NOT folder STREQUAL "")
+      list(APPEND emptied "${folder}")
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+  endif()
 endforeach()
+# A folder that held nothing but the program's files goes with them, the deepest first.
+list(REMOVE_DUPLICATES emptied)
+list(SORT emptied ORDER DESCENDING)
+foreach(folder IN LISTS emptied)
+  file(GLOB left LIST_DIRECTORIES true "${link}/${folder}/*" "${link}/${folder}/.*")
+  if(NOT left)
+    file(REMOVE_RECURSE "${link}/${folder}")
+  endif()
+endforeach()
+message(STATUS "Kept the user's own files in ${link}")

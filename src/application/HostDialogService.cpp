@@ -9,6 +9,7 @@
 
 #include "application/AddressToCopyDialog.h"
 #include "application/BreakableText.h"
+#include "application/MessageDialog.h"
 
 namespace {
 
@@ -21,40 +22,50 @@ QString Wrapping(const QString& text)
     return Qt::mightBeRichText(text) ? text : BreakableText(text);
 }
 
+// Every box is one of ours rather than a QMessageBox: a QMessageBox grows with its text
+// past the bottom of a small screen, buttons and all, where ours scrolls its text.
+QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
+{
+    MessageDialog box(parent, icon, title, Wrapping(text), buttons, defaultButton);
+    return box.Ask();
+}
+
 } // namespace
 
 void HostDialogService::ShowWarning(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::warning(parent, title, Wrapping(text), QMessageBox::Ok, QMessageBox::NoButton);
+    ShowBox(parent, QMessageBox::Warning, title, text, QMessageBox::Ok);
 }
 
 void HostDialogService::ShowWarningToClose(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::warning(parent, title, Wrapping(text), QMessageBox::Close, QMessageBox::NoButton);
+    ShowBox(parent, QMessageBox::Warning, title, text, QMessageBox::Close);
 }
 
 void HostDialogService::ShowCritical(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::critical(parent, title, Wrapping(text), QMessageBox::Ok, QMessageBox::NoButton);
+    ShowBox(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
 
 void HostDialogService::ShowInformation(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::information(parent, title, Wrapping(text), QMessageBox::Ok, QMessageBox::NoButton);
+    ShowBox(parent, QMessageBox::Information, title, text, QMessageBox::Ok);
 }
 
 QMessageBox::StandardButton HostDialogService::Ask(QWidget* parent, const QString& title, const QString& text,
                                                    QMessageBox::StandardButtons buttons,
                                                    QMessageBox::StandardButton defaultButton)
 {
-    return QMessageBox::question(parent, title, Wrapping(text), buttons, defaultButton);
+    return ShowBox(parent, QMessageBox::Question, title, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton HostDialogService::AskWarning(QWidget* parent, const QString& title, const QString& text,
                                                           QMessageBox::StandardButtons buttons,
                                                           QMessageBox::StandardButton defaultButton)
 {
-    return QMessageBox::warning(parent, title, Wrapping(text), buttons, defaultButton);
+    return ShowBox(parent, QMessageBox::Warning, title, text, buttons, defaultButton);
 }
 
 bool HostDialogService::AskToOpenAddress(QWidget* parent, const QString& title, const QString& text,

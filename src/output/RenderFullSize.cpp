@@ -44,11 +44,7 @@ public:
         if (request.filter)
             request.filter->CopyRect(context.scaledInputBoundsRect, parameters, region);
         region = region.Intersected(context.scaledFilterRect);
-        std::vector<IntRect> tiles = pipeline.GetTiles(region);
-        // From the top down, as a photo decodes and a file is written: the first tiles
-        // need only the first rows decoded, and each finished row of tiles can be written.
-        // Every pixel depends on its place alone, never on the order of the tiles.
-        std::stable_sort(tiles.begin(), tiles.end(), [](const IntRect& a, const IntRect& b) { return a.top < b.top; });
+        const std::vector<IntRect> tiles = TopDown(pipeline.GetTiles(region));
         progress = std::make_unique<FinalRenderingProgress>(tiles);
 
         const BVResult masks = ReadSelectionMasks();
@@ -81,14 +77,25 @@ public:
     }
 
 private:
+    // The tiles from the top down, as a photo decodes and a file is written: the first
+    // tiles need only the first rows decoded, and each finished row of tiles can be
+    // written. Every pixel depends on its place alone, never on the order of the tiles.
+    static std::vector<IntRect> TopDown(std::vector<IntRect> tiles)
+    {
+        std::stable_sort(tiles.begin(), tiles.end(), [](const IntRect& a, const IntRect& b) { return a.top < b.top; });
+        return tiles;
+    }
+
     // Tells the request's destination rows which rows are finished once tiles up to last
-    // (sorted from the top) are: those above the next tile. Only where the tiles cover
-    // the destination whole; elsewhere the caller tells at the end.
+    // are: those above every tile still to come. Only where the tiles cover the
+    // destination whole; elsewhere the caller tells at the end.
     void ReportFinishedRows(const std::vector<IntRect>& tiles, std::size_t last, const IntRect& region) const
     {
         if (!request.destinationRows || !request.destinationBuffer || request.destinationBuffer->bounds != region)
             return;
-        const int finishedBottom = last + 1 < tiles.size() ? tiles[last + 1].top : region.bottom;
+        int finishedBottom = region.bottom;
+        for (std::size_t i = last + 1; i < tiles.size(); ++i)
+            finishedBottom = std::min(finishedBottom, tiles[i].top);
         request.destinationRows->Complete(finishedBottom - region.top);
     }
 

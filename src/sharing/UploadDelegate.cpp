@@ -2,10 +2,12 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include "dialog/selection/AskAboutChangedPhotos.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "dialog/selection/UploadOutcome.h"
 
@@ -35,13 +37,24 @@ int UploadDelegate::GetOutputSize()
 
 bool UploadDelegate::BeginRendering(const QStringList& files)
 {
+    runDeclined = false;
+    if (!RenderAndSaveToDiskDelegate::BeginRendering(files))
+        return false;
+    // Asked before the run shows or sends anything: a photo whose file is gone is named
+    // here, with the changed ones, not as a load error after the others went up.
+    if (!AskAboutChangedPhotos(progressBar->window(), *this, files, ChangedPhotosAction::Upload,
+                               [](const QString& file) { return QDir::toNativeSeparators(file); })) {
+        runDeclined = true;
+        return false;
+    }
+    RunBegins();
     rendersFinished = uploadsFinished = 0;
     progressLabel->show();
     progressBar->show();
     progressBar->reset();
     progressBar->setRange(0, 2 * StepsPerHalf * files.size());
     progressBar->setFormat(Text("Uploading : %p%"));
-    return RenderAndSaveToDiskDelegate::BeginRendering(files);
+    return true;
 }
 
 void UploadDelegate::SetProgress(double fraction)

@@ -28,7 +28,10 @@ public:
     bool IsAborted() override { return cancelRequested || RenderAndSaveToDiskDelegate::IsAborted(); }
     // The longer side of the size chosen.
     int GetOutputSize() override;
-    // Shows the bar for a run of files, from nothing done.
+    // Asks about the photos whose files changed or are gone since they were added, as a
+    // save does, before anything of the run shows; then RunBegins, and the bar for a run of
+    // files, from nothing done. False, with RunDeclined set, when the answer ends the run
+    // before it starts: the dialog is then as it was.
     bool BeginRendering(const QStringList& files) override;
     // The renders and transfers done, and fraction of the next step, while the bar shows
     // the run (ShowsRunProgress).
@@ -39,6 +42,13 @@ public:
     bool UploadedEveryPhoto() const { return chosenCount > 0 && acceptedCount == chosenCount; }
 
 protected:
+    // The run goes ahead: the dialog shows that it runs and starts what it needs besides
+    // the renders.
+    virtual void RunBegins() {}
+    // Whether the last run was given up at the question before it began: nothing of it was
+    // done or shown.
+    bool RunDeclined() const { return runDeclined; }
+
     // Whether the bar shows the renders and transfers; a dialog that shows more on it
     // after them says when it no longer does.
     virtual bool ShowsRunProgress() const { return true; }
@@ -80,6 +90,7 @@ protected:
     int uploadsFinished = 0;
 
 private:
+    bool runDeclined = false;
     int chosenCount = 0;
     int acceptedCount = 0;
 };

@@ -8,10 +8,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include "application/AddressToCopyDialog.h"
 #include "application/BreakableText.h"
+#include "application/MessageDialog.h"
 
 namespace {
 
@@ -32,19 +36,16 @@ ShownBox ReadBoxShownBy(const std::function<void()>& show)
 {
     ShownBox shown;
     QTimer::singleShot(0, [&shown] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<MessageDialog*>(QApplication::activeModalWidget());
         if (!box)
             return;
-        shown.icon = box->icon();
+        shown.icon = box->Icon();
         shown.title = box->windowTitle();
-        shown.text = box->text();
+        shown.text = box->Text();
         shown.size = box->size();
-        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-            shown.textWidth = label->width();
-            shown.textNeeds = label->minimumSizeHint().width();
-        }
-        for (QAbstractButton* button : box->buttons())
-            shown.buttons << box->standardButton(button);
+        shown.textWidth = box->TextLabel()->width();
+        shown.textNeeds = box->TextLabel()->minimumSizeHint().width();
+        shown.buttons = box->Buttons();
         box->done(0);
     });
     show();
@@ -94,6 +95,107 @@ TEST(HostDialogService, ALongNameWrapsInsideTheBox)
     EXPECT_LE(box.textNeeds, box.textWidth) << "the name runs past the box's edge";
     // Only invisible breaks were added: the text reads as it was.
     EXPECT_EQ(QString(box.text).remove(QChar(0x200B)), text);
+}
+
+// A list taller than the screen scrolls inside the box: the box stays on the smallest
+// screen with its buttons, and every line can still be scrolled to. A short text shows
+// whole, with no scroll bar.
+TEST(HostDialogService, ALongListScrollsInsideTheBoxWithItsButtonsOnScreen)
+{
+    QStringList names;
+    for (int i = 0; i < 10; ++i)
+        names << "Unable to save '" + LongPath + "': The name is too long for the folder.";
+    const struct
+    {
+        const char* name;
+        QString text;
+        bool scrolls;
+    } cases[] = {
+        {"a short text", "Save the other photos?", false},
+        {"ten long names", "These photos cannot be saved:\n\n" + names.join('\n') + "\n\nSave the other photos?", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool scrolls = false;
+        int textShown = 0;
+        int textHeight = 0;
+        QSize size;
+        QStringList buttonsOnIt;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<MessageDialog*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            size = box->size();
+            scrolls = box->TextArea()->verticalScrollBar()->isVisible();
+            textShown = box->TextArea()->viewport()->height();
+            textHeight = box->TextLabel()->height();
+            for (const QMessageBox::StandardButton which : box->Buttons()) {
+                const QAbstractButton* button = box->Button(which);
+                if (box->rect().contains(QRect(button->mapTo(box, QPoint(0, 0)), button->size())))
+                    buttonsOnIt << button->text();
+            }
+            box->done(0);
+        });
+        HostDialogService().AskWarning(nullptr, "Photos That Cannot Be Saved", c.text,
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        EXPECT_LE(size.width(), SmallestScreen.width());
+        EXPECT_LE(size.height(), SmallestScreen.height());
+        EXPECT_EQ(buttonsOnIt, (QStringList{"&Yes", "&No"}));
+        EXPECT_EQ(scrolls, c.scrolls);
+        if (c.scrolls) {
+            EXPECT_GT(textHeight, textShown) << "the whole text is there to scroll to";
+        } else {
+            EXPECT_EQ(textHeight, textShown) << "the text shows whole";
+        }
+    }
+}
+
+// Escape answers what a QMessageBox answers: its one button, else Cancel or Close, else
+// No; a button pressed, or its underlined letter typed, answers itself.
+TEST(HostDialogService, EscapeAnswersTheButtonThatGivesUp)
+{
+    const struct
+    {
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton pressed; // NoButton: Escape
+        QMessageBox::StandardButton answer;
+    } cases[] = {
+        {QMessageBox::Ok, QMessageBox::NoButton, QMessageBox::Ok},
+        {QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, QMessageBox::No},
+        {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton, QMessageBox::Cancel},
+        {QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::NoButton, QMessageBox::Cancel},
+        {QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Discard, QMessageBox::Discard},
+        {QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::Yes},
+    };
+    // A button's letter presses it, as in a QMessageBox.
+    const struct
+    {
+        Qt::Key key;
+        QMessageBox::StandardButton answer;
+    } letters[] = {{Qt::Key_N, QMessageBox::No}, {Qt::Key_Y, QMessageBox::Yes}};
+    for (const auto& l : letters) {
+        SCOPED_TRACE(testing::Message() << "letter " << l.key);
+        QTimer::singleShot(0, [&l] {
+            if (auto* box = qobject_cast<MessageDialog*>(QApplication::activeModalWidget()))
+                QTest::keyClick(box, l.key);
+        });
+        EXPECT_EQ(HostDialogService().Ask(nullptr, "Ombrel", "Go on?", QMessageBox::Yes | QMessageBox::No,
+                                          QMessageBox::NoButton),
+                  l.answer);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "buttons " << int(c.buttons) << ", pressed " << c.pressed);
+        QTimer::singleShot(0, [&c] {
+            auto* box = qobject_cast<MessageDialog*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (c.pressed == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->Button(c.pressed)->click();
+        });
+        EXPECT_EQ(HostDialogService().Ask(nullptr, "Ombrel", "Go on?", c.buttons, QMessageBox::NoButton), c.answer);
+    }
 }
 
 TEST(BreakableText, BreaksOnlyLongWords)

@@ -14,6 +14,7 @@
 #include <boost/weak_ptr.hpp>
 #include <cstring>
 #include <functional>
+#include <system_error>
 
 #include "filters/CreateFilter.h"
 #include "host/StandaloneHostAdapter.h"
@@ -47,6 +48,11 @@ public:
     }
 
     bool IsAborted() override { return cancelNow || (cancelFrom >= 0 && currentIndex >= cancelFrom); }
+    void SetProgress(double fraction) override
+    {
+        cancelNow = cancelNow || fraction >= cancelAtProgress;
+        RenderAndSaveToDiskDelegate::SetProgress(fraction);
+    }
     bool BeginRendering(const QStringList& files) override
     {
         calls << QString("begin %1").arg(files.size());
@@ -90,6 +96,8 @@ public:
     std::function<void()> onBegun;
     // Set to cancel from now on, as the dialog's Cancel does.
     bool cancelNow = false;
+    // Cancels once a render tells this much progress.
+    double cancelAtProgress = 2.0;
     // The output folder's files and the count of written ones when the batch ended.
     QStringList filesAtEnd;
     int writtenAtEnd = -1;
@@ -530,13 +538,26 @@ TEST_F(RenderAndSaveToDiskTest, WritingBehindWritesTheSameBytesAsWritingInTurn)
     }
     const QList<int> ids = AddPhotos(paths);
     QMap<QString, QByteArray> inTurn;
-    for (const bool writeBehind : {false, true}) {
+    // Where no thread can be started, a photo is not written as it renders (the write
+    // would wait for ever for rows the render, on the same thread, has yet to make): it
+    // is written once rendered.
+    const struct {
+        const char* name;
+        bool writeBehind;
+        bool threads;
+    } cases[] = {{"in turn", false, true}, {"behind", true, true}, {"behind without threads", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         RecordingDelegate delegate(outputs.path(), 0);
-        delegate.WriteBehind(writeBehind);
+        delegate.WriteBehind(c.writeBehind);
+        if (!c.threads)
+            delegate.SetWriteThreadStarter([](std::function<void()>) {
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            });
         ASSERT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType), BVResult::Success);
         ASSERT_EQ(OutputNames().size(), 3);
         for (const QString& name : OutputNames()) {
-            if (!writeBehind)
+            if (!c.writeBehind)
                 inTurn[name] = Checksum(OutputPath(name));
             else
                 EXPECT_EQ(Checksum(OutputPath(name)), inTurn.value(name)) << name.toStdString();
@@ -775,6 +796,25 @@ TEST_F(RenderAndSaveToDiskTest, OnlyAFinishedRenderReplacesItsOwnPhoto)
         EXPECT_EQ(QDir(inputs.path()).entryList(QDir::Files | QDir::Hidden).size(), int(&c - cases) + 1)
             << "no temporary file stays behind";
     }
+}
+
+// A photo written over its own file as it renders, cancelled once its first rows are
+// rendered, stays as it was: the write that took them leaves no file and no line.
+TEST_F(RenderAndSaveToDiskTest, ACancelAsAPhotoIsWrittenWhileItRendersLeavesItsPhotoAndNoFile)
+{
+    const QString path = WritePhotos({"photo.jpg"}, 96, 2400).first();
+    const QByteArray before = Checksum(path);
+    const QList<int> ids = AddPhotos({path});
+    RecordingDelegate delegate(QString(), 0, -1, true, QString());
+    delegate.WriteBehind(true);
+    // Once its top row of tiles is rendered and on its way into the file.
+    delegate.cancelAtProgress = 0.5;
+
+    EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType).Code(), BVResult::Aborted);
+
+    EXPECT_EQ(Checksum(path), before);
+    EXPECT_EQ(delegate.endMessages, QString());
+    EXPECT_EQ(QDir(inputs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
 }
 
 // A photo written behind keeps its rendered pixels until they are written, but lets go of

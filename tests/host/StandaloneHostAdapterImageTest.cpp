@@ -174,6 +174,31 @@ TEST_F(HostImageTest, PhotosThatFailToLoadTogetherAreToldInOneMessage)
     EXPECT_FALSE(dialogs.warnings[1].contains('\n'));
 }
 
+// Ten photos with names as long as a name can be that fail to load together: the one
+// message that names them all fits the smallest screen, its button on it.
+TEST_F(HostImageTest, TheMessageNamingTenLongNamesFitsTheSmallestScreen)
+{
+    QStringList paths;
+    for (int i = 0; i < 10; ++i) {
+        paths << folder.filePath(QString::number(10 + i) + QString(234, 'n') + ".jpg");
+        WriteNotAPhoto(paths.last());
+    }
+    host.AddFiles(paths);
+    dialogs.showRealBoxes = true;
+    PixelLayout layout;
+    const QList<int> ids = host.GetImageIds().mid(host.GetImageIds().size() - paths.size());
+    for (int i = 0; i < paths.size(); ++i)
+        EXPECT_FALSE(host.LoadFullImage(paths.at(i), layout, ids.at(i)));
+
+    ASSERT_TRUE(dialogs.WaitForWarnings(1));
+    ASSERT_EQ(dialogs.realBoxes.size(), 1);
+    for (const QString& path : paths) {
+        EXPECT_TRUE(dialogs.warnings.first().contains(path)) << "every photo is named";
+    }
+    const ShownModal& box = dialogs.realBoxes.first();
+    EXPECT_TRUE(box.FitsTheSmallestScreen()) << box.size.width() << " × " << box.size.height();
+}
+
 // The message about photos that failed to load shows over the window they were shown in,
 // not centred on the screen, where it would seem to belong to nothing.
 TEST_F(HostImageTest, LoadFailuresAreToldOverTheWindowThePhotosWentTo)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "formats/codec/RowProgress.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
@@ -44,6 +45,32 @@ TEST_F(PhotoReadAheadTest, HandsOverThePhotoAsAReadOfItsOwnWouldGiveIt)
     EXPECT_EQ(PixelBytes(*read->pixels), PixelBytes(*direct.pixels));
     EXPECT_EQ(read->fileName, direct.fileName);
     EXPECT_FALSE(readAhead.Take(path)) << "a read is handed over once";
+}
+
+// Handed over as soon as it is open, a photo's rows arrive in its decodedRows and end as a
+// read of its own gives them; a decoding stopped is over once the stop returns, and its
+// rows wait for nothing more.
+TEST_F(PhotoReadAheadTest, HandsOverAnOpenPhotoWhoseRowsArriveAsTheyDecodeOrStop)
+{
+    const QString path = WritePhoto("photo.jpg", 40);
+    ImageIO direct;
+    direct.Load(path);
+    readAhead.HandOverOpened(true);
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "decoded");
+        readAhead.Start(path);
+        const boost::shared_ptr<ImageIO> read = readAhead.Take(path);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(read->decodedRows);
+        EXPECT_EQ(read->pixels->bounds, direct.pixels->bounds);
+        if (stop) {
+            readAhead.StopDecoding();
+            EXPECT_NE(read->decodedRows->WaitFor(read->decodedRows->Rows(), 0), RowProgress::Outcome::Waiting);
+            continue;
+        }
+        ASSERT_EQ(read->decodedRows->WaitFor(read->decodedRows->Rows()), RowProgress::Outcome::Ready);
+        EXPECT_EQ(PixelBytes(*read->pixels), PixelBytes(*direct.pixels));
+    }
 }
 
 TEST_F(PhotoReadAheadTest, HandsOverNothingForAnotherOrAChangedFile)

@@ -230,6 +230,85 @@ TEST_F(ToFlickrDialogUploadTest, APhotoChangedOnDiskIsLeftOutAndTheDialogCountsI
     EXPECT_EQ(ReportOnClose(dialog), QString());
 }
 
+// A photo whose file is gone since it was added is named before anything is rendered or
+// sent, in the one question that names a changed photo too, as a save asks it: never as a
+// load error after the others went up. Declined, the run never starts and the dialog stays
+// as it was, Upload ready.
+TEST_F(ToFlickrDialogUploadTest, PhotosGoneOrChangedOnDiskAreNamedInOneQuestionBeforeTheRun)
+{
+    const struct {
+        const char* name;
+        QList<int> gone;
+        QList<int> changed;
+        QMessageBox::StandardButton answer;
+        QList<int> uploaded; // empty: the run never starts
+    } cases[] = {
+        {"one gone, the others go up", {1}, {}, QMessageBox::Yes, {0, 2}},
+        {"one gone and one changed, asked together", {1}, {2}, QMessageBox::Yes, {0, 2}},
+        {"one gone, the user declines", {1}, {}, QMessageBox::No, {}},
+        {"one changed, cancelled", {}, {2}, QMessageBox::Cancel, {}},
+        {"every one gone", {0, 1, 2}, {}, QMessageBox::Yes, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.uploadedTitles.clear();
+        sandbox.host->RemoveImages(sandbox.host->GetImageIds());
+        for (QStringList* told : {&sandbox.dialogs.titles, &sandbox.dialogs.questions, &sandbox.dialogs.warnings})
+            told->clear();
+        const QList<int> ids = sandbox.AddPhotos(3);
+        QStringList files;
+        for (const int id : ids)
+            files << sandbox.host->GetImageRecord(id).fileName;
+        for (const int place : c.gone)
+            ASSERT_TRUE(QFile::remove(files.at(place)));
+        TestJpegOptions other;
+        other.width = 48;
+        for (const int place : c.changed)
+            WriteTestJpeg(files.at(place), other);
+        auto dialog = OpenSignedIn();
+        sandbox.dialogs.answers = {c.answer};
+        const int setsMade = service.Methods().count("flickr.photosets.create");
+
+        if (c.uploaded.isEmpty()) {
+            Child<SelectingFiles>(*dialog, "selectingFiles")->SetProcessSelection(false);
+            Child<QPushButton>(*dialog, "uploadButton")->click();
+        } else {
+            ASSERT_TRUE(Upload(*dialog, "Trip"));
+        }
+
+        const RecordingDialogService& asked = sandbox.dialogs;
+        const bool everyOne = c.gone.size() == 3;
+        ASSERT_EQ(asked.questions.size(), everyOne ? 0 : 1);
+        ASSERT_EQ(asked.warnings.size(), everyOne ? 1 : 0);
+        const QString told = everyOne ? asked.warnings.first() : asked.questions.first();
+        EXPECT_EQ(asked.titles.value(0), "Photos Changed on Disk");
+        for (const int place : c.gone + c.changed) {
+            EXPECT_TRUE(told.contains(files.at(place))) << told.toStdString();
+        }
+        if (!c.gone.isEmpty()) {
+            EXPECT_TRUE(told.contains("are gone since they were added (moved, renamed or deleted), so they cannot be "
+                                      "uploaded:"))
+                << told.toStdString();
+        }
+        QStringList uploaded;
+        for (const int place : c.uploaded)
+            uploaded << QFileInfo(files.at(place)).completeBaseName();
+        EXPECT_EQ(service.uploadedTitles, uploaded);
+        if (c.uploaded.isEmpty()) {
+            EXPECT_TRUE(Child<QPushButton>(*dialog, "uploadButton")->isEnabled()) << "Upload is ready again";
+            EXPECT_EQ(Child<QPushButton>(*dialog, "cancelButton")->text(), "Cancel");
+            EXPECT_TRUE(Child<QProgressBar>(*dialog, "progressBar")->isHidden());
+            EXPECT_EQ(service.Methods().count("flickr.photosets.create"), setsMade) << "no set made for nothing";
+            continue;
+        }
+        EXPECT_FALSE(Outcome(*dialog).Failures().contains("Unable to load")) << Outcome(*dialog).Failures().toStdString();
+        EXPECT_TRUE(Outcome(*dialog).Failures().contains(
+            QString("'%1' was left out: its file is gone since it was added").arg(files.at(1))))
+            << Outcome(*dialog).Failures().toStdString();
+        EXPECT_EQ(Outcome(*dialog).Summary(), "2 of 3 photos uploaded; 1 left out:");
+    }
+}
+
 TEST_F(ToFlickrDialogUploadTest, ConnectionRefusedMidRunFailsEachPhotoAndEnds)
 {
     sandbox.AddPhotos(2);

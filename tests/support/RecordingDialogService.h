@@ -5,10 +5,13 @@
 #include <QTest>
 
 #include "application/HostDialogService.h"
+#include "support/ShownModal.h"
 
 // Stands in for the real dialogs while installed: records every message box (title and
 // text) and answers questions, file choosers and the colour picker from preset answers.
 // Questions take their answers in order; when none is left the default button answers.
+// With showRealBoxes set, each message box and question is also shown as the program shows
+// it, read as the user sees it (realBoxes) and closed.
 class RecordingDialogService : public HostDialogService
 {
 public:
@@ -21,26 +24,32 @@ public:
         titles.append(title);
         warnings.append(text);
         warningButtons.append(QMessageBox::Ok);
+        ShowReal([&] { HostDialogService::ShowWarning(parent, title, text); });
     }
-    void ShowWarningToClose(QWidget*, const QString& title, const QString& text) override
+    void ShowWarningToClose(QWidget* parent, const QString& title, const QString& text) override
     {
+        ShowReal([&] { HostDialogService::ShowWarningToClose(parent, title, text); });
         titles.append(title);
         warnings.append(text);
         warningButtons.append(QMessageBox::Close);
     }
-    void ShowCritical(QWidget*, const QString& title, const QString& text) override
+    void ShowCritical(QWidget* parent, const QString& title, const QString& text) override
     {
+        ShowReal([&] { HostDialogService::ShowCritical(parent, title, text); });
         titles.append(title);
         criticals.append(text);
     }
-    void ShowInformation(QWidget*, const QString& title, const QString& text) override
+    void ShowInformation(QWidget* parent, const QString& title, const QString& text) override
     {
+        ShowReal([&] { HostDialogService::ShowInformation(parent, title, text); });
         titles.append(title);
         informations.append(text);
     }
-    QMessageBox::StandardButton Ask(QWidget*, const QString& title, const QString& text,
-                                    QMessageBox::StandardButtons, QMessageBox::StandardButton defaultButton) override
+    QMessageBox::StandardButton Ask(QWidget* parent, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override
     {
+        ShowReal([&] { HostDialogService::AskWarning(parent, title, text, buttons, defaultButton); });
         titles.append(title);
         questions.append(text);
         return answers.isEmpty() ? defaultButton : answers.takeFirst();
@@ -98,6 +107,12 @@ public:
         return answer;
     }
 
+    void ShowReal(const std::function<void()>& show)
+    {
+        if (showRealBoxes)
+            realBoxes << ReadModalShownBy(show);
+    }
+
     // Photos that fail to load are told a moment later, together in one message: true once
     // at least `count` warnings were shown.
     bool WaitForWarnings(int count)
@@ -105,6 +120,8 @@ public:
         return QTest::qWaitFor([this, count] { return warnings.size() >= count; }, 10000);
     }
 
+    bool showRealBoxes = false;
+    QList<ShownModal> realBoxes;
     QStringList titles;
     QStringList warnings;
     // The window each warning was shown over (null: centred on the screen).

@@ -323,6 +323,69 @@ TEST(InstalledCopy, TheInstallShipsTheProgramsDataAlone)
               expected.join('\n').toStdString());
 }
 
+// Reinstalling over an install that linked the user's settings folder into its program
+// folder: every file of the user's leaves the program folder, however it is named and
+// whatever it is, and only the program's own files, byte for byte, stay out of the user's
+// folder. Nothing is reached through a link of the user's.
+TEST(InstalledCopy, ReinstallingMovesEveryFileOfTheUsersOutOfTheProgramFolder)
+{
+    UninstallSandbox sandbox;
+    const QString old = QStringLiteral("prefix/lib/Caskel/Ombrel/data/");
+    const QString users = QStringLiteral("prefix/share/Caskel/Ombrel/");
+    for (const char* factory : {"ColorFilm/Film_A.f1s", "ColorFilm/Film_B.f1s", "ColorFilm/Film_C.f1s",
+                                "ColorFilm/Film_D.f1s", "ColorFilm/Film_E.f1s", "Textures/Papers/Fine.jpg"}) {
+        sandbox.MakeFile(QStringLiteral("data/") + factory);
+        sandbox.MakeFolder(QFileInfo(old + factory).path());
+        ASSERT_TRUE(QFile::copy(sandbox.Path(QStringLiteral("data/") + factory), sandbox.Path(old + factory)));
+    }
+    // A folder of the user's looks in a factory folder's place, holding a copy of a factory file.
+    sandbox.MakeFolder("outside/MyTextures/Papers");
+    ASSERT_TRUE(
+        QFile::copy(sandbox.Path("data/Textures/Papers/Fine.jpg"), sandbox.Path("outside/MyTextures/Papers/Fine.jpg")));
+    ASSERT_TRUE(QDir(sandbox.Path(old + "Textures")).removeRecursively());
+    sandbox.MakeLink(old + "Textures", sandbox.Path("outside/MyTextures"));
+    // Each one the user's: a look saved under a factory look's name, a link and a folder in a
+    // factory file's place, a look that cannot be read, names a CMake list cannot carry, and
+    // the link to their folder of looks.
+    const char* const kept[] = {"ColorFilm/Film_B.f1s", "ColorFilm/Film_C.f1s",  "ColorFilm/Film_D.f1s/Mine.f1s",
+                                "ColorFilm/Film_E.f1s", "ColorFilm/My;Look.f1s", "ColorFilm/My[Look.f1s",
+                                "Textures"};
+    sandbox.MakeFile("outside/photo.jpg");
+    for (const char* file : {"ColorFilm/Film_B.f1s", "ColorFilm/Film_C.f1s", "ColorFilm/Film_D.f1s", "ColorFilm/Film_E.f1s"})
+        ASSERT_TRUE(QFile::remove(sandbox.Path(old + file)));
+    sandbox.MakeFile(old + "ColorFilm/Film_B.f1s");
+    sandbox.MakeLink(old + "ColorFilm/Film_C.f1s", sandbox.Path("outside/photo.jpg"));
+    sandbox.MakeFile(old + "ColorFilm/Film_D.f1s/Mine.f1s");
+    sandbox.MakeFile(old + "ColorFilm/Film_E.f1s");
+    ASSERT_TRUE(QFile::setPermissions(sandbox.Path(old + "ColorFilm/Film_E.f1s"), QFileDevice::Permissions()));
+    sandbox.MakeFile(old + "ColorFilm/My;Look.f1s");
+    sandbox.MakeFile(old + "ColorFilm/My[Look.f1s");
+    sandbox.MakeLink(users.chopped(1), "../../lib/Caskel/Ombrel/data");
+    const QStringList outsideBefore = FilesBelow(sandbox.Path("outside"));
+
+    const FinishedProcess move = RunProcess(
+        OMBREL_CMAKE_COMMAND,
+        {"-DOMBREL_DATA_SOURCE=" + sandbox.Path("data"), "-DOMBREL_OLD_SHARED_DATA_LINK=share/Caskel/Ombrel",
+         "-DOMBREL_OLD_DATA_FOLDER=lib/Caskel/Ombrel/data", "-DCMAKE_INSTALL_PREFIX=" + sandbox.Path("prefix"), "-P",
+         OMBREL_SOURCE_DIR "/cmake/MoveUserSettingsOutOfProgramFolder.cmake"},
+        QProcessEnvironment::systemEnvironment());
+
+    ASSERT_EQ(move.exitCode, 0) << move.output.toStdString();
+    EXPECT_FALSE(sandbox.Exists(old)) << FilesBelow(sandbox.Path(old)).join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo(sandbox.Path(users.chopped(1))).isSymLink());
+    for (const char* name : kept) {
+        const QString file = sandbox.Path(users + name);
+        EXPECT_TRUE(QFileInfo(file).exists() || QFileInfo(file).isSymLink()) << name;
+        if (QFileInfo(file).isFile() && !QFileInfo(file).isSymLink()) {
+            QFile::setPermissions(file, QFileDevice::ReadOwner);
+            EXPECT_EQ(BytesOf(file), (old + name).toUtf8()) << name;
+        }
+    }
+    // The program's own look is the installation's, and not taken for the user's.
+    EXPECT_FALSE(sandbox.Exists(users + "ColorFilm/Film_A.f1s"));
+    EXPECT_EQ(FilesBelow(sandbox.Path("outside")), outsideBefore);
+}
+
 // The real uninstaller among neighbours and traps: another program beside the
 // installation, a link to the user's photos in the shared data, a user store naming
 // others' files, and the session's variables pointing at other data and at a crafted

@@ -1,12 +1,16 @@
 #include <QFile>
 #include <QRegularExpression>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "InProcessUninstall.h"
 #include "InstalledLayout.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/root/ProductUninstaller.h"
 #include "uninstaller/shared/FileIdentity.h"
+#include "uninstaller/shared/FolderHandle.h"
 #include "uninstaller/shared/InstallationRecord.h"
 
 namespace {
@@ -285,6 +289,57 @@ TEST(ProductUninstaller, AFactoryFileTheUserSavedOverStays)
     EXPECT_TRUE(sandbox.Exists(kept));
     EXPECT_FALSE(sandbox.Exists(untouched));
     EXPECT_FALSE(report.HasFailures()) << report.Lines().join('\n').toStdString();
+}
+
+// The record spells its files as text. A name whose bytes are no text (the install's, say)
+// is read with a stand-in character, as is every other such name: a user's file, or a file
+// in a user's folder, whose name differs only in those bytes is not the listed one, with or
+// without what the install wrote there, and stays.
+TEST(ProductUninstaller, AFileWhoseNameIsNoTextIsNotTakenForAListedOne)
+{
+    // The install's name, and the user's that reads alike: a look's, and a folder's.
+    const char* const names[][2] = {{"ColorFilm/Look\xff.f1s", "ColorFilm/Look\xfe.f1s"},
+                                    {"Film\xff/Look.f1s", "Film\xfe/Look.f1s"}};
+    for (const auto& name : names) {
+        for (const bool identities : {false, true}) {
+            SCOPED_TRACE(identities ? "the record says what each file was" : "an older record with a manifest");
+            SCOPED_TRACE(QByteArray(name[1]).toHex().toStdString());
+            UninstallSandbox sandbox;
+            const QByteArray folder = QFile::encodeName(sandbox.MakeFolder("prefix/share/Caskel/Ombrel")) + '/';
+            const QByteArray installed = folder + name[0];
+            const QByteArray users = folder + name[1];
+            for (const QByteArray& file : {installed, users}) {
+                ::mkdir(file.left(file.lastIndexOf('/')).constData(), 0755);
+                const int fd = ::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::write(fd, "look", 4), 4);
+                ::close(fd);
+            }
+            InstallationRecord record;
+            record.product = QStringLiteral("Ombrel");
+            record.prefix = sandbox.Path("prefix");
+            record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+            record.files.append(QFile::decodeName(installed));
+            if (identities) {
+                record.format = InstallationKey::FormatWithIdentities;
+                // What the install wrote, read by its very bytes: the user's copy is byte for
+                // byte the same.
+                const int slash = installed.lastIndexOf('/');
+                const FolderHandle holder = FolderHandle::Open(installed.left(slash).toStdString());
+                const QString identity = FileIdentity::Of(holder, installed.mid(slash + 1).toStdString());
+                ASSERT_FALSE(identity.isEmpty());
+                record.identities.insert(QFile::decodeName(installed), identity);
+            }
+            ASSERT_TRUE(record.Write(sandbox.Path("etc/xdg")));
+
+            const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+
+            struct stat status = {};
+            EXPECT_EQ(::lstat(users.constData(), &status), 0) << report.Lines().join('\n').toStdString();
+            EXPECT_TRUE(report.RemovedFiles().filter("Look").isEmpty())
+                << report.RemovedFiles().join('\n').toStdString();
+        }
+    }
 }
 
 // Installations recorded before the record kept the prefix and the manifest: the prefix

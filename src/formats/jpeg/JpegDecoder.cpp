@@ -20,6 +20,7 @@
 #include "formats/jpeg/JpegDecodingWork.h"
 #include "formats/jpeg/JpegErrorManager.h"
 #include "formats/jpeg/JpegMarkerScan.h"
+#include "formats/metadata/JpegMarkerCodes.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ struct JpegDecoder::State
     qint64 mostWork = 0;
     // Whose decoding the most is, as the end of "longer to decode than ...".
     std::string beyondWhat;
+    // Why an arithmetic-coded file of next to no data for its size is not read.
+    std::string tooLittleData;
 
     ~State()
     {
@@ -216,6 +219,7 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
     }
     // The metadata comes from here alone; libjpeg keeps no segment of its own.
     state_->markers = JpegMarkerScan::Read(descriptor, cancel);
+    RefuseOtherProcesses(state_->markers);
     RefuseOtherPrecisions(state_->markers.frame);
     if (const JpegDecoderInternal::BetweenReads hook = betweenReads.load())
         hook(descriptor);
@@ -243,12 +247,9 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
     if (!scanned.ScansEveryComponent())
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
                               "the JPEG data ends early, before a scan of every component");
-    if (HoldsTooFewBitsForItsBlocks(decompress, scanned.codedBytes))
-        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
-                              "the file holds too little data for the " + std::to_string(width_) + " x "
-                                  + std::to_string(height_) + " pixels it declares");
-    // Last of the checks on the size: a file too short for its picture is called damaged.
+    // A picture of more pixels than are opened is told as such, whatever its data.
     RefuseTooManyPixels();
+    RefuseTooLittleData();
     RefuseTooMuchWork();
     switch (decompress.jpeg_color_space) {
     case JCS_GRAYSCALE:
@@ -271,6 +272,36 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
 }
 
 JpegDecoder::~JpegDecoder() = default;
+
+void JpegDecoder::RefuseOtherProcesses(const JpegMarkerScan& scanned)
+{
+    // libjpeg reads neither, and would name them in its own words.
+    if (scanned.hierarchical || JpegMarkerCodes::IsDifferentialFrame(scanned.frame.marker))
+        throw ImageCodecError(ImageCodecError::Kind::Unsupported, EINVAL,
+                              "the file is a hierarchical JPEG (its picture stored at several sizes, each "
+                              "refining the last), which this program cannot read");
+    if (JpegMarkerCodes::IsLosslessFrame(scanned.frame.marker))
+        throw ImageCodecError(ImageCodecError::Kind::Unsupported, EINVAL,
+                              "the file is a lossless JPEG, which this program cannot read");
+}
+
+void JpegDecoder::RefuseTooLittleData()
+{
+    const jpeg_decompress_struct& decompress = state_->decompress;
+    const qint64 codedBytes = state_->markers.codedBytes;
+    if (!HoldsTooFewBitsForItsBlocks(decompress, codedBytes))
+        return;
+    if (!decompress.arith_code)
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "the file holds too little data for the " + std::to_string(width_) + " x "
+                                  + std::to_string(height_) + " pixels it declares");
+    const std::uint64_t pixels = std::uint64_t(width_) * std::uint64_t(height_);
+    state_->tooLittleData = "the file holds only " + JpegDecodingWork::DataText(codedBytes)
+                            + " of data for its " + std::to_string(width_) + " x " + std::to_string(height_)
+                            + " pixels (" + std::to_string((pixels + 500'000) / 1'000'000)
+                            + " megapixels), far less than any photo of that size: it is damaged, or made to "
+                              "look larger than it is";
+}
 
 void JpegDecoder::RefuseOtherPrecisions(const JpegMarkerScan::Frame& frame)
 {
@@ -394,6 +425,8 @@ void JpegDecoder::ReadResolution()
 
 void JpegDecoder::ReadRows(const RowSink& sink)
 {
+    if (!state_->tooLittleData.empty())
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, state_->tooLittleData);
     jpeg_decompress_struct& decompress = state_->decompress;
     if (format_.model == PixelFormat::Model::Rgb)
         decompress.out_color_space = JCS_RGB;

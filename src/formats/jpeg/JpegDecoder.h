@@ -45,8 +45,14 @@ private:
     void ReadResolution();
     // The IPTC-IIM metadata, the comments and what is left out of the file's other segments.
     void TakeOtherMetadata(const JpegMarkerScan& scanned);
-    // Unsupported for samples of other than 8 bits, before libjpeg reads the file.
+    // Unsupported for lossless and hierarchical files, and for samples of other than 8 bits,
+    // before libjpeg reads the file.
+    static void RefuseOtherProcesses(const JpegMarkerScan& scanned);
     static void RefuseOtherPrecisions(const JpegMarkerScan::Frame& frame);
+    // Corrupt for a file that holds too little data for the blocks it declares; an
+    // arithmetic-coded one is told when its rows are asked for, so that what its size
+    // would take (pixels, memory) is told first.
+    void RefuseTooLittleData();
     // TooLarge for more work than a photo of its size takes.
     void RefuseTooMuchWork();
 

@@ -2,10 +2,7 @@
 
 #include "formats/metadata/JpegMarkerCodes.h"
 
-namespace {
-
-// Megabytes for a picture's data, smaller amounts in kilobytes or bytes.
-std::string DataText(qint64 bytes)
+std::string JpegDecodingWork::DataText(qint64 bytes)
 {
     if (bytes >= 1'000'000)
         return std::to_string((bytes + 500'000) / 1'000'000) + " MB";
@@ -14,8 +11,6 @@ std::string DataText(qint64 bytes)
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-} // namespace
-
 bool JpegDecodingWork::IsArithmetic(unsigned char frameMarker)
 {
     return JpegMarkerCodes::IsArithmeticFrame(frameMarker);
@@ -23,8 +18,10 @@ bool JpegDecodingWork::IsArithmetic(unsigned char frameMarker)
 
 qint64 JpegDecodingWork::Of(const JpegMarkerScan& scan)
 {
-    const qint64 data = IsArithmetic(scan.frame.marker) ? scan.codedBytes * ArithmeticBlocksPerByte
-                                                         : scan.codedBytes / HuffmanBytesPerBlock;
+    const qint64 data = IsArithmetic(scan.frame.marker)
+                            ? scan.codedBytes * ArithmeticBlocksPerByte
+                            : (scan.codedBytes - scan.refiningBytes) / HuffmanBytesPerBlock
+                                  + scan.refiningBytes / HuffmanRefiningBytesPerBlock;
     return scan.scannedBlocks + data + scan.bytesAmongCodedData / HuffmanBytesPerBlock;
 }
 
@@ -38,7 +35,10 @@ qint64 JpegDecodingWork::MostForPhoto(const JpegMarkerScan::Frame& frame)
 std::string JpegDecodingWork::WhatTakesIt(const JpegMarkerScan& scan)
 {
     const bool arithmetic = IsArithmetic(scan.frame.marker);
-    const std::string data = DataText(scan.codedBytes) + (arithmetic ? " of arithmetic-coded data" : " of data");
+    std::string data = DataText(scan.codedBytes) + (arithmetic ? " of arithmetic-coded data" : " of data");
+    // Named where it is most of what the data costs.
+    if (!arithmetic && scan.refiningBytes * 2 >= scan.codedBytes && scan.refiningBytes > 0)
+        data += ", " + DataText(scan.refiningBytes) + " of it in scans refining what earlier ones sent,";
     return "its " + data + " decoded in scans that pass over " + std::to_string(scan.scannedBlocks)
            + " blocks of pixels in all";
 }

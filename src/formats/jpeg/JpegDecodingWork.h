@@ -10,9 +10,15 @@
 // block (about 150 ns on one core): every scan passes over each block of the components it
 // carries, however little data it holds, and every byte of coded data is decoded.
 //
-// The two codings differ by far. libjpeg decodes Huffman-coded data at a few nanoseconds a
-// byte, so six bytes count as one block; arithmetic-coded data at 100 to 200 ns a byte, so
-// each byte counts as a block. Arithmetic decoding also spends about 4 ns on every decision
+// A scan's pass over a block without data costs 5 to 50 ns whatever its kind (the first or
+// a refining pass over the DC or the AC coefficients): many scans cost what their passes
+// and data do. The two codings differ by far. libjpeg decodes Huffman-coded data at 10 to
+// 15 ns a byte, so six bytes count as one block, but the data of a progressive scan that
+// refines AC coefficients at 35 to 45 ns a byte (a bit at a time, and every coefficient of
+// the band is looked at for each new one), so three bytes count as a block: a file of
+// such scans repeated over a large picture would otherwise take twice its count's time.
+// Arithmetic-coded data takes 100 to 200 ns a byte, so each byte counts as a block.
+// Arithmetic decoding also spends about 4 ns on every decision
 // it makes, and a decision costs bits only when it is unlikely: a crafted file of the same
 // coefficient in every block makes thousands of decisions a block for a few bytes (7 s for
 // 24 megapixels in 4 MB). Those are counted as the blocks come out of the decoder
@@ -23,6 +29,7 @@ class JpegDecodingWork
 {
 public:
     static constexpr qint64 HuffmanBytesPerBlock = 6;
+    static constexpr qint64 HuffmanRefiningBytesPerBlock = 3;
     static constexpr qint64 ArithmeticBlocksPerByte = 1;
     static constexpr qint64 ArithmeticDecisionsPerBlock = 32;
 
@@ -41,10 +48,12 @@ public:
     static bool IsArithmetic(unsigned char frameMarker);
 
     // The work the file's structure tells: the blocks its scans pass over, its coded data at
-    // its coding's rate, and the bytes among it that are none of it (fill bytes, restart
+    // its coding's rate (and its scans' kind's), and the bytes among it that are none of it (fill bytes, restart
     // markers), which a decoder reads through as the data.
     static qint64 Of(const JpegMarkerScan& scan);
     static qint64 MostForPhoto(const JpegMarkerScan::Frame& frame);
+    // An amount of data in words: megabytes, smaller amounts in kilobytes or bytes.
+    static std::string DataText(qint64 bytes);
     // What makes the work as much as it is, as a phrase ("its 72 MB of arithmetic-coded data").
     static std::string WhatTakesIt(const JpegMarkerScan& scan);
 };

@@ -159,6 +159,9 @@ private:
 // and stray bytes besides. More is no picture's file, and libjpeg would read through it all.
 constexpr qint64 MostBytesBesideCodedData = 2 * qint64(JpegMarkerScan::MostSegments) * (4 + LargestPayload);
 
+// DHP, which opens a hierarchical picture's frames.
+constexpr unsigned char HierarchicalProgression = 0xDE;
+
 // The coded data one 8 x 8 block may take, in all the scans that carry it: a block's
 // longest codes and values take 217 bytes, and photos of noise at quality 100 take under 90.
 constexpr qint64 MostCodedBytesPerBlock = 1024;
@@ -358,6 +361,12 @@ bool IsFrameHeader(unsigned char marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// SOF2, SOF6, SOF10 and SOF14.
+bool IsProgressiveFrame(unsigned char marker)
+{
+    return (marker & 0xF3) == 0xC2;
+}
+
 bool IsRestart(unsigned char marker)
 {
     return marker >= 0xD0 && marker <= 0xD7;
@@ -386,18 +395,29 @@ JpegMarkerScan::Frame ReadFrame(const QByteArray& payload, unsigned char marker)
 }
 
 // A scan header's payload: a component count, two bytes a component (its id, its tables),
-// then the spectral band and approximation. The ids; none for a broken header, which
+// then the spectral band and approximation. No components for a broken header, which
 // libjpeg refuses (at most four: no scan carries more).
-std::vector<int> ReadScanComponents(const QByteArray& payload)
+struct ScanHeader
 {
     std::vector<int> ids;
+    // Whether it refines AC coefficients an earlier scan sent (a band from 1 on, and a
+    // previous approximation): what a progressive frame's decoder does for it.
+    bool refinesAc = false;
+};
+
+ScanHeader ReadScanHeader(const QByteArray& payload)
+{
+    ScanHeader header;
     const auto* bytes = reinterpret_cast<const unsigned char*>(payload.constData());
     const int count = payload.isEmpty() ? 0 : bytes[0];
     if (payload.size() < 1 + 2 * count)
-        return ids;
+        return header;
     for (int c = 0; c < count; ++c)
-        ids.push_back(bytes[1 + 2 * c]);
-    return ids;
+        header.ids.push_back(bytes[1 + 2 * c]);
+    const int band = 1 + 2 * count;
+    if (payload.size() >= band + 3)
+        header.refinesAc = bytes[band] != 0 && (bytes[band + 2] >> 4) != 0;
+    return header;
 }
 
 // Counts a scan's coded data into bytes, up to the marker that ends it, as a decoder
@@ -441,13 +461,18 @@ void WalkScans(ForwardReader& file, JpegMarkerScan& scan)
             QByteArray header;
             if (!ReadSegment(file, marker, &header))
                 return;
-            const std::vector<int> components = ReadScanComponents(header);
+            const ScanHeader read = ReadScanHeader(header);
             if (scan.firstScanComponents.empty())
-                scan.firstScanComponents = components;
-            for (const int id : components)
+                scan.firstScanComponents = read.ids;
+            for (const int id : read.ids)
                 scan.scannedComponents.set(static_cast<std::size_t>(id));
-            scan.scannedBlocks += ScanBlocks(scan.frame, components);
-            if (!ReadCodedData(file, scan.codedBytes, scan.bytesAmongCodedData, marker))
+            scan.scannedBlocks += ScanBlocks(scan.frame, read.ids);
+            const qint64 before = scan.codedBytes;
+            const bool ended = !ReadCodedData(file, scan.codedBytes, scan.bytesAmongCodedData, marker);
+            // A sequential frame's decoder reads every scan's data whole, whatever its band.
+            if (read.refinesAc && IsProgressiveFrame(scan.frame.marker))
+                scan.refiningBytes += scan.codedBytes - before;
+            if (ended)
                 return;
             continue;
         }
@@ -531,6 +556,8 @@ JpegMarkerScan JpegMarkerScan::ReadUpTo(int descriptor, const std::atomic<bool>*
                               "the JPEG file holds far more data than its " + std::to_string(scan.frame.width)
                                   + " x " + std::to_string(scan.frame.height) + " pixels could be coded in");
         }
+        else if (marker == HierarchicalProgression)
+            scan.hierarchical = true;
         else if (marker == App2 && payload.startsWith(QByteArray("MPF", 4)))
             scan.multiPicture = true;
         else if (marker == App2)

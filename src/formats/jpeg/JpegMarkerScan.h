@@ -68,6 +68,9 @@ public:
     // Whether the file holds an MPF index (an APP2 segment starting "MPF"): the further
     // pictures of a multi-picture file, which lie past the first one's end.
     bool multiPicture = false;
+    // Whether the file declares a hierarchical picture (a DHP segment before its first scan):
+    // frames at several sizes, each later one refining the one before.
+    bool hierarchical = false;
 
     struct Component
     {
@@ -103,6 +106,10 @@ public:
     // among the data (restarts, fill bytes) and whatever follows the end marker do not
     // count; a stuffed byte counts once.
     qint64 codedBytes = 0;
+    // The bytes of codedBytes in a progressive frame's scans that refine AC coefficients
+    // sent before: libjpeg's Huffman decoder spends several times as long on each of them
+    // as on a first scan's (a bit at a time, each coefficient of the band looked at).
+    qint64 refiningBytes = 0;
     // The blocks the scans pass over, each scan's blocks counted once for every scan: the
     // work of a progressive file's decoding, whose scans each pass over every block of the
     // components they carry however little data they hold.

@@ -34,4 +34,17 @@ inline bool IsArithmeticFrame(unsigned char marker)
     return marker >= 0xC9 && marker <= 0xCF && marker != 0xCC;
 }
 
+// Whether a frame's marker is a lossless one (SOF3, SOF7, SOF11, SOF15).
+inline bool IsLosslessFrame(unsigned char marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && (marker & 3) == 3;
+}
+
+// Whether a frame's marker is a differential one, found only in a hierarchical picture
+// (SOF5 to SOF7, SOF13 to SOF15).
+inline bool IsDifferentialFrame(unsigned char marker)
+{
+    return marker >= 0xC5 && marker <= 0xCF && (marker & 3) != 0 && (marker & 4) != 0;
+}
+
 } // namespace JpegMarkerCodes

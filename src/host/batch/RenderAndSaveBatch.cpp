@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <new>
 
 #include "application/assertions/ReportAssertionFailure.h"
@@ -64,12 +65,24 @@ void ReportRenderFailure(StandaloneHostAdapter& host, BVResult result, const QSt
 }
 
 // The report opens as every save summary does: how many photos were written, and where
-// (each over its own file), before the lines that name the rest.
-QString Report(const StandaloneHostAdapter& host, int written, int count)
+// (each over its own file), before the lines that name the rest. A cancelled batch says so
+// first and names every photo it did not write: each keeps its file as it was.
+QString Report(const StandaloneHostAdapter& host, const QStringList& photos, const QSet<int>& writtenPlaces,
+               bool cancelled)
 {
-    const QString sentence =
-        WrittenSentence(written, count, {Text("over its own file"), Text("over their own files")});
-    return sentence + QStringLiteral("\n\n") + host.errorLog;
+    QString report = WrittenSentence(writtenPlaces.size(), photos.size(),
+                                     {Text("over its own file"), Text("over their own files")});
+    if (cancelled) {
+        QStringList unwritten;
+        for (int place = 0; place < photos.size(); ++place) {
+            if (!writtenPlaces.contains(place))
+                unwritten << photos.at(place);
+        }
+        report = Text("The batch was cancelled. %1").arg(report);
+        if (!unwritten.isEmpty())
+            report += QStringLiteral("\n\n") + Text("Not written, left as they were:\n%1").arg(unwritten.join('\n'));
+    }
+    return report + QStringLiteral("\n\n") + host.errorLog;
 }
 
 } // namespace
@@ -79,10 +92,13 @@ BVResult RenderAndSaveBatch(StandaloneHostAdapter& host, BatchProgress& progress
     host.errorLog.clear();
     BVResult result = BVResult::Success;
     const int count = host.GetImageCount();
-    int written = 0;
     progress.SetFileCount(count);
     // The list as it stands now: a photo that fails to load leaves it on the way.
     const QList<int> ids = host.GetImageIds();
+    QStringList photos;
+    for (const int id : ids)
+        photos << host.GetImageRecord(id).fileName;
+    QSet<int> writtenPlaces;
     for (int i = 0; i < ids.size(); ++i) {
         progress.SetFilesProcessed(i);
         // A photo that cannot be loaded has been dropped from the list with its line.
@@ -97,12 +113,15 @@ BVResult RenderAndSaveBatch(StandaloneHostAdapter& host, BatchProgress& progress
         if (result != BVResult::Success)
             ReportRenderFailure(host, result, filter.LeftOutOfLastRender());
         else if (RenderAndSaveImage(host))
-            ++written;
+            writtenPlaces.insert(i);
     }
     progress.SetRenderProgress(1.0);
     progress.SetFilesProcessed(host.GetImageCount());
-    if (!host.errorLog.isEmpty()) {
-        BatchReportDialog report(QApplication::activeWindow(), Report(host, written, count));
+    // A cancel is reported even when nothing failed: the user stopped the batch part way
+    // and must learn which photos were changed and which were not.
+    const bool cancelled = result == BVResult::Aborted;
+    if (cancelled || !host.errorLog.isEmpty()) {
+        BatchReportDialog report(QApplication::activeWindow(), Report(host, photos, writtenPlaces, cancelled));
         report.exec();
     }
     return result;

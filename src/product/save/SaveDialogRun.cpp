@@ -14,6 +14,7 @@
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
+#include "dialog/selection/AskAboutChangedPhotos.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "output/IHostAdapter.h"
 #include "output/RenderAndSaveToDisk.h"
@@ -159,53 +160,8 @@ bool SaveDialog::BeginRendering(const QStringList& files)
 
 bool SaveDialog::MaySaveChangedPhotos(const QStringList& files)
 {
-    const QList<int> changed = ChangedPhotos();
-    const QList<int> gone = GonePhotos();
-    if (changed.isEmpty() && gone.isEmpty())
-        return true;
-    const auto listed = [&files](const QList<int>& places) {
-        QStringList photos;
-        for (const int place : places)
-            photos << QDir::toNativeSeparators(DisplayFolder(files.at(place)));
-        return photos.join(tr("\n"));
-    };
-    const QString goneText = tr("The files of these photos are gone since they were added (moved, renamed or "
-                                "deleted), so they cannot be saved:\n\n%1")
-                                 .arg(listed(gone));
-    if (changed.isEmpty() && gone.size() == files.size()) {
-        HostDialogService::Current().ShowWarning(this, tr("Photos Changed on Disk"), goneText);
-        return false;
-    }
-    if (changed.isEmpty()) {
-        const bool goOn = HostDialogService::Current().AskWarning(this, tr("Photos Changed on Disk"),
-                                                                  goneText + tr("\n\nSave the other photos?"),
-                                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                          == QMessageBox::Yes;
-        if (goOn)
-            LeaveOut(gone);
-        return goOn;
-    }
-    // Both kinds in one question, asked once before any photo is read.
-    QString question =
-        tr("The files of these photos have changed since they were added: another program, or an earlier save in "
-           "their place, has written over them. The strip and the preview still show them as they were.\n\n%1")
-            .arg(listed(changed));
-    if (gone.isEmpty())
-        question += tr("\n\nSave them from their files as they are now? No leaves them out of this save.");
-    else
-        question += tr("\n\n") + goneText
-                    + tr("\n\nSave the changed photos from their files as they are now? No leaves them out of "
-                         "this save; the photos that are gone are left out either way.");
-    const QMessageBox::StandardButton answer = HostDialogService::Current().AskWarning(
-        this, tr("Photos Changed on Disk"), question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-        QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-        TakeFilesAsTheyAreNow(changed);
-    else if (answer == QMessageBox::No)
-        LeaveOut(changed);
-    if (answer == QMessageBox::Yes || answer == QMessageBox::No)
-        LeaveOut(gone);
-    return answer == QMessageBox::Yes || answer == QMessageBox::No;
+    return AskAboutChangedPhotos(this, *this, files, ChangedPhotosAction::Save,
+                                 [](const QString& file) { return QDir::toNativeSeparators(DisplayFolder(file)); });
 }
 
 bool SaveDialog::MayOverwrite(const QStringList& files)

@@ -48,8 +48,8 @@ public:
     // seconds and 300 MB beside the texture; a larger one of its kind is refused.
     static constexpr qint64 MostWholePictureBytes = qint64(192) * 1024 * 1024;
     // The most work reading a JPEG texture may take, counted as JpegDecodingWork counts
-    // it: a pass over a block, six bytes of Huffman-coded data, a byte of arithmetic-coded
-    // data. libjpeg's usual scans of a 32-megapixel colour file, every sample full-size,
+    // it: a pass over a block, six bytes of Huffman-coded data (three of a progressive scan
+    // refining coefficients), a byte of arithmetic-coded data. libjpeg's usual scans of a 32-megapixel colour file, every sample full-size,
     // pass over 7.3 million blocks, those of a 64-megapixel file with colour at half size
     // 8.4 million, and take about as long as a baseline 64-megapixel photo of fine detail (3
     // million blocks and 13 MB), a second and more; a file of a hundred scans over the same

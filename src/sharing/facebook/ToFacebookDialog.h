@@ -51,6 +51,7 @@ public:
     SaveOutcome SaveImage(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result,
                           QString& messages) override;
     void EndRendering(QString& messages) override;
+    void RunBegins() override;
 
 public slots:
     // Cancels a run (stopping its transfers) before closing the dialog.

@@ -63,24 +63,9 @@ void ToFacebookDialog::ProcessAndUpload()
     cancelRequested = false;
     runDone = false;
     renderingDone = false;
-    uploadButton->setEnabled(false);
-    // A sign-in started during the run would enable Upload again, and a second run would
-    // start inside this one.
-    changeButton->setEnabled(false);
-    cancelButton->setDefault(true);
     captionsOn = captionBox->isChecked();
     rendersFinished = 0;
-
-    const QString album = albumBox->currentText().trimmed();
-    albumBox->setEditText(album);
-    albumRequestPending = albumBox->findText(album, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0;
-    albumId.clear();
-    waitLabel->show();
-    linkLabel->show();
-    if (albumRequestPending)
-        graph->CreateAlbum(album);
-    else
-        albumId = SelectedAlbumId();
+    albumBox->setEditText(albumBox->currentText().trimmed());
 
     outputFolder = uploadFolder.Path();
     transfers->SetToken(graph->Token());
@@ -88,6 +73,26 @@ void ToFacebookDialog::ProcessAndUpload()
     const QList<int> ids = photoChoice->allRadio->isChecked() ? host->GetImageIds() : selectedImages;
     BeginCounting(ids.size());
     RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
+}
+
+void ToFacebookDialog::RunBegins()
+{
+    uploadButton->setEnabled(false);
+    // A sign-in started during the run would enable Upload again, and a second run would
+    // start inside this one.
+    changeButton->setEnabled(false);
+    cancelButton->setDefault(true);
+    waitLabel->show();
+    linkLabel->show();
+    // The album is made only once the run goes ahead: a run given up at its first question
+    // leaves no empty album behind.
+    const QString album = albumBox->currentText();
+    albumRequestPending = albumBox->findText(album, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0;
+    albumId.clear();
+    if (albumRequestPending)
+        graph->CreateAlbum(album);
+    else
+        albumId = SelectedAlbumId();
 }
 
 QString ToFacebookDialog::SelectedAlbumId() const

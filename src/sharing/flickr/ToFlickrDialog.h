@@ -112,6 +112,7 @@ private:
     void ShowAllDone();
     QString PhotoName(const QString& photoId) const;
     bool ShowsRunProgress() const override;
+    void RunBegins() override;
 
     QtFlickr* flickr;
     QLabel* welcomeLabel;

@@ -40,16 +40,9 @@ void ToFlickrDialog::ProcessAndUpload()
     cancelRequested = false;
     addToSetRequest = createSetRequest = uploadRequest = NoRequest;
     photoSetId.clear();
-    seeOthersLabel->show();
     runPhotoSetName = photoSetCombo->currentText().trimmed();
     photoSetCombo->setEditText(runPhotoSetName);
-    waitLabel->show();
     AdoptListedPhotoset();
-    uploadButton->setEnabled(false);
-    // A sign-in started during the run would enable Upload again, and a second run would
-    // replace the folder this one renders into.
-    changeButton->setEnabled(false);
-    cancelButton->setDefault(true);
 
     uploadFolder.reset(new PrivateUploadFolder);
     if (!uploadFolder->IsValid())
@@ -60,8 +53,23 @@ void ToFlickrDialog::ProcessAndUpload()
     BeginCounting(ids.size());
     if (host && uploadFolder->IsValid())
         RenderAndSaveToDisk(host, this, ids, CurrentGeneralFilter->filter->filterType);
+    else
+        RunBegins(); // nothing to render: the run ends at once, with its failure
+    if (RunDeclined())
+        return;
     renderingDone = true;
     EndUploadingWhenDone();
+}
+
+void ToFlickrDialog::RunBegins()
+{
+    seeOthersLabel->show();
+    waitLabel->show();
+    uploadButton->setEnabled(false);
+    // A sign-in started during the run would enable Upload again, and a second run would
+    // replace the folder this one renders into.
+    changeButton->setEnabled(false);
+    cancelButton->setDefault(true);
 }
 
 void ToFlickrDialog::BeginFile(int index, const QString& path, const ParameterMap& parameters)

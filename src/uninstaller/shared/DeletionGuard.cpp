@@ -430,10 +430,16 @@ DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
     });
 }
 
+bool DeletionGuard::IsText(const std::string& name)
+{
+    return Bytes(QFile::decodeName(QByteArray::fromStdString(name))) == name;
+}
+
 bool DeletionGuard::MayDeleteFound(const FolderHandle& folder, const std::string& name, const QString& path,
                                    const FolderHandle::Identity& checked) const
 {
-    if (!hasManifest_)
+    // A found name that text cannot spell is never the installation's file.
+    if (!hasManifest_ || !IsText(name))
         return false;
     QString refusal;
     const Components components = BelowPrefix(path, refusal);

@@ -119,8 +119,9 @@ void UninstallFileOperations::DeleteSettingSubfolders(const FolderHandle& data, 
                 ReportLeft(EntryPath(folder, name), owner);
             continue;
         }
-        if (kind != Kind::Folder || !OnFileSystem(data.FileSystemOf(name), data.FileSystemOf(std::string()),
-                                                  EntryPath(folder, name)))
+        // A subfolder whose name text cannot spell holds nothing the record can name.
+        if (kind != Kind::Folder || !DeletionGuard::IsText(name)
+            || !OnFileSystem(data.FileSystemOf(name), data.FileSystemOf(std::string()), EntryPath(folder, name)))
             continue;
         const FolderHandle subfolder = data.Subfolder(name);
         const QString fault = subfolder.IsOpen() ? TrustedWay::FolderFault(subfolder) : QString();

@@ -380,21 +380,22 @@ INSTANTIATE_TEST_SUITE_P(
                     ImageCodecError::Kind::TooLarge},
         BadFileCase{"jpeg_declaring_65500_pixels_a_side",
                     [](const TempFolder& f) { return WithDeclaredJpegSize(ValidJpeg(f), 65500, 65500); },
-                    ImageCodecError::Kind::Corrupt, true},
+                    ImageCodecError::Kind::TooLarge, true},
         // Arithmetic coding spends next to nothing on a flat picture, but a picture larger than
         // the largest photos needs some data: libjpeg would invent it, after allocating it whole.
+        // It is refused as its rows are asked for, after what its size takes has been judged.
         BadFileCase{"arithmetic_jpeg_declaring_22000_pixels_a_side",
                     [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, false, 22000, 22000); },
-                    ImageCodecError::Kind::Corrupt, true},
+                    ImageCodecError::Kind::Corrupt},
         BadFileCase{"progressive_arithmetic_jpeg_declaring_22000_pixels_a_side",
                     [](const TempFolder& f) { return ArithmeticJpegDeclaring(f, true, 22000, 22000); },
-                    ImageCodecError::Kind::Corrupt, true},
+                    ImageCodecError::Kind::Corrupt},
         // Bytes after the end marker are no data: the arithmetic decoder reads zeros there.
         BadFileCase{"arithmetic_jpeg_declaring_22000_pixels_a_side_padded_after_its_end",
                     [](const TempFolder& f) {
                         return ArithmeticJpegDeclaring(f, true, 22000, 22000) + QByteArray(400000, '\0');
                     },
-                    ImageCodecError::Kind::Corrupt, true},
+                    ImageCodecError::Kind::Corrupt},
         // Metadata does not count as picture data, however much of it there is.
         BadFileCase{"jpeg_declaring_1600_pixels_a_side_padded_with_comments",
                     [](const TempFolder& f) {
@@ -406,10 +407,10 @@ INSTANTIATE_TEST_SUITE_P(
         // every block, however many comments or restart markers surround it.
         BadFileCase{"arithmetic_jpeg_declaring_12000_pixels_a_side_whose_scan_holds_comments",
                     [](const TempFolder& f) { return EmptyArithmeticScan(f, 12000, 12000, JpegComment(60000)); },
-                    ImageCodecError::Kind::Corrupt, true},
+                    ImageCodecError::Kind::Corrupt},
         BadFileCase{"arithmetic_jpeg_declaring_12000_pixels_a_side_whose_scan_holds_restart_markers",
                     [](const TempFolder& f) { return EmptyArithmeticScan(f, 12000, 12000, RestartMarkers(30000)); },
-                    ImageCodecError::Kind::Corrupt, true},
+                    ImageCodecError::Kind::Corrupt},
         BadFileCase{"jpeg_declaring_1600_pixels_a_side_padded_with_comments_after_its_scan",
                     [](const TempFolder& f) {
                         const QByteArray jpeg = WithDeclaredJpegSize(ValidJpeg(f), 1600, 1600);
@@ -793,8 +794,9 @@ TEST(JpegDecoding, FlatArithmeticCodedPicturesAreReadWhole)
 
 // What decoding takes is judged from the file's structure before a pixel is decoded, for
 // a photo as for a texture: the blocks its scans pass over, and its coded data at its
-// coding's rate, arithmetic coding's many times Huffman's. A file that takes far more than
-// a photo of its size is refused with what takes it; the same bytes Huffman-coded, or a
+// coding's rate, arithmetic coding's many times Huffman's, and a progressive scan's that
+// refines coefficients twice a first scan's. A file that takes far more than a photo of its
+// size is refused with what takes it; the same bytes Huffman-coded in a first scan, or a
 // picture the scans pass over a photo's number of times, open.
 TEST(JpegDecoding, FilesTakingFarLongerThanAPhotoOfTheirSizeAreRefusedFromTheirHeader)
 {
@@ -806,6 +808,8 @@ TEST(JpegDecoding, FilesTakingFarLongerThanAPhotoOfTheirSizeAreRefusedFromTheirH
         return bytes.insert(bytes.size() - 2, QByteArray(count, '\x55'));
     };
     const QByteArray huffman = ValidJpeg(folder);
+    // libjpeg's usual progressive scans end with one refining the brightness's last bit.
+    const QByteArray progressive = ValidProgressiveJpeg(folder);
     const QByteArray arithmetic = ArithmeticJpegDeclaring(folder, false, 64, 64);
     const struct
     {
@@ -814,6 +818,12 @@ TEST(JpegDecoding, FilesTakingFarLongerThanAPhotoOfTheirSizeAreRefusedFromTheirH
         const char* refusal; // null: opens
     } cases[] = {
         {"huffman_13_mb_for_1000x1000", declaring(huffman, 1000, 1000, 13'000'000), nullptr},
+        {"huffman_39_mb_for_1000x1000", declaring(huffman, 1000, 1000, 39'000'000), nullptr},
+        {"progressive_13_mb_refining_for_1000x1000", declaring(progressive, 1000, 1000, 13'000'000), nullptr},
+        {"progressive_39_mb_refining_for_1000x1000", declaring(progressive, 1000, 1000, 39'000'000),
+         "the JPEG file would take far longer to decode than any photo of its 1000 x 1000 pixels: its 39 MB of "
+         "data, 39 MB of it in scans refining what earlier ones sent, decoded in scans that pass over 127008 "
+         "blocks of pixels in all"},
         {"arithmetic_3_mb_for_1000x1000", declaring(arithmetic, 1000, 1000, 3'000'000), nullptr},
         {"arithmetic_13_mb_for_1000x1000", declaring(arithmetic, 1000, 1000, 13'000'000),
          "the JPEG file would take far longer to decode than any photo of its 1000 x 1000 pixels: its 13 MB of "
@@ -932,6 +942,53 @@ TEST(JpegDecoding, PhotosOfOtherThanEightBitSamplesAreRefusedInPlainWords)
                                                 "8-bit samples can be read"
                                               : "the file is a JPEG of 16-bit samples, and only JPEG files of "
                                                 "8-bit samples can be read",
+                              ImageCodecError::Kind::Unsupported, [](ImageDecoder&) {});
+    }
+}
+
+// Lossless and hierarchical JPEGs (which scanners and medical and archival programs write)
+// are named in plain words, decided from the frame's marker and a DHP segment before
+// libjpeg reads the file, which would refuse them in its own; a lossless file's deeper
+// samples do not hide what it is.
+TEST(JpegDecoding, LosslessAndHierarchicalFilesAreRefusedInPlainWords)
+{
+    TempFolder folder;
+    const QByteArray jpeg = ValidJpeg(folder);
+    const int frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    const auto marked = [&jpeg, frame](unsigned char marker, int precision = 8) {
+        QByteArray changed = jpeg;
+        changed[frame + 1] = char(marker);
+        changed[frame + 4] = char(precision);
+        return changed;
+    };
+    // A DHP segment before the frame: the same payload as a frame header.
+    const int frameLength = (uchar(jpeg[frame + 2]) << 8) | uchar(jpeg[frame + 3]);
+    QByteArray hierarchicalHeader = jpeg.mid(frame, 2 + frameLength);
+    hierarchicalHeader[1] = char(0xDE);
+    const QByteArray withDhp = QByteArray(jpeg).insert(frame, hierarchicalHeader);
+    const char* const lossless = "the file is a lossless JPEG, which this program cannot read";
+    const char* const hierarchical = "the file is a hierarchical JPEG (its picture stored at several sizes, each "
+                                     "refining the last), which this program cannot read";
+    const struct
+    {
+        const char* name;
+        QByteArray contents;
+        const char* refusal;
+    } cases[] = {
+        {"lossless_sof3", marked(0xC3), lossless},
+        {"lossless_sof3_of_16_bit_samples", marked(0xC3, 16), lossless},
+        {"lossless_arithmetic_sof11", marked(0xCB), lossless},
+        {"differential_sof5", marked(0xC5), hierarchical},
+        {"differential_progressive_sof6", marked(0xC6), hierarchical},
+        {"differential_lossless_sof7", marked(0xC7), hierarchical},
+        {"differential_arithmetic_sof13", marked(0xCD), hierarchical},
+        {"differential_lossless_arithmetic_sof15", marked(0xCF, 12), hierarchical},
+        {"dhp_before_a_baseline_frame", withDhp, hierarchical},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOpenedOrRefused(folder.writeFile("photo.jpg", c.contents), c.refusal,
                               ImageCodecError::Kind::Unsupported, [](ImageDecoder&) {});
     }
 }

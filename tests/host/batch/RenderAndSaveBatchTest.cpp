@@ -11,11 +11,13 @@
 #include "bridge/GeneralFilter.h"
 #include "host/RunTestSupport.h"
 #include "host/StandaloneHostAdapter.h"
+#include "host/batch/BatchReportDialog.h"
 #include "host/batch/RenderAndSaveBatch.h"
 #include "host/window/MainWindow.h"
 #include "imaging/io/ImageIO.h"
 #include "parameters/ParameterCodes.h"
 #include "support/SettingsSandbox.h"
+#include "support/ShownModal.h"
 #include "support/TestImageFiles.h"
 
 namespace {
@@ -213,7 +215,8 @@ TEST(BatchFailures, AreReportedOncePerPhotoAndTheOthersAreStillDone)
 }
 
 // The cancel stops the batch in the photo being rendered: that photo and the ones after
-// it keep their files.
+// it keep their files, and the report says how many were written and names the others,
+// though nothing failed.
 TEST_F(BatchTest, ACancelLeavesThePhotoBeingRenderedAndTheRestAlone)
 {
     settings.Set("Favor Speed Factor", 0);
@@ -223,7 +226,27 @@ TEST_F(BatchTest, ACancelLeavesThePhotoBeingRenderedAndTheRestAlone)
     EXPECT_TRUE(Rewritten(0));
     EXPECT_FALSE(Rewritten(1));
     EXPECT_FALSE(Rewritten(2));
-    EXPECT_TRUE(closer.reports.isEmpty());
+    ASSERT_EQ(closer.reports.size(), 1);
+    EXPECT_EQ(closer.reports.first().trimmed().toStdString(),
+              QString("The batch was cancelled. 1 of 3 photos was written over its own file.\n\n"
+                      "Not written, left as they were:\n%1\n%2")
+                  .arg(Path("b.jpg"), Path("c.jpg"))
+                  .toStdString());
+}
+
+// The report of a batch lists long names, one a line, in a box that scrolls: it fits the
+// smallest screen with its button on it.
+TEST(BatchReport, TenLongNamesFitTheSmallestScreen)
+{
+    QStringList lines;
+    for (int i = 0; i < 10; ++i)
+        lines << "Unable to save '/home/someone/Pictures/" + QString::number(10 + i) + QString(234, 'n')
+                     + ".jpg': The disk is full.";
+    BatchReportDialog report(nullptr, "None of the 10 photos could be written over their own files.\n\n"
+                                          + lines.join('\n'));
+    const ShownModal shown = ReadModalShownBy([&report] { report.exec(); });
+    EXPECT_TRUE(shown.FitsTheSmallestScreen()) << shown.size.width() << " × " << shown.size.height();
+    EXPECT_EQ(shown.buttons, QStringList{"OK"});
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
+#include "imaging/memory/PhotoMemoryBudget.h"
 #include "imaging/memory/PixelMemoryPool.h"
 #include "imaging/resample/TurnUpright.h"
 #include "support/AddressSpaceLimit.h"
@@ -210,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"truncated_jpeg", "cut.jpg", WriteTruncatedJpeg, CorruptText, QString()},
         BadInput{"twelve_bit_jpeg", "deep.jpg", WriteTwelveBitJpeg, UnsupportedText,
                  "The file is a JPEG of 12-bit samples, and only JPEG files of 8-bit samples can be read."},
-        BadInput{"jpeg_bomb", "bomb.jpg", WriteJpegBomb, CorruptText,
-                 "The file holds too little data for the 65500 x 65500 pixels it declares."},
+        BadInput{"jpeg_bomb", "bomb.jpg", WriteJpegBomb, QString(),
+                 "The photo is 65500 x 65500 pixels (4290 megapixels); photos of up to 500 megapixels are opened."},
         BadInput{"tiff_bomb", "bomb.tif", WriteTiffBomb, CorruptText,
                  "The file holds too little data for the 67108864 x 6 pixels it declares."},
         BadInput{"tiff_strips_at_zero", "header.tif", WriteTiffWithStripsAtZero, CorruptText,
@@ -245,7 +246,7 @@ TEST(ImageIOLoad, FilesDeclaringFarMoreThanTheyHoldAreRefusedBeforeTheMemoryIsAs
     const QString tooLarge =
         "The photo is 40000 x 40000 pixels (1600 megapixels); photos of up to 500 megapixels are opened.";
     const AddressSpaceLimit limit(256 << 20);
-    const std::pair<QString, QString> cases[] = {{jpeg, CorruptText},
+    const std::pair<QString, QString> cases[] = {{jpeg, "The photo is 65500 x 65500 pixels"},
                                                  {tiff, CorruptText},
                                                  {tiled, UnsupportedText + " Tiled TIFF images are not read."},
                                                  {largeJpeg, tooLarge},
@@ -258,6 +259,54 @@ TEST(ImageIOLoad, FilesDeclaringFarMoreThanTheyHoldAreRefusedBeforeTheMemoryIsAs
             ADD_FAILURE() << path.toStdString() << " asked for the memory it declares";
         }
     }
+}
+
+std::uint64_t availableMemory = 0;
+std::uint64_t AvailableMemoryForTest()
+{
+    return availableMemory;
+}
+
+// A JPEG whose header declares a large picture over next to no data (arithmetic coding, in
+// which a flat picture takes a few bytes) is told by what is wrong with it: more pixels than
+// are opened, more memory than there is, or, where both would allow it, far too little
+// data for a photo of its size.
+TEST(ImageIOLoad, HugePicturesOfLittleDataAreToldByWhatIsWrongWithThem)
+{
+    TempFolder folder;
+    const QString path = folder.filePath("declared.jpg");
+    const auto declaring = [&path](int width, int height) {
+        TestJpegOptions options;
+        options.width = options.height = 64;
+        options.arithmetic = true;
+        WriteTestJpeg(path, options);
+        WriteBytes(path, WithDeclaredJpegSize(ReadFileBytes(path), width, height));
+    };
+    constexpr std::uint64_t Gigabyte = 1'000'000'000;
+    const struct
+    {
+        const char* name;
+        int side;
+        std::uint64_t available;
+        QString message;
+    } cases[] = {
+        {"more_pixels_than_opened", 65000, 64 * Gigabyte,
+         "The photo is 65000 x 65000 pixels (4225 megapixels); photos of up to 500 megapixels are opened."},
+        {"more_memory_than_there_is", 22000, 4 * Gigabyte,
+         "The photo is 22000 x 22000 pixels (484 megapixels) and would need about 5.8 GB of memory to open, "
+         "preview and render; this computer can spare 3.0 GB now."},
+        {"too_little_data_for_its_size", 12000, 64 * Gigabyte,
+         CorruptText + " The file holds only 50 bytes of data for its 12000 x 12000 pixels (144 megapixels), far less "
+                       "than any photo of that size: it is damaged, or made to look larger than it is."},
+    };
+    PhotoMemoryBudget::SetAvailableMemoryQuery(&AvailableMemoryForTest);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        availableMemory = c.available;
+        declaring(c.side, c.side);
+        EXPECT_EQ(LoadFailure(path).toStdString(), c.message.toStdString());
+    }
+    PhotoMemoryBudget::SetAvailableMemoryQuery(nullptr);
 }
 
 // Real photos at the largest sizes the formats allow still load (libjpeg reads at most

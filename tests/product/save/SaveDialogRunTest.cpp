@@ -428,6 +428,61 @@ TEST(SaveDialogRunTest, APhotoWhoseFileIsGoneIsNamedBeforeTheSave)
     }
 }
 
+// Ten photos with names about as long as a name can be: every question the save asks about
+// them lists them, and still fits the smallest screen with its buttons on it.
+TEST(SaveDialogRunTest, AQuestionListingTenLongNamesFitsTheSmallestScreen)
+{
+    enum Trouble
+    {
+        OutputNameTooLong,
+        Gone,
+        OutputsExist
+    };
+    const struct {
+        const char* name;
+        Trouble trouble;
+        QString title;
+    } cases[] = {
+        {"names the folder cannot take", OutputNameTooLong, "Photos That Cannot Be Saved"},
+        {"photos gone from disk", Gone, "Photos Changed on Disk"},
+        {"files to be replaced", OutputsExist, "File Overwrite Warning"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveScene scene;
+        SummaryAnswerer summaries;
+        QStringList names;
+        // 240 bytes, whose outputs the folder cannot take, or 238, whose outputs it can.
+        const int longest = c.trouble == OutputNameTooLong ? 234 : 232;
+        for (int i = 0; i < 10; ++i)
+            names << QString::number(10 + i) + QString(longest, 'n') + ".jpg";
+        scene.AddPhotos(names + QStringList{"short.jpg"});
+        for (const QString& name : names) {
+            if (c.trouble == Gone) {
+                ASSERT_TRUE(QFile::remove(scene.PhotoPath(name)));
+            }
+            if (c.trouble == OutputsExist)
+                scene.sandbox.folders.writeFile("out/" + QString(name).replace(".jpg", "-Ombrel.jpg"), "a file");
+        }
+        auto dialog = scene.OpenForAll(SaveScene::Custom);
+        scene.sandbox.dialogs.answers = {QMessageBox::No};
+        scene.sandbox.dialogs.showRealBoxes = true;
+
+        EXPECT_EQ(Save(*dialog), StaysOpen);
+
+        const RecordingDialogService& asked = scene.sandbox.dialogs;
+        ASSERT_EQ(asked.realBoxes.size(), 1);
+        const ShownModal& box = asked.realBoxes.first();
+        EXPECT_EQ(box.title, c.title);
+        EXPECT_TRUE(box.FitsTheSmallestScreen())
+            << box.size.width() << " × " << box.size.height() << ", buttons " << box.buttons.join(", ").toStdString()
+            << ", of them on it " << box.buttonsInside.join(", ").toStdString();
+        for (const QString& name : names) {
+            EXPECT_TRUE(asked.questions.value(0).contains(name.chopped(4))) << "every name is listed";
+        }
+    }
+}
+
 // A photo whose file was replaced after it was added (the strip and the preview still show
 // it as it was) is never saved from the new bytes unasked: the save names it and asks. No
 // leaves it out, with a line; Yes saves it as it is now; Cancel saves nothing. The file

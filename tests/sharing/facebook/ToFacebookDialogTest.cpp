@@ -461,6 +461,47 @@ TEST_F(ToFacebookDialogRunTest, NewAlbumIsMadeFirstAndPhotosGoThere)
     }
 }
 
+// A photo whose file is gone since it was added is named before anything is sent, in the
+// question a save asks; declined, no album is made and Upload is ready again.
+TEST_F(ToFacebookDialogRunTest, APhotoGoneFromDiskIsNamedBeforeTheRun)
+{
+    const struct {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        int uploads;
+    } cases[] = {
+        {"the others go up", QMessageBox::Yes, 1},
+        {"declined", QMessageBox::No, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        graph.requests.clear();
+        sandbox.dialogs.questions.clear();
+        const QList<int> ids = sandbox.AddPhotos(2);
+        const QString gone = sandbox.host->GetImageRecord(ids.at(0)).fileName;
+        ASSERT_TRUE(QFile::remove(gone));
+        auto dialog = SignedInDialog(ids);
+        AlbumBox(*dialog)->setEditText("A new album");
+        sandbox.dialogs.answers = {c.answer};
+
+        dialog->ProcessAndUpload();
+
+        ASSERT_EQ(sandbox.dialogs.questions.size(), 1);
+        EXPECT_TRUE(sandbox.dialogs.questions.first().contains(gone)) << sandbox.dialogs.questions.first().toStdString();
+        if (c.uploads == 0) {
+            EXPECT_TRUE(Button(*dialog, "Upload")->isEnabled());
+            EXPECT_TRUE(RequestsTo("/me/albums?").isEmpty()) << "no album made for nothing";
+            EXPECT_TRUE(Uploads().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
+        EXPECT_EQ(Uploads().size(), c.uploads);
+        EXPECT_FALSE(Outcome(*dialog).Failures().contains("Unable to load")) << Outcome(*dialog).Failures().toStdString();
+        EXPECT_TRUE(Outcome(*dialog).Failures().contains(QString("'%1' was left out: its file is gone").arg(gone)));
+        Button(*dialog, "Close")->click();
+    }
+}
+
 TEST_F(ToFacebookDialogRunTest, FormSyntaxInAPhotoNameChangesNothing)
 {
     const QString odd = sandbox.folders.filePath("a;type=text,b.jpg");
