@@ -263,6 +263,27 @@ TEST(ProductUninstaller, AnOlderRecordLeavesTheUsersSettingsFolderAndSaysSo)
     EXPECT_TRUE(said.first().contains("of your own, which stay")) << said.first().toStdString();
 }
 
+// The shared data folder is worked in, never deleted. When others may write it, or a folder
+// on the way to it, nothing in it goes, and the uninstall says it left the folder as it is.
+TEST(ProductUninstaller, ASharedDataFolderOthersMayWriteIsLeftAsItIs)
+{
+    const QString data = QStringLiteral("prefix/share/Caskel/Ombrel");
+    for (const QString& writable : {data, QStringLiteral("prefix/share/Caskel")}) {
+        SCOPED_TRACE(writable.toStdString());
+        UninstallSandbox sandbox;
+        RecordOmbrel(sandbox, {data + "/Product Manual.pdf"});
+        sandbox.MakeFile(data + "/Product Manual.pdf");
+        ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path(writable)).constData(), 0777), 0);
+
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+
+        EXPECT_TRUE(sandbox.Exists(data + "/Product Manual.pdf"));
+        const QString left = QStringLiteral("Shared data files: left '%1' as it is: ").arg(sandbox.Path(data));
+        EXPECT_EQ(report.Lines().filter(left).size(), 1) << report.Lines().join('\n').toStdString();
+        EXPECT_TRUE(report.Lines().filter("refused to delete").isEmpty()) << report.Lines().join('\n').toStdString();
+    }
+}
+
 // A record that says what each file was: a factory look the user saved over under its own
 // name holds the user's bytes now, and stays; the untouched one goes.
 TEST(ProductUninstaller, AFactoryFileTheUserSavedOverStays)
