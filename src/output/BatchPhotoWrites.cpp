@@ -51,11 +51,18 @@ BatchPhotoWrites::Outcome BatchPhotoWrites::Write(int place, const boost::shared
     auto write = [file, inputPath, output, rendered, rows] {
         return WritePhoto(*file, inputPath, output, rendered, rows.get());
     };
-    if (!writeBehind)
+    if (!writeBehind && !rows)
         return Account(place, write(), messages);
+    // A write that waits for rows still to be rendered runs beside the render, never
+    // in its place: there it would wait for ever.
+    if (rows) {
+        if (!behind.StartBeside(write))
+            return Outcome::Failed;
+    } else {
+        behind.Start(write);
+    }
     pendingOutput = output;
     pendingPlace = place;
-    behind.Start(write);
     return Outcome::Pending;
 }
 

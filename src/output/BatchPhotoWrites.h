@@ -37,7 +37,8 @@ public:
     // with file (which must stay alive for the write): here, or behind when behind is set
     // (Pending). A write still pending must have been finished first. With rows, each row
     // of rendered is written once rows says it is made (ImageIO::Save): a photo written as
-    // it renders.
+    // it renders, always behind, whatever behind says. Where no thread can be started for
+    // it, it is not begun (Failed, and no line): the photo is then written once rendered.
     Outcome Write(int place, const boost::shared_ptr<ImageIO>& file, const QString& inputPath,
                   const OutputPlace& output, const boost::shared_ptr<BVImageBuffer>& rendered, bool behind,
                   QString& messages, const std::shared_ptr<const RowProgress>& rows = nullptr);
@@ -48,6 +49,8 @@ public:
     // came (its render failed or was cancelled) left no file, and the render's line says why.
     void Discard() { behind.Finish(); }
     bool Pending() const { return behind.Pending(); }
+    // Replaces how a write behind is given its thread (tests: one that refuses).
+    void SetThreadStarter(ThreadStarter starter) { behind.SetThreadStarter(std::move(starter)); }
     // Whether a write behind is still pending at the entry of this identity (EntryIdentity).
     bool PendingAt(const QString& identity) const
     {

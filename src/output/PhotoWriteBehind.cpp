@@ -1,6 +1,7 @@
 #include "output/PhotoWriteBehind.h"
 
-#include "output/StartOnThread.h"
+#include <memory>
+
 #include "output/WaitServingEvents.h"
 
 PhotoWriteBehind::~PhotoWriteBehind()
@@ -12,7 +13,29 @@ PhotoWriteBehind::~PhotoWriteBehind()
 void PhotoWriteBehind::Start(Write write)
 {
     Finish();
-    running = StartOnThread(std::move(write));
+    running = StartOnThread(std::move(write), startThread);
+}
+
+bool PhotoWriteBehind::StartBeside(Write write)
+{
+    Finish();
+    // Where no thread is given, StartOnThread runs the work here at once: the write then
+    // only learns that it must not run.
+    const auto refused = std::make_shared<bool>(false);
+    running = StartOnThread(
+        [write = std::move(write), refused] { return *refused ? QString() : write(); },
+        [this, refused](std::function<void()> body) {
+            try {
+                startThread(std::move(body));
+            } catch (...) {
+                *refused = true;
+                throw;
+            }
+        });
+    if (!*refused)
+        return true;
+    running = std::future<QString>();
+    return false;
 }
 
 QString PhotoWriteBehind::Finish()

@@ -4,6 +4,8 @@
 #include <functional>
 #include <future>
 
+#include "output/StartOnThread.h"
+
 // Writes the batch's last rendered photo on a thread of its own while the next one renders,
 // so that the render's cores do not wait for the encoder between two photos. One write at
 // a time: the batch keeps at most the photo being written behind the one rendering.
@@ -29,7 +31,14 @@ public:
     // window paints, and returns its answer; empty when none is pending. A write is never
     // stopped halfway: its photo was rendered whole, and a file is never left half written.
     QString Finish();
+    // Starts write on a thread of its own, as Start does, but never here: a write that
+    // waits for rows this thread is still to make would wait for ever. False, with write
+    // not run and nothing pending, where no thread can be started.
+    bool StartBeside(Write write);
+    // Replaces how a thread is started (tests: one that refuses).
+    void SetThreadStarter(ThreadStarter starter) { startThread = std::move(starter); }
 
 private:
     std::future<QString> running;
+    ThreadStarter startThread = StartDetachedThread;
 };

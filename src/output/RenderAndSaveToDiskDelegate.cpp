@@ -228,8 +228,10 @@ bool RenderAndSaveToDiskDelegate::StartSavingAsRendered(const boost::shared_ptr<
         return false;
     // The photo before is accounted for first: its line comes before this one's.
     FinishSaving(messages);
+    if (writes.Write(currentIndex, imageFile, currentInputPath, currentPlace, destination, true, messages, rows)
+        != BatchPhotoWrites::Outcome::Pending)
+        return false;
     savingAsRendered = currentIndex;
-    writes.Write(currentIndex, imageFile, currentInputPath, currentPlace, destination, true, messages, rows);
     return true;
 }
 

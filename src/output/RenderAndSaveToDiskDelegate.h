@@ -83,7 +83,8 @@ public:
     // dialog writes behind, the file is written from now on, each row once rows says it
     // is rendered (the caller ends rows with the render's result, and SaveImage follows
     // as ever). A render that fails or is cancelled leaves no file and no line of the
-    // write's. False when the photo is left for SaveImage to write.
+    // write's. False when the photo is left for SaveImage to write (no thread could be
+    // started for the write).
     bool StartSavingAsRendered(const boost::shared_ptr<BVImageBuffer>& destination,
                                const std::shared_ptr<RowProgress>& rows, QString& messages);
     // Called after each render, before SaveImage, with what the render would have left
@@ -117,6 +118,8 @@ public:
 
     // How the batch's photos are read (tests: a reader that blocks until released).
     void SetPhotoReader(PhotoReadAhead::Reader reader) { nextPhoto.SetReader(std::move(reader)); }
+    // How a write behind is given its thread (tests: one that refuses).
+    void SetWriteThreadStarter(ThreadStarter starter) { writes.SetThreadStarter(std::move(starter)); }
 
     // The host whose photos the batch renders, and their ids in batch order: the host tells
     // the layout of their pixels and each photo's file as it was added. The batch loop sets

@@ -126,10 +126,19 @@ TEST(ThumbnailSourceLoader, ReadsWhatTheHostReadsAndReportsWhatItCannot)
 
     ThumbnailSourceLoader loader;
     ASSERT_TRUE(loader.HasRoom());
-    loader.Request(7, good, 100);
-    EXPECT_TRUE(loader.IsReading(7, 100));
-    EXPECT_FALSE(loader.IsReading(7, 144));
-    loader.WaitUntilIdle();
+    {
+        // The memory a passing holder keeps makes the read wait on its thread until it is let
+        // go, so the photo is still being read when asked, however fast the machine.
+        const LedgerCapacity capacity(1'000'000);
+        auto holding = LedgerCapacity::Ledger().Reserve(1'000'000, PhotoMemoryLedger::Hold::Passing, nullptr);
+        ASSERT_EQ(holding.outcome, PhotoMemoryLedger::Answer::Outcome::Granted);
+        loader.Request(7, good, 100);
+        EXPECT_TRUE(loader.IsReading(7, 100));
+        EXPECT_FALSE(loader.IsReading(7, 144));
+        holding.reservation = {};
+        loader.WaitUntilIdle();
+    }
+    EXPECT_FALSE(loader.IsReading(7, 100));
     loader.Request(8, broken, 100);
     loader.WaitUntilIdle();
 

@@ -14,6 +14,7 @@
 #include <boost/weak_ptr.hpp>
 #include <cstring>
 #include <functional>
+#include <system_error>
 
 #include "filters/CreateFilter.h"
 #include "host/StandaloneHostAdapter.h"
@@ -537,13 +538,26 @@ TEST_F(RenderAndSaveToDiskTest, WritingBehindWritesTheSameBytesAsWritingInTurn)
     }
     const QList<int> ids = AddPhotos(paths);
     QMap<QString, QByteArray> inTurn;
-    for (const bool writeBehind : {false, true}) {
+    // Where no thread can be started, a photo is not written as it renders (the write
+    // would wait for ever for rows the render, on the same thread, has yet to make): it
+    // is written once rendered.
+    const struct {
+        const char* name;
+        bool writeBehind;
+        bool threads;
+    } cases[] = {{"in turn", false, true}, {"behind", true, true}, {"behind without threads", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         RecordingDelegate delegate(outputs.path(), 0);
-        delegate.WriteBehind(writeBehind);
+        delegate.WriteBehind(c.writeBehind);
+        if (!c.threads)
+            delegate.SetWriteThreadStarter([](std::function<void()>) {
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            });
         ASSERT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType), BVResult::Success);
         ASSERT_EQ(OutputNames().size(), 3);
         for (const QString& name : OutputNames()) {
-            if (!writeBehind)
+            if (!c.writeBehind)
                 inTurn[name] = Checksum(OutputPath(name));
             else
                 EXPECT_EQ(Checksum(OutputPath(name)), inTurn.value(name)) << name.toStdString();

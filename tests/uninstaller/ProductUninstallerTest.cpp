@@ -10,6 +10,7 @@
 #include "UninstallSandbox.h"
 #include "uninstaller/root/ProductUninstaller.h"
 #include "uninstaller/shared/FileIdentity.h"
+#include "uninstaller/shared/FolderHandle.h"
 #include "uninstaller/shared/InstallationRecord.h"
 
 namespace {
@@ -262,6 +263,27 @@ TEST(ProductUninstaller, AnOlderRecordLeavesTheUsersSettingsFolderAndSaysSo)
     EXPECT_TRUE(said.first().contains("of your own, which stay")) << said.first().toStdString();
 }
 
+// The shared data folder is worked in, never deleted. When others may write it, or a folder
+// on the way to it, nothing in it goes, and the uninstall says it left the folder as it is.
+TEST(ProductUninstaller, ASharedDataFolderOthersMayWriteIsLeftAsItIs)
+{
+    const QString data = QStringLiteral("prefix/share/Caskel/Ombrel");
+    for (const QString& writable : {data, QStringLiteral("prefix/share/Caskel")}) {
+        SCOPED_TRACE(writable.toStdString());
+        UninstallSandbox sandbox;
+        RecordOmbrel(sandbox, {data + "/Product Manual.pdf"});
+        sandbox.MakeFile(data + "/Product Manual.pdf");
+        ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path(writable)).constData(), 0777), 0);
+
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+
+        EXPECT_TRUE(sandbox.Exists(data + "/Product Manual.pdf"));
+        const QString left = QStringLiteral("Shared data files: left '%1' as it is: ").arg(sandbox.Path(data));
+        EXPECT_EQ(report.Lines().filter(left).size(), 1) << report.Lines().join('\n').toStdString();
+        EXPECT_TRUE(report.Lines().filter("refused to delete").isEmpty()) << report.Lines().join('\n').toStdString();
+    }
+}
+
 // A record that says what each file was: a factory look the user saved over under its own
 // name holds the user's bytes now, and stays; the untouched one goes.
 TEST(ProductUninstaller, AFactoryFileTheUserSavedOverStays)
@@ -291,40 +313,53 @@ TEST(ProductUninstaller, AFactoryFileTheUserSavedOverStays)
 }
 
 // The record spells its files as text. A name whose bytes are no text (the install's, say)
-// is read with a stand-in character, as is every other such name: a user's file whose
-// name differs only in those bytes is not the listed one, with or without what the install
-// wrote there, and stays.
+// is read with a stand-in character, as is every other such name: a user's file, or a file
+// in a user's folder, whose name differs only in those bytes is not the listed one, with or
+// without what the install wrote there, and stays.
 TEST(ProductUninstaller, AFileWhoseNameIsNoTextIsNotTakenForAListedOne)
 {
-    for (const bool identities : {false, true}) {
-        SCOPED_TRACE(identities ? "the record says what each file was" : "an older record with a manifest");
-        UninstallSandbox sandbox;
-        const QByteArray folder = QFile::encodeName(sandbox.MakeFolder("prefix/share/Caskel/Ombrel/ColorFilm"));
-        const QByteArray installed = folder + "/Look\xff.f1s";
-        const QByteArray usersCopy = folder + "/Look\xfe.f1s";
-        for (const QByteArray& file : {installed, usersCopy}) {
-            const int fd = ::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-            ASSERT_GE(fd, 0);
-            ASSERT_EQ(::write(fd, "look", 4), 4);
-            ::close(fd);
-        }
-        InstallationRecord record;
-        record.product = QStringLiteral("Ombrel");
-        record.prefix = sandbox.Path("prefix");
-        record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
-        record.files.append(QFile::decodeName(installed));
-        if (identities) {
-            record.format = InstallationKey::FormatWithIdentities;
-            record.identities.insert(QFile::decodeName(installed), FileIdentity::OfPath(QFile::decodeName(installed)));
-        }
-        ASSERT_TRUE(record.Write(sandbox.Path("etc/xdg")));
+    // The install's name, and the user's that reads alike: a look's, and a folder's.
+    const char* const names[][2] = {{"ColorFilm/Look\xff.f1s", "ColorFilm/Look\xfe.f1s"},
+                                    {"Film\xff/Look.f1s", "Film\xfe/Look.f1s"}};
+    for (const auto& name : names) {
+        for (const bool identities : {false, true}) {
+            SCOPED_TRACE(identities ? "the record says what each file was" : "an older record with a manifest");
+            SCOPED_TRACE(QByteArray(name[1]).toHex().toStdString());
+            UninstallSandbox sandbox;
+            const QByteArray folder = QFile::encodeName(sandbox.MakeFolder("prefix/share/Caskel/Ombrel")) + '/';
+            const QByteArray installed = folder + name[0];
+            const QByteArray users = folder + name[1];
+            for (const QByteArray& file : {installed, users}) {
+                ::mkdir(file.left(file.lastIndexOf('/')).constData(), 0755);
+                const int fd = ::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::write(fd, "look", 4), 4);
+                ::close(fd);
+            }
+            InstallationRecord record;
+            record.product = QStringLiteral("Ombrel");
+            record.prefix = sandbox.Path("prefix");
+            record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+            record.files.append(QFile::decodeName(installed));
+            if (identities) {
+                record.format = InstallationKey::FormatWithIdentities;
+                // What the install wrote, read by its very bytes: the user's copy is byte for
+                // byte the same.
+                const int slash = installed.lastIndexOf('/');
+                const FolderHandle holder = FolderHandle::Open(installed.left(slash).toStdString());
+                const QString identity = FileIdentity::Of(holder, installed.mid(slash + 1).toStdString());
+                ASSERT_FALSE(identity.isEmpty());
+                record.identities.insert(QFile::decodeName(installed), identity);
+            }
+            ASSERT_TRUE(record.Write(sandbox.Path("etc/xdg")));
 
-        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+            const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
-        struct stat status = {};
-        EXPECT_EQ(::lstat(usersCopy.constData(), &status), 0) << report.Lines().join('\n').toStdString();
-        EXPECT_TRUE(report.RemovedFiles().filter("ColorFilm").isEmpty())
-            << report.RemovedFiles().join('\n').toStdString();
+            struct stat status = {};
+            EXPECT_EQ(::lstat(users.constData(), &status), 0) << report.Lines().join('\n').toStdString();
+            EXPECT_TRUE(report.RemovedFiles().filter("Look").isEmpty())
+                << report.RemovedFiles().join('\n').toStdString();
+        }
     }
 }
 

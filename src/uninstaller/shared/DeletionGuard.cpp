@@ -430,13 +430,16 @@ DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
     });
 }
 
+bool DeletionGuard::IsText(const std::string& name)
+{
+    return Bytes(QFile::decodeName(QByteArray::fromStdString(name))) == name;
+}
+
 bool DeletionGuard::MayDeleteFound(const FolderHandle& folder, const std::string& name, const QString& path,
                                    const FolderHandle::Identity& checked) const
 {
-    // The record spells its files as text: a found name that text cannot spell (bytes that
-    // are no character) reads as another name, perhaps a listed one, and is never the
-    // installation's file.
-    if (!hasManifest_ || Bytes(QFile::decodeName(QByteArray::fromStdString(name))) != name)
+    // A found name that text cannot spell is never the installation's file.
+    if (!hasManifest_ || !IsText(name))
         return false;
     QString refusal;
     const Components components = BelowPrefix(path, refusal);

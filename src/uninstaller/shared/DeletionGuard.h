@@ -112,6 +112,9 @@ public:
     // Whether the record lists the files the install wrote. An older record does not: then
     // nothing found in the product's shared data folder can be told from a user's own.
     bool ListsFilesWritten() const { return hasManifest_; }
+    // Whether a name found on disk is spelled by text: the record spells its files as text, and
+    // a name whose bytes are no text reads as another name, perhaps a listed one.
+    static bool IsText(const std::string& name);
     // Whether a file or link found in one of the product's own folders (the entry name of
     // folder, at path, the identity checked when it was found) may go: only when the
     // manifest lists it and, where the record says what the install wrote there, it still

@@ -41,6 +41,11 @@ UninstallFileOperations::UninstallFileOperations(const DeletionGuard& guard, Uni
 FolderHandle UninstallFileOperations::OpenOwnFolder(const QString& folder)
 {
     DeletionGuard::Verdict verdict = guard_.CheckOwnFolder(folder);
+    // The folder is worked in, never deleted: one that may not be worked in is left whole.
+    if (verdict.outcome == DeletionGuard::Outcome::Refused) {
+        report_.Fail(QStringLiteral("left '%1' as it is: %2").arg(folder, verdict.refusal));
+        return FolderHandle();
+    }
     // A folder mounted in the own folder's place (a user's photos bound there) is not it.
     if (!Approved(verdict, folder)
         || !OnFileSystem(verdict.entry.FileSystemOf(std::string()), verdict.folder.FileSystemOf(std::string()), folder))
@@ -119,8 +124,9 @@ void UninstallFileOperations::DeleteSettingSubfolders(const FolderHandle& data, 
                 ReportLeft(EntryPath(folder, name), owner);
             continue;
         }
-        if (kind != Kind::Folder || !OnFileSystem(data.FileSystemOf(name), data.FileSystemOf(std::string()),
-                                                  EntryPath(folder, name)))
+        // A subfolder whose name text cannot spell holds nothing the record can name.
+        if (kind != Kind::Folder || !DeletionGuard::IsText(name)
+            || !OnFileSystem(data.FileSystemOf(name), data.FileSystemOf(std::string()), EntryPath(folder, name)))
             continue;
         const FolderHandle subfolder = data.Subfolder(name);
         const QString fault = subfolder.IsOpen() ? TrustedWay::FolderFault(subfolder) : QString();
