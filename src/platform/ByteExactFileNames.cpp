@@ -1,6 +1,7 @@
 #include "platform/ByteExactFileNames.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QTextCodec>
 
@@ -113,4 +114,13 @@ void ByteExactFileNames::Install()
     // The toolkit keeps every codec made until the process ends; one is enough.
     static ByteExactCodec* const codec = new ByteExactCodec(locale);
     QTextCodec::setCodecForLocale(codec);
+}
+
+QString ByteExactFileNames::LocalFile(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    if (!url.host().isEmpty())
+        return url.toLocalFile();
+    return QFile::decodeName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }

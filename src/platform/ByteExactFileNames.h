@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QUrl>
+
 // File names are bytes; the program holds them as text. Where the user's locale is UTF-8,
 // the toolkit turns a name that is not (an old camera's or a memory stick's "caf\xE9.jpg")
 // into text with a stand-in character and back into other bytes, so the file is not found
@@ -12,4 +15,10 @@ class ByteExactFileNames
 {
 public:
     static void Install();
+    // The local file a URL names (a dropped one, from text/uri-list), its name made of the
+    // bytes its percent-escapes stand for, as a listing of its folder names it. QUrl decodes
+    // the escapes as UTF-8 and leaves those of any other bytes as escapes ("caf%E9.jpg"), a
+    // name no file has. Empty for a URL of no local file; one with a host is named as QUrl
+    // names it ("//host/path").
+    static QString LocalFile(const QUrl& url);
 };

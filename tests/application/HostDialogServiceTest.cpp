@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,6 +18,10 @@
 #include "application/AddressToCopyDialog.h"
 #include "application/BreakableText.h"
 #include "application/MessageDialog.h"
+#include "imaging/io/ImageIO.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+#include "support/Utf8Locale.h"
 
 namespace {
 
@@ -247,7 +253,7 @@ TEST(HostDialogService, AnAddressToOpenElsewhereIsOfferedToCopy)
             shownAddress = dialog->AddressField()->text();
             dialog->CopyButton()->click();
             if (ok)
-                dialog->accept();
+                QMetaObject::invokeMethod(dialog, "accept");
             else
                 dialog->reject();
         });
@@ -258,6 +264,32 @@ TEST(HostDialogService, AnAddressToOpenElsewhereIsOfferedToCopy)
         EXPECT_LE(size.width(), SmallestScreen.width());
         EXPECT_LE(size.height(), SmallestScreen.height());
     }
+}
+
+// The file dialog (the toolkit's own, as offscreen and wherever no desktop's is at hand)
+// answers a photo whose name is not UTF-8 (an old camera's "caf\xE9.jpg") by a name that
+// stands for its bytes, and the photo is read by it.
+TEST(HostDialogService, TheFileDialogAnswersAPhotoWhoseNameIsNotUtf8ByItsBytes)
+{
+    const Utf8Locale locale;
+    TempFolder folder;
+    const QString cafe = WritePhotosOfAnOldCamera(folder.path());
+    ASSERT_FALSE(cafe.isEmpty());
+    QTimer::singleShot(0, [&cafe] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->selectFile(cafe);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const QStringList chosen =
+        HostDialogService::Current().GetOpenFileNames(nullptr, QStringLiteral("Open File"), folder.path(),
+                                                      QStringLiteral("JPEG Images(*.jpg *.jpeg)"));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(QFile::encodeName(chosen.first()), QFile::encodeName(cafe));
+    ImageIO io;
+    EXPECT_NO_THROW(io.Load(chosen.first()));
+    ::unlink(QFile::encodeName(cafe).constData());
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "host/batch/RenderAndSaveBatch.h"
 #include "host/instance/SingleInstance.h"
+#include "platform/ByteExactFileNames.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 void MainWindow::dropEvent(QDropEvent* event)
 {
     for (const QUrl& url : event->mimeData()->urls()) {
-        const QString path = url.toLocalFile();
+        const QString path = ByteExactFileNames::LocalFile(url);
         if (!path.isEmpty() && QFileInfo(path).isFile())
             fileAdded(path);
     }

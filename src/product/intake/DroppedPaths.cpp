@@ -2,12 +2,14 @@
 
 #include <QFileInfo>
 
+#include "platform/ByteExactFileNames.h"
+
 QStringList DroppedPaths(const QList<QUrl>& urls)
 {
     QStringList files;
     QStringList folders;
     for (const QUrl& url : urls) {
-        const QString path = url.toLocalFile();
+        const QString path = ByteExactFileNames::LocalFile(url);
         if (!path.isEmpty())
             (QFileInfo(path).isDir() ? folders : files) << path;
     }

@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTextCodec>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "application/intake/FolderWalk.h"
 #include "application/intake/SearchForPhotos.h"
 #include "imaging/io/ImageIO.h"
-#include "platform/ByteExactFileNames.h"
 #include "support/FileTree.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
+#include "support/Utf8Locale.h"
 
 namespace {
 
@@ -106,28 +104,6 @@ TEST(SearchForPhotos, ACancelledSearchBringsNoPhotos)
 
 } // namespace
 
-namespace {
-
-// The program as it runs under a UTF-8 locale, whatever the tests' own; the codec before
-// it back at the end.
-class Utf8Locale
-{
-public:
-    Utf8Locale() : before_(QTextCodec::codecForLocale())
-    {
-        QTextCodec::setCodecForLocale(QTextCodec::codecForMib(106));
-        ByteExactFileNames::Install();
-    }
-    ~Utf8Locale() { QTextCodec::setCodecForLocale(before_); }
-    Utf8Locale(const Utf8Locale&) = delete;
-    Utf8Locale& operator=(const Utf8Locale&) = delete;
-
-private:
-    QTextCodec* before_;
-};
-
-} // namespace
-
 // Old cameras and memory sticks name files in other encodings: a photo whose name is not
 // UTF-8 is brought by its folder and taken when named by itself, and is read by the name
 // it was brought by, which stands for the same bytes.
@@ -135,17 +111,9 @@ TEST(SearchForPhotos, APhotoWhoseNameIsNotUtf8IsBroughtAndRead)
 {
     const Utf8Locale locale;
     TempFolder folder;
-    const QString good = folder.filePath("good.jpg");
-    WriteTestJpeg(good, TestJpegOptions{});
-    QFile file(good);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray photo = file.readAll();
-    const QByteArray name = QFile::encodeName(folder.path()) + "/caf\xE9.jpg";
-    const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    ASSERT_GE(descriptor, 0);
-    ASSERT_EQ(::write(descriptor, photo.constData(), std::size_t(photo.size())), photo.size());
-    ::close(descriptor);
-    const QString cafe = QFile::decodeName(name);
+    const QString cafe = WritePhotosOfAnOldCamera(folder.path());
+    ASSERT_FALSE(cafe.isEmpty());
+    const QByteArray name = QFile::encodeName(cafe);
     const struct
     {
         const char* name;

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QMimeData>
+#include <unistd.h>
+
 #include "application/intake/FolderWalk.h"
 #include "application/intake/SearchForPhotos.h"
+#include "imaging/io/ImageIO.h"
 #include "product/intake/DroppedPaths.h"
 #include "support/FileTree.h"
 #include "support/QtPrinters.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+#include "support/Utf8Locale.h"
 
 namespace {
 
@@ -43,6 +51,42 @@ TEST(DroppedPaths, BringPhotoFilesFirstThenTheFoldersPhotos)
         EXPECT_EQ(tree.Relative(result.photos), c.taken);
         EXPECT_EQ(result.leftOut.size(), c.leftOut);
     }
+}
+
+// A drop names its files by their bytes, percent-escaped (text/uri-list): a photo whose name
+// is not UTF-8 (an old camera's or a memory stick's "caf\xE9.jpg") is brought by those
+// bytes, alone or with its folder, and read.
+TEST(DroppedPaths, APhotoWhoseNameIsNotUtf8IsBroughtByItsBytesAndRead)
+{
+    const Utf8Locale locale;
+    TempFolder folder;
+    const QString cafe = WritePhotosOfAnOldCamera(folder.path());
+    ASSERT_FALSE(cafe.isEmpty());
+    const QByteArray folderUrl = "file://" + QUrl::toPercentEncoding(QFile::encodeName(folder.path()), "/");
+    const struct
+    {
+        const char* name;
+        QByteArray uriList;
+        int photos;
+    } cases[] = {
+        {"the_photo", folderUrl + "/caf%E9.jpg\r\n", 1},
+        {"its_folder", folderUrl + "\r\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData drop;
+        drop.setData(QStringLiteral("text/uri-list"), c.uriList);
+        FolderWalk walk;
+        const PhotoSearchResult result = SearchForPhotos(DroppedPaths(drop.urls()), walk);
+        ASSERT_EQ(result.photos.size(), c.photos);
+        EXPECT_TRUE(result.leftOut.isEmpty());
+        EXPECT_TRUE(result.photos.contains(cafe));
+        for (const QString& path : result.photos) {
+            ImageIO io;
+            EXPECT_NO_THROW(io.Load(path)) << QFile::encodeName(path).toStdString();
+        }
+    }
+    ::unlink(QFile::encodeName(cafe).constData());
 }
 
 } // namespace
