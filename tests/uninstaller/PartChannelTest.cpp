@@ -55,6 +55,13 @@ public:
         int seized[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0 || ::pipe2(seized, O_CLOEXEC) != 0)
             return;
+        // A scripted part may answer before it is asked, before the root side is made. The
+        // system names the sender of bytes only where the receiving end asked for it when
+        // they were sent, so that end asks before the part exists, as the real part, which
+        // speaks only when spoken to, always finds it.
+        const int passCredentials = 1;
+        if (::setsockopt(sockets[0], SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof passCredentials) != 0)
+            return;
         child_ = ::fork();
         if (child_ == 0) {
             ::close(sockets[0]);
