@@ -108,6 +108,14 @@ std::string CorruptStrip(std::uint32_t strip)
     return "strip " + std::to_string(strip) + " lies outside the file's data";
 }
 
+// libjpeg makes up the rest of a strip whose JPEG data ends early, and libtiff only warns.
+void ThrowIfJpegDataEndedEarly(const TiffHandle& handle, std::uint32_t strip)
+{
+    if (handle.JpegDataEndedEarly())
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "the JPEG data of strip " + std::to_string(strip) + " ends early");
+}
+
 } // namespace
 
 TiffDecoder::TiffDecoder(int descriptor, const QString& path, const std::atomic<bool>* cancel)
@@ -253,6 +261,7 @@ void TiffDecoder::ReadInterleavedRows(const RowSink& sink)
         ThrowIfCancelled();
         if (TIFFReadScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) < 0)
             ThrowCorrupt();
+        ThrowIfJpegDataEndedEarly(*handle_, TIFFComputeStrip(tiff, static_cast<uint32_t>(y), 0));
         sink(y, row.data());
         ReportRowsComplete(y + 1);
     }
@@ -284,6 +293,7 @@ void TiffDecoder::ReadPlanarRows(const RowSink& sink)
             const uint32_t stripIndex = static_cast<uint32_t>(channel) * stripsPerPlane + strip;
             if (TIFFReadEncodedStrip(tiff, stripIndex, plane, wanted) < wanted)
                 ThrowCorrupt();
+            ThrowIfJpegDataEndedEarly(*handle_, stripIndex);
         }
         for (uint32_t r = 0; r < rows; ++r) {
             ThrowIfCancelled();

@@ -325,6 +325,25 @@ QByteArray WidePlanarTiff(const TempFolder& folder)
     return WithTiffTagValues(PlanarTiff(folder, 16, COMPRESSION_NONE, 12), TIFFTAG_IMAGEWIDTH, {1u << 26});
 }
 
+// A 16 x 16 photo of the options' compression in strips of eight rows, whose strips are
+// each told to hold only the first part (of every 1) of their bytes: compressed data that
+// ends before it has made its rows.
+QByteArray TiffWithStripsCutTo(const TempFolder& folder, int compression, double part)
+{
+    TestTiffOptions options = Tiff(8, compression);
+    options.width = 16;
+    options.height = 16;
+    options.rowsPerStrip = 8;
+    WriteTestTiff(folder.filePath("whole.tif"), options);
+    TIFF* tiff = TIFFOpen(QFile::encodeName(folder.filePath("whole.tif")).constData(), "r");
+    std::vector<unsigned> counts;
+    for (uint32_t strip = 0; tiff && strip < TIFFNumberOfStrips(tiff); ++strip)
+        counts.push_back(static_cast<unsigned>(TIFFGetStrileByteCount(tiff, strip) * part));
+    if (tiff)
+        TIFFClose(tiff);
+    return WithTiffTagValues(ReadFileBytes(folder.filePath("whole.tif")), TIFFTAG_STRIPBYTECOUNTS, counts);
+}
+
 class BadFiles : public ::testing::TestWithParam<BadFileCase>
 {
 };
@@ -472,6 +491,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"tiff_strips_past_the_end", [](const TempFolder& f) { return TiffWithStripsAt(f, -1); },
                     ImageCodecError::Kind::Corrupt, true},
         BadFileCase{"tiff_declaring_67_million_pixels_a_row", WidePlanarTiff, ImageCodecError::Kind::Corrupt, true},
+        // libjpeg makes up the rest of a JPEG strip whose data ends early, and libtiff only
+        // warns; the other compressions fail in libtiff itself.
+        BadFileCase{"tiff_jpeg_strips_ending_half_way",
+                    [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_JPEG, 0.5); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"tiff_jpeg_strips_ending_near_their_end",
+                    [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_JPEG, 0.9); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"tiff_lzw_strips_ending_half_way",
+                    [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_LZW, 0.5); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"tiff_deflate_strips_ending_half_way",
+                    [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_ADOBE_DEFLATE, 0.5); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"tiff_packbits_strips_ending_half_way",
+                    [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_PACKBITS, 0.5); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"tiff_strips_ending_half_way",
+                    [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_NONE, 0.5); },
+                    ImageCodecError::Kind::Corrupt},
         BadFileCase{"tiff_cut_in_half",
                     [](const TempFolder& f) {
                         const QByteArray whole = ValidTiff(f);
