@@ -238,6 +238,11 @@ void TiffDecoder::RefuseLayoutsNotRead() const
     // Only JPEG-compressed YCbCr can be converted by the library as it reads.
     if (photometric_ == PHOTOMETRIC_YCBCR && compressionTag_ != COMPRESSION_JPEG)
         throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP, "YCbCr TIFF images are not read");
+    // It converts only what one JPEG stream holds: in planes, each is a grey picture of
+    // brightness or a colour difference, which would be taken for red, green and blue.
+    if (photometric_ == PHOTOMETRIC_YCBCR && planarConfiguration_ == PLANARCONFIG_SEPARATE)
+        throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP,
+                              "YCbCr TIFF images stored in planes are not read");
 }
 
 void TiffDecoder::ReadRows(const RowSink& sink)

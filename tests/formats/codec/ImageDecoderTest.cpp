@@ -980,6 +980,47 @@ TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
     }
 }
 
+// YCbCr is read where libjpeg turns it into RGB: JPEG-compressed, each pixel's samples
+// together. Stored in planes, each is a grey JPEG of its own, whose brightness and colour
+// differences would come out as red, green and blue; such a file is refused.
+TEST(TiffDecoding, YCbCrIsReadAsRgbFromInterleavedJpegDataAndRefusedInPlanes)
+{
+    const struct
+    {
+        const char* name;
+        bool planar;
+        int subsampling;
+    } cases[] = {{"interleaved_colour_at_every_pixel", false, 1},
+                 {"interleaved_colour_every_second_pixel", false, 2},
+                 {"planes_colour_at_every_pixel", true, 1},
+                 {"planes_colour_every_second_pixel", true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TestTiffOptions options = Tiff(8, COMPRESSION_JPEG, c.planar, 3, PHOTOMETRIC_YCBCR);
+        options.width = 16;
+        options.height = 16;
+        options.rowsPerStrip = 16;
+        options.ycbcrSubsampling = c.subsampling;
+        // A flat orange: far from grey in both colour differences.
+        for (int i = 0; i < options.width * options.height; ++i)
+            options.samples.insert(options.samples.end(), {230u, 140u, 30u});
+        WriteTestTiff(folder.filePath("ycbcr.tif"), options);
+        ExpectOpenedOrRefused(folder.filePath("ycbcr.tif"),
+                              c.planar ? "YCbCr TIFF images stored in planes are not read" : nullptr,
+                              ImageCodecError::Kind::Unsupported, [](ImageDecoder& decoder) {
+                                  EXPECT_EQ(decoder.Format(), (PixelFormat{PixelFormat::Model::Rgb, 3, 8}));
+                                  const std::vector<unsigned> samples = DecodeSamples(decoder);
+                                  ASSERT_EQ(samples.size(), 16u * 16u * 3u);
+                                  for (std::size_t i = 0; i < samples.size(); i += 3) {
+                                      ASSERT_NEAR(samples[i], 230u, 4u) << "pixel " << i / 3;
+                                      ASSERT_NEAR(samples[i + 1], 140u, 4u) << "pixel " << i / 3;
+                                      ASSERT_NEAR(samples[i + 2], 30u, 4u) << "pixel " << i / 3;
+                                  }
+                              });
+    }
+}
+
 // Samples of other than 8 bits (12-bit photos from scanners and some cameras) are named
 // in plain words before libjpeg reads the file, which would refuse them in its own.
 TEST(JpegDecoding, PhotosOfOtherThanEightBitSamplesAreRefusedInPlainWords)
