@@ -50,8 +50,8 @@ std::vector<unsigned char> RowsOf(const BVImageBuffer& buffer)
 // failAfterAsks, the photo is whole from the start; with it, the photo "decodes" as a
 // decoder slower than the render would deliver it: each row only once the render waits
 // for it, never ahead, and the decoding fails once the render has asked that many times
-// (0: never).
-Rendered RenderBusy(bool decodeAsAsked, int failAfterAsks = 0)
+// (0: never). overSource renders over the source buffer itself instead of beside it.
+Rendered RenderBusy(bool decodeAsAsked, int failAfterAsks = 0, bool overSource = false)
 {
     const auto whole = PatternBuffer<unsigned char>(Photo);
     auto source = boost::make_shared<BVImageBuffer>(Photo.left, Photo.top, Photo.right, Photo.bottom, 1, 3);
@@ -72,7 +72,8 @@ Rendered RenderBusy(bool decodeAsAsked, int failAfterAsks = 0)
     request.filterRect = request.inputBoundsRect = request.imageRect = Photo;
     request.randomSeed = 7;
     request.sourceBuffer = source;
-    request.destinationBuffer = boost::make_shared<BVImageBuffer>(Photo.left, Photo.top, Photo.right, Photo.bottom, 1, 3);
+    request.destinationBuffer =
+        overSource ? source : boost::make_shared<BVImageBuffer>(Photo.left, Photo.top, Photo.right, Photo.bottom, 1, 3);
     request.destinationRows = finished;
     if (decodeAsAsked)
         request.sourceRows = decoded;
@@ -127,29 +128,31 @@ TEST(RenderWhileDecodingTest, GivesTheBytesOfTheWholePhotoOnAnyNumberOfThreads)
     const Rendered whole = RenderBusy(false);
     ASSERT_EQ(whole.result, BVResult::Success);
     EXPECT_EQ(whole.finished, Photo.Height());
-    for (const int threads : {1, 2, 8}) {
-        SCOPED_TRACE(testing::Message() << threads << " pool threads");
-        const PoolThreads pool(threads);
-        const Rendered asDecoded = RenderBusy(true);
-        ASSERT_EQ(asDecoded.result, BVResult::Success);
-        EXPECT_TRUE(asDecoded.bytes == whole.bytes) << "the render while decoding differs from the whole photo's";
-        ASSERT_GE(asDecoded.asked.size(), 2u);
-        EXPECT_LT(asDecoded.asked.front(), Photo.Height()) << "the first tile waited for the whole photo";
-        EXPECT_GT(asDecoded.finishedAtAsk.back(), 0) << "no rendered row was finished before the last rows decoded";
-        EXPECT_EQ(asDecoded.finished, Photo.Height());
-    }
+    for (const bool overSource : {false, true})
+        for (const int threads : {1, 2, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " pool threads, over the source " << overSource);
+            const PoolThreads pool(threads);
+            const Rendered asDecoded = RenderBusy(true, 0, overSource);
+            ASSERT_EQ(asDecoded.result, BVResult::Success);
+            EXPECT_TRUE(asDecoded.bytes == whole.bytes) << "the render while decoding differs from the whole photo's";
+            ASSERT_GE(asDecoded.asked.size(), 2u);
+            EXPECT_LT(asDecoded.asked.front(), Photo.Height()) << "the first tile waited for the whole photo";
+            EXPECT_GT(asDecoded.finishedAtAsk.back(), 0) << "no rendered row was finished before the last rows decoded";
+            EXPECT_EQ(asDecoded.finished, Photo.Height());
+        }
 }
 
 // A decoding that fails part way fails the render waiting for its rows (it never waits
 // on), and no row past those rendered from decoded rows is told finished.
 TEST(RenderWhileDecodingTest, ADecodingThatFailsPartWayFailsTheRender)
 {
-    for (const int failAfterAsks : {1, 2}) {
-        SCOPED_TRACE(testing::Message() << "failing at ask " << failAfterAsks);
-        const Rendered failed = RenderBusy(true, failAfterAsks);
-        EXPECT_EQ(failed.result, BVResult::Failed);
-        EXPECT_LT(failed.finished, Photo.Height());
-    }
+    for (const bool overSource : {false, true})
+        for (const int failAfterAsks : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "failing at ask " << failAfterAsks << ", over the source " << overSource);
+            const Rendered failed = RenderBusy(true, failAfterAsks, overSource);
+            EXPECT_EQ(failed.result, BVResult::Failed);
+            EXPECT_LT(failed.finished, Photo.Height());
+        }
 }
 
 } // namespace
