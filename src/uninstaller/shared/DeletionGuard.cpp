@@ -85,14 +85,6 @@ Kind KindIn(const struct stat& status)
     return S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
 }
 
-// Whether an entry belongs to root (or to this process's user): another's file was never
-// the installation's, and is not read to find out.
-bool IsTrustedOwners(const FolderHandle& folder, const std::string& name)
-{
-    struct stat status = {};
-    return folder.StatusOf(name, status) && TrustedWay::EntryFault(status).isEmpty();
-}
-
 // The verdict on what lies below a folder that could not be opened on the way to it.
 DeletionGuard::Verdict Unreachable(const FolderHandle& folder)
 {
@@ -435,21 +427,29 @@ bool DeletionGuard::IsText(const std::string& name)
     return Bytes(QFile::decodeName(QByteArray::fromStdString(name))) == name;
 }
 
-bool DeletionGuard::MayDeleteFound(const FolderHandle& folder, const std::string& name, const QString& path,
-                                   const FolderHandle::Identity& checked) const
+bool DeletionGuard::ListsFound(const std::string& name, const QString& path) const
 {
     // A found name that text cannot spell is never the installation's file.
     if (!hasManifest_ || !IsText(name))
         return false;
     QString refusal;
     const Components components = BelowPrefix(path, refusal);
-    if (components.empty() || !IsListed(components))
+    return !components.empty() && IsListed(components);
+}
+
+bool DeletionGuard::MayDeleteFound(const FolderHandle& folder, const std::string& name, const QString& path,
+                                   const FolderHandle::Identity& checked, QString& left) const
+{
+    left.clear();
+    if (!ListsFound(name, path))
         return false;
+    QString refusal;
+    const Components components = BelowPrefix(path, refusal);
     // A user who saved a look under a factory file's name made a file of their own there.
     const auto recorded = identities_.find(Joined(components));
     if (recorded == identities_.end())
         return !keepsIdentities_;
-    return FileIdentity::Of(folder, name, &checked) == recorded->second;
+    return FileIdentity::IsRecorded(folder, name, recorded->second, &checked, left);
 }
 
 bool DeletionGuard::IsOwnFolder(const Components& components) const
@@ -486,7 +486,20 @@ bool DeletionGuard::StillInstalled(const FolderHandle& folder, const std::string
     if ((identities_.empty() && !keepsIdentities_) || IsInOwnFolder(components))
         return true;
     const auto recorded = identities_.find(Joined(components));
-    return recorded != identities_.end() && FileIdentity::Of(folder, name, checked) == recorded->second;
+    QString left;
+    return recorded != identities_.end() && FileIdentity::IsRecorded(folder, name, recorded->second, checked, left);
+}
+
+bool DeletionGuard::IsInstallationsFile(const FolderHandle& folder, const std::string& name,
+                                        const Components& components) const
+{
+    // Another's file was never the installation's, and is not read to find out; what is
+    // read is the very entry judged.
+    struct stat status = {};
+    if (!folder.StatusOf(name, status) || !TrustedWay::EntryFault(status).isEmpty())
+        return false;
+    const FolderHandle::Identity judged(static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino));
+    return StillInstalled(folder, name, components, &judged);
 }
 
 bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Components& components,
@@ -509,7 +522,7 @@ bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Compo
             const FolderHandle subfolder = folder.Subfolder(name);
             if (!TrustedWay::FolderFault(subfolder).isEmpty() || !HoldsOnlyListedFiles(subfolder, entry, listed))
                 return false;
-        } else if (IsListed(entry) && IsTrustedOwners(folder, name) && StillInstalled(folder, name, entry)) {
+        } else if (IsListed(entry) && IsInstallationsFile(folder, name, entry)) {
             ++listed;
         } else {
             return false;
@@ -520,17 +533,35 @@ bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Compo
 
 bool DeletionGuard::LeadsIntoOwnFolder(const Components& components, const std::string& target) const
 {
+    Components destination;
+    return Destination(components, target, destination)
+           && (IsOwnFolder(destination) || IsInOwnFolder(destination));
+}
+
+bool DeletionGuard::Destination(const Components& components, const std::string& target,
+                                Components& destination) const
+{
     if (target.empty())
         return false;
-    Components destination;
     if (target[0] == '/') {
         QString refusal;
         destination = BelowPrefix(QFile::decodeName(QByteArray::fromStdString(target)), refusal);
-    } else {
-        destination.assign(components.begin(), components.end() - 1);
-        // Climbing above the prefix leaves the installation.
-        if (!Walk(target, destination, true))
-            return false;
+        return !destination.empty();
     }
-    return IsOwnFolder(destination) || IsInOwnFolder(destination);
+    destination.assign(components.begin(), components.end() - 1);
+    // Climbing above the prefix leaves the installation.
+    return Walk(target, destination, true);
+}
+
+QString DeletionGuard::SharedDataLinkedInto() const
+{
+    Components components;
+    const Verdict verdict = prefix_.empty() ? Verdict() : Find(SharedDataFolder(), components);
+    if (verdict.outcome != Outcome::Allowed || verdict.kind != Kind::Link)
+        return QString();
+    Components destination;
+    if (!Destination(components, verdict.folder.LinkTarget(verdict.name), destination)
+        || !(IsOwnFolder(destination) || IsInOwnFolder(destination)))
+        return QString();
+    return QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(destination)));
 }
