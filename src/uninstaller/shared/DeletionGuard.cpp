@@ -403,9 +403,7 @@ DeletionGuard::Verdict DeletionGuard::CheckFile(const QString& path) const
         // own folders is not enough, as those keep what the uninstall leaves on purpose.
         if (!IsListed(components))
             return QStringLiteral("the installation did not write it");
-        if (!StillInstalled(verdict.folder, verdict.name, components, &verdict.identity))
-            return QStringLiteral("it is no longer what the installation wrote");
-        return QString();
+        return ChangedSinceInstalled(verdict, components);
     });
 }
 
@@ -416,9 +414,7 @@ DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
             return QStringLiteral("it is not a link the installation made");
         if (hasManifest_ && !IsListed(components))
             return QStringLiteral("the installation did not write it");
-        if (!StillInstalled(verdict.folder, verdict.name, components, &verdict.identity))
-            return QStringLiteral("it is no longer what the installation wrote");
-        return QString();
+        return ChangedSinceInstalled(verdict, components);
     });
 }
 
@@ -480,14 +476,25 @@ bool DeletionGuard::IsListed(const Components& components) const
     return manifest_.count(Joined(components)) > 0;
 }
 
+QString DeletionGuard::ChangedSinceInstalled(const Verdict& verdict, const Components& components) const
+{
+    QString left;
+    if (StillInstalled(verdict.folder, verdict.name, components, &verdict.identity, &left))
+        return QString();
+    return left.isEmpty() ? QStringLiteral("it is no longer what the installation wrote")
+                          : QStringLiteral("it ") + left;
+}
+
 bool DeletionGuard::StillInstalled(const FolderHandle& folder, const std::string& name,
-                                   const Components& components, const FolderHandle::Identity* checked) const
+                                   const Components& components, const FolderHandle::Identity* checked,
+                                   QString* left) const
 {
     if ((identities_.empty() && !keepsIdentities_) || IsInOwnFolder(components))
         return true;
     const auto recorded = identities_.find(Joined(components));
-    QString left;
-    return recorded != identities_.end() && FileIdentity::IsRecorded(folder, name, recorded->second, checked, left);
+    QString unread;
+    return recorded != identities_.end()
+           && FileIdentity::IsRecorded(folder, name, recorded->second, checked, left ? *left : unread);
 }
 
 bool DeletionGuard::IsInstallationsFile(const FolderHandle& folder, const std::string& name,

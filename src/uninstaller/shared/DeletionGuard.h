@@ -163,9 +163,13 @@ private:
     bool IsListed(const Components& components) const;
     // Whether a listed file outside the product's own folders is still what the install
     // wrote there; always, for an older record, which kept no identities. With checked,
-    // the file read must be the one the check found.
+    // the file read must be the one the check found. left, when given, says why an entry
+    // stayed unread (FileIdentity::IsRecorded).
     bool StillInstalled(const FolderHandle& folder, const std::string& name, const Components& components,
-                        const FolderHandle::Identity* checked = nullptr) const;
+                        const FolderHandle::Identity* checked = nullptr, QString* left = nullptr) const;
+    // Why the file or link a verdict allowed at components is not what the install wrote
+    // there any more; empty when it still is.
+    QString ChangedSinceInstalled(const Verdict& verdict, const Components& components) const;
     // Whether a listed file at components, the entry name of folder, is root's (or this
     // process's user's) and still what the install wrote there.
     bool IsInstallationsFile(const FolderHandle& folder, const std::string& name, const Components& components) const;
