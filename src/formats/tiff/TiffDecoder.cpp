@@ -250,7 +250,7 @@ void TiffDecoder::ReadRows(const RowSink& sink)
     TIFF* tiff = handle_->get();
     if (photometric_ == PHOTOMETRIC_YCBCR)
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    if (planarConfiguration_ == PLANARCONFIG_SEPARATE && format_.channelCount > 1)
+    if (ReadsPlanes())
         ReadPlanarRows(sink);
     else
         ReadInterleavedRows(sink);
@@ -272,6 +272,26 @@ void TiffDecoder::ReadInterleavedRows(const RowSink& sink)
     }
 }
 
+bool TiffDecoder::ReadsPlanes() const
+{
+    return planarConfiguration_ == PLANARCONFIG_SEPARATE && format_.channelCount > 1;
+}
+
+std::uint32_t TiffDecoder::PlanarRowsPerStrip() const
+{
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(handle_->get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    return std::min<uint32_t>(std::max<uint32_t>(rowsPerStrip, 1), static_cast<uint32_t>(height_));
+}
+
+std::uint64_t TiffDecoder::WholePictureBytes() const
+{
+    if (!ReadsPlanes())
+        return 0;
+    return static_cast<std::uint64_t>(format_.channelCount) * PlanarRowsPerStrip() * static_cast<std::uint64_t>(width_)
+           * static_cast<std::uint64_t>(format_.bitsPerSample / 8);
+}
+
 void TiffDecoder::ReadPlanarRows(const RowSink& sink)
 {
     if (format_.bitsPerSample != 8 && format_.bitsPerSample != 16)
@@ -280,9 +300,7 @@ void TiffDecoder::ReadPlanarRows(const RowSink& sink)
     const size_t sampleBytes = static_cast<size_t>(format_.bitsPerSample / 8);
     const size_t channels = static_cast<size_t>(format_.channelCount);
     const size_t width = static_cast<size_t>(width_);
-    uint32_t rowsPerStrip = 0;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::min<uint32_t>(std::max<uint32_t>(rowsPerStrip, 1), static_cast<uint32_t>(height_));
+    const uint32_t rowsPerStrip = PlanarRowsPerStrip();
     const uint32_t stripsPerPlane = (static_cast<uint32_t>(height_) + rowsPerStrip - 1) / rowsPerStrip;
     const size_t planeRowBytes = width * sampleBytes;
 

@@ -980,6 +980,38 @@ TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
     }
 }
 
+// A picture stored in planes is read a strip of every plane at a time, each whole: what the
+// memory for the photo is judged by counts them, as much as the picture itself where each
+// plane is one strip.
+TEST(TiffDecoding, TellsTheBytesTheStripsOfEveryPlaneHoldWhileDecoding)
+{
+    const struct
+    {
+        const char* name;
+        bool planar;
+        int bits;
+        int rowsPerStrip;
+        std::uint64_t bytes;
+    } cases[] = {
+        {"interleaved", false, 16, 12, 0},
+        {"planes_in_strips_of_4_rows", true, 8, 4, 3 * 4 * 16},
+        {"planes_in_one_strip_each", true, 16, 12, 3 * 12 * 16 * 2},
+        {"planes_of_one_strip_declaring_more_rows_than_the_picture", true, 16, 1000, 3 * 12 * 16 * 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TestTiffOptions options = Tiff(c.bits, COMPRESSION_LZW, c.planar);
+        options.width = 16;
+        options.height = 12;
+        options.rowsPerStrip = c.rowsPerStrip;
+        WriteTestTiff(folder.filePath("photo.tif"), options);
+        const auto decoder = OpenImageDecoder(folder.filePath("photo.tif"));
+        EXPECT_EQ(decoder->WholePictureBytes(), c.bytes);
+        EXPECT_EQ(DecodeSamples(*decoder), ExpectedSamples(16, 12, 3, c.bits));
+    }
+}
+
 // YCbCr is read where libjpeg turns it into RGB: JPEG-compressed, each pixel's samples
 // together. Stored in planes, each is a grey JPEG of its own, whose brightness and colour
 // differences would come out as red, green and blue; such a file is refused.
