@@ -164,6 +164,9 @@ private:
                     return BVResult::Failed;
             }
         }
+        // The context would hold this tile's image until the next tile's first stage, after
+        // the next tile's own image is made: let it go, so that the next takes its memory.
+        context.outputImage.reset();
         return request.WriteOutputTile(output->buffer);
     }
 

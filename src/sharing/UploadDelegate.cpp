@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -42,8 +41,7 @@ bool UploadDelegate::BeginRendering(const QStringList& files)
         return false;
     // Asked before the run shows or sends anything: a photo whose file is gone is named
     // here, with the changed ones, not as a load error after the others went up.
-    if (!AskAboutChangedPhotos(progressBar->window(), *this, files, ChangedPhotosAction::Upload,
-                               [](const QString& file) { return QDir::toNativeSeparators(file); })) {
+    if (!AskAboutChangedPhotos(progressBar->window(), *this, files, ChangedPhotosAction::Upload)) {
         runDeclined = true;
         return false;
     }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <system_error>
 #include <thread>
+#include <tiffio.h>
 
 #include "filters/CreateFilter.h"
 #include "formats/codec/RowProgress.h"
@@ -31,6 +32,7 @@
 #include "support/SettingsSandbox.h"
 #include "support/CreatorToolSandbox.h"
 #include "support/LedgerCapacity.h"
+#include "support/ReadFailure.h"
 #include "support/RunawayTimeLimit.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
@@ -286,42 +288,69 @@ TEST_F(RenderAndSaveToDiskTest, AFolderOfPhotosIsRenderedIntoTheOutputFolder)
         EXPECT_EQ(Checksum(InputPath(name)), checksums[name]) << name.toStdString() << " changed";
 }
 
-// A photo whose data ends part way down its rows is rendered while it decodes, and fails
-// where its rows run out: the batch tells it in the words a read of it gives, writes no file
-// for it (not even one begun as its rows rendered) and goes on with the next photo.
+// Taller than two rows of render tiles, so that a photo's first tiles render before a
+// decoding that fails three quarters down fails.
+constexpr int TallWidth = 96;
+constexpr int TallHeight = 2400;
+
+// A JPEG whose data ends three quarters of the way through.
+void WriteCutJpeg(const TempFolder& folder, const QString& path)
+{
+    TestJpegOptions tall;
+    tall.width = TallWidth;
+    tall.height = TallHeight;
+    WriteTestJpeg(folder.filePath("whole.jpg"), tall);
+    const QByteArray bytes = ReadFileBytes(folder.filePath("whole.jpg"));
+    folder.writeFile(QFileInfo(path).fileName(), bytes.left(bytes.size() * 3 / 4));
+}
+
+// A Deflate-compressed TIFF whose strip three quarters down is damaged.
+void WriteTiffDamagedPartWay(const TempFolder&, const QString& path)
+{
+    TestTiffOptions tall;
+    tall.width = TallWidth;
+    tall.height = TallHeight;
+    tall.compression = COMPRESSION_ADOBE_DEFLATE;
+    tall.rowsPerStrip = 16;
+    WriteTestTiffDamagedPartWay(path, tall, 0.75);
+}
+
+// A photo whose data ends or is damaged part way down its rows is rendered while it
+// decodes, and fails where its rows run out: the batch tells it in the words a read of it
+// gives, writes no file for it (not even one begun as its rows rendered) and goes on with
+// the next photo.
 TEST_F(RenderAndSaveToDiskTest, APhotoWhoseDataEndsPartWayFailsInTheReadsWordsAndLeavesNoFile)
 {
-    // Taller than two rows of render tiles, so that its first tiles render before the
-    // decoding fails.
-    TestJpegOptions tall;
-    tall.width = 96;
-    tall.height = 2400;
-    WriteTestJpeg(InputPath("whole.jpg"), tall);
-    const QByteArray bytes = ReadFileBytes(InputPath("whole.jpg"));
-    QFile cut(InputPath("cut.jpg"));
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(bytes.left(bytes.size() * 3 / 4));
-    cut.close();
-    QString reason;
-    try {
-        ImageIO().Load(InputPath("cut.jpg"));
-    } catch (const ImageIOException& e) {
-        reason = e.Message();
-    }
-    ASSERT_FALSE(reason.isEmpty()) << "the cut photo reads whole";
-    WritePhotos({"next.jpg"}, 64, 48);
-    const QList<int> ids = AddPhotos({InputPath("cut.jpg"), InputPath("next.jpg")});
-    for (const bool behind : {false, true}) {
-        SCOPED_TRACE(behind ? "written behind" : "written in turn");
-        RecordingDelegate delegate(outputs.path(), 0);
-        delegate.WriteBehind(behind);
+    const struct {
+        const char* name;
+        void (*write)(const TempFolder& folder, const QString& path);
+        // The photo after it, rendered whole.
+        const char* next;
+    } photos[] = {
+        {"cut.jpg", WriteCutJpeg, "next.jpg"},
+        {"damaged.tif", WriteTiffDamagedPartWay, "after.jpg"},
+    };
+    for (const auto& photo : photos) {
+        SCOPED_TRACE(photo.name);
+        const QString path = InputPath(photo.name);
+        photo.write(inputs, path);
+        const QString reason = ReadFailure(path);
+        ASSERT_FALSE(reason.isEmpty()) << "the damaged photo reads whole";
+        WritePhotos({photo.next}, 64, 48);
+        const QString written = QFileInfo(photo.next).completeBaseName() + "_film.jpg";
+        const QList<int> ids = AddPhotos({path, InputPath(photo.next)});
+        for (const bool behind : {false, true}) {
+            SCOPED_TRACE(behind ? "written behind" : "written in turn");
+            RecordingDelegate delegate(outputs.path(), 0);
+            delegate.WriteBehind(behind);
 
-        RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
+            RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
 
-        EXPECT_TRUE(delegate.calls.contains("save 0 -1")) << "the photo failed before it began to render";
-        EXPECT_EQ(delegate.endMessages, QString("Unable to load '%1': %2\n").arg(InputPath("cut.jpg"), reason));
-        EXPECT_EQ(OutputNames(), QStringList{"next_film.jpg"});
-        QFile::remove(OutputPath("next_film.jpg"));
+            EXPECT_TRUE(delegate.calls.contains("save 0 -1")) << "the photo failed before it began to render";
+            EXPECT_EQ(delegate.endMessages, QString("Unable to load '%1': %2\n").arg(path, reason));
+            EXPECT_EQ(OutputNames(), QStringList{written});
+            QFile::remove(OutputPath(written));
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QTest>
+#include <future>
+#include <tiffio.h>
+#include <vector>
 
 #include "formats/codec/RowProgress.h"
 #include "imaging/model/BVImageBuffer.h"
@@ -10,6 +13,7 @@
 #include "output/PhotoReadAhead.h"
 #include "support/BufferPixelBytes.h"
 #include "support/LedgerCapacity.h"
+#include "support/ReadFailure.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -70,6 +74,50 @@ TEST_F(PhotoReadAheadTest, HandsOverAnOpenPhotoWhoseRowsArriveAsTheyDecodeOrStop
         }
         ASSERT_EQ(read->decodedRows->WaitFor(read->decodedRows->Rows()), RowProgress::Outcome::Ready);
         EXPECT_EQ(PixelBytes(*read->pixels), PixelBytes(*direct.pixels));
+    }
+}
+
+// A photo handed over open whose data is damaged part way: every reader waiting for its
+// rows wakes, told why in the words a read of its own gives; the rows decoded above the
+// damage stay good.
+TEST_F(PhotoReadAheadTest, AnOpenPhotoDamagedPartWayWakesEveryReaderWithTheReadsWords)
+{
+    TestTiffOptions options;
+    options.width = 96;
+    options.height = 400;
+    options.rowsPerStrip = 16;
+    const struct {
+        const char* name;
+        int compression;
+        bool planar;
+    } cases[] = {
+        {"deflate.tif", COMPRESSION_ADOBE_DEFLATE, false},
+        {"lzw_planes.tif", COMPRESSION_LZW, true},
+    };
+    readAhead.HandOverOpened(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.compression = c.compression;
+        options.planar = c.planar;
+        const QString path = folder.filePath(c.name);
+        // The damaged strip starts at row 288.
+        WriteTestTiffDamagedPartWay(path, options, 0.75);
+        const QString reason = ReadFailure(path);
+        ASSERT_FALSE(reason.isEmpty()) << "the damaged photo reads whole";
+
+        readAhead.Start(path);
+        const boost::shared_ptr<ImageIO> read = readAhead.Take(path);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(read->decodedRows);
+        const RowProgress& rows = *read->decodedRows;
+        std::vector<std::future<RowProgress::Outcome>> readers;
+        for (int i = 0; i < 3; ++i)
+            readers.push_back(std::async(std::launch::async, [&rows] { return rows.WaitFor(rows.Rows()); }));
+        for (auto& reader : readers)
+            EXPECT_EQ(reader.get(), RowProgress::Outcome::Failed);
+        EXPECT_EQ(rows.Why(), reason);
+        EXPECT_EQ(rows.WaitFor(288, 0), RowProgress::Outcome::Ready) << "the rows above the damage were not told complete";
+        EXPECT_LT(rows.CompleteRows(), 288 + 16);
     }
 }
 

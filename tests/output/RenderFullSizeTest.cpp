@@ -28,6 +28,7 @@
 #include "render/framework/RenderException.h"
 #include "render/framework/VectorInstructionsLimit.h"
 #include "parameters/ParameterCodes.h"
+#include "platform/MappedBlockCache.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/BusyFilmParameters.h"
 #include "support/ImagingPrinters.h"
@@ -620,6 +621,28 @@ TEST(RenderFullSizeTest, ASmallerPhotoAfterALargerOneInABatchRendersAsAlone)
 {
     ExpectASmallerPhotoAfterALargerOneRendersAsAlone<unsigned char>();
     ExpectASmallerPhotoAfterALargerOneRendersAsAlone<unsigned short>();
+}
+
+// A render holds one tile's picture at a time: each tile's image takes the memory of the
+// one before it, so a photo of many tiles needs the memory of one tile's image.
+TEST(RenderFullSizeTest, EachTileTakesTheMemoryOfTheTileBefore)
+{
+    // Three tiles of the base tiling side by side, each image over a megabyte, so that
+    // their memory comes from the pool.
+    const IntRect rect(0, 0, 3 * RenderPipeline<unsigned char>::DefaultTileEdge, 400);
+    const IntRect tile(0, 0, RenderPipeline<unsigned char>::DefaultTileEdge, 400);
+    const auto source = PatternBuffer<unsigned char>(rect);
+    const auto destination = SentinelBuffer(rect, 1);
+    FullSizeRenderRequest request = RequestFor<unsigned char>(rect, source, destination);
+    ViewWorkPipeline<unsigned char> pipeline;
+    pipeline.AddStage(0, Invert<unsigned char>());
+
+    const std::size_t mapped = PixelMemoryPool::MappedBytes();
+    ASSERT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Success);
+    const std::size_t oneTile = std::size_t(tile.Width()) * tile.Height() * 3;
+    EXPECT_EQ(PixelMemoryPool::MappedBytes() - mapped, MappedBlockCache::PageRounded(oneTile))
+        << "the tiles' images took memory of their own";
+    EXPECT_FALSE(Untouched(*destination));
 }
 
 // The busy render's bytes with the steps' vector instructions held to at most those given.

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 
 #include <QApplication>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include "product/dialog/OutputDialogs.h"
 #include "dialog/selection/UploadOutcome.h"
 #include "sharing/FlickrDialogFixture.h"
+#include "support/ScopedHome.h"
 #include "support/TestImageFiles.h"
 
 namespace {
@@ -233,7 +235,8 @@ TEST_F(ToFlickrDialogUploadTest, APhotoChangedOnDiskIsLeftOutAndTheDialogCountsI
 // A photo whose file is gone since it was added is named before anything is rendered or
 // sent, in the one question that names a changed photo too, as a save asks it: never as a
 // load error after the others went up. Declined, the run never starts and the dialog stays
-// as it was, Upload ready.
+// as it was, Upload ready. Each photo is named on a line of its own as the save names it:
+// without the home folder it lies in, in full outside it.
 TEST_F(ToFlickrDialogUploadTest, PhotosGoneOrChangedOnDiskAreNamedInOneQuestionBeforeTheRun)
 {
     const struct {
@@ -242,15 +245,21 @@ TEST_F(ToFlickrDialogUploadTest, PhotosGoneOrChangedOnDiskAreNamedInOneQuestionB
         QList<int> changed;
         QMessageBox::StandardButton answer;
         QList<int> uploaded; // empty: the run never starts
+        bool underHome;
     } cases[] = {
-        {"one gone, the others go up", {1}, {}, QMessageBox::Yes, {0, 2}},
-        {"one gone and one changed, asked together", {1}, {2}, QMessageBox::Yes, {0, 2}},
-        {"one gone, the user declines", {1}, {}, QMessageBox::No, {}},
-        {"one changed, cancelled", {}, {2}, QMessageBox::Cancel, {}},
-        {"every one gone", {0, 1, 2}, {}, QMessageBox::Yes, {}},
+        {"one gone, the others go up", {1}, {}, QMessageBox::Yes, {0, 2}, false},
+        {"one gone and one changed, asked together", {1}, {2}, QMessageBox::Yes, {0, 2}, false},
+        {"one gone and one changed under the home folder", {1}, {2}, QMessageBox::Yes, {0, 2}, true},
+        {"one gone, the user declines", {1}, {}, QMessageBox::No, {}, false},
+        {"one changed, cancelled", {}, {2}, QMessageBox::Cancel, {}, false},
+        {"every one gone", {0, 1, 2}, {}, QMessageBox::Yes, {}, false},
+        {"every one gone under the home folder", {0, 1, 2}, {}, QMessageBox::Yes, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::optional<ScopedHome> home;
+        if (c.underHome)
+            home.emplace(sandbox.folders.path());
         service.uploadedTitles.clear();
         sandbox.host->RemoveImages(sandbox.host->GetImageIds());
         for (QStringList* told : {&sandbox.dialogs.titles, &sandbox.dialogs.questions, &sandbox.dialogs.warnings})
@@ -283,7 +292,9 @@ TEST_F(ToFlickrDialogUploadTest, PhotosGoneOrChangedOnDiskAreNamedInOneQuestionB
         const QString told = everyOne ? asked.warnings.first() : asked.questions.first();
         EXPECT_EQ(asked.titles.value(0), "Photos Changed on Disk");
         for (const int place : c.gone + c.changed) {
-            EXPECT_TRUE(told.contains(files.at(place))) << told.toStdString();
+            const QString shown =
+                c.underHome ? QFileInfo(files.at(place)).fileName() : QDir::toNativeSeparators(files.at(place));
+            EXPECT_TRUE(told.split('\n').contains(shown)) << told.toStdString();
         }
         if (!c.gone.isEmpty()) {
             EXPECT_TRUE(told.contains("are gone since they were added (moved, renamed or deleted), so they cannot be "

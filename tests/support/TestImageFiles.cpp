@@ -297,6 +297,24 @@ void WriteTestTiff(const QString& path, const TestTiffOptions& options)
         throw std::runtime_error("cannot encode test TIFF");
 }
 
+void WriteTestTiffDamagedPartWay(const QString& path, const TestTiffOptions& options, double fraction)
+{
+    WriteTestTiff(path, options);
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tiff)
+        throw std::runtime_error("cannot reopen test TIFF");
+    const auto row = static_cast<uint32_t>(fraction * (options.height - 1));
+    const uint32_t strip = TIFFComputeStrip(tiff, row, 0);
+    const uint64_t offset = TIFFGetStrileOffset(tiff, strip);
+    const uint64_t count = TIFFGetStrileByteCount(tiff, strip);
+    TIFFClose(tiff);
+    QFile file(path);
+    const std::vector<char> damage(count, '\xFF');
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(qint64(offset))
+        || file.write(damage.data(), qint64(damage.size())) != qint64(damage.size()))
+        throw std::runtime_error("cannot damage test TIFF");
+}
+
 QByteArray TestExifBlock(unsigned resolutionX, unsigned resolutionY, int unit, bool bigEndian)
 {
     QByteArray tiff;

@@ -60,6 +60,12 @@ struct TestTiffOptions
 // Throw std::runtime_error when the file cannot be written.
 void WriteTestJpeg(const QString& path, const TestJpegOptions& options);
 void WriteTestTiff(const QString& path, const TestTiffOptions& options);
+// The TIFF WriteTestTiff writes, with the data of the strip that holds the row at fraction
+// of its height (0 to 1) overwritten by bytes no compression decodes (and with LZW or
+// Deflate, none takes as its start): a file damaged part way whose directory, written after
+// the strips, stays whole. A TIFF cut short instead loses its directory, or has strips that
+// reach past its end and is refused at opening.
+void WriteTestTiffDamagedPartWay(const QString& path, const TestTiffOptions& options, double fraction);
 
 // Stores an orientation in the file's XMP (the toolkit writes Exif and TIFF tags to match).
 void WriteTestOrientation(const QString& path, int orientation);

@@ -377,13 +377,11 @@ TEST(ProductUninstaller, AnInstallationRecordedWithoutItsManifestIsStillRemoved)
     const Link links[] = {
         {"Program", "prefix/bin/ombrel", "../lib/Caskel/Ombrel/ombrel"},
         {"Launcher", "prefix/share/applications/ombrel.desktop", "../../lib/Caskel/Ombrel/ombrel.desktop"},
-        {"Shared data", "prefix/share/Caskel/Ombrel", "../../lib/Caskel/Ombrel/data"},
         {"Manual", "prefix/share/Brevane/Ombrel", "../../lib/Caskel/Ombrel/manual"},
     };
     UninstallSandbox sandbox;
     InstallNeighbours(sandbox);
     for (const char* file : {"prefix/lib/Caskel/Ombrel/ombrel", "prefix/lib/Caskel/Ombrel/ombrel.desktop",
-                             "prefix/lib/Caskel/Ombrel/data/Textures/Grain.png",
                              "prefix/lib/Caskel/Ombrel/manual/Product Manual.pdf"})
         sandbox.MakeFile(file);
     SettingsRegistry registry = sandbox.Registry();
@@ -405,6 +403,51 @@ TEST(ProductUninstaller, AnInstallationRecordedWithoutItsManifestIsStillRemoved)
     EXPECT_EQ(report.Lines(), QStringList({QStringLiteral("Shortcuts: refused to delete '%1': it is not a link the "
                                                           "installation made")
                                                .arg(sandbox.Path("prefix/bin/other-tool"))}));
+}
+
+// Installs before the shared data moved beside the program made the shared data folder a
+// link into the program folder, and for the prefix ~/.local that place is the user's own
+// settings folder: the looks a user saved there went through the link into the program
+// folder. Uninstalled without an install in between, whatever the record lists, that folder
+// stays with the user's files and the link that leads to them, and the uninstall says so;
+// the rest of the program goes.
+TEST(ProductUninstaller, LooksSavedThroughAnEarlierInstallsLinkStay)
+{
+    const QString data = QStringLiteral("prefix/lib/Caskel/Ombrel/data");
+    const QString link = QStringLiteral("prefix/share/Caskel/Ombrel");
+    const QString factoryLook = data + "/ColorFilm/Film_Bypass.f1s";
+    const QString usersLook = link + "/ColorFilm/My_Look.f1s";
+    for (const bool manifest : {true, false}) {
+        SCOPED_TRACE(manifest ? "a record that lists and identifies the files" : "an older record, without a manifest");
+        UninstallSandbox sandbox;
+        InstallationRecord record;
+        record.product = QStringLiteral("Ombrel");
+        record.prefix = sandbox.Path("prefix");
+        record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+        sandbox.MakeLink(link, "../../lib/Caskel/Ombrel/data");
+        record.shortcuts = {{"Shared data", sandbox.Path(link)}};
+        for (const QString& file : {QStringLiteral("prefix/lib/Caskel/Ombrel/ombrel"), factoryLook})
+            sandbox.MakeFile(file);
+        if (manifest) {
+            record.format = InstallationKey::FormatWithIdentities;
+            for (const QString& file : {QStringLiteral("prefix/lib/Caskel/Ombrel/ombrel"), factoryLook, link}) {
+                record.files.append(sandbox.Path(file));
+                record.identities.insert(sandbox.Path(file), FileIdentity::OfPath(sandbox.Path(file)));
+            }
+        }
+        ASSERT_TRUE(record.Write(sandbox.Path("etc/xdg")));
+        sandbox.MakeFile(usersLook);
+
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+
+        EXPECT_EQ(BytesOf(sandbox.Path(usersLook)), usersLook.toUtf8()) << report.Lines().join('\n').toStdString();
+        EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/ombrel"));
+        EXPECT_TRUE(report.RemovedFiles().filter(data).isEmpty()) << report.RemovedFiles().join('\n').toStdString();
+        const QStringList said = report.Lines().filter(
+            QStringLiteral("Shared data files: left '%1' as it is, and the link '%2'")
+                .arg(sandbox.Path(data), sandbox.Path(link)));
+        EXPECT_EQ(said.size(), 1) << report.Lines().join('\n').toStdString();
+    }
 }
 
 // An older record's prefix is the folder its program folder lies in, however the record

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "application/HostDialogService.h"
+#include "platform/DisplayPath.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
 
 namespace {
@@ -41,16 +42,16 @@ Wording WordingFor(ChangedPhotosAction action)
 } // namespace
 
 bool AskAboutChangedPhotos(QWidget* parent, RenderAndSaveToDiskDelegate& batch, const QStringList& files,
-                           ChangedPhotosAction action, const std::function<QString(const QString&)>& shown)
+                           ChangedPhotosAction action)
 {
     const QList<int> changed = batch.ChangedPhotos();
     const QList<int> gone = batch.GonePhotos();
     if (changed.isEmpty() && gone.isEmpty())
         return true;
-    const auto listed = [&files, &shown](const QList<int>& places) {
+    const auto listed = [&files](const QList<int>& places) {
         QStringList photos;
         for (const int place : places)
-            photos << shown(files.at(place));
+            photos << DisplayPath(files.at(place));
         return photos.join(QLatin1Char('\n'));
     };
     const Wording words = WordingFor(action);

@@ -18,3 +18,9 @@ void ImageDecoder::RefuseTooManyPixels() const
                               + megapixels(pixels) + " megapixels); photos of up to " + megapixels(MostPixels)
                               + " megapixels are opened");
 }
+
+void ImageDecoder::ThrowIfCancelled() const
+{
+    if (cancel_ && cancel_->load(std::memory_order_relaxed))
+        throw ImageCodecError(ImageCodecError::Kind::Cancelled, ECANCELED, "the decoding was cancelled");
+}

@@ -104,6 +104,9 @@ protected:
 
     // The last of a decoder's header checks: throws TooLarge for more than MostPixels.
     void RefuseTooManyPixels() const;
+    // Throws Cancelled once the cancel flag (SetCancelFlag) is set: a decoder that makes
+    // its rows itself asks between them.
+    void ThrowIfCancelled() const;
     // Rows [0, count) have been handed to the sink (SetRowProgress).
     void ReportRowsComplete(int count) const
     {

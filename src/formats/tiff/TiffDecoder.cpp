@@ -250,9 +250,11 @@ void TiffDecoder::ReadInterleavedRows(const RowSink& sink)
     if (row.empty())
         ThrowCorrupt();
     for (int y = 0; y < height_; ++y) {
+        ThrowIfCancelled();
         if (TIFFReadScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) < 0)
             ThrowCorrupt();
         sink(y, row.data());
+        ReportRowsComplete(y + 1);
     }
 }
 
@@ -284,12 +286,14 @@ void TiffDecoder::ReadPlanarRows(const RowSink& sink)
                 ThrowCorrupt();
         }
         for (uint32_t r = 0; r < rows; ++r) {
+            ThrowIfCancelled();
             for (size_t channel = 0; channel < channels; ++channel) {
                 const unsigned char* source = &planes[(channel * rowsPerStrip + r) * planeRowBytes];
                 for (size_t x = 0; x < width; ++x)
                     std::memcpy(&row[(x * channels + channel) * sampleBytes], &source[x * sampleBytes], sampleBytes);
             }
             sink(static_cast<int>(firstRow + r), row.data());
+            ReportRowsComplete(static_cast<int>(firstRow + r) + 1);
         }
     }
 }

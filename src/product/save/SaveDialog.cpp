@@ -17,6 +17,7 @@
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
+#include "platform/DisplayPath.h"
 #include "dialog/selection/OutputDialogParts.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "parameters/PreferenceKeys.h"
@@ -80,17 +81,6 @@ SaveDialog::~SaveDialog() = default;
 QString SaveDialog::DefaultSuffix()
 {
     return tr("-") + BaseGraphicsApplication::ProductName();
-}
-
-QString SaveDialog::DisplayFolder(const QString& folder)
-{
-    QString shown = QDir::cleanPath(QDir::fromNativeSeparators(folder));
-    // Only a leading home folder goes: the same letters deeper in a path (a backup of a
-    // home folder on another disk) belong to a different folder.
-    const QString home = QDir::homePath() + '/';
-    if (shown.startsWith(home))
-        shown.remove(0, home.size());
-    return shown;
 }
 
 void SaveDialog::CreateControls()
@@ -202,7 +192,7 @@ void SaveDialog::ReadSettings()
     sameFolderRadio->setChecked(sameFolder);
     otherFolderRadio->setChecked(!sameFolder);
     saveFolder = settings.value(SaveFolderKey, DefaultSaveFolder() + '/').toString();
-    folderEdit->setText(QDir::toNativeSeparators(DisplayFolder(saveFolder)));
+    folderEdit->setText(DisplayPath(saveFolder));
     ownSuffix = settings.value(SaveFileSuffixKey, DefaultSuffix()).toString();
     suffixEdit->setText(ownSuffix);
     sizeCombo->setCurrentIndex(settings.value(SaveSizeIndexKey, 0).toInt());
@@ -247,7 +237,7 @@ void SaveDialog::OnBrowseClicked(bool)
     if (chosen.isEmpty())
         return;
     saveFolder = QDir::fromNativeSeparators(chosen) + '/';
-    folderEdit->setText(QDir::toNativeSeparators(DisplayFolder(saveFolder)));
+    folderEdit->setText(DisplayPath(saveFolder));
 }
 
 void SaveDialog::OnCancelClicked(bool)

@@ -40,9 +40,6 @@ public:
 
     // "-" and the product's name: what a kept copy's name gets by default.
     static QString DefaultSuffix();
-    // A folder as the user reads it: "/" separators, cleaned, the home folder left out of
-    // its start; show it with native separators.
-    static QString DisplayFolder(const QString& folder);
 
     void SaveSettings();
 

@@ -15,6 +15,7 @@
 #include "application/HostDialogService.h"
 #include "bridge/GeneralFilter.h"
 #include "dialog/selection/AskAboutChangedPhotos.h"
+#include "platform/DisplayPath.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "output/IHostAdapter.h"
 #include "output/RenderAndSaveToDisk.h"
@@ -160,8 +161,7 @@ bool SaveDialog::BeginRendering(const QStringList& files)
 
 bool SaveDialog::MaySaveChangedPhotos(const QStringList& files)
 {
-    return AskAboutChangedPhotos(this, *this, files, ChangedPhotosAction::Save,
-                                 [](const QString& file) { return QDir::toNativeSeparators(DisplayFolder(file)); });
+    return AskAboutChangedPhotos(this, *this, files, ChangedPhotosAction::Save);
 }
 
 bool SaveDialog::MayOverwrite(const QStringList& files)
@@ -179,7 +179,7 @@ bool SaveDialog::MayOverwrite(const QStringList& files)
     QStringList entries;
     bool replacesOriginals = false;
     for (const OutputPlace& output : existing) {
-        const QString entry = QDir::toNativeSeparators(DisplayFolder(output.ShownPath()));
+        const QString entry = DisplayPath(output.ShownPath());
         const bool original = originals.contains(output.Identity());
         replacesOriginals |= original;
         entries << (original ? tr("%1 (original photo)").arg(entry) : entry);
@@ -188,7 +188,7 @@ bool SaveDialog::MayOverwrite(const QStringList& files)
     // A folder is never overwritten: its photo is saved under another name.
     QStringList folders;
     for (const QString& folder : GetOutputFoldersInTheWay(files))
-        folders << QDir::toNativeSeparators(DisplayFolder(folder));
+        folders << DisplayPath(folder);
     if (!folders.isEmpty())
         listed += tr("\n\nThese folders have the names of photos to save, which are saved under numbered names "
                      "beside them instead:\n\n%1")
@@ -238,7 +238,7 @@ QString SaveDialog::WrittenSentence() const
     if (outputFolder.isEmpty())
         return ::WrittenSentence(WrittenCount(), fileCount,
                                  {tr("beside its original"), tr("beside their originals")});
-    const QString folder = tr("to '%1'").arg(QDir::toNativeSeparators(DisplayFolder(outputFolder)));
+    const QString folder = tr("to '%1'").arg(DisplayPath(outputFolder));
     return ::WrittenSentence(WrittenCount(), fileCount, {folder, folder});
 }
 
@@ -247,7 +247,7 @@ QString SaveDialog::CancelledSummary() const
     QString summary = tr("The save was cancelled. %1\n\n").arg(WrittenSentence());
     QStringList unwritten;
     for (const QString& file : UnwrittenFiles())
-        unwritten << QDir::toNativeSeparators(DisplayFolder(file));
+        unwritten << DisplayPath(file);
     if (!unwritten.isEmpty())
         summary += tr("Not written:\n%1\n\n").arg(unwritten.join(QLatin1Char('\n')));
     return summary;

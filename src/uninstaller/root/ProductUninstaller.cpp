@@ -108,6 +108,7 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
     guard_ = DeletionGuard(record_);
     programFolderKept_ = false;
     hidingMounts_ = false;
+    linkedData_.clear();
     droppedHosts_.clear();
     standingFolders_.reset();
     NameMounts(product);
@@ -159,6 +160,19 @@ void ProductUninstaller::RemoveSharedDataFiles()
     const QString folder = guard_.SharedDataFolder();
     if (folder.isEmpty())
         return;
+    // An earlier install made this place a link into its program folder; for the prefix
+    // ~/.local it is the user's own settings folder, so the settings and pictures the user
+    // saved there went through the link. They are the user's whatever the record lists, and
+    // stay where the link leads them, the link with them.
+    linkedData_ = guard_.SharedDataLinkedInto();
+    if (!linkedData_.isEmpty()) {
+        report_.Fail(QStringLiteral("left '%1' as it is, and the link '%2' that leads to it: an earlier install made "
+                                    "that link the shared data folder, so settings and pictures of your own saved "
+                                    "there lie in it, and stay; installing again moves them out, or remove what is "
+                                    "not yours yourself")
+                         .arg(linkedData_, folder));
+        return;
+    }
     const FolderHandle data = files_.OpenOwnFolder(folder);
     if (!data.IsOpen())
         return;
@@ -179,9 +193,16 @@ void ProductUninstaller::RemoveSharedDataFiles()
 void ProductUninstaller::RemoveProgramFolder(const QString& product)
 {
     report_.BeginStep(QStringLiteral("Program folder"));
-    // All but the uninstaller itself, which goes last (RemoveUninstaller).
-    programFolderKept_ = !record_.programFolder.isEmpty()
-                         && files_.DeleteFolderTree(record_.programFolder, product, false, UninstallerFiles);
+    // All but the uninstaller itself, which goes last (RemoveUninstaller), and what the
+    // shared data folder's link leads to, which is the user's.
+    const QString programFolder = QDir::cleanPath(record_.programFolder);
+    if (programFolder.isEmpty() || linkedData_ == programFolder)
+        return;
+    std::vector<std::string> kept = UninstallerFiles;
+    if (linkedData_.startsWith(programFolder + QLatin1Char('/')))
+        kept.push_back(QFile::encodeName(linkedData_.mid(programFolder.size() + 1).section(QLatin1Char('/'), 0, 0))
+                           .toStdString());
+    programFolderKept_ = files_.DeleteFolderTree(record_.programFolder, product, false, kept);
 }
 
 void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
@@ -235,7 +256,10 @@ void ProductUninstaller::RemoveShortcuts()
 {
     report_.BeginStep(QStringLiteral("Shortcuts"));
     for (const auto& shortcut : record_.shortcuts) {
-        if (!shortcut.second.isEmpty() && shortcut.first != QLatin1String(UninstallerShortcut))
+        // The shared data folder's link stays with what it leads to (RemoveSharedDataFiles).
+        const bool leadsToUsersFiles =
+            !linkedData_.isEmpty() && QDir::cleanPath(shortcut.second) == guard_.SharedDataFolder();
+        if (!shortcut.second.isEmpty() && shortcut.first != QLatin1String(UninstallerShortcut) && !leadsToUsersFiles)
             files_.DeleteShortcut(shortcut.second);
     }
 }

@@ -85,14 +85,6 @@ Kind KindIn(const struct stat& status)
     return S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
 }
 
-// Whether an entry belongs to root (or to this process's user): another's file was never
-// the installation's, and is not read to find out.
-bool IsTrustedOwners(const FolderHandle& folder, const std::string& name)
-{
-    struct stat status = {};
-    return folder.StatusOf(name, status) && TrustedWay::EntryFault(status).isEmpty();
-}
-
 // The verdict on what lies below a folder that could not be opened on the way to it.
 DeletionGuard::Verdict Unreachable(const FolderHandle& folder)
 {
@@ -411,9 +403,7 @@ DeletionGuard::Verdict DeletionGuard::CheckFile(const QString& path) const
         // own folders is not enough, as those keep what the uninstall leaves on purpose.
         if (!IsListed(components))
             return QStringLiteral("the installation did not write it");
-        if (!StillInstalled(verdict.folder, verdict.name, components, &verdict.identity))
-            return QStringLiteral("it is no longer what the installation wrote");
-        return QString();
+        return ChangedSinceInstalled(verdict, components);
     });
 }
 
@@ -424,9 +414,7 @@ DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
             return QStringLiteral("it is not a link the installation made");
         if (hasManifest_ && !IsListed(components))
             return QStringLiteral("the installation did not write it");
-        if (!StillInstalled(verdict.folder, verdict.name, components, &verdict.identity))
-            return QStringLiteral("it is no longer what the installation wrote");
-        return QString();
+        return ChangedSinceInstalled(verdict, components);
     });
 }
 
@@ -435,21 +423,29 @@ bool DeletionGuard::IsText(const std::string& name)
     return Bytes(QFile::decodeName(QByteArray::fromStdString(name))) == name;
 }
 
-bool DeletionGuard::MayDeleteFound(const FolderHandle& folder, const std::string& name, const QString& path,
-                                   const FolderHandle::Identity& checked) const
+bool DeletionGuard::ListsFound(const std::string& name, const QString& path) const
 {
     // A found name that text cannot spell is never the installation's file.
     if (!hasManifest_ || !IsText(name))
         return false;
     QString refusal;
     const Components components = BelowPrefix(path, refusal);
-    if (components.empty() || !IsListed(components))
+    return !components.empty() && IsListed(components);
+}
+
+bool DeletionGuard::MayDeleteFound(const FolderHandle& folder, const std::string& name, const QString& path,
+                                   const FolderHandle::Identity& checked, QString& left) const
+{
+    left.clear();
+    if (!ListsFound(name, path))
         return false;
+    QString refusal;
+    const Components components = BelowPrefix(path, refusal);
     // A user who saved a look under a factory file's name made a file of their own there.
     const auto recorded = identities_.find(Joined(components));
     if (recorded == identities_.end())
         return !keepsIdentities_;
-    return FileIdentity::Of(folder, name, &checked) == recorded->second;
+    return FileIdentity::IsRecorded(folder, name, recorded->second, &checked, left);
 }
 
 bool DeletionGuard::IsOwnFolder(const Components& components) const
@@ -480,13 +476,37 @@ bool DeletionGuard::IsListed(const Components& components) const
     return manifest_.count(Joined(components)) > 0;
 }
 
+QString DeletionGuard::ChangedSinceInstalled(const Verdict& verdict, const Components& components) const
+{
+    QString left;
+    if (StillInstalled(verdict.folder, verdict.name, components, &verdict.identity, &left))
+        return QString();
+    return left.isEmpty() ? QStringLiteral("it is no longer what the installation wrote")
+                          : QStringLiteral("it ") + left;
+}
+
 bool DeletionGuard::StillInstalled(const FolderHandle& folder, const std::string& name,
-                                   const Components& components, const FolderHandle::Identity* checked) const
+                                   const Components& components, const FolderHandle::Identity* checked,
+                                   QString* left) const
 {
     if ((identities_.empty() && !keepsIdentities_) || IsInOwnFolder(components))
         return true;
     const auto recorded = identities_.find(Joined(components));
-    return recorded != identities_.end() && FileIdentity::Of(folder, name, checked) == recorded->second;
+    QString unread;
+    return recorded != identities_.end()
+           && FileIdentity::IsRecorded(folder, name, recorded->second, checked, left ? *left : unread);
+}
+
+bool DeletionGuard::IsInstallationsFile(const FolderHandle& folder, const std::string& name,
+                                        const Components& components) const
+{
+    // Another's file was never the installation's, and is not read to find out; what is
+    // read is the very entry judged.
+    struct stat status = {};
+    if (!folder.StatusOf(name, status) || !TrustedWay::EntryFault(status).isEmpty())
+        return false;
+    const FolderHandle::Identity judged(static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino));
+    return StillInstalled(folder, name, components, &judged);
 }
 
 bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Components& components,
@@ -509,7 +529,7 @@ bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Compo
             const FolderHandle subfolder = folder.Subfolder(name);
             if (!TrustedWay::FolderFault(subfolder).isEmpty() || !HoldsOnlyListedFiles(subfolder, entry, listed))
                 return false;
-        } else if (IsListed(entry) && IsTrustedOwners(folder, name) && StillInstalled(folder, name, entry)) {
+        } else if (IsListed(entry) && IsInstallationsFile(folder, name, entry)) {
             ++listed;
         } else {
             return false;
@@ -520,17 +540,35 @@ bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Compo
 
 bool DeletionGuard::LeadsIntoOwnFolder(const Components& components, const std::string& target) const
 {
+    Components destination;
+    return Destination(components, target, destination)
+           && (IsOwnFolder(destination) || IsInOwnFolder(destination));
+}
+
+bool DeletionGuard::Destination(const Components& components, const std::string& target,
+                                Components& destination) const
+{
     if (target.empty())
         return false;
-    Components destination;
     if (target[0] == '/') {
         QString refusal;
         destination = BelowPrefix(QFile::decodeName(QByteArray::fromStdString(target)), refusal);
-    } else {
-        destination.assign(components.begin(), components.end() - 1);
-        // Climbing above the prefix leaves the installation.
-        if (!Walk(target, destination, true))
-            return false;
+        return !destination.empty();
     }
-    return IsOwnFolder(destination) || IsInOwnFolder(destination);
+    destination.assign(components.begin(), components.end() - 1);
+    // Climbing above the prefix leaves the installation.
+    return Walk(target, destination, true);
+}
+
+QString DeletionGuard::SharedDataLinkedInto() const
+{
+    Components components;
+    const Verdict verdict = prefix_.empty() ? Verdict() : Find(SharedDataFolder(), components);
+    if (verdict.outcome != Outcome::Allowed || verdict.kind != Kind::Link)
+        return QString();
+    Components destination;
+    if (!Destination(components, verdict.folder.LinkTarget(verdict.name), destination)
+        || !(IsOwnFolder(destination) || IsInOwnFolder(destination)))
+        return QString();
+    return QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(destination)));
 }

@@ -109,6 +109,11 @@ public:
     Verdict CheckFile(const QString& path) const;
     // A shortcut the install made: a link to delete, never what it leads to.
     Verdict CheckShortcut(const QString& path) const;
+    // The folder of the product's own that the shared data folder's place leads to, when
+    // an earlier install made that place a link into its program folder: what a user saved
+    // there went through the link and lies in that folder. Empty when the place is no such
+    // link (a folder, nothing, a link of another user's or that leads elsewhere).
+    QString SharedDataLinkedInto() const;
     // Whether the record lists the files the install wrote. An older record does not: then
     // nothing found in the product's shared data folder can be told from a user's own.
     bool ListsFilesWritten() const { return hasManifest_; }
@@ -118,9 +123,13 @@ public:
     // Whether a file or link found in one of the product's own folders (the entry name of
     // folder, at path, the identity checked when it was found) may go: only when the
     // manifest lists it and, where the record says what the install wrote there, it still
-    // is that. A user's own file never goes, however it is named.
+    // is that. A user's own file never goes, however it is named. left says why a listed
+    // entry stays unread, when that is to be named (FileIdentity::IsRecorded); empty otherwise.
     bool MayDeleteFound(const FolderHandle& folder, const std::string& name, const QString& path,
-                        const FolderHandle::Identity& checked) const;
+                        const FolderHandle::Identity& checked, QString& left) const;
+    // Whether the manifest lists a file or link found (the entry name, at path), told from
+    // its name alone.
+    bool ListsFound(const std::string& name, const QString& path) const;
     // The files the record lists outside the product's own folders (as the record spells
     // them), once each: the only ones a list in the user's store can make go.
     const QStringList& ListedOutsideOwnFolders() const { return listedOutside_; }
@@ -154,13 +163,24 @@ private:
     bool IsListed(const Components& components) const;
     // Whether a listed file outside the product's own folders is still what the install
     // wrote there; always, for an older record, which kept no identities. With checked,
-    // the file read must be the one the check found.
+    // the file read must be the one the check found. left, when given, says why an entry
+    // stayed unread (FileIdentity::IsRecorded).
     bool StillInstalled(const FolderHandle& folder, const std::string& name, const Components& components,
-                        const FolderHandle::Identity* checked = nullptr) const;
+                        const FolderHandle::Identity* checked = nullptr, QString* left = nullptr) const;
+    // Why the file or link a verdict allowed at components is not what the install wrote
+    // there any more; empty when it still is.
+    QString ChangedSinceInstalled(const Verdict& verdict, const Components& components) const;
+    // Whether a listed file at components, the entry name of folder, is root's (or this
+    // process's user's) and still what the install wrote there.
+    bool IsInstallationsFile(const FolderHandle& folder, const std::string& name, const Components& components) const;
     // Whether the folder holds at least one file and nothing but files the manifest lists.
     bool HoldsOnlyListedFiles(const FolderHandle& folder, const Components& components, int& listed) const;
-    // Where a link at components leads, worked out from its text alone.
+    // Whether a link at components leads into the product's own folders, worked out from
+    // its text alone.
     bool LeadsIntoOwnFolder(const Components& components, const std::string& target) const;
+    // Where a link at components with the text target leads, below the prefix; false when
+    // it leaves the prefix.
+    bool Destination(const Components& components, const std::string& target, Components& destination) const;
 
     std::string prefix_;
     Components prefixComponents_;

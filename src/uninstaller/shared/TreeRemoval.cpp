@@ -19,6 +19,7 @@ constexpr int LongestShownPlace = 240;
 constexpr int ShownEnd = 110;
 
 const QString CouldNotDelete = QStringLiteral("could not delete '%1': %2");
+const QString Replaced = QStringLiteral("left '%1': it was replaced while it was being removed");
 
 QString ErrorText(int error)
 {
@@ -44,7 +45,7 @@ bool TreeRemoval::Remove(const FolderHandle& parent, const std::string& name, co
         return Finish(false);
     const FolderHandle::Identity identity = top.IdentityOf(std::string());
     if (identity != parent.IdentityOf(name)) {
-        Stayed(QStringLiteral("left '%1': it was replaced while it was being removed"), std::string());
+        Stayed(Replaced, std::string());
         return Finish(false);
     }
     FolderHandle current = top.ToEmpty();
@@ -103,6 +104,10 @@ void TreeRemoval::Empty(const FolderHandle& folder, Level& level, const std::vec
             report_.Removed(Shown(name));
         if (error == EISDIR) {
             level.subfolders.push_back(name); // a folder put in its place since
+        } else if (error == EAGAIN) {
+            // Not the entry judged any more: whatever stands there now was never looked at.
+            Stayed(Replaced, name);
+            level.emptied = false;
         } else if (error != 0 && error != ENOENT) {
             Stayed(CouldNotDelete, name, error);
             level.emptied = false;

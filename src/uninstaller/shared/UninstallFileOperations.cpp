@@ -75,22 +75,8 @@ int UninstallFileOperations::DeleteFilesByPattern(const QString& pattern, const 
         if (IsHidden(name) || !matcher.match(ToText(name)).hasMatch() || !folder.StatusOf(name, status)
             || S_ISDIR(status.st_mode))
             continue;
-        const FolderHandle::Identity identity(static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino));
-        if (!guard_.MayDeleteFound(folder, name, path, identity))
-            continue;
-        // A file of another user's is theirs, whatever its name.
-        const QString owner = TrustedWay::EntryFault(status);
-        if (!owner.isEmpty()) {
-            ReportLeft(path, owner);
-            continue;
-        }
-        error = folder.RemoveEntry(name, identity);
-        if (error == 0) {
+        if (RemoveFound(folder, name, path, status))
             ++deleted;
-            report_.Removed(path);
-        } else if (error != ENOENT) {
-            ReportFailure(path, error);
-        }
     }
     return deleted;
 }
@@ -111,17 +97,8 @@ void UninstallFileOperations::DeleteSettingSubfolders(const FolderHandle& data, 
         // of another user's.
         if (kind == Kind::Link && data.LeadsToFolder(name)) {
             struct stat status = {};
-            if (!data.StatusOf(name, status))
-                continue;
-            const FolderHandle::Identity identity(static_cast<uint64_t>(status.st_dev),
-                                                  static_cast<uint64_t>(status.st_ino));
-            if (!guard_.MayDeleteFound(data, name, EntryPath(folder, name), identity))
-                continue;
-            const QString owner = TrustedWay::EntryFault(status);
-            if (owner.isEmpty())
-                Gone(data.RemoveEntry(name, identity), EntryPath(folder, name));
-            else
-                ReportLeft(EntryPath(folder, name), owner);
+            if (data.StatusOf(name, status))
+                RemoveFound(data, name, EntryPath(folder, name), status);
             continue;
         }
         // A subfolder whose name text cannot spell holds nothing the record can name.
@@ -240,13 +217,34 @@ void UninstallFileOperations::DeleteFileBelow(const QString& folder, const QStri
         RemoveEntry(verdict, path);
 }
 
+bool UninstallFileOperations::RemoveFound(const FolderHandle& folder, const std::string& name, const QString& path,
+                                          const struct stat& status)
+{
+    const FolderHandle::Identity identity(static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino));
+    // A file of another user's is theirs, whatever its name, and is not read to find out
+    // whether it is the installation's: it stays, and is named when the record lists it.
+    QString left = TrustedWay::EntryFault(status);
+    if (!left.isEmpty()) {
+        if (guard_.ListsFound(name, path))
+            ReportLeft(path, left);
+        return false;
+    }
+    if (!guard_.MayDeleteFound(folder, name, path, identity, left)) {
+        if (!left.isEmpty())
+            ReportLeft(path, left);
+        return false;
+    }
+    const int error = folder.RemoveEntry(name, identity);
+    if (error == 0)
+        report_.Removed(path);
+    return Gone(error, path) && error == 0;
+}
+
 void UninstallFileOperations::RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path)
 {
     const int error = verdict.folder.RemoveEntry(verdict.name, verdict.identity);
     if (error == 0)
         report_.Removed(path);
-    if (error == EAGAIN)
-        report_.Fail(QStringLiteral("left '%1': it was replaced while it was being removed").arg(path));
     else
         Gone(error, path);
 }
@@ -266,7 +264,11 @@ void UninstallFileOperations::ReportLeft(const QString& path, const QString& fau
 
 void UninstallFileOperations::ReportFailure(const QString& path, int error)
 {
-    report_.Fail(QStringLiteral("could not delete '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    // FolderHandle's word that the entry is no longer the one judged: nothing was removed.
+    if (error == EAGAIN)
+        report_.Fail(QStringLiteral("left '%1': it was replaced while it was being removed").arg(path));
+    else
+        report_.Fail(QStringLiteral("could not delete '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 bool UninstallFileOperations::Approved(const DeletionGuard::Verdict& verdict, const QString& path)

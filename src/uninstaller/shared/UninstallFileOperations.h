@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "uninstaller/shared/DeletionGuard.h"
@@ -67,6 +68,11 @@ private:
     // Whether found is the expected file system; a place on another is reported as left.
     bool OnFileSystem(const FolderHandle::FileSystem& found, const FolderHandle::FileSystem& expected,
                       const QString& path);
+    // Removes a file or link found in one of the product's own folders (its status as
+    // found) when the guard knows the installation wrote it, while it is still that entry;
+    // answers whether it went. A listed entry left unread (another user's, a pipe) is named.
+    bool RemoveFound(const FolderHandle& folder, const std::string& name, const QString& path,
+                     const struct stat& status);
     // Removes the entry the guard allowed, while it is still what the guard judged, and
     // names it in the report.
     void RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path);

@@ -307,16 +307,22 @@ QByteArray TiffWithStripsAt(const TempFolder& folder, int offset)
     return WithTiffTagValues(whole, TIFFTAG_STRIPOFFSETS, {at, at});
 }
 
+// A 16 x 12 photo of planes, in strips of rowsPerStrip rows.
+QByteArray PlanarTiff(const TempFolder& folder, int bits, int compression, int rowsPerStrip)
+{
+    TestTiffOptions options = Tiff(bits, compression, true);
+    options.width = 16;
+    options.height = 12;
+    options.rowsPerStrip = rowsPerStrip;
+    WriteTestTiff(folder.filePath("planar.tif"), options);
+    return ReadFileBytes(folder.filePath("planar.tif"));
+}
+
 // A photo of planes of 16-bit samples, one strip of 12 rows each, whose header claims
 // 67 million pixels a row: 4.8 GB of planes for a file of about a kilobyte.
 QByteArray WidePlanarTiff(const TempFolder& folder)
 {
-    TestTiffOptions options = Tiff(16, COMPRESSION_NONE, true);
-    options.width = 16;
-    options.height = 12;
-    options.rowsPerStrip = 12;
-    WriteTestTiff(folder.filePath("planar.tif"), options);
-    return WithTiffTagValues(ReadFileBytes(folder.filePath("planar.tif")), TIFFTAG_IMAGEWIDTH, {1u << 26});
+    return WithTiffTagValues(PlanarTiff(folder, 16, COMPRESSION_NONE, 12), TIFFTAG_IMAGEWIDTH, {1u << 26});
 }
 
 class BadFiles : public ::testing::TestWithParam<BadFileCase>
@@ -691,9 +697,15 @@ TEST(JpegDecoding, TellsTheCoefficientBytesAProgressiveDecodeHoldsAndTheBlocksIt
     }
 }
 
+QByteArray ValidPlanarTiff(const TempFolder& folder)
+{
+    return PlanarTiff(folder, 8, COMPRESSION_LZW, 4);
+}
+
 // A flag set before decoding or by another thread while it runs stops the decoder at its
-// next scan or row; here the row sink sets it, as another thread may at any moment.
-TEST(JpegDecoding, StopsWhenItsCancelFlagIsSet)
+// next scan or row, whatever the file's format and layout (a TIFF's strips of several rows
+// too); here the row sink sets it, as another thread may at any moment.
+TEST(ImageDecoderReading, StopsWhenItsCancelFlagIsSet)
 {
     TempFolder folder;
     struct Case
@@ -707,10 +719,13 @@ TEST(JpegDecoding, StopsWhenItsCancelFlagIsSet)
         {"baseline_while_rows_arrive", ValidJpeg, 3},
         {"progressive_before", ValidProgressiveJpeg, -1},
         {"progressive_while_rows_arrive", ValidProgressiveJpeg, 3},
+        {"tiff_before", ValidTiff, -1},
+        {"tiff_while_rows_arrive", ValidTiff, 3},
+        {"planar_tiff_while_rows_of_a_strip_arrive", ValidPlanarTiff, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto decoder = OpenImageDecoder(folder.writeFile("photo.jpg", c.contents(folder)));
+        auto decoder = OpenImageDecoder(folder.writeFile("photo", c.contents(folder)));
         std::atomic<bool> cancel{false};
         decoder->SetCancelFlag(&cancel);
         ExpectCancelledAfterRow(*decoder, cancel, c.rowThatSetsTheFlag);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <functional>
+#include <ostream>
 #include <future>
+#include <tiffio.h>
 #include <vector>
 
 #include "formats/codec/RowProgress.h"
@@ -80,24 +83,74 @@ TEST(RowProgress, CountsOnlyForwardWithinThePictureAndKeepsTheFirstEnd)
     EXPECT_EQ(whole.Why(), QString());
 }
 
-// A decoder reports a row once the sink has returned for it, never before: a reader that
-// waited for it finds its samples stored.
-TEST(RowProgress, AJpegDecoderReportsEachRowAfterItsSinkReturned)
+struct DecodedFile
 {
-    TestJpegOptions options;
+    const char* name;
+    // Writes the photo to path.
+    std::function<void(const QString& path)> write;
+};
+
+// Names the case in a failure, not its bytes.
+void PrintTo(const DecodedFile& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+TestTiffOptions TallTiff(int bits, int compression, int rowsPerStrip, bool planar)
+{
+    TestTiffOptions options;
+    options.width = 7;
     options.height = 40;
+    options.bitsPerSample = bits;
+    options.compression = compression;
+    options.rowsPerStrip = rowsPerStrip;
+    options.planar = planar;
+    return options;
+}
+
+DecodedFile Tiff(const char* name, const TestTiffOptions& options)
+{
+    return {name, [options](const QString& path) { WriteTestTiff(path, options); }};
+}
+
+class DecoderRowReports : public ::testing::TestWithParam<DecodedFile>
+{
+};
+
+// A decoder reports a row once the sink has returned for it, never before, in order and
+// each once, however its file stores the rows (a strip of many rows is still reported row
+// by row): a reader that waited for a row finds its samples stored.
+TEST_P(DecoderRowReports, EachRowAfterItsSinkReturned)
+{
     TempFolder folder;
-    WriteTestJpeg(folder.filePath("photo.jpg"), options);
-    auto decoder = OpenImageDecoder(folder.filePath("photo.jpg"));
+    const QString path = folder.filePath("photo");
+    GetParam().write(path);
+    auto decoder = OpenImageDecoder(path);
     RowProgress rows(decoder->Height());
     decoder->SetRowProgress(&rows);
     std::vector<int> reportedAtSink;
     decoder->ReadRows([&](int, const unsigned char*) { reportedAtSink.push_back(rows.CompleteRows()); });
     std::vector<int> expected;
-    for (int y = 0; y < options.height; ++y)
+    for (int y = 0; y < decoder->Height(); ++y)
         expected.push_back(y);
     EXPECT_EQ(reportedAtSink, expected);
-    EXPECT_EQ(rows.CompleteRows(), options.height);
+    EXPECT_EQ(rows.CompleteRows(), decoder->Height());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DecoderRowReports,
+    ::testing::Values(DecodedFile{"Jpeg",
+                                  [](const QString& path) {
+                                      TestJpegOptions options;
+                                      options.height = 40;
+                                      WriteTestJpeg(path, options);
+                                  }},
+                      Tiff("Tiff8StripsOfFiveRowsLzw", TallTiff(8, COMPRESSION_LZW, 5, false)),
+                      Tiff("Tiff8OneStrip", TallTiff(8, COMPRESSION_NONE, 40, false)),
+                      Tiff("Tiff16Deflate", TallTiff(16, COMPRESSION_ADOBE_DEFLATE, 3, false)),
+                      Tiff("Tiff8PlanarStripsOfEightRows", TallTiff(8, COMPRESSION_NONE, 8, true)),
+                      Tiff("Tiff16PlanarLzw", TallTiff(16, COMPRESSION_LZW, 6, true)),
+                      Tiff("Tiff8JpegCompressed", TallTiff(8, COMPRESSION_JPEG, 8, false))),
+    CaseName());
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
 #include "output/TerminationRequest.h"
+#include "platform/DisplayPath.h"
 #include "product/save/SaveDialogFixture.h"
 #include "support/TestXmpFiles.h"
 #include "support/ThreadTmpfsMount.h"
@@ -52,7 +53,7 @@ void ChooseAll(TestSaveDialog& dialog, bool all = true)
 // What a question listing a file shows of it.
 QString Listed(const QString& path)
 {
-    return QDir::toNativeSeparators(SaveDialog::DisplayFolder(path));
+    return DisplayPath(path);
 }
 
 // Idle again, the dialog is as the preset left it: a catalog preset's fields stay locked,
@@ -725,10 +726,9 @@ TEST_F(SaveDialogTest, CancelDuringTheSaveKeepsTheFinishedPhotosAndLeavesNoPartO
     EXPECT_EQ(OutNames(), QStringList{"a-Ombrel.jpg"}) << "no partial or temporary file";
     EXPECT_EQ(PictureSize(OutPath("a-Ombrel.jpg")), QSize(32, 16));
     EXPECT_EQ(PhotoChecksums(), originals);
-    const auto shown = [](const QString& path) { return QDir::toNativeSeparators(SaveDialog::DisplayFolder(path)); };
     EXPECT_EQ(summaries.summaries,
-              QStringList{"The save was cancelled. 1 of 3 photos was written to '" + shown(OutPath(QString()))
-                          + "'.\n\nNot written:\n" + shown(PhotoPath("b.jpg")) + "\n" + shown(PhotoPath("c.jpg"))
+              QStringList{"The save was cancelled. 1 of 3 photos was written to '" + Listed(OutPath(QString()))
+                          + "'.\n\nNot written:\n" + Listed(PhotoPath("b.jpg")) + "\n" + Listed(PhotoPath("c.jpg"))
                           + "\n\n"});
 }
 

@@ -250,21 +250,4 @@ TEST_F(SaveDialogTest, CancelWhileIdleClosesWithoutStoringAnything)
         EXPECT_FALSE(QSettings().contains(QStringLiteral("FilterDialog/ColorFilm/") + key)) << key;
 }
 
-TEST(SaveDialogDisplayFolderTest, TheHomeFolderIsLeftOutOnlyAtTheStart)
-{
-    const QString home = QDir::homePath();
-    const struct {
-        QString folder;
-        QString shown;
-    } cases[] = {
-        {home + "/Desktop/", "Desktop"},
-        {home + "/Pictures//out/./", "Pictures/out"},
-        {"/srv/photos/out/", "/srv/photos/out"},
-        // The same letters deeper in a path name another folder.
-        {"/mnt/backup" + home + "/Desktop/", "/mnt/backup" + home + "/Desktop"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SaveDialog::DisplayFolder(c.folder), c.shown) << c.folder.toStdString();
-}
-
 } // namespace

@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QWebFrame>
 #include <QWebView>
+#include <optional>
 
 #include "dialog/selection/SelectingFiles.h"
 #include "dialog/selection/UploadOutcome.h"
@@ -31,6 +32,7 @@
 #include "support/MemorySecretStore.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingUrlHandler.h"
+#include "support/ScopedHome.h"
 
 namespace {
 
@@ -462,19 +464,25 @@ TEST_F(ToFacebookDialogRunTest, NewAlbumIsMadeFirstAndPhotosGoThere)
 }
 
 // A photo whose file is gone since it was added is named before anything is sent, in the
-// question a save asks; declined, no album is made and Upload is ready again.
+// question a save asks, on a line of its own as the save names it: without the home folder
+// it lies in, in full outside it; declined, no album is made and Upload is ready again.
 TEST_F(ToFacebookDialogRunTest, APhotoGoneFromDiskIsNamedBeforeTheRun)
 {
     const struct {
         const char* name;
         QMessageBox::StandardButton answer;
         int uploads;
+        bool underHome;
     } cases[] = {
-        {"the others go up", QMessageBox::Yes, 1},
-        {"declined", QMessageBox::No, 0},
+        {"the others go up", QMessageBox::Yes, 1, false},
+        {"declined", QMessageBox::No, 0, false},
+        {"under the home folder, declined", QMessageBox::No, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::optional<ScopedHome> home;
+        if (c.underHome)
+            home.emplace(sandbox.folders.path());
         graph.requests.clear();
         sandbox.dialogs.questions.clear();
         const QList<int> ids = sandbox.AddPhotos(2);
@@ -487,7 +495,9 @@ TEST_F(ToFacebookDialogRunTest, APhotoGoneFromDiskIsNamedBeforeTheRun)
         dialog->ProcessAndUpload();
 
         ASSERT_EQ(sandbox.dialogs.questions.size(), 1);
-        EXPECT_TRUE(sandbox.dialogs.questions.first().contains(gone)) << sandbox.dialogs.questions.first().toStdString();
+        const QString shown = c.underHome ? QFileInfo(gone).fileName() : QDir::toNativeSeparators(gone);
+        EXPECT_TRUE(sandbox.dialogs.questions.first().split('\n').contains(shown))
+            << sandbox.dialogs.questions.first().toStdString();
         if (c.uploads == 0) {
             EXPECT_TRUE(Button(*dialog, "Upload")->isEnabled());
             EXPECT_TRUE(RequestsTo("/me/albums?").isEmpty()) << "no album made for nothing";
