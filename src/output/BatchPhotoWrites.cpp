@@ -8,6 +8,7 @@
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "output/WaitServingEvents.h"
+#include "platform/DisplayPath.h"
 #include "platform/FileNameRules.h"
 
 namespace {
@@ -27,7 +28,7 @@ QString Text(const char* text)
 QString WritePhoto(ImageIO& file, const QString& inputPath, const OutputPlace& output,
                    boost::shared_ptr<BVImageBuffer> rendered, const RowProgress* rows)
 {
-    const QString outputPath = output.ShownPath();
+    const QString outputPath = DisplayPath(output.ShownPath());
     try {
         // Handed over: the save lets go of the pixels once they are encoded.
         file.Save(inputPath, output.folder, output.leaf, std::move(rendered), OutputQuality, rows);

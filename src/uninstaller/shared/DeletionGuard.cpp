@@ -560,15 +560,33 @@ bool DeletionGuard::Destination(const Components& components, const std::string&
     return Walk(target, destination, true);
 }
 
+std::string DeletionGuard::LinkTextOnPrefixsMount(const Components& components) const
+{
+    FolderHandle folder = FolderHandle::Open(prefix_);
+    const FolderHandle::FileSystem prefixMount = folder.FileSystemOf(std::string());
+    for (size_t i = 0; i + 1 < components.size(); ++i) {
+        if (folder.KindOf(components[i]) != Kind::Folder || !folder.FileSystemOf(components[i]).IsSame(prefixMount))
+            return std::string();
+        folder = folder.Subfolder(components[i]);
+    }
+    return folder.FileSystemOf(components.back()).IsSame(prefixMount) ? folder.LinkTarget(components.back())
+                                                                      : std::string();
+}
+
 QString DeletionGuard::SharedDataLinkedInto() const
 {
     Components components;
     const Verdict verdict = prefix_.empty() ? Verdict() : Find(SharedDataFolder(), components);
-    if (verdict.outcome != Outcome::Allowed || verdict.kind != Kind::Link)
-        return QString();
+    std::string target;
+    if (verdict.outcome == Outcome::Allowed && verdict.kind == Kind::Link) {
+        target = verdict.folder.LinkTarget(verdict.name);
+    } else if (verdict.outcome == Outcome::Refused && !components.empty()) {
+        // A place others may change is no way to act on, but its link is read all the same:
+        // what the answer does is keep the folder it names, and keeping is always safe.
+        target = LinkTextOnPrefixsMount(components);
+    }
     Components destination;
-    if (!Destination(components, verdict.folder.LinkTarget(verdict.name), destination)
-        || !(IsOwnFolder(destination) || IsInOwnFolder(destination)))
+    if (!Destination(components, target, destination) || !(IsOwnFolder(destination) || IsInOwnFolder(destination)))
         return QString();
     return QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(destination)));
 }
