@@ -106,6 +106,14 @@ const BVImageBuffer* FullSizeRenderRequest::SourceAtRenderSize(int width, int he
     return sourceBuffer.get();
 }
 
+bool FullSizeRenderRequest::CanRenderOverSource() const
+{
+    if (!sourceBuffer)
+        return false;
+    const IntRect renderRect = filterRect.ScaledKeepingPixels(scale);
+    return SourceAtRenderSize(renderRect.Width(), renderRect.Height(), sourceBuffer->bytesPerChannel) != nullptr;
+}
+
 BVResult FullSizeRenderRequest::WaitForSourceRows(const IntRect& rect, int width, int height,
                                                  int bytesPerChannel) const
 {

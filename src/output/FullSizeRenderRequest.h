@@ -59,6 +59,13 @@ public:
     // lies, the whole source where it is resampled. Events are served meanwhile but in the
     // no-events modes, and a cancel is looked at. At once Success without sourceRows.
     BVResult WaitForSourceRows(const IntRect& rect, int width, int height, int bytesPerChannel) const;
+    // Whether the render can write its tiles over the source buffer, given as the
+    // destination too: only where it reads the source where it lies, at render size.
+    bool CanRenderOverSource() const;
+    // Whether the destination buffer is the source buffer itself. The render then holds
+    // each finished tile until no tile still to come reads the source pixels under it,
+    // so that no photo-sized buffer is needed beside the photo's own.
+    bool RendersOverSource() const { return !host && sourceBuffer && destinationBuffer == sourceBuffer; }
 
     IHostAdapter* host = nullptr;
     ProgressAbortDelegate* delegate = nullptr;
@@ -75,7 +82,8 @@ public:
     int mode = OutputMode;
     // Without a host: the whole image at full resolution or already at render size ...
     boost::shared_ptr<BVImageBuffer> sourceBuffer;
-    // ... and the buffer that receives the tiles.
+    // ... and the buffer that receives the tiles: the source buffer itself where its
+    // caller needs the source no more once rendered (see CanRenderOverSource).
     boost::shared_ptr<BVImageBuffer> destinationBuffer;
     // Which rows of the source buffer are decoded, for a photo rendered while it decodes:
     // a tile starts once the rows it reads are in. Null: the source is whole.

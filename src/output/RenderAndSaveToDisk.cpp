@@ -106,17 +106,29 @@ private:
     std::shared_ptr<RowProgress> rows;
 };
 
-// Renders one loaded photo into a new buffer of its geometry, with every layer its setting
-// asks for or not at all: leftOut tells what it would have left out. The rows decoded
-// are rendered while the rest decode, and the rows rendered are saved while the rest
-// render where the delegate saves that way.
+// The buffer a photo renders into: its own pixels, which nothing needs once they are
+// rendered (the write takes the photo's metadata alone), so that a batch holds one
+// photo-sized buffer per photo instead of two; a new buffer of their geometry where the
+// render cannot write over them.
+boost::shared_ptr<BVImageBuffer> RenderDestination(const FullSizeRenderRequest& request, const LoadedPhoto& photo)
+{
+    if (request.CanRenderOverSource())
+        return photo.pixels;
+    const IntRect bounds = photo.pixels->bounds;
+    return boost::make_shared<BVImageBuffer>(bounds.left, bounds.top, bounds.right, bounds.bottom,
+                                             photo.pixels->bytesPerChannel, photo.pixels->channels);
+}
+
+// Renders one loaded photo over its own pixels (or into a new buffer of their geometry),
+// with every layer its setting asks for or not at all: leftOut tells what it would have
+// left out. The rows decoded are rendered while the rest decode, and the rows rendered
+// are saved while the rest render where the delegate saves that way.
 BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
                      const boost::shared_ptr<Filter>& filter, const ImageRecord& record, LoadedPhoto& photo,
                      boost::shared_ptr<BVImageBuffer>& destination, QStringList& leftOut, QString& messages)
 {
     // The loop's own allocations (the reduced photo, the destination) end as a render
     // that ran out of memory, reported like one, never as an exception into the dialog.
-    std::shared_ptr<RowProgress> renderedRows;
     try {
         const int size = delegate->GetOutputSize();
         if (size >= 1) {
@@ -124,18 +136,11 @@ BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
             if (reduced != BVResult::Success)
                 return reduced;
         }
-        const IntRect bounds = photo.pixels->bounds;
-        destination = boost::make_shared<BVImageBuffer>(bounds.left, bounds.top, bounds.right, bounds.bottom,
-                                                        photo.pixels->bytesPerChannel, photo.pixels->channels);
-        renderedRows = std::make_shared<RowProgress>(bounds.Height());
     } catch (const std::bad_alloc&) {
         return BVResult::OutOfMemory;
     } catch (...) {
         return BVResult::Failed;
     }
-    RenderedRowsEnd rowsEnd(renderedRows);
-    delegate->StartSavingAsRendered(destination, renderedRows, messages);
-
     FullSizeRenderRequest request(record.parameters, photo.layout);
     request.delegate = delegate;
     request.filter = filter;
@@ -148,10 +153,19 @@ BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
     request.mode = FullSizeRenderRequest::OutputMode;
     request.sourceBuffer = photo.pixels;
     request.sourceRows = photo.rows;
-    request.destinationBuffer = destination;
-    request.destinationRows = renderedRows;
     request.fullIntensity = host->IsFlag27();
     request.leftOut = &leftOut;
+    std::shared_ptr<RowProgress> renderedRows;
+    try {
+        destination = RenderDestination(request, photo);
+        renderedRows = std::make_shared<RowProgress>(photo.pixels->bounds.Height());
+    } catch (const std::bad_alloc&) {
+        return BVResult::OutOfMemory;
+    }
+    request.destinationBuffer = destination;
+    request.destinationRows = renderedRows;
+    RenderedRowsEnd rowsEnd(renderedRows);
+    delegate->StartSavingAsRendered(destination, renderedRows, messages);
     rowsEnd.result = RenderFullSize(request);
     return rowsEnd.result;
 }

@@ -26,6 +26,15 @@
 
 namespace {
 
+// Rendering over the source: a finished tile whose lower rows a tile still to come reads.
+template <typename T>
+struct HeldTile {
+    IntRect rect;
+    // Rows [rect.top, writtenBottom) are in the destination.
+    int writtenBottom;
+    boost::shared_ptr<Image<T>> output;
+};
+
 template <typename T>
 class FullSizeRenderer
 {
@@ -62,9 +71,18 @@ public:
         context.randomSeed = request.randomSeed;
         context.fullIntensity = request.fullIntensity;
 
-        const PixelMemoryPool::Session workingMemory(LargestWorkingImageBytes(tiles));
+        // Only a source read where it lies can take the tiles rendered from it.
+        if (request.RendersOverSource()
+            && !request.SourceAtRenderSize(context.scaledFilterRect.Width(), context.scaledFilterRect.Height(),
+                                           sizeof(T)))
+            return BVResult::Failed;
+        tileReads = SourceReads(tiles);
+        const PixelMemoryPool::Session workingMemory(LargestWorkingImageBytes());
         for (std::size_t i = 0; i < tiles.size(); ++i) {
-            const BVResult result = RenderTile(tiles[i]);
+            boost::shared_ptr<Image<T>> output;
+            BVResult result = RenderTile(tiles[i], output);
+            if (result == BVResult::Success)
+                result = Deliver(tiles, i, output);
             if (result != BVResult::Success)
                 return result;
             ReportFinishedRows(tiles, i, region);
@@ -87,8 +105,8 @@ private:
     }
 
     // Tells the request's destination rows which rows are finished once tiles up to last
-    // are: those above every tile still to come. Only where the tiles cover the
-    // destination whole; elsewhere the caller tells at the end.
+    // are: those above every tile still to come or still held. Only where the tiles cover
+    // the destination whole; elsewhere the caller tells at the end.
     void ReportFinishedRows(const std::vector<IntRect>& tiles, std::size_t last, const IntRect& region) const
     {
         if (!request.destinationRows || !request.destinationBuffer || request.destinationBuffer->bounds != region)
@@ -96,29 +114,86 @@ private:
         int finishedBottom = region.bottom;
         for (std::size_t i = last + 1; i < tiles.size(); ++i)
             finishedBottom = std::min(finishedBottom, tiles[i].top);
+        for (const HeldTile<T>& held : heldTiles)
+            finishedBottom = std::min(finishedBottom, held.writtenBottom);
         request.destinationRows->Complete(finishedBottom - region.top);
+    }
+
+    // The source regions each tile's stages read, one list per tile.
+    std::vector<std::vector<IntRect>> SourceReads(const std::vector<IntRect>& tiles)
+    {
+        const int width = context.scaledFilterRect.Width();
+        const int height = context.scaledFilterRect.Height();
+        std::vector<std::vector<IntRect>> reads(tiles.size());
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            for (const auto& stage : pipeline.GetStages()) {
+                IntRect inputRect;
+                stage->GetInputRect(tiles[i], context.scaledInputBoundsRect, &context, IntPoint(width, height),
+                                    inputRect);
+                inputRect = inputRect.Intersected(IntRect(0, 0, width, height));
+                if (!inputRect.IsEmpty())
+                    reads[i].push_back(inputRect);
+            }
+        return reads;
     }
 
     // The largest float image a stage's task works in: the largest region any stage reads
     // around any tile, in float samples of the photo's layout. The film tasks work in
     // such images and in copies of parts of them; the tiles at the picture's edge read
     // less, and they come first.
-    std::size_t LargestWorkingImageBytes(const std::vector<IntRect>& tiles)
+    std::size_t LargestWorkingImageBytes() const
     {
-        const int width = context.scaledFilterRect.Width();
-        const int height = context.scaledFilterRect.Height();
         const std::size_t pixelBytes = static_cast<std::size_t>(layout.totalChannels) * sizeof(float);
         std::size_t largest = 0;
-        for (const auto& stage : pipeline.GetStages())
-            for (const IntRect& tile : tiles) {
-                IntRect inputRect;
-                stage->GetInputRect(tile, context.scaledInputBoundsRect, &context, IntPoint(width, height), inputRect);
-                inputRect = inputRect.Intersected(IntRect(0, 0, width, height));
-                if (!inputRect.IsEmpty())
-                    largest = std::max(largest, static_cast<std::size_t>(inputRect.Width())
-                                                    * static_cast<std::size_t>(inputRect.Height()) * pixelBytes);
-            }
+        for (const auto& reads : tileReads)
+            for (const IntRect& read : reads)
+                largest = std::max(largest, static_cast<std::size_t>(read.Width())
+                                                * static_cast<std::size_t>(read.Height()) * pixelBytes);
         return largest;
+    }
+
+    // Hands the finished tile at place last on: straight to the request's destination, or,
+    // rendering over the source, row by row from the top as soon as no tile still to come
+    // reads the source under them (a tile that read them overwritten would see its
+    // neighbour's rendered pixels). Rows, not whole tiles, so that the rows of a finished
+    // row of tiles above the next one's margin can be written while the rest renders.
+    BVResult Deliver(const std::vector<IntRect>& tiles, std::size_t last,
+                     const boost::shared_ptr<Image<T>>& output)
+    {
+        if (!request.RendersOverSource())
+            return request.WriteOutputTile(output->buffer);
+        heldTiles.push_back(HeldTile<T>{tiles[last], tiles[last].top, output});
+        for (auto held = heldTiles.begin(); held != heldTiles.end();) {
+            const BVResult written = WriteUnreadRows(*held, last);
+            if (written != BVResult::Success)
+                return written;
+            held = held->writtenBottom == held->rect.bottom ? heldTiles.erase(held) : held + 1;
+        }
+        return BVResult::Success;
+    }
+
+    // Writes the held tile's rows from its first unwritten one down to the first that a
+    // tile after last reads.
+    BVResult WriteUnreadRows(HeldTile<T>& held, std::size_t last)
+    {
+        const IntRect unwritten(held.rect.left, held.writtenBottom, held.rect.right, held.rect.bottom);
+        int cut = unwritten.bottom;
+        for (std::size_t i = last + 1; i < tileReads.size(); ++i)
+            for (const IntRect& read : tileReads[i])
+                if (!read.Intersected(unwritten).IsEmpty())
+                    cut = std::min(cut, read.top);
+        if (cut <= unwritten.top)
+            return BVResult::Success;
+        const IntRect rows(unwritten.left, unwritten.top, unwritten.right, cut);
+        // The decoding must be past the rows written over, or it would write them again.
+        const BVResult decoded = request.WaitForSourceRows(rows, context.scaledFilterRect.Width(),
+                                                           context.scaledFilterRect.Height(), sizeof(T));
+        if (decoded != BVResult::Success)
+            return decoded;
+        const BVResult written = request.WriteOutputTile(BVImageBuffer(held.output->buffer, rows));
+        if (written == BVResult::Success)
+            held.writtenBottom = cut;
+        return written;
     }
 
     BVResult ReadSelectionMasks()
@@ -139,9 +214,9 @@ private:
         return BVResult::Success;
     }
 
-    BVResult RenderTile(const IntRect& tile)
+    BVResult RenderTile(const IntRect& tile, boost::shared_ptr<Image<T>>& output)
     {
-        const auto output = boost::make_shared<Image<T>>(layout, tile);
+        output = boost::make_shared<Image<T>>(layout, tile);
         pipeline.SetFinalRendering(true);
         pipeline.PrepareRender(&context);
 
@@ -164,7 +239,10 @@ private:
                     return BVResult::Failed;
             }
         }
-        return request.WriteOutputTile(output->buffer);
+        // The context would hold this tile's image until the next tile's first stage, after
+        // the next tile's own image is made: let it go, so that the next takes its memory.
+        context.outputImage.reset();
+        return BVResult::Success;
     }
 
     BVResult RunStage(RenderStage<T>& stage, const IntRect& tile, const boost::shared_ptr<Image<T>>& output,
@@ -252,6 +330,10 @@ private:
     // This render's own: its tasks poll it, and no other render raises or lowers it.
     FinalRenderingAbort abort;
     std::unique_ptr<FinalRenderingProgress> progress;
+    // The source regions each tile reads, by the tiles' order.
+    std::vector<std::vector<IntRect>> tileReads;
+    // Rendering over the source: the finished tiles not yet written whole.
+    std::vector<HeldTile<T>> heldTiles;
     std::unique_ptr<SingleChannelImage<T>> fullSelectionMask;
     std::unique_ptr<SingleChannelImage<T>> scaledSelectionMask;
     SingleChannelImage<T>* selectionMask = nullptr;

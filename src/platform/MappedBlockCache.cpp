@@ -56,9 +56,13 @@ MappedBlockCache::Block MappedBlockCache::MapForLongRuns(std::size_t bytes)
 bool MappedBlockCache::TakeFitting(std::size_t bytes, Block& taken)
 {
     const std::lock_guard<std::mutex> guard(lock);
+    // Work frees its buffers in the reverse of the order it asks for them, and asks again
+    // in the same order: of blocks alike, the one kept last goes back to the buffer that
+    // had it, whose pages are already in use, rather than to a larger buffer that would
+    // bring pages of a smaller one's block into use beyond what it ever touched.
     auto best = cached.end();
     for (auto block = cached.begin(); block != cached.end(); ++block)
-        if (block->bytes >= bytes && block->bytes / 2 <= bytes && (best == cached.end() || block->bytes < best->bytes))
+        if (block->bytes >= bytes && block->bytes / 2 <= bytes && (best == cached.end() || block->bytes <= best->bytes))
             best = block;
     if (best == cached.end())
         return false;

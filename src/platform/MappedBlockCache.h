@@ -35,8 +35,8 @@ public:
     static Block MapForLongRuns(std::size_t bytes);
     static constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
 
-    // Takes the smallest kept block that holds bytes; one more than twice the size stays
-    // for a larger request. False when none fits.
+    // Takes the smallest kept block that holds bytes, of blocks alike the one kept last;
+    // one more than twice the size stays for a larger request. False when none fits.
     bool TakeFitting(std::size_t bytes, Block& taken);
     // Keeps a freed block while a session lives, the oldest kept ones making room; else
     // gives it back to the system.

@@ -17,6 +17,7 @@
 
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
+#include "formats/codec/RowProgress.h"
 #include "imaging/memory/PixelMemoryPool.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "output/FinalRenderingAbort.h"
@@ -28,6 +29,7 @@
 #include "render/framework/RenderException.h"
 #include "render/framework/VectorInstructionsLimit.h"
 #include "parameters/ParameterCodes.h"
+#include "platform/MappedBlockCache.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/BusyFilmParameters.h"
 #include "support/ImagingPrinters.h"
@@ -56,6 +58,18 @@ bool Untouched(const BVImageBuffer& buffer)
                 return false;
     }
     return true;
+}
+
+// The rows of a render, one after the other.
+std::vector<unsigned char> RenderedBytes(const BVImageBuffer& rendered)
+{
+    std::vector<unsigned char> bytes;
+    const auto rowBytes = std::size_t(rendered.bounds.Width()) * rendered.bytesPerPixel;
+    for (int y = rendered.bounds.top; y < rendered.bounds.bottom; ++y) {
+        const auto* row = reinterpret_cast<const unsigned char*>(rendered.PixelAddress(rendered.bounds.left, y));
+        bytes.insert(bytes.end(), row, row + rowBytes);
+    }
+    return bytes;
 }
 
 // Counts the delegate's polls, records the progress it is told and reports a cancel once
@@ -190,6 +204,91 @@ TEST(RenderFullSizeTest, EveryTileGoesThroughEveryStageWithOneTaskOrOnePerCore)
         ExpectEveryTileRenderedThroughEveryStage<unsigned char>(threaded);
         ExpectEveryTileRenderedThroughEveryStage<unsigned short>(threaded);
     }
+}
+
+// Mixes each pixel with the source a margin away on both diagonals, so that a tile reads
+// its neighbours' source and shows any of it that was rendered over too early.
+template <typename T>
+ViewWork<T> MixWithDiagonals(int margin)
+{
+    return [margin](RenderContext<T>& context, Image<T>& view) {
+        const Image<T>& input = *context.inputImage;
+        const IntRect b = input.Bounds();
+        ForEachPixel(context, view, [&](int x, int y, T* samples) {
+            const T* before = input.PixelAddress(std::max(x - margin, b.left), std::max(y - margin, b.top));
+            const T* after = input.PixelAddress(std::min(x + margin, b.right - 1), std::min(y + margin, b.bottom - 1));
+            for (int c = 0; c < 3; ++c)
+                samples[c] = static_cast<T>((before[c] + after[c] * 3) / 4);
+        });
+    };
+}
+
+template <typename T>
+void ExpectOverTheSourceAsBesideIt(int margin, bool threaded)
+{
+    SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit, margin " << margin << ", threaded " << threaded);
+    // Three tiles across and two rows of them, the top one short.
+    const IntRect rect(0, 0, 2300, 1200);
+    const std::size_t rowBytes = std::size_t(rect.Width()) * 3 * sizeof(T);
+    std::vector<unsigned char> beside;
+    // Rows told finished (they may be written while the rest renders) that were not yet
+    // what the render beside the source gives there.
+    std::atomic<int> toldEarly{0};
+    const auto render = [&](bool overSource) {
+        auto source = PatternBuffer<T>(rect);
+        FullSizeRenderRequest request =
+            RequestFor<T>(rect, source, overSource ? source : SentinelBuffer(rect, sizeof(T)));
+        request.threaded = threaded;
+        request.destinationRows = std::make_shared<RowProgress>(rect.Height());
+        ViewWorkPipeline<T> pipeline;
+        pipeline.AddStage(margin, MixWithDiagonals<T>(margin));
+        pipeline.AddStage(-1, HalveAndMark<T>());
+        // Between two stages no tile is written: the rows told finished hold still.
+        pipeline.AddStage(-1, [&](RenderContext<T>& context, Image<T>& view) {
+            const IntRect tile = context.outputImage->Bounds();
+            if (!overSource || view.Bounds().left != tile.left || view.Bounds().top != tile.top)
+                return;
+            for (int y = 0; y < request.destinationRows->CompleteRows(); ++y)
+                toldEarly += std::memcmp(request.destinationBuffer->PixelAddress(0, y), &beside[y * rowBytes], rowBytes)
+                             != 0;
+        });
+        EXPECT_EQ(request.RendersOverSource(), overSource);
+        EXPECT_EQ(RenderFullSize<T>(request, pipeline), BVResult::Success);
+        // All of them are told finished by the last tile (the caller ends the rows).
+        EXPECT_EQ(request.destinationRows->CompleteRows(), rect.Height());
+        return RenderedBytes(*request.destinationBuffer);
+    };
+    beside = render(false);
+    EXPECT_TRUE(render(true) == beside) << "the render over its source differs from one beside it";
+    EXPECT_EQ(toldEarly, 0) << "rows were told finished before their rendered pixels were in place";
+}
+
+// A render over its own source holds each finished tile until no tile to come reads the
+// source under it, whatever the margins (one wider than a tile reaches two rows down).
+TEST(RenderFullSizeTest, ARenderOverItsSourceGivesTheBytesOfARenderBesideIt)
+{
+    for (const int margin : {0, 3, 150, 1100})
+        for (const bool threaded : {false, true}) {
+            ExpectOverTheSourceAsBesideIt<unsigned char>(margin, threaded);
+            ExpectOverTheSourceAsBesideIt<unsigned short>(margin, threaded);
+        }
+}
+
+// A source that must be resampled to the render's size cannot take the tiles rendered
+// from it: the caller renders beside it, and a render asked to anyway fails untouched.
+TEST(RenderFullSizeTest, AScaledRenderCannotRenderOverItsSource)
+{
+    const IntRect full(0, 0, 300, 200);
+    auto source = PatternBuffer<unsigned char>(full);
+    FullSizeRenderRequest request = RequestFor<unsigned char>(full, source, source);
+    EXPECT_TRUE(request.CanRenderOverSource());
+    request.scale = 0.5;
+    EXPECT_FALSE(request.CanRenderOverSource());
+    ViewWorkPipeline<unsigned char> pipeline;
+    pipeline.AddStage(1, Invert<unsigned char>());
+    EXPECT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Failed);
+    EXPECT_TRUE(RenderedBytes(*source) == RenderedBytes(*PatternBuffer<unsigned char>(full)))
+        << "the source changed";
 }
 
 TEST(RenderFullSizeTest, AScaledRenderReadsTheWholeSourceAtRenderSize)
@@ -524,8 +623,10 @@ TEST(RenderFullSizeTest, TheFilterPipelineIsChosenBySampleWidth)
     }
 }
 
+// Renders beside the source, or over it with overSource.
 template <typename T>
-boost::shared_ptr<BVImageBuffer> RenderBusy(const boost::shared_ptr<BVImageBuffer>& source, bool threaded)
+boost::shared_ptr<BVImageBuffer> RenderBusy(const boost::shared_ptr<BVImageBuffer>& source, bool threaded,
+                                            bool overSource = false)
 {
     const boost::shared_ptr<Filter> filter = ProductFilter();
     ParameterMap defaults;
@@ -536,7 +637,7 @@ boost::shared_ptr<BVImageBuffer> RenderBusy(const boost::shared_ptr<BVImageBuffe
     request.randomSeed = 99;
     request.threaded = threaded;
     request.sourceBuffer = source;
-    request.destinationBuffer = SentinelBuffer(source->bounds, sizeof(T));
+    request.destinationBuffer = overSource ? source : SentinelBuffer(source->bounds, sizeof(T));
     EXPECT_EQ(RenderFullSize(request), BVResult::Success);
     return request.destinationBuffer;
 }
@@ -570,22 +671,10 @@ TEST(RenderFullSizeTest, OneTaskAndOneTaskPerCoreGiveTheSameBytes)
     ExpectTaskCountChangesNoByte<unsigned short>();
 }
 
-// The rows of a render, one after the other.
-std::vector<unsigned char> RenderedBytes(const BVImageBuffer& rendered)
-{
-    std::vector<unsigned char> bytes;
-    const auto rowBytes = std::size_t(rendered.bounds.Width()) * rendered.bytesPerPixel;
-    for (int y = rendered.bounds.top; y < rendered.bounds.bottom; ++y) {
-        const auto* row = reinterpret_cast<const unsigned char*>(rendered.PixelAddress(rendered.bounds.left, y));
-        bytes.insert(bytes.end(), row, row + rowBytes);
-    }
-    return bytes;
-}
-
 template <typename T>
-void ExpectASmallerPhotoAfterALargerOneRendersAsAlone()
+void ExpectASmallerPhotoAfterALargerOneRendersAsAlone(bool overSource)
 {
-    SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit");
+    SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit, over the source " << overSource);
     // Both wider than one render tile; the smaller one's buffers are small enough to take
     // the larger one's freed blocks, which the pool hands on with their old samples. One
     // task, so that the buffers asked for are the same on every processor.
@@ -603,11 +692,12 @@ void ExpectASmallerPhotoAfterALargerOneRendersAsAlone()
             for (int x = 0; x < largerRect.right; ++x)
                 for (int c = 0; c < 3; ++c)
                     reinterpret_cast<T*>(larger->PixelAddress(x, y))[c] = Pattern<T>(y + 5, x, 2 - c);
-        RenderBusy<T>(larger, false);
+        RenderBusy<T>(larger, false, overSource);
     }
     ASSERT_GT(PixelMemoryPool::CachedBytes(), 0u) << "the larger photo's buffers were not kept for the next";
     const std::size_t mapped = PixelMemoryPool::MappedBytes();
-    const std::vector<unsigned char> afterLarger = RenderedBytes(*RenderBusy<T>(PatternBuffer<T>(smallerRect), false));
+    const std::vector<unsigned char> afterLarger =
+        RenderedBytes(*RenderBusy<T>(PatternBuffer<T>(smallerRect), false, overSource));
     // Nearly all of it: a buffer of a size the larger photo never asked for may still be new.
     EXPECT_LT(PixelMemoryPool::MappedBytes() - mapped, mappedAlone / 4)
         << "the smaller photo did not render in the larger one's memory";
@@ -618,8 +708,32 @@ void ExpectASmallerPhotoAfterALargerOneRendersAsAlone()
 // may read what it has not written.
 TEST(RenderFullSizeTest, ASmallerPhotoAfterALargerOneInABatchRendersAsAlone)
 {
-    ExpectASmallerPhotoAfterALargerOneRendersAsAlone<unsigned char>();
-    ExpectASmallerPhotoAfterALargerOneRendersAsAlone<unsigned short>();
+    for (const bool overSource : {false, true}) {
+        ExpectASmallerPhotoAfterALargerOneRendersAsAlone<unsigned char>(overSource);
+        ExpectASmallerPhotoAfterALargerOneRendersAsAlone<unsigned short>(overSource);
+    }
+}
+
+// A render holds one tile's picture at a time: each tile's image takes the memory of the
+// one before it, so a photo of many tiles needs the memory of one tile's image.
+TEST(RenderFullSizeTest, EachTileTakesTheMemoryOfTheTileBefore)
+{
+    // Three tiles of the base tiling side by side, each image over a megabyte, so that
+    // their memory comes from the pool.
+    const IntRect rect(0, 0, 3 * RenderPipeline<unsigned char>::DefaultTileEdge, 400);
+    const IntRect tile(0, 0, RenderPipeline<unsigned char>::DefaultTileEdge, 400);
+    const auto source = PatternBuffer<unsigned char>(rect);
+    const auto destination = SentinelBuffer(rect, 1);
+    FullSizeRenderRequest request = RequestFor<unsigned char>(rect, source, destination);
+    ViewWorkPipeline<unsigned char> pipeline;
+    pipeline.AddStage(0, Invert<unsigned char>());
+
+    const std::size_t mapped = PixelMemoryPool::MappedBytes();
+    ASSERT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Success);
+    const std::size_t oneTile = std::size_t(tile.Width()) * tile.Height() * 3;
+    EXPECT_EQ(PixelMemoryPool::MappedBytes() - mapped, MappedBlockCache::PageRounded(oneTile))
+        << "the tiles' images took memory of their own";
+    EXPECT_FALSE(Untouched(*destination));
 }
 
 // The busy render's bytes with the steps' vector instructions held to at most those given.

@@ -148,8 +148,9 @@ Decoding FileDecoding(const TestTiffOptions& options)
 }
 
 // Renders the photo with the busy setting on one task or one per core: whole from the
-// start without a decoding, else as decoding delivers it.
-Rendered RenderBusy(const Decoding& decoding, int failAfterAsks = 0)
+// start without a decoding, else as decoding delivers it; over the source buffer itself
+// with overSource, else beside it.
+Rendered RenderBusy(const Decoding& decoding, int failAfterAsks = 0, bool overSource = false)
 {
     const auto whole = PatternBuffer<unsigned char>(Photo);
     auto source = boost::make_shared<BVImageBuffer>(Photo.left, Photo.top, Photo.right, Photo.bottom, 1, 3);
@@ -170,7 +171,8 @@ Rendered RenderBusy(const Decoding& decoding, int failAfterAsks = 0)
     request.filterRect = request.inputBoundsRect = request.imageRect = Photo;
     request.randomSeed = 7;
     request.sourceBuffer = source;
-    request.destinationBuffer = boost::make_shared<BVImageBuffer>(Photo.left, Photo.top, Photo.right, Photo.bottom, 1, 3);
+    request.destinationBuffer =
+        overSource ? source : boost::make_shared<BVImageBuffer>(Photo.left, Photo.top, Photo.right, Photo.bottom, 1, 3);
     request.destinationRows = finished;
     if (decoding)
         request.sourceRows = decoded;
@@ -237,29 +239,31 @@ TEST_P(RenderWhileDecodingTest, GivesTheBytesOfTheWholePhotoOnAnyNumberOfThreads
     const Rendered whole = RenderBusy(nullptr);
     ASSERT_EQ(whole.result, BVResult::Success);
     EXPECT_EQ(whole.finished, Photo.Height());
-    for (const int threads : {1, 2, 8}) {
-        SCOPED_TRACE(testing::Message() << threads << " pool threads");
-        const PoolThreads pool(threads);
-        const Rendered asDecoded = RenderBusy(GetParam().decoding);
-        ASSERT_EQ(asDecoded.result, BVResult::Success);
-        EXPECT_TRUE(asDecoded.bytes == whole.bytes) << "the render while decoding differs from the whole photo's";
-        ASSERT_GE(asDecoded.asked.size(), 2u);
-        EXPECT_LT(asDecoded.asked.front(), Photo.Height()) << "the first tile waited for the whole photo";
-        EXPECT_GT(asDecoded.finishedAtAsk.back(), 0) << "no rendered row was finished before the last rows decoded";
-        EXPECT_EQ(asDecoded.finished, Photo.Height());
-    }
+    for (const bool overSource : {false, true})
+        for (const int threads : {1, 2, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " pool threads, over the source " << overSource);
+            const PoolThreads pool(threads);
+            const Rendered asDecoded = RenderBusy(GetParam().decoding, 0, overSource);
+            ASSERT_EQ(asDecoded.result, BVResult::Success);
+            EXPECT_TRUE(asDecoded.bytes == whole.bytes) << "the render while decoding differs from the whole photo's";
+            ASSERT_GE(asDecoded.asked.size(), 2u);
+            EXPECT_LT(asDecoded.asked.front(), Photo.Height()) << "the first tile waited for the whole photo";
+            EXPECT_GT(asDecoded.finishedAtAsk.back(), 0) << "no rendered row was finished before the last rows decoded";
+            EXPECT_EQ(asDecoded.finished, Photo.Height());
+        }
 }
 
 // A decoding that fails part way fails the render waiting for its rows (it never waits
 // on), and no row past those rendered from decoded rows is told finished.
 TEST_P(RenderWhileDecodingTest, ADecodingThatFailsPartWayFailsTheRender)
 {
-    for (const int failAfterAsks : {1, 2}) {
-        SCOPED_TRACE(testing::Message() << "failing at ask " << failAfterAsks);
-        const Rendered failed = RenderBusy(GetParam().decoding, failAfterAsks);
-        EXPECT_EQ(failed.result, BVResult::Failed);
-        EXPECT_LT(failed.finished, Photo.Height());
-    }
+    for (const bool overSource : {false, true})
+        for (const int failAfterAsks : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "failing at ask " << failAfterAsks << ", over the source " << overSource);
+            const Rendered failed = RenderBusy(GetParam().decoding, failAfterAsks, overSource);
+            EXPECT_EQ(failed.result, BVResult::Failed);
+            EXPECT_LT(failed.finished, Photo.Height());
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,7 @@
 #include <sys/fanotify.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -46,28 +47,29 @@ void InstallBoth(const UninstallSandbox& sandbox)
     sandbox.Registry().WriteRegistryText(RegistryRoot::CurrentUser, ComponentFiles, "1", sandbox.Path(ComponentFile));
 }
 
-// Watches a file for reads of its bytes (opening it to look at it is no read).
-class ReadWatch
+// Watches a file for being opened or read.
+class OpenWatch
 {
 public:
-    explicit ReadWatch(const QString& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit OpenWatch(const QString& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (fd_ >= 0)
-            ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_ACCESS | IN_DONT_FOLLOW);
+            ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS | IN_DONT_FOLLOW);
     }
-    ~ReadWatch() { ::close(fd_); }
+    ~OpenWatch() { ::close(fd_); }
     bool IsWatching() const { return fd_ >= 0; }
-    bool WasRead() const
+    // What happened to it since the watch began (IN_OPEN, IN_ACCESS).
+    uint32_t Seen() const
     {
         alignas(inotify_event) char events[4096];
+        uint32_t seen = 0;
         const ssize_t size = ::read(fd_, events, sizeof events);
         for (ssize_t at = 0; at < size;) {
             const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            if ((event->mask & IN_ACCESS) != 0)
-                return true;
+            seen |= event->mask;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
-        return false;
+        return seen;
     }
 
 private:
@@ -84,9 +86,10 @@ bool LinesName(const UninstallReport& report, const QString& path, const QString
 }
 
 // A listed place can hold anything by the time the uninstall runs: another user's copy of
-// the file, a file far larger than the install wrote, a pipe. Each is judged on what was
-// opened before a byte of it is read, stays unread and, where it is not the user's own
-// changed file, is named with the reason; the file as installed is read and goes.
+// the file, a file far larger than the install wrote, a pipe, a device. Each is judged
+// before a byte of it is read, and what its status shows not to be the install's is not even
+// opened: it stays and, where it is not the user's own changed file, is named with the
+// reason. The file as installed is read and goes.
 TEST(ListedFile, IsJudgedBeforeAByteOfItIsRead)
 {
     enum class Put
@@ -94,7 +97,8 @@ TEST(ListedFile, IsJudgedBeforeAByteOfItIsRead)
         Nothing,
         OthersCopy,
         LargerFile,
-        Pipe
+        Pipe,
+        Device
     };
     // Why a line names what stays, at each place (none: no line names it).
     struct Case
@@ -108,12 +112,15 @@ TEST(ListedFile, IsJudgedBeforeAByteOfItIsRead)
         {"another user's copy", Put::OthersCopy, {"belongs to the user", "belongs to the user"}},
         // The user's own look saved over a factory one stays without a word, as any
         // changed file of theirs does there.
-        {"a file far larger than the install wrote", Put::LargerFile, {nullptr, "is no longer what the installation wrote"}},
-        {"a pipe", Put::Pipe, {"is a named pipe, not a file the installation wrote", "is no longer what the installation wrote"}},
+        {"a file far larger than the install wrote", Put::LargerFile,
+         {nullptr, "is no longer what the installation wrote"}},
+        {"a pipe", Put::Pipe, {"is a named pipe, not a file", "is a named pipe, not a file"}},
+        {"a device that reads as endless zeros", Put::Device, {"is a device, not a file", "is a device, not a file"}},
     };
     bool leftOut = false;
     for (const Case& c : cases) {
-        if (c.put == Put::OthersCopy && (::geteuid() != 0 || Nobody().user == 0)) {
+        const bool needsRoot = c.put == Put::OthersCopy || c.put == Put::Device;
+        if (needsRoot && (::geteuid() != 0 || Nobody().user == 0)) {
             leftOut = true;
             continue;
         }
@@ -131,15 +138,20 @@ TEST(ListedFile, IsJudgedBeforeAByteOfItIsRead)
             } else if (c.put == Put::Pipe) {
                 ASSERT_TRUE(QFile::remove(path));
                 ASSERT_EQ(::mkfifo(bytes.constData(), 0644), 0);
+            } else if (c.put == Put::Device) {
+                ASSERT_TRUE(QFile::remove(path));
+                ASSERT_EQ(::mknod(bytes.constData(), S_IFCHR | 0644, makedev(1, 5)), 0);
             }
-            const ReadWatch watch(path);
+            const OpenWatch watch(path);
             ASSERT_TRUE(watch.IsWatching());
 
             const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
             const bool goes = c.put == Put::Nothing;
             EXPECT_EQ(sandbox.Exists(place), !goes) << report.Lines().join('\n').toStdString();
-            EXPECT_EQ(watch.WasRead(), goes);
+            const uint32_t seen = watch.Seen();
+            EXPECT_EQ((seen & IN_ACCESS) != 0, goes) << "read";
+            EXPECT_EQ((seen & IN_OPEN) != 0, goes) << "opened";
             if (c.named[at])
                 EXPECT_TRUE(LinesName(report, path, QString::fromLatin1(c.named[at])))
                     << report.Lines().join('\n').toStdString();
@@ -148,7 +160,7 @@ TEST(ListedFile, IsJudgedBeforeAByteOfItIsRead)
         }
     }
     if (leftOut)
-        GTEST_SKIP() << "another user's copy needs root and the user nobody; the other cases passed";
+        GTEST_SKIP() << "another user's copy and a device need root and the user nobody; the other cases passed";
 }
 
 // Hands every open of one file to a listener first (fanotify), which swaps another file

@@ -410,15 +410,27 @@ TEST(ProductUninstaller, AnInstallationRecordedWithoutItsManifestIsStillRemoved)
 // settings folder: the looks a user saved there went through the link into the program
 // folder. Uninstalled without an install in between, whatever the record lists, that folder
 // stays with the user's files and the link that leads to them, and the uninstall says so;
-// the rest of the program goes.
+// the rest of the program goes. So it does where others may write the folder that holds the
+// link, which makes the link no way to act on, but still the way the user's files went.
 TEST(ProductUninstaller, LooksSavedThroughAnEarlierInstallsLinkStay)
 {
     const QString data = QStringLiteral("prefix/lib/Caskel/Ombrel/data");
     const QString link = QStringLiteral("prefix/share/Caskel/Ombrel");
     const QString factoryLook = data + "/ColorFilm/Film_Bypass.f1s";
     const QString usersLook = link + "/ColorFilm/My_Look.f1s";
-    for (const bool manifest : {true, false}) {
-        SCOPED_TRACE(manifest ? "a record that lists and identifies the files" : "an older record, without a manifest");
+    const struct
+    {
+        const char* name;
+        bool manifest;
+        bool othersWriteTheLinksFolder;
+    } cases[] = {
+        {"a record that lists and identifies the files", true, false},
+        {"an older record, without a manifest", false, false},
+        {"others may write the folder that holds the link", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool manifest = c.manifest;
         UninstallSandbox sandbox;
         InstallationRecord record;
         record.product = QStringLiteral("Ombrel");
@@ -437,6 +449,9 @@ TEST(ProductUninstaller, LooksSavedThroughAnEarlierInstallsLinkStay)
         }
         ASSERT_TRUE(record.Write(sandbox.Path("etc/xdg")));
         sandbox.MakeFile(usersLook);
+        if (c.othersWriteTheLinksFolder) {
+            ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("prefix/share/Caskel")).constData(), 0777), 0);
+        }
 
         const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 

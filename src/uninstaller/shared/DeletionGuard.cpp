@@ -403,9 +403,7 @@ DeletionGuard::Verdict DeletionGuard::CheckFile(const QString& path) const
         // own folders is not enough, as those keep what the uninstall leaves on purpose.
         if (!IsListed(components))
             return QStringLiteral("the installation did not write it");
-        if (!StillInstalled(verdict.folder, verdict.name, components, &verdict.identity))
-            return QStringLiteral("it is no longer what the installation wrote");
-        return QString();
+        return ChangedSinceInstalled(verdict, components);
     });
 }
 
@@ -416,9 +414,7 @@ DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
             return QStringLiteral("it is not a link the installation made");
         if (hasManifest_ && !IsListed(components))
             return QStringLiteral("the installation did not write it");
-        if (!StillInstalled(verdict.folder, verdict.name, components, &verdict.identity))
-            return QStringLiteral("it is no longer what the installation wrote");
-        return QString();
+        return ChangedSinceInstalled(verdict, components);
     });
 }
 
@@ -480,14 +476,25 @@ bool DeletionGuard::IsListed(const Components& components) const
     return manifest_.count(Joined(components)) > 0;
 }
 
+QString DeletionGuard::ChangedSinceInstalled(const Verdict& verdict, const Components& components) const
+{
+    QString left;
+    if (StillInstalled(verdict.folder, verdict.name, components, &verdict.identity, &left))
+        return QString();
+    return left.isEmpty() ? QStringLiteral("it is no longer what the installation wrote")
+                          : QStringLiteral("it ") + left;
+}
+
 bool DeletionGuard::StillInstalled(const FolderHandle& folder, const std::string& name,
-                                   const Components& components, const FolderHandle::Identity* checked) const
+                                   const Components& components, const FolderHandle::Identity* checked,
+                                   QString* left) const
 {
     if ((identities_.empty() && !keepsIdentities_) || IsInOwnFolder(components))
         return true;
     const auto recorded = identities_.find(Joined(components));
-    QString left;
-    return recorded != identities_.end() && FileIdentity::IsRecorded(folder, name, recorded->second, checked, left);
+    QString unread;
+    return recorded != identities_.end()
+           && FileIdentity::IsRecorded(folder, name, recorded->second, checked, left ? *left : unread);
 }
 
 bool DeletionGuard::IsInstallationsFile(const FolderHandle& folder, const std::string& name,
@@ -553,15 +560,33 @@ bool DeletionGuard::Destination(const Components& components, const std::string&
     return Walk(target, destination, true);
 }
 
+std::string DeletionGuard::LinkTextOnPrefixsMount(const Components& components) const
+{
+    FolderHandle folder = FolderHandle::Open(prefix_);
+    const FolderHandle::FileSystem prefixMount = folder.FileSystemOf(std::string());
+    for (size_t i = 0; i + 1 < components.size(); ++i) {
+        if (folder.KindOf(components[i]) != Kind::Folder || !folder.FileSystemOf(components[i]).IsSame(prefixMount))
+            return std::string();
+        folder = folder.Subfolder(components[i]);
+    }
+    return folder.FileSystemOf(components.back()).IsSame(prefixMount) ? folder.LinkTarget(components.back())
+                                                                      : std::string();
+}
+
 QString DeletionGuard::SharedDataLinkedInto() const
 {
     Components components;
     const Verdict verdict = prefix_.empty() ? Verdict() : Find(SharedDataFolder(), components);
-    if (verdict.outcome != Outcome::Allowed || verdict.kind != Kind::Link)
-        return QString();
+    std::string target;
+    if (verdict.outcome == Outcome::Allowed && verdict.kind == Kind::Link) {
+        target = verdict.folder.LinkTarget(verdict.name);
+    } else if (verdict.outcome == Outcome::Refused && !components.empty()) {
+        // A place others may change is no way to act on, but its link is read all the same:
+        // what the answer does is keep the folder it names, and keeping is always safe.
+        target = LinkTextOnPrefixsMount(components);
+    }
     Components destination;
-    if (!Destination(components, verdict.folder.LinkTarget(verdict.name), destination)
-        || !(IsOwnFolder(destination) || IsInOwnFolder(destination)))
+    if (!Destination(components, target, destination) || !(IsOwnFolder(destination) || IsInOwnFolder(destination)))
         return QString();
     return QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(destination)));
 }

@@ -112,7 +112,8 @@ public:
     // The folder of the product's own that the shared data folder's place leads to, when
     // an earlier install made that place a link into its program folder: what a user saved
     // there went through the link and lies in that folder. Empty when the place is no such
-    // link (a folder, nothing, a link of another user's or that leads elsewhere).
+    // link (a folder, nothing, a link that leads elsewhere). Told from the link's text even
+    // where others may change the way to it, as the answer only keeps what it names.
     QString SharedDataLinkedInto() const;
     // Whether the record lists the files the install wrote. An older record does not: then
     // nothing found in the product's shared data folder can be told from a user's own.
@@ -163,9 +164,13 @@ private:
     bool IsListed(const Components& components) const;
     // Whether a listed file outside the product's own folders is still what the install
     // wrote there; always, for an older record, which kept no identities. With checked,
-    // the file read must be the one the check found.
+    // the file read must be the one the check found. left, when given, says why an entry
+    // stayed unread (FileIdentity::IsRecorded).
     bool StillInstalled(const FolderHandle& folder, const std::string& name, const Components& components,
-                        const FolderHandle::Identity* checked = nullptr) const;
+                        const FolderHandle::Identity* checked = nullptr, QString* left = nullptr) const;
+    // Why the file or link a verdict allowed at components is not what the install wrote
+    // there any more; empty when it still is.
+    QString ChangedSinceInstalled(const Verdict& verdict, const Components& components) const;
     // Whether a listed file at components, the entry name of folder, is root's (or this
     // process's user's) and still what the install wrote there.
     bool IsInstallationsFile(const FolderHandle& folder, const std::string& name, const Components& components) const;
@@ -174,6 +179,10 @@ private:
     // Whether a link at components leads into the product's own folders, worked out from
     // its text alone.
     bool LeadsIntoOwnFolder(const Components& components, const std::string& target) const;
+    // The text of a link at components below the prefix, reached without passing a link
+    // or another mount, whoever may change the folders on the way; empty when there is none.
+    // Only for deciding what to keep: nothing found that way is acted on.
+    std::string LinkTextOnPrefixsMount(const Components& components) const;
     // Where a link at components with the text target leads, below the prefix; false when
     // it leaves the prefix.
     bool Destination(const Components& components, const std::string& target, Components& destination) const;

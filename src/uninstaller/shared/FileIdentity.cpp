@@ -99,7 +99,8 @@ bool Parse(const QString& line, Recorded& recorded)
     recorded.type = parts[0];
     recorded.size = parts[1].toLongLong(&number);
     recorded.hash = QByteArray::fromHex(parts[2].toLatin1());
-    return number && recorded.size >= 0 && (recorded.type == QLatin1String("file") || recorded.type == QLatin1String("link"));
+    return number && recorded.size >= 0
+           && (recorded.type == QLatin1String("file") || recorded.type == QLatin1String("link"));
 }
 
 QString NoFilesKind(const struct stat& status)

@@ -88,6 +88,27 @@ TEST(PixelMemoryPoolTest, ASessionsLargestBufferSizesTheBlocksOfItsFirstSmallerB
     Release(large);
 }
 
+// A render tile's working images are freed in the reverse of the order they were asked
+// for; the next tile asks again in the same order. Each should take back its own block:
+// handed the other's, the smaller image's block is written over as far as the larger image
+// reaches too, and the render holds the pages of two large images instead of one of each.
+TEST(PixelMemoryPoolTest, TheNextTilesWorkingImagesTakeBackTheirOwnBlocks)
+{
+    const PixelMemoryPool::Session session(84 * MiB);
+    const Held working = Acquire(84 * MiB);
+    const Held copy = Acquire(57 * MiB);
+    ASSERT_EQ(working.bytes, copy.bytes) << "both should have blocks of the session's largest size";
+    Release(copy);
+    Release(working);
+
+    const Held nextWorking = Acquire(84 * MiB);
+    const Held nextCopy = Acquire(57 * MiB);
+    EXPECT_EQ(nextWorking.block, working.block);
+    EXPECT_EQ(nextCopy.block, copy.block);
+    Release(nextCopy);
+    Release(nextWorking);
+}
+
 TEST(PixelMemoryPoolTest, AnEndedSessionsLargestBufferNoLongerSizesBlocks)
 {
     const PixelMemoryPool::Session batch;
