@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <utility>
 
+#include "platform/DisplayPath.h"
+
 namespace {
 
 QString Text(const char* text)
@@ -56,11 +58,12 @@ OutputPlace BatchOutputPlaces::Claim(int index, const QString& input, QString& m
     }
     if (!place.IsSet() || given.contains(place.Identity())) {
         messages += Text("Unable to save '%1': '%2' and the numbered names beside it are taken.\n")
-                        .arg(input, wanted.ShownPath());
+                        .arg(DisplayPath(input), DisplayPath(wanted.ShownPath()));
         return OutputPlace();
     }
     if (place.leaf != wanted.leaf)
-        renamed = Text("'%1' is saved as '%2', because %3.\n").arg(input, place.ShownPath(), why);
+        renamed = Text("'%1' is saved as '%2', because %3.\n")
+                      .arg(DisplayPath(input), DisplayPath(place.ShownPath()), why);
     given.insert(place.Identity());
     return place;
 }
@@ -73,7 +76,7 @@ OutputPlace BatchOutputPlaces::PlanAlone(const QString& input, const OutputPlace
     const OutputNamePlan alone(QStringList{input}, placeOf, [this](const OutputPlace& candidate, int number) {
         const bool taken = given.contains(candidate.Identity())
                            || (number > 1 && candidate.folder.EntryAt(candidate.leaf) != OpenFolder::Entry::None);
-        return taken ? Text("'%1' is taken").arg(candidate.ShownPath()) : QString();
+        return taken ? Text("'%1' is taken").arg(DisplayPath(candidate.ShownPath())) : QString();
     });
     const OutputNamePlan::Entry* entry = alone.At(0, wanted);
     if (!entry)
@@ -102,5 +105,5 @@ QList<OutputPlace> BatchOutputPlaces::ExistingFiles(const QStringList& files, co
 
 QString BatchOutputPlaces::RefusedLine(const QString& input, const OutputPlace& place, const QString& why)
 {
-    return Text("Unable to save '%1' as '%2': %3\n").arg(input, place.ShownPath(), why);
+    return Text("Unable to save '%1' as '%2': %3\n").arg(DisplayPath(input), DisplayPath(place.ShownPath()), why);
 }

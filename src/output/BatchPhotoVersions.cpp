@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "platform/DisplayPath.h"
+
 void BatchPhotoVersions::Begin(const QStringList& batchFiles, const QList<FileVersion>& versions)
 {
     files = batchFiles;
@@ -58,10 +60,10 @@ QString BatchPhotoVersions::LeftOutLine(const QString& path, const QString& verb
     if (!FileVersion::Of(path).exists)
         return QCoreApplication::translate("BatchPhotoVersions", "'%1' was left out: its file is gone since it was "
                                                                  "added (moved, renamed or deleted).\n")
-            .arg(path);
+            .arg(DisplayPath(path));
     return QCoreApplication::translate("BatchPhotoVersions",
                                        "'%1' was left out: its file has changed since it was added, and the photo "
                                        "is still shown as it was then. Remove it and add it again to %2 it as it is "
                                        "now.\n")
-        .arg(path, verb);
+        .arg(DisplayPath(path), verb);
 }

@@ -6,6 +6,7 @@
 #include "formats/codec/RowProgress.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
+#include "platform/DisplayPath.h"
 #include "platform/FileNameRules.h"
 
 namespace {
@@ -25,7 +26,7 @@ QString Text(const char* text)
 QString WritePhoto(ImageIO& file, const QString& inputPath, const OutputPlace& output,
                    const boost::shared_ptr<BVImageBuffer>& rendered, const RowProgress* rows)
 {
-    const QString outputPath = output.ShownPath();
+    const QString outputPath = DisplayPath(output.ShownPath());
     try {
         file.Save(inputPath, output.folder, output.leaf, rendered, OutputQuality, rows);
         return QString();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "platform/DisplayPath.h"
 #include "platform/SameFile.h"
 
 namespace {
@@ -69,17 +70,18 @@ QString OutputNamePlan::WhyTaken(int index, const OutputPlace& place, int number
     const QString entry = place.Identity();
     const auto owner = given.constFind(entry);
     if (owner != given.constEnd())
-        return Text("'%1' is the name this save gives the copy of '%2'").arg(place.ShownPath(), files.at(owner.value()));
+        return Text("'%1' is the name this save gives the copy of '%2'")
+            .arg(DisplayPath(place.ShownPath()), DisplayPath(files.at(owner.value())));
     const bool ownPhoto = entry == fileEntries.at(index);
     for (const int photo : photos.value(entry)) {
         // The photo's own file, once no later entry of it is still to be read.
         if (!(ownPhoto && photo <= index)) {
             lasting = false;
-            return Text("'%1' is a photo of this save").arg(place.ShownPath());
+            return Text("'%1' is a photo of this save").arg(DisplayPath(place.ShownPath()));
         }
     }
     if (place.folder.EntryAt(place.leaf) == OpenFolder::Entry::Folder)
-        return Text("'%1' is a folder").arg(place.ShownPath());
+        return Text("'%1' is a folder").arg(DisplayPath(place.ShownPath()));
     return QString();
 }
 

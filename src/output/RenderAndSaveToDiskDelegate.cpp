@@ -159,7 +159,7 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
         if (!imageFile->metadataRefused.isEmpty()) {
             FinishSaving(messages);
             refusedMetadataLine = Text("Some of the metadata of '%1' was left out: %2.\n")
-                                      .arg(currentInputPath, imageFile->metadataRefused);
+                                      .arg(ShownInput(), imageFile->metadataRefused);
             messages += refusedMetadataLine;
         }
     } else {
@@ -194,11 +194,11 @@ bool RenderAndSaveToDiskDelegate::LoadCurrentPhoto(QString& failure)
         imageFile = read;
         return true;
     } catch (const ImageIOException& e) {
-        failure = Text("Unable to load '%1': %2\n").arg(currentInputPath, e.Message());
+        failure = Text("Unable to load '%1': %2\n").arg(ShownInput(), e.Message());
     } catch (const std::bad_alloc&) {
-        failure = Text("Unable to load '%1': Ran out of memory.\n").arg(currentInputPath);
+        failure = Text("Unable to load '%1': Ran out of memory.\n").arg(ShownInput());
     } catch (...) {
-        failure = Text("Unable to load '%1'. Please verify that it is a valid TIFF image.\n").arg(currentInputPath);
+        failure = Text("Unable to load '%1'. Please verify that it is a valid TIFF image.\n").arg(ShownInput());
     }
     // A read that failed as the user cancelled was stopped, or is no longer wanted.
     return !IsAborted();
@@ -262,15 +262,15 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
         // read; one saved with every layer its setting asks for, or not at all.
         if (imageFile->decodedRows
             && imageFile->decodedRows->WaitFor(imageFile->decodedRows->Rows(), 0) == RowProgress::Outcome::Failed)
-            messages += Text("Unable to load '%1': %2\n").arg(currentInputPath, imageFile->decodedRows->Why());
+            messages += Text("Unable to load '%1': %2\n").arg(ShownInput(), imageFile->decodedRows->Why());
         else if (!renderLeftOut.isEmpty())
             messages += Text("Unable to save '%1' with every layer of its setting: %2.\n")
-                            .arg(currentInputPath, renderLeftOut.join(QStringLiteral("; ")));
+                            .arg(ShownInput(), renderLeftOut.join(QStringLiteral("; ")));
         else
-            messages += Text("Failed rendering '%1' due to unknown error.").arg(currentInputPath) + '\n';
+            messages += Text("Failed rendering '%1' due to unknown error.").arg(ShownInput()) + '\n';
         return SaveOutcome::Failed;
     case BVResult::OutOfMemory:
-        messages += Text("Ran out of memory while rendering '%1'.").arg(currentInputPath) + '\n';
+        messages += Text("Ran out of memory while rendering '%1'.").arg(ShownInput()) + '\n';
         return SaveOutcome::Failed;
     default:
         // Cancelled: no file and no line, not even the one that told of the photo's

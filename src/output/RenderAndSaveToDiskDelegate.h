@@ -20,6 +20,7 @@
 #include "output/ProgressAbortDelegate.h"
 #include "output/RenderDelegate.h"
 #include "parameters/ParameterMap.h"
+#include "platform/DisplayPath.h"
 
 class IHostAdapter;
 class ImageIO;
@@ -176,6 +177,8 @@ protected:
     QString outputFolder;
     QString suffix;
     QString currentInputPath;
+    // The current photo as the lines about it name it.
+    QString ShownInput() const { return DisplayPath(currentInputPath); }
     // The parameters stored for the current photo, and what its render would have left out
     // of their effect (known once it has rendered).
     ParameterMap currentParameters;

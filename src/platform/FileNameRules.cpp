@@ -1,12 +1,12 @@
 #include "platform/FileNameRules.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/AtomicFileReplacement.h"
+#include "platform/DisplayPath.h"
 #include "platform/OpenFolder.h"
 
 namespace {
@@ -14,11 +14,6 @@ namespace {
 QString Text(const char* text)
 {
     return QCoreApplication::translate("FileNameRules", text);
-}
-
-QString Shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
 }
 
 } // namespace
@@ -55,7 +50,7 @@ QString WhyNameCannotBeMade(const OpenFolder& folder, const QString& leaf)
         return QString();
     return Text("The name '%1' is too long for the folder '%2': it takes %3 bytes, and while it is written %4, where "
                 "the folder takes names of %5 bytes at most.")
-        .arg(leaf, Shown(folder.Path()))
+        .arg(leaf, DisplayPath(folder.Path()))
         .arg(bytes)
         .arg(whileWritten)
         .arg(most);
@@ -63,7 +58,7 @@ QString WhyNameCannotBeMade(const OpenFolder& folder, const QString& leaf)
 
 QString FileWriteSentence(int error, const QString& folder, const QString& leaf)
 {
-    const QString shown = Shown(folder);
+    const QString shown = DisplayPath(folder);
     switch (error) {
     case EROFS:
         return Text("The folder '%1' is read-only.").arg(shown);

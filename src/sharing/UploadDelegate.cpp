@@ -68,7 +68,7 @@ RenderAndSaveToDiskDelegate::SaveOutcome UploadDelegate::SaveWhole(const boost::
     if (!outputFolder.isEmpty())
         saved = RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
     else if (result == BVResult::Success)
-        messages += Text("Could not make a temporary folder for '%1'.\n").arg(currentInputPath);
+        messages += Text("Could not make a temporary folder for '%1'.\n").arg(ShownInput());
     if (saved == SaveOutcome::Pending)
         saved = FinishSaving(messages);
     return saved;

@@ -14,6 +14,7 @@
 #include <boost/weak_ptr.hpp>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <tiffio.h>
 
@@ -32,6 +33,7 @@
 #include "support/LedgerCapacity.h"
 #include "support/ReadFailure.h"
 #include "support/RunawayTimeLimit.h"
+#include "support/ScopedHome.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -628,49 +630,58 @@ TEST_F(RenderAndSaveToDiskTest, AResultWhoseNameIsTakenIsSavedUnderANumberedName
         {"one photo listed twice in place of itself", {"in/a.jpg", "in/a.jpg"}, false, "", nullptr,
          {"in/a (2).jpg", "in/a.jpg"}, "in/a.jpg", "in/a (2).jpg", "'in/a.jpg' is a photo of this save"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempFolder root;
-        const auto at = [&root](const QString& relative) { return root.filePath(relative); };
-        QDir(root.path()).mkpath("out");
-        if (c.folder)
-            QDir(at("out")).mkpath(c.folder);
-        QStringList paths;
-        QMap<QString, int> ids;
-        for (const QString& photo : c.photos) {
-            QDir().mkpath(QFileInfo(at(photo)).absolutePath());
-            if (!QFile::exists(at(photo)))
-                WriteTestJpeg(at(photo), TestJpegOptions{});
-            if (!ids.contains(photo))
-                ids.insert(photo, AddPhotos({at(photo)}).value(0, -1));
-            paths << at(photo);
-        }
-        QList<int> batch;
-        for (const QString& photo : c.photos)
-            batch << ids.value(photo);
-        const QByteArray original = Checksum(paths.first());
-        RecordingDelegate delegate(c.intoOut ? at("out") : QString(), 0, -1, true, c.suffix);
+    for (const bool underHome : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (underHome ? ", under the home folder" : ""));
+            TempFolder root;
+            std::optional<ScopedHome> home;
+            if (underHome)
+                home.emplace(root.path());
+            const auto at = [&root](const QString& relative) { return root.filePath(relative); };
+            // Under the home folder, the line names the files without it, as the save's
+            // questions do.
+            const auto named = [&](const QString& relative) { return underHome ? relative : at(relative); };
+            QDir(root.path()).mkpath("out");
+            if (c.folder)
+                QDir(at("out")).mkpath(c.folder);
+            QStringList paths;
+            QMap<QString, int> ids;
+            for (const QString& photo : c.photos) {
+                QDir().mkpath(QFileInfo(at(photo)).absolutePath());
+                if (!QFile::exists(at(photo)))
+                    WriteTestJpeg(at(photo), TestJpegOptions{});
+                if (!ids.contains(photo))
+                    ids.insert(photo, AddPhotos({at(photo)}).value(0, -1));
+                paths << at(photo);
+            }
+            QList<int> batch;
+            for (const QString& photo : c.photos)
+                batch << ids.value(photo);
+            const QByteArray original = Checksum(paths.first());
+            RecordingDelegate delegate(c.intoOut ? at("out") : QString(), 0, -1, true, c.suffix);
 
-        EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, batch, OmbrelFilterType), BVResult::Success);
+            EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, batch, OmbrelFilterType), BVResult::Success);
 
-        EXPECT_EQ(delegate.endMessages, QString("'%1' is saved as '%2', because %3.\n")
-                                            .arg(at(c.photo), at(c.savedAs), QString(c.why).replace("'out/", "'" + at("out/"))
-                                                                                  .replace("'in/", "'" + at("in/"))));
-        EXPECT_EQ(delegate.WrittenCount(), c.photos.size());
-        QStringList written;
-        for (const QString folder : {"in", "out"})
-            for (const QString& name : QDir(at(folder)).entryList(QDir::Files))
-                written << folder + "/" + name;
-        QStringList expected = c.written;
-        for (const QString& photo : c.photos)
-            if (!expected.contains(photo) && photo.count('/') == 1)
-                expected << photo;
-        expected.sort();
-        EXPECT_EQ(written, expected);
-        if (!c.intoOut) {
-            EXPECT_EQ(Checksum(at(c.savedAs)), Checksum(paths.first())) << "both results are renders of the photo";
+            EXPECT_EQ(delegate.endMessages,
+                      QString("'%1' is saved as '%2', because %3.\n")
+                          .arg(named(c.photo), named(c.savedAs),
+                               QString(c.why).replace("'out/", "'" + named("out/")).replace("'in/", "'" + named("in/"))));
+            EXPECT_EQ(delegate.WrittenCount(), c.photos.size());
+            QStringList written;
+            for (const QString folder : {"in", "out"})
+                for (const QString& name : QDir(at(folder)).entryList(QDir::Files))
+                    written << folder + "/" + name;
+            QStringList expected = c.written;
+            for (const QString& photo : c.photos)
+                if (!expected.contains(photo) && photo.count('/') == 1)
+                    expected << photo;
+            expected.sort();
+            EXPECT_EQ(written, expected);
+            if (!c.intoOut) {
+                EXPECT_EQ(Checksum(at(c.savedAs)), Checksum(paths.first())) << "both results are renders of the photo";
+            }
+            EXPECT_NE(Checksum(at(c.savedAs)), original);
         }
-        EXPECT_NE(Checksum(at(c.savedAs)), original);
     }
 }
 

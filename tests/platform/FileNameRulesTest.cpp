@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QRegularExpression>
 #include <cerrno>
 #include <system_error>
@@ -114,6 +115,8 @@ TEST(FileNameRules, AFileSystemRefusalIsASentenceWithoutANumber)
         EXPECT_FALSE(sentence.contains(QRegularExpression("[0-9]"))) << sentence.toStdString();
         EXPECT_TRUE(sentence.contains("'/srv/out'")) << sentence.toStdString();
     }
+    // A folder under the home folder is named without it, as the save's folder field shows it.
+    EXPECT_EQ(FileWriteSentence(EROFS, QDir::homePath() + "/Pictures/out"), "The folder 'Pictures/out' is read-only.");
 }
 
 } // namespace

@@ -235,8 +235,8 @@ TEST_F(ToFlickrDialogUploadTest, APhotoChangedOnDiskIsLeftOutAndTheDialogCountsI
 // A photo whose file is gone since it was added is named before anything is rendered or
 // sent, in the one question that names a changed photo too, as a save asks it: never as a
 // load error after the others went up. Declined, the run never starts and the dialog stays
-// as it was, Upload ready. Each photo is named on a line of its own as the save names it:
-// without the home folder it lies in, in full outside it.
+// as it was, Upload ready. Each photo is named on a line of its own as the save names it,
+// and so in the line that leaves it out: without the home folder it lies in, in full outside it.
 TEST_F(ToFlickrDialogUploadTest, PhotosGoneOrChangedOnDiskAreNamedInOneQuestionBeforeTheRun)
 {
     const struct {
@@ -313,8 +313,9 @@ TEST_F(ToFlickrDialogUploadTest, PhotosGoneOrChangedOnDiskAreNamedInOneQuestionB
             continue;
         }
         EXPECT_FALSE(Outcome(*dialog).Failures().contains("Unable to load")) << Outcome(*dialog).Failures().toStdString();
+        const QString goneShown = c.underHome ? QFileInfo(files.at(1)).fileName() : files.at(1);
         EXPECT_TRUE(Outcome(*dialog).Failures().contains(
-            QString("'%1' was left out: its file is gone since it was added").arg(files.at(1))))
+            QString("'%1' was left out: its file is gone since it was added").arg(goneShown)))
             << Outcome(*dialog).Failures().toStdString();
         EXPECT_EQ(Outcome(*dialog).Summary(), "2 of 3 photos uploaded; 1 left out:");
     }

@@ -465,7 +465,8 @@ TEST_F(ToFacebookDialogRunTest, NewAlbumIsMadeFirstAndPhotosGoThere)
 
 // A photo whose file is gone since it was added is named before anything is sent, in the
 // question a save asks, on a line of its own as the save names it: without the home folder
-// it lies in, in full outside it; declined, no album is made and Upload is ready again.
+// it lies in, in full outside it, as the line that leaves it out names it too; declined, no
+// album is made and Upload is ready again.
 TEST_F(ToFacebookDialogRunTest, APhotoGoneFromDiskIsNamedBeforeTheRun)
 {
     const struct {
@@ -476,7 +477,7 @@ TEST_F(ToFacebookDialogRunTest, APhotoGoneFromDiskIsNamedBeforeTheRun)
     } cases[] = {
         {"the others go up", QMessageBox::Yes, 1, false},
         {"declined", QMessageBox::No, 0, false},
-        {"under the home folder, declined", QMessageBox::No, 0, true},
+        {"under the home folder, the others go up", QMessageBox::Yes, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -507,7 +508,8 @@ TEST_F(ToFacebookDialogRunTest, APhotoGoneFromDiskIsNamedBeforeTheRun)
         ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
         EXPECT_EQ(Uploads().size(), c.uploads);
         EXPECT_FALSE(Outcome(*dialog).Failures().contains("Unable to load")) << Outcome(*dialog).Failures().toStdString();
-        EXPECT_TRUE(Outcome(*dialog).Failures().contains(QString("'%1' was left out: its file is gone").arg(gone)));
+        EXPECT_TRUE(Outcome(*dialog).Failures().contains(QString("'%1' was left out: its file is gone").arg(shown)))
+            << Outcome(*dialog).Failures().toStdString();
         Button(*dialog, "Close")->click();
     }
 }
