@@ -29,7 +29,6 @@
 #include "render/framework/RenderException.h"
 #include "render/framework/VectorInstructionsLimit.h"
 #include "parameters/ParameterCodes.h"
-#include "platform/MappedBlockCache.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/BusyFilmParameters.h"
 #include "support/ImagingPrinters.h"
@@ -722,26 +721,30 @@ TEST(RenderFullSizeTest, ASmallerPhotoAfterALargerOneInABatchRendersAsAlone)
     }
 }
 
-// A render holds one tile's picture at a time: each tile's image takes the memory of the
-// one before it, so a photo of many tiles needs the memory of one tile's image.
-TEST(RenderFullSizeTest, EachTileTakesTheMemoryOfTheTileBefore)
+// The memory a render of an inverting pipeline maps afresh, of a photo tiles wide and one
+// tile of the base tiling high.
+std::size_t MappedToRender(int tiles)
 {
-    // Three tiles of the base tiling side by side, each image over a megabyte, so that
-    // their memory comes from the pool.
-    const IntRect rect(0, 0, 3 * RenderPipeline<unsigned char>::DefaultTileEdge, 400);
-    const IntRect tile(0, 0, RenderPipeline<unsigned char>::DefaultTileEdge, 400);
+    const IntRect rect(0, 0, tiles * RenderPipeline<unsigned char>::DefaultTileEdge, 400);
     const auto source = PatternBuffer<unsigned char>(rect);
     const auto destination = SentinelBuffer(rect, 1);
     FullSizeRenderRequest request = RequestFor<unsigned char>(rect, source, destination);
     ViewWorkPipeline<unsigned char> pipeline;
     pipeline.AddStage(0, Invert<unsigned char>());
-
     const std::size_t mapped = PixelMemoryPool::MappedBytes();
-    ASSERT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Success);
-    const std::size_t oneTile = std::size_t(tile.Width()) * tile.Height() * 3;
-    EXPECT_EQ(PixelMemoryPool::MappedBytes() - mapped, MappedBlockCache::PageRounded(oneTile))
-        << "the tiles' images took memory of their own";
+    EXPECT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Success);
     EXPECT_FALSE(Untouched(*destination));
+    return PixelMemoryPool::MappedBytes() - mapped;
+}
+
+// A render holds one tile's picture at a time: each tile's image takes the memory of the
+// one before it, so a photo of many tiles needs the memory of a photo of one.
+TEST(RenderFullSizeTest, EachTileTakesTheMemoryOfTheTileBefore)
+{
+    // Tiles alike, each picture over a megabyte, so that their memory comes from the pool.
+    const std::size_t oneTile = MappedToRender(1);
+    ASSERT_GT(oneTile, 0u);
+    EXPECT_EQ(MappedToRender(3), oneTile) << "the tiles' pictures took memory of their own";
 }
 
 // The busy render's bytes with the steps' vector instructions held to at most those given.

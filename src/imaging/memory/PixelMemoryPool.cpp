@@ -31,18 +31,25 @@ NamedSizes& Named()
     return named;
 }
 
-// The size of a fresh block for a request of bytes (page-rounded): the largest buffer a
-// live session named when the request is at least half of it, so the block serves every
-// buffer of that work (see MappedBlockCache::TakeFitting); the request itself otherwise.
-std::size_t FreshBlockBytes(std::size_t bytes)
+// Down to this share of the largest buffer a session named, a buffer counts as one of that
+// work's: a render tile cut by the picture's edge works in images far smaller than a full
+// tile's (the last tile of the first row of an 18-megapixel photo: 24 of 52 MB). A
+// tile's own picture, at most a quarter of its float working image in 8 bits, mostly
+// stays below and keeps blocks of its size.
+constexpr std::size_t NamedShare = 4;
+
+// The largest buffer a live session named (page-rounded) that a request of bytes
+// (page-rounded) counts as one of: at least as large, and no more than NamedShare times
+// the request; 0 when there is none.
+std::size_t NamedBlockBytes(std::size_t bytes)
 {
     NamedSizes& named = Named();
     const std::lock_guard<std::mutex> guard(named.lock);
     std::size_t largest = 0;
     for (const std::size_t size : named.largestBuffers)
-        if (MappedBlockCache::PageRounded(size) >= bytes && size / 2 <= bytes)
+        if (MappedBlockCache::PageRounded(size) >= bytes && size / NamedShare <= bytes)
             largest = std::max(largest, size);
-    return largest > 0 ? MappedBlockCache::PageRounded(largest) : bytes;
+    return largest > 0 ? MappedBlockCache::PageRounded(largest) : 0;
 }
 
 } // namespace
@@ -50,12 +57,17 @@ std::size_t FreshBlockBytes(std::size_t bytes)
 void* PixelMemoryPool::Acquire(std::size_t bytes, std::size_t& blockBytes)
 {
     const std::size_t rounded = MappedBlockCache::PageRounded(std::max<std::size_t>(bytes, 1));
+    // A buffer of a session's work takes, where no kept block fits it closer, a block that
+    // the work's largest buffer would take, and is mapped one of that size: the render's
+    // smaller images at the picture's edge and its full tiles' images then share their
+    // blocks, instead of small blocks kept beside large ones, each with pages of its own.
+    const std::size_t named = NamedBlockBytes(rounded);
     MappedBlockCache::Block block{};
-    if (Cache().TakeFitting(rounded, block)) {
+    if (Cache().TakeFitting(rounded, block) || (named > 0 && Cache().TakeFitting(named, block))) {
         blockBytes = block.bytes;
         return block.address;
     }
-    const MappedBlockCache::Block fresh = MappedBlockCache::MapForLongRuns(FreshBlockBytes(rounded));
+    const MappedBlockCache::Block fresh = MappedBlockCache::MapForLongRuns(named > 0 ? named : rounded);
     if (fresh.address == nullptr)
         throw std::bad_alloc();
     mappedBytes += fresh.bytes;

@@ -37,10 +37,12 @@ public:
     // threads. The last one to end gives every kept block back to the system.
     //
     // A session may name the largest buffer its work will ask for. While it lives, a
-    // buffer of at least half that size that no kept block holds gets a block of the full
-    // size: the render's first tiles, smaller than the ones after them where the picture's
-    // edge cuts their margins, then leave blocks every later tile fits in, instead of
-    // blocks too small that the later tiles map afresh beside them.
+    // buffer of at least a quarter of that size counts as one of that work's: where no
+    // kept block fits it closer, it takes a kept block of the full size, and where none is
+    // kept it gets a block of the full size. The render's tiles that the picture's edge
+    // cuts, smaller than the others, then share their blocks with the full tiles, instead
+    // of blocks too small that the later tiles map afresh beside them, or blocks of their
+    // own kept beside the full tiles' ones.
     class Session
     {
     public:

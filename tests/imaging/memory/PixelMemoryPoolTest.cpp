@@ -79,13 +79,27 @@ TEST(PixelMemoryPoolTest, ASessionsLargestBufferSizesTheBlocksOfItsFirstSmallerB
     EXPECT_EQ(fullTile.block, edgeTile.block);
     Release(fullTile);
 
-    // Buffers under half the named size, or above it, keep their own size.
-    const Held small = Acquire(4 * MiB);
+    // Buffers under a quarter of the named size, or above it, keep their own size.
+    const Held small = Acquire(2 * MiB);
     const Held large = Acquire(12 * MiB);
-    EXPECT_EQ(small.bytes, 4 * MiB);
+    EXPECT_EQ(small.bytes, 2 * MiB);
     EXPECT_EQ(large.bytes, 12 * MiB);
     Release(small);
     Release(large);
+}
+
+// The last tile of a row may be cut far narrower by the picture's edge than the tiles
+// before it; its images take the blocks the full tiles freed rather than map their own.
+TEST(PixelMemoryPoolTest, AnEdgeTilesSmallerImageTakesAKeptBlockOfTheFullSize)
+{
+    const PixelMemoryPool::Session session(52 * MiB);
+    const Held fullTile = Acquire(52 * MiB);
+    Release(fullTile);
+    const std::size_t mapped = PixelMemoryPool::MappedBytes();
+    const Held edgeTile = Acquire(24 * MiB);
+    EXPECT_EQ(edgeTile.block, fullTile.block);
+    EXPECT_EQ(PixelMemoryPool::MappedBytes(), mapped) << "the edge tile's image mapped memory of its own";
+    Release(edgeTile);
 }
 
 // A render tile's working images are freed in the reverse of the order they were asked
