@@ -361,12 +361,6 @@ bool IsFrameHeader(unsigned char marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-// SOF2, SOF6, SOF10 and SOF14.
-bool IsProgressiveFrame(unsigned char marker)
-{
-    return (marker & 0xF3) == 0xC2;
-}
-
 bool IsRestart(unsigned char marker)
 {
     return marker >= 0xD0 && marker <= 0xD7;
@@ -470,7 +464,7 @@ void WalkScans(ForwardReader& file, JpegMarkerScan& scan)
             const qint64 before = scan.codedBytes;
             const bool ended = !ReadCodedData(file, scan.codedBytes, scan.bytesAmongCodedData, marker);
             // A sequential frame's decoder reads every scan's data whole, whatever its band.
-            if (read.refinesAc && IsProgressiveFrame(scan.frame.marker))
+            if (read.refinesAc && JpegMarkerCodes::IsProgressiveFrame(scan.frame.marker))
                 scan.refiningBytes += scan.codedBytes - before;
             if (ended)
                 return;

@@ -34,6 +34,13 @@ inline bool IsArithmeticFrame(unsigned char marker)
     return marker >= 0xC9 && marker <= 0xCF && marker != 0xCC;
 }
 
+// Whether a frame's marker is a progressive one (SOF2, SOF6, SOF10, SOF14): libjpeg holds
+// the coefficients of the whole picture until its last scan.
+inline bool IsProgressiveFrame(unsigned char marker)
+{
+    return (marker & 0xF3) == 0xC2;
+}
+
 // Whether a frame's marker is a lossless one (SOF3, SOF7, SOF11, SOF15).
 inline bool IsLosslessFrame(unsigned char marker)
 {

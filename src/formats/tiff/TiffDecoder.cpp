@@ -188,7 +188,7 @@ void TiffDecoder::ThrowCorrupt() const
     throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, handle_->LastError());
 }
 
-void TiffDecoder::CheckStripsAgainstFile() const
+void TiffDecoder::CheckStripsAgainstFile()
 {
     TIFF* tiff = handle_->get();
     struct stat status;
@@ -209,11 +209,13 @@ void TiffDecoder::CheckStripsAgainstFile() const
         // libtiff hands each strip to libjpeg as it is, past the JPEG reader that judges what
         // arithmetic-coded data costs (many times what Huffman-coded data does); no camera or
         // editor codes a TIFF's strips so.
-        if (compressionTag_ == COMPRESSION_JPEG
-            && JpegMarkerCodes::IsArithmeticFrame(StripFrameMarker(TIFFFileno(tiff), offset, count)))
+        const unsigned char frame =
+            compressionTag_ == COMPRESSION_JPEG ? StripFrameMarker(TIFFFileno(tiff), offset, count) : 0;
+        if (JpegMarkerCodes::IsArithmeticFrame(frame))
             throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP,
                                   "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read "
                                   "inside a TIFF");
+        progressiveJpegStrips_ = progressiveJpegStrips_ || JpegMarkerCodes::IsProgressiveFrame(frame);
     }
     // Strips may share their data, so the bound is the file's size, not their sum.
     const std::uint64_t planes =
@@ -277,7 +279,7 @@ bool TiffDecoder::ReadsPlanes() const
     return planarConfiguration_ == PLANARCONFIG_SEPARATE && format_.channelCount > 1;
 }
 
-std::uint32_t TiffDecoder::PlanarRowsPerStrip() const
+std::uint32_t TiffDecoder::RowsPerStrip() const
 {
     uint32_t rowsPerStrip = 0;
     TIFFGetFieldDefaulted(handle_->get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
@@ -286,10 +288,17 @@ std::uint32_t TiffDecoder::PlanarRowsPerStrip() const
 
 std::uint64_t TiffDecoder::WholePictureBytes() const
 {
-    if (!ReadsPlanes())
-        return 0;
-    return static_cast<std::uint64_t>(format_.channelCount) * PlanarRowsPerStrip() * static_cast<std::uint64_t>(width_)
-           * static_cast<std::uint64_t>(format_.bitsPerSample / 8);
+    const auto channels = static_cast<std::uint64_t>(format_.channelCount);
+    const auto width = static_cast<std::uint64_t>(width_);
+    const std::uint64_t rows = RowsPerStrip();
+    const auto sampleBytes = static_cast<std::uint64_t>(format_.bitsPerSample / 8);
+    const std::uint64_t planes = ReadsPlanes() ? channels * rows * width * sampleBytes : 0;
+    if (!progressiveJpegStrips_)
+        return planes;
+    // Two bytes a sample, every channel at full size, in whole groups of 16 x 16 pixels:
+    // as much as libjpeg's blocks take with any sampling.
+    const auto groups = [](std::uint64_t pixels) { return (pixels + 15) / 16 * 16; };
+    return planes + channels * groups(width) * groups(rows) * 2;
 }
 
 void TiffDecoder::ReadPlanarRows(const RowSink& sink)
@@ -300,7 +309,7 @@ void TiffDecoder::ReadPlanarRows(const RowSink& sink)
     const size_t sampleBytes = static_cast<size_t>(format_.bitsPerSample / 8);
     const size_t channels = static_cast<size_t>(format_.channelCount);
     const size_t width = static_cast<size_t>(width_);
-    const uint32_t rowsPerStrip = PlanarRowsPerStrip();
+    const uint32_t rowsPerStrip = RowsPerStrip();
     const uint32_t stripsPerPlane = (static_cast<uint32_t>(height_) + rowsPerStrip - 1) / rowsPerStrip;
     const size_t planeRowBytes = width * sampleBytes;
 

@@ -21,8 +21,10 @@ public:
 
     int FrameCount() const override { return frameCount_; }
     void ReadRows(const RowSink& sink) override;
-    // The strips of every plane a picture stored in planes is read by, whole at once: as
-    // much as the picture itself when each plane is one strip. 0 for interleaved pixels.
+    // What reading holds of a strip at once besides a row: the strips of every plane of a
+    // picture stored in planes (as much as the picture itself where each plane is one
+    // strip), and at most the coefficients of a whole strip of progressive JPEG data, which
+    // libjpeg keeps until its last scan. 0 for interleaved pixels read row by row.
     std::uint64_t WholePictureBytes() const override;
     // The packet of the first directory's XMP tag, which libtiff read with the directory
     // (empty for none), cut a byte past XmpBounds::MostBytes: the file is never searched
@@ -35,11 +37,11 @@ private:
     // pictures larger than their data could decode to, before anything is allocated.
     // Unsupported compressions, tiles, YCbCr without JPEG compression or in planes.
     void RefuseLayoutsNotRead() const;
-    void CheckStripsAgainstFile() const;
+    void CheckStripsAgainstFile();
     void ReadInterleavedRows(const RowSink& sink);
     void ReadPlanarRows(const RowSink& sink);
-    // The rows of each strip of a plane, within the picture's.
-    std::uint32_t PlanarRowsPerStrip() const;
+    // The rows of each strip (of a plane), within the picture's.
+    std::uint32_t RowsPerStrip() const;
     bool ReadsPlanes() const;
     [[noreturn]] void ThrowCorrupt() const;
 
@@ -48,4 +50,5 @@ private:
     int frameCount_ = 0;
     int photometric_ = 0;
     int planarConfiguration_ = 0;
+    bool progressiveJpegStrips_ = false;
 };

@@ -1012,6 +1012,51 @@ TEST(TiffDecoding, TellsTheBytesTheStripsOfEveryPlaneHoldWhileDecoding)
     }
 }
 
+// A JPEG-compressed TIFF of one strip of width x height whose data is a JPEG of the same
+// size written by the JPEG fixture, progressive or not.
+QByteArray TiffOfOneJpegStrip(const TempFolder& folder, int width, int height, bool progressive)
+{
+    TestTiffOptions options = Tiff(8, COMPRESSION_JPEG, false, 3, PHOTOMETRIC_YCBCR);
+    options.width = width;
+    options.height = height;
+    options.rowsPerStrip = height;
+    WriteTestTiff(folder.filePath("strip.tif"), options);
+    TestJpegOptions strip;
+    strip.width = width;
+    strip.height = height;
+    strip.progressive = progressive;
+    strip.jfifHeader = false;
+    WriteTestJpeg(folder.filePath("strip.jpg"), strip);
+    const QByteArray jpeg = ReadFileBytes(folder.filePath("strip.jpg"));
+    QByteArray tiff = ReadFileBytes(folder.filePath("strip.tif"));
+    const auto at = static_cast<unsigned>(tiff.size());
+    tiff += jpeg;
+    tiff = WithTiffTagValues(tiff, TIFFTAG_STRIPOFFSETS, {at});
+    return WithTiffTagValues(tiff, TIFFTAG_STRIPBYTECOUNTS, {static_cast<unsigned>(jpeg.size())});
+}
+
+// libtiff hands a strip of progressive JPEG data to libjpeg, which holds the coefficients
+// of the whole strip until its last scan: what the memory for the photo is judged by counts
+// them, at most two bytes a sample of every channel in whole groups of 16 x 16 pixels.
+TEST(TiffDecoding, TellsTheCoefficientBytesAStripOfProgressiveJpegDataHolds)
+{
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        TempFolder folder;
+        const QByteArray tiff = TiffOfOneJpegStrip(folder, 40, 24, progressive);
+        const auto decoder = OpenImageDecoder(folder.writeFile("photo.tif", tiff));
+        EXPECT_EQ(decoder->WholePictureBytes(), progressive ? 3u * 48u * 32u * 2u : 0u);
+        int rows = 0;
+        unsigned topLeftRed = 0;
+        decoder->ReadRows([&](int y, const unsigned char* row) {
+            topLeftRed = y == 0 ? row[0] : topLeftRed;
+            ++rows;
+        });
+        EXPECT_EQ(rows, 24);
+        EXPECT_NEAR(topLeftRed, TestJpegSample(0, 0, 0, 40, 24), 4u);
+    }
+}
+
 // YCbCr is read where libjpeg turns it into RGB: JPEG-compressed, each pixel's samples
 // together. Stored in planes, each is a grey JPEG of its own, whose brightness and colour
 // differences would come out as red, green and blue; such a file is refused.
