@@ -44,8 +44,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <boost/shared_ptr.hpp>
-#include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -62,11 +62,13 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
 #include "formats/jpeg/JpegDecodingWork.h"
+#include "formats/jpeg/JpegErrorManager.h"
 #include "formats/jpeg/JpegMarkerScan.h"
 #include "formats/jpeg/JpegWorkingMemory.h"
 #include "formats/photo/OpenImageDecoder.h"
 #include "imaging/model/Image.h"
 #include "render/layers/LoadTextureImage.h"
+#include "support/JpegFileWriter.h"
 
 namespace {
 
@@ -89,20 +91,6 @@ struct Picture
     // A restart marker after every group of blocks (MCU): no run of empty blocks spans two.
     bool restartEveryGroup = false;
 };
-
-struct Failed
-{
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOut(j_common_ptr object)
-{
-    std::longjmp(reinterpret_cast<Failed*>(object->err)->jump, 1);
-}
-
-// Repeated scans make libjpeg warn of an inconsistent progression, as the reader lets it.
-void Quiet(j_common_ptr) {}
 
 // What cameras save at.
 constexpr int PhotoQuality = 92;
@@ -166,13 +154,13 @@ void SetUp(jpeg_compress_struct& compress, const Picture& picture)
 
 // The pixels of noise, of a flat grey or of a stand-in for a photo (smooth shading under
 // fine grain, which a camera's encoder codes in about 3 bits a pixel), compressed as an
-// encoder does.
-void WritePixels(jpeg_compress_struct& compress, const Picture& picture)
+// encoder does; row, owned by the caller, holds one row's samples at a time.
+void WritePixels(jpeg_compress_struct& compress, const Picture& picture, std::vector<unsigned char>& row,
+                 std::mt19937& random)
 {
     jpeg_start_compress(&compress, TRUE);
     const int channels = compress.input_components;
-    std::vector<unsigned char> row(static_cast<std::size_t>(picture.width) * channels, 128);
-    std::mt19937 random(1);
+    row.assign(static_cast<std::size_t>(picture.width) * channels, 128);
     for (int y = 0; y < picture.height; ++y) {
         if (picture.content == Content::Noise)
             for (unsigned char& sample : row)
@@ -195,66 +183,28 @@ void WritePixels(jpeg_compress_struct& compress, const Picture& picture)
 // decoder about thirty decisions, and only the signs cost bits. Or (ones) every AC
 // coefficient 1 or -1 at random: the most symbols a block's data holds, each of the
 // shortest code and one bit of value, two bits a coefficient.
-void WriteDenseCoefficients(jpeg_compress_struct& compress, bool ones)
+void WriteDenseCoefficients(jpeg_compress_struct& compress, bool ones, std::mt19937& random)
 {
     const JCOEF largest = ones ? 1 : compress.arith_code ? 16384 : 1023;
-    std::mt19937 random(1);
-    jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
-    int groupWidth = 8;
-    int groupHeight = 8;
-    for (int c = 0; c < compress.num_components; ++c) {
-        groupWidth = std::max(groupWidth, 8 * compress.comp_info[c].h_samp_factor);
-        groupHeight = std::max(groupHeight, 8 * compress.comp_info[c].v_samp_factor);
-    }
-    for (int c = 0; c < compress.num_components; ++c) {
-        jpeg_component_info& component = compress.comp_info[c];
-        component.width_in_blocks =
-            static_cast<JDIMENSION>((compress.image_width + groupWidth - 1) / groupWidth * component.h_samp_factor);
-        component.height_in_blocks =
-            static_cast<JDIMENSION>((compress.image_height + groupHeight - 1) / groupHeight * component.v_samp_factor);
-        arrays[c] = compress.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&compress), JPOOL_IMAGE, TRUE,
-                                                      component.width_in_blocks, component.height_in_blocks,
-                                                      static_cast<JDIMENSION>(component.v_samp_factor));
-    }
-    jpeg_write_coefficients(&compress, arrays);
-    for (int c = 0; c < compress.num_components; ++c) {
-        const jpeg_component_info& component = compress.comp_info[c];
-        for (JDIMENSION y = 0; y < component.height_in_blocks; ++y) {
-            JBLOCKARRAY rows = compress.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&compress), arrays[c],
-                                                                y, 1, TRUE);
-            for (JDIMENSION x = 0; x < component.width_in_blocks; ++x) {
-                rows[0][x][0] = 0;
-                for (int k = 1; k < DCTSIZE2; ++k)
-                    rows[0][x][k] = static_cast<JCOEF>(ones && random() % 2 ? -largest : largest);
-            }
-        }
-    }
+    WriteEveryBlock(compress, [&](int k) {
+        if (k == 0)
+            return JCOEF(0);
+        return ones && random() % 2 ? static_cast<JCOEF>(-largest) : largest;
+    });
 }
 
 void Write(const std::string& path, const Picture& picture)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        throw std::runtime_error("cannot write " + path);
-    Failed errors;
-    jpeg_compress_struct compress;
-    compress.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = JumpOut;
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_compress(&compress);
-        std::fclose(file);
-        throw std::runtime_error("libjpeg could not write " + path);
-    }
-    jpeg_create_compress(&compress);
-    jpeg_stdio_dest(&compress, file);
-    SetUp(compress, picture);
-    if (picture.content == Content::Dense || picture.content == Content::Ones)
-        WriteDenseCoefficients(compress, picture.content == Content::Ones);
-    else
-        WritePixels(compress, picture);
-    jpeg_finish_compress(&compress);
-    jpeg_destroy_compress(&compress);
-    std::fclose(file);
+    // Owned out here: a libjpeg error jumps over what runs inside.
+    std::vector<unsigned char> row;
+    std::mt19937 random(1);
+    WriteJpegFile(path, [&](jpeg_compress_struct& compress) {
+        SetUp(compress, picture);
+        if (picture.content == Content::Dense || picture.content == Content::Ones)
+            WriteDenseCoefficients(compress, picture.content == Content::Ones, random);
+        else
+            WritePixels(compress, picture, row, random);
+    });
 }
 
 double CpuSeconds()
@@ -264,38 +214,47 @@ double CpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Decodes every row from the source set on decompress.
-void ReadEveryRow(jpeg_decompress_struct& decompress)
+// Decodes every row with libjpeg alone, as the reader does once it has judged the file,
+// from the source setSource sets on the decompress object (created); what names it in an
+// error. Repeated scans make libjpeg warn of an inconsistent progression, which the
+// reader's error manager lets by in silence, as the reader does.
+template <class Source>
+void DecodeEveryRow(Source&& setSource, const std::string& what)
 {
-    jpeg_read_header(&decompress, TRUE);
-    jpeg_start_decompress(&decompress);
-    std::vector<unsigned char> row(static_cast<std::size_t>(decompress.output_width) * decompress.output_components);
-    JSAMPROW pointer = row.data();
-    while (decompress.output_scanline < decompress.output_height)
-        jpeg_read_scanlines(&decompress, &pointer, 1);
+    // Owned out here: a libjpeg error jumps over what runs inside.
+    std::vector<unsigned char> row;
+    JpegErrorManager errors;
+    jpeg_decompress_struct decompress{};
+    decompress.err = errors.Install();
+    const bool read = errors.Run([&] {
+        jpeg_create_decompress(&decompress);
+        setSource(decompress);
+        jpeg_read_header(&decompress, TRUE);
+        jpeg_start_decompress(&decompress);
+        row.resize(static_cast<std::size_t>(decompress.output_width) * decompress.output_components);
+        JSAMPROW pointer = row.data();
+        while (decompress.output_scanline < decompress.output_height)
+            jpeg_read_scanlines(&decompress, &pointer, 1);
+    });
+    jpeg_destroy_decompress(&decompress);
+    if (!read)
+        throw std::runtime_error("libjpeg could not read " + what + ": " + errors.message);
 }
 
-// Decodes the whole file with libjpeg, as the reader does once it has judged it.
-void Decode(const std::string& path)
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+File OpenToRead(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    File file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file)
         throw std::runtime_error("cannot read " + path);
-    Failed errors;
-    jpeg_decompress_struct decompress;
-    decompress.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = JumpOut;
-    errors.base.output_message = Quiet;
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_decompress(&decompress);
-        std::fclose(file);
-        throw std::runtime_error("libjpeg could not read " + path);
-    }
-    jpeg_create_decompress(&decompress);
-    jpeg_stdio_src(&decompress, file);
-    ReadEveryRow(decompress);
-    jpeg_destroy_decompress(&decompress);
-    std::fclose(file);
+    return file;
+}
+
+void Decode(const std::string& path)
+{
+    const File file = OpenToRead(path);
+    DecodeEveryRow([&file](jpeg_decompress_struct& decompress) { jpeg_stdio_src(&decompress, file.get()); }, path);
 }
 
 JpegMarkerScan Scanned(const std::string& path)
@@ -528,41 +487,39 @@ void ProgressiveScansAndOutput(benchmark::State& state)
     state.counters["output share %"] = 100.0 * output / std::max(scans + output, 1e-9);
 }
 
-// libjpeg's coefficients of the whole file, as a band plan would start from.
-struct ReadCoefficients
+// libjpeg's coefficients of the whole file, as a band plan would start from. Once read, no
+// libjpeg call may fail on the object (nothing would catch it): it is only read from.
+class ReadCoefficients
 {
-    Failed errors;
-    jpeg_decompress_struct decompress;
-    std::FILE* file;
-    jvirt_barray_ptr* arrays = nullptr;
-
+public:
     // progress (null for none) is called as libjpeg reads the scans.
-    explicit ReadCoefficients(const std::string& path, jpeg_progress_mgr* progress = nullptr)
-        : file(std::fopen(path.c_str(), "rb"))
+    explicit ReadCoefficients(const std::string& path, jpeg_progress_mgr* progress = nullptr) : file(OpenToRead(path))
     {
-        decompress.err = jpeg_std_error(&errors.base);
-        errors.base.error_exit = JumpOut;
-        jpeg_create_decompress(&decompress);
-        decompress.progress = progress;
-        if (!file || setjmp(errors.jump) != 0) {
-            Release();
-            throw std::runtime_error("libjpeg could not read " + path);
+        decompress.err = errors.Install();
+        const bool read = errors.Run([this, progress] {
+            jpeg_create_decompress(&decompress);
+            decompress.progress = progress;
+            jpeg_stdio_src(&decompress, file.get());
+            jpeg_read_header(&decompress, TRUE);
+            arrays = jpeg_read_coefficients(&decompress);
+        });
+        if (!read) {
+            jpeg_destroy_decompress(&decompress);
+            throw std::runtime_error("libjpeg could not read " + path + ": " + errors.message);
         }
-        jpeg_stdio_src(&decompress, file);
-        jpeg_read_header(&decompress, TRUE);
-        arrays = jpeg_read_coefficients(&decompress);
     }
-    ~ReadCoefficients() { Release(); }
+    ~ReadCoefficients() { jpeg_destroy_decompress(&decompress); }
     ReadCoefficients(const ReadCoefficients&) = delete;
     ReadCoefficients& operator=(const ReadCoefficients&) = delete;
 
+    jpeg_decompress_struct& Decompress() { return decompress; }
+    jvirt_barray_ptr* Arrays() const { return arrays; }
+
 private:
-    void Release()
-    {
-        jpeg_destroy_decompress(&decompress);
-        if (file)
-            std::fclose(file);
-    }
+    JpegErrorManager errors;
+    jpeg_decompress_struct decompress{};
+    File file;
+    jvirt_barray_ptr* arrays = nullptr;
 };
 
 // libjpeg calls its progress monitor before each piece of a scan it reads: the time since
@@ -618,42 +575,36 @@ void ProgressiveScansByComponent(benchmark::State& state)
 // tables, as a copy made for decoding would be).
 std::vector<unsigned char> CodedCopy(ReadCoefficients& read)
 {
-    Failed errors;
-    jpeg_compress_struct compress;
-    compress.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = JumpOut;
-    jpeg_create_compress(&compress);
+    // Owned out here: a libjpeg error jumps over what runs inside.
     unsigned char* bytes = nullptr;
     unsigned long size = 0;
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_compress(&compress);
-        std::free(bytes);
-        throw std::runtime_error("libjpeg could not code the copy");
-    }
-    jpeg_mem_dest(&compress, &bytes, &size);
-    jpeg_copy_critical_parameters(&read.decompress, &compress);
-    jpeg_write_coefficients(&compress, read.arrays);
-    jpeg_finish_compress(&compress);
+    JpegErrorManager errors;
+    jpeg_compress_struct compress{};
+    compress.err = errors.Install();
+    const bool coded = errors.Run([&] {
+        jpeg_create_compress(&compress);
+        jpeg_mem_dest(&compress, &bytes, &size);
+        jpeg_copy_critical_parameters(&read.Decompress(), &compress);
+        jpeg_write_coefficients(&compress, read.Arrays());
+        jpeg_finish_compress(&compress);
+    });
     jpeg_destroy_compress(&compress);
-    std::vector<unsigned char> copy(bytes, bytes + size);
+    std::vector<unsigned char> copy;
+    if (coded)
+        copy.assign(bytes, bytes + size);
     std::free(bytes);
+    if (!coded)
+        throw std::runtime_error(std::string("libjpeg could not code the copy: ") + errors.message);
     return copy;
 }
 
 void DecodeCopy(const std::vector<unsigned char>& copy)
 {
-    Failed errors;
-    jpeg_decompress_struct decompress;
-    decompress.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = JumpOut;
-    jpeg_create_decompress(&decompress);
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_decompress(&decompress);
-        throw std::runtime_error("libjpeg could not decode the copy");
-    }
-    jpeg_mem_src(&decompress, copy.data(), static_cast<unsigned long>(copy.size()));
-    ReadEveryRow(decompress);
-    jpeg_destroy_decompress(&decompress);
+    DecodeEveryRow(
+        [&copy](jpeg_decompress_struct& decompress) {
+            jpeg_mem_src(&decompress, copy.data(), static_cast<unsigned long>(copy.size()));
+        },
+        "the copy");
 }
 
 // The argument: the photo's megapixels. Counters in milliseconds of one core's CPU: coding

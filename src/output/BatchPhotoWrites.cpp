@@ -1,11 +1,13 @@
 #include "output/BatchPhotoWrites.h"
 
 #include <QCoreApplication>
+#include <future>
 #include <new>
 
 #include "formats/codec/RowProgress.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
+#include "output/WaitServingEvents.h"
 #include "platform/DisplayPath.h"
 #include "platform/FileNameRules.h"
 
@@ -24,11 +26,12 @@ QString Text(const char* text)
 // would read as if the photo itself had been written over. What the file system refused
 // is said as the judge says it before the batch, in plain words. rows: as ImageIO::Save's.
 QString WritePhoto(ImageIO& file, const QString& inputPath, const OutputPlace& output,
-                   const boost::shared_ptr<BVImageBuffer>& rendered, const RowProgress* rows)
+                   boost::shared_ptr<BVImageBuffer> rendered, const RowProgress* rows)
 {
     const QString outputPath = DisplayPath(output.ShownPath());
     try {
-        file.Save(inputPath, output.folder, output.leaf, rendered, OutputQuality, rows);
+        // Handed over: the save lets go of the pixels once they are encoded.
+        file.Save(inputPath, output.folder, output.leaf, std::move(rendered), OutputQuality, rows);
         return QString();
     } catch (const ImageIOException& e) {
         if (e.TargetFileSystemError() != 0)
@@ -42,36 +45,133 @@ QString WritePhoto(ImageIO& file, const QString& inputPath, const OutputPlace& o
     }
 }
 
+// The rendered pixels as a write is given them: once it has let go of them, letGo is told.
+boost::shared_ptr<BVImageBuffer> TellingWhenLetGo(boost::shared_ptr<BVImageBuffer> rendered,
+                                                  std::shared_ptr<std::promise<void>> letGo)
+{
+    BVImageBuffer* const pixels = rendered.get();
+    return boost::shared_ptr<BVImageBuffer>(pixels, [rendered, letGo](BVImageBuffer*) mutable {
+        rendered.reset();
+        letGo->set_value();
+    });
+}
+
+// Whether the making of rows ended without all of them: a write waiting for the rest
+// gave up for that reason.
+bool EndedWithoutAllRows(const RowProgress& rows)
+{
+    const RowProgress::Outcome end = rows.WaitFor(rows.Rows(), 0);
+    return end == RowProgress::Outcome::Failed || end == RowProgress::Outcome::Cancelled;
+}
+
 } // namespace
+
+// One write still pending: its photo's place and output file, whether it gave up because
+// the render it took its rows from ended without them (set by the write, read once its
+// answer is in), and when it let go of the rendered pixels.
+struct BatchPhotoWrites::PendingWrite
+{
+    PhotoWriteBehind writer;
+    OutputPlace output;
+    int place = -1;
+    std::shared_ptr<bool> rowsNeverCame = std::make_shared<bool>(false);
+    // Ready once the write holds the rendered pixels no more (encoded, or given up).
+    std::shared_future<void> pixelsLetGo;
+};
+
+BatchPhotoWrites::BatchPhotoWrites() = default;
+
+BatchPhotoWrites::~BatchPhotoWrites() = default;
 
 BatchPhotoWrites::Outcome BatchPhotoWrites::Write(int place, const boost::shared_ptr<ImageIO>& file,
                                                   const QString& inputPath, const OutputPlace& output,
                                                   const boost::shared_ptr<BVImageBuffer>& rendered, bool writeBehind,
                                                   QString& messages, const std::shared_ptr<const RowProgress>& rows)
 {
-    auto write = [file, inputPath, output, rendered, rows] {
-        return WritePhoto(*file, inputPath, output, rendered, rows.get());
-    };
+    // A photo written as it renders leaves the one before to finish its file beside it;
+    // any other write comes after all of them.
+    const std::size_t keptPending = rows ? 1 : 0;
+    while (pending.size() > keptPending)
+        FinishOldest(messages);
     if (!writeBehind && !rows)
-        return Account(place, write(), messages);
+        return Account(place, WritePhoto(*file, inputPath, output, rendered, nullptr), messages);
+    // The photo before has its pixels encoded first: held on beside the render of this
+    // one, they would have it map its working memory afresh (a photo's worth more at
+    // the batch's peak). What is left of that write (its metadata, the flush to disk, the
+    // rename) needs no pixels and goes on beside the render.
+    if (!pending.empty())
+        WaitServingEvents(pending.back()->pixelsLetGo, {});
+
+    auto entry = std::make_unique<PendingWrite>();
+    entry->writer.SetThreadStarter(startThread);
+    entry->output = output;
+    entry->place = place;
+    const auto letGo = std::make_shared<std::promise<void>>();
+    entry->pixelsLetGo = letGo->get_future().share();
+    // One file at a time, in the order of the photos: a later file never appears before an
+    // earlier one.
+    const std::shared_future<QString> before =
+        pending.empty() ? std::shared_future<QString>() : pending.back()->writer.Running();
+    auto write = [file, inputPath, output, pixels = TellingWhenLetGo(rendered, letGo), rows, before,
+                  rowsNeverCame = entry->rowsNeverCame]() mutable {
+        if (before.valid())
+            before.wait();
+        const QString failure = WritePhoto(*file, inputPath, output, std::move(pixels), rows.get());
+        *rowsNeverCame = !failure.isEmpty() && rows && EndedWithoutAllRows(*rows);
+        return failure;
+    };
     // A write that waits for rows still to be rendered runs beside the render, never
     // in its place: there it would wait for ever.
     if (rows) {
-        if (!behind.StartBeside(write))
+        if (!entry->writer.StartBeside(std::move(write)))
             return Outcome::Failed;
     } else {
-        behind.Start(write);
+        entry->writer.Start(std::move(write));
     }
-    pendingOutput = output;
-    pendingPlace = place;
+    pending.push_back(std::move(entry));
     return Outcome::Pending;
 }
 
 BatchPhotoWrites::Outcome BatchPhotoWrites::Finish(QString& messages)
 {
-    if (!behind.Pending())
-        return Outcome::Failed;
-    return Account(pendingPlace, behind.Finish(), messages);
+    Outcome last = Outcome::Failed;
+    while (!pending.empty())
+        last = FinishOldest(messages);
+    return last;
+}
+
+void BatchPhotoWrites::FinishEarlier(QString& messages)
+{
+    while (pending.size() > 1)
+        FinishOldest(messages);
+}
+
+void BatchPhotoWrites::Discard(QString& messages, bool cancelled)
+{
+    FinishEarlier(messages);
+    if (pending.empty())
+        return;
+    const std::unique_ptr<PendingWrite> last = std::move(pending.front());
+    pending.pop_front();
+    const QString failure = last->writer.Finish();
+    // A write whose rows were all made before its render ended wrote its file whole.
+    if (failure.isEmpty() || (!cancelled && !*last->rowsNeverCame))
+        Account(last->place, failure, messages);
+}
+
+bool BatchPhotoWrites::PendingAt(const QString& identity) const
+{
+    for (const auto& entry : pending)
+        if (entry->output.Identity() == identity)
+            return true;
+    return false;
+}
+
+BatchPhotoWrites::Outcome BatchPhotoWrites::FinishOldest(QString& messages)
+{
+    const std::unique_ptr<PendingWrite> oldest = std::move(pending.front());
+    pending.pop_front();
+    return Account(oldest->place, oldest->writer.Finish(), messages);
 }
 
 BatchPhotoWrites::Outcome BatchPhotoWrites::Account(int place, const QString& failure, QString& messages)

@@ -13,7 +13,7 @@ PhotoWriteBehind::~PhotoWriteBehind()
 void PhotoWriteBehind::Start(Write write)
 {
     Finish();
-    running = StartOnThread(std::move(write), startThread);
+    running = StartOnThread(std::move(write), startThread).share();
 }
 
 bool PhotoWriteBehind::StartBeside(Write write)
@@ -22,7 +22,7 @@ bool PhotoWriteBehind::StartBeside(Write write)
     // Where no thread is given, StartOnThread runs the work here at once: the write then
     // only learns that it must not run.
     const auto refused = std::make_shared<bool>(false);
-    running = StartOnThread(
+    std::future<QString> started = StartOnThread(
         [write = std::move(write), refused] { return *refused ? QString() : write(); },
         [this, refused](std::function<void()> body) {
             try {
@@ -32,10 +32,10 @@ bool PhotoWriteBehind::StartBeside(Write write)
                 throw;
             }
         });
-    if (!*refused)
-        return true;
-    running = std::future<QString>();
-    return false;
+    if (*refused)
+        return false;
+    running = started.share();
+    return true;
 }
 
 QString PhotoWriteBehind::Finish()

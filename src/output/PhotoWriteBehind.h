@@ -37,8 +37,11 @@ public:
     bool StartBeside(Write write);
     // Replaces how a thread is started (tests: one that refuses).
     void SetThreadStarter(ThreadStarter starter) { startThread = std::move(starter); }
+    // The answer of the write started last, for work on another thread that must wait for
+    // it (the next photo's write); invalid when none is pending.
+    std::shared_future<QString> Running() const { return running; }
 
 private:
-    std::future<QString> running;
+    std::shared_future<QString> running;
     ThreadStarter startThread = StartDetachedThread;
 };

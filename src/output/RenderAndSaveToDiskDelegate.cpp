@@ -226,8 +226,8 @@ bool RenderAndSaveToDiskDelegate::StartSavingAsRendered(const boost::shared_ptr<
 {
     if (!writeBehind || !destination || !rows || claimedIndex != currentIndex || !currentPlace.IsSet())
         return false;
-    // The photo before is accounted for first: its line comes before this one's.
-    FinishSaving(messages);
+    // The photo before may still be being written: this one renders meanwhile, and its
+    // save accounts for that photo first.
     if (writes.Write(currentIndex, imageFile, currentInputPath, currentPlace, destination, true, messages, rows)
         != BatchPhotoWrites::Outcome::Pending)
         return false;
@@ -245,12 +245,15 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
     LetGoOfPhotoPixels();
     const bool savedAsRendered = savingAsRendered == currentIndex && writes.Pending();
     savingAsRendered = -1;
-    if (savedAsRendered && result != BVResult::Success)
-        // Its write ended without a file once the render did; the render's line says why.
-        writes.Discard();
     // The photo before is accounted for first: its line comes before this one's.
     if (!savedAsRendered)
         FinishSaving(messages);
+    else if (result == BVResult::Success)
+        writes.FinishEarlier(messages);
+    else
+        // Its write ended without a file once the render did; the render's line says why,
+        // after the write's own reason where it had failed first.
+        writes.Discard(messages, result == BVResult::Aborted);
     // Its decoding is of no more use, if it still runs.
     if (result != BVResult::Success)
         nextPhoto.StopDecoding([this] { return IsAborted(); });

@@ -83,9 +83,10 @@ public:
     // Called with the buffer a photo renders into before its render begins: where the
     // dialog writes behind, the file is written from now on, each row once rows says it
     // is rendered (the caller ends rows with the render's result, and SaveImage follows
-    // as ever). A render that fails or is cancelled leaves no file and no line of the
-    // write's. False when the photo is left for SaveImage to write (no thread could be
-    // started for the write).
+    // as ever), while the photo before may still be being written. A render that fails
+    // or is cancelled leaves no file; a line of the write's only where it had failed for
+    // a reason of its own before a render that failed. False when the photo is left for
+    // SaveImage to write (no thread could be started for the write).
     bool StartSavingAsRendered(const boost::shared_ptr<BVImageBuffer>& destination,
                                const std::shared_ptr<RowProgress>& rows, QString& messages);
     // Called after each render, before SaveImage, with what the render would have left

@@ -16,13 +16,29 @@
 void WaitServingEvents(const std::function<bool(int milliseconds)>& finishedWithin,
                        const std::function<void()>& pass, bool serveEvents = true);
 
-// Waits as above until future holds its result (or its failure).
-template <typename T>
-void WaitServingEvents(std::future<T>& future, const std::function<void()>& pass)
+namespace WaitServingEventsDetail {
+
+template <typename Future>
+void WaitForFuture(const Future& future, const std::function<void()>& pass)
 {
     WaitServingEvents(
         [&future](int milliseconds) {
             return future.wait_for(std::chrono::milliseconds(milliseconds)) == std::future_status::ready;
         },
         pass);
+}
+
+} // namespace WaitServingEventsDetail
+
+// Waits as above until future holds its result (or its failure).
+template <typename T>
+void WaitServingEvents(std::future<T>& future, const std::function<void()>& pass)
+{
+    WaitServingEventsDetail::WaitForFuture(future, pass);
+}
+
+template <typename T>
+void WaitServingEvents(const std::shared_future<T>& future, const std::function<void()>& pass)
+{
+    WaitServingEventsDetail::WaitForFuture(future, pass);
 }

@@ -16,9 +16,11 @@
 #include <functional>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <tiffio.h>
 
 #include "filters/CreateFilter.h"
+#include "formats/codec/RowProgress.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
@@ -54,6 +56,8 @@ public:
     bool IsAborted() override { return cancelNow || (cancelFrom >= 0 && currentIndex >= cancelFrom); }
     void SetProgress(double fraction) override
     {
+        if (onProgress)
+            onProgress(currentIndex);
         cancelNow = cancelNow || fraction >= cancelAtProgress;
         RenderAndSaveToDiskDelegate::SetProgress(fraction);
     }
@@ -77,6 +81,7 @@ public:
                           QString& messages) override
     {
         calls << QString("save %1 %2").arg(currentIndex).arg(result.Code());
+        this->rendered << boost::weak_ptr<BVImageBuffer>(rendered);
         return RenderAndSaveToDiskDelegate::SaveImage(rendered, result, messages);
     }
     void EndRendering(QString& messages) override
@@ -96,6 +101,10 @@ public:
     QString endMessages;
     // Runs as each photo begins (tests: posts an event for the photo's load).
     std::function<void(int)> onBeginFile;
+    // Runs as a render tells its progress, with the place of its photo.
+    std::function<void(int)> onProgress;
+    // The pixels each photo was rendered into, in the order saved.
+    QList<boost::weak_ptr<BVImageBuffer>> rendered;
     // Runs once the batch's outputs are planned and judged (tests: the folder vanishes).
     std::function<void()> onBegun;
     // Set to cancel from now on, as the dialog's Cancel does.
@@ -347,6 +356,70 @@ TEST_F(RenderAndSaveToDiskTest, APhotoWhoseDataEndsPartWayFailsInTheReadsWordsAn
     }
 }
 
+// A photo written as it renders whose write failed for a reason of its own (its folder
+// went) before its render failed too tells both, in the order they happened: why its file
+// could not be written, and why the photo could not be made. A write that ended only
+// because the render ended without its rows adds no line, and a cancelled photo none.
+TEST_F(RenderAndSaveToDiskTest, AWriteThatFailedBeforeItsRenderTellsItsOwnReasonBesideTheRenders)
+{
+    const QString photo = WritePhotos({"photo.jpg"}, 96, 64).first();
+    const QList<int> ids = AddPhotos({photo});
+    const QString vanishing = outputs.filePath("vanishing");
+    const QString unsaved = "Unable to save '" + vanishing + "/photo_film.jpg': The folder '" + vanishing
+                            + "' does not exist.\n";
+    const QString unloaded = "Unable to load '" + photo + "': The data ends early.\n";
+    const struct {
+        const char* name;
+        bool folderGoes;
+        // The photo's decoding ends once its write has ended, else before the write begins.
+        bool decodingEndsAfterTheWrite;
+        // It ends cancelled, else failed.
+        bool cancelled;
+        QString lines;
+    } cases[] = {
+        {"the write failed first", true, true, false, unsaved + unloaded},
+        {"the write waited for rows that never came", false, false, false, unloaded},
+        {"the write failed first, then the user cancelled", true, true, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingDelegate delegate(c.folderGoes ? vanishing : outputs.path(), 0);
+        delegate.WriteBehind(true);
+        if (c.folderGoes) {
+            QDir().mkpath(vanishing);
+            delegate.onBegun = [&vanishing] { QDir(vanishing).removeRecursively(); };
+        }
+        // Read whole, the photo has its rows told as a decoder the test drives would.
+        const auto decoding = std::make_shared<RowProgress>(64);
+        delegate.SetPhotoReader([decoding](const QString& path, const std::atomic<bool>& cancel) {
+            boost::shared_ptr<ImageIO> read = ImageIO::Read(path, cancel);
+            read->decodedRows = decoding;
+            return read;
+        });
+        const auto endDecoding = [decoding, cancelled = c.cancelled] {
+            if (cancelled)
+                decoding->Cancel();
+            else
+                decoding->Fail("The data ends early.");
+        };
+        delegate.SetWriteThreadStarter([endDecoding, after = c.decodingEndsAfterTheWrite](std::function<void()> body) {
+            std::thread([endDecoding, after, body = std::move(body)] {
+                if (!after)
+                    endDecoding();
+                body();
+                if (after)
+                    endDecoding();
+            }).detach();
+        });
+
+        RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
+
+        EXPECT_EQ(delegate.endMessages.toStdString(), c.lines.toStdString());
+        EXPECT_EQ(delegate.writtenAtEnd, 0);
+        EXPECT_EQ(OutputNames(), QStringList());
+    }
+}
+
 TEST_F(RenderAndSaveToDiskTest, ACancelEndsTheBatchAfterTheRunningPhoto)
 {
     // Several render tiles per photo, so that the cancel is seen between two of them.
@@ -585,7 +658,18 @@ TEST_F(RenderAndSaveToDiskTest, WritingBehindWritesTheSameBytesAsWritingInTurn)
             delegate.SetWriteThreadStarter([](std::function<void()>) {
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
             });
+        // Whether the pixels each photo rendered into were still held as the next one began
+        // to render: a write may still be finishing its file then, but from pixels of its
+        // own the next render would map its working memory afresh beside them.
+        QStringList heldAtNextRender;
+        delegate.onProgress = [&](int index) {
+            if (index > 0 && heldAtNextRender.size() < index)
+                heldAtNextRender << (delegate.rendered.at(index - 1).expired() ? "let go" : "held");
+        };
         ASSERT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType), BVResult::Success);
+        EXPECT_EQ(heldAtNextRender.join(' ').toStdString(), "let go let go");
+        EXPECT_EQ(delegate.WrittenPhotoIds(), ids);
+        EXPECT_EQ(delegate.endMessages.toStdString(), "");
         ASSERT_EQ(OutputNames().size(), 3);
         for (const QString& name : OutputNames()) {
             if (!c.writeBehind)

@@ -10,9 +10,9 @@
 #include <tiffio.h>
 #include <vector>
 
-#include "formats/jpeg/JpegErrorManager.h"
 #include "formats/xmp/XmpFile.h"
 #include "formats/xmp/XmpPacket.h"
+#include "support/JpegFileWriter.h"
 
 unsigned TestSample(int x, int y, int channel, unsigned maximum)
 {
@@ -113,27 +113,7 @@ void SetUpCompress(jpeg_compress_struct& compress, const TestJpegOptions& option
             compress.comp_info[c].h_samp_factor = compress.comp_info[c].v_samp_factor = 1;
 }
 
-// Compresses into file with the library set up for options, write doing what comes
-// between that and the finish; false when libjpeg failed. A failure jumps over write, so
-// write must own nothing with a destructor.
-template <class Write>
-bool CompressJpeg(std::FILE* file, const TestJpegOptions& options, Write&& write)
-{
-    JpegErrorManager errors;
-    jpeg_compress_struct compress{};
-    compress.err = errors.Install();
-    const bool written = errors.Run([&] {
-        jpeg_create_compress(&compress);
-        jpeg_stdio_dest(&compress, file);
-        SetUpCompress(compress, options);
-        write(compress);
-        jpeg_finish_compress(&compress);
-    });
-    jpeg_destroy_compress(&compress);
-    return written;
-}
-
-bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vector<unsigned char>& pixels)
+void EncodeJpeg(const QString& path, const TestJpegOptions& options, const std::vector<unsigned char>& pixels)
 {
     std::vector<jpeg_scan_info> script =
         options.scanCount > 0 ? ScanScript(options.scanCount, options.components) : std::vector<jpeg_scan_info>();
@@ -145,7 +125,8 @@ bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vect
         scan.Se = DCTSIZE2 - 1;
         script.push_back(scan);
     }
-    return CompressJpeg(file, options, [&](jpeg_compress_struct& compress) {
+    WriteJpegFile(QFile::encodeName(path).toStdString(), [&](jpeg_compress_struct& compress) {
+        SetUpCompress(compress, options);
         if (!script.empty()) {
             compress.scan_info = script.data();
             compress.num_scans = static_cast<int>(script.size());
@@ -165,46 +146,6 @@ bool EncodeJpeg(std::FILE* file, const TestJpegOptions& options, const std::vect
     });
 }
 
-// Every block's coefficients as the largest the arithmetic decoder takes (the DC none).
-void WriteDenseCoefficients(jpeg_compress_struct& compress, const TestJpegOptions& options)
-{
-    constexpr JCOEF Largest = 16384;
-    int groupWidth = 8;
-    int groupHeight = 8;
-    for (int c = 0; c < compress.num_components; ++c) {
-        groupWidth = std::max(groupWidth, 8 * compress.comp_info[c].h_samp_factor);
-        groupHeight = std::max(groupHeight, 8 * compress.comp_info[c].v_samp_factor);
-    }
-    jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
-    for (int c = 0; c < compress.num_components; ++c) {
-        jpeg_component_info& component = compress.comp_info[c];
-        component.width_in_blocks =
-            static_cast<JDIMENSION>((options.width + groupWidth - 1) / groupWidth * component.h_samp_factor);
-        component.height_in_blocks =
-            static_cast<JDIMENSION>((options.height + groupHeight - 1) / groupHeight * component.v_samp_factor);
-        arrays[c] = compress.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&compress), JPOOL_IMAGE, TRUE,
-                                                      component.width_in_blocks, component.height_in_blocks, 1);
-    }
-    jpeg_write_coefficients(&compress, arrays);
-    for (int c = 0; c < compress.num_components; ++c)
-        for (JDIMENSION y = 0; y < compress.comp_info[c].height_in_blocks; ++y) {
-            JBLOCKARRAY row =
-                compress.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&compress), arrays[c], y, 1, TRUE);
-            for (JDIMENSION x = 0; x < compress.comp_info[c].width_in_blocks; ++x) {
-                row[0][x][0] = 0;
-                std::fill(row[0][x] + 1, row[0][x] + DCTSIZE2, Largest);
-            }
-        }
-}
-
-bool EncodeDenseCoefficients(std::FILE* file, const TestJpegOptions& options)
-{
-    TestJpegOptions arithmetic = options;
-    arithmetic.arithmetic = true;
-    return CompressJpeg(file, arithmetic,
-                        [&](jpeg_compress_struct& compress) { WriteDenseCoefficients(compress, options); });
-}
-
 } // namespace
 
 void WriteTestJpeg(const QString& path, const TestJpegOptions& options)
@@ -217,24 +158,19 @@ void WriteTestJpeg(const QString& path, const TestJpegOptions& options)
                     static_cast<unsigned char>(options.flatSample >= 0
                                                    ? options.flatSample
                                                    : TestJpegSample(x, y, c, options.width, options.height));
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file)
-        throw std::runtime_error("cannot create test JPEG");
-    const bool written = EncodeJpeg(file, options, pixels);
-    std::fclose(file);
-    if (!written)
-        throw std::runtime_error("cannot encode test JPEG");
+    EncodeJpeg(path, options, pixels);
 }
 
 void WriteDenseArithmeticJpeg(const QString& path, const TestJpegOptions& options)
 {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file)
-        throw std::runtime_error("cannot create test JPEG");
-    const bool written = EncodeDenseCoefficients(file, options);
-    std::fclose(file);
-    if (!written)
-        throw std::runtime_error("cannot encode test JPEG");
+    // Every AC coefficient the largest the arithmetic decoder takes, the DC none.
+    constexpr JCOEF Largest = 16384;
+    TestJpegOptions arithmetic = options;
+    arithmetic.arithmetic = true;
+    WriteJpegFile(QFile::encodeName(path).toStdString(), [&arithmetic](jpeg_compress_struct& compress) {
+        SetUpCompress(compress, arithmetic);
+        WriteEveryBlock(compress, [](int k) { return k == 0 ? JCOEF(0) : Largest; });
+    });
 }
 
 void WriteTestTiff(const QString& path, const TestTiffOptions& options)

@@ -425,6 +425,10 @@ void ImageIO::Save(const QString& sourcePath, const OpenFolder& folder, const QS
                                  KnownOrientationOrUpright(orientation)};
     const QByteArray exifWritten = ExifForNewPixels(exifBlock, change);
     Encode(image, sourcePath, leaf, output->Descriptor(), quality, exifWritten, xmpPayloads, rows);
+    // Encoded, the pixels are of no more use: what is left (the metadata, the flush to disk)
+    // needs none, and a batch renders its next photo meanwhile.
+    image.reset();
+    pixelsToSave.reset();
     // The toolkit turns exif: and tiff: properties into the TIFF's tags and fails the file
     // on some shapes: those are kept in the XMP, never handed to it. It takes the others out
     // of the XMP it writes, dropping those of a shape it has no tag for: they are kept
