@@ -233,6 +233,8 @@ void ExpectOverTheSourceAsBesideIt(int margin, bool threaded)
     // Rows told finished (they may be written while the rest renders) that were not yet
     // what the render beside the source gives there.
     std::atomic<int> toldEarly{0};
+    // The fresh memory each render mapped, beside and over the source.
+    std::size_t mapped[2] = {0, 0};
     const auto render = [&](bool overSource) {
         auto source = PatternBuffer<T>(rect);
         FullSizeRenderRequest request =
@@ -252,7 +254,9 @@ void ExpectOverTheSourceAsBesideIt(int margin, bool threaded)
                              != 0;
         });
         EXPECT_EQ(request.RendersOverSource(), overSource);
+        const std::size_t mappedBefore = PixelMemoryPool::MappedBytes();
         EXPECT_EQ(RenderFullSize<T>(request, pipeline), BVResult::Success);
+        mapped[overSource] = PixelMemoryPool::MappedBytes() - mappedBefore;
         // All of them are told finished by the last tile (the caller ends the rows).
         EXPECT_EQ(request.destinationRows->CompleteRows(), rect.Height());
         return RenderedBytes(*request.destinationBuffer);
@@ -260,6 +264,10 @@ void ExpectOverTheSourceAsBesideIt(int margin, bool threaded)
     beside = render(false);
     EXPECT_TRUE(render(true) == beside) << "the render over its source differs from one beside it";
     EXPECT_EQ(toldEarly, 0) << "rows were told finished before their rendered pixels were in place";
+    // Only the margins still to be read are held, not whole tiles beside the next one.
+    if (margin < RenderPipeline<T>::DefaultTileEdge) {
+        EXPECT_LE(mapped[true], mapped[false]) << "the render over its source held whole tiles";
+    }
 }
 
 // A render over its own source holds each finished tile until no tile to come reads the
