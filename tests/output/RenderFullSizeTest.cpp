@@ -29,9 +29,11 @@
 #include "render/framework/RenderException.h"
 #include "render/framework/VectorInstructionsLimit.h"
 #include "parameters/ParameterCodes.h"
+#include "parameters/PreferenceKeys.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/BusyFilmParameters.h"
 #include "support/ImagingPrinters.h"
+#include "support/SettingsSandbox.h"
 
 namespace {
 
@@ -719,6 +721,24 @@ TEST(RenderFullSizeTest, ASmallerPhotoAfterALargerOneInABatchRendersAsAlone)
         ExpectASmallerPhotoAfterALargerOneRendersAsAlone<unsigned char>(overSource);
         ExpectASmallerPhotoAfterALargerOneRendersAsAlone<unsigned short>(overSource);
     }
+}
+
+// A tile that the picture's edge cuts narrow works in the blocks the full tile before it
+// freed, that tile's samples still in them: its pixels come out as where the whole photo
+// is one tile, in memory that no tile wrote before.
+TEST(RenderFullSizeTest, ATileCutNarrowByThePicturesEdgeRendersAsInOneTile)
+{
+    SettingsSandbox settings;
+    // Tiles of 2000 pixels leave one 700 wide: its working images, between a quarter and
+    // a half of the full tile's, take the full tile's blocks. Tiles of 3000 leave one tile.
+    const IntRect rect(0, 0, 2700, 290);
+    settings.Set(PreferenceKeys::FavorSpeedFactor, 100);
+    const std::vector<unsigned char> oneTile =
+        RenderedBytes(*RenderBusy<unsigned char>(PatternBuffer<unsigned char>(rect), false));
+    settings.Set(PreferenceKeys::FavorSpeedFactor, 50);
+    const std::vector<unsigned char> twoTiles =
+        RenderedBytes(*RenderBusy<unsigned char>(PatternBuffer<unsigned char>(rect), false));
+    EXPECT_TRUE(twoTiles == oneTile) << "the photo rendered in two tiles differs from it in one";
 }
 
 // The memory a render of an inverting pipeline maps afresh, of a photo tiles wide and one
