@@ -26,14 +26,41 @@
 
 namespace {
 
-// Rendering over the source: a finished tile whose lower rows a tile still to come reads.
+// Rendering over the source: rendered pixels of a finished tile that a tile still to come
+// reads the source under.
 template <typename T>
-struct HeldTile {
+struct HeldPiece {
     IntRect rect;
-    // Rows [rect.top, writtenBottom) are in the destination.
-    int writtenBottom;
-    boost::shared_ptr<Image<T>> output;
+    // Holds at least rect: the tile's own image, or a copy of the piece alone.
+    boost::shared_ptr<Image<T>> pixels;
 };
+
+// The parts of rect outside every hole, none of them overlapping.
+std::vector<IntRect> Outside(const IntRect& rect, const std::vector<IntRect>& holes)
+{
+    std::vector<IntRect> parts{rect};
+    for (const IntRect& hole : holes) {
+        std::vector<IntRect> left;
+        for (const IntRect& part : parts) {
+            const IntRect common = part.Intersected(hole);
+            if (common.IsEmpty()) {
+                left.push_back(part);
+                continue;
+            }
+            const IntRect around[] = {
+                IntRect(part.left, part.top, part.right, common.top),
+                IntRect(part.left, common.bottom, part.right, part.bottom),
+                IntRect(part.left, common.top, common.left, common.bottom),
+                IntRect(common.right, common.top, part.right, common.bottom),
+            };
+            for (const IntRect& piece : around)
+                if (!piece.IsEmpty())
+                    left.push_back(piece);
+        }
+        parts = std::move(left);
+    }
+    return parts;
+}
 
 template <typename T>
 class FullSizeRenderer
@@ -114,8 +141,8 @@ private:
         int finishedBottom = region.bottom;
         for (std::size_t i = last + 1; i < tiles.size(); ++i)
             finishedBottom = std::min(finishedBottom, tiles[i].top);
-        for (const HeldTile<T>& held : heldTiles)
-            finishedBottom = std::min(finishedBottom, held.writtenBottom);
+        for (const HeldPiece<T>& held : heldPieces)
+            finishedBottom = std::min(finishedBottom, held.rect.top);
         request.destinationRows->Complete(finishedBottom - region.top);
     }
 
@@ -153,47 +180,61 @@ private:
     }
 
     // Hands the finished tile at place last on: straight to the request's destination, or,
-    // rendering over the source, row by row from the top as soon as no tile still to come
-    // reads the source under them (a tile that read them overwritten would see its
-    // neighbour's rendered pixels). Rows, not whole tiles, so that the rows of a finished
-    // row of tiles above the next one's margin can be written while the rest renders.
+    // rendering over the source, each part of it as soon as no tile still to come reads
+    // the source under it (a tile that read it overwritten would see its neighbour's
+    // rendered pixels). Only the narrow margins still read are held, copied out of the
+    // tile's image, so that the next tile takes that image's memory instead of fresh
+    // pages, and the rows above the next row of tiles' margin can be written while the
+    // rest renders.
     BVResult Deliver(const std::vector<IntRect>& tiles, std::size_t last,
                      const boost::shared_ptr<Image<T>>& output)
     {
         if (!request.RendersOverSource())
             return request.WriteOutputTile(output->buffer);
-        heldTiles.push_back(HeldTile<T>{tiles[last], tiles[last].top, output});
-        for (auto held = heldTiles.begin(); held != heldTiles.end();) {
-            const BVResult written = WriteUnreadRows(*held, last);
-            if (written != BVResult::Success)
-                return written;
-            held = held->writtenBottom == held->rect.bottom ? heldTiles.erase(held) : held + 1;
+        heldPieces.push_back(HeldPiece<T>{tiles[last], output});
+        std::vector<HeldPiece<T>> stillRead;
+        for (const HeldPiece<T>& held : heldPieces) {
+            const std::vector<IntRect> reads = ReadsAfter(last, held.rect);
+            for (const IntRect& part : Outside(held.rect, reads)) {
+                const BVResult written = WritePart(held, part);
+                if (written != BVResult::Success)
+                    return written;
+            }
+            for (const IntRect& read : reads)
+                stillRead.push_back(read == held.rect ? held : CopiedPiece(held, read));
         }
+        heldPieces = std::move(stillRead);
         return BVResult::Success;
     }
 
-    // Writes the held tile's rows from its first unwritten one down to the first that a
-    // tile after last reads.
-    BVResult WriteUnreadRows(HeldTile<T>& held, std::size_t last)
+    // The parts of rect that the tiles after last read, each once.
+    std::vector<IntRect> ReadsAfter(std::size_t last, const IntRect& rect) const
     {
-        const IntRect unwritten(held.rect.left, held.writtenBottom, held.rect.right, held.rect.bottom);
-        int cut = unwritten.bottom;
+        std::vector<IntRect> reads;
         for (std::size_t i = last + 1; i < tileReads.size(); ++i)
-            for (const IntRect& read : tileReads[i])
-                if (!read.Intersected(unwritten).IsEmpty())
-                    cut = std::min(cut, read.top);
-        if (cut <= unwritten.top)
-            return BVResult::Success;
-        const IntRect rows(unwritten.left, unwritten.top, unwritten.right, cut);
+            for (const IntRect& read : tileReads[i]) {
+                const IntRect common = read.Intersected(rect);
+                if (!common.IsEmpty() && std::find(reads.begin(), reads.end(), common) == reads.end())
+                    reads.push_back(common);
+            }
+        return reads;
+    }
+
+    HeldPiece<T> CopiedPiece(const HeldPiece<T>& held, const IntRect& part) const
+    {
+        const auto copy = boost::make_shared<Image<T>>(layout, part);
+        copy->buffer.CopyRegion(part, held.pixels->buffer);
+        return HeldPiece<T>{part, copy};
+    }
+
+    BVResult WritePart(const HeldPiece<T>& held, const IntRect& part) const
+    {
         // The decoding must be past the rows written over, or it would write them again.
-        const BVResult decoded = request.WaitForSourceRows(rows, context.scaledFilterRect.Width(),
+        const BVResult decoded = request.WaitForSourceRows(part, context.scaledFilterRect.Width(),
                                                            context.scaledFilterRect.Height(), sizeof(T));
         if (decoded != BVResult::Success)
             return decoded;
-        const BVResult written = request.WriteOutputTile(BVImageBuffer(held.output->buffer, rows));
-        if (written == BVResult::Success)
-            held.writtenBottom = cut;
-        return written;
+        return request.WriteOutputTile(BVImageBuffer(held.pixels->buffer, part));
     }
 
     BVResult ReadSelectionMasks()
@@ -332,8 +373,8 @@ private:
     std::unique_ptr<FinalRenderingProgress> progress;
     // The source regions each tile reads, by the tiles' order.
     std::vector<std::vector<IntRect>> tileReads;
-    // Rendering over the source: the finished tiles not yet written whole.
-    std::vector<HeldTile<T>> heldTiles;
+    // Rendering over the source: the rendered pixels not yet written.
+    std::vector<HeldPiece<T>> heldPieces;
     std::unique_ptr<SingleChannelImage<T>> fullSelectionMask;
     std::unique_ptr<SingleChannelImage<T>> scaledSelectionMask;
     SingleChannelImage<T>* selectionMask = nullptr;

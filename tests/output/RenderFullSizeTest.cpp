@@ -29,9 +29,11 @@
 #include "render/framework/RenderException.h"
 #include "render/framework/VectorInstructionsLimit.h"
 #include "parameters/ParameterCodes.h"
+#include "parameters/PreferenceKeys.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/BusyFilmParameters.h"
 #include "support/ImagingPrinters.h"
+#include "support/SettingsSandbox.h"
 
 namespace {
 
@@ -233,6 +235,8 @@ void ExpectOverTheSourceAsBesideIt(int margin, bool threaded)
     // Rows told finished (they may be written while the rest renders) that were not yet
     // what the render beside the source gives there.
     std::atomic<int> toldEarly{0};
+    // The fresh memory each render mapped, beside and over the source.
+    std::size_t mapped[2] = {0, 0};
     const auto render = [&](bool overSource) {
         auto source = PatternBuffer<T>(rect);
         FullSizeRenderRequest request =
@@ -252,7 +256,9 @@ void ExpectOverTheSourceAsBesideIt(int margin, bool threaded)
                              != 0;
         });
         EXPECT_EQ(request.RendersOverSource(), overSource);
+        const std::size_t mappedBefore = PixelMemoryPool::MappedBytes();
         EXPECT_EQ(RenderFullSize<T>(request, pipeline), BVResult::Success);
+        mapped[overSource] = PixelMemoryPool::MappedBytes() - mappedBefore;
         // All of them are told finished by the last tile (the caller ends the rows).
         EXPECT_EQ(request.destinationRows->CompleteRows(), rect.Height());
         return RenderedBytes(*request.destinationBuffer);
@@ -260,6 +266,10 @@ void ExpectOverTheSourceAsBesideIt(int margin, bool threaded)
     beside = render(false);
     EXPECT_TRUE(render(true) == beside) << "the render over its source differs from one beside it";
     EXPECT_EQ(toldEarly, 0) << "rows were told finished before their rendered pixels were in place";
+    // Only the margins still to be read are held, not whole tiles beside the next one.
+    if (margin < RenderPipeline<T>::DefaultTileEdge) {
+        EXPECT_LE(mapped[true], mapped[false]) << "the render over its source held whole tiles";
+    }
 }
 
 // A render over its own source holds each finished tile until no tile to come reads the
@@ -711,6 +721,24 @@ TEST(RenderFullSizeTest, ASmallerPhotoAfterALargerOneInABatchRendersAsAlone)
         ExpectASmallerPhotoAfterALargerOneRendersAsAlone<unsigned char>(overSource);
         ExpectASmallerPhotoAfterALargerOneRendersAsAlone<unsigned short>(overSource);
     }
+}
+
+// A tile that the picture's edge cuts narrow works in the blocks the full tile before it
+// freed, that tile's samples still in them: its pixels come out as where the whole photo
+// is one tile, in memory that no tile wrote before.
+TEST(RenderFullSizeTest, ATileCutNarrowByThePicturesEdgeRendersAsInOneTile)
+{
+    SettingsSandbox settings;
+    // Tiles of 2000 pixels leave one 700 wide: its working images, between a quarter and
+    // a half of the full tile's, take the full tile's blocks. Tiles of 3000 leave one tile.
+    const IntRect rect(0, 0, 2700, 290);
+    settings.Set(PreferenceKeys::FavorSpeedFactor, 100);
+    const std::vector<unsigned char> oneTile =
+        RenderedBytes(*RenderBusy<unsigned char>(PatternBuffer<unsigned char>(rect), false));
+    settings.Set(PreferenceKeys::FavorSpeedFactor, 50);
+    const std::vector<unsigned char> twoTiles =
+        RenderedBytes(*RenderBusy<unsigned char>(PatternBuffer<unsigned char>(rect), false));
+    EXPECT_TRUE(twoTiles == oneTile) << "the photo rendered in two tiles differs from it in one";
 }
 
 // The memory a render of an inverting pipeline maps afresh, of a photo tiles wide and one

@@ -190,6 +190,11 @@ void WriteTestTiff(const QString& path, const TestTiffOptions& options)
         const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &alpha);
     }
+    if (options.ycbcrSubsampling > 0)
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, static_cast<uint16_t>(options.ycbcrSubsampling),
+                     static_cast<uint16_t>(options.ycbcrSubsampling));
+    if (options.photometric == PHOTOMETRIC_YCBCR && options.compression == COMPRESSION_JPEG && !options.planar)
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     if (options.resolution > 0.0) {
         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(options.resolution));

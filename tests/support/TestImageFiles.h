@@ -55,6 +55,9 @@ struct TestTiffOptions
     QByteArray xmp;                // the XMP tag's packet, written when not empty
     std::vector<unsigned> samples; // interleaved samples to write instead of TestSample
     bool bigEndian = false;        // "MM" instead of the machine's "II"
+    // With the YCbCr photometric and JPEG compression: colour sampled once every that many
+    // pixels each way (0 for libtiff's default), interleaved samples given as RGB.
+    int ycbcrSubsampling = 0;
 };
 
 // Throw std::runtime_error when the file cannot be written.

@@ -165,7 +165,8 @@ TEST(ListedFile, IsJudgedBeforeAByteOfItIsRead)
 
 // Hands every open of one file to a listener first (fanotify), which swaps another file
 // into its place the first time, before the open goes on: the uninstall judges and reads
-// the file it opened, and its name holds another one by the time it is removed.
+// the file it opened, and its name holds another one by the time it is removed. Without a
+// replacement, the name is removed instead, as by someone else.
 class SwapOnOpen
 {
 public:
@@ -203,7 +204,9 @@ private:
             const auto* event = reinterpret_cast<const fanotify_event_metadata*>(buffer);
             for (ssize_t left = size; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
                 if (!swapped_)
-                    swapped_ = ::rename(replacement_.constData(), path_.constData()) == 0;
+                    swapped_ = (replacement_.isEmpty() ? ::unlink(path_.constData())
+                                                       : ::rename(replacement_.constData(), path_.constData()))
+                               == 0;
                 const fanotify_response allow = {event->fd, FAN_ALLOW};
                 [[maybe_unused]] const ssize_t written = ::write(fd_, &allow, sizeof allow);
                 ::close(event->fd);
@@ -246,6 +249,29 @@ TEST(ListedFile, ReplacedAfterItWasJudgedStaysAndIsNamedSo)
             << report.Lines().join('\n').toStdString();
         EXPECT_TRUE(report.Lines().filter(QString::fromLocal8Bit(std::strerror(EAGAIN))).isEmpty())
             << report.Lines().join('\n').toStdString();
+    }
+}
+
+// A listed file someone else removed between the check that read it and its removal was not
+// left: nothing stands there, and no line says that something does.
+TEST(ListedFile, RemovedMeanwhileIsNotNamedAsLeft)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the listener that removes the file in mid-open (fanotify) is root's";
+    for (const char* place : Places) {
+        SCOPED_TRACE(place);
+        UninstallSandbox sandbox;
+        InstallBoth(sandbox);
+        const QString path = sandbox.Path(place);
+        SwapOnOpen removal(path, QString());
+        if (!removal.IsListening())
+            GTEST_SKIP() << "the system lets no listener hold a file's opening (fanotify): " << std::strerror(errno);
+
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+
+        ASSERT_TRUE(removal.Swapped()) << report.Lines().join('\n').toStdString();
+        EXPECT_FALSE(sandbox.Exists(place));
+        EXPECT_TRUE(report.Lines().filter(path).isEmpty()) << report.Lines().join('\n').toStdString();
     }
 }
 

@@ -405,6 +405,27 @@ TEST(ProductUninstaller, AnInstallationRecordedWithoutItsManifestIsStillRemoved)
                                                .arg(sandbox.Path("prefix/bin/other-tool"))}));
 }
 
+// The record of an install into the sandbox's prefix with its program in lib/Caskel/Ombrel,
+// before what it lists.
+InstallationRecord LinkedLayoutRecord(const UninstallSandbox& sandbox)
+{
+    InstallationRecord record;
+    record.product = QStringLiteral("Ombrel");
+    record.prefix = sandbox.Path("prefix");
+    record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+    return record;
+}
+
+// How many lines say the folder data stays as it is with the shared data folder's link at
+// link (any folder and link when both are empty).
+int LinesKeepingLinkedData(const UninstallReport& report, const QString& data, const QString& link)
+{
+    const QString said = data.isEmpty() ? QStringLiteral("as it is, and the link")
+                                        : QStringLiteral("Shared data files: left '%1' as it is, and the link '%2'")
+                                              .arg(data, link);
+    return report.Lines().filter(said).size();
+}
+
 // Installs before the shared data moved beside the program made the shared data folder a
 // link into the program folder, and for the prefix ~/.local that place is the user's own
 // settings folder: the looks a user saved there went through the link into the program
@@ -432,10 +453,7 @@ TEST(ProductUninstaller, LooksSavedThroughAnEarlierInstallsLinkStay)
         SCOPED_TRACE(c.name);
         const bool manifest = c.manifest;
         UninstallSandbox sandbox;
-        InstallationRecord record;
-        record.product = QStringLiteral("Ombrel");
-        record.prefix = sandbox.Path("prefix");
-        record.programFolder = sandbox.Path("prefix/lib/Caskel/Ombrel");
+        InstallationRecord record = LinkedLayoutRecord(sandbox);
         sandbox.MakeLink(link, "../../lib/Caskel/Ombrel/data");
         record.shortcuts = {{"Shared data", sandbox.Path(link)}};
         for (const QString& file : {QStringLiteral("prefix/lib/Caskel/Ombrel/ombrel"), factoryLook})
@@ -458,10 +476,93 @@ TEST(ProductUninstaller, LooksSavedThroughAnEarlierInstallsLinkStay)
         EXPECT_EQ(BytesOf(sandbox.Path(usersLook)), usersLook.toUtf8()) << report.Lines().join('\n').toStdString();
         EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/ombrel"));
         EXPECT_TRUE(report.RemovedFiles().filter(data).isEmpty()) << report.RemovedFiles().join('\n').toStdString();
-        const QStringList said = report.Lines().filter(
-            QStringLiteral("Shared data files: left '%1' as it is, and the link '%2'")
-                .arg(sandbox.Path(data), sandbox.Path(link)));
-        EXPECT_EQ(said.size(), 1) << report.Lines().join('\n').toStdString();
+        EXPECT_EQ(LinesKeepingLinkedData(report, sandbox.Path(data), sandbox.Path(link)), 1)
+            << report.Lines().join('\n').toStdString();
+    }
+}
+
+// The way from the shared data folder's place to the folder the user's looks went into may
+// pass more links than its own: one the install made beside it, a link in the program folder
+// or a folder on the way that is a link. The folder the way really ends in stays, and so do the
+// links that lead there, or the looks could no longer be reached.
+TEST(ProductUninstaller, LooksReachedThroughAFurtherLinkStay)
+{
+    const QString data = QStringLiteral("prefix/lib/Caskel/Ombrel/data");
+    const QString link = QStringLiteral("prefix/share/Caskel/Ombrel");
+    const QString usersLook = data + "/ColorFilm/My_Look.f1s";
+    const struct
+    {
+        const char* name;
+        const char* linksText;
+        const char* further;
+        const char* furthersText;
+    } cases[] = {
+        {"through the install's other link beside it", "../Brevane/Ombrel", "prefix/share/Brevane/Ombrel",
+         "../../lib/Caskel/Ombrel/data"},
+        {"through a link in the program folder", "../../lib/Caskel/Ombrel/looks", "prefix/lib/Caskel/Ombrel/looks",
+         "data"},
+        {"through a folder on the way that is a link", "../../lib/current/data", "prefix/lib/current",
+         "Caskel/Ombrel"},
+        {"through a link the way climbs back out of", "../../bin/..", "prefix/bin", "lib/Caskel/Ombrel/data/ColorFilm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        InstallationRecord record = LinkedLayoutRecord(sandbox);
+        sandbox.MakeFile("prefix/lib/Caskel/Ombrel/ombrel");
+        sandbox.MakeFile(usersLook);
+        sandbox.MakeLink(link, c.linksText);
+        sandbox.MakeLink(c.further, c.furthersText);
+        record.shortcuts = {{"Shared data", sandbox.Path(link)}, {"Manual", sandbox.Path(c.further)}};
+        ASSERT_TRUE(record.Write(sandbox.Path("etc/xdg")));
+
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+
+        EXPECT_EQ(BytesOf(sandbox.Path(usersLook)), usersLook.toUtf8()) << report.Lines().join('\n').toStdString();
+        EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/ombrel"));
+        for (const QString& way : {link, QString::fromLatin1(c.further)}) {
+            struct stat status = {};
+            EXPECT_EQ(::lstat(QFile::encodeName(sandbox.Path(way)).constData(), &status), 0)
+                << way.toStdString() << " is gone\n" << report.Lines().join('\n').toStdString();
+        }
+        EXPECT_EQ(LinesKeepingLinkedData(report, sandbox.Path(data), sandbox.Path(link)), 1)
+            << report.Lines().join('\n').toStdString();
+    }
+}
+
+// A way from the shared data folder's place that loops, leaves the prefix or ends nowhere
+// leads to nothing of the user's: the uninstall ends, the program goes, and what lies outside
+// the prefix is not touched.
+TEST(ProductUninstaller, AWayThatLoopsOrLeavesKeepsNoProgramFolder)
+{
+    const QString link = QStringLiteral("prefix/share/Caskel/Ombrel");
+    const struct
+    {
+        const char* name;
+        const char* linksText;
+    } cases[] = {
+        {"a link to itself", "Ombrel"},
+        {"a loop through another link", "../Brevane/Ombrel"},
+        {"the root folder", "/"},
+        {"out of the prefix", "../../../outside"},
+        {"nothing", "../../lib/Caskel/Ombrel/none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        InstallationRecord record = LinkedLayoutRecord(sandbox);
+        sandbox.MakeFile("prefix/lib/Caskel/Ombrel/data/ColorFilm/Film_Bypass.f1s");
+        sandbox.MakeFile("outside/ColorFilm/Theirs.f1s");
+        sandbox.MakeLink(link, c.linksText);
+        sandbox.MakeLink("prefix/share/Brevane/Ombrel", "../Caskel/Ombrel");
+        record.shortcuts = {{"Shared data", sandbox.Path(link)}};
+        ASSERT_TRUE(record.Write(sandbox.Path("etc/xdg")));
+
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+
+        EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/data")) << report.Lines().join('\n').toStdString();
+        EXPECT_TRUE(sandbox.Exists("outside/ColorFilm/Theirs.f1s"));
+        EXPECT_EQ(LinesKeepingLinkedData(report, QString(), QString()), 0) << report.Lines().join('\n').toStdString();
     }
 }
 

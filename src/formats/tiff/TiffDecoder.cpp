@@ -108,6 +108,14 @@ std::string CorruptStrip(std::uint32_t strip)
     return "strip " + std::to_string(strip) + " lies outside the file's data";
 }
 
+// libjpeg makes up the rest of a strip whose JPEG data ends early, and libtiff only warns.
+void ThrowIfJpegDataEndedEarly(const TiffHandle& handle, std::uint32_t strip)
+{
+    if (handle.JpegDataEndedEarly())
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "the JPEG data of strip " + std::to_string(strip) + " ends early");
+}
+
 } // namespace
 
 TiffDecoder::TiffDecoder(int descriptor, const QString& path, const std::atomic<bool>* cancel)
@@ -230,6 +238,11 @@ void TiffDecoder::RefuseLayoutsNotRead() const
     // Only JPEG-compressed YCbCr can be converted by the library as it reads.
     if (photometric_ == PHOTOMETRIC_YCBCR && compressionTag_ != COMPRESSION_JPEG)
         throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP, "YCbCr TIFF images are not read");
+    // It converts only what one JPEG stream holds: in planes, each is a grey picture of
+    // brightness or a colour difference, which would be taken for red, green and blue.
+    if (photometric_ == PHOTOMETRIC_YCBCR && planarConfiguration_ == PLANARCONFIG_SEPARATE)
+        throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP,
+                              "YCbCr TIFF images stored in planes are not read");
 }
 
 void TiffDecoder::ReadRows(const RowSink& sink)
@@ -237,7 +250,7 @@ void TiffDecoder::ReadRows(const RowSink& sink)
     TIFF* tiff = handle_->get();
     if (photometric_ == PHOTOMETRIC_YCBCR)
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    if (planarConfiguration_ == PLANARCONFIG_SEPARATE && format_.channelCount > 1)
+    if (ReadsPlanes())
         ReadPlanarRows(sink);
     else
         ReadInterleavedRows(sink);
@@ -253,9 +266,30 @@ void TiffDecoder::ReadInterleavedRows(const RowSink& sink)
         ThrowIfCancelled();
         if (TIFFReadScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) < 0)
             ThrowCorrupt();
+        ThrowIfJpegDataEndedEarly(*handle_, TIFFComputeStrip(tiff, static_cast<uint32_t>(y), 0));
         sink(y, row.data());
         ReportRowsComplete(y + 1);
     }
+}
+
+bool TiffDecoder::ReadsPlanes() const
+{
+    return planarConfiguration_ == PLANARCONFIG_SEPARATE && format_.channelCount > 1;
+}
+
+std::uint32_t TiffDecoder::PlanarRowsPerStrip() const
+{
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(handle_->get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    return std::min<uint32_t>(std::max<uint32_t>(rowsPerStrip, 1), static_cast<uint32_t>(height_));
+}
+
+std::uint64_t TiffDecoder::WholePictureBytes() const
+{
+    if (!ReadsPlanes())
+        return 0;
+    return static_cast<std::uint64_t>(format_.channelCount) * PlanarRowsPerStrip() * static_cast<std::uint64_t>(width_)
+           * static_cast<std::uint64_t>(format_.bitsPerSample / 8);
 }
 
 void TiffDecoder::ReadPlanarRows(const RowSink& sink)
@@ -266,9 +300,7 @@ void TiffDecoder::ReadPlanarRows(const RowSink& sink)
     const size_t sampleBytes = static_cast<size_t>(format_.bitsPerSample / 8);
     const size_t channels = static_cast<size_t>(format_.channelCount);
     const size_t width = static_cast<size_t>(width_);
-    uint32_t rowsPerStrip = 0;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::min<uint32_t>(std::max<uint32_t>(rowsPerStrip, 1), static_cast<uint32_t>(height_));
+    const uint32_t rowsPerStrip = PlanarRowsPerStrip();
     const uint32_t stripsPerPlane = (static_cast<uint32_t>(height_) + rowsPerStrip - 1) / rowsPerStrip;
     const size_t planeRowBytes = width * sampleBytes;
 
@@ -284,6 +316,7 @@ void TiffDecoder::ReadPlanarRows(const RowSink& sink)
             const uint32_t stripIndex = static_cast<uint32_t>(channel) * stripsPerPlane + strip;
             if (TIFFReadEncodedStrip(tiff, stripIndex, plane, wanted) < wanted)
                 ThrowCorrupt();
+            ThrowIfJpegDataEndedEarly(*handle_, stripIndex);
         }
         for (uint32_t r = 0; r < rows; ++r) {
             ThrowIfCancelled();

@@ -21,6 +21,9 @@ public:
 
     int FrameCount() const override { return frameCount_; }
     void ReadRows(const RowSink& sink) override;
+    // The strips of every plane a picture stored in planes is read by, whole at once: as
+    // much as the picture itself when each plane is one strip. 0 for interleaved pixels.
+    std::uint64_t WholePictureBytes() const override;
     // The packet of the first directory's XMP tag, which libtiff read with the directory
     // (empty for none), cut a byte past XmpBounds::MostBytes: the file is never searched
     // for one (its pixels may spell a packet, and a sparse file of gigabytes reads for
@@ -30,11 +33,14 @@ public:
 private:
     // Refuses strips that start inside the file's header or reach past its end, and
     // pictures larger than their data could decode to, before anything is allocated.
-    // Unsupported compressions, tiles and YCbCr without JPEG compression.
+    // Unsupported compressions, tiles, YCbCr without JPEG compression or in planes.
     void RefuseLayoutsNotRead() const;
     void CheckStripsAgainstFile() const;
     void ReadInterleavedRows(const RowSink& sink);
     void ReadPlanarRows(const RowSink& sink);
+    // The rows of each strip of a plane, within the picture's.
+    std::uint32_t PlanarRowsPerStrip() const;
+    bool ReadsPlanes() const;
     [[noreturn]] void ThrowCorrupt() const;
 
     TiffDirectoryScan scan_;

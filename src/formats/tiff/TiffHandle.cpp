@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <jerror.h>
+#include <jpeglib.h>
 #include <memory>
 #include <unistd.h>
 
@@ -16,6 +19,18 @@ struct OptionsDeleter
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 using OptionsPointer = std::unique_ptr<TIFFOpenOptions, OptionsDeleter>;
+
+// Whether a warning libtiff passes on from libjpeg says the strip's JPEG data ran out
+// before its picture did: libjpeg's own texts, which take no values, as libtiff formats them.
+bool TellsJpegDataEndedEarly(const char* module, const char* text)
+{
+    if (!module || std::strcmp(module, "JPEGLib") != 0)
+        return false;
+    jpeg_error_mgr messages;
+    jpeg_std_error(&messages);
+    return std::strcmp(text, messages.jpeg_message_table[JWRN_JPEG_EOF]) == 0
+           || std::strcmp(text, messages.jpeg_message_table[JWRN_HIT_MARKER]) == 0;
+}
 
 } // namespace
 
@@ -93,7 +108,11 @@ int TiffHandle::OnError(TIFF*, void* self, const char* module, const char* forma
     return 1; // handled: keep libtiff's process-wide handler quiet
 }
 
-int TiffHandle::OnWarning(TIFF*, void*, const char*, const char*, va_list)
+int TiffHandle::OnWarning(TIFF*, void* self, const char* module, const char* format, va_list arguments)
 {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    if (TellsJpegDataEndedEarly(module, text))
+        static_cast<TiffHandle*>(self)->jpegDataEndedEarly_ = true;
     return 1;
 }

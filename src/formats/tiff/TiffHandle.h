@@ -34,16 +34,20 @@ public:
     const std::string& LastError() const { return lastError_; }
     // errno seen with the last error, EIO when there was none.
     int LastErrorCode() const { return lastErrorCode_ != 0 ? lastErrorCode_ : EIO; }
+    // Whether libjpeg, decoding a JPEG-compressed strip, ran out of the strip's data: it
+    // then goes on with grey rows and only warns, so the reader asks after each read.
+    bool JpegDataEndedEarly() const { return jpegDataEndedEarly_; }
 
 private:
     // Opens through descriptor, taken over; throws failure when libtiff refuses.
     void OpenDescriptor(int descriptor, const char* name, const char* mode, ImageCodecError::Kind failure);
     static int OnError(TIFF*, void* self, const char* module, const char* format, va_list arguments);
-    static int OnWarning(TIFF*, void*, const char*, const char*, va_list);
+    static int OnWarning(TIFF*, void* self, const char* module, const char* format, va_list arguments);
     TIFFOpenOptions* Options();
 
     TIFF* tiff_ = nullptr;
     bool hadError_ = false;
     std::string lastError_;
     int lastErrorCode_ = 0;
+    bool jpegDataEndedEarly_ = false;
 };

@@ -108,7 +108,7 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
     guard_ = DeletionGuard(record_);
     programFolderKept_ = false;
     hidingMounts_ = false;
-    linkedData_.clear();
+    linkedData_ = DeletionGuard::LinkedData();
     droppedHosts_.clear();
     standingFolders_.reset();
     NameMounts(product);
@@ -163,14 +163,14 @@ void ProductUninstaller::RemoveSharedDataFiles()
     // An earlier install made this place a link into its program folder; for the prefix
     // ~/.local it is the user's own settings folder, so the settings and pictures the user
     // saved there went through the link. They are the user's whatever the record lists, and
-    // stay where the link leads them, the link with them.
+    // stay where the link leads them, the links on the way with them.
     linkedData_ = guard_.SharedDataLinkedInto();
-    if (!linkedData_.isEmpty()) {
+    if (!linkedData_.folder.isEmpty()) {
         report_.Fail(QStringLiteral("left '%1' as it is, and the link '%2' that leads to it: an earlier install made "
                                     "that link the shared data folder, so settings and pictures of your own saved "
                                     "there lie in it, and stay; installing again moves them out, or remove what is "
                                     "not yours yourself")
-                         .arg(linkedData_, folder));
+                         .arg(linkedData_.folder, folder));
         return;
     }
     const FolderHandle data = files_.OpenOwnFolder(folder);
@@ -194,14 +194,18 @@ void ProductUninstaller::RemoveProgramFolder(const QString& product)
 {
     report_.BeginStep(QStringLiteral("Program folder"));
     // All but the uninstaller itself, which goes last (RemoveUninstaller), and what the
-    // shared data folder's link leads to, which is the user's.
+    // shared data folder's link leads to, which is the user's, with the links on the way.
     const QString programFolder = QDir::cleanPath(record_.programFolder);
-    if (programFolder.isEmpty() || linkedData_ == programFolder)
+    if (programFolder.isEmpty() || linkedData_.folder == programFolder)
         return;
     std::vector<std::string> kept = UninstallerFiles;
-    if (linkedData_.startsWith(programFolder + QLatin1Char('/')))
-        kept.push_back(QFile::encodeName(linkedData_.mid(programFolder.size() + 1).section(QLatin1Char('/'), 0, 0))
-                           .toStdString());
+    QStringList ways = linkedData_.links;
+    ways.append(linkedData_.folder);
+    for (const QString& way : ways) {
+        if (way.startsWith(programFolder + QLatin1Char('/')))
+            kept.push_back(
+                QFile::encodeName(way.mid(programFolder.size() + 1).section(QLatin1Char('/'), 0, 0)).toStdString());
+    }
     programFolderKept_ = files_.DeleteFolderTree(record_.programFolder, product, false, kept);
 }
 
@@ -256,9 +260,8 @@ void ProductUninstaller::RemoveShortcuts()
 {
     report_.BeginStep(QStringLiteral("Shortcuts"));
     for (const auto& shortcut : record_.shortcuts) {
-        // The shared data folder's link stays with what it leads to (RemoveSharedDataFiles).
-        const bool leadsToUsersFiles =
-            !linkedData_.isEmpty() && QDir::cleanPath(shortcut.second) == guard_.SharedDataFolder();
+        // The links on the way to the user's files stay with them (RemoveSharedDataFiles).
+        const bool leadsToUsersFiles = linkedData_.links.contains(QDir::cleanPath(shortcut.second));
         if (!shortcut.second.isEmpty() && shortcut.first != QLatin1String(UninstallerShortcut) && !leadsToUsersFiles)
             files_.DeleteShortcut(shortcut.second);
     }

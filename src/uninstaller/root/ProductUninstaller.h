@@ -83,8 +83,8 @@ private:
     UninstallFileOperations files_;
     // The folder of the product's own that an earlier install linked the shared data folder
     // to (DeletionGuard::SharedDataLinkedInto): it holds what a user saved through the link,
-    // and stays with the link. Empty when there is none.
-    QString linkedData_;
+    // and stays with the links that lead to it. Empty when there is none.
+    DeletionGuard::LinkedData linkedData_;
     // Whether the program folder step left the uninstaller for the last step to remove.
     bool programFolderKept_ = false;
     // Whether a file system is mounted on one of the installation's places, or on the way to

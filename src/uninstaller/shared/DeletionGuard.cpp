@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <sys/stat.h>
 
 #include "uninstaller/shared/FileIdentity.h"
@@ -18,6 +19,9 @@ using Kind = FolderHandle::Kind;
 // libraries, shared data; the publisher's folders and the maker's.
 const char* const OwnFolderKinds[] = {"lib", "share"};
 const char* const OwnFolderOwners[] = {"Caskel", "Brevane"};
+
+// The links the system passes on one way before it calls the way a loop.
+constexpr size_t MaxLinksOnAWay = 40;
 
 std::string Bytes(const QString& text)
 {
@@ -560,33 +564,85 @@ bool DeletionGuard::Destination(const Components& components, const std::string&
     return Walk(target, destination, true);
 }
 
-std::string DeletionGuard::LinkTextOnPrefixsMount(const Components& components) const
+bool DeletionGuard::FollowOnPrefixsMount(const Components& components, Components& destination,
+                                         std::vector<Components>& links) const
 {
-    FolderHandle folder = FolderHandle::Open(prefix_);
-    const FolderHandle::FileSystem prefixMount = folder.FileSystemOf(std::string());
-    for (size_t i = 0; i + 1 < components.size(); ++i) {
-        if (folder.KindOf(components[i]) != Kind::Folder || !folder.FileSystemOf(components[i]).IsSame(prefixMount))
-            return std::string();
-        folder = folder.Subfolder(components[i]);
+    // The folders open on the way: way[i] holds the folder at the first i parts of
+    // destination, so that no part is walked to twice.
+    std::vector<FolderHandle> way;
+    way.push_back(FolderHandle::Open(prefix_));
+    const FolderHandle::FileSystem prefixMount = way.front().FileSystemOf(std::string());
+    std::deque<std::string> ahead(components.begin(), components.end());
+    destination.clear();
+    while (!ahead.empty()) {
+        const std::string part = ahead.front();
+        ahead.pop_front();
+        if (part.empty() || part == ".")
+            continue;
+        // What a link leads to is a folder with no links on its way, so climbing back is
+        // climbing back where the system would.
+        if (part == "..") {
+            if (destination.empty())
+                return false;
+            destination.pop_back();
+            way.pop_back();
+            continue;
+        }
+        const FolderHandle& folder = way.back();
+        const Kind kind = folder.KindOf(part);
+        if (!folder.FileSystemOf(part).IsSame(prefixMount) || (kind != Kind::Folder && kind != Kind::Link))
+            return false;
+        if (kind == Kind::Folder) {
+            way.push_back(folder.Subfolder(part));
+            destination.push_back(part);
+            continue;
+        }
+        if (links.size() >= MaxLinksOnAWay)
+            return false;
+        links.push_back(destination);
+        links.back().push_back(part);
+        const std::string target = folder.LinkTarget(part);
+        Components parts;
+        if (target.empty())
+            return false;
+        if (target[0] == '/') {
+            QString refusal;
+            parts = BelowPrefix(QFile::decodeName(QByteArray::fromStdString(target)), refusal);
+            if (parts.empty())
+                return false;
+            destination.clear();
+            way.resize(1);
+        } else {
+            for (size_t start = 0; start <= target.size();) {
+                const size_t end = std::min(target.find('/', start), target.size());
+                parts.push_back(target.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        ahead.insert(ahead.begin(), parts.begin(), parts.end());
     }
-    return folder.FileSystemOf(components.back()).IsSame(prefixMount) ? folder.LinkTarget(components.back())
-                                                                      : std::string();
+    return true;
 }
 
-QString DeletionGuard::SharedDataLinkedInto() const
+DeletionGuard::LinkedData DeletionGuard::SharedDataLinkedInto() const
 {
+    LinkedData linked;
     Components components;
     const Verdict verdict = prefix_.empty() ? Verdict() : Find(SharedDataFolder(), components);
-    std::string target;
-    if (verdict.outcome == Outcome::Allowed && verdict.kind == Kind::Link) {
-        target = verdict.folder.LinkTarget(verdict.name);
-    } else if (verdict.outcome == Outcome::Refused && !components.empty()) {
-        // A place others may change is no way to act on, but its link is read all the same:
-        // what the answer does is keep the folder it names, and keeping is always safe.
-        target = LinkTextOnPrefixsMount(components);
-    }
+    // A place others may change is no way to act on, but it is followed all the same: what
+    // the answer does is keep the folder it names, and keeping is always safe.
+    if (verdict.outcome != Outcome::Allowed && (verdict.outcome != Outcome::Refused || components.empty()))
+        return linked;
     Components destination;
-    if (!Destination(components, target, destination) || !(IsOwnFolder(destination) || IsInOwnFolder(destination)))
-        return QString();
-    return QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(destination)));
+    std::vector<Components> links;
+    if (!FollowOnPrefixsMount(components, destination, links) || links.empty()
+        || !(IsOwnFolder(destination) || IsInOwnFolder(destination)))
+        return linked;
+    const auto path = [this](const Components& below) {
+        return QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(below)));
+    };
+    linked.folder = path(destination);
+    for (const Components& link : links)
+        linked.links.append(path(link));
+    return linked;
 }

@@ -109,12 +109,21 @@ public:
     Verdict CheckFile(const QString& path) const;
     // A shortcut the install made: a link to delete, never what it leads to.
     Verdict CheckShortcut(const QString& path) const;
-    // The folder of the product's own that the shared data folder's place leads to, when
-    // an earlier install made that place a link into its program folder: what a user saved
-    // there went through the link and lies in that folder. Empty when the place is no such
-    // link (a folder, nothing, a link that leads elsewhere). Told from the link's text even
-    // where others may change the way to it, as the answer only keeps what it names.
-    QString SharedDataLinkedInto() const;
+    // Where the shared data folder's place leads when an earlier install made it a link into
+    // its program folder: what a user saved there went through the link.
+    struct LinkedData
+    {
+        // The folder of the product's own the way really ends in, which holds what the user
+        // saved; empty when the place is no such link (a folder, nothing, a link that leads
+        // elsewhere, a way that loops).
+        QString folder;
+        // Every link on the way, the place's own first: the way to the user's files.
+        QStringList links;
+    };
+    // Followed the way the system would, link by link, each link's text read where it lies,
+    // never followed by the system, the way never leaving the prefix or its file system. Told
+    // so even where others may change the way, as the answer only keeps what it names.
+    LinkedData SharedDataLinkedInto() const;
     // Whether the record lists the files the install wrote. An older record does not: then
     // nothing found in the product's shared data folder can be told from a user's own.
     bool ListsFilesWritten() const { return hasManifest_; }
@@ -179,10 +188,12 @@ private:
     // Whether a link at components leads into the product's own folders, worked out from
     // its text alone.
     bool LeadsIntoOwnFolder(const Components& components, const std::string& target) const;
-    // The text of a link at components below the prefix, reached without passing a link
-    // or another mount, whoever may change the folders on the way; empty when there is none.
-    // Only for deciding what to keep: nothing found that way is acted on.
-    std::string LinkTextOnPrefixsMount(const Components& components) const;
+    // The folder below the prefix that the way at components ends in, each link on it
+    // read and taken as the system takes it, onto destination, and the links passed onto
+    // links; false when the way leaves the prefix or its file system, loops, or ends in no
+    // folder. Only for deciding what to keep: nothing found that way is acted on.
+    bool FollowOnPrefixsMount(const Components& components, Components& destination,
+                              std::vector<Components>& links) const;
     // Where a link at components with the text target leads, below the prefix; false when
     // it leaves the prefix.
     bool Destination(const Components& components, const std::string& target, Components& destination) const;

@@ -209,7 +209,11 @@ int FolderHandle::RemoveEntry(const std::string& name, const Identity& checked) 
 {
     if (fd_ < 0)
         return error_;
-    if (IdentityOf(name) != checked)
+    // An entry gone meanwhile left nothing behind (ENOENT); only one in its place was swapped in.
+    struct stat status = {};
+    if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (IdentityIn(status) != checked)
         return EAGAIN;
     return ::unlinkat(fd_, name.c_str(), 0) == 0 ? 0 : errno;
 }

@@ -89,7 +89,8 @@ public:
     // Removes a file or a link, never what a link leads to.
     int RemoveEntry(const std::string& name) const;
     // Removes the entry only while it is still the one that was checked (its identity
-    // when the check found it): a user who swaps it in between makes this fail with EAGAIN.
+    // when the check found it): a user who swaps it in between makes this fail with EAGAIN,
+    // one who removes it with ENOENT.
     int RemoveEntry(const std::string& name, const Identity& checked) const;
     // Removes a folder that is empty; a link or a file in its place stays (ENOTDIR).
     int RemoveEmptyFolder(const std::string& name) const;

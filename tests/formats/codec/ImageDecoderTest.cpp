@@ -325,6 +325,25 @@ QByteArray WidePlanarTiff(const TempFolder& folder)
     return WithTiffTagValues(PlanarTiff(folder, 16, COMPRESSION_NONE, 12), TIFFTAG_IMAGEWIDTH, {1u << 26});
 }
 
+// A 16 x 16 photo of the options' compression in strips of eight rows, whose strips are
+// each told to hold only the first part (of every 1) of their bytes: compressed data that
+// ends before it has made its rows.
+QByteArray TiffWithStripsCutTo(const TempFolder& folder, int compression, double part)
+{
+    TestTiffOptions options = Tiff(8, compression);
+    options.width = 16;
+    options.height = 16;
+    options.rowsPerStrip = 8;
+    WriteTestTiff(folder.filePath("whole.tif"), options);
+    TIFF* tiff = TIFFOpen(QFile::encodeName(folder.filePath("whole.tif")).constData(), "r");
+    std::vector<unsigned> counts;
+    for (uint32_t strip = 0; tiff && strip < TIFFNumberOfStrips(tiff); ++strip)
+        counts.push_back(static_cast<unsigned>(TIFFGetStrileByteCount(tiff, strip) * part));
+    if (tiff)
+        TIFFClose(tiff);
+    return WithTiffTagValues(ReadFileBytes(folder.filePath("whole.tif")), TIFFTAG_STRIPBYTECOUNTS, counts);
+}
+
 class BadFiles : public ::testing::TestWithParam<BadFileCase>
 {
 };
@@ -472,6 +491,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"tiff_strips_past_the_end", [](const TempFolder& f) { return TiffWithStripsAt(f, -1); },
                     ImageCodecError::Kind::Corrupt, true},
         BadFileCase{"tiff_declaring_67_million_pixels_a_row", WidePlanarTiff, ImageCodecError::Kind::Corrupt, true},
+        // libjpeg makes up the rest of a JPEG strip whose data ends early, and libtiff only
+        // warns; the other compressions fail in libtiff itself.
+        BadFileCase{"tiff_jpeg_strips_ending_half_way",
+                    [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_JPEG, 0.5); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"tiff_jpeg_strips_ending_near_their_end",
+                    [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_JPEG, 0.9); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"tiff_lzw_strips_ending_half_way",
+                    [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_LZW, 0.5); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"tiff_deflate_strips_ending_half_way",
+                    [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_ADOBE_DEFLATE, 0.5); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"tiff_packbits_strips_ending_half_way",
+                    [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_PACKBITS, 0.5); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"tiff_strips_ending_half_way",
+                    [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_NONE, 0.5); },
+                    ImageCodecError::Kind::Corrupt},
         BadFileCase{"tiff_cut_in_half",
                     [](const TempFolder& f) {
                         const QByteArray whole = ValidTiff(f);
@@ -938,6 +977,79 @@ TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
     } catch (const ImageCodecError& error) {
         EXPECT_EQ(error.kind(), ImageCodecError::Kind::Unsupported);
         EXPECT_EQ(QString::fromUtf8(error.what()), refusal);
+    }
+}
+
+// A picture stored in planes is read a strip of every plane at a time, each whole: what the
+// memory for the photo is judged by counts them, as much as the picture itself where each
+// plane is one strip.
+TEST(TiffDecoding, TellsTheBytesTheStripsOfEveryPlaneHoldWhileDecoding)
+{
+    const struct
+    {
+        const char* name;
+        bool planar;
+        int bits;
+        int rowsPerStrip;
+        std::uint64_t bytes;
+    } cases[] = {
+        {"interleaved", false, 16, 12, 0},
+        {"planes_in_strips_of_4_rows", true, 8, 4, 3 * 4 * 16},
+        {"planes_in_one_strip_each", true, 16, 12, 3 * 12 * 16 * 2},
+        {"planes_of_one_strip_declaring_more_rows_than_the_picture", true, 16, 1000, 3 * 12 * 16 * 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TestTiffOptions options = Tiff(c.bits, COMPRESSION_LZW, c.planar);
+        options.width = 16;
+        options.height = 12;
+        options.rowsPerStrip = c.rowsPerStrip;
+        WriteTestTiff(folder.filePath("photo.tif"), options);
+        const auto decoder = OpenImageDecoder(folder.filePath("photo.tif"));
+        EXPECT_EQ(decoder->WholePictureBytes(), c.bytes);
+        EXPECT_EQ(DecodeSamples(*decoder), ExpectedSamples(16, 12, 3, c.bits));
+    }
+}
+
+// YCbCr is read where libjpeg turns it into RGB: JPEG-compressed, each pixel's samples
+// together. Stored in planes, each is a grey JPEG of its own, whose brightness and colour
+// differences would come out as red, green and blue; such a file is refused.
+TEST(TiffDecoding, YCbCrIsReadAsRgbFromInterleavedJpegDataAndRefusedInPlanes)
+{
+    const struct
+    {
+        const char* name;
+        bool planar;
+        int subsampling;
+    } cases[] = {{"interleaved_colour_at_every_pixel", false, 1},
+                 {"interleaved_colour_every_second_pixel", false, 2},
+                 {"planes_colour_at_every_pixel", true, 1},
+                 {"planes_colour_every_second_pixel", true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TestTiffOptions options = Tiff(8, COMPRESSION_JPEG, c.planar, 3, PHOTOMETRIC_YCBCR);
+        options.width = 16;
+        options.height = 16;
+        options.rowsPerStrip = 16;
+        options.ycbcrSubsampling = c.subsampling;
+        // A flat orange: far from grey in both colour differences.
+        for (int i = 0; i < options.width * options.height; ++i)
+            options.samples.insert(options.samples.end(), {230u, 140u, 30u});
+        WriteTestTiff(folder.filePath("ycbcr.tif"), options);
+        ExpectOpenedOrRefused(folder.filePath("ycbcr.tif"),
+                              c.planar ? "YCbCr TIFF images stored in planes are not read" : nullptr,
+                              ImageCodecError::Kind::Unsupported, [](ImageDecoder& decoder) {
+                                  EXPECT_EQ(decoder.Format(), (PixelFormat{PixelFormat::Model::Rgb, 3, 8}));
+                                  const std::vector<unsigned> samples = DecodeSamples(decoder);
+                                  ASSERT_EQ(samples.size(), 16u * 16u * 3u);
+                                  for (std::size_t i = 0; i < samples.size(); i += 3) {
+                                      ASSERT_NEAR(samples[i], 230u, 4u) << "pixel " << i / 3;
+                                      ASSERT_NEAR(samples[i + 1], 140u, 4u) << "pixel " << i / 3;
+                                      ASSERT_NEAR(samples[i + 2], 30u, 4u) << "pixel " << i / 3;
+                                  }
+                              });
     }
 }
 
