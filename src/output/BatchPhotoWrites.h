@@ -16,10 +16,11 @@ class RowProgress;
 // The batch's writes of its rendered photos and what became of each: a write runs here or,
 // behind, on a thread of its own while the next photo renders; a failed one becomes a line
 // that names the file it could not write, and the places of the photos written are kept in
-// the order written. A photo written as it renders may begin while the one before is still
-// being written (its render does not wait for that write): at most that one photo is
-// written behind, the files are completed one at a time in the order of their photos, and
-// their lines come in that order.
+// the order written. A photo written as it renders begins while the one before still
+// finishes its file (its metadata, the flush to disk, the rename), so that its render does
+// not wait for that; by then the one before has let go of its pixels, so no more memory is
+// held than when the writes took turns. The files are completed one at a time in the order
+// of their photos, and their lines come in that order.
 class BatchPhotoWrites
 {
 public:
@@ -47,8 +48,9 @@ public:
     // with file (which must stay alive for the write): here, or behind when behind is set
     // (Pending), once the writes still pending are finished (their lines appended first).
     // With rows, each row of rendered is written once rows says it is made (ImageIO::Save):
-    // a photo written as it renders, always behind, whatever behind says; it begins while
-    // the photo written last is still being written, having first waited for any older one.
+    // a photo written as it renders, always behind, whatever behind says; it begins once
+    // the photo written last has let go of its pixels (waiting serves events), while that
+    // one still finishes its file, and once any older one is finished.
     // Where no thread can be started for it, it is not begun (Failed, and no line): the
     // photo is then written once rendered.
     Outcome Write(int place, const boost::shared_ptr<ImageIO>& file, const QString& inputPath,
