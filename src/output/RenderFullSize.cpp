@@ -207,15 +207,19 @@ private:
         return BVResult::Success;
     }
 
-    // The parts of rect that the tiles after last read, each once.
+    // The parts of rect that the tiles after last read, none of them overlapping: the reads
+    // of neighbouring tiles overlap, and a copy of each would hold the same pixels several
+    // times over, more in all than the photo-sized buffer rendering over the source saves.
     std::vector<IntRect> ReadsAfter(std::size_t last, const IntRect& rect) const
     {
         std::vector<IntRect> reads;
         for (std::size_t i = last + 1; i < tileReads.size(); ++i)
             for (const IntRect& read : tileReads[i]) {
                 const IntRect common = read.Intersected(rect);
-                if (!common.IsEmpty() && std::find(reads.begin(), reads.end(), common) == reads.end())
-                    reads.push_back(common);
+                if (common.IsEmpty())
+                    continue;
+                for (const IntRect& part : Outside(common, reads))
+                    reads.push_back(part);
             }
         return reads;
     }

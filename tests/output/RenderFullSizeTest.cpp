@@ -283,6 +283,35 @@ TEST(RenderFullSizeTest, ARenderOverItsSourceGivesTheBytesOfARenderBesideIt)
         }
 }
 
+// Over its source a render holds copies of the margins the tiles to come still read; the
+// reads of neighbouring tiles overlap, and however wide the margins the copies never come
+// to more than the photo-sized buffer a render beside the source would need.
+TEST(RenderFullSizeTest, ARenderOverItsSourceHoldsNoMoreThanThePhoto)
+{
+    // Five tiles across and three rows of them.
+    const IntRect rect(0, 0, 5000, 3000);
+    const std::size_t photoBytes = std::size_t(rect.Width()) * std::size_t(rect.Height()) * 3;
+    for (const int margin : {700, 1500, 2500}) {
+        SCOPED_TRACE(testing::Message() << "margin " << margin);
+        std::size_t mapped[2] = {0, 0};
+        std::vector<unsigned char> rendered[2];
+        for (const bool overSource : {false, true}) {
+            auto source = PatternBuffer<unsigned char>(rect);
+            FullSizeRenderRequest request =
+                RequestFor<unsigned char>(rect, source, overSource ? source : SentinelBuffer(rect, 1));
+            ViewWorkPipeline<unsigned char> pipeline;
+            pipeline.AddStage(margin, MixWithDiagonals<unsigned char>(margin));
+            const std::size_t mappedBefore = PixelMemoryPool::MappedBytes();
+            EXPECT_EQ(RenderFullSize<unsigned char>(request, pipeline), BVResult::Success);
+            mapped[overSource] = PixelMemoryPool::MappedBytes() - mappedBefore;
+            rendered[overSource] = RenderedBytes(*request.destinationBuffer);
+        }
+        EXPECT_TRUE(rendered[true] == rendered[false]) << "the render over its source differs from one beside it";
+        EXPECT_LE(mapped[true], mapped[false] + photoBytes)
+            << "the margins held over the source took more memory than a second photo";
+    }
+}
+
 // A source that must be resampled to the render's size cannot take the tiles rendered
 // from it: the caller renders beside it, and a render asked to anyway fails untouched.
 TEST(RenderFullSizeTest, AScaledRenderCannotRenderOverItsSource)
