@@ -201,11 +201,19 @@ void TiffDecoder::CheckStripsAgainstFile()
     const std::uint32_t strips = TIFFNumberOfStrips(tiff);
     if (strips == 0)
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the image has no strips");
+    // The first strip that holds too few bytes for its rows, told after the whole picture's
+    // data is judged (strips when none).
+    std::uint32_t shortStrip = strips;
     for (std::uint32_t strip = 0; strip < strips; ++strip) {
         const std::uint64_t offset = TIFFGetStrileOffset(tiff, strip);
         const std::uint64_t count = TIFFGetStrileByteCount(tiff, strip);
         if (offset < headerSize || count == 0 || offset > fileSize || count > fileSize - offset)
             throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, CorruptStrip(strip));
+        // libtiff reads an uncompressed strip of a plane at the size its rows need, whatever
+        // the file says it holds.
+        if (compressionTag_ == COMPRESSION_NONE && count < TIFFVStripSize64(tiff, StripRows(strip))
+            && shortStrip == strips)
+            shortStrip = strip;
         // libtiff hands each strip to libjpeg as it is, past the JPEG reader that judges what
         // arithmetic-coded data costs (many times what Huffman-coded data does); no camera or
         // editor codes a TIFF's strips so.
@@ -228,6 +236,9 @@ void TiffDecoder::CheckStripsAgainstFile()
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
                               "the file holds too little data for the " + std::to_string(width_) + " x "
                                   + std::to_string(height_) + " pixels it declares");
+    if (shortStrip != strips)
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "strip " + std::to_string(shortStrip) + " holds fewer bytes than its rows need");
 }
 
 void TiffDecoder::RefuseLayoutsNotRead() const
@@ -286,6 +297,17 @@ std::uint32_t TiffDecoder::RowsPerStrip() const
     return std::min<uint32_t>(std::max<uint32_t>(rowsPerStrip, 1), static_cast<uint32_t>(height_));
 }
 
+std::uint32_t TiffDecoder::StripsPerPlane() const
+{
+    return (static_cast<uint32_t>(height_) + RowsPerStrip() - 1) / RowsPerStrip();
+}
+
+std::uint32_t TiffDecoder::StripRows(std::uint32_t strip) const
+{
+    const uint32_t rowsPerStrip = RowsPerStrip();
+    return std::min(rowsPerStrip, static_cast<uint32_t>(height_) - strip % StripsPerPlane() * rowsPerStrip);
+}
+
 std::uint64_t TiffDecoder::WholePictureBytes() const
 {
     const auto channels = static_cast<std::uint64_t>(format_.channelCount);
@@ -310,7 +332,7 @@ void TiffDecoder::ReadPlanarRows(const RowSink& sink)
     const size_t channels = static_cast<size_t>(format_.channelCount);
     const size_t width = static_cast<size_t>(width_);
     const uint32_t rowsPerStrip = RowsPerStrip();
-    const uint32_t stripsPerPlane = (static_cast<uint32_t>(height_) + rowsPerStrip - 1) / rowsPerStrip;
+    const uint32_t stripsPerPlane = StripsPerPlane();
     const size_t planeRowBytes = width * sampleBytes;
 
     // Whole strips of every plane at once: compressed strips cannot be entered in the middle.

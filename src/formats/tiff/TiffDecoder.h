@@ -42,6 +42,9 @@ private:
     void ReadPlanarRows(const RowSink& sink);
     // The rows of each strip (of a plane), within the picture's.
     std::uint32_t RowsPerStrip() const;
+    std::uint32_t StripsPerPlane() const;
+    // The rows of that strip: the last of a plane may have fewer.
+    std::uint32_t StripRows(std::uint32_t strip) const;
     bool ReadsPlanes() const;
     [[noreturn]] void ThrowCorrupt() const;
 

@@ -511,6 +511,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"tiff_strips_ending_half_way",
                     [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_NONE, 0.5); },
                     ImageCodecError::Kind::Corrupt},
+        // libtiff reads an uncompressed strip of a plane at the size its rows need, past
+        // what the file says the strip holds: the bytes after it would be taken for pixels.
+        BadFileCase{"tiff_planes_whose_last_uncompressed_strip_is_a_byte_short",
+                    [](const TempFolder& f) {
+                        std::vector<unsigned> counts(9, 4 * 16);
+                        counts.back() -= 1;
+                        return WithTiffTagValues(PlanarTiff(f, 8, COMPRESSION_NONE, 4), TIFFTAG_STRIPBYTECOUNTS,
+                                                 counts);
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
         BadFileCase{"tiff_cut_in_half",
                     [](const TempFolder& f) {
                         const QByteArray whole = ValidTiff(f);
