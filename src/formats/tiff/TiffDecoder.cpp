@@ -77,30 +77,58 @@ TiffDirectoryScan ScanOrClose(int descriptor, const std::atomic<bool>* cancel)
     }
 }
 
-// The frame marker of the JPEG data of a strip at offset (0 where none is found among its
-// first segments), read as libjpeg reads a strip's data: from its start marker through the
-// tables to its frame header.
-unsigned char StripFrameMarker(int descriptor, std::uint64_t offset, std::uint64_t count)
+// What the JPEG data of a strip begins with: its frame's marker and components and the
+// components of its first scan (0 for what is not found among its first segments).
+struct StripJpegFrame
+{
+    unsigned char marker = 0;
+    int components = 0;
+    int firstScanComponents = 0;
+
+    // libjpeg holds the coefficients of the whole strip until its last scan: progressive
+    // data, or a first scan that leaves components for later ones.
+    bool HeldWhole() const
+    {
+        return JpegMarkerCodes::IsProgressiveFrame(marker) || (marker != 0 && firstScanComponents < components);
+    }
+};
+
+// The frame and first scan of the JPEG data of a strip at offset, read as libjpeg reads a
+// strip's data: from its start marker through the tables and its frame header to the
+// header of its first scan.
+StripJpegFrame ReadStripJpegFrame(int descriptor, std::uint64_t offset, std::uint64_t count)
 {
     // A strip's tables come before its frame: a few, unless the file's own tag holds them.
-    constexpr int MostSegmentsBeforeTheFrame = 64;
+    constexpr int MostSegmentsBeforeTheScan = 64;
+    StripJpegFrame read;
     unsigned char start[2] = {};
     if (count < 4 || ::pread(descriptor, start, 2, static_cast<off_t>(offset)) != 2
         || start[0] != JpegMarkerCodes::MarkerStart || start[1] != JpegMarkerCodes::StartOfImage)
-        return 0;
+        return read;
     std::uint64_t at = 2;
-    for (int segment = 0; segment < MostSegmentsBeforeTheFrame && at + 4 <= count; ++segment) {
-        unsigned char head[4] = {};
+    for (int segment = 0; segment < MostSegmentsBeforeTheScan && at + 4 <= count; ++segment) {
+        // The marker, the length and the first bytes of the segment, as far as the count of
+        // components of a frame (its ninth byte after the marker) or of a scan (its fifth).
+        unsigned char head[10] = {};
         if (::pread(descriptor, head, 4, static_cast<off_t>(offset + at)) != 4
             || head[0] != JpegMarkerCodes::MarkerStart)
-            return 0;
+            return read;
         const bool frame = head[1] >= 0xC0 && head[1] <= 0xCF && head[1] != 0xC4 && head[1] != 0xC8 && head[1] != 0xCC;
-        if (frame || head[1] == JpegMarkerCodes::StartOfScan)
-            return frame ? head[1] : 0;
+        if (frame || head[1] == JpegMarkerCodes::StartOfScan) {
+            if (at + sizeof head > count
+                || ::pread(descriptor, head, sizeof head, static_cast<off_t>(offset + at)) != sizeof head)
+                return read;
+            if (!frame) {
+                read.firstScanComponents = read.marker != 0 ? head[4] : 0;
+                return read;
+            }
+            read.marker = head[1];
+            read.components = head[9];
+        }
         // A segment's length, most significant byte first, counts itself but not the marker.
-        at += 2 + static_cast<std::uint64_t>(ByteOrder::Reader(head, sizeof head, true).Short(2));
+        at += 2 + static_cast<std::uint64_t>(ByteOrder::Reader(head, 4, true).Short(2));
     }
-    return 0;
+    return read;
 }
 
 std::string CorruptStrip(std::uint32_t strip)
@@ -201,21 +229,30 @@ void TiffDecoder::CheckStripsAgainstFile()
     const std::uint32_t strips = TIFFNumberOfStrips(tiff);
     if (strips == 0)
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the image has no strips");
+    // The first strip that holds too few bytes for its rows, told after the whole picture's
+    // data is judged (strips when none).
+    std::uint32_t shortStrip = strips;
     for (std::uint32_t strip = 0; strip < strips; ++strip) {
         const std::uint64_t offset = TIFFGetStrileOffset(tiff, strip);
         const std::uint64_t count = TIFFGetStrileByteCount(tiff, strip);
         if (offset < headerSize || count == 0 || offset > fileSize || count > fileSize - offset)
             throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, CorruptStrip(strip));
+        // libtiff reads an uncompressed strip of a plane at the size its rows need, whatever
+        // the file says it holds.
+        if (compressionTag_ == COMPRESSION_NONE && count < TIFFVStripSize64(tiff, StripRows(strip))
+            && shortStrip == strips)
+            shortStrip = strip;
         // libtiff hands each strip to libjpeg as it is, past the JPEG reader that judges what
         // arithmetic-coded data costs (many times what Huffman-coded data does); no camera or
         // editor codes a TIFF's strips so.
-        const unsigned char frame =
-            compressionTag_ == COMPRESSION_JPEG ? StripFrameMarker(TIFFFileno(tiff), offset, count) : 0;
-        if (JpegMarkerCodes::IsArithmeticFrame(frame))
+        const StripJpegFrame frame = compressionTag_ == COMPRESSION_JPEG
+                                         ? ReadStripJpegFrame(TIFFFileno(tiff), offset, count)
+                                         : StripJpegFrame();
+        if (JpegMarkerCodes::IsArithmeticFrame(frame.marker))
             throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP,
                                   "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read "
                                   "inside a TIFF");
-        progressiveJpegStrips_ = progressiveJpegStrips_ || JpegMarkerCodes::IsProgressiveFrame(frame);
+        jpegStripsHeldWhole_ = jpegStripsHeldWhole_ || frame.HeldWhole();
     }
     // Strips may share their data, so the bound is the file's size, not their sum.
     const std::uint64_t planes =
@@ -228,6 +265,9 @@ void TiffDecoder::CheckStripsAgainstFile()
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
                               "the file holds too little data for the " + std::to_string(width_) + " x "
                                   + std::to_string(height_) + " pixels it declares");
+    if (shortStrip != strips)
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              "strip " + std::to_string(shortStrip) + " holds fewer bytes than its rows need");
 }
 
 void TiffDecoder::RefuseLayoutsNotRead() const
@@ -286,6 +326,17 @@ std::uint32_t TiffDecoder::RowsPerStrip() const
     return std::min<uint32_t>(std::max<uint32_t>(rowsPerStrip, 1), static_cast<uint32_t>(height_));
 }
 
+std::uint32_t TiffDecoder::StripsPerPlane() const
+{
+    return (static_cast<uint32_t>(height_) + RowsPerStrip() - 1) / RowsPerStrip();
+}
+
+std::uint32_t TiffDecoder::StripRows(std::uint32_t strip) const
+{
+    const uint32_t rowsPerStrip = RowsPerStrip();
+    return std::min(rowsPerStrip, static_cast<uint32_t>(height_) - strip % StripsPerPlane() * rowsPerStrip);
+}
+
 std::uint64_t TiffDecoder::WholePictureBytes() const
 {
     const auto channels = static_cast<std::uint64_t>(format_.channelCount);
@@ -293,7 +344,7 @@ std::uint64_t TiffDecoder::WholePictureBytes() const
     const std::uint64_t rows = RowsPerStrip();
     const auto sampleBytes = static_cast<std::uint64_t>(format_.bitsPerSample / 8);
     const std::uint64_t planes = ReadsPlanes() ? channels * rows * width * sampleBytes : 0;
-    if (!progressiveJpegStrips_)
+    if (!jpegStripsHeldWhole_)
         return planes;
     // Two bytes a sample, every channel at full size, in whole groups of 16 x 16 pixels:
     // as much as libjpeg's blocks take with any sampling.
@@ -310,7 +361,7 @@ void TiffDecoder::ReadPlanarRows(const RowSink& sink)
     const size_t channels = static_cast<size_t>(format_.channelCount);
     const size_t width = static_cast<size_t>(width_);
     const uint32_t rowsPerStrip = RowsPerStrip();
-    const uint32_t stripsPerPlane = (static_cast<uint32_t>(height_) + rowsPerStrip - 1) / rowsPerStrip;
+    const uint32_t stripsPerPlane = StripsPerPlane();
     const size_t planeRowBytes = width * sampleBytes;
 
     // Whole strips of every plane at once: compressed strips cannot be entered in the middle.

@@ -23,8 +23,9 @@ public:
     void ReadRows(const RowSink& sink) override;
     // What reading holds of a strip at once besides a row: the strips of every plane of a
     // picture stored in planes (as much as the picture itself where each plane is one
-    // strip), and at most the coefficients of a whole strip of progressive JPEG data, which
-    // libjpeg keeps until its last scan. 0 for interleaved pixels read row by row.
+    // strip), and at most the coefficients of a whole strip of JPEG data in more than one
+    // scan (progressive, or a scan per component), which libjpeg keeps until its last scan.
+    // 0 for interleaved pixels read row by row.
     std::uint64_t WholePictureBytes() const override;
     // The packet of the first directory's XMP tag, which libtiff read with the directory
     // (empty for none), cut a byte past XmpBounds::MostBytes: the file is never searched
@@ -42,6 +43,9 @@ private:
     void ReadPlanarRows(const RowSink& sink);
     // The rows of each strip (of a plane), within the picture's.
     std::uint32_t RowsPerStrip() const;
+    std::uint32_t StripsPerPlane() const;
+    // The rows of that strip: the last of a plane may have fewer.
+    std::uint32_t StripRows(std::uint32_t strip) const;
     bool ReadsPlanes() const;
     [[noreturn]] void ThrowCorrupt() const;
 
@@ -50,5 +54,5 @@ private:
     int frameCount_ = 0;
     int photometric_ = 0;
     int planarConfiguration_ = 0;
-    bool progressiveJpegStrips_ = false;
+    bool jpegStripsHeldWhole_ = false;
 };

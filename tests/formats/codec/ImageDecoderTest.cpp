@@ -511,6 +511,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"tiff_strips_ending_half_way",
                     [](const TempFolder& f) { return TiffWithStripsCutTo(f, COMPRESSION_NONE, 0.5); },
                     ImageCodecError::Kind::Corrupt},
+        // libtiff reads an uncompressed strip of a plane at the size its rows need, past
+        // what the file says the strip holds: the bytes after it would be taken for pixels.
+        BadFileCase{"tiff_planes_whose_last_uncompressed_strip_is_a_byte_short",
+                    [](const TempFolder& f) {
+                        std::vector<unsigned> counts(9, 4 * 16);
+                        counts.back() -= 1;
+                        return WithTiffTagValues(PlanarTiff(f, 8, COMPRESSION_NONE, 4), TIFFTAG_STRIPBYTECOUNTS,
+                                                 counts);
+                    },
+                    ImageCodecError::Kind::Corrupt, true},
         BadFileCase{"tiff_cut_in_half",
                     [](const TempFolder& f) {
                         const QByteArray whole = ValidTiff(f);
@@ -1013,8 +1023,9 @@ TEST(TiffDecoding, TellsTheBytesTheStripsOfEveryPlaneHoldWhileDecoding)
 }
 
 // A JPEG-compressed TIFF of one strip of width x height whose data is a JPEG of the same
-// size written by the JPEG fixture, progressive or not.
-QByteArray TiffOfOneJpegStrip(const TempFolder& folder, int width, int height, bool progressive)
+// size written by the JPEG fixture with the options change makes.
+QByteArray TiffOfOneJpegStrip(const TempFolder& folder, int width, int height,
+                              const std::function<void(TestJpegOptions&)>& change)
 {
     TestTiffOptions options = Tiff(8, COMPRESSION_JPEG, false, 3, PHOTOMETRIC_YCBCR);
     options.width = width;
@@ -1024,8 +1035,8 @@ QByteArray TiffOfOneJpegStrip(const TempFolder& folder, int width, int height, b
     TestJpegOptions strip;
     strip.width = width;
     strip.height = height;
-    strip.progressive = progressive;
     strip.jfifHeader = false;
+    change(strip);
     WriteTestJpeg(folder.filePath("strip.jpg"), strip);
     const QByteArray jpeg = ReadFileBytes(folder.filePath("strip.jpg"));
     QByteArray tiff = ReadFileBytes(folder.filePath("strip.tif"));
@@ -1035,17 +1046,28 @@ QByteArray TiffOfOneJpegStrip(const TempFolder& folder, int width, int height, b
     return WithTiffTagValues(tiff, TIFFTAG_STRIPBYTECOUNTS, {static_cast<unsigned>(jpeg.size())});
 }
 
-// libtiff hands a strip of progressive JPEG data to libjpeg, which holds the coefficients
-// of the whole strip until its last scan: what the memory for the photo is judged by counts
-// them, at most two bytes a sample of every channel in whole groups of 16 x 16 pixels.
-TEST(TiffDecoding, TellsTheCoefficientBytesAStripOfProgressiveJpegDataHolds)
+// libtiff hands a strip of JPEG data in more than one scan (progressive, or a scan for
+// each component) to libjpeg, which holds the coefficients of the whole strip until its
+// last scan: what the memory for the photo is judged by counts them, at most two bytes a
+// sample of every channel in whole groups of 16 x 16 pixels.
+TEST(TiffDecoding, TellsTheCoefficientBytesAStripOfJpegDataInSeveralScansHolds)
 {
-    for (const bool progressive : {false, true}) {
-        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    const struct
+    {
+        const char* name;
+        std::function<void(TestJpegOptions&)> change;
+        std::uint64_t bytes;
+    } cases[] = {
+        {"baseline", [](TestJpegOptions&) {}, 0},
+        {"progressive", [](TestJpegOptions& o) { o.progressive = true; }, 3 * 48 * 32 * 2},
+        {"scan_per_component", [](TestJpegOptions& o) { o.scanPerComponent = true; }, 3 * 48 * 32 * 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TempFolder folder;
-        const QByteArray tiff = TiffOfOneJpegStrip(folder, 40, 24, progressive);
+        const QByteArray tiff = TiffOfOneJpegStrip(folder, 40, 24, c.change);
         const auto decoder = OpenImageDecoder(folder.writeFile("photo.tif", tiff));
-        EXPECT_EQ(decoder->WholePictureBytes(), progressive ? 3u * 48u * 32u * 2u : 0u);
+        EXPECT_EQ(decoder->WholePictureBytes(), c.bytes);
         int rows = 0;
         unsigned topLeftRed = 0;
         decoder->ReadRows([&](int y, const unsigned char* row) {
