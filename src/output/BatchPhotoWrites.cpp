@@ -99,8 +99,15 @@ BatchPhotoWrites::Outcome BatchPhotoWrites::Write(int place, const boost::shared
     // one, they would have it map its working memory afresh (a photo's worth more at
     // the batch's peak). What is left of that write (its metadata, the flush to disk, the
     // rename) needs no pixels and goes on beside the render.
-    if (!pending.empty())
-        WaitServingEvents(pending.back()->pixelsLetGo, {});
+    // One file at a time, in the order of the photos: a later file never appears before an
+    // earlier one. Both futures are taken before the wait: the events it serves may finish
+    // the pending writes, so the list is not looked at again after it.
+    std::shared_future<QString> before;
+    if (!pending.empty()) {
+        before = pending.back()->writer.Running();
+        const std::shared_future<void> pixelsLetGo = pending.back()->pixelsLetGo;
+        WaitServingEvents(pixelsLetGo, {});
+    }
 
     auto entry = std::make_unique<PendingWrite>();
     entry->writer.SetThreadStarter(startThread);
@@ -108,10 +115,6 @@ BatchPhotoWrites::Outcome BatchPhotoWrites::Write(int place, const boost::shared
     entry->place = place;
     const auto letGo = std::make_shared<std::promise<void>>();
     entry->pixelsLetGo = letGo->get_future().share();
-    // One file at a time, in the order of the photos: a later file never appears before an
-    // earlier one.
-    const std::shared_future<QString> before =
-        pending.empty() ? std::shared_future<QString>() : pending.back()->writer.Running();
     auto write = [file, inputPath, output, pixels = TellingWhenLetGo(rendered, letGo), rows, before,
                   rowsNeverCame = entry->rowsNeverCame]() mutable {
         if (before.valid())

@@ -161,6 +161,8 @@ BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
         renderedRows = std::make_shared<RowProgress>(photo.pixels->bounds.Height());
     } catch (const std::bad_alloc&) {
         return BVResult::OutOfMemory;
+    } catch (...) {
+        return BVResult::Failed;
     }
     request.destinationBuffer = destination;
     request.destinationRows = renderedRows;
