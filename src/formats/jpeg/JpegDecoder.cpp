@@ -17,7 +17,7 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/jpeg/JpegArithmeticWatch.h"
 #include "formats/jpeg/JpegDecoderInternal.h"
-#include "formats/jpeg/JpegDecodingWork.h"
+#include "formats/jpegstream/JpegDecodingWork.h"
 #include "formats/jpeg/JpegErrorManager.h"
 #include "formats/jpeg/JpegMarkerScan.h"
 #include "formats/metadata/JpegMarkerCodes.h"
