@@ -505,6 +505,45 @@ std::vector<int> JpegScanOffsets(const QByteArray& jpeg)
     return scans;
 }
 
+std::vector<unsigned> TiffTagValues(const QByteArray& tiff, int tag)
+{
+    constexpr int TypeShort = 3;
+    if (!tiff.startsWith("II*"))
+        throw std::runtime_error("not a little-endian classic TIFF");
+    const int directory = static_cast<int>(ReadLittle(tiff, 4, 4));
+    const int entries = static_cast<int>(ReadLittle(tiff, directory, 2));
+    for (int e = 0; e < entries; ++e) {
+        const int entry = directory + 2 + 12 * e;
+        if (static_cast<int>(ReadLittle(tiff, entry, 2)) != tag)
+            continue;
+        const int size = static_cast<int>(ReadLittle(tiff, entry + 2, 2)) == TypeShort ? 2 : 4;
+        const auto count = static_cast<int>(ReadLittle(tiff, entry + 4, 4));
+        const int at = count * size <= 4 ? entry + 8 : static_cast<int>(ReadLittle(tiff, entry + 8, 4));
+        std::vector<unsigned> values;
+        for (int i = 0; i < count; ++i)
+            values.push_back(ReadLittle(tiff, at + i * size, size));
+        return values;
+    }
+    throw std::runtime_error("the TIFF has no such tag");
+}
+
+QByteArray TiffStripBytes(const QByteArray& tiff, int strip)
+{
+    const auto at = static_cast<std::size_t>(strip);
+    return tiff.mid(static_cast<int>(TiffTagValues(tiff, TIFFTAG_STRIPOFFSETS).at(at)),
+                    static_cast<int>(TiffTagValues(tiff, TIFFTAG_STRIPBYTECOUNTS).at(at)));
+}
+
+QByteArray WithTiffStripReplaced(const QByteArray& tiff, int strip, const QByteArray& bytes)
+{
+    std::vector<unsigned> offsets = TiffTagValues(tiff, TIFFTAG_STRIPOFFSETS);
+    std::vector<unsigned> counts = TiffTagValues(tiff, TIFFTAG_STRIPBYTECOUNTS);
+    offsets.at(static_cast<std::size_t>(strip)) = static_cast<unsigned>(tiff.size());
+    counts.at(static_cast<std::size_t>(strip)) = static_cast<unsigned>(bytes.size());
+    return WithTiffTagValues(WithTiffTagValues(tiff + bytes, TIFFTAG_STRIPOFFSETS, offsets),
+                             TIFFTAG_STRIPBYTECOUNTS, counts);
+}
+
 QByteArray WithTiffTagValues(const QByteArray& tiff, int tag, const std::vector<unsigned>& values)
 {
     constexpr int TypeShort = 3;

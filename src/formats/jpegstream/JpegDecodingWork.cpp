@@ -27,9 +27,13 @@ qint64 JpegDecodingWork::Of(const JpegStreamScan& scan)
 
 qint64 JpegDecodingWork::MostForPhoto(const JpegStreamScan::Frame& frame)
 {
-    const qint64 perBlock =
-        IsArithmetic(frame.marker) ? HonestArithmeticWorkPerFrameBlock : HonestHuffmanWorkPerFrameBlock;
-    return frame.Blocks() * perBlock + TwoSeconds;
+    return MostForPhotoOf(frame.Blocks(), IsArithmetic(frame.marker));
+}
+
+qint64 JpegDecodingWork::MostForPhotoOf(qint64 blocks, bool arithmetic)
+{
+    const qint64 perBlock = arithmetic ? HonestArithmeticWorkPerFrameBlock : HonestHuffmanWorkPerFrameBlock;
+    return blocks * perBlock + TwoSeconds;
 }
 
 std::string JpegDecodingWork::WhatTakesIt(const JpegStreamScan& scan)

@@ -52,6 +52,8 @@ public:
     // markers), which a decoder reads through as the data.
     static qint64 Of(const JpegStreamScan& scan);
     static qint64 MostForPhoto(const JpegStreamScan::Frame& frame);
+    // The same for a photo of that many blocks, in frames of that coding.
+    static qint64 MostForPhotoOf(qint64 blocks, bool arithmetic);
     // An amount of data in words: megabytes, smaller amounts in kilobytes or bytes.
     static std::string DataText(qint64 bytes);
     // What makes the work as much as it is, as a phrase ("its 72 MB of arithmetic-coded data").

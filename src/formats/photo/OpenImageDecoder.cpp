@@ -49,7 +49,7 @@ std::unique_ptr<ImageDecoder> OpenImageDecoder(const QString& path, const std::a
         decoder = std::make_unique<JpegDecoder>(descriptor, cancel);
         break;
     case Signature::Tiff:
-        decoder = std::make_unique<TiffDecoder>(descriptor, path, cancel);
+        decoder = std::make_unique<TiffDecoder>(descriptor, cancel);
         break;
     case Signature::Unknown:
         ::close(descriptor);

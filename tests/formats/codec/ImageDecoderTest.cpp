@@ -957,39 +957,6 @@ TEST(JpegDecoding, ArithmeticDecodingStopsOnceItsBlocksTakeMoreThanAllowed)
     }
 }
 
-// libtiff hands a JPEG-compressed TIFF's strips to libjpeg past the JPEG reader's judgment
-// of their cost: strips coded arithmetically, which no camera or editor writes, are refused
-// at opening; Huffman-coded ones are read.
-TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
-{
-    TempFolder folder;
-    TestTiffOptions options = Tiff(8, COMPRESSION_JPEG);
-    options.width = 16;
-    options.height = 16;
-    options.rowsPerStrip = 8;
-    WriteTestTiff(folder.filePath("jpeg.tif"), options);
-    const QByteArray huffman = ReadFileBytes(folder.filePath("jpeg.tif"));
-    ASSERT_EQ(huffman.count(QByteArray("\xFF\xC0", 2)), 2);
-    // Each strip's frame marked arithmetic (SOF9), its data left as it was.
-    QByteArray arithmetic = huffman;
-    arithmetic.replace(QByteArray("\xFF\xC0", 2), QByteArray("\xFF\xC9", 2));
-    const QString refusal = "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read inside a TIFF";
-    const auto opens = [&folder](const QByteArray& bytes) {
-        const auto decoder = OpenImageDecoder(folder.writeFile("photo.tif", bytes));
-        int rows = 0;
-        decoder->ReadRows([&rows](int, const unsigned char*) { ++rows; });
-        return rows;
-    };
-    EXPECT_EQ(opens(huffman), 16);
-    try {
-        opens(arithmetic);
-        FAIL() << "opened";
-    } catch (const ImageCodecError& error) {
-        EXPECT_EQ(error.kind(), ImageCodecError::Kind::Unsupported);
-        EXPECT_EQ(QString::fromUtf8(error.what()), refusal);
-    }
-}
-
 // A picture stored in planes is read a strip of every plane at a time, each whole: what the
 // memory for the photo is judged by counts them, as much as the picture itself where each
 // plane is one strip.
@@ -1046,21 +1013,73 @@ QByteArray TiffOfOneJpegStrip(const TempFolder& folder, int width, int height,
     return WithTiffTagValues(tiff, TIFFTAG_STRIPBYTECOUNTS, {static_cast<unsigned>(jpeg.size())});
 }
 
-// libtiff hands a strip of JPEG data in more than one scan (progressive, or a scan for
-// each component) to libjpeg, which holds the coefficients of the whole strip until its
-// last scan: what the memory for the photo is judged by counts them, at most two bytes a
-// sample of every channel in whole groups of 16 x 16 pixels.
+// libtiff hands a JPEG-compressed TIFF's strips to libjpeg past the JPEG reader's judgment
+// of their cost: strips coded arithmetically, which no camera or editor writes, are refused
+// at opening wherever their frame header lies among the strip's segments (behind stray
+// bytes, or behind many segments); Huffman-coded ones are read.
+TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
+{
+    TempFolder folder;
+    TestTiffOptions options = Tiff(8, COMPRESSION_JPEG);
+    options.width = 16;
+    options.height = 16;
+    options.rowsPerStrip = 8;
+    WriteTestTiff(folder.filePath("jpeg.tif"), options);
+    const QByteArray huffman = ReadFileBytes(folder.filePath("jpeg.tif"));
+    ASSERT_EQ(huffman.count(QByteArray("\xFF\xC0", 2)), 2);
+    // Each strip's frame marked arithmetic (SOF9), its data left as it was.
+    QByteArray marked = huffman;
+    marked.replace(QByteArray("\xFF\xC0", 2), QByteArray("\xFF\xC9", 2));
+    const auto arithmetic = [&folder](const QByteArray& beforeTheFrame) {
+        const QByteArray tiff =
+            TiffOfOneJpegStrip(folder, 16, 16, [](TestJpegOptions& strip) { strip.arithmetic = true; });
+        const QByteArray strip = TiffStripBytes(tiff, 0);
+        return WithTiffStripReplaced(tiff, 0, strip.left(2) + beforeTheFrame + strip.mid(2));
+    };
+    const QString refusal = "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read inside a TIFF";
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool opens;
+    } cases[] = {
+        {"huffman", huffman, true},
+        {"marked_arithmetic", marked, false},
+        {"arithmetic", arithmetic(QByteArray()), false},
+        {"arithmetic_behind_seven_stray_bytes", arithmetic("strays!"), false},
+        {"arithmetic_behind_64_comments", arithmetic(JpegComment(10).repeated(64)), false},
+        {"arithmetic_behind_stray_bytes_and_900_comments", arithmetic("x" + JpegComment(1).repeated(900)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOpenedOrRefused(folder.writeFile("photo.tif", c.bytes), c.opens ? nullptr : qPrintable(refusal),
+                              ImageCodecError::Kind::Unsupported, [](ImageDecoder& decoder) {
+                                  int rows = 0;
+                                  decoder.ReadRows([&rows](int, const unsigned char*) { ++rows; });
+                                  EXPECT_EQ(rows, 16);
+                              });
+    }
+}
+
+// A strip of JPEG data is decoded whole, from the bytes that were judged; libtiff hands a
+// strip of JPEG data in more than one scan (progressive, or a scan for each component) to
+// libjpeg, which holds the coefficients of the whole strip until its last scan besides: what
+// the memory for the photo is judged by counts the decoded strip (its rows of every sample),
+// and the coefficients at most two bytes a sample of every channel in whole groups of 16 x 16
+// pixels.
 TEST(TiffDecoding, TellsTheCoefficientBytesAStripOfJpegDataInSeveralScansHolds)
 {
+    constexpr std::uint64_t DecodedStrip = 40 * 24 * 3;
     const struct
     {
         const char* name;
         std::function<void(TestJpegOptions&)> change;
         std::uint64_t bytes;
     } cases[] = {
-        {"baseline", [](TestJpegOptions&) {}, 0},
-        {"progressive", [](TestJpegOptions& o) { o.progressive = true; }, 3 * 48 * 32 * 2},
-        {"scan_per_component", [](TestJpegOptions& o) { o.scanPerComponent = true; }, 3 * 48 * 32 * 2},
+        {"baseline", [](TestJpegOptions&) {}, DecodedStrip},
+        {"progressive", [](TestJpegOptions& o) { o.progressive = true; }, DecodedStrip + 3 * 48 * 32 * 2},
+        {"scan_per_component", [](TestJpegOptions& o) { o.scanPerComponent = true; },
+         DecodedStrip + 3 * 48 * 32 * 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

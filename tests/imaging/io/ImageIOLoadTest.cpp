@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"tiff_bomb", "bomb.tif", WriteTiffBomb, CorruptText,
                  "The file holds too little data for the 67108864 x 6 pixels it declares."},
         BadInput{"tiff_strips_at_zero", "header.tif", WriteTiffWithStripsAtZero, CorruptText,
-                 "Strip 0 lies outside the file's data."},
+                 "Strip 1 lies outside the file's data."},
         BadInput{"grey_jpeg", "grey.jpg", WriteJpegOf<1>, ChannelsText},
         BadInput{"cmyk_jpeg", "cmyk.jpg", WriteJpegOf<4>, ChannelsText},
         BadInput{"rgba_tiff", "rgba.tif", [](const QString& p) { WriteTestTiff(p, TiffOf(4, 8)); }, ChannelsText},
