@@ -356,6 +356,27 @@ TEST_F(RenderAndSaveToDiskTest, APhotoWhoseDataEndsPartWayFailsInTheReadsWordsAn
     }
 }
 
+// A progressive photo whose last scans are missing opens without its finest detail: the
+// batch saves it and tells so in its line, as it tells of metadata left out.
+TEST_F(RenderAndSaveToDiskTest, APhotoMissingItsLastScansIsSavedWithALineThatSaysSo)
+{
+    TestJpegOptions options;
+    options.width = 64;
+    options.height = 48;
+    options.progressive = true;
+    WriteTestJpeg(InputPath("whole.jpg"), options);
+    const QByteArray whole = ReadFileBytes(InputPath("whole.jpg"));
+    const QString path =
+        inputs.writeFile("partial.jpg", whole.left(int(JpegScanOffsets(whole).back())) + QByteArray("\xFF\xD9", 2));
+    RecordingDelegate delegate(outputs.path(), 0);
+
+    RenderAndSaveToDisk(&host, &delegate, AddPhotos({path}), OmbrelFilterType);
+
+    EXPECT_EQ(delegate.endMessages.toStdString(),
+              QString("'%1' holds only part of its detail: its last scans are missing.\n").arg(path).toStdString());
+    EXPECT_EQ(OutputNames(), QStringList{"partial_film.jpg"});
+}
+
 // A photo written as it renders whose write failed for a reason of its own (its folder
 // went) before its render failed too tells both, in the order they happened: why its file
 // could not be written, and why the photo could not be made. A write that ended only

@@ -92,6 +92,30 @@ protected:
 
 
 
+// A progressive photo whose last scans are missing opens without its finest detail: while
+// it is the current photo, its note says so (for the preview's caption), never in a box, and
+// the next photo has none.
+TEST_F(HostImageTest, APhotoMissingItsLastScansOpensWithANoteAndNoBox)
+{
+    TestJpegOptions options;
+    options.width = 64;
+    options.height = 48;
+    options.progressive = true;
+    WriteTestJpeg(Path("whole.jpg"), options);
+    const QByteArray whole = ReadFileBytes(Path("whole.jpg"));
+    folder.writeFile("partial.jpg", whole.left(int(JpegScanOffsets(whole).back())) + QByteArray("\xFF\xD9", 2));
+    host.AddFiles({Path("partial.jpg")});
+    const int partial = host.GetImageIds().last();
+
+    ASSERT_TRUE(host.SetCurrentImage(partial, true));
+    EXPECT_EQ(host.GetCurrentImageNote(),
+              QString("'%1' holds only part of its detail: its last scans are missing.").arg(Path("partial.jpg")));
+    EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 64, 48));
+    ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));
+    EXPECT_EQ(host.GetCurrentImageNote(), QString());
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+}
+
 TEST_F(HostImageTest, BrokenPhotosAreDroppedWithTheirMessageAndThePreviousPhotoStays)
 {
     ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));

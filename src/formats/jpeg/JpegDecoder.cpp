@@ -247,6 +247,14 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
     if (!scanned.ScansEveryComponent())
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
                               "the JPEG data ends early, before a scan of every component");
+    // Scans that would have completed the picture's detail did not arrive: with the end
+    // marker after the last that did, the picture is whole but for its finest detail, and
+    // told so; without it, the data ended early.
+    if (scanned.LeavesCoefficientsUnrefined()) {
+        if (!scanned.endReached)
+            throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the JPEG data ends early");
+        pictureNotes_.append(QString::fromLatin1(JpegStreamScan::UnrefinedNote()));
+    }
     // A picture of more pixels than are opened is told as such, whatever its data.
     RefuseTooManyPixels();
     RefuseTooLittleData();

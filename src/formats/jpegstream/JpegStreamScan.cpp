@@ -229,6 +229,11 @@ bool JpegStreamScan::LeavesCoefficientsUnrefined() const
     });
 }
 
+const char* JpegStreamScan::UnrefinedNote()
+{
+    return "holds only part of its detail: its last scans are missing";
+}
+
 void JpegStreamScan::FollowRefinement(const std::vector<int>& ids, int firstCoefficient, int lastCoefficient,
                                       int approximation)
 {

@@ -105,6 +105,9 @@ public:
     // decodes such a picture with its fine detail missing, and says nothing. False for a
     // sequential frame, whose every scan sends whole coefficients.
     bool LeavesCoefficientsUnrefined() const;
+    // What the user is told of a photo whose coefficients are left so, with the photo as its
+    // subject.
+    static const char* UnrefinedNote();
 
 private:
     void WalkScans(ForwardByteReader& bytes, unsigned char marker);

@@ -80,9 +80,6 @@ TiffDirectoryScan ScanOrClose(int descriptor, const std::atomic<bool>* cancel)
     throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, why, detail);
 }
 
-// What the user is told of a picture whose progressive scans leave detail out.
-const char* const PartialDetail = "holds only part of its detail: its last scans are missing";
-
 } // namespace
 
 TiffDecoder::TiffDecoder(int descriptor, const std::atomic<bool>* cancel)
@@ -166,7 +163,7 @@ void TiffDecoder::JudgeJpegStrips(const std::atomic<bool>* cancel)
     jpegStrips_ = TiffJpegStrips(layout_, expected);
     jpegStrips_.JudgeAll(tiff, TIFFFileno(tiff), cancel);
     if (jpegStrips_.Unrefined())
-        pictureNotes_.append(QString::fromLatin1(PartialDetail));
+        pictureNotes_.append(QString::fromLatin1(JpegStreamScan::UnrefinedNote()));
 }
 
 void TiffDecoder::CheckStripsAgainstFile()

@@ -680,6 +680,43 @@ TEST(JpegDecoding, AFileMissingOnlyItsEndMarkerDecodesEveryPixel)
     }
 }
 
+// A progressive photo whose last scans are gone, its end marker kept, still holds a whole
+// picture of every component, only without its finest detail: it opens and says so, judged
+// from its scans before it is decoded. Without its end marker too, it has ended early and is
+// refused, as before.
+TEST(JpegDecoding, AProgressivePhotoMissingItsLastScansOpensAndSaysSo)
+{
+    TempFolder folder;
+    const QByteArray whole = ValidProgressiveJpeg(folder);
+    const std::vector<int> scans = JpegScanOffsets(whole);
+    // libjpeg's usual colour script: the DC of every component, then the brightness's first AC
+    // band, ... and the brightness's last bit of AC last.
+    ASSERT_EQ(scans.size(), 10u);
+    const QByteArray end("\xFF\xD9", 2);
+    const QString partial = "holds only part of its detail: its last scans are missing";
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* refusal; // null: opens
+        QStringList notes;
+    } cases[] = {
+        {"whole", whole, nullptr, {}},
+        {"without_its_last_scan", whole.left(scans[9]) + end, nullptr, {partial}},
+        {"without_its_last_two_scans", whole.left(scans[8]) + end, nullptr, {partial}},
+        {"without_every_scan_after_the_first_ac_scan", whole.left(scans[2]) + end, nullptr, {partial}},
+        {"without_its_last_scan_and_its_end_marker", whole.left(scans[9]), "the JPEG data ends early", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOpenedOrRefused(folder.writeFile("photo.jpg", c.bytes), c.refusal, ImageCodecError::Kind::Corrupt,
+                              [&c](ImageDecoder& decoder) {
+                                  EXPECT_EQ(decoder.PictureNotes(), c.notes);
+                                  EXPECT_EQ(DecodeSamples(decoder).size(), 64u * 64u * 3u);
+                              });
+    }
+}
+
 // A complete progressive file carries the same coefficients as a baseline one, however
 // many scans it takes to send them, up to the bound.
 TEST(JpegDecoding, ProgressiveFilesUpToTheScanBoundDecodeAsTheirBaselineDoes)
