@@ -106,6 +106,7 @@ void SetUpCompress(jpeg_compress_struct& compress, const TestJpegOptions& option
     jpeg_set_quality(&compress, options.quality, TRUE);
     compress.write_JFIF_header = options.jfifHeader ? TRUE : FALSE;
     compress.arith_code = options.arithmetic ? TRUE : FALSE;
+    compress.restart_interval = static_cast<unsigned>(options.restartInterval);
     if (options.progressive)
         jpeg_simple_progression(&compress);
     if (options.fullSizeColour)

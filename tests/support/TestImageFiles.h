@@ -34,6 +34,7 @@ struct TestJpegOptions
     bool scanPerComponent = false; // sequential, in one scan for each component instead of one for all
     bool fullSizeColour = false;   // colour sampled at every pixel instead of at half size each way
     int flatSample = -1;           // every sample of this value instead of the test pattern
+    int restartInterval = 0;       // a restart marker after every this many groups of blocks (0: none)
 };
 
 // An Exif APP1 payload whose first directory holds XResolution, YResolution (each

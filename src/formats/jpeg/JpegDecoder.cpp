@@ -36,6 +36,10 @@ constexpr int MostScans = 100;
 
 std::atomic<JpegDecoderInternal::BetweenReads> betweenReads{nullptr};
 
+// What libjpeg failed on, in plain words.
+const char* const DamagedHeader = "the JPEG file's header is damaged";
+const char* const DamagedData = "the JPEG data is damaged";
+
 // Why a progress call stopped the decoder.
 enum class Stop { None, TooManyScans, Cancelled };
 
@@ -92,9 +96,12 @@ struct JpegDecoder::State
             std::fclose(file);
     }
 
-    [[noreturn]] void ThrowCorrupt() const
+    // Refuses the file in plain words for what libjpeg failed on (its own words the detail):
+    // past the file's last byte, whatever libjpeg then said, the data ended early.
+    [[noreturn]] void ThrowCorrupt(const char* failedOn) const
     {
-        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, errors.message);
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              errors.reachedEndOfFile ? "the JPEG data ends early" : failedOn, errors.message);
     }
 
     // After a failed JpegErrorManager::Run while decoding.
@@ -115,7 +122,7 @@ struct JpegDecoder::State
         case Stop::None:
             break;
         }
-        ThrowCorrupt();
+        ThrowCorrupt(DamagedData);
     }
 };
 
@@ -234,7 +241,7 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
         jpeg_read_header(&decompress, TRUE);
     });
     if (!headerRead)
-        state_->ThrowCorrupt();
+        state_->ThrowCorrupt(DamagedHeader);
     if (cancel && cancel->load(std::memory_order_relaxed))
         throw ImageCodecError(ImageCodecError::Kind::Cancelled, ECANCELED, "the decoding was cancelled");
 
@@ -409,7 +416,7 @@ QSize JpegDecoder::ReduceToEighths(int eighths)
     decompress.scale_num = static_cast<unsigned>(std::clamp(eighths, 1, 8));
     decompress.scale_denom = 8;
     if (!state_->errors.Run([&decompress] { jpeg_calc_output_dimensions(&decompress); }))
-        state_->ThrowCorrupt();
+        state_->ThrowCorrupt(DamagedHeader);
     return QSize(static_cast<int>(decompress.output_width), static_cast<int>(decompress.output_height));
 }
 

@@ -1,6 +1,5 @@
 #include "formats/photo/OpenImageDecoder.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -39,8 +38,7 @@ std::unique_ptr<ImageDecoder> OpenImageDecoder(const QString& path, const std::a
         ::close(descriptor);
         if (error != 0)
             throw ImageCodecError(ImageCodecError::Kind::CannotOpen, error,
-                                  "cannot read " + QFile::encodeName(path).toStdString() + ": "
-                                      + std::strerror(error));
+                                  std::string("the file cannot be read: ") + std::strerror(error));
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the file is empty");
     }
     std::unique_ptr<ImageDecoder> decoder;

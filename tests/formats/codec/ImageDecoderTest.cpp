@@ -386,6 +386,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return whole.left((codedData + whole.size()) / 2) + QByteArray("\xFF\xD9", 2);
                     },
                     ImageCodecError::Kind::Corrupt},
+        // libjpeg warns of data it cannot place and goes on with blocks it makes up.
+        BadFileCase{"jpeg_whose_restart_markers_come_out_of_order",
+                    [](const TempFolder& f) {
+                        const QByteArray jpeg = Jpeg64(f, [](TestJpegOptions& o) { o.restartInterval = 1; });
+                        QByteArray misnumbered = jpeg;
+                        const int first = jpeg.indexOf(QByteArray("\xFF\xD0", 2), JpegScanOffsets(jpeg).at(0));
+                        return misnumbered.replace(first, 2, QByteArray("\xFF\xD3", 2));
+                    },
+                    ImageCodecError::Kind::Corrupt},
         BadFileCase{"progressive_jpeg_cut_between_scans",
                     [](const TempFolder& f) {
                         const QByteArray whole = ValidProgressiveJpeg(f);
@@ -1260,7 +1269,7 @@ TEST(JpegDecoding, SegmentLengthsUnderTwoAreReadAsLibjpegReadsThem)
         {"application_data_of_length_0", QByteArray("\xFF\xE1\x00\x00", 4), nullptr},
         {"application_data_of_length_1", QByteArray("\xFF\xE0\x00\x01", 4), nullptr},
         {"comment_of_length_0", QByteArray("\xFF\xFE\x00\x00", 4), nullptr},
-        {"quantisation_table_of_length_0", QByteArray("\xFF\xDB\x00\x00", 4), "Bogus marker length"},
+        {"quantisation_table_of_length_0", QByteArray("\xFF\xDB\x00\x00", 4), "the JPEG file's header is damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
