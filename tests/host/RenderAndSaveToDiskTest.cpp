@@ -360,14 +360,8 @@ TEST_F(RenderAndSaveToDiskTest, APhotoWhoseDataEndsPartWayFailsInTheReadsWordsAn
 // batch saves it and tells so in its line, as it tells of metadata left out.
 TEST_F(RenderAndSaveToDiskTest, APhotoMissingItsLastScansIsSavedWithALineThatSaysSo)
 {
-    TestJpegOptions options;
-    options.width = 64;
-    options.height = 48;
-    options.progressive = true;
-    WriteTestJpeg(InputPath("whole.jpg"), options);
-    const QByteArray whole = ReadFileBytes(InputPath("whole.jpg"));
-    const QString path =
-        inputs.writeFile("partial.jpg", whole.left(int(JpegScanOffsets(whole).back())) + QByteArray("\xFF\xD9", 2));
+    const QString path = InputPath("partial.jpg");
+    WriteProgressiveJpegWithoutItsLastScan(path, 64, 48);
     RecordingDelegate delegate(outputs.path(), 0);
 
     RenderAndSaveToDisk(&host, &delegate, AddPhotos({path}), OmbrelFilterType);

@@ -103,13 +103,7 @@ protected:
 // the next photo has none.
 TEST_F(HostImageTest, APhotoMissingItsLastScansOpensWithANoteAndNoBox)
 {
-    TestJpegOptions options;
-    options.width = 64;
-    options.height = 48;
-    options.progressive = true;
-    WriteTestJpeg(Path("whole.jpg"), options);
-    const QByteArray whole = ReadFileBytes(Path("whole.jpg"));
-    folder.writeFile("partial.jpg", whole.left(int(JpegScanOffsets(whole).back())) + QByteArray("\xFF\xD9", 2));
+    WriteProgressiveJpegWithoutItsLastScan(Path("partial.jpg"), 64, 48);
     host.AddFiles({Path("partial.jpg")});
     const int partial = host.GetImageIds().last();
 

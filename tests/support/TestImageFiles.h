@@ -95,6 +95,9 @@ std::vector<unsigned> TiffTagValues(const QByteArray& tiff, int tag);
 QByteArray TiffStripBytes(const QByteArray& tiff, int strip);
 // The little-endian TIFF with one strip's data replaced by bytes, put at the file's end.
 QByteArray WithTiffStripReplaced(const QByteArray& tiff, int strip, const QByteArray& bytes);
+// A progressive JPEG of width x height (libjpeg's usual scans) whose last scan is gone, its
+// end marker kept: a whole picture but for its finest detail.
+void WriteProgressiveJpegWithoutItsLastScan(const QString& path, int width, int height);
 // Where each scan of a JPEG starts (the offset of its SOS marker).
 std::vector<int> JpegScanOffsets(const QByteArray& jpeg);
 // The JPEG up to the end of its first scan's header, then inItsPlace where that scan's
