@@ -8,13 +8,24 @@
 
 #include "formats/codec/ImageCodecError.h"
 
+namespace {
+
+// A block no larger than the bytes: a TIFF's strips are read each by a reader of its own, and
+// there may be thousands of small ones.
+std::size_t BlockFor(qint64 size, std::size_t most)
+{
+    return static_cast<std::size_t>(std::clamp<qint64>(size, 1, static_cast<qint64>(most)));
+}
+
+} // namespace
+
 ForwardByteReader::ForwardByteReader(int descriptor, qint64 begin, qint64 size, const std::atomic<bool>* cancel)
-    : descriptor_(descriptor), begin_(begin), size_(size), cancel_(cancel), block_(BlockBytes)
+    : descriptor_(descriptor), begin_(begin), size_(size), cancel_(cancel), block_(BlockFor(size, BlockBytes))
 {
 }
 
 ForwardByteReader::ForwardByteReader(const unsigned char* bytes, qint64 size, const std::atomic<bool>* cancel)
-    : memory_(bytes), size_(size), cancel_(cancel), block_(BlockBytes)
+    : memory_(bytes), size_(size), cancel_(cancel), block_(BlockFor(size, BlockBytes))
 {
 }
 
