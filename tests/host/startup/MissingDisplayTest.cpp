@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include "ArgumentRecorder.h"
-#include "PastedIntoBash.h"
 #include "host/startup/MissingDisplay.h"
-#include "support/TempFolder.h"
+#include "support/PastedIntoBash.h"
 #include "support/XcbTestConnection.h"
 
 namespace {

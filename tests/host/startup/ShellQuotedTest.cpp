@@ -2,8 +2,8 @@
 
 #include <QProcessEnvironment>
 
-#include "PastedIntoBash.h"
 #include "host/startup/ShellQuoted.h"
+#include "support/PastedIntoBash.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QProcessEnvironment>
 
 #include "ArgumentRecorder.h"
-#include "PastedIntoBash.h"
 #include "host/startup/VirtualDisplayCommand.h"
+#include "support/PastedIntoBash.h"
 
 namespace {
 
