@@ -11,6 +11,7 @@
 #include "product/dialog/OutputDialogs.h"
 #include "dialog/selection/UploadOutcome.h"
 #include "sharing/FlickrDialogFixture.h"
+#include "support/EveryOtherPhotoDamaged.h"
 #include "support/ScopedHome.h"
 #include "support/TestImageFiles.h"
 
@@ -164,6 +165,23 @@ TEST_F(ToFlickrDialogUploadTest, EveryFailedCallIsReportedAndTheRunStillEnds)
         EXPECT_TRUE(LeftInTemporaryArea().isEmpty());
         service.Answer(c.method, nullptr);
     }
+}
+
+// An upload answers while the next photos render, and photos that could not be read fail
+// as the run goes: the failures are listed in the order the photos were given all the same.
+TEST_F(ToFlickrDialogUploadTest, FailuresAreListedInTheOrderOfThePhotos)
+{
+    const QStringList paths = WriteEveryOtherPhotoDamaged(sandbox.folders.path());
+    sandbox.host->AddFiles(paths);
+    service.Answer("upload", [](const FakeFlickrService::Call&) {
+        return FakeFlickrService::Fail(105, "Service currently unavailable");
+    });
+    auto dialog = OpenSignedIn();
+    ASSERT_TRUE(Upload(*dialog, "Trip"));
+
+    EXPECT_EQ(NamesInTheOrderTold(Outcome(*dialog).Failures(), paths), "a.jpg b.jpg c.jpg d.jpg")
+        << Outcome(*dialog).Failures().toStdString();
+    service.Answer("upload", nullptr);
 }
 
 // On the smallest screen the program is made for (800 x 630, less a title bar), the dialog

@@ -74,9 +74,9 @@ ToFlickrDialog::~ToFlickrDialog()
 {
     StoreSettings();
     // A run that ended showed its failures in the dialog; one stopped before its end did not.
-    if (!errors.isEmpty() && !done)
+    if (!failures.IsEmpty() && !done)
         HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName() + tr(": Upload Errors"),
-                                                 errors);
+                                                 failures.Text());
 }
 
 void ToFlickrDialog::BuildForm()

@@ -32,6 +32,7 @@
 #include "support/MemorySecretStore.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingUrlHandler.h"
+#include "support/EveryOtherPhotoDamaged.h"
 #include "support/ScopedHome.h"
 
 namespace {
@@ -590,6 +591,23 @@ TEST_F(ToFacebookDialogRunTest, FailuresAndSkinnyPhotosAreReportedAtTheEnd)
     for (const QProgressBar* bar : dialog->findChildren<QProgressBar*>())
         formats << bar->format();
     EXPECT_TRUE(formats.contains("Ended: 0 of 1 uploaded")) << formats.join('|').toStdString();
+}
+
+// Transfers run side by side and end in any order, and photos that could not be read fail
+// as the run goes: the failures are listed in the order the photos were given all the same.
+TEST_F(ToFacebookDialogRunTest, FailuresAreListedInTheOrderOfThePhotos)
+{
+    FakeProgramOnPath curl("curl");
+    curl.SetExitCode(FakeProgramOnPath::ExitBySignal);
+    const QStringList paths = WriteEveryOtherPhotoDamaged(sandbox.folders.path());
+    sandbox.host->AddFiles(paths);
+    auto dialog = SignedInDialog({});
+    dialog->findChild<SelectingFiles*>()->SetProcessSelection(false);
+    dialog->ProcessAndUpload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
+
+    EXPECT_EQ(NamesInTheOrderTold(Outcome(*dialog).Failures(), paths), "a.jpg b.jpg c.jpg d.jpg")
+        << Outcome(*dialog).Failures().toStdString();
 }
 
 TEST_F(ToFacebookDialogRunTest, CancelStopsHangingTransfers)
