@@ -453,9 +453,13 @@ void JpegDecoder::ReadRows(const RowSink& sink)
     decompress.progress = &state_->progress.base;
     if (!state_->errors.Run([&decompress] { jpeg_start_decompress(&decompress); }))
         state_->ThrowDecodeFailure();
-    // A progressive photo has read all of its scans by now.
-    if (decompress.progressive_mode && state_->errors.reachedEndOfFile && !HasEveryProgressiveScan(decompress))
-        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the JPEG data ends early");
+    // A progressive photo has read all of its scans by now: what they left unrefined was
+    // judged from the file's structure and told, and libjpeg read no fewer.
+    if (decompress.progressive_mode && !HasEveryProgressiveScan(decompress)
+        && !state_->markers.LeavesCoefficientsUnrefined())
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              state_->errors.reachedEndOfFile ? "the JPEG data ends early"
+                                                              : "the file changed while it was read");
 
     std::vector<unsigned char> row(static_cast<size_t>(decompress.output_width) * decompress.output_components);
     JSAMPROW rowPointer = row.data();

@@ -1325,6 +1325,35 @@ TEST(JpegDecoding, AFileChangedBetweenTheScanAndLibjpegsReadIsRefused)
     JpegDecoderInternal::SetBetweenReads(nullptr);
 }
 
+// A progressive photo whose scans were judged whole, written over with the same photo
+// without its last scans before libjpeg reads it, would be decoded without its finest detail
+// and with no note: what libjpeg read is held to what was judged, and it is refused.
+TEST(JpegDecoding, AProgressivePhotoThatLosesItsLastScansAfterItWasJudgedIsRefused)
+{
+    TempFolder folder;
+    const QByteArray whole = ValidProgressiveJpeg(folder);
+    static QByteArray replacement;
+    replacement = whole.left(JpegScanOffsets(whole).back()) + QByteArray("\xFF\xD9", 2);
+    JpegDecoderInternal::SetBetweenReads([](int descriptor) {
+        ASSERT_EQ(::ftruncate(descriptor, 0), 0);
+        ASSERT_EQ(::pwrite(descriptor, replacement.constData(), std::size_t(replacement.size()), 0),
+                  ssize_t(replacement.size()));
+    });
+    const QString path = folder.writeFile("photo.jpg", whole);
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    try {
+        JpegDecoder decoder(descriptor, nullptr);
+        EXPECT_TRUE(decoder.PictureNotes().isEmpty());
+        decoder.ReadRows([](int, const unsigned char*) {});
+        ADD_FAILURE() << "decoded a file other than the one judged";
+    } catch (const ImageCodecError& error) {
+        EXPECT_EQ(error.kind(), ImageCodecError::Kind::Corrupt);
+        EXPECT_STREQ(error.what(), "the file changed while it was read");
+    }
+    JpegDecoderInternal::SetBetweenReads(nullptr);
+}
+
 // The headers of a hostile file can take long to read: the flag is looked at from the
 // first byte on.
 TEST(JpegDecoding, OpeningStopsWhenTheCancelFlagIsSet)
