@@ -44,15 +44,15 @@
 #include <cstdio>
 #include <sys/resource.h>
 
-#include "PhotoCopies.h"
 #include "application/BaseGraphicsApplication.h"
 #include "application/TerminationSignals.h"
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/memory/PixelMemoryPool.h"
-#include "output/RenderAndSaveToDisk.h"
-#include "output/RenderAndSaveToDiskDelegate.h"
+#include "output/batch/RenderAndSaveToDisk.h"
+#include "output/batch/RenderAndSaveToDiskDelegate.h"
+#include "PhotoCopies.h"
 #include "render/layers/TexturesFolder.h"
 
 namespace {

@@ -40,8 +40,6 @@
 #include <memory>
 #include <vector>
 
-#include "HeadlessMeasurement.h"
-#include "PhotoCopies.h"
 #include "bridge/CreateGeneralFilter.h"
 #include "bridge/GeneralFilter.h"
 #include "dialog/core/FilterDialog.h"
@@ -49,10 +47,12 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "dialog/strip/PlaceholderPicture.h"
 #include "filters/CreateFilter.h"
+#include "HeadlessMeasurement.h"
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
-#include "output/ImageRecord.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "output/host/ImageRecord.h"
+#include "PhotoCopies.h"
 #include "support/BusyFilmParameters.h"
 
 namespace {

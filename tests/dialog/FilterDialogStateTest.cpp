@@ -4,7 +4,7 @@
 
 #include "dialog/core/SavedScreens.h"
 #include "dialog/DialogTestSupport.h"
-#include "output/ImageRecord.h"
+#include "output/host/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
 #include "support/AnswerSettingEditor.h"
 #include "support/FilterBridgeSandbox.h"

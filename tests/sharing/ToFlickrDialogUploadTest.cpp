@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "product/RegisterProductDialog.h"
-#include "output/TerminationRequest.h"
-#include "product/dialog/OutputDialogs.h"
 #include "dialog/selection/UploadOutcome.h"
+#include "output/batch/TerminationRequest.h"
+#include "product/dialog/OutputDialogs.h"
+#include "product/RegisterProductDialog.h"
 #include "sharing/FlickrDialogFixture.h"
 #include "support/ScopedHome.h"
 #include "support/TestImageFiles.h"

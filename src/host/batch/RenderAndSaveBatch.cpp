@@ -8,13 +8,13 @@
 
 #include "application/assertions/ReportAssertionFailure.h"
 #include "bridge/IGeneralFilter.h"
-#include "host/StandaloneHostAdapter.h"
 #include "host/batch/BatchProgress.h"
 #include "host/batch/BatchReportDialog.h"
+#include "host/StandaloneHostAdapter.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
-#include "output/ImageRecord.h"
-#include "output/WrittenSentence.h"
+#include "output/batch/WrittenSentence.h"
+#include "output/host/ImageRecord.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
-#include "formats/codec/RowProgress.h"
 #include "formats/photo/OpenImageDecoder.h"
 #include "formats/photo/PhotoXmp.h"
 #include "imaging/io/ImageIOException.h"
 #include "imaging/memory/PhotoMemoryBudget.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/resample/TurnUpright.h"
+#include "threads/RowProgress.h"
 
 namespace {
 

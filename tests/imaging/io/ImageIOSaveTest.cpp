@@ -12,25 +12,25 @@
 #include <thread>
 #include <tiffio.h>
 
-#include "platform/OpenFolder.h"
-#include "imaging/model/BVImageBuffer.h"
+#include "formats/codec/ImageDecoder.h"
+#include "formats/photo/OpenImageDecoder.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
-#include "formats/codec/ImageDecoder.h"
-#include "formats/codec/RowProgress.h"
-#include "formats/photo/OpenImageDecoder.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "platform/OpenFolder.h"
 #include "support/BufferPixelBytes.h"
-#include "support/ImagingPrinters.h"
 #include "support/CaseName.h"
 #include "support/CreatorToolSandbox.h"
 #include "support/EnglishSystemMessages.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderEntries.h"
+#include "support/ImagingPrinters.h"
 #include "support/PermissionsBinding.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TestIccProfiles.h"
 #include "support/TestImageFiles.h"
+#include "threads/RowProgress.h"
 
 namespace {
 

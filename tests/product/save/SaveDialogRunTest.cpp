@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "dialog/selection/SelectingFiles.h"
-#include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
-#include "output/TerminationRequest.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "output/batch/TerminationRequest.h"
 #include "platform/DisplayPath.h"
 #include "product/save/SaveDialogFixture.h"
 #include "support/TestXmpFiles.h"
