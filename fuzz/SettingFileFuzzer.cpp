@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzInput.h"
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
-#include "FuzzInput.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "output/render/FullSizeRenderRequest.h"
 #include "output/render/RenderFullSize.h"

@@ -40,6 +40,8 @@
 #include <memory>
 #include <vector>
 
+#include "HeadlessMeasurement.h"
+#include "PhotoCopies.h"
 #include "bridge/CreateGeneralFilter.h"
 #include "bridge/GeneralFilter.h"
 #include "dialog/core/FilterDialog.h"
@@ -47,12 +49,10 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "dialog/strip/PlaceholderPicture.h"
 #include "filters/CreateFilter.h"
-#include "HeadlessMeasurement.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "output/host/ImageRecord.h"
-#include "PhotoCopies.h"
 #include "support/BusyFilmParameters.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QSettings>
 
-#include "dialog/core/SavedScreens.h"
 #include "dialog/DialogTestSupport.h"
+#include "dialog/core/SavedScreens.h"
 #include "output/host/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
 #include "support/AnswerSettingEditor.h"

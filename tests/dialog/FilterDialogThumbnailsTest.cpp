@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "DialogTestSupport.h"
 #include "dialog/core/BatchThumbnailRenderer.h"
 #include "dialog/film/ColorFilmDialog.h"
 #include "dialog/preview/PreviewTestHost.h"
 #include "dialog/preview/ScriptedFilter.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
-#include "DialogTestSupport.h"
 #include "filters/CreateFilter.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "output/host/ImageRecord.h"

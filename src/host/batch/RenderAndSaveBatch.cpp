@@ -8,9 +8,9 @@
 
 #include "application/assertions/ReportAssertionFailure.h"
 #include "bridge/IGeneralFilter.h"
+#include "host/StandaloneHostAdapter.h"
 #include "host/batch/BatchProgress.h"
 #include "host/batch/BatchReportDialog.h"
-#include "host/StandaloneHostAdapter.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "output/batch/WrittenSentence.h"
