@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <unistd.h>
 
 #include "InstalledUninstaller.h"
+#include "SandboxUser.h"
 #include "UninstallSandbox.h"
 #include "support/PastedIntoBash.h"
 #include "uninstaller/shared/ExitStatus.h"
@@ -108,6 +110,43 @@ TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
             << pasted.output.toStdString();
         EXPECT_FALSE(pasted.output.contains("user's part: no")) << pasted.output.toStdString();
     }
+}
+
+// Run by root for a user (sudo hands on SUDO_UID), the part that asks is that user's, and the
+// command its line ends with starts the uninstaller as root again: pasted, it runs sudo with
+// the switch and the uninstaller as started.
+TEST(NoDisplay, ForAUserTheCommandGoesThroughSudo)
+{
+    const Account nobody = Nobody();
+    if (::geteuid() != 0 || nobody.user == 0)
+        GTEST_SKIP() << "needs root and the user nobody";
+    UninstallSandbox sandbox;
+    ::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755);
+    InstallUninstallerAlone(sandbox);
+    QProcessEnvironment environment = WithoutADisplay(QString());
+    environment.insert("SUDO_UID", QString::number(nobody.user));
+    environment.insert("SUDO_GID", QString::number(nobody.group));
+    const QString program = sandbox.Path("prefix/bin/brevane-uninstall");
+
+    const FinishedProcess run = RunProcess(program, {"Ombrel"}, environment);
+
+    EXPECT_EQ(run.exitCode, 255) << run.output.toStdString();
+    const QString marker = QStringLiteral("from this folder: ");
+    const int command = run.output.indexOf(marker);
+    ASSERT_GE(command, 0) << run.output.toStdString();
+    const QByteArray line = run.output.mid(command + marker.size()).section('\n', 0, 0).toUtf8();
+    sandbox.MakeFolder("outside/bin");
+    QFile sudo(sandbox.Path("outside/bin/sudo"));
+    ASSERT_TRUE(sudo.open(QIODevice::WriteOnly));
+    sudo.write("#!/bin/sh\nprintf '%s\\0' \"$@\"\n");
+    sudo.close();
+    sudo.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    environment.insert("PATH", sandbox.Path("outside/bin") + ":" + environment.value("PATH"));
+    const PastedIntoBash pasted(line, sandbox.Path("outside"), environment);
+    EXPECT_EQ(pasted.exitCode, 0) << line.toStdString();
+    EXPECT_EQ(pasted.output.split('\0'),
+              QByteArrayList({"BREVANE_UNINSTALL_UNATTENDED=1", QFile::encodeName(program), "Ombrel", ""}))
+        << line.toStdString();
 }
 
 // The command names the uninstaller and its arguments as the caller gave them, each read back
