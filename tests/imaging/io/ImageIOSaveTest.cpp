@@ -26,6 +26,7 @@
 #include "support/FolderEntries.h"
 #include "support/ImagingPrinters.h"
 #include "support/PermissionsBinding.h"
+#include "support/RunAgainInUserNamespace.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TestIccProfiles.h"
@@ -638,8 +639,10 @@ TEST(ImageIOSave, OnAFullDiskFailsWithTheCauseAndLeavesNoFile)
             EXPECT_FALSE(QFile::exists(target));
             EXPECT_EQ(FolderEntries(small), c.targetOnSmallDisk ? QStringList() : QStringList{"filler"});
         });
-        if (!ran)
-            GTEST_SKIP() << "mounting a small disk needs the superuser and mount namespaces";
+        if (!ran) {
+            RunAgainInUserNamespace();
+            return;
+        }
         EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << message.toStdString();
         EXPECT_TRUE(message.endsWith(QLatin1String("No space left on device."))) << message.toStdString();
     }
@@ -669,8 +672,10 @@ TEST(ImageIOSave, APhotosCopyKeepsTheHolesOfASparseFile)
         }
         EXPECT_EQ(FolderEntries(systemTemporary.Path()), QStringList());
     });
-    if (!ran)
-        GTEST_SKIP() << "mounting a small disk needs the superuser and mount namespaces";
+    if (!ran) {
+        RunAgainInUserNamespace();
+        return;
+    }
     EXPECT_EQ(message.toStdString(), "(saved)");
     EXPECT_TRUE(QFile::exists(target));
 }

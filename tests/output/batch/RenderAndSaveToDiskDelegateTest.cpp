@@ -6,6 +6,7 @@
 #include "imaging/io/ImageIO.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "output/batch/RenderAndSaveToDiskDelegate.h"
+#include "support/RunAgainInUserNamespace.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
@@ -134,8 +135,10 @@ TEST(RenderAndSaveToDiskDelegateTest, ADiskThatFillsDuringTheWriteIsSaidInPlainW
                   RenderAndSaveToDiskDelegate::SaveOutcome::Failed);
         EXPECT_TRUE(QDir(small).isEmpty()) << "no part of the file is left";
     });
-    if (!ran)
-        GTEST_SKIP() << "a small disk needs the superuser and mount namespaces";
+    if (!ran) {
+        RunAgainInUserNamespace();
+        return;
+    }
     EXPECT_EQ(messages, QString("Unable to save '%1/photo_film.jpg': No space is left on the disk of the folder '%1'.\n")
                             .arg(small));
 }
