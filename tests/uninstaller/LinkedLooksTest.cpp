@@ -1,11 +1,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "InProcessUninstall.h"
 #include "InstalledUninstaller.h"
+#include "SandboxUser.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/shared/InstallationRecord.h"
 
@@ -91,33 +93,53 @@ TEST(LinkedLooks, StayHoweverTheLinkIsSpelled)
     }
 }
 
-// The same in the user's own ~/.local, where the link is the user's settings folder: an install
-// over the earlier one moves the looks out only from behind the link it wrote itself, and this
-// one is spelled otherwise (absolute, with ".."). The uninstall keeps them, says so, and says
-// truly that the user's settings stay.
+// The same in ~/.local, where the link is the user's settings folder, uninstalled by root and by
+// the user who owns the install: an install over the earlier one moves the looks out only from
+// behind the link it wrote itself, and this one is spelled otherwise (absolute, with ".."). The
+// uninstall keeps them, says so, and says truly that the user's settings stay.
 TEST(LinkedLooks, StayInTheUsersOwnLocalHoweverTheLinkIsSpelled)
 {
-    UninstallSandbox sandbox;
-    const QString link = QStringLiteral("home/.local/share/Caskel/Ombrel");
-    const QString data = QStringLiteral("home/.local/lib/Caskel/Ombrel/data");
-    const QString look = data + QStringLiteral("/ColorFilm/My_Look.f1s");
-    sandbox.MakeFile(look);
-    sandbox.MakeLink(link, sandbox.Path("home/.local/share/../lib/Caskel/Ombrel/data"));
-    const FinishedProcess install = InstallBuild(sandbox, "home/.local");
-    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
-    ASSERT_TRUE(QFileInfo(sandbox.Path(link)).isSymLink());
+    for (const bool byTheUser : {false, true}) {
+        SCOPED_TRACE(byTheUser ? "uninstalled by the user" : "uninstalled by root");
+        if (byTheUser && (::geteuid() != 0 || Nobody().user == 0)) {
+            std::printf("not run as the user: that needs root, to give the install to the user nobody\n");
+            continue;
+        }
+        UninstallSandbox sandbox;
+        const QString link = QStringLiteral("home/.local/share/Caskel/Ombrel");
+        const QString data = QStringLiteral("home/.local/lib/Caskel/Ombrel/data");
+        const QString look = data + QStringLiteral("/ColorFilm/My_Look.f1s");
+        sandbox.MakeFile(look);
+        sandbox.MakeLink(link, sandbox.Path("home/.local/share/../lib/Caskel/Ombrel/data"));
+        const FinishedProcess install = InstallBuild(sandbox, "home/.local");
+        ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+        ASSERT_TRUE(QFileInfo(sandbox.Path(link)).isSymLink());
+        QString program = sandbox.Path("home/.local/bin/brevane-uninstall");
+        QStringList arguments = {"Ombrel"};
+        QProcessEnvironment environment = UnattendedEnvironment();
+        if (byTheUser) {
+            ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755), 0);
+            const QString owner = QStringLiteral("%1:%2").arg(Nobody().user).arg(Nobody().group);
+            ASSERT_EQ(RunProcess("chown", {"-R", "-h", owner, sandbox.Path("home")}, environment).exitCode, 0);
+            arguments = QStringList{"--reuid", QString::number(Nobody().user), "--regid", QString::number(Nobody().group),
+                                    "--clear-groups", program}
+                        + arguments;
+            program = QStringLiteral("setpriv");
+            environment.remove("SUDO_UID");
+            environment.remove("SUDO_GID");
+        }
 
-    const FinishedProcess uninstall =
-        RunProcess(sandbox.Path("home/.local/bin/brevane-uninstall"), {"Ombrel"}, UnattendedEnvironment());
+        const FinishedProcess uninstall = RunProcess(program, arguments, environment);
 
-    EXPECT_EQ(BytesOf(sandbox.Path(look)), look.toUtf8()) << uninstall.output.toStdString();
-    EXPECT_EQ(uninstall.exitCode, 4) << uninstall.output.toStdString();
-    EXPECT_TRUE(uninstall.output.contains(QStringLiteral("left '%1' as it is, and the link '%2'")
-                                              .arg(sandbox.Path(data), sandbox.Path(link))))
-        << uninstall.output.toStdString();
-    EXPECT_TRUE(uninstall.output.contains(QStringLiteral("Your own settings stay in %1").arg(sandbox.Path(link))))
-        << uninstall.output.toStdString();
-    EXPECT_FALSE(sandbox.Exists("home/.local/bin/ombrel")) << uninstall.output.toStdString();
+        EXPECT_EQ(BytesOf(sandbox.Path(look)), look.toUtf8()) << uninstall.output.toStdString();
+        EXPECT_EQ(uninstall.exitCode, 4) << uninstall.output.toStdString();
+        EXPECT_TRUE(uninstall.output.contains(QStringLiteral("left '%1' as it is, and the link '%2'")
+                                                  .arg(sandbox.Path(data), sandbox.Path(link))))
+            << uninstall.output.toStdString();
+        EXPECT_TRUE(uninstall.output.contains(QStringLiteral("Your own settings stay in %1").arg(sandbox.Path(link))))
+            << uninstall.output.toStdString();
+        EXPECT_FALSE(sandbox.Exists("home/.local/bin/ombrel")) << uninstall.output.toStdString();
+    }
 }
 
 // Each run ends with status 4 while the looks lie behind the link, and keeps the uninstaller

@@ -540,7 +540,10 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
     const QString why = WhyTheUninstallerStays();
     if (!why.isEmpty()) {
         report_.Fail(why);
-        stayers += {programFolder, UninstallersLink()};
+        for (const QString& uninstallers : {programFolder, UninstallersLink()}) {
+            if (!uninstallers.isEmpty())
+                stayers.append(uninstallers);
+        }
     } else {
         // Killed from here on, the uninstaller in the program folder is there to run again
         // until its own last step.

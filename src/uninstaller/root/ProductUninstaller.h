@@ -106,7 +106,8 @@ private:
 
     void DeleteTree(RegistryRoot root, const QString& key, const QString& subkey);
     void ReportUnchangedSettings(RegistryRoot root, const QString& key);
-    // Names a place of the installation that stays.
+    // Notes a place of the installation that stays, named in the report: the uninstaller
+    // stays for it, and so does each made folder above it, named with it.
     void Left(const QString& path);
 
     UninstallFolders folders_;
