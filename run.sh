@@ -17,7 +17,7 @@ if [[ $needs_display == yes && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" &&
   # starts one of its own for the program (scripts/with-xvfb.sh: xvfb-run -a can wait for
   # ever on a busy machine, when its server is ready before it listens for that).
   here=$(dirname "$0")
-  virtual="$here/scripts/install-deps.sh --virtual-display && $here/scripts/with-xvfb.sh $(printf '%q ' "$0" "$@")"
+  virtual="$(printf '%q' "$here/scripts/install-deps.sh") --virtual-display && $(printf '%q ' "$here/scripts/with-xvfb.sh" "$0" "$@")"
   echo "run.sh: no X display (DISPLAY is not set), so Ombrel's window cannot be shown. Run it in a desktop" \
     "session, on a virtual display: \`${virtual% }\` (the first part installs one, as root or through" \
     "sudo), or let scripts/screenshot.sh take a picture of it." >&2

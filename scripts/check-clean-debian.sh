@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # Usage: scripts/check-clean-debian.sh [--keep] [FOLDER]
 # Proves that the README's commands work on a bare Debian 12, as a packager's clean
-# build would: makes a minimal Debian 12 root with debootstrap (its default variant) from
-# this machine's own Debian package sources, copies a clean clone of this checkout's
-# committed state into root's home there, and runs as root, in that order:
-#   ./run.sh ~/Pictures/holiday         without a display: must end at once with status 255
-#   the README's way to a virtual display, then ./run.sh under it, ending once the window
-#                                       has settled (the program saves a picture of it)
-# then, as an ordinary user on a German desktop (LANG=de_DE.UTF-8) with a clone of their
-# own, once root has installed the packages: ./run.sh without and with a virtual display,
-# scripts/install.sh --prefix ~/.local after that start, a setting of their own kept, the
-# installed uninstaller (unattended; the setting must stay); and last ./test.sh, as root and
-# as that user.
-# It prints each command's time and own status. Each command's output goes to a log in
-# FOLDER (default: a new folder under /var/tmp), as does the window's picture; the root is
+# build would: makes a minimal Debian 12 root with debootstrap (its default variant, which
+# has no sudo) from this machine's own Debian package sources, copies a clean clone of this
+# checkout's committed state into root's home there, and walks the README's path:
+#   root: ./run.sh ~/Pictures/holiday without a display: must end at once with status 255,
+#     having installed nothing;
+#   an ordinary user with a German console (LANG=de_DE.UTF-8, no desktop) and a clone of
+#     their own, before root installed anything: ./run.sh without a display, then the way to a
+#     virtual display it names, whose installer must say that sudo is missing and name the
+#     command for root, with the packages missing and no recommended ones;
+#   root: that command, as the message writes it;
+#   the user: the way to a virtual display again, the window shown until it has settled (a
+#     picture of it is kept); the program's own no-display line, pasted; the install into
+#     ~/.local; a look of their own saved; the README's uninstall in a terminal (script(1)) on
+#     a display, its question and its last message answered with Return, as a user types it;
+#     the look must stay byte for byte;
+#   root: ./run.sh on a virtual display, then ./test.sh; the user: ./test.sh.
+# It prints each step's time and own status, and every figure the README quotes: the first
+# build's time (root's install of the packages and the user's ./run.sh), build/ after ./run.sh
+# and after ./test.sh, build-fuzz/ and the compiler cache, the program's size installed
+# (stripped) and built (with its debug information). Each step's output goes to a log in
+# FOLDER (default: a new folder under /var/tmp), as do the window's pictures; the root is
 # removed at the end unless --keep is given. Stopped (TERM, INT), it says so and where the
-# logs are. Ends with status 0 only when every command did what the README says. Needs
-# root (debootstrap, mounts) and one to two hours; not part of ./test.sh.
+# logs are. Ends with status 0 only when every step did what the README says. Needs root
+# (debootstrap, mounts) and one to two hours; not part of ./test.sh.
 set -euo pipefail
 trap 'echo "$0: line $LINENO: \"$BASH_COMMAND\" ended with status $?" >&2' ERR
 
@@ -26,7 +34,7 @@ if [[ "${1:-}" == "--keep" ]]; then
   shift
 fi
 if [[ "${1:-}" == -* ]]; then
-  sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 if [[ $(id -u) -ne 0 ]]; then
@@ -84,6 +92,7 @@ fi
 failures=0
 running_step=""
 step_started=0
+step_took=0
 step() {
   local name=$1 log="$work/$2" status=0
   shift 2
@@ -94,6 +103,7 @@ step() {
   "$@" >"$log" 2>&1 || status=$?
   running_step=""
   local took=$((SECONDS - step_started)) verdict="as the README says"
+  step_took=$took
   ((status == 0)) || verdict="NOT as the README says"
   printf 'status %s, %s, after %dm%02ds (log: %s)\n' "${command_status:-$status}" "$verdict" $((took / 60)) \
     $((took % 60)) "$log"
@@ -163,7 +173,7 @@ step_copy() {
 }
 
 # The ordinary user of the later steps, and the way their commands run: a login shell of
-# theirs on a German desktop, with no display.
+# theirs at a German console, with no display.
 user=reader
 as_user() {
   inside "runuser -u $user -- env -i HOME=/home/$user LOGNAME=$user USER=$user TERM=dumb LANG=de_DE.UTF-8 \
@@ -179,33 +189,96 @@ command_ends_with() {
   ((command_status == expected)) || { echo "expected status $expected"; return 1; }
 }
 
+# A figure the README quotes, kept for the summary at the end.
+figure() {
+  echo "$1: $2" | tee -a "$work/figures"
+}
+gigabytes() {
+  du -s -B1 "$1" | awk '{ printf "%.1f GB", $1 / 1e9 }'
+}
+megabytes() {
+  stat -L -c %s "$1" | awk '{ printf "%.1f MB", $1 / 1e6 }'
+}
+minutes() {
+  printf '%dm%02ds' $(($1 / 60)) $(($1 % 60))
+}
+
 # The README's first command, without a display: one line and status 255, before anything
 # is installed.
 step_run_without_display() {
   command_ends_with 255 "${1:-inside}" 'cd ~/ombrel && ./run.sh ~/Pictures/holiday' || return 1
-  [[ "${1:-inside}" == as_user ]] || ! inside 'command -v cmake' ||
-    { echo "run.sh installed before it said there is no display"; return 1; }
+  ! inside 'command -v cmake' || { echo "run.sh installed before it said there is no display"; return 1; }
+}
+
+# What run.sh's no-display line says to do: the command between its backquotes.
+no_display_line() {
+  "$1" 'cd ~/ombrel && ./run.sh ~/Pictures/holiday' 2>&1 | sed -n 's/.*`\(.*\)`.*/\1/p' || true
+}
+
+# The user follows the no-display line before root installed anything: its installer must
+# say that sudo is missing and name the command for root, which must install exactly the
+# packages missing, without the recommended ones. Root's command is kept for the next step.
+step_no_sudo_message() {
+  local line message command expected named
+  line=$(no_display_line as_user)
+  echo "run.sh's no-display line says: $line"
+  [[ -n "$line" ]] || return 1
+  command_status=0
+  message=$(as_user "cd ~/ombrel && $line" 2>&1) || command_status=$?
+  echo "$message"
+  ((command_status == 1)) || { echo "expected status 1: the packages cannot be installed without sudo"; return 1; }
+  [[ "$message" == *"sudo is not installed"* ]] || { echo "the message does not say that sudo is missing"; return 1; }
+  command=${message##*"install them as root first: "}
+  [[ "$command" != "$message" && "$command" == "apt-get update -qq && apt-get install -y --no-install-recommends "* ]] ||
+    { echo "the message names no command for root that leaves out the recommended packages"; return 1; }
+  expected=$(inside 'cd ~/ombrel && for package in $(scripts/install-deps.sh --print --virtual-display); do
+      [[ "$(dpkg-query -W -f="\${Status}" "$package" 2>/dev/null)" == "install ok installed" ]] || echo "$package"
+    done' | LC_ALL=C sort | tr '\n' ' ')
+  named=$(tr ' ' '\n' <<<"${command##*--no-install-recommends }" | grep . | LC_ALL=C sort | tr '\n' ' ')
+  [[ "$named" == "$expected" ]] || { echo "the command installs '$named', not the missing '$expected'"; return 1; }
+  printf '%s\n' "$command" >"$work/root-command"
+  echo "root's command: $command"
+}
+
+# Root installs the packages with the command the message wrote, as it wrote it.
+step_root_installs() {
+  command_ends_with 0 inside "$(cat "$work/root-command")"
 }
 
 # What the no-display line says to do, the window's settled state ending the program.
 step_run_on_virtual_display() {
   local run=${1:-inside} home=${2:-/root} line
-  line=$("$run" 'cd ~/ombrel && ./run.sh ~/Pictures/holiday' 2>&1 | sed -n 's/.*`\(.*\)`.*/\1/p' || true)
+  line=$(no_display_line "$run")
   echo "run.sh's no-display line says: $line"
   [[ -n "$line" ]] || return 1
   command_ends_with 0 "$run" "cd ~/ombrel && export OMBREL_SCREENSHOT=$home/window.png && $line" || return 1
   cp "$root$home/window.png" "$work/window-$(basename "$home").png"
   echo "the window's picture: $work/window-$(basename "$home").png"
-  "$run" 'echo "disk: $(du -sh ~/ombrel/build | cut -f1) build/"'
+}
+
+# The program itself, started from the home folder without a display: its line names the
+# commands that start it on a virtual display from there, with its argument.
+step_program_line() {
+  local said command
+  command_status=0
+  said=$(as_user 'cd ~ && ombrel/build/src/host/ombrel ~/Pictures/holiday' 2>&1) || command_status=$?
+  echo "$said"
+  ((command_status == 255)) || { echo "expected status 255"; return 1; }
+  command=${said##*"from this folder: "}
+  [[ "$command" != "$said" ]] || { echo "the line names no command to run from here"; return 1; }
+  command_ends_with 0 as_user "cd ~ && export OMBREL_SCREENSHOT=~/program-window.png && $command" || return 1
+  cp "$root/home/$user/program-window.png" "$work/program-window.png"
 }
 
 step_test() {
-  local run=${1:-inside}
+  local run=${1:-inside} home=${2:-/root}
   command_ends_with 0 "$run" 'cd ~/ombrel && ./test.sh' || return 1
-  "$run" 'cd ~/ombrel && echo "disk: $(du -sh build | cut -f1) build/, $(du -sh build-fuzz | cut -f1) build-fuzz/, $(du -sh ~/.cache/ccache | cut -f1) compiler cache"' || true
+  figure "$3: build/ after ./test.sh" "$(gigabytes "$root$home/ombrel/build")"
+  figure "$3: build-fuzz/" "$(gigabytes "$root$home/ombrel/build-fuzz")"
+  figure "$3: compiler cache" "$(gigabytes "$root$home/.cache/ccache")"
 }
 
-# A German desktop's language, as its installer makes it, and an ordinary user with the
+# A German console's language, as Debian's installer makes it, and an ordinary user with the
 # README's folder of photos and a clone of their own.
 step_user() {
   inside "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq locales >/dev/null &&
@@ -215,18 +288,62 @@ step_user() {
   as_user 'locale; id; git -C ~/ombrel log -1 --format=%H 2>/dev/null || true'
 }
 
-# The README's install after the program ran once (it made the user's settings folder), a
-# setting of the user's own, and the uninstall, which must leave it.
+# The README's install after the program ran once (it made the user's settings folder).
 step_install_after_a_start() {
-  local setting=.local/share/Caskel/Ombrel/ColorFilm/My_Look.f1s
   [[ -d "$root/home/$user/.local/share/Caskel/Ombrel" ]] ||
     { echo "the program's start made no settings folder in ~/.local/share/Caskel/Ombrel"; return 1; }
-  command_ends_with 0 as_user 'cd ~/ombrel && scripts/install.sh --prefix ~/.local' || return 1
-  command_ends_with 0 as_user "~/.local/bin/ombrel --version && mkdir -p ~/${setting%/*} &&
-    cp \"\$(ls -d ~/ombrel/data/ColorFilm/*.f1s | head -n 1)\" ~/$setting" || return 1
-  command_ends_with 0 as_user 'BREVANE_UNINSTALL_UNATTENDED=1 ~/.local/bin/brevane-uninstall Ombrel' || return 1
-  [[ -f "$root/home/$user/$setting" ]] || { echo "the uninstall removed the user's setting ~/$setting"; return 1; }
-  echo "the user's setting ~/$setting stayed"
+  command_ends_with 0 as_user 'cd ~/ombrel && scripts/install.sh --prefix ~/.local && ~/.local/bin/ombrel --version' ||
+    return 1
+  figure "the program installed, stripped" "$(megabytes "$root/home/$user/.local/lib/Caskel/Ombrel/ombrel")"
+  figure "the program built, with its debug information" "$(megabytes "$root/home/$user/ombrel/build/src/host/ombrel")"
+}
+
+# The README's uninstall, attended: in a terminal of its own (script(1)), on a display, each
+# box the uninstaller shows (its question, whose default is Yes, and its last message)
+# answered with Return as the user types it. Before it, the user saves a look of their own
+# where the program keeps them, bytes no factory look has; after it, the look must be there
+# byte for byte, and the installation gone. xdotool types for the user.
+step_attended_uninstall() {
+  local look=.local/share/Caskel/Ombrel/ColorFilm/My_Look.f1s
+  inside "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xdotool >/dev/null" || return 1
+  as_user "mkdir -p ~/${look%/*} && iconv -f UTF-16 -t UTF-8 ~/ombrel/data/ColorFilm/Film_Faded.f1s |
+    sed 's/name=\"[^\"]*\"/name=\"Mein Blick\"/; s/desc=\"[^\"]*\"/desc=\"Fast wie Faded, aber meins\"/' |
+    iconv -f UTF-8 -t UTF-16 >~/$look && cp ~/$look ~/kept-look.f1s" || return 1
+  [[ -s "$root/home/$user/$look" ]] || { echo "the user's look is empty"; return 1; }
+  local factory
+  for factory in "$root/home/$user/ombrel/data/ColorFilm/"*.f1s; do
+    ! cmp -s "$factory" "$root/home/$user/$look" || { echo "the user's look has the bytes of $factory"; return 1; }
+  done
+  # Every box is answered while the uninstaller runs, so that an unexpected one is seen, not
+  # waited on for ever; the user types Return twice.
+  cat >"$root/home/$user/answer-uninstall.sh" <<'ANSWER'
+set -euo pipefail
+script -qefc '~/.local/bin/brevane-uninstall Ombrel' ~/uninstall.typescript </dev/null &
+uninstall=$!
+boxes=0
+while kill -0 "$uninstall" 2>/dev/null; do
+  box=$(xdotool search --onlyvisible --name '^Uninstall' 2>/dev/null | head -n 1 || true)
+  if [[ -z "$box" ]]; then
+    sleep 0.2
+    continue
+  fi
+  boxes=$((boxes + 1))
+  echo "box $boxes: \"$(xdotool getwindowname "$box")\"; the user types Return"
+  xdotool windowfocus --sync "$box" key Return
+  while xdotool search --onlyvisible --name '^Uninstall' 2>/dev/null | grep -qx "$box"; do sleep 0.2; done
+done
+status=0
+wait "$uninstall" || status=$?
+echo "the uninstaller showed $boxes boxes and ended with status $status"
+((status == 0 && boxes == 2))
+ANSWER
+  inside "chown $user: /home/$user/answer-uninstall.sh"
+  command_ends_with 0 as_user 'cd ~ && ombrel/scripts/with-xvfb.sh bash answer-uninstall.sh' || return 1
+  echo "what the terminal showed:"
+  cat "$root/home/$user/uninstall.typescript"
+  [[ ! -e "$root/home/$user/.local/lib/Caskel/Ombrel" ]] || { echo "the program folder is still there"; return 1; }
+  cmp "$root/home/$user/kept-look.f1s" "$root/home/$user/$look" || { echo "the user's look changed or went"; return 1; }
+  echo "the user's look ~/$look stayed byte for byte"
 }
 
 background_process=""
@@ -267,32 +384,46 @@ trap 'stopped INT 130' INT
 
 exec 3>&1
 echo "Debian 12 from $mirror${security:+ (security: $security)} into $root"
+: >"$work/figures"
 step "debootstrap (default variant)" debootstrap.log step_debootstrap || { echo "logs in $work"; exit 1; }
 tail -n 1 "$work/debootstrap.log"
 step "clean clone and ~/Pictures/holiday" copy.log step_copy || { echo "logs in $work"; exit 1; }
 tail -n 1 "$work/copy.log" | head -c 100 && echo
-step "./run.sh ~/Pictures/holiday, no display" run-no-display.log step_run_without_display || failures=$((failures + 1))
+step "root: ./run.sh ~/Pictures/holiday, no display" run-no-display.log step_run_without_display ||
+  failures=$((failures + 1))
 sed -n '1p' "$work/run-no-display.log"
-step "./run.sh ~/Pictures/holiday, virtual display" run.log step_run_on_virtual_display || failures=$((failures + 1))
-grep -e "no-display line says" -e "^disk:" "$work/run.log" || true
-test_summary() {
-  grep -E '^[0-9]+% tests passed|tests failed out of|Passed only at its second try|Failed both tries|^disk:' "$1" || true
-  grep -E '^ *[0-9]+ - .*\((Failed|Timeout|Not Run|Skipped|Disabled)\)' "$1" || true
-}
-# The ordinary user's commands that need only what ./run.sh installed come before the long
-# test runs, so that their answer comes early.
-step "an ordinary user ($user) on a German desktop" user.log step_user || { echo "logs in $work"; exit 1; }
+step "an ordinary user ($user) at a German console" user.log step_user || { echo "logs in $work"; exit 1; }
 step "$user: ./run.sh ~/Pictures/holiday, no display" user-run-no-display.log step_run_without_display as_user ||
   failures=$((failures + 1))
 sed -n '1p' "$work/user-run-no-display.log"
+step "$user: the way to a virtual display, before root installed anything: no sudo" no-sudo.log \
+  step_no_sudo_message || failures=$((failures + 1))
+grep -e "sudo is not installed" "$work/no-sudo.log" || true
+step "root: the command the message names" root-installs.log step_root_installs || failures=$((failures + 1))
+installed_took=$step_took
 step "$user: ./run.sh ~/Pictures/holiday, virtual display" user-run.log step_run_on_virtual_display as_user \
   "/home/$user" || failures=$((failures + 1))
-step "$user: install into ~/.local after a start, keep a setting, uninstall" user-install.log \
-  step_install_after_a_start || failures=$((failures + 1))
-grep -e "stayed" -e "removed the user's" "$work/user-install.log" || true
-step "./test.sh" test.log step_test || failures=$((failures + 1))
+figure "first build: root's install of the packages and $user's ./run.sh" "$(minutes $((installed_took + step_took)))"
+figure "build/ after ./run.sh" "$(gigabytes "$root/home/$user/ombrel/build")"
+step "$user: the program's own no-display line, pasted" program-line.log step_program_line ||
+  failures=$((failures + 1))
+step "$user: install into ~/.local after a start" user-install.log step_install_after_a_start ||
+  failures=$((failures + 1))
+step "$user: a look of their own, then the uninstall answered from the keyboard" user-uninstall.log \
+  step_attended_uninstall || failures=$((failures + 1))
+grep -e "stayed byte for byte" -e "changed or went" "$work/user-uninstall.log" || true
+step "root: ./run.sh ~/Pictures/holiday, virtual display" run.log step_run_on_virtual_display ||
+  failures=$((failures + 1))
+test_summary() {
+  grep -E '^[0-9]+% tests passed|tests failed out of|Passed only at its second try|Failed both tries' "$1" || true
+  grep -E '^ *[0-9]+ - .*\((Failed|Timeout|Not Run|Skipped|Disabled)\)' "$1" || true
+}
+step "root: ./test.sh" test.log step_test inside /root root || failures=$((failures + 1))
 test_summary "$work/test.log"
-step "$user: ./test.sh" user-test.log step_test as_user || failures=$((failures + 1))
+step "$user: ./test.sh" user-test.log step_test as_user "/home/$user" "$user" || failures=$((failures + 1))
 test_summary "$work/user-test.log"
-echo "$failures of 7 commands failed; logs in $work"
+echo "The figures the README quotes:"
+sed 's/^/  /' "$work/figures"
+echo "whole check: $(minutes "$SECONDS")"
+echo "$failures of 11 checked steps failed; logs in $work"
 ((failures == 0))

@@ -58,18 +58,23 @@ if ((${#missing[@]} == 0)); then
 fi
 
 echo "Installing: ${missing[*]}"
+# What root runs, as one list of words each: the same words run here and in the message for
+# root, where there is no sudo. Recommended packages are left out: they would more than
+# double what is installed, and nothing here needs them.
+update=(apt-get update -qq)
+install=(apt-get install -y --no-install-recommends "${missing[@]}")
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then
   if ! command -v sudo >/dev/null; then
     echo "$(basename "$0"): installing packages needs root, and sudo is not installed: run this command as" \
-      "root (for example through su), or install them as root: apt-get install ${missing[*]}" >&2
+      "root (for example through su), or install them as root first: ${update[*]} && ${install[*]}" >&2
     exit 1
   fi
   sudo_cmd=(sudo)
 fi
 # Said plainly when it fails: a command that goes on would only fail later, less clearly.
-if ! "${sudo_cmd[@]}" apt-get update -qq ||
-  ! DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
+if ! "${sudo_cmd[@]}" "${update[@]}" ||
+  ! DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" "${install[@]}"; then
   echo "$(basename "$0"): could not install ${missing[*]}" >&2
   exit 1
 fi

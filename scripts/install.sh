@@ -4,18 +4,70 @@
 # (into /usr/local unless --prefix names another folder; DESTDIR stages it). The programs
 # are installed stripped of their debug information (most of their size) unless
 # --keep-debug-information is given. The install itself refuses before it writes anything
-# when a part of it is not built.
+# when a part of it is not built. A prefix this user cannot write is said at once, with the
+# command that installs as root (sudo); run as root in another user's checkout, the build
+# is that user's, so that what is built there stays theirs to build again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 arguments=()
 strip=(--strip)
+prefix=""
+expect_prefix=no
 for argument in "$@"; do
+  if [[ $expect_prefix == yes ]]; then
+    prefix=$argument
+    expect_prefix=no
+  elif [[ "$argument" == --prefix ]]; then
+    expect_prefix=yes
+  elif [[ "$argument" == --prefix=* ]]; then
+    prefix=${argument#--prefix=}
+  fi
   if [[ "$argument" == --keep-debug-information ]]; then
     strip=()
   else
     arguments+=("$argument")
   fi
 done
+if [[ -z "$prefix" ]]; then
+  prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$root/build/CMakeCache.txt" 2>/dev/null || true)
+fi
+prefix=${DESTDIR:-}${prefix:-/usr/local}
+
+# The install writes below the prefix (the program folder in lib/, links in bin/ and share/,
+# its record in etc/): each of these, or the nearest folder on the way to it that exists, must
+# take new entries. Said before anything is built, in place of CMake's "Maybe need
+# administrative privileges" after it.
+unwritable=""
+for place in "$prefix" "$prefix/bin" "$prefix/lib" "$prefix/share" "$prefix/etc"; do
+  until [[ -e "$place" || "$place" == / || "$place" == . ]]; do
+    place=$(dirname "$place")
+  done
+  if [[ ! -w "$place" ]]; then
+    unwritable=$place
+    break
+  fi
+done
+if [[ -n "$unwritable" ]]; then
+  as_root="$(printf '%q ' "$0" "$@")"
+  if command -v sudo >/dev/null; then
+    way="run it through sudo: sudo ${as_root% }"
+  else
+    way="run it as root (for example through su): ${as_root% }"
+  fi
+  echo "$(basename "$0"): $(id -un) may not write into $unwritable, so nothing was installed into $prefix." \
+    "To install for all users, $way" >&2
+  exit 1
+fi
+
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" --target ombrel_installable
+as_owner=()
+owner=$(stat -c %u "$root")
+if [[ $(id -u) -eq 0 && $owner -ne 0 ]]; then
+  as_owner=(runuser -u "$(id -nu "$owner")" --)
+fi
+"${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
 cmake --install "$root/build" "${strip[@]}" "${arguments[@]}"
+# CMake lists what it installed in the build folder, which stays the owner's.
+if ((${#as_owner[@]} > 0)) && [[ -f "$root/build/install_manifest.txt" ]]; then
+  chown -h "$owner:$(stat -c %g "$root")" "$root/build/install_manifest.txt"
+fi

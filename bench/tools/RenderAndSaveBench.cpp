@@ -21,17 +21,19 @@
 // preceded by `vips copy photo out.jpg[Q=90]` of the same photos, timed, as a yardstick
 // measured under the same load: the ratio of the two is printed.
 //
-// The exit status is 0 when every photo was written, 1 when one was not, 2 for a wrong
-// command line. A TERM or INT ends the batch as the save dialog's Cancel does (what is being
-// written is finished or removed) and then the bench by that signal, so a shell reports
-// 128 + the signal's number and a loop around the bench stops on Ctrl-C.
+// Photos and folders are searched as the program searches them: a folder brings the photos
+// the program would take from it, and a path it would not take is named with the reason.
+//
+// The exit status is 0 when every photo was written, 1 when one was not or a path was left
+// out, 2 for a wrong command line. A TERM or INT ends the batch as the save dialog's Cancel
+// does (what is being written is finished or removed) and then the bench by that signal, so
+// a shell reports 128 + the signal's number and a loop around the bench stops on Ctrl-C.
 //
 // Preferences come from the program's settings store ($XDG_CONFIG_HOME/Caskel/Ombrel.conf).
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -47,12 +49,16 @@
 #include "PhotoCopies.h"
 #include "application/BaseGraphicsApplication.h"
 #include "application/TerminationSignals.h"
+#include "application/intake/FolderWalk.h"
+#include "application/intake/PhotoSearchReport.h"
+#include "application/intake/SearchForPhotos.h"
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/memory/PixelMemoryPool.h"
 #include "output/RenderAndSaveToDisk.h"
 #include "output/RenderAndSaveToDiskDelegate.h"
+#include "platform/ByteExactFileNames.h"
 #include "render/layers/TexturesFolder.h"
 
 namespace {
@@ -187,19 +193,20 @@ private:
     QElapsedTimer phase;
 };
 
-QStringList CollectPhotos(const QStringList& arguments)
+// The photos the arguments name, found as the program finds them (SearchForPhotos): the
+// same names, folders walked alike, names that are not UTF-8 among them. What the search
+// leaves out is printed with its reason, and leftOut says whether there was any.
+QStringList CollectPhotos(const QStringList& arguments, bool& leftOut)
 {
+    FolderWalk walk;
+    const PhotoSearchResult found = SearchForPhotos(arguments, walk);
+    const QString report = PhotoSearchReport(found);
+    if (!report.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(report));
+    leftOut = !found.leftOut.isEmpty() || found.stoppedBy != FolderWalk::Stop::None;
     QStringList photos;
-    const QStringList patterns = {"*.jpg", "*.jpeg", "*.JPG", "*.JPEG", "*.tif", "*.tiff"};
-    for (const QString& argument : arguments) {
-        if (!QFileInfo(argument).isDir()) {
-            photos << QFileInfo(argument).absoluteFilePath();
-            continue;
-        }
-        QDirIterator found(argument, patterns, QDir::Files, QDirIterator::Subdirectories);
-        while (found.hasNext())
-            photos << found.next();
-    }
+    for (const QString& photo : found.photos)
+        photos << QFileInfo(photo).absoluteFilePath();
     return photos;
 }
 
@@ -293,7 +300,11 @@ int RenderAndSaveAsAsked(QApplication& app)
         std::fprintf(stderr, "cannot read the setting %s\n", qPrintable(parser.value("setting")));
         return 1;
     }
-    const PhotoCopies copies(CollectPhotos(parser.positionalArguments()), parser.value("batch").toInt());
+    bool leftOut = false;
+    const QStringList photos = CollectPhotos(parser.positionalArguments(), leftOut);
+    if (photos.isEmpty())
+        return 1;
+    const PhotoCopies copies(photos, parser.value("batch").toInt());
     if (!copies.Made()) {
         std::fprintf(stderr, "cannot copy the photos for --batch %s\n", qPrintable(parser.value("batch")));
         return 1;
@@ -343,7 +354,7 @@ int RenderAndSaveAsAsked(QApplication& app)
         std::printf("\n");
         std::fflush(stdout);
     }
-    return result == BVResult::Success && everyPhotoWritten ? 0 : 1;
+    return result == BVResult::Success && everyPhotoWritten && !leftOut ? 0 : 1;
 }
 
 } // namespace
@@ -353,6 +364,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Before the command line is read: a photo whose name is not UTF-8 is found by its bytes.
+    ByteExactFileNames::Install();
     TerminationSignals terminationSignals;
     const int status = RenderAndSaveAsAsked(app);
     // A TERM or INT ended the batch as a Cancel does, and what it was writing is finished or

@@ -89,7 +89,9 @@ QString HostDialogService::GetOpenFileName(QWidget* parent, const QString& capti
 QStringList HostDialogService::GetOpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
                                                 const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+    // The filter shows its name alone: its patterns are written for matching, each letter in
+    // both cases (PhotoFileDialogFilter), not for reading.
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter, nullptr, QFileDialog::HideNameFilterDetails);
 }
 
 QString HostDialogService::GetSaveFileName(QWidget* parent, const QString& caption, const QString& path,

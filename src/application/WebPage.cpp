@@ -1,6 +1,20 @@
 #include "application/WebPage.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QWidget>
+
+#include "application/BaseGraphicsApplication.h"
+#include "application/HostDialogService.h"
+
+namespace {
+
+QString Text(const char* text)
+{
+    return QCoreApplication::translate("WebPage", text);
+}
+
+} // namespace
 
 bool IsWebPage(const QUrl& url)
 {
@@ -26,9 +40,34 @@ void OpenWebPage(const QUrl& url, QObject* receiver, DesktopOpener::Done done)
     DesktopOpener::Current().Open(url, receiver, std::move(done));
 }
 
-void OpenWebPage(const QUrl& url)
+void ShowWebPage(QWidget* parent, const QString& address, std::function<void(PageShown)> done)
 {
-    // The desktop's opener outlives every page it opens; nobody listens for the answer.
-    static QObject* const nobody = new QObject;
-    OpenWebPage(url, nobody, [](bool) {});
+    OpenWebPage(WebPageUrl(address), parent, [parent, address, done](bool opened) {
+        const PageShown shown = opened ? PageShown::InBrowser : TellPageNotOpened(parent, address);
+        if (done)
+            done(shown);
+    });
+}
+
+PageShown TellPageNotOpened(QWidget* parent, const QString& address)
+{
+    const QUrl url = WebPageUrl(address);
+    if (!IsWebPage(url)) {
+        // Nothing to offer: whatever the address would start, it is not a page to open.
+        HostDialogService::Current().ShowWarning(parent, BaseGraphicsApplication::ProductName(),
+                                                 Text("Unable to open '%1'.").arg(url.isValid() ? url.toString()
+                                                                                                : address));
+        return PageShown::NotShown;
+    }
+    return OfferAddressToOpen(parent, url.toString(QUrl::FullyEncoded)) ? PageShown::AddressTaken
+                                                                         : PageShown::NotShown;
+}
+
+bool OfferAddressToOpen(QWidget* parent, const QString& address)
+{
+    return HostDialogService::Current().AskToOpenAddress(
+        parent, BaseGraphicsApplication::ProductName(),
+        Text("No web browser could be opened to show this page. Open its address in a web browser yourself: "
+             "Copy Address puts it on the clipboard."),
+        address);
 }

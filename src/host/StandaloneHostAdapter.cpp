@@ -299,13 +299,13 @@ bool StandaloneHostAdapter::LoadNextImage(bool interactive)
 
 // ---- The current photo ----
 
-void StandaloneHostAdapter::ReportLoadFailure(const QString& text, bool interactive)
+void StandaloneHostAdapter::ReportLoadFailure(int id, const QString& text, bool interactive)
 {
     if (!interactive) {
         errorLog += text + QLatin1Char('\n');
         return;
     }
-    loadFailures << text;
+    loadFailures[id] << text;
     ScheduleLoadFailures();
 }
 
@@ -341,8 +341,12 @@ void StandaloneHostAdapter::ShowLoadFailures()
     QStringList parts;
     if (!searchReports.isEmpty())
         parts << searchReports;
-    if (!loadFailures.isEmpty())
-        parts << loadFailures.join(QLatin1Char('\n'));
+    if (!loadFailures.isEmpty()) {
+        QStringList lines;
+        for (const QStringList& photoLines : qAsConst(loadFailures))
+            lines += photoLines;
+        parts << lines.join(QLatin1Char('\n'));
+    }
     // A search's report names the program. Every message about an intake shows over the
     // window the photos went to: centred on the screen, it would seem to come from nowhere.
     const bool searched = !searchReports.isEmpty();
@@ -375,15 +379,15 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
         }
     } catch (const ImageIOException& e) {
         RemoveImages({id});
-        ReportLoadFailure(UnreadablePhotoText(fileName, e), interactive);
+        ReportLoadFailure(id, UnreadablePhotoText(fileName, e), interactive);
         return false;
     } catch (const std::bad_alloc&) {
         RemoveImages({id});
-        ReportLoadFailure(tr("Unable to load '%1': Ran out of memory.").arg(fileName), interactive);
+        ReportLoadFailure(id, tr("Unable to load '%1': Ran out of memory.").arg(fileName), interactive);
         return false;
     } catch (...) {
         RemoveImages({id});
-        ReportLoadFailure(tr("Unable to load '%1'. Please verify that it is a valid TIFF image.").arg(fileName),
+        ReportLoadFailure(id, tr("Unable to load '%1'. Please verify that it is a valid TIFF image.").arg(fileName),
                           interactive);
         return false;
     }
@@ -395,7 +399,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
         try {
             newPyramidSource = MakePyramidSource(loaded->pixels);
         } catch (...) {
-            ReportLoadFailure(tr("Unable to load '%1': Ran out of memory.").arg(fileName), interactive);
+            ReportLoadFailure(id, tr("Unable to load '%1': Ran out of memory.").arg(fileName), interactive);
             return false;
         }
     }
@@ -616,7 +620,7 @@ boost::shared_ptr<BVImageBuffer> StandaloneHostAdapter::LoadFullImage(const QStr
         DropUnreadableImage(id, path, UnreadablePhotoText(path, e));
     } catch (...) {
         RemoveImages({id});
-        ReportLoadFailure(tr("Unable to load '%1'").arg(path), true);
+        ReportLoadFailure(id, tr("Unable to load '%1'").arg(path), true);
     }
     return nullptr;
 }
@@ -631,5 +635,5 @@ void StandaloneHostAdapter::DropUnreadableImage(int id, const QString&, const QS
     if (!images.contains(id))
         return;
     RemoveImages({id});
-    ReportLoadFailure(text, true);
+    ReportLoadFailure(id, text, true);
 }

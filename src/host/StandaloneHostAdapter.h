@@ -150,7 +150,9 @@ public slots:
     void DestroyImagePyramid() override;
 
 private:
-    void ReportLoadFailure(const QString& text, bool interactive);
+    // Tells text, the line about photo id that could not be loaded: in the batch's log, or
+    // with the other failures of its intake when interactive.
+    void ReportLoadFailure(int id, const QString& text, bool interactive);
     // Starts the wait for more failures of the same intake before the message.
     void ScheduleLoadFailures();
     // One message for the load failures gathered since the last one.
@@ -179,8 +181,10 @@ private:
     DisplayColorManagement displayColorManagement;
     // Load failures the user is to be told about. Photos of one intake that cannot be read
     // fail moments apart (the one shown, then the strip's pictures): they are told in one
-    // message once no other failure followed for a moment, not in one box each.
-    QStringList loadFailures;
+    // message once no other failure followed for a moment, not in one box each. Kept by
+    // photo, since the strip's reads end in any order: the message lists them in the order
+    // the photos were given (their ids).
+    QMap<int, QStringList> loadFailures;
     QString searchReports;
     QTimer loadFailureReport;
     // The photos added that have been neither read nor dropped yet: the message waits for

@@ -71,12 +71,18 @@ RenderAndSaveToDiskDelegate::SaveOutcome UploadDelegate::SaveWhole(const boost::
         messages += Text("Could not make a temporary folder for '%1'.\n").arg(ShownInput());
     if (saved == SaveOutcome::Pending)
         saved = FinishSaving(messages);
+    failures.TakeBatchLines(currentIndex, messages);
     return saved;
 }
 
-void UploadDelegate::ShowCounts(UploadOutcome& outcome, QProgressBar& bar, const QString& failures) const
+void UploadDelegate::EndRendering(QString& messages)
 {
-    outcome.Show(chosenCount, acceptedCount, failures);
+    failures.TakeBatchLines(currentIndex, messages);
+}
+
+void UploadDelegate::ShowCounts(UploadOutcome& outcome, QProgressBar& bar) const
+{
+    outcome.Show(chosenCount, acceptedCount, failures.Text());
     bar.setFormat(outcome.AllDone() ? Text("Done") : Text("Ended: %1 of %2 uploaded").arg(acceptedCount).arg(chosenCount));
 }
 

@@ -4,6 +4,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "output/RenderAndSaveToDiskDelegate.h"
+#include "sharing/PhotoFailureList.h"
 
 class QComboBox;
 class QLabel;
@@ -66,12 +67,16 @@ protected:
     // Writes the rendered photo whole into its own folder, waiting for it where it is written
     // behind: a photo is sent whole or not at all. Without a folder of its own it is not
     // written at all (an empty folder would mean "beside the photo", and the rendered file
-    // would replace the source): a successful render then gets a line that says so.
+    // would replace the source): a successful render then gets a line that says so. The
+    // batch's lines so far then join the run's failures.
     SaveOutcome SaveWhole(const boost::shared_ptr<BVImageBuffer>& rendered, BVResult result, QString& messages);
+
+    // The batch has rendered its last photo: its lines not taken yet join the run's failures.
+    void EndRendering(QString& messages) override;
 
     // The run's end: the counts and the failures in outcome, and on the bar "Done" or how
     // many of the chosen photos went up.
-    void ShowCounts(UploadOutcome& outcome, QProgressBar& bar, const QString& failures) const;
+    void ShowCounts(UploadOutcome& outcome, QProgressBar& bar) const;
 
     // The left-out line tells the user how to upload the photo as it is now.
     QString OutputVerb() const override;
@@ -83,6 +88,8 @@ protected:
     QComboBox* sizeChoice = nullptr;
     QLabel* progressLabel = nullptr;
     QProgressBar* progressBar = nullptr;
+    // What went wrong in the run, told at its end.
+    PhotoFailureList failures;
     // Set when the user cancels the run: nothing more of it is rendered or sent.
     bool cancelRequested = false;
     // The photos of the run whose render, and whose transfer, is over (done or given up).

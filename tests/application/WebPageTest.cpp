@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QWidget>
+#include <optional>
 
 #include "application/WebPage.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingDialogService.h"
 #include "support/RecordingUrlHandler.h"
 
 namespace {
@@ -53,6 +56,39 @@ TEST(WebPage, ABrowserThatDoesNotStartIsAFailure)
 {
     RecordingUrlHandler noBrowser(false);
     EXPECT_FALSE(Opens(QUrl("https://www.caskel.example")));
+}
+
+// Every page the user asks to see is answered: shown in the browser, or, without one, its
+// address offered to copy; an address that is no web page is only named, never offered.
+TEST(WebPage, APageTheBrowserDoesNotShowIsOfferedToCopy)
+{
+    const struct
+    {
+        const char* address;
+        bool browserStarts;
+        bool addressTaken;
+        PageShown shown;
+        const char* offered;
+        const char* warning;
+    } cases[] = {
+        {"www.caskel.example/news", true, true, PageShown::InBrowser, nullptr, nullptr},
+        {"www.caskel.example/news", false, true, PageShown::AddressTaken, "https://www.caskel.example/news", nullptr},
+        {"www.caskel.example/news", false, false, PageShown::NotShown, "https://www.caskel.example/news", nullptr},
+        {"javascript:alert(1)", true, true, PageShown::NotShown, nullptr, "Unable to open 'javascript:alert(1)'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.address << " browser " << c.browserStarts << " taken " << c.addressTaken);
+        RecordingUrlHandler desktop(c.browserStarts);
+        RecordingDialogService dialogs;
+        dialogs.addressAnswers = {c.addressTaken};
+        QWidget window;
+        std::optional<PageShown> shown;
+        ShowWebPage(&window, c.address, [&shown](PageShown outcome) { shown = outcome; });
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(*shown, c.shown);
+        EXPECT_EQ(dialogs.addresses, c.offered ? QStringList(c.offered) : QStringList());
+        EXPECT_EQ(dialogs.warnings, c.warning ? QStringList(c.warning) : QStringList());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "controls/choice/CheckboxControl.h"
@@ -14,6 +15,7 @@
 #include "parameters/ParameterCodes.h"
 #include "render/layers/LayerComposition.h"
 #include "support/FilterBridgeSandbox.h"
+#include "support/PhotoFileNames.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -118,6 +120,21 @@ TEST_F(LayerControlTest, TheFileBoxOffersTheTexturesOfTheFolderByName)
     EXPECT_EQ(Items(blendBox), (QStringList{"Normal", "Multiply", "Screen", "Overlay"}));
     EXPECT_EQ(Items(resizeBox), (QStringList{"Unconstrained", "No Rotate"}));
     EXPECT_EQ(control->GetKeys(), QVector<int>{ParameterCodes::TextureAndFrameLayers});
+}
+
+// Among other files, the box offers those whose names name a texture as the file dialogs
+// and the search for photos read names (PhotoFileNames).
+TEST_F(LayerControlTest, TheFileBoxOffersTheFilesWhoseNamesNameTextures)
+{
+    const PhotoFileNamesFolder names(sandbox.folders.filePath(Textures()));
+    Build();
+    QStringList offered;
+    for (int i = 0; i < fileBox->count(); ++i)
+        offered << fileBox->itemData(i).toString();
+    QStringList expected = PhotoFileNamesFolder::Names(&PhotoFileName::texture) + QStringList{"Paper.png", "Frame One.jpg", "leak.JPEG"};
+    std::sort(offered.begin(), offered.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(offered, expected);
 }
 
 TEST_F(LayerControlTest, APushedCompositionShowsItsCurrentLayerWithoutReportingOrWarning)

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "support/AddressSpaceLimit.h"
+#include "support/EveryOtherPhotoDamaged.h"
 #include "support/RecordingDialogService.h"
 #include "support/SettingsSandbox.h"
 #include "TestJpeg.h"
@@ -172,6 +173,30 @@ TEST_F(HostImageTest, PhotosThatFailToLoadTogetherAreToldInOneMessage)
     EXPECT_TRUE(dialogs.warnings[1].startsWith(QString("'%1' is damaged: ").arg(Path("truncated.jpg"))))
         << dialogs.warnings.join("\n---\n").toStdString();
     EXPECT_FALSE(dialogs.warnings[1].contains('\n'));
+}
+
+// The strip reads its pictures on several threads, so damaged photos fail in whatever order
+// their reads end. The one message lists them in the order they were given all the same.
+TEST_F(HostImageTest, PhotosThatFailTogetherAreListedInTheOrderGiven)
+{
+    QStringList paths;
+    for (int i = 0; i < 10; ++i) {
+        paths << folder.filePath(QStringLiteral("D%1.jpg").arg(i));
+        WriteNotAPhoto(paths.last());
+    }
+    host.AddFiles(paths);
+    const QList<int> ids = host.GetImageIds().mid(host.GetImageIds().size() - paths.size());
+    // The photo shown first, then the strip's reads as they happened to end.
+    EXPECT_FALSE(host.SetCurrentImage(ids.at(0), true));
+    PixelLayout layout;
+    for (const int i : {3, 1, 2, 4, 9, 5, 8, 6, 7})
+        EXPECT_FALSE(host.LoadFullImage(paths.at(i), layout, ids.at(i)));
+
+    ASSERT_TRUE(dialogs.WaitForWarnings(1));
+    ASSERT_EQ(dialogs.warnings.size(), 1) << dialogs.warnings.join("\n---\n").toStdString();
+    EXPECT_EQ(NamesInTheOrderTold(dialogs.warnings.first(), paths),
+              "D0.jpg D1.jpg D2.jpg D3.jpg D4.jpg D5.jpg D6.jpg D7.jpg D8.jpg D9.jpg")
+        << dialogs.warnings.first().toStdString();
 }
 
 // Ten photos with names as long as a name can be that fail to load together: the one

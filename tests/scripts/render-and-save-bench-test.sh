@@ -55,6 +55,23 @@ written=$(ls out | grep -c '_ombrel\.jpg$')
 # In the desktop's language: a German one writes a decimal comma.
 grep -q '; vips copy [0-9.,]* s, ratio [0-9.,]*$' log || fail "the yardstick's time is not printed: $(cat log)"
 
+# A folder brings the photos the program would take from it: in any case, by a name that is
+# not UTF-8 too (under a UTF-8 locale, whatever the test's own), and no TIFF; a path the
+# program would not take is named, and fails the run.
+mkdir found
+cp photo.jpg found/Mixed.Jpg
+cp photo.jpg "found/$(printf 'caf\351.jpg')"
+cp photo.jpg found/scan.tif
+rm -rf out
+LC_ALL=C.UTF-8 bench --size 300 found >log 2>&1 || fail "a folder of photos exits $?: $(cat log)"
+grep -q '^2 photos' log || fail "the folder did not bring its two photos: $(cat log)"
+[ -s "out/$(printf 'caf\351_ombrel.jpg')" ] && [ -s out/Mixed_ombrel.Jpg ] && [ ! -e out/scan_ombrel.tif ] ||
+  fail "the folder's photos were not the ones written: $(ls out)"
+LC_ALL=C.UTF-8 bench --size 300 found/scan.tif photo.jpg >log 2>&1
+code=$?
+[ "$code" -eq 1 ] || fail "a path left out exits $code"
+grep -q 'scan.tif' log && grep -q '^1 photos' log || fail "the path left out is not named: $(cat log)"
+
 # A photo that fails fails the run, though the one after it was written.
 printf 'no photo' >broken.jpg
 bench broken.jpg photo.jpg >log 2>&1

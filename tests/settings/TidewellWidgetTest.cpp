@@ -324,18 +324,22 @@ TEST_F(TidewellWidgetTest, OpeningTheMessagePageCountsTheMessagesAsSeen)
     EXPECT_EQ(Stored("Last Message View Time").toDateTime(), Now());
 }
 
-TEST_F(TidewellWidgetTest, APageThatDoesNotOpenLeavesTheMessagesUnseen)
+// Without a browser the page's address is offered to copy; whether the user takes it or
+// not, nobody has seen the messages yet.
+TEST_F(TidewellWidgetTest, APageThatDoesNotOpenIsOfferedToCopyAndLeavesTheMessagesUnseen)
 {
     RecordingUrlHandler noBrowser(false);
     const QDateTime lastView = StoreUnseenAnswer();
-    {
+    for (const bool addressTaken : {true, false}) {
+        SCOPED_TRACE(addressTaken);
+        RecordingDialogService dialogs;
+        dialogs.addressAnswers = {addressTaken};
         TidewellWidget widget;
-        QSignalSpy notOpened(&widget, &TidewellWidget::MessagesPageNotOpened);
         widget.CheckForMessages();
         widget.OpenTidewellWebPage(QString());
         EXPECT_FALSE(widget.isHidden());
-        ASSERT_EQ(notOpened.size(), 1);
-        EXPECT_EQ(notOpened.first().first().toString(), widget.GetMessagesPageUrl());
+        EXPECT_EQ(dialogs.addresses, QStringList(QUrl(widget.GetMessagesPageUrl()).toString(QUrl::FullyEncoded)));
+        EXPECT_TRUE(dialogs.warnings.isEmpty());
     }
     EXPECT_EQ(Stored("Last Message View Time").toDateTime(), lastView);
 }

@@ -4,6 +4,7 @@
 #include <QUrlQuery>
 
 #include "sharing/FlickrDialogFixture.h"
+#include "support/ClickLink.h"
 
 namespace {
 
@@ -227,6 +228,25 @@ TEST_F(ToFlickrDialogSignInTest, JoiningTheGroupIsPolledUntilTheUserIsAMember)
     ASSERT_TRUE(WaitUntil([&] { return Child<QCheckBox>(*dialog, "groupCheck")->isVisible(); }, 5000));
     EXPECT_FALSE(join->isVisible());
     EXPECT_EQ(service.CallsOf("flickr.groups.pools.getGroups").size(), 2);
+}
+
+// Without a browser the group's page is offered to copy; the dialog stays, and waits for
+// the user to join only when they took the address.
+TEST_F(ToFlickrDialogSignInTest, WithoutABrowserTheGroupsPageIsOfferedToCopy)
+{
+    service.groups.clear();
+    auto dialog = OpenSignedIn();
+    auto* join = Child<QLabel>(*dialog, "joinGroupLabel");
+    ASSERT_TRUE(join->isVisible());
+    RecordingUrlHandler noBrowser(false);
+    sandbox.dialogs.addressAnswers = {true};
+
+    ClickLink(*join);
+
+    EXPECT_EQ(sandbox.dialogs.addresses, QStringList(QUrl(FlickrService::GroupPageUrl()).toString(QUrl::FullyEncoded)));
+    EXPECT_TRUE(dialog->isVisible());
+    service.groups << QLatin1String(GroupId);
+    ASSERT_TRUE(WaitUntil([&] { return Child<QCheckBox>(*dialog, "groupCheck")->isVisible(); }, 5000));
 }
 
 TEST_F(ToFlickrDialogSignInTest, ChoicesAreStoredWhenTheDialogClosesAndComeBack)

@@ -11,6 +11,9 @@
 #include "product/dialog/OutputDialogs.h"
 #include "dialog/selection/UploadOutcome.h"
 #include "sharing/FlickrDialogFixture.h"
+#include "sharing/PicturesLink.h"
+#include "support/ClickLink.h"
+#include "support/EveryOtherPhotoDamaged.h"
 #include "support/ScopedHome.h"
 #include "support/TestImageFiles.h"
 
@@ -164,6 +167,55 @@ TEST_F(ToFlickrDialogUploadTest, EveryFailedCallIsReportedAndTheRunStillEnds)
         EXPECT_TRUE(LeftInTemporaryArea().isEmpty());
         service.Answer(c.method, nullptr);
     }
+}
+
+TEST_F(ToFlickrDialogUploadTest, TheLinkToThePicturesClosesTheDialogOnlyOnceThePicturesCanBeSeen)
+{
+    sandbox.AddPhotos(1);
+    ExpectThePicturesLinkClosesOnlyOnceThePicturesCanBeSeen<ToFlickrDialog>(
+        [this] {
+            auto dialog = OpenSignedIn();
+            return Upload(*dialog, "Trip") ? std::move(dialog) : nullptr;
+        },
+        QUrl(FlickrService::HomePageUrl()), sandbox.dialogs);
+}
+
+// "See what others are doing!", shown while the photos go up, only shows more: without a
+// browser its address is offered to copy, and the run goes on in the dialog.
+TEST_F(ToFlickrDialogUploadTest, WithoutABrowserThePagesOfOthersAreOfferedToCopyAndTheRunGoesOn)
+{
+    sandbox.AddPhotos(2);
+    RecordingUrlHandler noBrowser(false);
+    auto dialog = OpenSignedIn();
+    // Clicked as the run first moves its bar, while it shows the link.
+    auto* bar = Child<QProgressBar>(*dialog, "progressBar");
+    const QMetaObject::Connection clicking = QObject::connect(bar, &QProgressBar::valueChanged, [&] {
+        QObject::disconnect(clicking);
+        ClickLink(*Child<QLabel>(*dialog, "seeOthersLabel"));
+    });
+    ASSERT_TRUE(Upload(*dialog, "Trip"));
+
+
+    EXPECT_EQ(sandbox.dialogs.addresses, QStringList(QUrl(FlickrService::GroupPoolUrl()).toString(QUrl::FullyEncoded)));
+    EXPECT_EQ(Outcome(*dialog).Summary(), "2 of 2 photos uploaded.") << Outcome(*dialog).Failures().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+// An upload answers while the next photos render, and photos that could not be read fail
+// as the run goes: the failures are listed in the order the photos were given all the same.
+TEST_F(ToFlickrDialogUploadTest, FailuresAreListedInTheOrderOfThePhotos)
+{
+    const QStringList paths = WriteEveryOtherPhotoDamaged(sandbox.folders.path());
+    sandbox.host->AddFiles(paths);
+    service.Answer("upload", [](const FakeFlickrService::Call&) {
+        return FakeFlickrService::Fail(105, "Service currently unavailable");
+    });
+    auto dialog = OpenSignedIn();
+    ASSERT_TRUE(Upload(*dialog, "Trip"));
+
+    EXPECT_EQ(NamesInTheOrderTold(Outcome(*dialog).Failures(), paths), "a.jpg b.jpg c.jpg d.jpg")
+        << Outcome(*dialog).Failures().toStdString();
+    service.Answer("upload", nullptr);
 }
 
 // On the smallest screen the program is made for (800 x 630, less a title bar), the dialog

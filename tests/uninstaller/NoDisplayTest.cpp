@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <unistd.h>
 
 #include "InstalledUninstaller.h"
+#include "SandboxUser.h"
 #include "UninstallSandbox.h"
+#include "support/PastedIntoBash.h"
 #include "uninstaller/shared/ExitStatus.h"
+#include "uninstaller/user/window/DisplayCheck.h"
 
 namespace {
 
@@ -24,8 +29,11 @@ QProcessEnvironment WithoutADisplay(const QString& display)
 
 // Installed, with no display to ask on and no unattended switch, the uninstaller opens no
 // window and does not crash: one line of the user's part's says what is missing and the
-// ways on (those the user has: no script of the source tree), one of root's that nobody was
-// asked, and it ends with 255. Without a product name it says how to give one as well. Run
+// ways on (those the user has: no script of the source tree, and no virtual display, where
+// nobody could answer), one of root's that nobody was asked, and it ends with 255. The line
+// ends with the command that runs it unattended; pasted into bash in the same folder, it runs
+// the uninstaller as it was started, with its arguments: the installation goes, and the other
+// runs end as they did, having asked nobody. Without a product name it says how to give one as well. Run
 // from the build folder, where it knows no installation (and a user other than root has no
 // rights), its root part says why it stops first, itself, and ends with the status that says
 // so: no display would have made a difference. Run by root, the line says too that the part
@@ -68,9 +76,10 @@ TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
         const QStringList said = lines.filter(QStringLiteral("user's part: %1.").arg(c.missing));
         ASSERT_EQ(said.size(), 1) << run.output.toStdString();
         EXPECT_TRUE(said.first().startsWith("user's part: ")) << said.first().toStdString();
-        for (const char* wayOn : {"desktop session", "xvfb-run -a", "BREVANE_UNINSTALL_UNATTENDED=1"})
+        for (const char* wayOn : {"desktop session", "BREVANE_UNINSTALL_UNATTENDED=1"})
             EXPECT_TRUE(said.first().contains(QLatin1String(wayOn))) << wayOn << ": " << said.first().toStdString();
-        EXPECT_FALSE(said.first().contains("scripts/")) << said.first().toStdString();
+        for (const char* noWay : {"scripts/", "xvfb", "virtual display"})
+            EXPECT_FALSE(said.first().contains(QLatin1String(noWay))) << noWay << ": " << said.first().toStdString();
         // Run by root (through sudo from root), the part that asks stays root and uses none of
         // the caller's places: a display that needs them is out of its reach, said in the line.
         EXPECT_EQ(said.first().contains("As root, it uses none of the caller's X authority file, runtime folder or "
@@ -88,6 +97,84 @@ TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
             EXPECT_TRUE(lines.first().startsWith(QStringLiteral("brevane-uninstall: ") + c.refusal))
                 << run.output.toStdString();
         }
+
+        const QString marker = QStringLiteral("from this folder: ");
+        const int command = said.first().indexOf(marker);
+        ASSERT_GE(command, 0) << said.first().toStdString();
+        const QByteArray line = said.first().mid(command + marker.size()).toUtf8();
+        const PastedIntoBash pasted(line, sandbox.Path("outside"), WithoutADisplay(c.display));
+        const int unattended = c.installed && !c.arguments.isEmpty() ? ExitStatus::Finished : c.status;
+        EXPECT_EQ(pasted.exitCode, unattended) << line.toStdString() << "\n" << pasted.output.toStdString();
+        EXPECT_EQ(sandbox.Exists("prefix/lib/Caskel/Ombrel/brevane-uninstall"),
+                  c.installed && unattended != ExitStatus::Finished)
+            << pasted.output.toStdString();
+        EXPECT_FALSE(pasted.output.contains("user's part: no")) << pasted.output.toStdString();
+    }
+}
+
+// Run by root for a user (sudo hands on SUDO_UID), the part that asks is that user's, and the
+// command its line ends with starts the uninstaller as root again: pasted, it runs sudo with
+// the switch and the uninstaller as started.
+TEST(NoDisplay, ForAUserTheCommandGoesThroughSudo)
+{
+    const Account nobody = Nobody();
+    if (::geteuid() != 0 || nobody.user == 0)
+        GTEST_SKIP() << "needs root and the user nobody";
+    UninstallSandbox sandbox;
+    ::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755);
+    InstallUninstallerAlone(sandbox);
+    QProcessEnvironment environment = WithoutADisplay(QString());
+    environment.insert("SUDO_UID", QString::number(nobody.user));
+    environment.insert("SUDO_GID", QString::number(nobody.group));
+    const QString program = sandbox.Path("prefix/bin/brevane-uninstall");
+
+    const FinishedProcess run = RunProcess(program, {"Ombrel"}, environment);
+
+    EXPECT_EQ(run.exitCode, 255) << run.output.toStdString();
+    const QString marker = QStringLiteral("from this folder: ");
+    const int command = run.output.indexOf(marker);
+    ASSERT_GE(command, 0) << run.output.toStdString();
+    const QByteArray line = run.output.mid(command + marker.size()).section('\n', 0, 0).toUtf8();
+    sandbox.MakeFolder("outside/bin");
+    QFile sudo(sandbox.Path("outside/bin/sudo"));
+    ASSERT_TRUE(sudo.open(QIODevice::WriteOnly));
+    sudo.write("#!/bin/sh\nprintf '%s\\0' \"$@\"\n");
+    sudo.close();
+    sudo.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    environment.insert("PATH", sandbox.Path("outside/bin") + ":" + environment.value("PATH"));
+    const PastedIntoBash pasted(line, sandbox.Path("outside"), environment);
+    EXPECT_EQ(pasted.exitCode, 0) << line.toStdString();
+    EXPECT_EQ(pasted.output.split('\0'),
+              QByteArrayList({"BREVANE_UNINSTALL_UNATTENDED=1", QFile::encodeName(program), "Ombrel", ""}))
+        << line.toStdString();
+}
+
+// The command names the uninstaller and its arguments as the caller gave them, each read back
+// by bash as it was, one line whatever they hold, and puts sudo in front where root ran it
+// for this user.
+TEST(NoDisplay, TheUnattendedCommandGivesBashWhatTheCallerGave)
+{
+    const struct
+    {
+        QByteArrayList commandLine;
+        bool throughSudo;
+    } cases[] = {
+        {{"brevane-uninstall", "Ombrel"}, true},
+        {{"/opt/my tools/brevane-uninstall", "Ombrel"}, false},
+        {{"./brevane-uninstall", "it's", "$HOME", "`date`", "a\nb", "\xff\xfe", "M\xc3\xbcnchen", "-x", "", "\\"},
+         false},
+        {{"brevane-uninstall"}, false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray command = DisplayCheck::UnattendedCommand(c.commandLine, c.throughSudo);
+        SCOPED_TRACE(command.toStdString());
+        EXPECT_FALSE(command.contains('\n'));
+        // printf in front takes every word as an argument, the variable's among them.
+        const PastedIntoBash pasted("printf '%s\\0' " + command, QDir::tempPath(), QProcessEnvironment());
+        ASSERT_EQ(pasted.exitCode, 0) << pasted.output.toStdString();
+        const QByteArrayList expected = (c.throughSudo ? QByteArrayList{"sudo"} : QByteArrayList{})
+                                        + QByteArrayList{"BREVANE_UNINSTALL_UNATTENDED=1"} + c.commandLine;
+        EXPECT_EQ(pasted.output.toHex().toStdString(), (expected.join('\0') + '\0').toHex().toStdString());
     }
 }
 

@@ -2,13 +2,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
 
 #include "application/intake/FolderWalk.h"
+#include "formats/photo/PictureFileKind.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ Listing List(const QString& folder)
         const bool exists = ::stat(path.constData(), &status) == 0;
         if (exists && S_ISDIR(status.st_mode))
             listing.folders << name;
-        else if (!HasPhotoSuffix(name))
+        else if (!PictureFileKind::NamesPhoto(name))
             continue;
         else if (exists && S_ISREG(status.st_mode))
             listing.photos << name;
@@ -86,10 +86,4 @@ void AddImageFilesFromFolder(QStringList& paths, const QString& folder, FolderWa
 {
     walk.BeginNamedFolder(folder);
     AddFromFolder(paths, folder, walk);
-}
-
-bool HasPhotoSuffix(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }

@@ -5,7 +5,7 @@
 
 class FolderWalk;
 
-// Appends the absolute paths of the photos (*.jpg, *.jpeg, in any case) in folder and all
+// Appends the absolute paths of the photos (PictureFileKind::NamesPhoto) in folder and all
 // its sub-folders: depth first, a folder's own photos before its sub-folders', each sorted
 // by name without regard to case; hidden files and folders are skipped. Linked folders are
 // followed once: a folder or photo met before in the walk, by whatever path, is not met
@@ -14,7 +14,3 @@ class FolderWalk;
 // walk. Stops as soon as the walk stops (cancelled, or a limit reached). A missing folder,
 // or one that cannot be listed, adds nothing.
 void AddImageFilesFromFolder(QStringList& paths, const QString& folder, FolderWalk& walk);
-
-// Whether a file name names a photo the program takes: its suffix after the last dot is
-// "jpg" or "jpeg" in any case. Only the name is looked at.
-bool HasPhotoSuffix(const QString& path);

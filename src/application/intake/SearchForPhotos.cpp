@@ -5,6 +5,7 @@
 
 #include "application/intake/AddImageFilesFromFolder.h"
 #include "application/intake/FolderWalk.h"
+#include "formats/photo/PictureFileKind.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void TakeNamedFile(const QString& path, const QFileInfo& file, FolderWalk& walk,
     // A link to nothing is no file either; a name with nothing behind it is taken as a photo
     // and fails when loaded, as a photo deleted after it was named would.
     const bool somethingThere = file.exists() || file.isSymLink();
-    if (HasPhotoSuffix(path) && !(somethingThere && !file.isFile())) {
+    if (PictureFileKind::NamesPhoto(path) && !(somethingThere && !file.isFile())) {
         if (walk.TakeNamedPhoto())
             result.photos << path;
         return;

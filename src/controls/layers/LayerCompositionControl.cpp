@@ -12,6 +12,7 @@
 #include "application/HostDialogService.h"
 #include "controls/choice/CheckboxControl.h"
 #include "controls/slider/IntSliderControl.h"
+#include "formats/photo/PictureFileKind.h"
 #include "parameters/ParameterCodes.h"
 
 namespace {
@@ -86,11 +87,10 @@ LayerCompositionControl::LayerCompositionControl(int key, QWidget*)
 
 void LayerCompositionControl::FillTextureList()
 {
-    const QStringList files = QDir(composition.texturesFolder)
-                                  .entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
-                                             QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList files = QDir(composition.texturesFolder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& file : files)
-        fileCombo->addItem(file.section(QLatin1Char('.'), 0, 0), file);
+        if (PictureFileKind::NamesTexture(file))
+            fileCombo->addItem(file.section(QLatin1Char('.'), 0, 0), file);
     fileCombo->setCurrentIndex(-1);
 }
 

@@ -55,6 +55,7 @@ private:
     void ShowVisible(bool visible);
     // Whether the render may read this texture name (see the class comment).
     bool MayRead(const QString& file) const;
+    // The textures folder's files whose names name a texture (PictureFileKind), by name.
     void FillTextureList();
     // The current layer, or null when none is current.
     SingleLayer* CurrentLayer();

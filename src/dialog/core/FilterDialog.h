@@ -291,9 +291,9 @@ protected:
     // Enables and disables the controls that depend on code as the rules say, then makes
     // sure some widget has the keyboard focus, so that the window's shortcuts keep working.
     void UpdateDependentControlsFrom(const std::vector<DependentRule>& rules, int code, const QVariant& value);
-    // Opens a web page of the help menu, or says that it cannot once the browser has failed.
+    // Opens a web page of the help menu; where no browser shows it, offers its address.
     void OpenHelpPage(const QString& address);
-    // "Unable to open '<address>'."
+    // "Unable to open '<address>'.": for the manual where it was not installed.
     void WarnUnableToOpen(const QString& address);
 
     // The window; every member stays null until the building block that makes it ran.

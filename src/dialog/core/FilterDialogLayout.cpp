@@ -73,7 +73,6 @@ void FilterDialog::CreateLayout()
 
     // The tool bar sits at the bottom of its column, level with the navigator's foot.
     tidewellWidget = new TidewellWidget;
-    connect(tidewellWidget, &TidewellWidget::MessagesPageNotOpened, this, &FilterDialog::WarnUnableToOpen);
     auto* toolColumn = new QVBoxLayout;
     toolColumn->addWidget(tidewellWidget);
     toolColumn->addStretch();

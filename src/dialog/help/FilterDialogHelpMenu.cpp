@@ -61,12 +61,7 @@ QToolButton* FilterDialog::CreateHelpButton()
 
 void FilterDialog::OpenHelpPage(const QString& address)
 {
-    const QUrl url = WebPageUrl(address);
-    const QString shown = url.isValid() ? url.toString() : address;
-    OpenWebPage(url, this, [this, shown](bool opened) {
-        if (!opened)
-            WarnUnableToOpen(shown);
-    });
+    ShowWebPage(this, address);
 }
 
 void FilterDialog::WarnUnableToOpen(const QString& address)
@@ -104,8 +99,7 @@ void FilterDialog::OnHelpMenuOpenTidewellMessages()
 {
     if (!tidewellWidget)
         return;
-    // A page that does not open is reported through MessagesPageNotOpened, as for the
-    // strip's own link.
+    // A page that does not open is told as for the strip's own link.
     tidewellWidget->OpenTidewellWebPage(tidewellWidget->GetMessagesPageUrl());
 }
 
@@ -123,9 +117,11 @@ void FilterDialog::Help()
         WarnUnableToOpen(path);
         return;
     }
-    DesktopOpener::Current().Open(QUrl::fromLocalFile(path), this, [this, path](bool opened) {
+    const QUrl manual = QUrl::fromLocalFile(path);
+    DesktopOpener::Current().Open(manual, this, [this, manual](bool opened) {
+        // The manual is a page too: any browser shows it.
         if (!opened)
-            WarnUnableToOpen(path);
+            OfferAddressToOpen(this, manual.toString(QUrl::FullyEncoded));
     });
 }
 

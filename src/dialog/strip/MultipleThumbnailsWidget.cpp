@@ -378,8 +378,9 @@ void MultipleThumbnailsWidget::SelectCurrentOnly()
 QList<int> MultipleThumbnailsWidget::GetSelectedImageIndexes() const
 {
     QList<int> ids;
-    for (const QListWidgetItem* selected : selectedItems())
-        ids.append(ImageId(selected));
+    for (int row = 0; row < count(); ++row)
+        if (item(row)->isSelected())
+            ids.append(ImageId(item(row)));
     return ids;
 }
 

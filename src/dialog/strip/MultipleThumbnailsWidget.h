@@ -85,7 +85,9 @@ public:
     void SetAllSelected(bool selected);
     // Only the current item stays selected.
     void SelectCurrentOnly();
-    // The image ids of the selected items, in selection order.
+    // The image ids of the selected items in the strip's order, the order the photos were
+    // given: a save or an upload of them goes, and tells of them, in that order whatever
+    // order they were picked in.
     QList<int> GetSelectedImageIndexes() const;
 
     // Makes row current with command, announcing the change when asked (force announces

@@ -9,22 +9,19 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/OpenRegularFile.h"
 #include "formats/jpeg/JpegDecoder.h"
+#include "formats/photo/PictureFileKind.h"
 #include "formats/tiff/TiffDecoder.h"
 
 namespace {
 
-enum class Signature { Unknown, Jpeg, Tiff };
-
-Signature SignatureOf(const unsigned char* head, ssize_t length)
+// The refusal of a file no decoder here reads, which says what it is where its first bytes
+// show a picture of another kind (a PNG named as a JPEG).
+[[noreturn]] void RefuseUnread(const unsigned char* head, std::size_t length)
 {
-    if (length >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
-        return Signature::Jpeg;
-    // Classic TIFF (42) and BigTIFF (43), in either byte order.
-    if (length >= 4
-        && ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0)
-            || (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43))))
-        return Signature::Tiff;
-    return Signature::Unknown;
+    const QString picture = PictureFileKind::PictureOfFirstBytes(head, length);
+    throw ImageCodecError(ImageCodecError::Kind::Unrecognised, EINVAL,
+                          picture.isEmpty() ? std::string("the file is neither a JPEG nor a TIFF")
+                                            : "the file is " + picture.toStdString() + ", not a JPEG or a TIFF");
 }
 
 } // namespace
@@ -32,7 +29,7 @@ Signature SignatureOf(const unsigned char* head, ssize_t length)
 std::unique_ptr<ImageDecoder> OpenImageDecoder(const QString& path, const std::atomic<bool>* cancel)
 {
     const int descriptor = OpenRegularFile(path);
-    unsigned char head[4] = {};
+    unsigned char head[PictureFileKind::FirstBytesLength] = {};
     const ssize_t length = ::pread(descriptor, head, sizeof head, 0);
     if (length <= 0) {
         const int error = length < 0 ? errno : 0;
@@ -44,16 +41,17 @@ std::unique_ptr<ImageDecoder> OpenImageDecoder(const QString& path, const std::a
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the file is empty");
     }
     std::unique_ptr<ImageDecoder> decoder;
-    switch (SignatureOf(head, length)) {
-    case Signature::Jpeg:
+    switch (PictureFileKind::OfFirstBytes(head, std::size_t(length))) {
+    case PictureFileKind::Kind::Jpeg:
         decoder = std::make_unique<JpegDecoder>(descriptor, cancel);
         break;
-    case Signature::Tiff:
+    case PictureFileKind::Kind::Tiff:
         decoder = std::make_unique<TiffDecoder>(descriptor, path, cancel);
         break;
-    case Signature::Unknown:
+    case PictureFileKind::Kind::Png:
+    case PictureFileKind::Kind::Unknown:
         ::close(descriptor);
-        throw ImageCodecError(ImageCodecError::Kind::Unrecognised, EINVAL, "the file is neither a JPEG nor a TIFF");
+        RefuseUnread(head, std::size_t(length));
     }
     decoder->descriptor_ = descriptor;
     decoder->cancel_ = cancel;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "application/display/XDisplayOpens.h"
+#include "host/startup/VirtualDisplayCommand.h"
 
 namespace {
 
@@ -37,9 +38,11 @@ bool UsesX11Alone(const QStringList& arguments, const QProcessEnvironment& envir
 
 } // namespace
 
-std::optional<QString> MissingDisplay(const QStringList& arguments, const QString& programName,
-                                      const QProcessEnvironment& environment)
+std::optional<QByteArray> MissingDisplay(const StartedProgram& started, const QProcessEnvironment& environment)
 {
+    QStringList arguments;
+    for (const QByteArray& argument : started.arguments)
+        arguments << QString::fromLocal8Bit(argument);
     if (!UsesX11Alone(arguments, environment))
         return std::nullopt;
     QString display = LastOptionValue(arguments, QStringLiteral("-display"));
@@ -51,12 +54,18 @@ std::optional<QString> MissingDisplay(const QStringList& arguments, const QStrin
         display.isEmpty()
             ? QCoreApplication::translate("MissingDisplay", "no X display (DISPLAY is not set)")
             : QCoreApplication::translate("MissingDisplay", "the X display \"%1\" does not open").arg(display);
-    // The same way as run.sh gives: xvfb-run -a can wait for ever on a busy machine, when its
-    // server is ready before it listens for that, and scripts/with-xvfb.sh never does.
+    const VirtualDisplayCommand command = VirtualDisplayCommand::For(started);
+    // The command comes last, alone after the colon, so that it can be copied whole whatever
+    // its arguments hold.
+    const QString where = command.inSourceFolder
+                              ? QCoreApplication::translate("MissingDisplay", "in Ombrel's source folder")
+                              : QCoreApplication::translate("MissingDisplay", "from this folder");
+    const QString programName = QString::fromLocal8Bit(started.program.mid(started.program.lastIndexOf('/') + 1));
     return QCoreApplication::translate("MissingDisplay",
                                        "%1: %2, so its window cannot be shown. Run it in a desktop session, or on a "
-                                       "virtual display, in Ombrel's source folder: \"scripts/install-deps.sh "
-                                       "--virtual-display && scripts/with-xvfb.sh %1\" (the first part installs one, as "
-                                       "root or through sudo).")
-        .arg(programName, what);
+                                       "virtual display, which the first of these commands installs (as root or "
+                                       "through sudo), %3: ")
+               .arg(programName, what, where)
+               .toLocal8Bit()
+           + command.line;
 }

@@ -113,10 +113,10 @@ int RunStandaloneProgram(int& argc, char** argv, const QString& programName)
     QTextStream err(stderr);
     if (const std::optional<int> refused = RefuseUnknownOptions(WithoutToolkitOptions(arguments), ProgramName(argv), err))
         return *refused;
-    if (const std::optional<QString> missing =
-            MissingDisplay(arguments, ProgramName(argv), QProcessEnvironment::systemEnvironment())) {
-        err << *missing << '\n';
+    if (const std::optional<QByteArray> missing =
+            MissingDisplay(StartedProgram::OfThisProcess(argc, argv), QProcessEnvironment::systemEnvironment())) {
         err.flush();
+        std::fprintf(stderr, "%s\n", missing->constData());
         return -1;
     }
     Program program;

@@ -19,6 +19,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
+#include "application/intake/PhotoFileDialogFilter.h"
 #include "application/intake/PhotoSearchReport.h"
 #include "application/intake/PhotoSearchRun.h"
 #include "bridge/CreateGeneralFilter.h"
@@ -275,7 +276,7 @@ void MainWindow::OnBrowseClicked()
     const QString browseKey = QStringLiteral("BrowseDir");
     const QString startFolder = QSettings().value(browseKey, QString()).toString();
     const QStringList chosen = HostDialogService::Current().GetOpenFileNames(
-        this, QStringLiteral("Open File"), startFolder, QStringLiteral("TIFF Images(*.tif *.tiff *jpg *jpeg)"));
+        this, QStringLiteral("Open File"), startFolder, PhotoFileDialogFilter());
     if (chosen.isEmpty())
         return;
     QSettings().setValue(browseKey, QFileInfo(chosen.first()).absolutePath());

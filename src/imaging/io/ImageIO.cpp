@@ -19,6 +19,7 @@
 #include "formats/codec/RowProgress.h"
 #include "formats/photo/OpenImageDecoder.h"
 #include "formats/photo/PhotoXmp.h"
+#include "formats/photo/PictureFileKind.h"
 #include "imaging/io/ImageIOException.h"
 #include "imaging/memory/PhotoMemoryBudget.h"
 #include "imaging/model/BVImageBuffer.h"
@@ -135,23 +136,21 @@ int ReductionFor(int width, int height, int longerSide)
     return 1;
 }
 
-bool NamesJpeg(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
-}
-
 } // namespace
 
 ImageIO::ImageIO() = default;
 
 ImageFileFormat ImageIO::FormatOf(const QString& path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+    switch (PictureFileKind::OfName(path)) {
+    case PictureFileKind::Kind::Jpeg:
         return ImageFileFormatJpeg;
-    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+    case PictureFileKind::Kind::Tiff:
         return ImageFileFormatTiff;
+    case PictureFileKind::Kind::Png:
+    case PictureFileKind::Kind::Unknown:
+        break;
+    }
     throw ImageIOException(QStringLiteral("Unsupported image format."));
 }
 
@@ -281,8 +280,10 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     const int sampleBytes = pixelFormat.bitsPerSample / 8;
     RefuseOverBudget(*decoder, sampleBytes);
     tiffCompression = decoder->CompressionTag();
-    TakeColourProfile(*decoder, NamesJpeg(path), read.refused);
-    TakeOtherMetadata(*decoder, read.segmentsNotCarried, NamesJpeg(path), read.refused);
+    // A copy is saved in the container the photo's name names, whatever its bytes hold.
+    const bool savedAsJpeg = FormatOf(path) == ImageFileFormatJpeg;
+    TakeColourProfile(*decoder, savedAsJpeg, read.refused);
+    TakeOtherMetadata(*decoder, read.segmentsNotCarried, savedAsJpeg, read.refused);
     storedWidth = decoder->Width();
     storedHeight = decoder->Height();
     TakeMetadata(read, metadata, orientation);

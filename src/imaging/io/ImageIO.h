@@ -20,7 +20,7 @@ class OpenFolder;
 class PhotoXmp;
 class RowProgress;
 
-// The container of an image file, chosen from its suffix.
+// The container of an image file, chosen from its name (PictureFileKind::OfName).
 enum ImageFileFormat {
     ImageFileFormatTiff = 1,
     ImageFileFormatJpeg = 2,

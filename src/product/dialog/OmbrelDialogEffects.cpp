@@ -10,6 +10,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
+#include "application/intake/PhotoFileDialogFilter.h"
 #include "bridge/GeneralFilter.h"
 #include "controls/buttons/myPushButton.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
@@ -93,7 +94,7 @@ void OmbrelDialog::OnDoubleExposureClicked(bool)
     if (button->isChecked()) {
         const QString folder = QSettings().value(QLatin1String(ProductWindowSettings::BrowseFolder)).toString();
         const QStringList photos = HostDialogService::Current().GetOpenFileNames(
-            this, tr("Double Exposure"), folder, QStringLiteral("Images(*.jpg *.jpeg)"));
+            this, tr("Double Exposure"), folder, PhotoFileDialogFilter());
         if (photos.isEmpty()) {
             button->setChecked(false);
         } else {

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "application/BaseGraphicsApplication.h"
-#include "application/HostDialogService.h"
+#include "application/WebPage.h"
 #include "controls/buttons/myPushButton.h"
 #include "dialog/help/ProductManual.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
@@ -62,8 +62,7 @@ void OmbrelDialog::OnRSSFeedClicked(bool)
 void OmbrelDialog::NewsPageOpened(bool opened)
 {
     if (!opened)
-        HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName(),
-                                                 tr("Unable to open web browser to show messages."));
+        TellPageNotOpened(this, BaseGraphicsApplication::NewsPageUrl());
     RSSStateChanged();
 }
 

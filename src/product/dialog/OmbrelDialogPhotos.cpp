@@ -7,6 +7,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/HostDialogService.h"
+#include "application/intake/PhotoFileDialogFilter.h"
 #include "application/intake/PhotoSearchReport.h"
 #include "application/intake/PhotoSearchRun.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
@@ -20,7 +21,7 @@ void OmbrelDialog::AddFiles()
 {
     const QString folder = QSettings().value(QLatin1String(ProductWindowSettings::BrowseFolder)).toString();
     const QStringList files = HostDialogService::Current().GetOpenFileNames(
-        this, QStringLiteral("Open File"), folder, QStringLiteral("JPEG Images(*.jpg *.jpeg)"));
+        this, QStringLiteral("Open File"), folder, PhotoFileDialogFilter());
     if (files.isEmpty())
         return;
     QSettings().setValue(QLatin1String(ProductWindowSettings::BrowseFolder), QFileInfo(files.first()).absolutePath());

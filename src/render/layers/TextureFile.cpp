@@ -2,55 +2,31 @@
 
 #include <QObject>
 #include <algorithm>
-#include <cstring>
 #include <unistd.h>
 
 #include "imaging/memory/PhotoMemoryBudget.h"
 #include "formats/jpeg/JpegDecoder.h"
 #include "formats/codec/OpenRegularFile.h"
+#include "formats/photo/PictureFileKind.h"
 #include "formats/png/PngDecoder.h"
 #include "render/layers/TextureBounds.h"
 
-namespace {
-
-// The first bytes of the picture formats a texture file may be mistaken for, so that the
-// user learns what the file is.
-struct Signature
-{
-    const char* bytes;
-    std::size_t length;
-    const char* picture;
-};
-
-const Signature OtherFormats[] = {
-    {"GIF87a", 6, "a GIF picture"},     {"GIF89a", 6, "a GIF picture"},    {"BM", 2, "a BMP picture"},
-    {"\0\0\1\0", 4, "an icon (ICO)"},   {"\0\0\2\0", 4, "a cursor (CUR)"}, {"II*\0", 4, "a TIFF picture"},
-    {"MM\0*", 4, "a TIFF picture"},      {"/* XPM */", 9, "an XPM picture"}, {"#define", 7, "an XBM picture"},
-    {"P1", 2, "a PBM picture"},         {"P4", 2, "a PBM picture"},        {"P2", 2, "a PGM picture"},
-    {"P5", 2, "a PGM picture"},         {"P3", 2, "a PPM picture"},        {"P6", 2, "a PPM picture"},
-};
-
-constexpr unsigned char PngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-} // namespace
-
 TextureFile::TextureFile(const QString& path) : descriptor_(OpenRegularFile(path))
 {
-    unsigned char head[12] = {};
-    const ssize_t length = ::pread(descriptor_, head, sizeof head, 0);
-    const auto starts = [&](const void* bytes, std::size_t count) {
-        return length >= static_cast<ssize_t>(count) && std::memcmp(head, bytes, count) == 0;
-    };
-    if (starts("\xFF\xD8", 2))
+    unsigned char head[PictureFileKind::FirstBytesLength] = {};
+    const std::size_t length = std::size_t(std::max<ssize_t>(::pread(descriptor_, head, sizeof head, 0), 0));
+    switch (PictureFileKind::OfFirstBytes(head, length)) {
+    case PictureFileKind::Kind::Jpeg:
         kind_ = Kind::Jpeg;
-    else if (starts(PngSignature, sizeof PngSignature))
+        break;
+    case PictureFileKind::Kind::Png:
         kind_ = Kind::Png;
-    else if (starts("RIFF", 4) && length >= 12 && std::memcmp(head + 8, "WEBP", 4) == 0)
-        otherFormat_ = QStringLiteral("a WebP picture");
-    else
-        for (const Signature& signature : OtherFormats)
-            if (otherFormat_.isEmpty() && starts(signature.bytes, signature.length))
-                otherFormat_ = QString::fromLatin1(signature.picture);
+        break;
+    case PictureFileKind::Kind::Tiff:
+    case PictureFileKind::Kind::Unknown:
+        otherFormat_ = PictureFileKind::PictureOfFirstBytes(head, length);
+        break;
+    }
     version_ = FileVersion::OfDescriptor(descriptor_);
 }
 

@@ -10,7 +10,7 @@ class JpegDecoder;
 class PngDecoder;
 
 // One texture file, opened once (a regular file only, never waiting on it) and read by the
-// reader its first bytes choose, whatever its name says: a JPEG by the program's own JPEG
+// reader its first bytes choose (PictureFileKind), whatever its name says: a JPEG by the program's own JPEG
 // decoder, a PNG by its own PNG decoder, each of which knows from the file's header what
 // decoding will hold before a pixel is decoded. Any other picture is refused by its
 // kind: the textures the program lists and makes are PNG and JPEG files, and the readers

@@ -200,13 +200,10 @@ QString TidewellWidget::GetMessagesPageUrl() const
 
 void TidewellWidget::OpenTidewellWebPage(const QString&)
 {
-    const QString address = GetMessagesPageUrl();
     // Messages count as seen only when the page really opened.
-    OpenWebPage(QUrl(address, QUrl::StrictMode), this, [this, address](bool opened) {
-        if (!opened) {
-            emit MessagesPageNotOpened(address);
+    ShowWebPage(this, GetMessagesPageUrl(), [this](PageShown shown) {
+        if (shown != PageShown::InBrowser)
             return;
-        }
         lastViewTime = Now();
         hide();
     });

@@ -40,14 +40,11 @@ public:
     static const QLatin1String LastMessageCheckTimeKey;
     static const QLatin1String LastNewMessageCountKey;
 
-signals:
-    // The message page at address could not be opened; nothing changed.
-    void MessagesPageNotOpened(const QString& address);
-
 public slots:
     // Opens the message page in the browser (link is not used: the page is always the one
     // for the current view time); once it is open, counts the messages as seen and hides
-    // the strip. When it does not open, says so with MessagesPageNotOpened.
+    // the strip. Where no browser shows it, its address is offered to copy over the
+    // window, and nothing changes: whether the user opens it elsewhere is not known.
     void OpenTidewellWebPage(const QString& link);
     void MessageCheckFinished(QNetworkReply* reply);
 

@@ -27,9 +27,9 @@ PhotoTransfers::~PhotoTransfers()
     Cancel();
 }
 
-void PhotoTransfers::Enqueue(const QString& file, const QString& shownName, const QString& caption)
+void PhotoTransfers::Enqueue(const QString& file, const QString& shownName, const QString& caption, int place)
 {
-    queue.append(Photo{file, shownName, caption});
+    queue.append(Photo{file, shownName, caption, place});
 }
 
 QStringList PhotoTransfers::Arguments(const QString& fileName, const QString& caption, const QUrl& target)
@@ -92,10 +92,11 @@ void PhotoTransfers::Finish(QProcess* process, int exitCode, QProcess::ExitStatu
 {
     if (!running.contains(process))
         return;
-    QFile::remove(running.take(process).file);
+    const Photo photo = running.take(process);
+    QFile::remove(photo.file);
     process->disconnect(this);
     process->deleteLater();
-    emit Ended(exitCode, exitStatus, failureLine);
+    emit Ended(exitCode, exitStatus, failureLine, photo.place);
 }
 
 void PhotoTransfers::Cancel()

@@ -26,8 +26,9 @@ public:
     void SetToken(const QString& accessToken) { token = accessToken; }
 
     // Queues file, whose name must hold none of ';', ',' and '"' (curl's form syntax);
-    // shownName names the photo in failure lines; a null caption sends no message field.
-    void Enqueue(const QString& file, const QString& shownName, const QString& caption);
+    // shownName names the photo in failure lines; a null caption sends no message field;
+    // place, the photo's place in the run, comes back with its Ended.
+    void Enqueue(const QString& file, const QString& shownName, const QString& caption, int place = 0);
     // Starts the next queued photo towards target when fewer than four transfers run;
     // false when none was started.
     bool StartNext(const QUrl& target);
@@ -48,8 +49,9 @@ public:
 
 signals:
     // One transfer has ended with curl's exit code and status; failureLine is empty when
-    // the photo arrived, else it names the photo and says what went wrong.
-    void Ended(int exitCode, QProcess::ExitStatus exitStatus, const QString& failureLine);
+    // the photo arrived, else it names the photo and says what went wrong. place is the
+    // photo's as queued: transfers run side by side and end in any order.
+    void Ended(int exitCode, QProcess::ExitStatus exitStatus, const QString& failureLine, int place);
 
 private:
     struct Photo
@@ -57,6 +59,7 @@ private:
         QString file;
         QString shownName;
         QString caption;
+        int place;
     };
 
     void Finish(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus, const QString& failureLine);

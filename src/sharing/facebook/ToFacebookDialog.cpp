@@ -159,7 +159,8 @@ void ToFacebookDialog::BuildMainPanel()
 
     waitLabel = RowLabel(QStringLiteral("While you\nwait..."));
     linkLabel = new QLabel(Link(BaseGraphicsApplication::FacebookPageUrl(), tr("See what others are doing!")));
-    connect(linkLabel, &QLabel::linkActivated, this, [](const QString& link) { OpenWebPage(WebPageUrl(link)); });
+    linkLabel->setObjectName(QStringLiteral("seeOthersLabel"));
+    connect(linkLabel, &QLabel::linkActivated, this, [this](const QString& link) { ShowWebPage(this, link); });
     gridLayout->addWidget(waitLabel, 6, 0);
     gridLayout->addWidget(linkLabel, 6, 1);
 
@@ -167,6 +168,7 @@ void ToFacebookDialog::BuildMainPanel()
     // dialog still fits the smallest screen the camera does.
     doneLabel = RowLabel(QStringLiteral("All done!"), Qt::AlignRight | Qt::AlignTop);
     resultLabel = new QLabel;
+    resultLabel->setObjectName(QStringLiteral("seePicturesLabel"));
     connect(resultLabel, &QLabel::linkActivated, this, &ToFacebookDialog::linkClicked);
     outcome = new UploadOutcome;
     outcome->setObjectName(QStringLiteral("uploadOutcome"));
@@ -268,6 +270,10 @@ void ToFacebookDialog::reject()
 
 void ToFacebookDialog::linkClicked(const QString& link)
 {
-    OpenWebPage(WebPageUrl(link));
-    accept();
+    // The dialog is done once the user can see the pictures; a link that showed nothing
+    // leaves it open to try again.
+    ShowWebPage(this, link, [this](PageShown shown) {
+        if (shown != PageShown::NotShown)
+            accept();
+    });
 }

@@ -65,9 +65,9 @@ public slots:
     void ProcessAndUpload();
     void cancelUpload();
     void UploadAPhoto();
-    // One transfer has ended: curl's exit code and status, and the line that reports a
-    // failed one.
-    void uploadFinished(int exitCode, QProcess::ExitStatus exitStatus, const QString& failureLine);
+    // One transfer has ended: curl's exit code and status, the line that reports a failed
+    // one, and the photo's place in the run.
+    void uploadFinished(int exitCode, QProcess::ExitStatus exitStatus, const QString& failureLine, int place);
     void linkClicked(const QString& link);
 
 private:
@@ -113,7 +113,6 @@ private:
     QComboBox* albumBox = nullptr;
     QString userId;
     UploadOutcome* outcome = nullptr;
-    QString messages;
     QString albumId;
     QString currentCaption;
     QCheckBox* captionBox = nullptr;

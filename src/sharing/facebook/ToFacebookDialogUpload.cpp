@@ -58,7 +58,7 @@ void ToFacebookDialog::ProcessAndUpload()
 {
     if (!CurrentGeneralFilter || !CurrentGeneralFilter->host)
         return;
-    messages.clear();
+    failures.Clear();
     uploadsFinished = 0;
     cancelRequested = false;
     runDone = false;
@@ -124,9 +124,9 @@ RenderAndSaveToDiskDelegate::SaveOutcome ToFacebookDialog::SaveImage(const boost
     const QString shownName = QFileInfo(currentOutputPath).fileName();
     const QString file = saved == SaveOutcome::Written ? MoveToPlainName(currentPlace) : QString();
     if (!file.isEmpty()) {
-        transfers->Enqueue(file, shownName, currentCaption);
+        transfers->Enqueue(file, shownName, currentCaption, currentIndex);
         if (IsTooSkinny(rendered->bounds.Width(), rendered->bounds.Height()))
-            messages += tr("File %1 is too skinny.  Facebook may not accept it.\n").arg(shownName);
+            failures.Add(currentIndex, tr("File %1 is too skinny.  Facebook may not accept it.\n").arg(shownName));
     } else {
         // Nothing to send: the photo's transfer half is done.
         ++uploadsFinished;
@@ -141,7 +141,7 @@ void ToFacebookDialog::EndRendering(QString& loopMessages)
 {
     // The batch shows nothing itself: photos it could not load or render are reported at
     // the end with the failed transfers. A photo it could not load never reached SaveImage.
-    messages.prepend(loopMessages);
+    UploadDelegate::EndRendering(loopMessages);
     const int unrendered = fileCount - rendersFinished;
     rendersFinished += unrendered;
     uploadsFinished += unrendered;
@@ -165,12 +165,13 @@ void ToFacebookDialog::UploadAPhoto()
     transfers->StartNext(TransferTarget());
 }
 
-void ToFacebookDialog::uploadFinished(int exitCode, QProcess::ExitStatus exitStatus, const QString& failureLine)
+void ToFacebookDialog::uploadFinished(int exitCode, QProcess::ExitStatus exitStatus, const QString& failureLine,
+                                      int place)
 {
     QTimer::singleShot(0, this, &ToFacebookDialog::UploadAPhoto);
     // Only curl's end decides; the service's answer is in the line.
     if (exitCode != 0 || exitStatus != QProcess::NormalExit)
-        messages += failureLine;
+        failures.Add(place, failureLine);
     else
         CountAccepted();
     ++uploadsFinished;
@@ -185,7 +186,7 @@ void ToFacebookDialog::FinishRun()
         return;
     runDone = true;
     progressBar->setValue(progressBar->maximum());
-    ShowCounts(*outcome, *progressBar, messages);
+    ShowCounts(*outcome, *progressBar);
     resultLabel->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                              .arg(FacebookService::PhotoPageUrl(userId).toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                   tr("Click here to see your pictures in Facebook!")));

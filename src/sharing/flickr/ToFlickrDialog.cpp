@@ -74,9 +74,9 @@ ToFlickrDialog::~ToFlickrDialog()
 {
     StoreSettings();
     // A run that ended showed its failures in the dialog; one stopped before its end did not.
-    if (!errors.isEmpty() && !done)
+    if (!failures.IsEmpty() && !done)
         HostDialogService::Current().ShowWarning(this, BaseGraphicsApplication::ProductName() + tr(": Upload Errors"),
-                                                 errors);
+                                                 failures.Text());
 }
 
 void ToFlickrDialog::BuildForm()
@@ -142,7 +142,7 @@ void ToFlickrDialog::BuildForm()
     waitLabel->hide();
     seeOthersLabel = LinkLabel(Link(FlickrService::GroupPoolUrl(), tr("See what others are doing!")));
     // Its address comes from a setting: only a web page may go to the browser.
-    connect(seeOthersLabel, &QLabel::linkActivated, this, [](const QString& link) { OpenWebPage(QUrl(link)); });
+    connect(seeOthersLabel, &QLabel::linkActivated, this, [this](const QString& link) { ShowWebPage(this, link); });
     grid->addWidget(waitLabel, 7, 0);
     grid->addWidget(seeOthersLabel, 7, 1);
 
@@ -223,6 +223,7 @@ void ToFlickrDialog::NameControls()
         {uploadButton, "uploadButton"},   {cancelButton, "cancelButton"},       {progressBar, "progressBar"},
         {sizeChoice, "sizeCombo"},         {joinGroupLabel, "joinGroupLabel"},   {seePicturesLabel, "seePicturesLabel"},
         {doneLabel, "doneLabel"},         {photoChoice, "selectingFiles"},   {outcome, "uploadOutcome"},
+        {seeOthersLabel, "seeOthersLabel"},
     };
     for (const auto& control : named)
         control.first->setObjectName(QLatin1String(control.second));
@@ -330,13 +331,21 @@ void ToFlickrDialog::getGroupListDone(const QtfError& err, const QtfResponse& da
 
 void ToFlickrDialog::launchGroupPage(const QString& link)
 {
-    OpenWebPage(QUrl(link));
-    waitingForJoin = true;
-    QTimer::singleShot(MembershipPollMilliseconds, this, &ToFlickrDialog::RequestGroupList);
+    // The user can join only once they have the page, in a browser or as its address.
+    ShowWebPage(this, link, [this](PageShown shown) {
+        if (shown == PageShown::NotShown)
+            return;
+        waitingForJoin = true;
+        QTimer::singleShot(MembershipPollMilliseconds, this, &ToFlickrDialog::RequestGroupList);
+    });
 }
 
 void ToFlickrDialog::linkClicked(const QString& link)
 {
-    OpenWebPage(QUrl(link));
-    accept();
+    // The dialog is done once the user can see the pictures; a link that showed nothing
+    // leaves it open to try again.
+    ShowWebPage(this, link, [this](PageShown shown) {
+        if (shown != PageShown::NotShown)
+            accept();
+    });
 }

@@ -152,7 +152,6 @@ private:
     QString currentUploadFile;
     QStringList setQueue;
     QStringList groupQueue;
-    QString errors;
     QString groupId;
     bool waitingForJoin = false;
     QString photoTags;
@@ -167,6 +166,8 @@ private:
     // calls are still out.
     std::unique_ptr<PrivateUploadFolder> uploadFolder;
     QHash<QString, QString> photoNames;
+    // The place in the run of each rendered file, for the failure of its upload.
+    QHash<QString, int> photoPlaces;
     bool renderingDone = false;
     bool organizing = false;
     bool setCallInFlight = false;

@@ -35,7 +35,8 @@ QString Flag(const QCheckBox* check)
 
 void ToFlickrDialog::ProcessAndUpload()
 {
-    errors.clear();
+    failures.Clear();
+    photoPlaces.clear();
     rendersFinished = uploadsFinished = 0;
     cancelRequested = false;
     addToSetRequest = createSetRequest = uploadRequest = NoRequest;
@@ -46,7 +47,7 @@ void ToFlickrDialog::ProcessAndUpload()
 
     uploadFolder.reset(new PrivateUploadFolder);
     if (!uploadFolder->IsValid())
-        errors += tr("Could not make a private temporary folder for the photos.\n");
+        failures.AddAboutRun(tr("Could not make a private temporary folder for the photos.\n"));
     IHostAdapter* host = CurrentHost();
     const QList<int> ids =
         !host ? QList<int>() : photoChoice->allRadio->isChecked() ? host->GetImageIds() : selectedIds;
@@ -88,6 +89,7 @@ RenderAndSaveToDiskDelegate::SaveOutcome ToFlickrDialog::SaveImage(const boost::
     if (written && !cancelRequested) {
         uploadQueue.append(UploadOf(currentOutputPath));
         photoNames.insert(currentOutputPath, QFileInfo(currentInputPath).fileName());
+        photoPlaces.insert(currentOutputPath, currentIndex);
         UploadNextPhoto();
     }
     ++rendersFinished;
@@ -118,7 +120,7 @@ bool ToFlickrDialog::ShowsRunProgress() const
 void ToFlickrDialog::EndRendering(QString& messages)
 {
     // Photos that could not be loaded, rendered or written belong in the report too.
-    errors += messages;
+    UploadDelegate::EndRendering(messages);
 }
 
 void ToFlickrDialog::UploadNextPhoto()
@@ -144,10 +146,11 @@ void ToFlickrDialog::uploadPhotoDone(const QtfError& err, const QtfResponse& dat
 {
     const QString name = photoNames.value(currentUploadFile, QFileInfo(currentUploadFile).fileName());
     const QString photoId = data.value(QStringLiteral("photoid")).text.trimmed();
+    const int place = photoPlaces.value(currentUploadFile);
     if (err.Failed())
-        errors += tr("Failed to upload photo %1. %2\n").arg(name, err.message);
+        failures.Add(place, tr("Failed to upload photo %1. %2\n").arg(name, err.message));
     else if (photoId.isEmpty())
-        errors += tr("Failed to upload photo %1. %2\n").arg(name, tr("The service returned no photo id."));
+        failures.Add(place, tr("Failed to upload photo %1. %2\n").arg(name, tr("The service returned no photo id.")));
     else {
         CountAccepted();
         photoNames.insert(photoId, name);
@@ -223,10 +226,11 @@ void ToFlickrDialog::createPhotoSetDone(const QtfError& err, const QtfResponse& 
     const QString& setName = runPhotoSetName;
     const QString id = data.value(QStringLiteral("photoset")).attributes.value(QStringLiteral("id"));
     if (err.Failed()) {
-        errors += tr("Error creating %1 Photoset. %2\n").arg(setName, err.message);
+        failures.AddAboutRun(tr("Error creating %1 Photoset. %2\n").arg(setName, err.message));
         setQueue.clear();
     } else if (id.isEmpty()) {
-        errors += tr("Error creating %1 Photoset. %2\n").arg(setName, tr("The service returned no photoset id."));
+        failures.AddAboutRun(
+            tr("Error creating %1 Photoset. %2\n").arg(setName, tr("The service returned no photoset id.")));
         setQueue.clear();
     } else {
         photoSetId = id;
@@ -240,8 +244,8 @@ void ToFlickrDialog::addToPhotoSetDone(const QtfError& err)
     addToSetRequest = NoRequest;
     const QString photoId = setQueue.isEmpty() ? QString() : setQueue.takeFirst();
     if (err.Failed())
-        errors += tr("Failed to add photo %1 to the %2 photoset. %3\n")
-                      .arg(PhotoName(photoId), runPhotoSetName, err.message);
+        failures.AddAboutRun(
+            tr("Failed to add photo %1 to the %2 photoset. %3\n").arg(PhotoName(photoId), runPhotoSetName, err.message));
     SetStep();
 }
 
@@ -271,7 +275,7 @@ void ToFlickrDialog::GroupStep(const QtfError& err)
     addToGroupRequest = NoRequest;
     const QString photoId = groupQueue.isEmpty() ? QString() : groupQueue.takeFirst();
     if (err.Failed())
-        errors += tr("Failed to add photo %1 to the group pool. %2\n").arg(PhotoName(photoId), err.message);
+        failures.AddAboutRun(tr("Failed to add photo %1 to the group pool. %2\n").arg(PhotoName(photoId), err.message));
     addToGroupDone();
 }
 
@@ -295,7 +299,7 @@ void ToFlickrDialog::ShowAllDone()
     done = true;
     disconnect(cancelButton, &QPushButton::clicked, this, &ToFlickrDialog::cancelUpload);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::accept);
-    ShowCounts(*outcome, *progressBar, errors);
+    ShowCounts(*outcome, *progressBar);
     cancelButton->setText(tr("Close"));
     for (QWidget* during : {static_cast<QWidget*>(waitLabel), static_cast<QWidget*>(seeOthersLabel),
                             static_cast<QWidget*>(progressLabel), static_cast<QWidget*>(progressBar)})

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "application/intake/AddImageFilesFromFolder.h"
 #include "application/intake/FolderWalk.h"
 #include "support/FileTree.h"
+#include "support/PhotoFileNames.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -141,19 +143,26 @@ TEST(AddImageFilesFromFolder, AMissingFolderAddsNothing)
     EXPECT_EQ(found, QStringList{"kept"});
 }
 
-TEST(HasPhotoSuffix, OnlyTheLastSuffixCountsInAnyCase)
+// A folder brings the files whose names name a photo, as the file dialogs show them
+// (PhotoFileNames): in any case, by a name that is not UTF-8 too; hidden ones are skipped,
+// and names of photos that are no files are left out and said.
+TEST(AddImageFilesFromFolder, TakesTheFilesWhoseNamesNamePhotos)
 {
-    const struct
-    {
-        const char* path;
-        bool photo;
-    } cases[] = {
-        {"a.jpg", true},   {"A.JPG", true},      {"b.Jpeg", true},   {"/x/y.tar.jpeg", true},
-        {"c.jpe", false},  {"d.png", false},     {"e.tif", false},   {"jpg", false},
-        {"f.jpg.png", false}, {"folder.jpg/", false}, {"", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(HasPhotoSuffix(c.path), c.photo) << c.path;
+    const PhotoFileNamesFolder folder;
+    FolderWalk walk;
+    QStringList found;
+    AddImageFilesFromFolder(found, folder.Path(), walk);
+    QStringList names;
+    for (const QString& path : found)
+        names << QFileInfo(path).fileName();
+    QStringList expected = PhotoFileNamesFolder::Names(&PhotoFileName::found);
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    QStringList leftOut;
+    for (const QString& path : walk.LeftOut())
+        leftOut << QFileInfo(path).fileName();
+    EXPECT_EQ(leftOut, QStringList({"broken.jpg", "pipe.jpg"}));
 }
 
 } // namespace

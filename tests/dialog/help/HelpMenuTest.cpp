@@ -137,18 +137,20 @@ TEST_F(HelpMenuTest, OnlyWebPagesReachTheBrowserWhateverTheSettingsSay)
     }
 }
 
-TEST_F(HelpMenuTest, APageThatCannotOpenIsReported)
+// Without a browser each page's address is offered to copy, in words that say why.
+TEST_F(HelpMenuTest, APageThatCannotOpenIsOfferedToCopy)
 {
     RecordingUrlHandler noBrowser(false);
+    QStringList& addresses = film.run.dialogs.addresses;
     Entry("Caskel Home Page...")->trigger();
-    EXPECT_EQ(Warnings(), QStringList{"Unable to open 'https://www.caskel.test'."});
-    EXPECT_EQ(film.run.dialogs.titles, QStringList{"Ombrel"});
+    EXPECT_EQ(addresses, QStringList{"https://www.caskel.test"});
+    EXPECT_TRUE(film.run.dialogs.addressTexts.value(0).contains("web browser")) << addresses.join('|').toStdString();
 
-    Warnings().clear();
     Entry("Tidewell Messages...")->trigger();
-    ASSERT_EQ(Warnings().size(), 1);
-    EXPECT_TRUE(Warnings().first().startsWith("Unable to open 'http://127.0.0.1:9/brevanemessaging/ShowMessages.aspx?"))
-        << Warnings().first().toStdString();
+    ASSERT_EQ(addresses.size(), 2);
+    EXPECT_TRUE(addresses.last().startsWith("http://127.0.0.1:9/brevanemessaging/ShowMessages.aspx?"))
+        << addresses.last().toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join('|').toStdString();
 }
 
 // With no browser installed, xdg-open starts, looks for one and ends with 3 ("no method
@@ -170,7 +172,6 @@ TEST_F(HelpMenuTest, PagesAndTheManualGoToTheDesktopsOpenerWhoseFailureIsReporte
         {"Support...", "https://www.caskel.test/support"},
         {"Filter Help...", QUrl::fromLocalFile(manual).toString(QUrl::FullyEncoded)},
     };
-    const QString shownManual = manual;
     FakeXdgOpen opener;
     AnswerCountingOpener answered;
     for (const auto& c : cases) {
@@ -180,17 +181,14 @@ TEST_F(HelpMenuTest, PagesAndTheManualGoToTheDesktopsOpenerWhoseFailureIsReporte
             opener.SetExitCode(exitCode);
             opener.ForgetRuns();
             Warnings().clear();
+            film.run.dialogs.addresses.clear();
             const int answersBefore = answered.answers;
             Entry(c.entry)->trigger();
             ASSERT_TRUE(QTest::qWaitFor([&] { return answered.answers > answersBefore; }, 20000));
             ASSERT_TRUE(opener.WasRun());
             EXPECT_EQ(opener.Arguments(), QStringList{c.address});
-            const QString shown = QString(c.entry) == "Filter Help..." ? shownManual : c.address;
-            if (exitCode == 0) {
-                EXPECT_TRUE(Warnings().isEmpty());
-            } else {
-                EXPECT_EQ(Warnings(), QStringList{QString("Unable to open '%1'.").arg(shown)});
-            }
+            EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join('|').toStdString();
+            EXPECT_EQ(film.run.dialogs.addresses, exitCode == 0 ? QStringList() : QStringList{c.address});
         }
     }
 }

@@ -21,11 +21,14 @@
 #include "formats/jpeg/JpegDecoder.h"
 #include "formats/jpeg/JpegDecoderInternal.h"
 #include "formats/photo/OpenImageDecoder.h"
+#include "formats/tiff/TiffDecoder.h"
 #include "formats/tiff/TiffDirectoryScan.h"
 #include "support/CaseName.h"
 #include "support/CancelledRows.h"
 #include "support/TempFolder.h"
+#include "support/TestForeignPictures.h"
 #include "support/TestImageFiles.h"
+#include "support/TestPngFiles.h"
 
 namespace {
 
@@ -1346,12 +1349,45 @@ TEST(ImageDecoderOpening, WhatIsNoRegularFileIsRefusedWithoutWaiting)
     }
 }
 
+// The name offers a photo; the first bytes decide what is read, and a file of another kind
+// is refused with what it is.
 TEST(ImageDecoderOpening, ChoosesTheDecoderByContentsNotByName)
 {
     TempFolder folder;
-    const QString path = folder.filePath("really_a_tiff.jpg");
-    WriteTestTiff(path, Tiff(8, COMPRESSION_NONE));
-    EXPECT_EQ(OpenImageDecoder(path)->CompressionTag(), COMPRESSION_NONE);
+    WriteTestJpeg(folder.filePath("photo.jpg"), TestJpegOptions{});
+    WriteTestTiff(folder.filePath("scan.tif"), Tiff(8, COMPRESSION_NONE));
+    WriteTestPng(folder.filePath("paper.png"), TestPngOptions{});
+    const QByteArray jpeg = ReadFileBytes(folder.filePath("photo.jpg"));
+    const QByteArray tiff = ReadFileBytes(folder.filePath("scan.tif"));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* read;
+    } cases[] = {
+        {"really_a_tiff.jpg", tiff, "a TIFF"},
+        {"really_a_jpeg.TIF", jpeg, "a JPEG"},
+        {"really_a_jpeg", jpeg, "a JPEG"},
+        {"really_a_png.jpg", ReadFileBytes(folder.filePath("paper.png")),
+         "the file is a PNG picture, not a JPEG or a TIFF"},
+        {"really_a_gif.JPG", ScreenGif(16, 16), "the file is a GIF picture, not a JPEG or a TIFF"},
+        {"words.jpg", QByteArray("just some words\n"), "the file is neither a JPEG nor a TIFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.writeFile(c.name, c.bytes);
+        std::string read;
+        try {
+            const std::unique_ptr<ImageDecoder> decoder = OpenImageDecoder(path);
+            read = dynamic_cast<JpegDecoder*>(decoder.get())   ? "a JPEG"
+                   : dynamic_cast<TiffDecoder*>(decoder.get()) ? "a TIFF"
+                                                                : "another decoder";
+        } catch (const ImageCodecError& error) {
+            EXPECT_EQ(error.kind(), ImageCodecError::Kind::Unrecognised);
+            read = error.what();
+        }
+        EXPECT_EQ(read, c.read);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "host/window/MainWindow.h"
 #include "host/window/ProductMainWindow.h"
+#include "support/PhotoFileNames.h"
 #include "support/RecordingDialogService.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestImageFiles.h"
@@ -304,6 +305,18 @@ TEST(MainWindowIntake, DropsTakeFilesNotFoldersAndBrowsingRemembersTheFolder)
     window.OnBrowseClicked();
     EXPECT_EQ(QSettings().value("BrowseDir").toString(), folder.filePath("sub"));
     EXPECT_EQ(window.GetFileNames().mid(2), dialogs.openFiles);
+}
+
+// The window's file dialog shows the photos a search for photos takes, and no other files.
+TEST(MainWindowIntake, TheFileDialogShowsThePhotosASearchTakes)
+{
+    SettingsSandbox settings;
+    RecordingDialogService dialogs;
+    StandaloneHostAdapter host;
+    MainWindow window(&host);
+    window.OnBrowseClicked();
+    EXPECT_EQ(dialogs.fileDialogs, 1);
+    EXPECT_TRUE(ShowsThePhotosAlone(dialogs.openFilter));
 }
 
 } // namespace

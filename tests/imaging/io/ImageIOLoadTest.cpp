@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"text", "text.jpg", [](const QString& p) { WriteBytes(p, "a letter, not a photo\n"); },
                  UnsupportedText, "The file is neither a JPEG nor a TIFF."},
         BadInput{"png_named_jpeg", "picture.jpg", WritePng, UnsupportedText,
-                 "The file is neither a JPEG nor a TIFF."},
+                 "The file is a PNG picture, not a JPEG or a TIFF."},
         BadInput{"truncated_jpeg", "cut.jpg", WriteTruncatedJpeg, CorruptText, QString()},
         BadInput{"twelve_bit_jpeg", "deep.jpg", WriteTwelveBitJpeg, UnsupportedText,
                  "The file is a JPEG of 12-bit samples, and only JPEG files of 8-bit samples can be read."},

@@ -227,13 +227,13 @@ TEST_F(ProductDialogTest, F1OpensTheInstalledManualAndOtherwiseTheWebSite)
     EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
 }
 
-TEST_F(ProductDialogTest, APageThatCannotOpenIsReported)
+TEST_F(ProductDialogTest, APageThatCannotOpenIsOfferedToCopy)
 {
     Open();
     RecordingUrlHandler noBrowser(false);
     Button(CameraButtons::Help)->menu()->actions()[4]->trigger();
-    EXPECT_EQ(sandbox.dialogs.warnings,
-              QStringList({QString("Unable to open '%1'.").arg(BaseGraphicsApplication::TwitterPageUrl())}));
+    EXPECT_EQ(sandbox.dialogs.addresses, QStringList({BaseGraphicsApplication::TwitterPageUrl()}));
+    EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
 }
 
 // The grip lets the mouse through, so the window shows its tool tip; elsewhere on the
@@ -281,12 +281,13 @@ TEST_F(ProductDialogTest, TheNewsLampLightsForNewsUntilItIsOpened)
     EXPECT_FALSE(lamp->isCheckable());
 }
 
-TEST_F(ProductDialogTest, ANewsPageThatCannotOpenIsReported)
+TEST_F(ProductDialogTest, ANewsPageThatCannotOpenIsOfferedToCopy)
 {
     Open();
     RecordingUrlHandler noBrowser(false);
     Button(CameraButtons::News)->click();
-    EXPECT_EQ(sandbox.dialogs.warnings, QStringList({"Unable to open web browser to show messages."}));
+    EXPECT_EQ(sandbox.dialogs.addresses, QStringList({BaseGraphicsApplication::NewsPageUrl()}));
+    EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
 }
 
 // The desktop's own opener in place of the recording browser, while it lives.
@@ -313,31 +314,31 @@ TEST_F(ProductDialogTest, TheNewsCountsAsSeenOnlyOnceTheDesktopHasOpenedItsPage)
 
     opener.SetExitCode(3);
     lamp->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sandbox.dialogs.warnings.isEmpty(); }, 10000));
-    EXPECT_EQ(sandbox.dialogs.warnings, QStringList({"Unable to open web browser to show messages."}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sandbox.dialogs.addresses.isEmpty(); }, 10000));
+    EXPECT_EQ(sandbox.dialogs.addresses, QStringList({BaseGraphicsApplication::NewsPageUrl()}));
     EXPECT_EQ(opener.Arguments(), QStringList{QUrl(BaseGraphicsApplication::NewsPageUrl()).toString(QUrl::FullyEncoded)});
     EXPECT_TRUE(lamp->isChecked());
     EXPECT_FALSE(QSettings().contains("RSSFeed/Last Message View Time"));
 
-    sandbox.dialogs.warnings.clear();
+    sandbox.dialogs.addresses.clear();
     opener.SetExitCode(0);
     lamp->click();
     ASSERT_TRUE(QTest::qWaitFor([lamp] { return !lamp->isChecked(); }, 10000));
     EXPECT_FALSE(lamp->isCheckable());
     EXPECT_EQ(QSettings().value("RSSFeed/Last Message View Time").toDateTime(), clock.CurrentDateTime());
-    EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
+    EXPECT_TRUE(sandbox.dialogs.addresses.isEmpty());
 }
 
-TEST_F(ProductDialogTest, AHelpPageTheDesktopCannotOpenIsReported)
+TEST_F(ProductDialogTest, AHelpPageTheDesktopCannotOpenIsOfferedToCopy)
 {
     Open();
     DesktopsOwnOpener desktop;
     FakeXdgOpen opener;
     opener.SetExitCode(3);
     Button(CameraButtons::Help)->menu()->actions()[1]->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sandbox.dialogs.warnings.isEmpty(); }, 10000));
-    EXPECT_EQ(sandbox.dialogs.warnings,
-              QStringList({QString("Unable to open '%1'.").arg(BaseGraphicsApplication::ProductWebSiteUrl())}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sandbox.dialogs.addresses.isEmpty(); }, 10000));
+    EXPECT_EQ(sandbox.dialogs.addresses, QStringList({BaseGraphicsApplication::ProductWebSiteUrl()}));
+    EXPECT_TRUE(sandbox.dialogs.warnings.isEmpty());
 }
 
 } // namespace

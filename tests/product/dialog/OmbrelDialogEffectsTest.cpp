@@ -8,6 +8,7 @@
 #include "product/effects/DoubleExposureLayers.h"
 #include "render/layers/LayerComposition.h"
 #include "settings/trees/SettingsTreeWidget.h"
+#include "support/PhotoFileNames.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(ProductDialogTest, ADoubleExposureLaysTheChosenPhotosOverTheSelectedOnesA
     Button(CameraButtons::DoubleExposure)->click();
 
     EXPECT_EQ(sandbox.dialogs.openCaption, "Double Exposure");
-    EXPECT_EQ(sandbox.dialogs.openFilter, "Images(*.jpg *.jpeg)");
+    EXPECT_TRUE(ShowsThePhotosAlone(sandbox.dialogs.openFilter));
     EXPECT_EQ(QSettings().value("BrowseDir"), QVariant(sandbox.folders.filePath("x")));
     EXPECT_TRUE(Button(CameraButtons::DoubleExposure)->isChecked());
     EXPECT_TRUE(dialog->HasUnsavedChanges());

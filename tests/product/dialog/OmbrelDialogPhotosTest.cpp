@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include "support/PhotoFileNames.h"
 #include "support/TestImageFiles.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(ProductDialogTest, TheAddKeyTakesThePhotosChosenAndRemembersTheirFolder)
 
     EXPECT_EQ(sandbox.dialogs.openCaption, "Open File");
     EXPECT_EQ(sandbox.dialogs.openFolder, "/where/i/was");
-    EXPECT_EQ(sandbox.dialogs.openFilter, "JPEG Images(*.jpg *.jpeg)");
+    EXPECT_TRUE(ShowsThePhotosAlone(sandbox.dialogs.openFilter));
     EXPECT_EQ(Names(*sandbox.host), QStringList({"b.jpg", "a.jpg"}));
     EXPECT_EQ(QSettings().value("BrowseDir"), QVariant(sandbox.folders.filePath("chosen")));
 

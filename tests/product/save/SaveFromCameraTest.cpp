@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -119,6 +120,41 @@ TEST_F(ProductDialogTest, ClosingAfterASaveOfSomeOfThePhotosCountsTheUnsavedOnes
     Button(CameraButtons::Random)->click();
     EXPECT_EQ(closingQuestion(), QStringList("2 of 4 photos have changes that have not been saved and will be discarded."));
     EXPECT_TRUE(dialog->isVisible());
+    OutputDialogs::Register(OutputDialogs::SaveToDisk, nullptr);
+}
+
+// Photos picked in the strip one by one, in any order, are saved in the order they were
+// given: what the save says of them (here that their files are gone) lists them that way.
+TEST_F(ProductDialogTest, PhotosPickedInAnyOrderAreListedInTheOrderGiven)
+{
+    OutputDialogs::Register(OutputDialogs::SaveToDisk, &SaveDialog::Run);
+    Open(4);
+    WaitForTheStartingSetting();
+    const QList<int> picked = {ids.at(3), ids.at(0), ids.at(2)};
+    SelectPhotos(picked);
+    ASSERT_EQ(Strip().GetSelectedImageIndexes().size(), 3);
+    for (const int id : picked)
+        ASSERT_TRUE(QFile::remove(sandbox.host->GetImageRecord(id).fileName));
+    bool stayedOpen = false;
+    AnswerSaveDialog([&stayedOpen](SaveDialog& save) {
+        save.findChild<SelectingFiles*>("selectingFiles")->SetProcessSelection(true);
+        save.findChild<QPushButton*>("saveButton")->click();
+        stayedOpen = save.isVisible();
+        if (stayedOpen)
+            save.findChild<QPushButton*>("cancelButton")->click();
+    });
+
+    Button(CameraButtons::SaveToDisk)->click();
+
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(sandbox.dialogs.warnings.size(), 1) << sandbox.dialogs.warnings.join("\n---\n").toStdString();
+    const QString told = sandbox.dialogs.warnings.first();
+    int after = -1;
+    for (const int i : {0, 2, 3}) {
+        const int at = told.indexOf(QStringLiteral("photo%1.jpg").arg(i));
+        EXPECT_GT(at, after) << "photo" << i << " out of order in: " << told.toStdString();
+        after = at;
+    }
     OutputDialogs::Register(OutputDialogs::SaveToDisk, nullptr);
 }
 

@@ -19,6 +19,8 @@
 #include <QWebView>
 #include <optional>
 
+#include "application/BaseGraphicsApplication.h"
+#include "application/WebPage.h"
 #include "dialog/selection/SelectingFiles.h"
 #include "dialog/selection/UploadOutcome.h"
 #include "filters/CreateFilter.h"
@@ -32,6 +34,9 @@
 #include "support/MemorySecretStore.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingUrlHandler.h"
+#include "sharing/PicturesLink.h"
+#include "support/ClickLink.h"
+#include "support/EveryOtherPhotoDamaged.h"
 #include "support/ScopedHome.h"
 
 namespace {
@@ -590,6 +595,59 @@ TEST_F(ToFacebookDialogRunTest, FailuresAndSkinnyPhotosAreReportedAtTheEnd)
     for (const QProgressBar* bar : dialog->findChildren<QProgressBar*>())
         formats << bar->format();
     EXPECT_TRUE(formats.contains("Ended: 0 of 1 uploaded")) << formats.join('|').toStdString();
+}
+
+TEST_F(ToFacebookDialogRunTest, TheLinkToThePicturesClosesTheDialogOnlyOnceThePicturesCanBeSeen)
+{
+    const QList<int> ids = sandbox.AddPhotos(1);
+    ExpectThePicturesLinkClosesOnlyOnceThePicturesCanBeSeen<ToFacebookDialog>(
+        [this, &ids] {
+            auto dialog = SignedInDialog(ids);
+            dialog->ProcessAndUpload();
+            return QTest::qWaitFor([&] { return Done(*dialog); }, 30000) ? std::move(dialog) : nullptr;
+        },
+        FacebookService::PhotoPageUrl("55"), sandbox.dialogs);
+}
+
+// "See what others are doing!", shown while the photos go up, only shows more: without a
+// browser its address is offered to copy, and the run goes on in the dialog.
+TEST_F(ToFacebookDialogRunTest, WithoutABrowserThePagesOfOthersAreOfferedToCopyAndTheRunGoesOn)
+{
+    const QList<int> ids = sandbox.AddPhotos(2);
+    RecordingUrlHandler noBrowser(false);
+    auto dialog = SignedInDialog(ids);
+    AlbumBox(*dialog)->setEditText("Trip");
+    // Clicked as the first photo arrives, while the run shows the link.
+    int uploads = 0;
+    graph.Route("/a2/photos", [&](const FakeHttpServer::Request&) {
+        if (uploads++ == 0)
+            ClickLink(*dialog->findChild<QLabel*>("seeOthersLabel"));
+        return Json(R"({"id":"900"})");
+    });
+    dialog->ProcessAndUpload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
+
+    EXPECT_EQ(sandbox.dialogs.addresses,
+              QStringList(WebPageUrl(BaseGraphicsApplication::FacebookPageUrl()).toString(QUrl::FullyEncoded)));
+    EXPECT_EQ(Outcome(*dialog).Summary(), "2 of 2 photos uploaded.");
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+// Transfers run side by side and end in any order, and photos that could not be read fail
+// as the run goes: the failures are listed in the order the photos were given all the same.
+TEST_F(ToFacebookDialogRunTest, FailuresAreListedInTheOrderOfThePhotos)
+{
+    FakeProgramOnPath curl("curl");
+    curl.SetExitCode(FakeProgramOnPath::ExitBySignal);
+    const QStringList paths = WriteEveryOtherPhotoDamaged(sandbox.folders.path());
+    sandbox.host->AddFiles(paths);
+    auto dialog = SignedInDialog({});
+    dialog->findChild<SelectingFiles*>()->SetProcessSelection(false);
+    dialog->ProcessAndUpload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Done(*dialog); }, 30000));
+
+    EXPECT_EQ(NamesInTheOrderTold(Outcome(*dialog).Failures(), paths), "a.jpg b.jpg c.jpg d.jpg")
+        << Outcome(*dialog).Failures().toStdString();
 }
 
 TEST_F(ToFacebookDialogRunTest, CancelStopsHangingTransfers)

@@ -1,7 +1,14 @@
 #include "uninstaller/user/window/DisplayCheck.h"
 
 #include <QByteArrayList>
+#include <QFile>
+#include <QTextCodec>
+#include <algorithm>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
+
+#include "uninstaller/channel/PartChannel.h"
 
 namespace {
 
@@ -11,6 +18,59 @@ bool XDisplayOpens()
     const bool opens = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
     return opens;
+}
+
+// A word as bash reads it back byte for byte: bare where no byte means anything to a shell, in
+// single quotes where it is printable UTF-8, and as $'...' with \xHH escapes otherwise, which
+// keeps a newline or a byte that is no UTF-8 from breaking the line (the root part, which
+// writes the line on, would show such bytes escaped, and the command would no longer run).
+QByteArray QuotedForBash(const QByteArray& word)
+{
+    static const QByteArray bare = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@%+:,./-";
+    if (!word.isEmpty() && std::all_of(word.begin(), word.end(), [](char byte) { return bare.contains(byte); }))
+        return word;
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(word.constData(), word.size(), &state);
+    const auto shows = [](QChar character) { return character.isPrint() || character.isSurrogate(); };
+    const bool printable = state.invalidChars == 0 && state.remainingChars == 0
+                           && std::all_of(text.begin(), text.end(), shows);
+    QByteArray quoted = printable ? "'" : "$'";
+    for (const char byte : word) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (printable)
+            quoted += byte == '\'' ? QByteArray("'\\''") : QByteArray(1, byte);
+        else if (byte == '\\' || byte == '\'')
+            quoted += QByteArray(1, '\\') + byte;
+        else if (value >= 0x20 && value < 0x7f)
+            quoted += byte;
+        else
+            quoted += "\\x" + QByteArray::number(value, 16).rightJustified(2, '0');
+    }
+    return quoted + '\'';
+}
+
+// The command line brevane-uninstall was started with, as the root part holds it: its name
+// first, then the mark and the descriptor it started itself again with
+// (PrivilegeSeparation::StartRootPart), then the caller's arguments. The root part is the peer
+// of this part's channel, alive while this part runs. Empty when that cannot be read.
+QByteArrayList RootPartsCommandLine(uid_t& rootPartsUser)
+{
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(PartChannel::UserPartDescriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.pid <= 0)
+        return {};
+    rootPartsUser = peer.uid;
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(peer.pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArrayList words = file.readAll().split('\0');
+    words.removeLast(); // after the last NUL
+    bool descriptor = false;
+    if (words.size() >= 3)
+        words.at(2).toInt(&descriptor);
+    if (!descriptor)
+        return {};
+    return QByteArrayList{words.first()} + words.mid(3);
 }
 
 } // namespace
@@ -43,6 +103,24 @@ QString Missing()
     return QStringLiteral("the display %1 cannot be opened").arg(QString::fromLocal8Bit(display));
 }
 
+QByteArray UnattendedCommand(const QByteArrayList& commandLine, bool throughSudo)
+{
+    QByteArray command = throughSudo ? "sudo " : "";
+    command += "BREVANE_UNINSTALL_UNATTENDED=1";
+    for (const QByteArray& word : commandLine)
+        command += ' ' + QuotedForBash(word);
+    return command;
+}
+
+QByteArray UnattendedCommand()
+{
+    uid_t rootPartsUser = 0;
+    const QByteArrayList commandLine = RootPartsCommandLine(rootPartsUser);
+    if (commandLine.isEmpty())
+        return QByteArray();
+    return UnattendedCommand(commandLine, rootPartsUser == 0 && ::geteuid() != 0);
+}
+
 QString Explained(const QString& missing, bool asRoot)
 {
     const QString asRootToo =
@@ -50,10 +128,16 @@ QString Explained(const QString& missing, bool asRoot)
                                 "bus, so a display that needs them is out of its reach: run it through sudo or pkexec "
                                 "from the user's session to ask on that display, or unattended.")
                : QString();
-    return QStringLiteral("%1.%2 Run it in a desktop session, under a virtual display (xvfb-run -a brevane-uninstall "
-                          "PRODUCT, with Debian's package xvfb), or unattended with BREVANE_UNINSTALL_UNATTENDED=1 "
-                          "(its question answered Yes, its messages on standard error).")
-        .arg(missing, asRootToo);
+    // No virtual display: a question shown where nobody sees it would wait for ever.
+    const QByteArray command = UnattendedCommand();
+    const QString unattended =
+        command.isEmpty()
+            ? QStringLiteral("or unattended, with BREVANE_UNINSTALL_UNATTENDED=1 in front of the command that started "
+                             "it (its question answered Yes, its messages on standard error).")
+            : QStringLiteral("or unattended, its question answered Yes and its messages on standard error, from this "
+                             "folder: %1")
+                  .arg(QString::fromUtf8(command));
+    return QStringLiteral("%1.%2 Run it in a desktop session, %3").arg(missing, asRootToo, unattended);
 }
 
 } // namespace DisplayCheck

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QString>
 
 // Whether the user's part can show its window. Qt ends a program it cannot give a display
@@ -11,11 +12,21 @@ namespace DisplayCheck {
 // when one can be.
 QString Missing();
 // The one line a user's part that cannot show its window prints: what is missing and the ways
-// on. The root part, which writes it on its standard error marked as the user's part's, says
-// itself that nothing was removed. A part that stays root (asRoot) uses none of the caller's
-// X authority, runtime folder or session bus, so a display that needs them is out of its
-// reach: the line says so, and that running it through sudo or pkexec, or unattended, is the
-// way on.
+// on, a desktop session or an unattended run, whose command (UnattendedCommand) ends the line.
+// No virtual display: nobody could answer a question asked there. The root part, which writes
+// the line on its standard error marked as the user's part's, says itself that nothing was
+// removed. A part that stays root (asRoot) uses none of the caller's X authority, runtime
+// folder or session bus, so a display that needs them is out of its reach: the line says so,
+// and that running it through sudo or pkexec, or unattended, is the way on.
 QString Explained(const QString& missing, bool asRoot);
+
+// The command that starts the uninstaller again as the caller started it (the root part's
+// command line, the root part being the peer of this part's channel), unattended: with
+// BREVANE_UNINSTALL_UNATTENDED=1 in front, and sudo in front of that where root runs the root
+// part for this part's user (sudo or pkexec started it). Every word quoted for bash. Empty when
+// the root part's command line cannot be read.
+QByteArray UnattendedCommand();
+// The same from the command line (the uninstaller's name as started, then its arguments).
+QByteArray UnattendedCommand(const QByteArrayList& commandLine, bool throughSudo);
 
 } // namespace DisplayCheck
