@@ -100,4 +100,50 @@ TEST(SettingsFolder, TheUsersOwnLocalKeepsItAndSaysSoTruly)
     EXPECT_FALSE(sandbox.Exists("home/.local/bin/ombrel")) << uninstall.output.toStdString();
 }
 
+// A record that names the shared data folder as a folder to remove whole (as its program folder,
+// as a plug-in's folder) or as a folder the install made: whatever a record says, nothing in it
+// goes, and neither does the folder, even an empty one.
+TEST(SettingsFolder, NoRecordMakesItAFolderToRemove)
+{
+    const QString folder = QStringLiteral("prefix/share/Caskel/Ombrel");
+    const struct
+    {
+        const char* name;
+        bool asProgramFolder;
+        bool asPluginFolder;
+        bool asMadeFolder;
+    } cases[] = {
+        {"as the program folder", true, false, false},
+        {"as a plug-in's folder", false, true, false},
+        {"as a folder the install made, empty", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        const QString look = folder + QStringLiteral("/ColorFilm/My_Look.f1s");
+        if (c.asMadeFolder) {
+            sandbox.MakeFolder(folder);
+        } else {
+            sandbox.MakeFile(look);
+        }
+        InstallationRecord record;
+        record.product = QStringLiteral("Ombrel");
+        record.prefix = sandbox.Path("prefix");
+        record.programFolder = sandbox.Path(c.asProgramFolder ? folder : QStringLiteral("prefix/lib/Caskel/Ombrel"));
+        record.files = QStringList{sandbox.Path(look)};
+        if (c.asMadeFolder)
+            record.folders = QStringList{sandbox.Path(folder)};
+        ASSERT_TRUE(record.Write(sandbox.Path("etc/xdg")));
+        if (c.asPluginFolder) {
+            ASSERT_TRUE(sandbox.Registry().WriteRegistryText(RegistryRoot::LocalMachine, Installation + "/hosts/Editor",
+                                                             "PluginPath", sandbox.Path(folder)));
+        }
+
+        const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
+
+        EXPECT_TRUE(sandbox.Exists(c.asMadeFolder ? folder : look)) << report.Lines().join('\n').toStdString();
+        EXPECT_TRUE(report.RemovedFiles().isEmpty()) << report.RemovedFiles().join('\n').toStdString();
+    }
+}
+
 } // namespace

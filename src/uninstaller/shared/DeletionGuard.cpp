@@ -148,7 +148,10 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
     for (const QString& folder : record.folders) {
         QString refusal;
         const Components components = BelowPrefix(folder, refusal);
-        if (!components.empty() && std::find(foldersMade_.begin(), foldersMade_.end(), components) == foldersMade_.end())
+        // No install makes the shared data folder or one in it: whatever stands there is the
+        // user's, even when empty.
+        if (!components.empty() && std::find(foldersMade_.begin(), foldersMade_.end(), components) == foldersMade_.end()
+            && !IsInSharedDataFolder(components) && components != SharedDataComponents())
             foldersMade_.push_back(components);
     }
     std::stable_sort(foldersMade_.begin(), foldersMade_.end(),
@@ -176,7 +179,7 @@ bool DeletionGuard::IsInSharedDataFolder(const QString& path) const
 {
     QString refusal;
     const Components components = BelowPrefix(path, refusal);
-    return !components.empty() && (IsInSharedDataFolder(components) || components == Components{"share", "Caskel", product_});
+    return !components.empty() && (IsInSharedDataFolder(components) || components == SharedDataComponents());
 }
 
 QStringList DeletionGuard::ListedInSharedDataFolder() const
@@ -430,6 +433,11 @@ DeletionGuard::Verdict DeletionGuard::CheckFolderTree(const QString& path, const
             return QStringLiteral("it is a link, not a folder");
         if (verdict.kind != Kind::Folder)
             return QStringLiteral("it is not a folder");
+        // However a record names it, the shared data folder is the user's settings folder for
+        // the prefix ~/.local, and a site's elsewhere: nothing in it goes.
+        if (IsInSharedDataFolder(components) || components == SharedDataComponents())
+            return QStringLiteral("it is the shared data folder, or lies in it, from which an uninstall never "
+                                  "removes anything");
         if (IsOwnFolder(components))
             return QString();
         // Any other folder must be shown to be the installation's: named after its owner,
@@ -491,9 +499,14 @@ bool DeletionGuard::IsInOwnFolder(const Components& components) const
     return components.size() > 3 && IsOwnFolder(Components(components.begin(), components.begin() + 3));
 }
 
+DeletionGuard::Components DeletionGuard::SharedDataComponents() const
+{
+    return {"share", "Caskel", product_};
+}
+
 bool DeletionGuard::IsInSharedDataFolder(const Components& components) const
 {
-    return components.size() > 3 && components[0] == "share" && components[1] == "Caskel" && components[2] == product_;
+    return components.size() > 3 && StartsWith(components, SharedDataComponents());
 }
 
 bool DeletionGuard::IsOwnFolderOrAbove(const Components& components) const

@@ -194,6 +194,8 @@ private:
     bool IsOwnFolder(const Components& components) const;
     bool IsInOwnFolder(const Components& components) const;
     bool IsInSharedDataFolder(const Components& components) const;
+    // The shared data folder's components below the prefix.
+    Components SharedDataComponents() const;
     bool IsOwnFolderOrAbove(const Components& components) const;
     bool IsListed(const Components& components) const;
     // Whether a listed file outside the product's own folders is still what the install
