@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "host/batch/BatchProgress.h"
-#include "output/ProgressAbortDelegate.h"
+#include "output/host/ProgressAbortDelegate.h"
 
 class QLabel;
 class PhotoSearchRun;
