@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "output/OutputNamePlan.h"
+#include "output/batch/OutputNamePlan.h"
 
 namespace {
 

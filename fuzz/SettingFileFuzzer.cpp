@@ -12,8 +12,8 @@
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
 #include "imaging/model/BVImageBuffer.h"
-#include "output/FullSizeRenderRequest.h"
-#include "output/RenderFullSize.h"
+#include "output/render/FullSizeRenderRequest.h"
+#include "output/render/RenderFullSize.h"
 #include "parameters/ParameterCodes.h"
 
 namespace {

@@ -7,17 +7,19 @@
 # layers of their own in the same way; a file directly in such a folder stands above all its
 # sub-folders. The uninstaller's are too, with its two parts (root's and the user's) above
 # what both use and apart: neither includes the other; so are the file formats' own folders
-# (jpeg, png, tiff), below what reads a photo of any format. A folder missing from the lists fails
+# (jpeg, png, tiff), below what reads a photo of any format; and so are the output's (the host
+# interface, the full-size render, the batch above it). A folder missing from the lists fails
 # too, so every new folder gets a place. ROOT (the repository by default) is the tree whose
 # src/ is checked.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-engine_layers=(platform formats imaging parameters render filters output)
+engine_layers=(platform threads formats imaging parameters render filters output)
 gui_layers=(application bridge controls settings dialog sharing product host)
 standalone=(uninstaller)
 formats_layers=(xml xmp metadata codec jpeg png tiff photo)
 imaging_layers=(memory model color compose resample io)
+output_layers=(host render batch)
 render_layers=(framework pixels curves noise blur layers steps colorfilm blackandwhite)
 dialog_layers=(selection toolbar preview navigator strip core panels help film)
 uninstaller_layers=(shared channel root user)
@@ -52,6 +54,7 @@ rank_sub_folders dialog "${dialog_layers[@]}"
 rank_sub_folders uninstaller "${uninstaller_layers[@]}"
 rank_sub_folders formats "${formats_layers[@]}"
 rank_sub_folders imaging "${imaging_layers[@]}"
+rank_sub_folders output "${output_layers[@]}"
 
 failures=0
 fail() {
@@ -72,7 +75,7 @@ for path in src/*/; do
     folder=${path%/}; folder=${folder##*/}
     [[ -n "${rank[$folder]:-}" ]] || fail "src/$folder is not in the layer order of $0"
 done
-for parent in render dialog uninstaller formats imaging; do
+for parent in render dialog uninstaller formats imaging output; do
     for path in src/$parent/*/; do
         [[ -d "$path" ]] || continue
         folder=${path%/}; folder=${folder##*/}
@@ -89,7 +92,8 @@ include_findings() {
             -v render_layers="${render_layers[*]}" -v dialog_layers="${dialog_layers[*]}" \
             -v uninstaller_layers="${uninstaller_layers[*]}" -v uninstaller_apart="${uninstaller_apart[*]}" \
             -v formats_apart="${formats_apart[*]}" \
-            -v formats_layers="${formats_layers[*]}" -v imaging_layers="${imaging_layers[*]}" '
+            -v formats_layers="${formats_layers[*]}" -v imaging_layers="${imaging_layers[*]}" \
+            -v output_layers="${output_layers[*]}" '
         function rank_sub_folders(parent, list,    subs, count, i) {
             count = split(list, subs, " ")
             for (i = 1; i <= count; i++) sub_rank[parent "/" subs[i]] = i - 1
@@ -112,6 +116,7 @@ include_findings() {
             rank_sub_folders("uninstaller", uninstaller_layers)
             rank_sub_folders("formats", formats_layers)
             rank_sub_folders("imaging", imaging_layers)
+            rank_sub_folders("output", output_layers)
             count = split(uninstaller_apart, names, " ")
             for (i = 1; i <= count; i++) apart["uninstaller/" names[i]] = 1
             count = split(formats_apart, names, " ")
@@ -152,7 +157,8 @@ if ((failures > 0)); then
     echo "check-layers: $failures problem(s); layers bottom first: ${engine_layers[*]} ${gui_layers[*]};" \
         "render: ${render_layers[*]}; dialog: ${dialog_layers[*]};" \
         "uninstaller: ${uninstaller_layers[*]} (${uninstaller_apart[*]} apart);" \
-        "formats: ${formats_layers[*]} (${formats_apart[*]} apart); imaging: ${imaging_layers[*]}" >&2
+        "formats: ${formats_layers[*]} (${formats_apart[*]} apart); imaging: ${imaging_layers[*]};" \
+        "output: ${output_layers[*]}" >&2
     exit 1
 fi
 echo "check-layers: every folder includes only its own layer and those below"

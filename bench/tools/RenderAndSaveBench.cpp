@@ -56,8 +56,8 @@
 #include "filters/SettingXml.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/memory/PixelMemoryPool.h"
-#include "output/RenderAndSaveToDisk.h"
-#include "output/RenderAndSaveToDiskDelegate.h"
+#include "output/batch/RenderAndSaveToDisk.h"
+#include "output/batch/RenderAndSaveToDiskDelegate.h"
 #include "platform/ByteExactFileNames.h"
 #include "render/layers/TexturesFolder.h"
 

@@ -23,8 +23,8 @@
 
 #include "BenchScene.h"
 #include "filters/CreateFilter.h"
-#include "output/FullSizeRenderRequest.h"
-#include "output/RenderFullSize.h"
+#include "output/render/FullSizeRenderRequest.h"
+#include "output/render/RenderFullSize.h"
 #include "parameters/ParameterRegistry.h"
 #include "parameters/PreferenceKeys.h"
 #include "support/BusyFilmParameters.h"

@@ -50,9 +50,9 @@
 #include "dialog/strip/PlaceholderPicture.h"
 #include "filters/CreateFilter.h"
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
-#include "output/ImageRecord.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "output/host/ImageRecord.h"
 #include "support/BusyFilmParameters.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "output/TerminationRequest.h"
+#include "output/batch/TerminationRequest.h"
 
 namespace {
 

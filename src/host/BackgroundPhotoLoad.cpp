@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "imaging/io/ImageIO.h"
-#include "output/StartOnThread.h"
+#include "threads/StartOnThread.h"
 
 BackgroundPhotoLoad::BackgroundPhotoLoad()
     : reader([](const QString& path, const std::atomic<bool>& cancel) {

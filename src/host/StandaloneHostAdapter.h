@@ -16,13 +16,13 @@
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/model/BVResult.h"
 #include "imaging/model/Image.h"
-#include "imaging/resample/ImagePyramid.h"
 #include "imaging/model/IntPoint.h"
 #include "imaging/model/IntRect.h"
 #include "imaging/model/PixelLayout.h"
 #include "imaging/model/SingleChannelImage.h"
-#include "output/IHostAdapter.h"
-#include "output/ImageRecord.h"
+#include "imaging/resample/ImagePyramid.h"
+#include "output/host/IHostAdapter.h"
+#include "output/host/ImageRecord.h"
 
 class ImageIO;
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <boost/shared_ptr.hpp>
 
-#include "output/RenderAndSaveToDiskDelegate.h"
+#include "output/batch/RenderAndSaveToDiskDelegate.h"
 #include "sharing/PhotoFailureList.h"
 
 class QComboBox;

@@ -13,6 +13,7 @@
 #include "controls/choice/CheckboxControl.h"
 #include "controls/choice/ListBoxControl.h"
 #include "controls/choice/RandomSeedControl.h"
+#include "support/RangeTip.h"
 #include "filters/CreateFilter.h"
 #include "imaging/model/RandomNumberGenerator.h"
 #include "parameters/ParameterCodes.h"
@@ -171,6 +172,30 @@ TEST_F(RandomSeedControlTest, ASeedOutsideTheRangeShowsTheStoredSeedAgainAndComm
         EXPECT_EQ(Field()->text(), QString(c.shown));
         EXPECT_TRUE(TakeReportedValues(*changes).isEmpty());
         EXPECT_EQ(undoSteps->count(), 0);
+    }
+}
+
+// A digit too many, and a seed the field cannot take when it is left, are said under it; a
+// seed it takes goes without a word (first: a tip stays a while once shown).
+TEST_F(RandomSeedControlTest, WhatTheFieldCannotTakeIsSaidUnderIt)
+{
+    const struct
+    {
+        const char* typed;
+        bool leave;
+        const char* shown;
+    } cases[] = {{"77", true, "77"}, {"12345", false, "1234"}, {"0", true, "42"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Store(42);
+        Field()->setFocus();
+        Field()->selectAll();
+        QTest::keyClicks(Field(), c.typed);
+        if (c.leave)
+            elsewhere->setFocus();
+        EXPECT_EQ(Field()->text(), c.shown);
+        EXPECT_EQ(ShownRangeTip(*control), QString(c.shown) == c.typed ? "" : "Type a number from 1 to 9999.");
+        Field()->setFocus();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "controls/slider/IntSpinBox.h"
 #include "parameters/ParameterCodes.h"
 #include "support/QtPrinters.h"
+#include "support/RangeTip.h"
 
 namespace {
 
@@ -132,6 +133,45 @@ TEST(IntSliderControl, LeavingTheBoxCommitsWhatWasTypedHeldToTheRange)
         EXPECT_EQ(box->value(), c.committed);
         EXPECT_EQ(row.Slider()->value(), c.committed);
         EXPECT_EQ(row.Changes(), QList<QVariant>{QVariant(c.committed)});
+    }
+}
+
+// A whole-number box in German, 10 to 100: a key it refuses, and a typed text that Enter or
+// leaving the box cannot take as it is (it then holds it to the range or puts the number
+// before back), are said under it; what it takes goes without a word.
+TEST(IntSliderControl, WhatTheBoxCannotTakeAsTypedIsSaidUnderIt)
+{
+    enum Ending { StaysTyped, Enter, Leave };
+    const struct
+    {
+        const char* typed;
+        Ending ending;
+        int value;
+        bool told;
+    } cases[] = {
+        {"1000", StaysTyped, 100, true}, {"x", StaysTyped, 40, true},  {"-", StaysTyped, 40, true},
+        {"5", Enter, 40, true},          {"5", Leave, 10, true},       {"55", Enter, 55, false},
+        {"55", Leave, 55, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typed << " ending " << c.ending);
+        Row<IntSliderControl> row(10, 100);
+        row.control.setLocale(QLocale(QLocale::German, QLocale::Germany));
+        row.control.SetValueWithKey(Code, 40);
+        IntSpinBox* box = row.SpinBox<IntSpinBox>();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        if (c.ending == Enter)
+            QTest::keyClick(box, Qt::Key_Return);
+        if (c.ending == Leave) {
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(box, &leave);
+        }
+        if (c.ending != StaysTyped) {
+            EXPECT_EQ(box->value(), c.value);
+        }
+        EXPECT_EQ(ShownRangeTip(*box), c.told ? "Type a number from 10 to 100." : "");
     }
 }
 

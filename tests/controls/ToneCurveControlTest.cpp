@@ -25,6 +25,7 @@
 #include "parameters/ParameterCodes.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/QtPrinters.h"
+#include "support/RangeTip.h"
 #include "ReportedValues.h"
 
 namespace {
@@ -211,6 +212,41 @@ TEST_F(ToneCurveControlTest, AClickOnAPointSelectsItAndChangesNothing)
         EXPECT_EQ(editor.InputBox()->text(), "12.35");
         EXPECT_EQ(editor.OutputBox()->text(), "75.03");
         EXPECT_TRUE(editor.OutputBox()->isEnabled());
+    }
+}
+
+// In German the Output box writes "75,03": a key it refuses (a third digit over 100, the
+// English decimal point) is said under it with the numbers it takes, written as it writes
+// them; a number it takes is typed without a word.
+TEST_F(ToneCurveControlTest, WhatTheOutputBoxRefusesIsSaidUnderItInItsLanguage)
+{
+    const struct
+    {
+        const char* typed;
+        const char* shown;
+        const char* tip;
+    } cases[] = {
+        {"200", "20", "Type a number from 0,00 to 100,00."},
+        {"2.5", "25", "Type a number from 0,00 to 100,00."},
+        {"42,5", "42,5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Editor editor;
+        editor.control.setLocale(QLocale(QLocale::German, QLocale::Germany));
+        editor.control.SetValueWithKey(ParameterCodes::CurveRgb, "RGBCurve: 3 0 0 0 0 0 0 0.5 0.5 1 1");
+        const QPoint onPoint(130, 130);
+        editor.Mouse(QEvent::MouseButtonPress, onPoint);
+        editor.Mouse(QEvent::MouseButtonRelease, onPoint);
+        DoubleSpinBox* box = editor.OutputBox();
+        ASSERT_TRUE(box->isEnabled());
+        ASSERT_EQ(box->text(), "50,00");
+        box->selectAll();
+
+        QTest::keyClicks(box, c.typed);
+
+        EXPECT_EQ(box->LineEdit()->text(), c.shown);
+        EXPECT_EQ(ShownRangeTip(*box), c.tip);
     }
 }
 

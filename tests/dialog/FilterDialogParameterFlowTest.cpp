@@ -6,7 +6,7 @@
 #include "controls/slider/CustomSlider.h"
 #include "controls/slider/IntSliderControl.h"
 #include "dialog/DialogTestSupport.h"
-#include "output/ImageRecord.h"
+#include "output/host/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
 #include "support/FilterBridgeSandbox.h"
 

@@ -2,9 +2,9 @@
 
 #include <QSettings>
 
-#include "dialog/core/SavedScreens.h"
 #include "dialog/DialogTestSupport.h"
-#include "output/ImageRecord.h"
+#include "dialog/core/SavedScreens.h"
+#include "output/host/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
 #include "support/AnswerSettingEditor.h"
 #include "support/FilterBridgeSandbox.h"

@@ -14,7 +14,7 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "filters/CreateFilter.h"
 #include "imaging/model/BVImageBuffer.h"
-#include "output/ImageRecord.h"
+#include "output/host/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/ImagingPrinters.h"

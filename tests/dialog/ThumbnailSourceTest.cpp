@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/model/BVImageBuffer.h"
 #include "imaging/color/ColorModel.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/memory/PhotoMemoryLedger.h"
-#include "output/ImageRecord.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "output/host/ImageRecord.h"
 #include "support/ImagingPrinters.h"
 #include "support/LedgerCapacity.h"
 #include "support/RecordingDialogService.h"

@@ -8,6 +8,7 @@
 #include "dialog/toolbar/CustomButton.h"
 #include "dialog/toolbar/ZoomLineEdit.h"
 #include "support/QtPrinters.h"
+#include "support/RangeTip.h"
 
 namespace {
 
@@ -65,6 +66,32 @@ TEST_F(ZoomFieldTest, OnlyNumbersCanBeTyped)
 {
     TypeAndLeave("1a%,-2x.5");
     EXPECT_EQ(field->text(), "12.5");
+}
+
+// The field writes its percentages with a decimal point in every language, and reads them
+// so: a comma or a letter is refused, and a zoom beyond its limits is held to them, each
+// said under it.
+TEST_F(ZoomFieldTest, WhatTheFieldRefusesOrHoldsToItsLimitsIsSaidUnderItInAnyLanguage)
+{
+    const struct
+    {
+        const char* typed;
+        double zoom;
+        bool told;
+    } cases[] = {{"12.5", 0.125, false}, {"12,5", 1.25, true}, {"2x5", 0.25, true}, {"5000", 32.0, true}};
+    holder.setLocale(QLocale(QLocale::German, QLocale::Germany));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->newZoomValue(1.0);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(Requested(), QList<double>{c.zoom});
+        EXPECT_EQ(ShownRangeTip(*field), c.told ? "Type a number from 1 to 3200." : "");
+        field->newZoomValue(1.0);
+        field->clearFocus();
+    }
 }
 
 TEST_F(ZoomFieldTest, TheZoomShownKeepsItsFractionOnlyBelowOneHundredPercent)

@@ -20,24 +20,24 @@
 #include <tiffio.h>
 
 #include "filters/CreateFilter.h"
-#include "formats/codec/RowProgress.h"
+#include "formats/xmp/XmpPacket.h"
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
-#include "output/RenderAndSaveToDisk.h"
-#include "output/RenderAndSaveToDiskDelegate.h"
-#include "output/RenderFullSize.h"
-#include "formats/xmp/XmpPacket.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "output/batch/RenderAndSaveToDisk.h"
+#include "output/batch/RenderAndSaveToDiskDelegate.h"
+#include "output/render/RenderFullSize.h"
 #include "support/BusyFilmParameters.h"
-#include "support/SettingsSandbox.h"
 #include "support/CreatorToolSandbox.h"
 #include "support/LedgerCapacity.h"
 #include "support/ReadFailure.h"
 #include "support/RunawayTimeLimit.h"
 #include "support/ScopedHome.h"
+#include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
+#include "threads/RowProgress.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/AtomicFileReplacement.h"
 #include "platform/OpenFolder.h"
 #include "support/FolderEntries.h"
+#include "support/RunAgainInUserNamespace.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
@@ -83,7 +84,7 @@ TEST(OpenFolder, AReadOnlyOrFullFileSystemIsSeenBeforeAnythingIsWritten)
         EXPECT_EQ(OpenFolder(mountPoint).WriteProblem(0), EROFS);
     });
     if (!ran)
-        GTEST_SKIP() << "no private mount namespace here (not the superuser)";
+        RunAgainInUserNamespace();
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "bridge/GeneralFilter.h"
 #include "dialog/film/ColorFilmDialog.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 
 boost::shared_ptr<RunnableFilterDialog> MakeFilmWindowInPlaceOfCamera(QWidget* parent)
 {

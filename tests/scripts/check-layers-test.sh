@@ -47,6 +47,11 @@ cases=(
     "formats/tiff/Other.cpp|formats/photo/PhotoXmp.h"
     "imaging/model/Stray.cpp|imaging/io/ImageIO.h"
     "imaging/memory/Stray.cpp|imaging/model/Image.h"
+    "threads/Stray.cpp|formats/codec/ImageCodecError.h"
+    "formats/codec/Other.cpp|imaging/model/BVResult.h"
+    "output/host/Stray.cpp|output/render/RenderFullSize.h"
+    "output/render/Stray.cpp|output/batch/PhotoReadAhead.h"
+    "output/newpart/Stray.cpp|output/host/IHostAdapter.h"
 )
 # Each case alone in a fresh copy: the check must fail and name it.
 for entry in "${cases[@]}"; do

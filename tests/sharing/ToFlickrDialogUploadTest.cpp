@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "product/RegisterProductDialog.h"
-#include "output/TerminationRequest.h"
-#include "product/dialog/OutputDialogs.h"
 #include "dialog/selection/UploadOutcome.h"
+#include "output/batch/TerminationRequest.h"
+#include "product/RegisterProductDialog.h"
+#include "product/dialog/OutputDialogs.h"
 #include "sharing/FlickrDialogFixture.h"
 #include "sharing/PicturesLink.h"
 #include "support/ClickLink.h"

@@ -8,8 +8,9 @@
 // namespace of the calling thread's own, which the threads it starts afterwards share (a
 // save's reads and writes behind). Read-only and full stop the superuser too, as file
 // permissions do not. The rest of the process, and the system, never see the mount;
-// it goes with the object. Mounted() is false where the system does not allow it (not
-// the superuser, no mount namespaces): the caller skips.
+// it goes with the object. Mounted() is false where the system does not allow it (an
+// ordinary user, no mount namespaces): the caller runs the test again in a user namespace
+// (RunAgainInUserNamespace).
 class ThreadTmpfsMount
 {
 public:

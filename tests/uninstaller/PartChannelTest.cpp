@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "uninstaller/channel/PartChannel.h"
@@ -34,7 +36,10 @@ enum class Then
     // never reaps it: nobody else can, while that process lives.
     EndHeld,
     // Stays, seized as EndHeld is: killed, it ends but is not reaped either.
-    StayHeld
+    StayHeld,
+    // Its main thread ends, and a thread it started stays for ever: the process has not ended,
+    // though its state in /proc says its first thread is a zombie.
+    ThreadStays
 };
 
 bool IsHeld(Then then)
@@ -81,6 +86,13 @@ public:
                 ::_exit(3);
             while (then == Then::Stay || then == Then::StayHeld)
                 ::pause();
+            if (then == Then::ThreadStays) {
+                std::thread([] {
+                    for (;;)
+                        ::pause();
+                }).detach();
+                ::syscall(SYS_exit, 0); // this thread alone
+            }
             ::_exit(0);
         }
         ::close(sockets[1]);
@@ -198,11 +210,15 @@ TEST(PartChannel, BothSidesTellEachOtherTheWholeRun)
     EXPECT_EQ(root.Finish(0), 0);
 }
 
-// Waits short enough for a test: each wait's end is what is shown, not its length.
+// Waits short enough for a test where a case waits them out: each wait's end is what is
+// shown, not its length. Those a case expects met are not shortened, or a loaded machine
+// would run them out first: the scripted part answers a question as soon as it runs, and a
+// killed part ends as soon as it runs again; a minute for the answer runs out only where it
+// never comes.
 UserPartWaits ShortWaits()
 {
     UserPartWaits waits;
-    waits.person = 300;
+    waits.person = 60 * 1000;
     waits.work = 300;
     waits.frame = 300;
     waits.ending = 300;
@@ -231,7 +247,7 @@ private:
 // Every wait of the root part's on the user's part ends: on a frame that stops halfway, on
 // work that never comes, on a message larger than the socket holds that the part never takes,
 // on a part that has ended but that another process holds (so that it cannot be reaped), and
-// on a part that stays, with or without a pidfd to wait on. What the run ends with says what
+// on a part that stays, with or without a pidfd to wait on, one thread of it or all. What the run ends with says what
 // was left undone, and root's line says what became of the part: one held once it has ended,
 // by itself or once killed, is not said to live on.
 TEST(PartChannel, EveryWaitOnTheUserPartEnds)
@@ -272,6 +288,8 @@ TEST(PartChannel, EveryWaitOnTheUserPartEnds)
          ExitStatus::Finished, nullptr},
         {"an end, without a pidfd", {}, Then::End, {}, false, false, false, false, false,
          ExitStatus::Finished, nullptr},
+        {"a main thread's end while another thread stays, without a pidfd", {}, Then::ThreadStays, {}, false, false,
+         false, false, false, ExitStatus::Finished, "it did not end once the talk was over"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

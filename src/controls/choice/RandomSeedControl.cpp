@@ -1,12 +1,11 @@
 #include "controls/choice/RandomSeedControl.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QIntValidator>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include "bridge/GeneralFilter.h"
+#include "controls/slider/NumberLineEdit.h"
 
 namespace {
 
@@ -16,26 +15,19 @@ constexpr int SeedDigits = 4;
 } // namespace
 
 RandomSeedControl::RandomSeedControl(int code)
-    : key(code), button(new QPushButton(tr("Random Seed"))), lineEdit(new QLineEdit), layout(new QHBoxLayout)
+    : key(code), button(new QPushButton(tr("Random Seed"))), lineEdit(new NumberLineEdit), layout(new QHBoxLayout)
 {
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Maximum);
     setToolTip(tr("Controls the random aspect of the filter"));
     lineEdit->setValidator(new QIntValidator(MinimumSeed, MaximumSeed, lineEdit));
     lineEdit->setMaxLength(SeedDigits);
-    lineEdit->installEventFilter(this);
+    connect(lineEdit, &NumberLineEdit::Left, this, &RandomSeedControl::OnValueChanged);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(button);
     layout->addWidget(lineEdit);
     layout->addStretch();
     setLayout(layout);
     connect(button, &QPushButton::clicked, this, &RandomSeedControl::OnButtonPressed);
-}
-
-bool RandomSeedControl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == lineEdit && event->type() == QEvent::FocusOut)
-        OnValueChanged();
-    return false;
 }
 
 void RandomSeedControl::SetValueWithKey(int code, QVariant value)

@@ -4,11 +4,12 @@
 #include "imaging/model/RandomNumberGenerator.h"
 
 class QHBoxLayout;
-class QLineEdit;
+class NumberLineEdit;
 class QPushButton;
 
 // The random seed of the effect: a field for 1 to 9999 and a button that draws a new seed.
-// A typed seed counts once the field loses the focus.
+// A typed seed counts once the field loses the focus; one it cannot take is said under it
+// (NumberLineEdit).
 class RandomSeedControl : public ParameterControl
 {
     Q_OBJECT
@@ -29,7 +30,6 @@ signals:
     void AddUndoStep();
 
 public slots:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void SetValueWithKey(int code, QVariant value) override;
     // Commits the typed seed when it differs from the stored one.
     virtual void OnValueChanged();
@@ -42,7 +42,7 @@ private:
 
     int key;
     QPushButton* button;
-    QLineEdit* lineEdit;
+    NumberLineEdit* lineEdit;
     QHBoxLayout* layout;
     // Seeded once from the clock: successive presses draw successive seeds.
     RandomNumberGenerator generator;

@@ -13,7 +13,7 @@
 #include "bridge/GeneralFilter.h"
 #include "controls/color/ColorControlSwatch.h"
 #include "controls/color/ColorHistory.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 
 std::shared_ptr<ColorHistory> ColorControl::sharedHistory;
 int ColorControl::instanceCount = 0;

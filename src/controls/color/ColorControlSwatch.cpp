@@ -6,7 +6,7 @@
 #include "bridge/GeneralFilter.h"
 #include "imaging/color/ColorModel.h"
 #include "imaging/model/BVResult.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 
 namespace {
 

@@ -4,11 +4,5 @@
 
 DoubleSpinBox::DoubleSpinBox(QWidget* parent) : GestureSpinBox<QDoubleSpinBox>(parent)
 {
-    setLineEdit(new DoubleLineEdit(this));
-}
-
-void DoubleSpinBox::focusOutEvent(QFocusEvent* event)
-{
-    lineEdit()->deselect();
-    QDoubleSpinBox::focusOutEvent(event);
+    UseLineEdit(new DoubleLineEdit(this));
 }

@@ -11,7 +11,4 @@ class DoubleSpinBox : public GestureSpinBox<QDoubleSpinBox>
 
 public:
     explicit DoubleSpinBox(QWidget* parent = nullptr);
-
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
 };

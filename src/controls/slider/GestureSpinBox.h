@@ -5,12 +5,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPair>
 #include <QWheelEvent>
+
+#include "controls/slider/NumberLineEdit.h"
 
 // What the parameter spin boxes add to Qt's, the same for whole and decimal numbers:
 // Shift makes a step ten steps, the end of each keyboard or arrow-button gesture is
-// reported with editingFinished() (one undo step per gesture), and the mouse wheel is left
-// to the panel, which scrolls.
+// reported with editingFinished() (one undo step per gesture), the mouse wheel is left
+// to the panel, which scrolls, and what the box cannot take as typed is said under it
+// (NumberLineEdit), also when Enter or leaving it holds the number to the range or puts
+// the one before back.
 template <typename SpinBox>
 class GestureSpinBox : public SpinBox
 {
@@ -28,6 +33,17 @@ public:
     }
 
 protected:
+    // Makes field the box's text field, which tells the box's range.
+    void UseLineEdit(NumberLineEdit* field)
+    {
+        field->SetRange([this] { return Range(); });
+        this->setLineEdit(field);
+    }
+
+    // What leaving the box does with a typed text it cannot take; Qt's own way (the number
+    // before it comes back) unless a box does more.
+    virtual void CommitOnLeave() {}
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if ((event->modifiers() & Qt::ShiftModifier) && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
@@ -35,7 +51,18 @@ protected:
             event->accept();
             return;
         }
+        // Enter reaches the box, never its field: the text is judged here.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            Field()->JudgeTypedText();
         SpinBox::keyPressEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        Field()->JudgeTypedText();
+        CommitOnLeave();
+        this->lineEdit()->deselect();
+        SpinBox::focusOutEvent(event);
     }
 
     void keyReleaseEvent(QKeyEvent* event) override
@@ -63,4 +90,16 @@ protected:
     }
 
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
+private:
+    NumberLineEdit* Field() const { return static_cast<NumberLineEdit*>(this->lineEdit()); }
+
+    QPair<QString, QString> Range() const
+    {
+        // A box whose least value is a special one (the curve's "no point", shown as its
+        // special text) takes typed numbers from one step above it.
+        const auto least = this->specialValueText().isEmpty() ? this->minimum()
+                                                               : this->minimum() + this->singleStep();
+        return {this->textFromValue(least), this->textFromValue(this->maximum())};
+    }
 };

@@ -4,15 +4,13 @@
 
 IntSpinBox::IntSpinBox(QWidget* parent) : GestureSpinBox<QSpinBox>(parent)
 {
-    setLineEdit(new IntLineEdit(this));
+    UseLineEdit(new IntLineEdit(this));
 }
 
-void IntSpinBox::focusOutEvent(QFocusEvent* event)
+void IntSpinBox::CommitOnLeave()
 {
     // Text that is no number counts as 0, and so commits the minimum of a positive range.
     const int typed = lineEdit()->text().toInt(nullptr, 10);
     if (typed != value())
         setValue(qBound(minimum(), typed, maximum()));
-    lineEdit()->deselect();
-    QSpinBox::focusOutEvent(event);
 }

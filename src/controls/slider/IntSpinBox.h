@@ -15,5 +15,5 @@ public:
     explicit IntSpinBox(QWidget* parent = nullptr);
 
 protected:
-    void focusOutEvent(QFocusEvent* event) override;
+    void CommitOnLeave() override;
 };

@@ -6,8 +6,8 @@
 #include "dialog/core/RenderThumbnail.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "imaging/model/BVImageBuffer.h"
-#include "output/IHostAdapter.h"
-#include "output/ImageRecord.h"
+#include "output/host/IHostAdapter.h"
+#include "output/host/ImageRecord.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "dialog/toolbar/CustomButton.h"
 #include "filters/SettingXml.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/PreferenceKeys.h"
 #include "settings/trees/SettingsTreeWidget.h"

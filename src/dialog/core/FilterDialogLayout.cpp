@@ -15,17 +15,17 @@
 #include "bridge/GeneralFilter.h"
 #include "dialog/core/CompactTabBarStyle.h"
 #include "dialog/core/FilterDialog.h"
+#include "dialog/core/ScenePreviewArea.h"
 #include "dialog/navigator/ThumbnailWidget.h"
 #include "dialog/preview/Preview.h"
 #include "dialog/preview/PreviewView.h"
-#include "dialog/core/ScenePreviewArea.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "dialog/toolbar/CustomButton.h"
 #include "dialog/toolbar/ZoomLineEdit.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "parameters/PreferenceKeys.h"
-#include "settings/trees/SettingsTreeWidget.h"
 #include "settings/messages/TidewellWidget.h"
+#include "settings/trees/SettingsTreeWidget.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "dialog/strip/PlaceholderPicture.h"
 #include "filters/CreateFilter.h"
-#include "output/IHostAdapter.h"
-#include "output/ImageRecord.h"
+#include "output/host/IHostAdapter.h"
+#include "output/host/ImageRecord.h"
 
 namespace {
 

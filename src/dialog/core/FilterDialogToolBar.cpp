@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
@@ -18,8 +17,6 @@ namespace {
 constexpr int ToolIconSize = 24;
 // The zoom box's list, in per cent of the photo's pixels; a typed level may lie between.
 const char* const ZoomLevels[] = {"12.5%", "25%", "50%", "75%", "100%", "200%", "400%", "800%", "1600%", "3200%"};
-constexpr double LeastZoomPercent = 12.5;
-constexpr double MostZoomPercent = 3200.0;
 constexpr int ZoomBoxCharacters = 7;
 // The split box's pictures, by split mode.
 const char* const SplitModeIcons[] = {"split_none", "split_horizontal_AB", "split_vertical_BA", "split_horizontal_BA",
@@ -108,9 +105,6 @@ QToolBar* FilterDialog::CreateToolBar()
         zoomCombo->addItem(QString::fromLatin1(level));
     zoomCombo->setEditable(true);
     zoomCombo->setInsertPolicy(QComboBox::NoInsert);
-    auto* validator = new QDoubleValidator(LeastZoomPercent, MostZoomPercent, 2, zoomCombo);
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    zoomCombo->setValidator(validator);
     zoomCombo->setToolTip(tr("Type to set a new zoom level or choose one from the menu."));
     toolBar->addWidget(zoomCombo);
 

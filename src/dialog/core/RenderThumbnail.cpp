@@ -3,9 +3,9 @@
 #include <boost/make_shared.hpp>
 
 #include "imaging/model/BVImageBuffer.h"
-#include "output/FullSizeRenderRequest.h"
-#include "output/ImageRecord.h"
-#include "output/RenderFullSize.h"
+#include "output/host/ImageRecord.h"
+#include "output/render/FullSizeRenderRequest.h"
+#include "output/render/RenderFullSize.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <stdexcept>
 
 #include "dialog/strip/FitRectToBox.h"
-#include "imaging/model/BVImageBuffer.h"
 #include "imaging/color/ColorModel.h"
 #include "imaging/color/ConvertTo8Bit.h"
+#include "imaging/model/BVImageBuffer.h"
 #include "imaging/resample/ResizeImage.h"
 #include "imaging/resample/ResizeMethod.h"
-#include "output/ImageRecord.h"
+#include "output/host/ImageRecord.h"
 
 namespace {
 

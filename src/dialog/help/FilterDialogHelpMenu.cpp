@@ -15,11 +15,11 @@
 #include "dialog/help/ProductManual.h"
 #include "dialog/preview/Preview.h"
 #include "dialog/toolbar/ToolIcon.h"
-#include "output/IHostAdapter.h"
-#include "settings/trees/SettingsTreeWidget.h"
+#include "output/host/IHostAdapter.h"
 #include "settings/about/AboutBox.h"
 #include "settings/messages/TidewellWidget.h"
 #include "settings/preferences/PreferencesDialog.h"
+#include "settings/trees/SettingsTreeWidget.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "imaging/compose/CompositeOver.h"
 #include "imaging/model/IntPoint.h"
 #include "imaging/model/PixelLayout.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "render/framework/RenderException.h"
 #include "render/layers/ExpandGrayToRgb.h"
 

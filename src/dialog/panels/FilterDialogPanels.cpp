@@ -18,7 +18,7 @@
 #include "dialog/panels/PanelTable.h"
 #include "dialog/panels/TabWidget.h"
 #include "dialog/preview/Preview.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "parameters/ParameterCodes.h"
 
 namespace {

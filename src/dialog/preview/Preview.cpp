@@ -19,7 +19,7 @@
 #include "imaging/color/BVColor.h"
 #include "imaging/model/IntRect.h"
 #include "imaging/model/PixelLayout.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "parameters/PreferenceKeys.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "imaging/color/ColorModel.h"
 #include "imaging/model/IntPoint.h"
 #include "imaging/model/PixelLayout.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "render/framework/RenderException.h"
 #include "render/framework/RenderPipeline.h"
 #include "render/framework/RunOnStrips.h"

@@ -9,7 +9,7 @@
 
 #include "bridge/GeneralFilter.h"
 #include "filters/Filter.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "parameters/PreferenceKeys.h"
 #include "render/framework/RenderException.h"
 

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 
 #include "application/HostDialogService.h"
+#include "output/batch/RenderAndSaveToDiskDelegate.h"
 #include "platform/DisplayPath.h"
-#include "output/RenderAndSaveToDiskDelegate.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "bridge/GeneralFilter.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 
 namespace {
 

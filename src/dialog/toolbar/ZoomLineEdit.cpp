@@ -1,46 +1,40 @@
 #include "dialog/toolbar/ZoomLineEdit.h"
 
+#include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
-#include "controls/UndoRedoKeys.h"
+namespace {
 
-ZoomLineEdit::ZoomLineEdit(QWidget* parent) : QLineEdit(parent)
-{
-    for (int key : {Qt::Key_Backspace, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Delete, Qt::Key_Down,
-                    Qt::Key_Period, Qt::Key_Enter, Qt::Key_Return, Qt::Key_Escape})
-        allowedKeys.insert(ushort(key & 0xffff));
-}
+// Two decimals, as the field shows a zoom below 100 %.
+constexpr int PercentDecimals = 2;
 
-bool ZoomLineEdit::event(QEvent* event)
+} // namespace
+
+ZoomLineEdit::ZoomLineEdit(QWidget* parent) : NumberLineEdit(parent)
 {
-    return LeaveUndoRedoToShortcuts(*event) || QLineEdit::event(event);
+    // The field writes and reads its percentages the one way, with a decimal point, in any
+    // language: a German comma would be taken for a thousands separator.
+    QLocale written = QLocale::c();
+    written.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    auto* percentages = new QDoubleValidator(MinimumZoom * 100.0, MaximumZoom * 100.0, PercentDecimals, this);
+    percentages->setNotation(QDoubleValidator::StandardNotation);
+    percentages->setLocale(written);
+    setValidator(percentages);
+    connect(this, &NumberLineEdit::Left, this, &ZoomLineEdit::textModified);
 }
 
 void ZoomLineEdit::keyPressEvent(QKeyEvent* event)
 {
-    // The field sits in the zoom box, so the box's holder gets undo and redo.
-    if (ForwardUndoRedoKey(*this, *event))
-        return;
     // Return sets the typed zoom; let through, it would press the dialog's OK and apply the
     // filter.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        JudgeTypedText();
         textModified();
         event->accept();
         return;
     }
-    const QString text = event->text();
-    if (!text.isEmpty() && !text.at(0).isNumber() && !allowedKeys.contains(ushort(event->key() & 0xffff))) {
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
-void ZoomLineEdit::focusOutEvent(QFocusEvent* event)
-{
-    textModified();
-    QLineEdit::focusOutEvent(event);
+    NumberLineEdit::keyPressEvent(event);
 }
 
 void ZoomLineEdit::textModified()

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QLineEdit>
-#include <QSet>
 #include <QString>
+
+#include "controls/slider/NumberLineEdit.h"
 
 // The editable line of the tool bar's zoom box. It shows the preview's zoom as a
 // percentage ("12.50 %" below 100 %, "250 %" above) and reports a typed percentage as a
-// zoom factor between 0.01 and 32. Only digits, the decimal point and editing keys can be
-// typed; Ctrl+Z and Ctrl+Y go to the window's undo and redo.
-class ZoomLineEdit : public QLineEdit
+// zoom factor between 0.01 and 32. Only a percentage can be typed, with a decimal point
+// in every language, as the field writes it; what it refuses, or holds to its limits, is
+// said under it (NumberLineEdit). Ctrl+Z and Ctrl+Y go to the window's undo and redo.
+class ZoomLineEdit : public NumberLineEdit
 {
     Q_OBJECT
 
@@ -30,13 +31,9 @@ public slots:
     void newZoomValue(double zoom);
 
 protected:
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     double zoom = 1.0;
-    // Keys besides digits that may be typed, by the low 16 bits of their key code.
-    QSet<ushort> allowedKeys;
     QString lastText;
 };

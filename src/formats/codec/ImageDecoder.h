@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include "formats/metadata/IptcIim.h"
 #include "formats/codec/PixelFormat.h"
-#include "formats/codec/RowProgress.h"
+#include "formats/metadata/IptcIim.h"
+#include "threads/RowProgress.h"
 
 // Reads the first frame of a JPEG or TIFF file (OpenImageDecoder chooses which). Opening reads everything but the pixels:
 // size, resolution, pixel format, compression and colour profile; the pixels are decoded

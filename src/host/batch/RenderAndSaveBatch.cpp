@@ -13,8 +13,8 @@
 #include "host/batch/BatchReportDialog.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
-#include "output/ImageRecord.h"
-#include "output/WrittenSentence.h"
+#include "output/batch/WrittenSentence.h"
+#include "output/host/ImageRecord.h"
 
 namespace {
 

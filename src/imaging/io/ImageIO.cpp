@@ -16,7 +16,6 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
-#include "formats/codec/RowProgress.h"
 #include "formats/photo/OpenImageDecoder.h"
 #include "formats/photo/PhotoXmp.h"
 #include "formats/photo/PictureFileKind.h"
@@ -24,6 +23,7 @@
 #include "imaging/memory/PhotoMemoryBudget.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/resample/TurnUpright.h"
+#include "threads/RowProgress.h"
 
 namespace {
 

@@ -24,7 +24,6 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
 #include "formats/codec/OpenRegularFile.h"
-#include "formats/codec/RowProgress.h"
 #include "formats/jpeg/JpegEncoder.h"
 #include "formats/metadata/ExifForNewPixels.h"
 #include "formats/metadata/PhotoshopResources.h"
@@ -42,6 +41,7 @@
 #include "imaging/model/Image.h"
 #include "platform/AtomicFileReplacement.h"
 #include "platform/OpenFolder.h"
+#include "threads/RowProgress.h"
 
 namespace {
 

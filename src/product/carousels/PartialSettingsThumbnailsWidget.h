@@ -9,7 +9,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "imaging/model/RandomNumberGenerator.h"
-#include "output/ImageRecord.h"
+#include "output/host/ImageRecord.h"
 #include "parameters/ParameterMap.h"
 
 class Filter;

@@ -6,7 +6,7 @@
 #include "dialog/core/RenderThumbnail.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "dialog/strip/PlaceholderPicture.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "product/carousels/LoadFactorySettingInto.h"
 #include "product/carousels/PartialSettingsThumbnailsWidget.h"
 #include "product/carousels/PrepareThumbnailSource.h"

@@ -4,8 +4,8 @@
 
 #include "dialog/strip/FitRectToBox.h"
 #include "imaging/model/BVResult.h"
-#include "output/IHostAdapter.h"
-#include "output/ImageRecord.h"
+#include "output/host/IHostAdapter.h"
+#include "output/host/ImageRecord.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "dialog/preview/PreviewView.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
 #include "filters/CreateFilter.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "parameters/EffectParts.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/PreferenceKeys.h"

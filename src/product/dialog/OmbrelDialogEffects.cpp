@@ -14,7 +14,7 @@
 #include "bridge/GeneralFilter.h"
 #include "controls/buttons/myPushButton.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/PreferenceKeys.h"
 #include "product/carousels/PartialSettingsThumbnailsWidget.h"

@@ -8,7 +8,7 @@
 #include "controls/buttons/myPushButton.h"
 #include "dialog/help/ProductManual.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "product/dialog/OmbrelDialog.h"
 #include "settings/news/RSSFeed.h"
 

@@ -1,6 +1,6 @@
 #include "product/effects/GiveRandomEffects.h"
 
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "parameters/ParameterCodes.h"
 
 namespace {

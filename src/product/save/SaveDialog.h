@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "output/RenderAndSaveToDiskDelegate.h"
+#include "output/batch/RenderAndSaveToDiskDelegate.h"
 #include "product/dialog/OutputDialogs.h"
 #include "product/save/SavePresetRule.h"
 

@@ -20,7 +20,7 @@
 #include "bridge/GeneralFilter.h"
 #include "controls/color/ColorControl.h"
 #include "imaging/model/PixelLayout.h"
-#include "output/IHostAdapter.h"
+#include "output/host/IHostAdapter.h"
 #include "parameters/PreferenceKeys.h"
 #include "settings/preferences/MatteStyleIcon.h"
 

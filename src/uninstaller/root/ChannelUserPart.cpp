@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -57,13 +58,23 @@ bool Readable(int fd)
     return ::poll(&ready, 1, 0) > 0;
 }
 
-// Whether a child of this process that it has not reaped has ended, as its state in /proc
-// tells (a zombie), where no pidfd can: its id stays its own until it is reaped.
+// The field of a process's state line that tells how many threads it has, counted from the
+// state, the first after the name.
+constexpr int ThreadsField = 18;
+
+// Whether a child of this process that it has not reaped has ended, every thread of it, as
+// its state in /proc tells, where no pidfd can: its id stays its own until it is reaped. A
+// leader whose other threads are still ending is a zombie already, and cannot be reaped yet.
 bool IsZombie(pid_t child)
 {
     char text[1024];
     const char* afterName = ProcessStat::FieldsAfterName(child, text, sizeof text);
-    return afterName && afterName[1] == ' ' && (afterName[2] == 'Z' || afterName[2] == 'X');
+    if (!afterName || afterName[1] != ' ' || (afterName[2] != 'Z' && afterName[2] != 'X'))
+        return false;
+    const char* field = afterName + 1;
+    for (int skipped = 1; skipped < ThreadsField && field; ++skipped)
+        field = std::strchr(field + 1, ' ');
+    return field && std::strtol(field, nullptr, 10) == 1;
 }
 
 } // namespace
@@ -241,22 +252,30 @@ UserWork ChannelUserPart::Work(const QString& product, const QStringList& candid
     work.removed = Bounded(removed, work.omittedRemoved);
     const QString yes = answers.value(0);
     work.remove.resize(static_cast<size_t>(candidates.size()));
-    for (int i = 0; i < candidates.size(); ++i)
+    work.inUse.resize(static_cast<size_t>(candidates.size()));
+    for (int i = 0; i < candidates.size(); ++i) {
         work.remove[static_cast<size_t>(i)] = i < yes.size() && yes.at(i) == QLatin1Char('1');
+        work.inUse[static_cast<size_t>(i)] = i < yes.size() && yes.at(i) == QLatin1Char('2');
+    }
     return work;
 }
 
-bool ChannelUserPart::Reap(int pidfd, int mostMilliseconds, siginfo_t& ended)
+bool ChannelUserPart::Reap(int pidfd, int mostMilliseconds, ReapWait until, siginfo_t& ended)
 {
     const QDeadlineTimer deadline(mostMilliseconds);
     for (;;) {
+        // Asked before the reaping: a part that had ended by then and is still not reaped is
+        // held by a tracer, whatever the clock says.
+        const bool hadEnded = until == ReapWait::UntilEnded && HasEnded();
         ended = siginfo_t();
         const int waited = ::waitid(P_PID, static_cast<id_t>(child_), &ended, WEXITED | WNOHANG);
         if (waited == 0 && ended.si_pid == child_)
             return reaped_ = true;
-        if (waited != 0 && errno != EINTR)
+        if (waited != 0 && errno == EINTR)
+            continue;
+        if (waited != 0)
             return reaped_ = true; // not this process's child to wait for: nothing is left of it here
-        if (deadline.hasExpired())
+        if (hadEnded || deadline.hasExpired())
             return false;
         // The part's end shows on its pidfd; one that has ended and is held by a tracer, whom
         // the system lets reap it first, or a part without a pidfd, is looked at again in a
@@ -275,11 +294,14 @@ int ChannelUserPart::Finish(int exitCode)
     fd_ = -1;
     // The user's part's last lines come while it ends.
     siginfo_t ended = {};
-    bool reaped = Reap(pidfd_, waits_.ending, ended);
+    bool reaped = Reap(pidfd_, waits_.ending, ReapWait::UntilReaped, ended);
     // A part that has ended but is not reaped is held by a tracer, whom killing changes nothing.
     const bool stopped = !reaped && !HasEnded() && ::kill(child_, SIGKILL) == 0;
+    // Killed, the part ends as soon as it runs again, which a loaded machine may put off:
+    // what is waited for is its end, not a time, and one held once it has ended had its
+    // tracer's time already.
     if (stopped)
-        reaped = Reap(pidfd_, waits_.ending, ended);
+        reaped = Reap(pidfd_, waits_.killed, ReapWait::UntilEnded, ended);
     // Killed, a held part ends all the same; only its tracer may reap it.
     const bool heldEnded = !reaped && HasEnded();
     output_.RelayWhatIsLeft();

@@ -19,8 +19,13 @@ struct UserPartWaits
     // For the rest of a frame once its first byte has come, and for the part to take a frame
     // it is sent.
     int frame = 10 * 1000;
-    // For the part to end once the talk is over, and again once it has been killed.
+    // For the part to end once the talk is over.
     int ending = 5 * 1000;
+    // For the part to end once it has been killed. The system ends a killed process as soon
+    // as it runs again, however loaded the machine, and this wait ends with it: only a part
+    // the kernel holds (a file system that does not answer) or a tracer stops at its exit
+    // waits it out.
+    int killed = 30 * 1000;
 };
 
 // The root part's side of the talk with the user's part, a child process that has become
@@ -48,8 +53,9 @@ public:
     UserWork Work(const QString& product, const QStringList& candidates) override;
 
     // Ends the talk and waits for the user's part to end (it closes the last message
-    // first), a few seconds at most: one that stays is killed, and one that is not reaped a
-    // few seconds after that (another process of its user's may hold it) is left. Each is
+    // first), a few seconds at most: one that stays is killed, and one that does not end once
+    // killed, or that has ended and cannot be reaped (another process of its user's may hold
+    // it), is left. Each is
     // said on standard error, as is a part that ended before it was done, whatever its
     // status, one that broke the talk (with how), one that flooded its output and was
     // stopped, and one ended by a signal, whatever process of its user's answered for it.
@@ -65,9 +71,15 @@ private:
     // The next frame, when it is of the kind expected and comes within wait milliseconds;
     // the talk is lost otherwise.
     bool Expect(char kind, QStringList& texts, int largest, int wait);
+    // How long Reap waits: until the part is reaped, or no longer once it has ended.
+    enum class ReapWait
+    {
+        UntilReaped,
+        UntilEnded
+    };
     // Reaps the user's part, waiting at most mostMilliseconds for it to end (through pidfd
     // when there is one); false when it is still there.
-    bool Reap(int pidfd, int mostMilliseconds, siginfo_t& ended);
+    bool Reap(int pidfd, int mostMilliseconds, ReapWait until, siginfo_t& ended);
     // Lines of the user's part, bounded, and how many more it left out.
     static QStringList Bounded(const QStringList& texts, int& omitted);
     // Notes how the last frame broke the talk, for Finish to say.

@@ -18,7 +18,7 @@
 #include "host/startup/ScreenshotWhenSettled.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
-#include "output/ImageRecord.h"
+#include "output/host/ImageRecord.h"
 #include "product/dialog/ProductDialogFixture.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "imaging/model/BVImageBuffer.h"
 #include "platform/FileNameRules.h"
 #include "platform/OpenFolder.h"
+#include "support/RunAgainInUserNamespace.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
@@ -276,8 +277,10 @@ TEST(SavingWithoutProc, ASaveNeedsNoProcFileSystem)
             }
         }
     });
-    if (!ran)
-        GTEST_SKIP() << "no private mount namespace here (not the superuser)";
+    if (!ran) {
+        RunAgainInUserNamespace();
+        return;
+    }
     for (const char* leaf : {"saved.jpg", "saved.tif"})
         EXPECT_EQ(OpenImageDecoder(folder.filePath(leaf))->Width(), 64) << leaf;
 }

@@ -12,25 +12,26 @@
 #include <thread>
 #include <tiffio.h>
 
-#include "platform/OpenFolder.h"
-#include "imaging/model/BVImageBuffer.h"
+#include "formats/codec/ImageDecoder.h"
+#include "formats/photo/OpenImageDecoder.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
-#include "formats/codec/ImageDecoder.h"
-#include "formats/codec/RowProgress.h"
-#include "formats/photo/OpenImageDecoder.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "platform/OpenFolder.h"
 #include "support/BufferPixelBytes.h"
-#include "support/ImagingPrinters.h"
 #include "support/CaseName.h"
 #include "support/CreatorToolSandbox.h"
 #include "support/EnglishSystemMessages.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderEntries.h"
+#include "support/ImagingPrinters.h"
 #include "support/PermissionsBinding.h"
+#include "support/RunAgainInUserNamespace.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TestIccProfiles.h"
 #include "support/TestImageFiles.h"
+#include "threads/RowProgress.h"
 
 namespace {
 
@@ -638,8 +639,10 @@ TEST(ImageIOSave, OnAFullDiskFailsWithTheCauseAndLeavesNoFile)
             EXPECT_FALSE(QFile::exists(target));
             EXPECT_EQ(FolderEntries(small), c.targetOnSmallDisk ? QStringList() : QStringList{"filler"});
         });
-        if (!ran)
-            GTEST_SKIP() << "mounting a small disk needs the superuser and mount namespaces";
+        if (!ran) {
+            RunAgainInUserNamespace();
+            return;
+        }
         EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << message.toStdString();
         EXPECT_TRUE(message.endsWith(QLatin1String("No space left on device."))) << message.toStdString();
     }
@@ -669,8 +672,10 @@ TEST(ImageIOSave, APhotosCopyKeepsTheHolesOfASparseFile)
         }
         EXPECT_EQ(FolderEntries(systemTemporary.Path()), QStringList());
     });
-    if (!ran)
-        GTEST_SKIP() << "mounting a small disk needs the superuser and mount namespaces";
+    if (!ran) {
+        RunAgainInUserNamespace();
+        return;
+    }
     EXPECT_EQ(message.toStdString(), "(saved)");
     EXPECT_TRUE(QFile::exists(target));
 }

@@ -12,11 +12,12 @@
 #include <unistd.h>
 
 #include "dialog/selection/SelectingFiles.h"
-#include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
-#include "output/TerminationRequest.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "output/batch/TerminationRequest.h"
 #include "platform/DisplayPath.h"
 #include "product/save/SaveDialogFixture.h"
+#include "support/RunAgainInUserNamespace.h"
 #include "support/TestXmpFiles.h"
 #include "support/ThreadTmpfsMount.h"
 
@@ -577,8 +578,10 @@ TEST(SaveDialogRun, AFolderThatCannotBeWrittenIsNamedBeforeAnyPhotoRenders)
         std::unique_ptr<ThreadTmpfsMount> disk;
         if (c.problem != Gone) {
             disk = std::make_unique<ThreadTmpfsMount>(folder, 256 * 1024);
-            if (!disk->Mounted())
-                GTEST_SKIP() << "a read-only or full disk needs the superuser and mount namespaces";
+            if (!disk->Mounted()) {
+                RunAgainInUserNamespace();
+                return;
+            }
         }
         scene.AddPhotos({"a.jpg", "b.jpg"});
         const auto originals = scene.PhotoChecksums();

@@ -7,7 +7,7 @@
 #include "imaging/model/BVResult.h"
 #include "imaging/model/Image.h"
 #include "imaging/model/SingleChannelImage.h"
-#include "output/FinalRenderingAbort.h"
+#include "output/render/FinalRenderingAbort.h"
 #include "parameters/ParameterMap.h"
 #include "render/framework/RenderPipeline.h"
 #include "render/framework/RenderStage.h"

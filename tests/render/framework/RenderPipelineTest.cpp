@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "imaging/model/ProgressRange.h"
-#include "output/FinalRenderingAbort.h"
-#include "output/FinalRenderingProgress.h"
+#include "output/render/FinalRenderingAbort.h"
+#include "output/render/FinalRenderingProgress.h"
 #include "render/framework/ProcessTask.h"
 #include "render/framework/RenderException.h"
 #include "render/framework/RenderPipeline.h"

@@ -1,8 +1,0 @@
-#include "output/StartOnThread.h"
-
-#include <thread>
-
-void StartDetachedThread(std::function<void()> body)
-{
-    std::thread(std::move(body)).detach();
-}

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+#include <future>
+#include <tiffio.h>
+#include <vector>
+
+#include "imaging/io/ImageIO.h"
+#include "imaging/io/ImageIOException.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "output/batch/PhotoReadAhead.h"
+#include "support/BufferPixelBytes.h"
+#include "support/LedgerCapacity.h"
+#include "support/ReadFailure.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+#include "threads/RowProgress.h"
+
+namespace {
+
+class PhotoReadAheadTest : public ::testing::Test
+{
+protected:
+    QString WritePhoto(const QString& name, int width)
+    {
+        TestJpegOptions options;
+        options.width = width;
+        const QString path = folder.filePath(name);
+        WriteTestJpeg(path, options);
+        return path;
+    }
+
+    TempFolder folder;
+    PhotoReadAhead readAhead;
+};
+
+TEST_F(PhotoReadAheadTest, HandsOverThePhotoAsAReadOfItsOwnWouldGiveIt)
+{
+    const QString path = WritePhoto("photo.jpg", 40);
+    ImageIO direct;
+    direct.Load(path);
+
+    readAhead.Start(path);
+    const boost::shared_ptr<ImageIO> read = readAhead.Take(path);
+
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->pixels->bounds, direct.pixels->bounds);
+    EXPECT_EQ(PixelBytes(*read->pixels), PixelBytes(*direct.pixels));
+    EXPECT_EQ(read->fileName, direct.fileName);
+    EXPECT_FALSE(readAhead.Take(path)) << "a read is handed over once";
+}
+
+// Handed over as soon as it is open, a photo's rows arrive in its decodedRows and end as a
+// read of its own gives them; a decoding stopped is over once the stop returns, and its
+// rows wait for nothing more.
+TEST_F(PhotoReadAheadTest, HandsOverAnOpenPhotoWhoseRowsArriveAsTheyDecodeOrStop)
+{
+    const QString path = WritePhoto("photo.jpg", 40);
+    ImageIO direct;
+    direct.Load(path);
+    readAhead.HandOverOpened(true);
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "decoded");
+        readAhead.Start(path);
+        const boost::shared_ptr<ImageIO> read = readAhead.Take(path);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(read->decodedRows);
+        EXPECT_EQ(read->pixels->bounds, direct.pixels->bounds);
+        if (stop) {
+            readAhead.StopDecoding();
+            EXPECT_NE(read->decodedRows->WaitFor(read->decodedRows->Rows(), 0), RowProgress::Outcome::Waiting);
+            continue;
+        }
+        ASSERT_EQ(read->decodedRows->WaitFor(read->decodedRows->Rows()), RowProgress::Outcome::Ready);
+        EXPECT_EQ(PixelBytes(*read->pixels), PixelBytes(*direct.pixels));
+    }
+}
+
+// A photo handed over open whose data is damaged part way: every reader waiting for its
+// rows wakes, told why in the words a read of its own gives; the rows decoded above the
+// damage stay good.
+TEST_F(PhotoReadAheadTest, AnOpenPhotoDamagedPartWayWakesEveryReaderWithTheReadsWords)
+{
+    TestTiffOptions options;
+    options.width = 96;
+    options.height = 400;
+    options.rowsPerStrip = 16;
+    const struct {
+        const char* name;
+        int compression;
+        bool planar;
+    } cases[] = {
+        {"deflate.tif", COMPRESSION_ADOBE_DEFLATE, false},
+        {"lzw_planes.tif", COMPRESSION_LZW, true},
+    };
+    readAhead.HandOverOpened(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.compression = c.compression;
+        options.planar = c.planar;
+        const QString path = folder.filePath(c.name);
+        // The damaged strip starts at row 288.
+        WriteTestTiffDamagedPartWay(path, options, 0.75);
+        const QString reason = ReadFailure(path);
+        ASSERT_FALSE(reason.isEmpty()) << "the damaged photo reads whole";
+
+        readAhead.Start(path);
+        const boost::shared_ptr<ImageIO> read = readAhead.Take(path);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(read->decodedRows);
+        const RowProgress& rows = *read->decodedRows;
+        std::vector<std::future<RowProgress::Outcome>> readers;
+        for (int i = 0; i < 3; ++i)
+            readers.push_back(std::async(std::launch::async, [&rows] { return rows.WaitFor(rows.Rows()); }));
+        for (auto& reader : readers)
+            EXPECT_EQ(reader.get(), RowProgress::Outcome::Failed);
+        EXPECT_EQ(rows.Why(), reason);
+        EXPECT_EQ(rows.WaitFor(288, 0), RowProgress::Outcome::Ready) << "the rows above the damage were not told complete";
+        EXPECT_LT(rows.CompleteRows(), 288 + 16);
+    }
+}
+
+TEST_F(PhotoReadAheadTest, HandsOverNothingForAnotherOrAChangedFile)
+{
+    const struct {
+        const char* name;
+        bool replaceAfterStart;
+        bool askForAnother;
+    } cases[] = {
+        {"another photo asked for", false, true},
+        {"the photo replaced meanwhile", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WritePhoto("photo.jpg", 40);
+        const QString other = WritePhoto("other.jpg", 24);
+        readAhead.Start(path);
+        if (c.replaceAfterStart) {
+            // As a save does it: a complete new file renamed over the old one.
+            const QString written = WritePhoto("written.jpg", 24);
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::rename(written, path));
+        }
+        EXPECT_FALSE(readAhead.Take(c.askForAnother ? other : path));
+    }
+}
+
+TEST_F(PhotoReadAheadTest, AFailedReadFailsAsItsOwnReadWould)
+{
+    const QString path = folder.filePath("broken.jpg");
+    WriteNotAPhoto(path);
+    QString expected;
+    try {
+        ImageIO().Load(path);
+    } catch (const ImageIOException& e) {
+        expected = e.Message();
+    }
+    ASSERT_FALSE(expected.isEmpty());
+
+    readAhead.Start(path);
+    try {
+        readAhead.Take(path);
+        ADD_FAILURE() << "the read's failure was swallowed";
+    } catch (const ImageIOException& e) {
+        EXPECT_EQ(e.Message(), expected);
+    }
+}
+
+// Where the machine has room for one photo's pixels, the next photo is read once the one
+// before has let go of its own, never beside them; and a read stopped meanwhile ends.
+TEST_F(PhotoReadAheadTest, TheNextPhotoWaitsForTheMemoryOfTheOneBefore)
+{
+    // 400 x 16 pixels: 19,200 bytes.
+    const QString first = WritePhoto("first.jpg", 400);
+    const QString second = WritePhoto("second.jpg", 400);
+    const LedgerCapacity capacity(30'000);
+    PhotoMemoryLedger& ledger = LedgerCapacity::Ledger();
+
+    boost::shared_ptr<ImageIO> before = readAhead.Read(first);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(ledger.Held(), 19'200u);
+    readAhead.Start(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger.Waiting() == 1; }, 20000));
+    before.reset();
+    const boost::shared_ptr<ImageIO> next = readAhead.Take(second);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->pixels->bounds, IntRect(0, 0, 400, 16));
+    EXPECT_EQ(ledger.MostHeld(), 19'200u);
+
+    readAhead.Start(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger.Waiting() == 1; }, 20000));
+    readAhead.Drop();
+    EXPECT_EQ(ledger.Waiting(), 0);
+    EXPECT_EQ(ledger.Held(), 19'200u);
+}
+
+TEST_F(PhotoReadAheadTest, AMissingFileIsLeftToTheCaller)
+{
+    const QString path = folder.filePath("missing.jpg");
+    readAhead.Start(path);
+    EXPECT_FALSE(readAhead.Take(path));
+}
+
+} // namespace
