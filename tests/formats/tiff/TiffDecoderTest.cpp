@@ -121,6 +121,26 @@ TEST(TiffDecoding, JpegStripsHoldingFewerRowsThanTheTagsSayAreRefusedAtOpening)
     }
 }
 
+// Some writers give the last strip of a plane, which holds fewer rows, the picture of a whole
+// strip; libtiff reads the rows it needs from it. A picture taller than a whole strip is no
+// such strip, and libjpeg would hold all its coefficients were it progressive.
+TEST(TiffDecoding, TheLastStripMayHoldAWholeStripsRowsAndNoMore)
+{
+    TempFolder folder;
+    TestTiffOptions options;
+    options.width = 24;
+    options.height = 56;
+    options.compression = COMPRESSION_JPEG;
+    options.rowsPerStrip = 16;
+    WriteTestTiff(folder.filePath("short.tif"), options);
+    const QByteArray sound = ReadFileBytes(folder.filePath("short.tif"));
+    EXPECT_EQ(Read(folder, WithStripDeclaringRows(sound, 3, 16)).rows, 56);
+    const Outcome taller = Read(folder, WithStripDeclaringRows(sound, 3, 17));
+    EXPECT_FALSE(taller.opened);
+    EXPECT_EQ(taller.kind, ImageCodecError::Kind::Corrupt);
+    EXPECT_EQ(taller.refusal, "strip 4 holds 17 rows, more than the 16 the TIFF's tags give a strip");
+}
+
 // libjpeg warns of what is wrong with a strip's data and goes on, making up what it could
 // not read, and libtiff passes on only the first warning of each strip. Stray bytes among
 // its segments are refused from the scan of the strip, before it is decoded; any other
