@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QState>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <boost/shared_ptr.hpp>
@@ -27,12 +28,16 @@
 #include "host/StandaloneHostAdapter.h"
 #include "host/batch/RenderAndSaveBatch.h"
 #include "host/instance/SingleInstance.h"
+#include "output/TerminationRequest.h"
 #include "platform/ByteExactFileNames.h"
 
 namespace {
 
 constexpr int ClientCheckMilliseconds = 1000;
 constexpr int HandOverRetryMilliseconds = 250;
+// How often a later start looks for the running instance's answer: a tenth of the time the
+// running instance takes to look for its photos.
+constexpr int HandOverAnswerMilliseconds = 100;
 
 } // namespace
 
@@ -156,6 +161,7 @@ void MainWindow::RunFilter(int filterType)
     emit filterDialogInvoked();
     IGeneralFilter* made = CreateGeneralFilter(hostAdapter, filterType);
     if (!made) {
+        StopTakingPhotos();
         ShowRunFailure(tr("General error processing image.  Reinstalling the product may fix the problem. (2)"));
         emit filterDialogFailed();
         return;
@@ -164,6 +170,7 @@ void MainWindow::RunFilter(int filterType)
     // Once the dialog has registered with the host, which it does as it starts.
     QTimer::singleShot(0, this, &MainWindow::sendFilesToHostAdapter);
     const BVResult result = filter->RunFilterDialog();
+    StopTakingPhotos();
     if (result == BVResult::Aborted) {
         emit filterDialogCanceled();
     } else if (result == BVResult::Success) {
@@ -200,7 +207,10 @@ bool MainWindow::IsAnotherInstanceRunning()
         clientCheckTimer.start();
         break;
     case SingleInstance::Role::HandedOver:
-        return true;
+        if (AwaitHandOverAnswer())
+            return true;
+        singleInstance.reset();
+        break;
     case SingleInstance::Role::Independent:
         singleInstance.reset();
         break;
@@ -210,13 +220,33 @@ bool MainWindow::IsAnotherInstanceRunning()
     return false;
 }
 
+bool MainWindow::AwaitHandOverAnswer()
+{
+    // No event is served meanwhile: this start shows nothing, and its window's own start
+    // (the run it posts) must wait for the answer too. A TERM or INT ends the wait as it
+    // would end the program.
+    SingleInstance::Answer answer = singleInstance->HandOverAnswer();
+    while (answer == SingleInstance::Answer::Waiting && !TerminationRequest::IsRequested()) {
+        QThread::msleep(HandOverAnswerMilliseconds);
+        answer = singleInstance->HandOverAnswer();
+    }
+    return answer != SingleInstance::Answer::Refused;
+}
+
 void MainWindow::CheckForClients()
 {
     if (!singleInstance)
         return;
     const QStringList paths = singleInstance->TakeHandedOverPaths();
     if (!paths.isEmpty())
-        TakeNamedPaths(paths);
+        SearchNamedPaths(paths, singleInstance->Takes());
+}
+
+void MainWindow::StopTakingPhotos()
+{
+    clientCheckTimer.stop();
+    if (singleInstance)
+        singleInstance->Close();
 }
 
 bool MainWindow::PhotosOnTheirWay() const
@@ -226,12 +256,23 @@ bool MainWindow::PhotosOnTheirWay() const
 
 void MainWindow::TakeNamedPaths(const QStringList& paths)
 {
-    if (!paths.isEmpty())
-        photoSearch->Start(paths);
+    SearchNamedPaths(paths, 0);
+}
+
+void MainWindow::SearchNamedPaths(const QStringList& paths, quint32 take)
+{
+    if (paths.isEmpty())
+        return;
+    searchTakes << take;
+    photoSearch->Start(paths);
 }
 
 void MainWindow::OnPhotosFound(const PhotoSearchResult& result)
 {
+    // Searches end in the order they were started.
+    const quint32 take = searchTakes.isEmpty() ? 0 : searchTakes.takeFirst();
+    if (take != 0)
+        foundTake = take;
     for (const QString& photo : result.photos)
         fileAdded(photo);
     const QString report = PhotoSearchReport(result);
@@ -240,9 +281,20 @@ void MainWindow::OnPhotosFound(const PhotoSearchResult& result)
     sendFilesToHostAdapter();
 }
 
-void MainWindow::sendFilesToHostAdapter()
+bool MainWindow::DialogTakesPhotos() const
 {
     QObject* receiver = hostAdapter ? hostAdapter->PyramidReceiver() : nullptr;
+    if (!receiver)
+        return false;
+    // A box open over the dialog may be the question whether to close it: photos that
+    // arrived behind it would go with the dialog unseen. They wait until the user is back.
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == receiver;
+}
+
+void MainWindow::sendFilesToHostAdapter()
+{
+    const bool receiver = DialogTakesPhotos();
     if (receiver && !pendingFiles.isEmpty()) {
         const QStringList paths = pendingFiles;
         pendingFiles.clear();
@@ -255,8 +307,13 @@ void MainWindow::sendFilesToHostAdapter()
         hostAdapter->TellWithLoadFailures(pendingSearchReport);
         pendingSearchReport.clear();
     }
-    if ((!pendingFiles.isEmpty() || !pendingSearchReport.isEmpty()) && !handOverRetryTimer.isActive())
-        handOverRetryTimer.start();
+    if (!pendingFiles.isEmpty() || !pendingSearchReport.isEmpty()) {
+        if (!handOverRetryTimer.isActive())
+            handOverRetryTimer.start();
+    } else if (singleInstance) {
+        // Every take searched so far is in the dialog: the starts that handed it over may end.
+        singleInstance->MarkShown(foundTake);
+    }
 }
 
 void MainWindow::fileAdded(const QString& path)

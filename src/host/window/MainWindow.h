@@ -49,7 +49,9 @@ public:
     void SetSingleInstanceKey(const QString& key) { singleInstanceKey = key; }
     // Called once at start-up, after SetCommandLinePaths: true when the command line's
     // paths were handed (made absolute, folders unsearched) to an instance that runs
-    // already, and this one should end; otherwise this instance searches them itself.
+    // already and reached its window, and this one should end (also when the program is
+    // asked to end while it waits for that answer); otherwise this instance searches them
+    // itself: no instance runs, or the one that does closed before it showed them.
     bool IsAnotherInstanceRunning();
     // Paths named from outside (the command line, a file-open event, a later start) are
     // searched for photos off the GUI thread (PhotoSearchRun): the photos found join the
@@ -89,7 +91,8 @@ public slots:
     void fileAdded(const QString& path);
     // The paths that wait for the host.
     QStringList GetFileNames() const { return pendingFiles; }
-    // The first instance's look, once a second, for paths later starts handed over.
+    // The first instance's look, once a second, for paths later starts handed over. They
+    // count as shown, and the later starts end, once they reach the dialog.
     void CheckForClients();
     // The command line (or a file-open event) brought the photos: no run waits for more.
     virtual void AddedFilesFromCommandLine();
@@ -97,8 +100,9 @@ public slots:
     // The Cancel button: sets the cancel request, after asking when the batch holds two
     // or more photos. Closing the window while the batch renders asks the same.
     void cancelRender();
-    // Hands the pending paths to the host once a filter dialog listens for them, then
-    // tells over that dialog what a search left out; tries again every 250 ms until then.
+    // Hands the pending paths to the host once a filter dialog listens for them and no box
+    // is open over it, then tells over that dialog what a search left out; tries again every
+    // 250 ms until then.
     void sendFilesToHostAdapter();
 
 protected:
@@ -122,6 +126,10 @@ protected:
     QString pendingSearchReport;
     std::unique_ptr<SingleInstance> singleInstance;
     QString singleInstanceKey;
+    // The take of each search still running or waiting, in order (0: not handed over), and
+    // the last take whose search has ended.
+    QList<quint32> searchTakes;
+    quint32 foundTake = 0;
     QTimer clientCheckTimer;
     // One pending retry of the hand-over at a time, however many asked for it.
     QTimer handOverRetryTimer;
@@ -136,7 +144,16 @@ protected:
     QPushButton* cancelButton = nullptr;
 
 private:
+    // Searches paths, handed over in take (0: not handed over) of the single instance.
+    void SearchNamedPaths(const QStringList& paths, quint32 take);
     void OnPhotosFound(const PhotoSearchResult& result);
+    // Whether photos handed to the host now reach a dialog the user works in.
+    bool DialogTakesPhotos() const;
+    // A later start waits for the running instance's answer, serving its events meanwhile;
+    // true unless the photos it handed over were refused.
+    bool AwaitHandOverAnswer();
+    // The run's dialog has ended: later starts show their photos themselves.
+    void StopTakingPhotos();
     void CreateWidgets();
     void BuildStateMachine();
 };

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QSharedMemory>
 #include <QTest>
 #include <QUuid>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,16 +16,20 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "host/RunTestSupport.h"
 #include "host/StandaloneHostAdapter.h"
 #include "host/instance/SingleInstance.h"
 #include "host/window/MainWindow.h"
+#include "application/HostDialogService.h"
 #include "support/RecordingDialogService.h"
 #include "support/TestImageFiles.h"
 
 namespace {
+
+constexpr int ColorFilmType = 1;
 
 // A key of the test's own, so that tests running at once never meet.
 QString PrivateKey()
@@ -47,6 +55,13 @@ QProcess* StartProgram(const QStringList& arguments, QObject* parent, const QStr
     program->setProcessChannelMode(channels);
     program->start(file, arguments);
     return program;
+}
+
+// Waits for a later start to end while this process, the first instance, goes on: the
+// later start ends only once its photos have reached this one's dialog.
+bool EndsWhileTheFirstRuns(QProcess& program, int milliseconds = 20000)
+{
+    return QTest::qWaitFor([&program] { return program.state() == QProcess::NotRunning; }, milliseconds);
 }
 
 // Opens a named pipe for writing after a while, unless it is gone first: a reader waiting
@@ -136,6 +151,70 @@ TEST(SingleInstance, ATooLongListIsNotWrittenAndTheLaterStartRunsItself)
     EXPECT_EQ(first.TakeHandedOverPaths(), QStringList{"kept.jpg"});
 }
 
+// A later start hears what became of the paths it handed over: shown once they reached
+// the first instance's window, refused when that window closed before, or the first
+// instance ended; a start with no paths is done at once. Once closed, the first instance
+// takes no more, and later starts run by themselves.
+TEST(SingleInstance, AHandOverIsAnsweredShownOrRefused)
+{
+    enum Step { Take, Show, Close, End };
+    using Answer = SingleInstance::Answer;
+    const struct
+    {
+        const char* name;
+        QStringList paths;
+        std::vector<Step> steps;
+        Answer answer;
+    } cases[] = {
+        {"not taken yet", {"a.jpg"}, {}, Answer::Waiting},
+        {"taken, not shown yet", {"a.jpg"}, {Take}, Answer::Waiting},
+        {"shown", {"a.jpg"}, {Take, Show}, Answer::Shown},
+        {"closed before it took them", {"a.jpg"}, {Close}, Answer::Refused},
+        {"taken, closed before it showed them", {"a.jpg"}, {Take, Close}, Answer::Refused},
+        {"shown, then closed", {"a.jpg"}, {Take, Show, Close}, Answer::Shown},
+        {"the first instance ended", {"a.jpg"}, {End}, Answer::Refused},
+        {"no paths", {}, {}, Answer::Shown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = PrivateKey();
+        auto first = std::make_unique<SingleInstance>(key);
+        ASSERT_EQ(first->Claim({}), SingleInstance::Role::First);
+        SingleInstance later(key);
+        ASSERT_EQ(later.Claim(c.paths), SingleInstance::Role::HandedOver);
+        for (const Step step : c.steps) {
+            if (step == Take) {
+                EXPECT_EQ(first->TakeHandedOverPaths(), c.paths);
+            }
+            if (step == Show)
+                first->MarkShown(first->Takes());
+            if (step == Close)
+                first->Close();
+            if (step == End)
+                first.reset();
+        }
+        EXPECT_EQ(later.HandOverAnswer(), c.answer);
+        if (first && std::find(c.steps.begin(), c.steps.end(), Close) != c.steps.end()) {
+            SingleInstance afterClosing(key);
+            EXPECT_EQ(afterClosing.Claim({"b.jpg"}), SingleInstance::Role::Independent);
+            EXPECT_TRUE(first->TakeHandedOverPaths().isEmpty());
+        }
+    }
+}
+
+// An earlier version running first answers nothing: the hand-over counts as done, as it
+// always did.
+TEST(SingleInstance, AHandOverToAnInstanceThatDoesNotAnswerIsDone)
+{
+    const QString key = PrivateKey();
+    QSharedMemory earlier(key);
+    ASSERT_TRUE(earlier.create(SingleInstance::SegmentSize));
+    SingleInstance later(key);
+    ASSERT_EQ(later.Claim({"a.jpg"}), SingleInstance::Role::HandedOver);
+    EXPECT_EQ(later.HandOverAnswer(), SingleInstance::Answer::Shown);
+    EXPECT_EQ(SingleInstance::Deserialize(static_cast<const char*>(earlier.constData()), 64), QStringList{"a.jpg"});
+}
+
 TEST(SingleInstance, TheKeyBelongsToTheUserAndTheSession)
 {
     PrivateSession session;
@@ -165,7 +244,7 @@ TEST(SingleInstanceProcesses, ASecondStartHandsItsPhotosToTheFirst)
 
     QProcess* second = StartProgram({"photos/one.jpg", session.folders.filePath("photos/more"), "notes.txt"}, &window,
                                     session.folders.path());
-    ASSERT_TRUE(second->waitForFinished(20000));
+    ASSERT_TRUE(EndsWhileTheFirstRuns(*second));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
 
@@ -257,7 +336,7 @@ TEST(SingleInstanceProcesses, OptionsAreAnsweredAndNeverHandedOver)
     }
 
     QProcess* later = StartProgram({"one.jpg"}, &window, session.folders.path());
-    ASSERT_TRUE(later->waitForFinished(20000));
+    ASSERT_TRUE(EndsWhileTheFirstRuns(*later));
     ASSERT_TRUE(QTest::qWaitFor([&host] { return host.GetImageCount() > 0; }, 5000));
     QStringList received;
     for (int id : host.GetImageIds())
@@ -291,7 +370,7 @@ TEST(SingleInstanceProcesses, APipeHandedOverIsRefusedAndTheFirstInstanceGoesOn)
     });
 
     QProcess* second = StartProgram({pipe, photo}, &window);
-    ASSERT_TRUE(second->waitForFinished(20000));
+    ASSERT_TRUE(EndsWhileTheFirstRuns(*second));
     ASSERT_TRUE(QTest::qWaitFor([&dialogs] { return dialogs.warnings.size() == 1; }, 10000));
     EXPECT_TRUE(dialogs.warnings.value(0).endsWith(pipe + ": not a file that can be read (a pipe, a device or a "
                                                           "broken link)"))
@@ -331,6 +410,91 @@ TEST(SingleInstanceProcesses, AStartWithAPipeKeepsTheProgramAnswering)
     segment.detach();
     program->kill();
     program->waitForFinished(10000);
+}
+
+// A first instance killed while a later start waits for its answer never shows the photos:
+// the later start hears so, and shows them itself.
+TEST(SingleInstanceProcesses, AFirstInstanceKilledRefusesWhatWasHandedToIt)
+{
+    PrivateSession session;
+    QObject owner;
+    QProcess* first = StartProgram({}, &owner);
+    ASSERT_TRUE(first->waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            SingleInstance probe(SingleInstance::Key());
+            return probe.Claim({}) == SingleInstance::Role::HandedOver;
+        },
+        20000));
+    SingleInstance later(SingleInstance::Key());
+    ASSERT_EQ(later.Claim({session.folders.filePath("never.jpg")}), SingleInstance::Role::HandedOver);
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(10000));
+    EXPECT_EQ(later.HandOverAnswer(), SingleInstance::Answer::Refused);
+}
+
+// Two photos handed over while the first window asks whether to close (its photos are
+// unsaved) wait behind the question. Answered Discard, the window closes without them,
+// and the start that brought them shows them in a window of its own (asked for a picture
+// of it, it saves one and ends); answered Cancel, they reach the first window, and the
+// later start ends with nothing of its own shown.
+TEST(SingleInstanceProcesses, PhotosHandedToAWindowThatClosesAreShownByTheStartThatBroughtThem)
+{
+    const struct
+    {
+        const char* answer;
+        int photosInTheFirst;
+        bool laterStartShowsThem;
+    } cases[] = {{"Discard", 0, true}, {"Cancel", 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        PrivateSession session;
+        const QStringList photos = {session.folders.filePath("one.jpg"), session.folders.filePath("two.jpg")};
+        for (const QString& photo : photos)
+            WriteTestJpeg(photo, TestJpegOptions{});
+        const QString picture = session.folders.filePath("later-start.png");
+        StandaloneHostAdapter host;
+        MainWindow window(&host);
+        host.SetMainWindow(&window, &window);
+        ASSERT_FALSE(window.IsAnotherInstanceRunning());
+        QProcess* later = nullptr;
+        ScriptedDialogRegistration dialog(ColorFilmType, QDialog::Rejected, [&] {
+            // The dialog takes the photos, as the camera does once it runs.
+            QWidget* camera = QApplication::activeModalWidget();
+            host.ConnectPyramidCompleted(camera);
+            later = StartProgram(photos, &window, QString(), {{"OMBREL_SCREENSHOT", picture}}, QProcess::SeparateChannels);
+            // The question is answered once the photos have come to this instance.
+            QTimer answering;
+            QObject::connect(&answering, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!box || box == camera || (window.GetFileNames().size() < 2 && host.GetImageCount() < 2))
+                    return;
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (button->text().remove('&') == c.answer)
+                        button->click();
+            });
+            answering.start(10);
+            HostDialogService::Current().AskWarning(camera, "Ombrel",
+                                                    "The photos have not been saved yet, and their effects will be "
+                                                    "discarded.",
+                                                    QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+            answering.stop();
+            if (QString(c.answer) == "Cancel") {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return host.GetImageCount() == 2; }, 10000));
+            }
+        });
+
+        window.RunFilter(ColorFilmType);
+
+        ASSERT_TRUE(later);
+        ASSERT_TRUE(EndsWhileTheFirstRuns(*later, 150000));
+        EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(later->exitCode(), 0);
+        EXPECT_EQ(host.GetImageCount(), c.photosInTheFirst);
+        const QString said = QString::fromLocal8Bit(later->readAllStandardError());
+        const bool shown = QFileInfo(picture).size() > 0 || said.contains("Cannot save the screen to " + picture);
+        EXPECT_EQ(shown, c.laterStartShowsThem) << said.toStdString();
+    }
 }
 
 // System V segments stay after their owner is killed. The next start must not take such a
