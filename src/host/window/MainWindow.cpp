@@ -28,7 +28,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "host/batch/RenderAndSaveBatch.h"
 #include "host/instance/SingleInstance.h"
-#include "output/TerminationRequest.h"
+#include "output/batch/TerminationRequest.h"
 #include "platform/ByteExactFileNames.h"
 
 namespace {
