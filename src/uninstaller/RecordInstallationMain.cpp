@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 #include <cstdio>
 
@@ -28,7 +29,9 @@ int Usage()
 // one still installed (--installed-over names its program folder, which was there before the
 // install began) finds the folders that one made already there: the record keeps naming them
 // as made. After an uninstall, which removed them, the record still names them, but whatever
-// stands in their places now was made by someone else, and is not named.
+// stands in their places now was made by someone else, and is not named. An earlier record may
+// name the same prefix through a link, as installs did before the prefix was recorded as it
+// lies: its places are named below the prefix as this record spells it.
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
@@ -72,10 +75,17 @@ int main(int argc, char** argv)
     }
     const InstallationRecord earlier =
         InstallationRecord::Read(SettingsRegistry(QString(), arguments.at(1)), record.product);
-    if (!installedOver.isEmpty() && earlier.prefix == record.prefix && earlier.programFolder == installedOver) {
+    const auto respelled = [&](const QString& place) {
+        const QString cleaned = QDir::cleanPath(place);
+        const QString earlierPrefix = QDir::cleanPath(earlier.prefix);
+        return cleaned.startsWith(earlierPrefix + QLatin1Char('/')) ? record.prefix + cleaned.mid(earlierPrefix.size())
+                                                                    : cleaned;
+    };
+    if (!installedOver.isEmpty() && earlier.HasPrefix(record.prefix)
+        && respelled(earlier.programFolder) == QDir::cleanPath(installedOver)) {
         for (const QString& folder : earlier.folders) {
-            if (!record.folders.contains(folder))
-                record.folders.append(folder);
+            if (!record.folders.contains(respelled(folder)))
+                record.folders.append(respelled(folder));
         }
     }
     if (!record.Write(arguments.at(1))) {

@@ -32,10 +32,11 @@ bool AtTheBottom(const QString& folder, int depth, bool make, Work work, const s
     return done;
 }
 
-// A tree 20,000 folders deep in the program folder goes whole; one that cannot go (2,000
-// deep, its path still far longer than a line) is named once, in a short line of root's
-// list of the steps that failed, and the exit status says the uninstall failed. Whatever stays is removed by the test itself
-// (rm walks any depth).
+// A tree 20,000 folders deep in the program folder goes whole; in one that cannot go (2,000
+// deep, its path still far longer than a line) the file that stays is named once, and so is
+// each folder that stays for it, each in a short line of root's list of the steps that failed,
+// up to the report's bound; the exit status says the uninstall failed. Whatever stays is
+// removed by the test itself (rm walks any depth).
 TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
 {
     if (!CanLockAway())
@@ -69,8 +70,8 @@ TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
         const QStringList lines = run.output.split('\n').filter("Program folder: ");
         if (stuck) {
             // Once on standard error, by no other step: the final message leaves root's lists to it.
-            EXPECT_EQ(lines.size(), 1) << run.output.left(2000).toStdString();
-            EXPECT_EQ(run.output.split('\n').filter(top).size(), 1) << run.output.left(2000).toStdString();
+            EXPECT_EQ(lines.filter("could not delete").size(), 1) << run.output.left(2000).toStdString();
+            EXPECT_EQ(lines.size(), UninstallReport::MostKept) << run.output.left(2000).toStdString();
             for (const QString& line : lines) {
                 EXPECT_LT(line.size(), 600) << line.left(2000).toStdString();
                 EXPECT_TRUE(line.contains(top)) << line.left(2000).toStdString();

@@ -429,4 +429,39 @@ TEST(InstalledCopy, UninstallLeavesEverythingElseAlone)
     EXPECT_EQ(left, QStringList({"etc/xdg/Caskel/Ombrel.conf"}));
 }
 
+// An install whose prefix is given through a link (ul, a link of root's to the prefix) records
+// the prefix as it really lies, and every place below it so, whether cmake --install runs it
+// or scripts/install.sh, which runs cmake --install: its uninstaller, which follows no link,
+// removes it all.
+TEST(InstalledCopy, AnInstallThroughALinkRecordsItsRealPrefixAndIsRemoved)
+{
+    UninstallSandbox sandbox;
+    sandbox.MakeLink("ul", sandbox.Path("prefix"));
+    const FinishedProcess install = InstallBuild(sandbox, sandbox.Path("ul"));
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+
+    const InstallationRecord record =
+        InstallationRecord::Read(SettingsRegistry(QString(), sandbox.Path("prefix/etc/xdg")), "Ombrel");
+
+    const QString prefix = sandbox.Path("prefix");
+    EXPECT_EQ(record.prefix.toStdString(), prefix.toStdString());
+    EXPECT_EQ(record.programFolder.toStdString(), (prefix + "/lib/Caskel/Ombrel").toStdString());
+    QStringList places = record.files + record.folders;
+    for (const auto& shortcut : record.shortcuts)
+        places.append(shortcut.second);
+    EXPECT_FALSE(places.isEmpty());
+    QStringList elsewhere;
+    for (const QString& place : places) {
+        if (!place.startsWith(prefix + "/"))
+            elsewhere.append(place);
+    }
+    EXPECT_EQ(elsewhere.join('\n').toStdString(), "");
+
+    const FinishedProcess uninstall =
+        RunProcess(sandbox.Path("ul/bin/brevane-uninstall"), {"Ombrel"}, UnattendedEnvironment());
+
+    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+    EXPECT_EQ(FilesBelow(prefix), QStringList({"etc/xdg/Caskel/Ombrel.conf"}));
+}
+
 } // namespace

@@ -73,14 +73,6 @@ void InstallOmbrel(const UninstallSandbox& sandbox)
         installedFiles.append(shortcut.link);
     for (const char* file : OtherInstalledFiles)
         installedFiles.append(file);
-    // The shared data files the install wrote (those the uninstall removes); the rest
-    // there is the site's own.
-    for (const PlaceAfterUninstall& place : PlacesAfterUninstall()) {
-        const QString path = QString::fromLatin1(place.path);
-        if (path.startsWith(QLatin1String("prefix/share/Caskel/Ombrel/")) && !path.endsWith(QLatin1Char('/'))
-            && !place.stays)
-            installedFiles.append(path);
-    }
     InstallationRecord record = OmbrelRecord(sandbox, installedFiles);
     for (const Shortcut& shortcut : Shortcuts)
         record.shortcuts.append({shortcut.name, sandbox.Path(shortcut.link)});
@@ -112,24 +104,13 @@ void RecordOmbrel(const UninstallSandbox& sandbox, const QStringList& files)
 const std::vector<PlaceAfterUninstall>& PlacesAfterUninstall()
 {
     static const std::vector<PlaceAfterUninstall> places = {
-        // Shared data: the manual goes, so do setting files and images one level down
-        // (names matched without case); hidden names, dot folders, other files and
-        // anything deeper stay, and a subfolder goes only once emptied.
-        {"prefix/share/Caskel/Ombrel/Product Manual.pdf", false},
-        {"prefix/share/Caskel/Ombrel/UPPER.PDF", false},
+        // The shared data folder, the user's settings folder for the prefix ~/.local, where a
+        // site keeps its own manuals, looks and pictures: nothing in it goes.
+        {"prefix/share/Caskel/Ombrel/Product Manual.pdf", true},
         {"prefix/share/Caskel/Ombrel/.hidden.pdf", true},
-        {"prefix/share/Caskel/Ombrel/Styles.txt", true},
-        {"prefix/share/Caskel/Ombrel/ColorFilm/Warm.f1s", false},
-        {"prefix/share/Caskel/Ombrel/ColorFilm/Cool.F1S", false},
-        {"prefix/share/Caskel/Ombrel/ColorFilm/.draft.f1s", true},
-        {"prefix/share/Caskel/Ombrel/ColorFilm/readme.txt", true},
+        {"prefix/share/Caskel/Ombrel/ColorFilm/Warm.f1s", true},
         {"prefix/share/Caskel/Ombrel/ColorFilm/Deeper/Old.f1s", true},
-        {"prefix/share/Caskel/Ombrel/Textures/Grain.png", false},
-        {"prefix/share/Caskel/Ombrel/Textures/Leak.jpg", false},
-        {"prefix/share/Caskel/Ombrel/Textures/Paper.jpeg", false},
-        {"prefix/share/Caskel/Ombrel/Textures/", false},
-        {"prefix/share/Caskel/Ombrel/Frames/Inner/Frame.png", true},
-        {"prefix/share/Caskel/Ombrel/.cache/Thumb.png", true},
+        {"prefix/share/Caskel/Ombrel/Textures/Grain.png", true},
         {"prefix/share/Caskel/Ombrel/Empty/", true},
         {"prefix/share/Caskel/Ombrel/", true},
         // The program folder goes whole, hidden entries included.

@@ -6,10 +6,10 @@
 
 class UninstallSandbox;
 
-// Ombrel installed into a sandbox with everything the uninstall steps look at: shared
-// data with files at several depths, the program folder, the second shared component
-// used by Ombrel alone, an external-editor preset, shared-component files of which one
-// is also listed by another product ("Vellum") and one comes from the older layout,
+// Ombrel installed into a sandbox with everything the uninstall steps look at: a shared
+// data folder with a site's own files at several depths, the program folder, the second
+// shared component used by Ombrel alone, an external-editor preset, shared-component files
+// of which one is also listed by another product ("Vellum") and one comes from the older layout,
 // shortcuts (links into the program folder) and a plug-in folder, with the installation
 // record: its prefix, program folder, shortcuts, plug-in host and the list of every file
 // the install wrote.

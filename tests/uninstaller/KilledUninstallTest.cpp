@@ -1,6 +1,8 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -51,6 +53,42 @@ TEST(KilledUninstall, ASecondRunFinishesWhatAKilledOneLeft)
     const FinishedProcess second = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
 
     EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_EQ(FilesBelow(sandbox.Path("prefix")), QStringList({"etc/xdg/Caskel/Ombrel.conf"}));
+}
+
+// The uninstall is killed in the instant between naming the record's replacement and renaming
+// it over the record (strace kills it at the rename). The replacement is left beside the
+// record, but so is an uninstaller to run again: the next run removes the replacement and
+// finishes the job.
+TEST(KilledUninstall, AKillInTheRecordsReplacementIsCleanedUpByTheNextRun)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    const QString strace = QStandardPaths::findExecutable("strace");
+    if (strace.isEmpty())
+        GTEST_SKIP() << "needs strace";
+    UninstallSandbox sandbox;
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    const QString records = sandbox.Path("prefix/etc/xdg/Caskel");
+    QStringList command = LockedAwayCommand(sandbox, {"Ombrel"});
+    const int program = command.indexOf("--") + 1;
+    command = command.mid(0, program)
+              + QStringList{strace, "-qq", "-o", "/dev/null", "-e", "trace=renameat,renameat2", "-e",
+                            "inject=renameat,renameat2:signal=KILL"}
+              + command.mid(program);
+
+    const FinishedProcess killed = RunProcess(command.first(), command.mid(1), UnattendedEnvironment());
+
+    const QStringList left =
+        QDir(records).entryList({".Ombrel.conf.rewrite-*"}, QDir::Files | QDir::Hidden | QDir::System);
+    ASSERT_EQ(left.size(), 1) << "the kill did not land between naming and renaming: " << killed.output.toStdString();
+    EXPECT_TRUE(sandbox.Exists("prefix/bin/brevane-uninstall")) << FilesBelow(sandbox.Path("prefix")).join('\n').toStdString();
+
+    const FinishedProcess second = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_EQ(QDir(records).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList("Ombrel.conf"));
     EXPECT_EQ(FilesBelow(sandbox.Path("prefix")), QStringList({"etc/xdg/Caskel/Ombrel.conf"}));
 }
 

@@ -21,9 +21,10 @@ namespace {
 
 const QString ComponentFiles = QStringLiteral("Software/Brevane/Shared Components/Quindle 3/Ombrel");
 
-// Two places of listed files the uninstall reads before it removes them: a manual in the
-// product's shared data folder, found there by its name, and a file outside the product's
-// folders that the user's list of shared-component files names.
+// Two places of listed files the uninstall reads: a manual in the product's shared data
+// folder, which is read to tell whether it is the installation's, to name it, as nothing there
+// goes, and a file outside the product's folders that the user's list of shared-component
+// files names, which is read before it is removed.
 const char* const Manual = "prefix/share/Caskel/Ombrel/Product Manual.pdf";
 const char* const ComponentFile = "prefix/lib/Brevane/Quindle 3/ombrel-only.so";
 const char* const Places[] = {Manual, ComponentFile};
@@ -89,7 +90,8 @@ bool LinesName(const UninstallReport& report, const QString& path, const QString
 // the file, a file far larger than the install wrote, a pipe, a device. Each is judged
 // before a byte of it is read, and what its status shows not to be the install's is not even
 // opened: it stays and, where it is not the user's own changed file, is named with the
-// reason. The file as installed is read and goes.
+// reason. The file as installed is read, and goes, but from the shared data folder, where it
+// stays and is named.
 TEST(ListedFile, IsJudgedBeforeAByteOfItIsRead)
 {
     enum class Put
@@ -108,7 +110,7 @@ TEST(ListedFile, IsJudgedBeforeAByteOfItIsRead)
         const char* named[2];
     };
     const Case cases[] = {
-        {"as installed", Put::Nothing, {nullptr, nullptr}},
+        {"as installed", Put::Nothing, {"lies in", nullptr}},
         {"another user's copy", Put::OthersCopy, {"belongs to the user", "belongs to the user"}},
         // The user's own look saved over a factory one stays without a word, as any
         // changed file of theirs does there.
@@ -147,11 +149,11 @@ TEST(ListedFile, IsJudgedBeforeAByteOfItIsRead)
 
             const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
-            const bool goes = c.put == Put::Nothing;
-            EXPECT_EQ(sandbox.Exists(place), !goes) << report.Lines().join('\n').toStdString();
+            const bool read = c.put == Put::Nothing;
+            EXPECT_EQ(sandbox.Exists(place), !read || place == Manual) << report.Lines().join('\n').toStdString();
             const uint32_t seen = watch.Seen();
-            EXPECT_EQ((seen & IN_ACCESS) != 0, goes) << "read";
-            EXPECT_EQ((seen & IN_OPEN) != 0, goes) << "opened";
+            EXPECT_EQ((seen & IN_ACCESS) != 0, read) << "read";
+            EXPECT_EQ((seen & IN_OPEN) != 0, read) << "opened";
             if (c.named[at])
                 EXPECT_TRUE(LinesName(report, path, QString::fromLatin1(c.named[at])))
                     << report.Lines().join('\n').toStdString();
@@ -224,12 +226,12 @@ private:
 
 // A listed file replaced between the check that read it and its removal: what stands there
 // now was never judged and stays, and the line says what happened in plain words, never as
-// an error of the system's.
+// an error of the system's. (The shared data folder's manual is never removed.)
 TEST(ListedFile, ReplacedAfterItWasJudgedStaysAndIsNamedSo)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root: the listener that swaps the file in mid-open (fanotify) is root's";
-    for (const char* place : Places) {
+    for (const char* place : {ComponentFile}) {
         SCOPED_TRACE(place);
         UninstallSandbox sandbox;
         InstallBoth(sandbox);

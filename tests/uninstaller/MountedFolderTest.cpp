@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
@@ -32,7 +33,9 @@ QString LeftBelowMount(const UninstallSandbox& sandbox, const QString& place, co
 
 // A folder mounted inside the installation (the user's photos bound into the program
 // folder and into a subfolder of the shared data) is someone else's: the uninstall
-// leaves it whole, names it, and removes the rest.
+// leaves it whole, names the one in the program folder, removes the rest and keeps the
+// uninstaller to run again once it is unmounted; nothing in the shared data folder is even
+// looked at.
 TEST(MountedFolder, DeletionNeverEntersAnotherMount)
 {
     if (!CanLockAway())
@@ -53,12 +56,11 @@ TEST(MountedFolder, DeletionNeverEntersAnotherMount)
                                                {"home/Pictures", "prefix/share/Caskel/Ombrel/Photos"}});
 
     EXPECT_EQ(sandbox.Snapshot().filter("home/Pictures"), photos);
-    for (const char* mounted : {"prefix/lib/Caskel/Ombrel/Pictures", "prefix/share/Caskel/Ombrel/Photos"}) {
-        EXPECT_TRUE(run.output.contains(
-            QStringLiteral("left '%1': another file system is mounted there").arg(sandbox.Path(mounted))))
-            << run.output.toStdString();
-    }
-    EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/brevane-uninstall"));
+    EXPECT_TRUE(run.output.contains(QStringLiteral("left '%1': another file system is mounted there")
+                                        .arg(sandbox.Path("prefix/lib/Caskel/Ombrel/Pictures"))))
+        << run.output.toStdString();
+    EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/ombrel"));
+    EXPECT_TRUE(sandbox.Exists("prefix/lib/Caskel/Ombrel/brevane-uninstall"));
 }
 
 // The shared data folder itself is a user's photos bound into its place, and the record
@@ -282,6 +284,63 @@ TEST(MountedFolder, AMadeFolderThatCannotGoIsNamed)
             << kept << "\n" << run.output.toStdString();
     }
     EXPECT_FALSE(run.output.contains("Uninstall Complete")) << run.output.toStdString();
+}
+
+// A file system is mounted on a folder inside the program folder that no recorded place passes
+// through. It is found before any step and named there; nothing on it is touched; the program
+// folder and the folders the install made above it stay for it and are named; and the uninstaller
+// stays with its link, to be run again once it is unmounted.
+TEST(MountedFolder, AMountAnywhereInTheProgramFolderIsFoundBeforeAnyStep)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    UninstallSandbox sandbox;
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    sandbox.MakeFile("home/Pictures/beach.jpg");
+    const QString program = QStringLiteral("prefix/lib/Caskel/Ombrel");
+    sandbox.MakeFolder(program + "/extra");
+    const QStringList photos = sandbox.Snapshot().filter("home/Pictures");
+
+    const FinishedProcess run =
+        RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment(), {{"home/Pictures", program + "/extra"}});
+
+    EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
+    EXPECT_EQ(sandbox.Snapshot().filter("home/Pictures"), photos) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("  Mounted file systems: left '%1': another file system is mounted there")
+                                        .arg(sandbox.Path(program + "/extra"))))
+        << run.output.toStdString();
+    const QString staysIn = QStringLiteral("left '%1': '%2' stays in it");
+    for (const auto& kept : {std::make_pair(program, program + "/extra"), std::make_pair(QStringLiteral("prefix/lib/Caskel"), program),
+                             std::make_pair(QStringLiteral("prefix/lib"), QStringLiteral("prefix/lib/Caskel"))}) {
+        EXPECT_TRUE(run.output.contains(staysIn.arg(sandbox.Path(kept.first), sandbox.Path(kept.second))))
+            << kept.first.toStdString() << "\n" << run.output.toStdString();
+    }
+    EXPECT_TRUE(sandbox.Exists("prefix/bin/brevane-uninstall")) << run.output.toStdString();
+    EXPECT_TRUE(sandbox.Exists(program + "/brevane-uninstall")) << run.output.toStdString();
+}
+
+// The record lists a place that is no path below the prefix (a relative one) before the
+// others: it is refused, and every place after it is still looked at for mounts before any
+// step, the made folder share/applications with a disk mounted on it among them.
+TEST(MountedFolder, APlaceTheRecordSpellsWronglyHidesNoMountAfterIt)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    UninstallSandbox sandbox;
+    ASSERT_EQ(InstallBuild(sandbox).exitCode, 0);
+    const QString records = sandbox.Path("prefix/etc/xdg");
+    InstallationRecord record = InstallationRecord::Read(SettingsRegistry(QString(), records), "Ombrel");
+    record.files.prepend(QStringLiteral("relative/file"));
+    ASSERT_TRUE(record.Write(records));
+    sandbox.MakeFile("outside/disk/notes.txt");
+
+    const FinishedProcess run =
+        RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment(), {{"outside/disk", "prefix/share/applications"}});
+
+    EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("  Mounted file systems: left '%1': another file system is mounted there")
+                                        .arg(sandbox.Path("prefix/share/applications"))))
+        << run.output.toStdString();
 }
 
 } // namespace

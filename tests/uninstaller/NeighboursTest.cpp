@@ -77,6 +77,9 @@ struct Case
     bool programFolderGoes;
     // False where the crafting replaces the shared data folder.
     bool sharedDataIsOmbrels;
+    // True where the crafting keeps a file of the installation's that no step removes: then
+    // the uninstaller stays, in its program folder, to be run again.
+    bool uninstallerStays = false;
 };
 
 // Installs Ombrel beside its neighbours, lets each case craft its trap, uninstalls, and
@@ -96,11 +99,13 @@ void ExpectOnlyTheInstallationGoes(const std::vector<Case>& cases)
         const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
         EXPECT_EQ(Vanished(NeighboursIn(before), NeighboursIn(sandbox.Snapshot())), "");
-        EXPECT_EQ(sandbox.Exists("prefix/lib/Caskel/Ombrel"), !c.programFolderGoes);
+        EXPECT_EQ(sandbox.Exists("prefix/lib/Caskel/Ombrel"), !c.programFolderGoes || c.uninstallerStays);
+        // Nothing in the shared data folder ever goes: a site keeps its own manual there.
         if (c.sharedDataIsOmbrels) {
-            EXPECT_FALSE(sandbox.Exists("prefix/share/Caskel/Ombrel/Product Manual.pdf"));
+            EXPECT_TRUE(sandbox.Exists("prefix/share/Caskel/Ombrel/Product Manual.pdf"));
         }
-        EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall"));
+        EXPECT_EQ(sandbox.Exists("prefix/bin/brevane-uninstall"), c.uninstallerStays)
+            << report.Lines().join('\n').toStdString();
         EXPECT_FALSE(sandbox.Exists("prefix/share/applications/ombrel.desktop"));
         if (!refused.isEmpty()) {
             EXPECT_FALSE(report.Lines().filter(QStringLiteral("refused to delete '%1'").arg(refused)).isEmpty())
@@ -127,11 +132,12 @@ TEST(UninstallNeighbours, RecordedProgramAndComponentFoldersOfOthersStay)
              return s.Path("prefix/lib/Caskel/Ombrel");
          },
          false, true},
+        // The component's own file, which no step removes then, stays and keeps the uninstaller.
         {"another program's folder as the component's folder",
          [](UninstallSandbox& s, SettingsRegistry& r) {
              return AsComponentFolder(s, r, s.Path("prefix/lib/OtherApp"));
          },
-         true, true},
+         true, true, true},
     });
 }
 

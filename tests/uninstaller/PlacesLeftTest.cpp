@@ -1,26 +1,40 @@
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "InstalledLayout.h"
 #include "InstalledUninstaller.h"
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
+#include "uninstaller/shared/InstallationRecord.h"
 #include "uninstaller/shared/UninstallReport.h"
 
 namespace {
 
-// The lines of root's list of failed steps that name a place in the program folder.
-QStringList ProgramFolderLines(const QString& output)
+// The places root's lines of the steps that look for mounts and remove the program folder are
+// about (the first each names), in the order of the lines.
+QStringList PlacesNamed(const QString& output)
 {
-    return output.split('\n').filter(QRegularExpression(QStringLiteral("^  Program folder: ")));
+    static const QRegularExpression line(
+        QStringLiteral("^  (Mounted file systems|Program folder): (left|could not delete) '([^']*)'"));
+    QStringList places;
+    for (const QString& text : output.split('\n')) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch())
+            places.append(match.captured(3));
+    }
+    return places;
 }
 
 // The program folder holds places that stay: a file nobody may remove, two folders with
 // the user's photos mounted on them and entries of a user's. Each is named in a line of its
-// own, up to the report's bound; past it, the lines are counted.
+// own, and so is each folder that stays for them (the program folder, and the folder of the
+// file nobody may remove), up to the report's bound; past it, the lines are counted. The
+// uninstaller stays, to be run again.
 TEST(PlacesLeft, EachIsNamedUpToTheReportsBound)
 {
     if (!CanRaceAsAUser())
@@ -44,7 +58,8 @@ TEST(PlacesLeft, EachIsNamedUpToTheReportsBound)
                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const bool stuck = SetStuck(stuckFolder, true);
         if (stuck)
-            places.append(sandbox.Path(program + "stuck/stuck"));
+            places += {sandbox.Path(program + "stuck/stuck"), sandbox.Path(program + "stuck")};
+        places.append(sandbox.Path(program.chopped(1)));
 
         const FinishedProcess run =
             RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment(),
@@ -53,19 +68,121 @@ TEST(PlacesLeft, EachIsNamedUpToTheReportsBound)
         SetStuck(stuckFolder, false);
         ::close(stuckFolder);
         EXPECT_EQ(run.exitCode, 4) << run.output.left(4000).toStdString();
-        const QStringList lines = ProgramFolderLines(run.output);
+        const QStringList named = PlacesNamed(run.output);
         const int kept = std::min<int>(places.size(), UninstallReport::MostKept);
-        EXPECT_EQ(lines.size(), kept) << run.output.left(4000).toStdString();
-        int named = 0;
-        for (const QString& place : places)
-            named += lines.filter(QStringLiteral("'%1'").arg(place)).size();
-        EXPECT_EQ(named, kept) << run.output.left(4000).toStdString();
+        EXPECT_EQ(named.size(), kept) << run.output.left(4000).toStdString();
+        EXPECT_EQ(QSet<QString>(named.begin(), named.end()).size(), named.size()) << run.output.left(4000).toStdString();
+        for (const QString& place : named)
+            EXPECT_TRUE(places.contains(place)) << place.toStdString();
+        // Past the bound: the places, and the line that says the uninstaller stays.
         if (places.size() > kept) {
-            EXPECT_TRUE(run.output.contains(QStringLiteral("\n  ... and %1 more\n").arg(places.size() - kept)))
+            EXPECT_TRUE(run.output.contains(QStringLiteral("\n  ... and %1 more\n").arg(places.size() + 1 - kept)))
                 << run.output.right(4000).toStdString();
         }
-        EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall")) << run.output.left(4000).toStdString();
+        EXPECT_TRUE(sandbox.Exists("prefix/bin/brevane-uninstall")) << run.output.left(4000).toStdString();
     }
+}
+
+// The line that names a folder left for a place in it that stays.
+QString StaysIn(const UninstallSandbox& sandbox, const QString& folder, const QString& place)
+{
+    return QStringLiteral("left '%1': '%2' stays in it").arg(sandbox.Path(folder), sandbox.Path(place));
+}
+
+// The record lists a file outside the product's folders, still what the install wrote, that no
+// step removes: no list of shared-component files lets it go. It stays, is named, and so is the
+// folder the install made that stays for it; the uninstaller stays too, and once the file is
+// gone a second run removes the folder and ends complete.
+TEST(PlacesLeft, AListedFileNoStepRemovesIsNamedWithTheFoldersAboveIt)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    UninstallSandbox sandbox;
+    const QString notes = QStringLiteral("prefix/share/doc/notes.txt");
+    sandbox.MakeFile(notes);
+    InstallUninstallerAlone(sandbox, {notes});
+    SettingsRegistry system(QString(), sandbox.Path("prefix/etc/xdg"));
+    InstallationRecord record = InstallationRecord::Read(system, "Ombrel");
+    record.folders = QStringList{sandbox.Path("prefix/share/doc")};
+    ASSERT_TRUE(record.Write(sandbox.Path("prefix/etc/xdg")));
+
+    const FinishedProcess first = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+
+    EXPECT_EQ(first.exitCode, 4) << first.output.toStdString();
+    EXPECT_TRUE(sandbox.Exists(notes));
+    EXPECT_TRUE(first.output.contains(QStringLiteral("left '%1': ").arg(sandbox.Path(notes)))) << first.output.toStdString();
+    EXPECT_TRUE(first.output.contains(StaysIn(sandbox, "prefix/share/doc", notes))) << first.output.toStdString();
+    EXPECT_TRUE(sandbox.Exists("prefix/bin/brevane-uninstall")) << first.output.toStdString();
+    ASSERT_TRUE(QFile::remove(sandbox.Path(notes)));
+
+    const FinishedProcess second = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_FALSE(sandbox.Exists("prefix/share/doc"));
+    EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall"));
+}
+
+// Places in the program folder that nobody may remove, root included: a file that may not
+// change, a folder whose entries may not change with a file in it, a file that may only grow.
+// Each is named with the system's reason, and so is every folder that stays for them: the
+// program folder's subfolders, the program folder and the folders the install made above it.
+// The uninstaller stays, and once they may go, a second run finishes the job.
+TEST(PlacesLeft, WhatCannotGoKeepsTheUninstallerAndTheFoldersItKeepsAreNamed)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    UninstallSandbox sandbox;
+    const FinishedProcess install = InstallBuild(sandbox);
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    const QString program = QStringLiteral("prefix/lib/Caskel/Ombrel");
+    const int looks = ::open(QFile::encodeName(sandbox.MakeFolder(program + "/data/Looks")).constData(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    sandbox.MakeFile(program + "/frozen/kept.txt");
+    sandbox.MakeFile(program + "/log.txt");
+    const bool stuck = SetStuck(looks, true) && SetFolderStuck(sandbox.Path(program + "/frozen"), true)
+                       && SetAppendOnly(sandbox.Path(program + "/log.txt"), true);
+    const auto unstick = [&] {
+        SetStuck(looks, false);
+        SetFolderStuck(sandbox.Path(program + "/frozen"), false);
+        SetAppendOnly(sandbox.Path(program + "/log.txt"), false);
+        ::close(looks);
+    };
+    if (!stuck) {
+        unstick();
+        GTEST_SKIP() << "the file system keeps no files that nobody may change";
+    }
+
+    const FinishedProcess first = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+
+    unstick();
+    EXPECT_EQ(first.exitCode, 4) << first.output.toStdString();
+    for (const char* place : {"/data/Looks/stuck", "/frozen/kept.txt", "/log.txt"}) {
+        EXPECT_TRUE(first.output.contains(QStringLiteral("could not delete '%1': ").arg(sandbox.Path(program + place))))
+            << place << "\n" << first.output.toStdString();
+    }
+    const struct
+    {
+        QString folder;
+        QString place;
+    } kept[] = {
+        {program + "/data/Looks", program + "/data/Looks/stuck"},
+        {program + "/data", program + "/data/Looks"},
+        {program + "/frozen", program + "/frozen/kept.txt"},
+        {"prefix/lib/Caskel", program},
+        {"prefix/lib", "prefix/lib/Caskel"},
+    };
+    for (const auto& k : kept)
+        EXPECT_TRUE(first.output.contains(StaysIn(sandbox, k.folder, k.place))) << k.folder.toStdString() << "\n"
+                                                                                  << first.output.toStdString();
+    EXPECT_TRUE(first.output.contains(QStringLiteral("left '%1': '").arg(sandbox.Path(program))))
+        << first.output.toStdString();
+    EXPECT_TRUE(sandbox.Exists("prefix/bin/brevane-uninstall")) << first.output.toStdString();
+    EXPECT_TRUE(sandbox.Exists(program + "/brevane-uninstall")) << first.output.toStdString();
+
+    const FinishedProcess second = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_EQ(FilesBelow(sandbox.Path("prefix")), QStringList({"etc/xdg/Caskel/Ombrel.conf"}));
 }
 
 } // namespace

@@ -207,19 +207,20 @@ TEST(ProductUninstaller, ShortcutsAndComponentFilesOutsideAreRefused)
 }
 
 // A link standing for a data subfolder may lead to the user's own photos: it is never
-// entered, and goes only when the install wrote it. One the user made is theirs.
-TEST(ProductUninstaller, SharedDataSubfolderLinkGoesOnlyWhenTheInstallWroteItAndIsNeverFollowed)
+// entered, and stays, as everything in the shared data folder does, whether the install wrote
+// it or the user made it. One the record lists may be the installation's, and is named.
+TEST(ProductUninstaller, SharedDataSubfolderLinkStaysAndIsNeverFollowed)
 {
     struct Case
     {
         const char* name;
         QStringList manifest;
-        bool linkStays;
+        bool named;
     };
     const Case cases[] = {
-        {"listed in the manifest", {"prefix/share/Caskel/Ombrel/Photos"}, false},
-        {"not listed", {"prefix/lib/Caskel/Ombrel/ombrel"}, true},
-        {"an older record, without a manifest", {}, true},
+        {"listed in the manifest", {"prefix/share/Caskel/Ombrel/Photos"}, true},
+        {"not listed", {"prefix/lib/Caskel/Ombrel/ombrel"}, false},
+        {"an older record, without a manifest", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,8 +232,13 @@ TEST(ProductUninstaller, SharedDataSubfolderLinkGoesOnlyWhenTheInstallWroteItAnd
         const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
         EXPECT_TRUE(sandbox.Exists("outside/Photos/holiday.jpg"));
-        EXPECT_EQ(sandbox.Exists("prefix/share/Caskel/Ombrel/Photos"), c.linkStays);
+        EXPECT_TRUE(sandbox.Exists("prefix/share/Caskel/Ombrel/Photos"));
         EXPECT_TRUE(report.Lines().filter("Shared data files: could not").isEmpty())
+            << report.Lines().join('\n').toStdString();
+        EXPECT_EQ(report.Lines().filter(QStringLiteral("Shared data files: left '%1': ")
+                                            .arg(sandbox.Path("prefix/share/Caskel/Ombrel/Photos")))
+                      .size(),
+                  c.named ? 1 : 0)
             << report.Lines().join('\n').toStdString();
     }
 }
@@ -285,7 +291,8 @@ TEST(ProductUninstaller, ASharedDataFolderOthersMayWriteIsLeftAsItIs)
 }
 
 // A record that says what each file was: a factory look the user saved over under its own
-// name holds the user's bytes now, and stays; the untouched one goes.
+// name holds the user's bytes now, and stays without a word; the untouched one stays too, as
+// nothing in the shared data folder goes, and is named as the installation's.
 TEST(ProductUninstaller, AFactoryFileTheUserSavedOverStays)
 {
     UninstallSandbox sandbox;
@@ -308,8 +315,10 @@ TEST(ProductUninstaller, AFactoryFileTheUserSavedOverStays)
     const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
     EXPECT_TRUE(sandbox.Exists(kept));
-    EXPECT_FALSE(sandbox.Exists(untouched));
-    EXPECT_FALSE(report.HasFailures()) << report.Lines().join('\n').toStdString();
+    EXPECT_TRUE(sandbox.Exists(untouched));
+    EXPECT_TRUE(report.Lines().filter(sandbox.Path(kept)).isEmpty()) << report.Lines().join('\n').toStdString();
+    EXPECT_EQ(report.Lines().filter(QStringLiteral("left '%1': ").arg(sandbox.Path(untouched))).size(), 1)
+        << report.Lines().join('\n').toStdString();
 }
 
 // The record spells its files as text. A name whose bytes are no text (the install's, say)
@@ -530,28 +539,32 @@ TEST(ProductUninstaller, LooksReachedThroughAFurtherLinkStay)
     }
 }
 
-// A way from the shared data folder's place that loops, leaves the prefix or ends nowhere
-// leads to nothing of the user's: the uninstall ends, the program goes, and what lies outside
-// the prefix is not touched.
-TEST(ProductUninstaller, AWayThatLoopsOrLeavesKeepsNoProgramFolder)
+// A way from the shared data folder's place that leaves the prefix or ends nowhere leads to
+// nothing of the user's: the uninstall ends, the program goes, and what lies outside the prefix
+// is not touched. One that cannot be followed to its end (it loops) might lead anywhere, the
+// looks among it: the program folder's data/ stays whole, and the uninstall says why.
+TEST(ProductUninstaller, AWayThatLeavesKeepsNoProgramFolderAndOneThatLoopsKeepsItsData)
 {
     const QString link = QStringLiteral("prefix/share/Caskel/Ombrel");
+    const QString data = QStringLiteral("prefix/lib/Caskel/Ombrel/data");
     const struct
     {
         const char* name;
         const char* linksText;
+        bool dataStays;
     } cases[] = {
-        {"a link to itself", "Ombrel"},
-        {"a loop through another link", "../Brevane/Ombrel"},
-        {"the root folder", "/"},
-        {"out of the prefix", "../../../outside"},
-        {"nothing", "../../lib/Caskel/Ombrel/none"},
+        {"a link to itself", "Ombrel", true},
+        {"a loop through another link", "../Brevane/Ombrel", true},
+        {"the root folder", "/", false},
+        {"out of the prefix", "../../../outside", false},
+        {"nothing", "../../lib/Caskel/Ombrel/none", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UninstallSandbox sandbox;
         InstallationRecord record = LinkedLayoutRecord(sandbox);
-        sandbox.MakeFile("prefix/lib/Caskel/Ombrel/data/ColorFilm/Film_Bypass.f1s");
+        sandbox.MakeFile("prefix/lib/Caskel/Ombrel/ombrel");
+        sandbox.MakeFile(data + "/ColorFilm/Film_Bypass.f1s");
         sandbox.MakeFile("outside/ColorFilm/Theirs.f1s");
         sandbox.MakeLink(link, c.linksText);
         sandbox.MakeLink("prefix/share/Brevane/Ombrel", "../Caskel/Ombrel");
@@ -560,9 +573,14 @@ TEST(ProductUninstaller, AWayThatLoopsOrLeavesKeepsNoProgramFolder)
 
         const UninstallReport report = UninstallInProcess(sandbox, "Ombrel");
 
-        EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/data")) << report.Lines().join('\n').toStdString();
+        EXPECT_EQ(sandbox.Exists(data + "/ColorFilm/Film_Bypass.f1s"), c.dataStays)
+            << report.Lines().join('\n').toStdString();
+        EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/ombrel"));
         EXPECT_TRUE(sandbox.Exists("outside/ColorFilm/Theirs.f1s"));
         EXPECT_EQ(LinesKeepingLinkedData(report, QString(), QString()), 0) << report.Lines().join('\n').toStdString();
+        const QStringList keptWhole =
+            report.Lines().filter(QStringLiteral("Shared data files: left '%1' as it is: ").arg(sandbox.Path(data)));
+        EXPECT_EQ(keptWhole.size(), c.dataStays ? 1 : 0) << report.Lines().join('\n').toStdString();
     }
 }
 

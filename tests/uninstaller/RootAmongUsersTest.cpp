@@ -93,8 +93,8 @@ TEST(RootAmongUsers, PermissionsGoOnlyToTheFolderThatWasChecked)
 }
 
 // A user's folder inside the program folder may hold another user's folder, moved there
-// within one file system: root leaves the user's folder whole, names it, and says the
-// uninstall failed.
+// within one file system: root leaves the user's folder whole, names it once as left, and
+// says the uninstall failed.
 TEST(RootAmongUsers, AUsersFolderInTheProgramFolderIsLeftWhole)
 {
     if (!CanRaceAsAUser())
@@ -109,7 +109,8 @@ TEST(RootAmongUsers, AUsersFolderInTheProgramFolderIsLeftWhole)
 
     EXPECT_TRUE(QFile::exists(othersFile)) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
-    EXPECT_EQ(run.output.split('\n').filter(folder).size(), 1) << run.output.toStdString();
+    EXPECT_EQ(run.output.split('\n').filter(QStringLiteral("left '%1'").arg(folder)).size(), 1)
+        << run.output.toStdString();
     RunProcess("rm", {"-rf", folder}, QProcessEnvironment::systemEnvironment());
 }
 

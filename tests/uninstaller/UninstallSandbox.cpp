@@ -19,12 +19,12 @@ QByteArray BytesOf(const QString& path)
 
 namespace {
 
-// Sets or clears the immutable flag of the open file fd, and closes it.
-bool SetImmutable(int fd, bool stuck)
+// Sets or clears a flag of the open file fd (FS_IMMUTABLE_FL, FS_APPEND_FL), and closes it.
+bool SetFlag(int fd, int flag, bool on)
 {
     int flags = 0;
     bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = stuck ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    flags = on ? (flags | flag) : (flags & ~flag);
     done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     if (fd >= 0)
         ::close(fd);
@@ -35,12 +35,18 @@ bool SetImmutable(int fd, bool stuck)
 
 bool SetStuck(int folder, bool stuck)
 {
-    return SetImmutable(::openat(folder, "stuck", O_RDONLY | O_CREAT | O_CLOEXEC, 0644), stuck);
+    return SetFlag(::openat(folder, "stuck", O_RDONLY | O_CREAT | O_CLOEXEC, 0644), FS_IMMUTABLE_FL, stuck);
 }
 
 bool SetFolderStuck(const QString& path, bool stuck)
 {
-    return SetImmutable(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), stuck);
+    return SetFlag(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), FS_IMMUTABLE_FL,
+                   stuck);
+}
+
+bool SetAppendOnly(const QString& path, bool appendOnly)
+{
+    return SetFlag(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC), FS_APPEND_FL, appendOnly);
 }
 
 UninstallSandbox::UninstallSandbox()

@@ -20,6 +20,9 @@ bool SetStuck(int folder, bool stuck);
 // Makes the folder at path one whose entries nobody may add or remove, root included, or lets
 // them be changed again; false when the file system keeps no such folders.
 bool SetFolderStuck(const QString& path, bool stuck);
+// Makes the file at path one that may only grow, which nobody may remove, root included, or
+// lets it be changed again; false when the file system keeps no such files.
+bool SetAppendOnly(const QString& path, bool appendOnly);
 
 // A small machine of its own for one test: an installation prefix with its shared data
 // location, a system-wide settings folder, a home with the user's settings and data,

@@ -14,6 +14,9 @@ struct UserWork
     // One answer per file the root part asked about: whether the user's list names it as
     // the product's own and no other product's.
     std::vector<bool> remove;
+    // One answer per file the root part asked about: whether the user's list names it as
+    // another product's, which it then stays for.
+    std::vector<bool> inUse;
     // What failed or was refused, each line naming its step, and what was deleted; as the
     // user's part wrote them, never escaped. The counts are lines left out.
     QStringList failures;

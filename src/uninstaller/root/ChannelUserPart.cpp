@@ -252,8 +252,11 @@ UserWork ChannelUserPart::Work(const QString& product, const QStringList& candid
     work.removed = Bounded(removed, work.omittedRemoved);
     const QString yes = answers.value(0);
     work.remove.resize(static_cast<size_t>(candidates.size()));
-    for (int i = 0; i < candidates.size(); ++i)
+    work.inUse.resize(static_cast<size_t>(candidates.size()));
+    for (int i = 0; i < candidates.size(); ++i) {
         work.remove[static_cast<size_t>(i)] = i < yes.size() && yes.at(i) == QLatin1Char('1');
+        work.inUse[static_cast<size_t>(i)] = i < yes.size() && yes.at(i) == QLatin1Char('2');
+    }
     return work;
 }
 

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "uninstaller/root/RecordTrust.h"
-#include "uninstaller/shared/RecordRewrite.h"
 #include "uninstaller/shared/InstallationKey.h"
+#include "uninstaller/shared/RecordRewrite.h"
+#include "uninstaller/shared/TrustedWay.h"
 
 namespace {
 
@@ -19,14 +21,22 @@ const char* const SharedComponentName = "Trundel";
 const std::vector<std::string> UninstallerFiles = {"brevane-uninstall", "brevane-uninstall-user"};
 const char* const UninstallerShortcut = "Uninstall";
 
-// The first of folders that lies below folder (all relative to the same place); empty when none.
-QString FirstBelow(const QString& folder, const QStringList& folders)
+// Of places that lie below folder (all spelled alike), the nearest to it: the one that keeps
+// it, or the folder in it that does. Empty when none lies below it.
+QString FirstBelow(const QString& folder, const QStringList& places)
 {
-    for (const QString& below : folders) {
-        if (below.startsWith(folder + QLatin1Char('/')))
-            return below;
+    QString nearest;
+    for (const QString& below : places) {
+        if (below.startsWith(folder + QLatin1Char('/')) && (nearest.isEmpty() || below.size() < nearest.size()))
+            nearest = below;
     }
-    return QString();
+    return nearest;
+}
+
+// Whether place is folder or lies below it.
+bool AtOrBelow(const QString& place, const QString& folder)
+{
+    return place == folder || place.startsWith(folder + QLatin1Char('/'));
 }
 
 QString Key(const char* key)
@@ -62,10 +72,27 @@ QString ProductUninstaller::NotInstalledHere(const QString& product, const Unins
     if (!record.Exists())
         return QStringLiteral("%1 is not installed here: %2 holds no installation record of it. Nothing was removed.")
             .arg(shownProduct, UninstallReport::Escaped(folders.systemSettings));
+    return NotThisInstallation(record, folders);
+}
+
+QString ProductUninstaller::NotThisInstallation(const InstallationRecord& record, const UninstallFolders& folders)
+{
+    const QString shownProduct = UninstallReport::Escaped(record.product);
     if (!record.HasPrefix(folders.prefix))
         return QStringLiteral("%1 is not installed here: its installation record names the prefix '%2', but this "
                               "uninstaller lies in '%3'. Nothing was removed.")
             .arg(shownProduct, UninstallReport::Escaped(record.prefix), UninstallReport::Escaped(folders.prefix));
+    // Every place the record names lies through that link, and a link is followed nowhere: the
+    // record can only be written anew, as an install does, with the prefix as it lies.
+    const std::string link = TrustedWay::FirstLink(QFile::encodeName(record.prefix).toStdString());
+    if (!link.empty())
+        return QStringLiteral("%1 is not installed here as its record says: the record names the prefix '%2', and "
+                              "'%3' is a link, which the uninstaller follows nowhere. Nothing was removed. The "
+                              "installation lies in '%4': install %1 again with --prefix %4, which records the "
+                              "prefix as it lies, and then run the uninstaller again.")
+            .arg(shownProduct, UninstallReport::Escaped(record.prefix),
+                 UninstallReport::Escaped(QFile::decodeName(QByteArray::fromStdString(link))),
+                 UninstallReport::Escaped(folders.prefix));
     return QString();
 }
 
@@ -101,31 +128,41 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
     record_ = InstallationRecord::Read(registry_, product);
     // A record that names another prefix than this uninstaller's own is not this
     // installation's: a moved or copied record, or one edited by hand.
-    if (!record_.prefix.isEmpty() && !record_.HasPrefix(folders_.prefix)) {
-        report_.Fail(NotInstalledHere(product, folders_));
+    const QString notThisOne = record_.prefix.isEmpty() ? QString() : NotThisInstallation(record_, folders_);
+    if (!notThisOne.isEmpty()) {
+        report_.Fail(notThisOne);
         return report_;
     }
     guard_ = DeletionGuard(record_);
     programFolderKept_ = false;
     hidingMounts_ = false;
+    recordUnchanged_ = false;
     linkedData_ = DeletionGuard::LinkedData();
     droppedHosts_.clear();
-    standingFolders_.reset();
-    NameMounts(product);
-    RemoveSharedDataFiles();
+    placesLeft_.clear();
+    sharedDataLeft_.clear();
+    listsSay_.clear();
+    pluginFolders_ = PluginFolders(product);
+    // The shared component's folder is read here, as the system-wide store names it before
+    // its step changes the store.
+    componentFolder_ = registry_.ReadRegistryText(
+        RegistryRoot::LocalMachine, SubkeyOf(QStringLiteral("Software/Brevane/Shared Components"), Key(SharedComponentName)),
+        product);
+    NameMounts();
+    KeepSharedData();
     RemoveProgramFolder(product);
     RemoveSharedComponentFolder(product);
     RemoveUsersShare(product);
     RemoveShortcuts();
     RemovePluginFolders(product);
+    NameListedFilesLeft();
     RemoveUninstaller(product);
-    RewriteRecord(product);
     // Linux keeps no list of installed programs outside its package manager, so there is
     // no entry to remove from one.
     return report_;
 }
 
-void ProductUninstaller::NameMounts(const QString& product)
+void ProductUninstaller::NameMounts()
 {
     report_.BeginStep(QStringLiteral("Mounted file systems"));
     QStringList places = {record_.programFolder, guard_.SharedDataFolder()};
@@ -134,27 +171,31 @@ void ProductUninstaller::NameMounts(const QString& product)
         places.append(shortcut.second);
     for (const QString& folder : guard_.FoldersMade())
         places.append(guard_.Prefix() + QLatin1Char('/') + folder);
-    for (const auto& plugin : PluginFolders(product))
-        places.append(plugin.second);
+    QStringList trees = {record_.programFolder};
+    for (const auto& plugin : pluginFolders_)
+        trees.append(plugin.second);
     // The shared component's folder is looked at only to name a mount on it: whether it goes
     // is its step's to judge.
-    places.append(registry_.ReadRegistryText(
-        RegistryRoot::LocalMachine, SubkeyOf(QStringLiteral("Software/Brevane/Shared Components"), Key(SharedComponentName)),
-        product));
-    mountedPlaces_ = places;
+    trees.append(componentFolder_);
+    mountedPlaces_ = places + trees;
+    mountedTrees_ = trees;
     NameMountsMadeSince();
 }
 
 void ProductUninstaller::NameMountsMadeSince()
 {
-    for (const DeletionGuard::Mount& mount : guard_.FindMounts(mountedPlaces_)) {
-        hidingMounts_ = true;
+    for (const DeletionGuard::Mount& mount : guard_.FindMounts(mountedPlaces_, mountedTrees_)) {
         report_.Fail(QStringLiteral("left '%1': %2, and what the installation put below it stays unseen")
                          .arg(mount.path, mount.fault));
+        // Nothing in the shared data folder is the uninstaller's to remove, mounted or not.
+        if (guard_.IsInSharedDataFolder(mount.path))
+            sharedDataLeft_.append(mount.path);
+        else
+            hidingMounts_ = true;
     }
 }
 
-void ProductUninstaller::RemoveSharedDataFiles()
+void ProductUninstaller::KeepSharedData()
 {
     report_.BeginStep(QStringLiteral("Shared data files"));
     const QString folder = guard_.SharedDataFolder();
@@ -164,30 +205,74 @@ void ProductUninstaller::RemoveSharedDataFiles()
     // ~/.local it is the user's own settings folder, so the settings and pictures the user
     // saved there went through the link. They are the user's whatever the record lists, and
     // stay where the link leads them, the links on the way with them.
-    linkedData_ = guard_.SharedDataLinkedInto();
+    linkedData_ = guard_.SharedDataLinkedInto(record_.programFolder);
     if (!linkedData_.folder.isEmpty()) {
         report_.Fail(QStringLiteral("left '%1' as it is, and the link '%2' that leads to it: an earlier install made "
                                     "that link the shared data folder, so settings and pictures of your own saved "
-                                    "there lie in it, and stay; installing again moves them out, or remove what is "
-                                    "not yours yourself")
+                                    "there lie in it, and stay, as does the uninstaller; move what is yours out of "
+                                    "it (installing again does, where the link is the one the install wrote), make "
+                                    "'%2' a folder of its own, and run the uninstaller again")
                          .arg(linkedData_.folder, folder));
-        return;
+        Left(linkedData_.folder);
     }
-    const FolderHandle data = files_.OpenOwnFolder(folder);
-    if (!data.IsOpen())
+    const bool dataKeptAlready = !linkedData_.folder.isEmpty() && AtOrBelow(linkedData_.folder, linkedData_.data);
+    if (!linkedData_.data.isEmpty() && !dataKeptAlready) {
+        report_.Fail(QStringLiteral("left '%1' as it is: the shared data folder '%2' is a link, and where it leads "
+                                    "cannot be proven (%3), while an earlier install's link led into '%1': settings "
+                                    "and pictures of your own saved through it may lie there, and stay, as does the "
+                                    "uninstaller; move what is yours out of it, make '%2' a folder of its own, and "
+                                    "run the uninstaller again")
+                         .arg(linkedData_.data, folder, linkedData_.unproven));
+        Left(linkedData_.data);
+    }
+    // What a link leads to is no folder of the product's to look in.
+    if (linkedData_.links.isEmpty() && linkedData_.unproven.isEmpty())
+        NameWhatStaysInSharedData(folder);
+}
+
+void ProductUninstaller::NameWhatStaysInSharedData(const QString& folder)
+{
+    const QStringList listed = guard_.ListedInSharedDataFolder();
+    if (guard_.ListsFilesWritten() && listed.isEmpty())
         return;
     // For the prefix ~/.local this is the user's own settings folder, and a site keeps its
-    // own looks in it elsewhere: what an older record cannot show to be the install's is
-    // theirs, and the folder is left whole.
+    // own looks in it elsewhere: nothing in it is removed, and what may be the installation's
+    // is named, for its owner to remove what is not theirs.
+    const DeletionGuard::Verdict found = guard_.CheckOwnFolder(folder);
+    if (found.outcome == DeletionGuard::Outcome::Refused) {
+        report_.Fail(QStringLiteral("left '%1' as it is: %2").arg(folder, found.refusal));
+        sharedDataLeft_.append(folder);
+    }
+    if (found.outcome != DeletionGuard::Outcome::Allowed)
+        return;
     if (!guard_.ListsFilesWritten()) {
         report_.Fail(QStringLiteral("left '%1' as it is: the installation record does not list what the install "
                                     "wrote there, so nothing in it can be told from settings, pictures and manuals "
-                                    "of your own, which stay; remove what is not yours yourself")
+                                    "of your own, which stay; an uninstall never removes anything from it: remove "
+                                    "what is not yours yourself")
                          .arg(folder));
+        sharedDataLeft_.append(folder);
         return;
     }
-    files_.DeleteFilesByPattern(QStringLiteral("*.pdf"), data, folder);
-    files_.DeleteSettingSubfolders(data, folder);
+    const QString why = guard_.KnowsWhatFilesWere()
+                            ? QStringLiteral("the install wrote it there, and it is as the install wrote it")
+                            : QStringLiteral("the installation record lists it, but cannot tell it from a file of yours");
+    for (const QString& file : listed) {
+        const DeletionGuard::Verdict verdict = guard_.CheckFile(file);
+        // A file the user changed, saved over or put in its place is theirs, and one removed
+        // or replaced since it was judged is no longer the one judged.
+        if (verdict.outcome == DeletionGuard::Outcome::Missing || verdict.notTheInstallations
+            || (verdict.outcome == DeletionGuard::Outcome::Allowed
+                && verdict.folder.IdentityOf(verdict.name) != verdict.identity))
+            continue;
+        if (verdict.outcome == DeletionGuard::Outcome::Allowed)
+            report_.Fail(QStringLiteral("left '%1': it lies in '%2', from which an uninstall never removes anything; "
+                                        "%3: remove it yourself if it is not yours")
+                             .arg(file, folder, why));
+        else if (!verdict.refusal.isEmpty())
+            report_.Fail(QStringLiteral("left '%1': %2").arg(file, verdict.refusal));
+        sharedDataLeft_.append(QDir::cleanPath(file));
+    }
 }
 
 void ProductUninstaller::RemoveProgramFolder(const QString& product)
@@ -196,17 +281,25 @@ void ProductUninstaller::RemoveProgramFolder(const QString& product)
     // All but the uninstaller itself, which goes last (RemoveUninstaller), and what the
     // shared data folder's link leads to, which is the user's, with the links on the way.
     const QString programFolder = QDir::cleanPath(record_.programFolder);
-    if (programFolder.isEmpty() || linkedData_.folder == programFolder)
+    if (programFolder.isEmpty())
         return;
-    std::vector<std::string> kept = UninstallerFiles;
-    QStringList ways = linkedData_.links;
-    ways.append(linkedData_.folder);
-    for (const QString& way : ways) {
-        if (way.startsWith(programFolder + QLatin1Char('/')))
-            kept.push_back(
-                QFile::encodeName(way.mid(programFolder.size() + 1).section(QLatin1Char('/'), 0, 0)).toStdString());
+    if (linkedData_.wholeProgramFolder) {
+        Left(programFolder);
+        return;
     }
-    programFolderKept_ = files_.DeleteFolderTree(record_.programFolder, product, false, kept);
+    std::vector<std::string> kept = UninstallerFiles;
+    kept.insert(kept.end(), linkedData_.programFolderEntries.begin(), linkedData_.programFolderEntries.end());
+    const UninstallFileOperations::TreeLeft left = files_.DeleteFolderTree(record_.programFolder, product, false, kept);
+    programFolderKept_ = left == UninstallFileOperations::TreeLeft::Removed
+                         || left == UninstallFileOperations::TreeLeft::Stays;
+    if (left == UninstallFileOperations::TreeLeft::Stays) {
+        placesLeft_.append(programFolder);
+    } else if (left == UninstallFileOperations::TreeLeft::Removed && !linkedData_.programFolderEntries.empty()) {
+        const QString below = FirstBelow(programFolder, placesLeft_);
+        if (!below.isEmpty())
+            report_.Fail(QStringLiteral("left '%1': '%2' stays in it").arg(programFolder, below));
+        placesLeft_.append(programFolder);
+    }
 }
 
 void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
@@ -220,14 +313,16 @@ void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
     const QString distrust = file.isEmpty() ? QString() : RecordTrust::Distrust(file);
     if (!distrust.isEmpty()) {
         report_.Fail(QStringLiteral("left the settings file '%1' alone: %2").arg(file, distrust));
+        Left(file);
         return;
     }
     // The component and its folder go only with the last product that uses it.
     const QStringList users = registry_.ListValueNames(root, key);
     if (users.size() == 1 && users.first() == product) {
-        const QString folder = registry_.ReadRegistryText(root, key, product);
-        if (!folder.isEmpty())
-            files_.DeleteFolderTree(folder, Key(SharedComponentName), true);
+        if (!componentFolder_.isEmpty()
+            && files_.DeleteFolderTree(componentFolder_, Key(SharedComponentName), true)
+                   == UninstallFileOperations::TreeLeft::Stays)
+            Left(QDir::cleanPath(componentFolder_));
         DeleteTree(root, key, QString());
     }
     DeleteTree(root, key, product);
@@ -250,9 +345,12 @@ void ProductUninstaller::RemoveUsersShare(const QString& product)
     report_.CountOmitted(work.omittedFailures, work.omittedRemoved);
     // What goes is a file of the record's, named by the record: the user's part only said
     // which of them the user's list lets go, and the guard judges each again.
-    for (int i = 0; i < candidates.size() && static_cast<size_t>(i) < work.remove.size(); ++i) {
-        if (work.remove[static_cast<size_t>(i)])
-            files_.DeleteFile(candidates.at(i));
+    for (int i = 0; i < candidates.size(); ++i) {
+        const size_t at = static_cast<size_t>(i);
+        const bool goes = at < work.remove.size() && work.remove[at];
+        listsSay_.insert(candidates.at(i), goes ? '1' : at < work.inUse.size() && work.inUse[at] ? '2' : '0');
+        if (goes && files_.DeleteFile(candidates.at(i)))
+            Left(candidates.at(i));
     }
 }
 
@@ -260,88 +358,225 @@ void ProductUninstaller::RemoveShortcuts()
 {
     report_.BeginStep(QStringLiteral("Shortcuts"));
     for (const auto& shortcut : record_.shortcuts) {
-        // The links on the way to the user's files stay with them (RemoveSharedDataFiles).
-        const bool leadsToUsersFiles = linkedData_.links.contains(QDir::cleanPath(shortcut.second));
-        if (!shortcut.second.isEmpty() && shortcut.first != QLatin1String(UninstallerShortcut) && !leadsToUsersFiles)
-            files_.DeleteShortcut(shortcut.second);
+        if (shortcut.second.isEmpty() || shortcut.first == QLatin1String(UninstallerShortcut))
+            continue;
+        // The shared data folder's place is the user's settings folder, whatever stands there;
+        // the links on the way to the user's files stay with them (KeepSharedData).
+        const FolderHandle::Identity identity = guard_.IdentityAt(shortcut.second);
+        if (guard_.IsInSharedDataFolder(shortcut.second)
+            || std::find(linkedData_.linkIdentities.begin(), linkedData_.linkIdentities.end(), identity)
+                   != linkedData_.linkIdentities.end())
+            continue;
+        if (files_.DeleteShortcut(shortcut.second))
+            Left(shortcut.second);
     }
+}
+
+void ProductUninstaller::RemovePluginFolders(const QString& product)
+{
+    report_.BeginStep(QStringLiteral("Plug-in folders"));
+    // The hosts' entries go from the record with its other changes, in one rewrite of it.
+    for (const auto& plugin : pluginFolders_) {
+        if (!plugin.second.isEmpty()
+            && files_.DeleteFolderTree(plugin.second, product, true) == UninstallFileOperations::TreeLeft::Stays)
+            Left(QDir::cleanPath(plugin.second));
+        droppedHosts_.append(plugin.first);
+    }
+}
+
+void ProductUninstaller::NameListedFilesLeft()
+{
+    report_.BeginStep(QStringLiteral("Other installed files"));
+    // The folders whose steps remove what they hold, or keep it on purpose, and the places
+    // those steps named already.
+    QStringList handled = {QDir::cleanPath(componentFolder_)};
+    for (const auto& plugin : pluginFolders_)
+        handled.append(QDir::cleanPath(plugin.second));
+    for (const auto& shortcut : record_.shortcuts)
+        handled.append(QDir::cleanPath(shortcut.second));
+    for (const QString& file : guard_.ListedOutsideOwnFolders()) {
+        const QString place = QDir::cleanPath(file);
+        const bool handledElsewhere = std::any_of(handled.begin(), handled.end(), [&](const QString& folder) {
+            return folder.startsWith(QLatin1Char('/')) && AtOrBelow(place, folder);
+        });
+        if (handledElsewhere || listsSay_.value(file, '0') != '0')
+            continue;
+        const DeletionGuard::Verdict verdict = guard_.CheckFile(file);
+        if (verdict.outcome == DeletionGuard::Outcome::Missing || verdict.notTheInstallations)
+            continue;
+        if (verdict.outcome == DeletionGuard::Outcome::Allowed)
+            report_.Fail(QStringLiteral("left '%1': the installation wrote it, but no step of the uninstall removes it: "
+                                        "it lies outside the product's folders, and no list of shared-component files "
+                                        "in your settings lets it go, as another program may use it; remove it "
+                                        "yourself if none does, and run the uninstaller again")
+                             .arg(file));
+        else if (!verdict.refusal.isEmpty())
+            report_.Fail(QStringLiteral("left '%1': %2").arg(file, verdict.refusal));
+        Left(place);
+    }
+}
+
+void ProductUninstaller::Left(const QString& path)
+{
+    placesLeft_.append(path);
+}
+
+QString ProductUninstaller::WhyTheUninstallerStays() const
+{
+    // What the installation put below a mount is still there, unseen: the uninstaller stays to
+    // finish the job once nothing is mounted there.
+    if (hidingMounts_)
+        return QStringLiteral("kept the uninstaller and its link: the installation's places below the file systems "
+                              "mounted in it are left; run it again once they are unmounted");
+    if (!placesLeft_.isEmpty())
+        return QStringLiteral("kept the uninstaller and its link: what is named above of the installation stays; run "
+                              "it again once that can go, to remove the rest");
+    if (recordUnchanged_)
+        return QStringLiteral("kept the uninstaller and its link: the installation record could not be changed; run "
+                              "it again once it can be");
+    return QString();
+}
+
+QString ProductUninstaller::UninstallersLink() const
+{
+    for (const auto& shortcut : record_.shortcuts) {
+        if (shortcut.first == QLatin1String(UninstallerShortcut))
+            return QDir::cleanPath(shortcut.second);
+    }
+    return QString();
+}
+
+bool ProductUninstaller::HoldsTheUninstaller(const QString& path) const
+{
+    const QString link = UninstallersLink();
+    return AtOrBelow(QDir::cleanPath(record_.programFolder), path) || (!link.isEmpty() && AtOrBelow(link, path));
+}
+
+bool ProductUninstaller::EmptiedByTheUninstaller(const QString& path, const QStringList& going) const
+{
+    const QString prefix = guard_.Prefix();
+    if (!guard_.MountAtOrAbove(path).isEmpty() || !path.startsWith(prefix + QLatin1Char('/')))
+        return false;
+    const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(prefix, path.mid(prefix.size() + 1), true);
+    if (verdict.outcome == DeletionGuard::Outcome::Missing)
+        return true;
+    if (verdict.outcome != DeletionGuard::Outcome::Allowed || verdict.kind != FolderHandle::Kind::Folder)
+        return false;
+    const bool programFolder = path == QDir::cleanPath(record_.programFolder);
+    int error = 0;
+    const std::vector<std::string> names = verdict.entry.EntryNames(error);
+    return error == 0 && std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+               const QString entry = path + QLatin1Char('/') + QFile::decodeName(QByteArray::fromStdString(name));
+               return going.contains(entry) || entry == UninstallersLink()
+                      || (programFolder && std::find(UninstallerFiles.begin(), UninstallerFiles.end(), name)
+                                               != UninstallerFiles.end());
+           });
+}
+
+UninstallFileOperations::FolderLeft ProductUninstaller::RemoveMadeFolder(const QString& folder, QStringList& stayers)
+{
+    const QString prefix = guard_.Prefix();
+    const QString path = prefix + QLatin1Char('/') + folder;
+    // A made folder at or below a mount point stays, and the record keeps naming it: what the
+    // installation put there lies below the mount, unseen.
+    const QString mount = guard_.MountAtOrAbove(path);
+    UninstallFileOperations::FolderLeft left = UninstallFileOperations::FolderLeft::Named;
+    if (mount.isEmpty())
+        left = files_.DeleteEmptyFolder(prefix, folder);
+    else if (mount != path)
+        report_.Fail(QStringLiteral("left '%1': %2").arg(path, DeletionGuard::HiddenBelow(mount)));
+    // One that stays for another program's files is no failure; one that stays for a place
+    // named as staying is named with it.
+    const QString below = left == UninstallFileOperations::FolderLeft::InUse ? FirstBelow(path, stayers) : QString();
+    if (!below.isEmpty())
+        report_.Fail(QStringLiteral("left '%1': '%2' stays in it").arg(path, below));
+    if (left == UninstallFileOperations::FolderLeft::Named || !below.isEmpty())
+        stayers.append(path);
+    return left;
 }
 
 void ProductUninstaller::RemoveUninstaller(const QString& product)
 {
-    // Killed before this step, the uninstaller and its shortcut are still there to run
-    // again; killed within it, the one in the program folder is.
     report_.BeginStep(QStringLiteral("Uninstaller"));
     NameMountsMadeSince();
-    if (hidingMounts_) {
-        // What the installation put below a mount is still there, unseen: the uninstaller
-        // stays to finish the job once nothing is mounted there.
-        report_.Fail(QStringLiteral("kept the uninstaller and its link: the installation's places below the file "
-                                    "systems mounted in it are left; run it again once they are unmounted"));
-    } else {
-        for (const auto& shortcut : record_.shortcuts) {
-            if (!shortcut.second.isEmpty() && shortcut.first == QLatin1String(UninstallerShortcut))
-                files_.DeleteShortcut(shortcut.second);
+    const QString prefix = guard_.Prefix();
+    const QString programFolder = QDir::cleanPath(record_.programFolder);
+    // The folders the installation made (the maker's among them, when they were not there
+    // before) go once they are empty, each after the folders below it; one that was there
+    // before the install is not the record's to name, and stays. Those that hold the
+    // uninstaller or its link go after it, and stay with it.
+    QStringList stayers = placesLeft_ + sharedDataLeft_;
+    QStringList standing;
+    QStringList holding;
+    for (const QString& folder : prefix.isEmpty() ? QStringList() : guard_.FoldersMade()) {
+        const QString path = prefix + QLatin1Char('/') + folder;
+        if (HoldsTheUninstaller(path)) {
+            holding.append(folder);
+            continue;
         }
+        const UninstallFileOperations::FolderLeft left = RemoveMadeFolder(folder, stayers);
+        // A run again removes one that stayed for a reason of its own, once that is mended.
+        if (left == UninstallFileOperations::FolderLeft::Named)
+            Left(path);
+        if (left != UninstallFileOperations::FolderLeft::Gone)
+            standing.append(path);
+    }
+    // The record is changed before the uninstaller goes, so that a run killed while it is
+    // replaced leaves an uninstaller to finish it; it names a folder that holds the
+    // uninstaller as standing unless that will be empty once the uninstaller is gone.
+    const bool goes = WhyTheUninstallerStays().isEmpty();
+    QStringList going;
+    if (goes && programFolderKept_ && EmptiedByTheUninstaller(programFolder, going))
+        going.append(programFolder);
+    for (const QString& folder : holding) {
+        const QString path = prefix + QLatin1Char('/') + folder;
+        if (goes && (going.contains(path) || EmptiedByTheUninstaller(path, going)))
+            going.append(path);
+        else
+            standing.append(path);
+    }
+    if (!prefix.isEmpty() && !RewriteRecord(product, standing))
+        recordUnchanged_ = true;
+    const QString why = WhyTheUninstallerStays();
+    if (!why.isEmpty()) {
+        report_.Fail(why);
+        for (const QString& uninstallers : {programFolder, UninstallersLink()}) {
+            if (!uninstallers.isEmpty())
+                stayers.append(uninstallers);
+        }
+    } else {
+        // Killed from here on, the uninstaller in the program folder is there to run again
+        // until its own last step.
+        if (!UninstallersLink().isEmpty())
+            files_.DeleteShortcut(UninstallersLink());
         if (programFolderKept_)
             files_.DeleteKeptEntries(record_.programFolder, product, UninstallerFiles);
     }
-    // The record stays (the installation key is kept), and with it its folder. The folders
-    // the installation made (the maker's among them, when they were not there before) go
-    // once they are empty, each after the folders below it; one that was there before the
-    // install is not the record's to name, and stays.
-    const QString prefix = guard_.Prefix();
-    if (prefix.isEmpty())
-        return;
-    // A made folder at or below a mount point stays, and the record keeps naming it: what the
-    // installation put there lies below the mount, unseen. A made folder that stays for any
-    // reason but another program's files in it is named, and so is one that stays only
-    // because such a folder below it does.
-    QStringList standing;
-    QStringList named;
-    for (const QString& folder : guard_.FoldersMade()) {
-        const QString path = prefix + QLatin1Char('/') + folder;
-        const QString mount = guard_.MountAtOrAbove(path);
-        UninstallFileOperations::FolderLeft left = UninstallFileOperations::FolderLeft::Named;
-        if (mount.isEmpty())
-            left = files_.DeleteEmptyFolder(prefix, folder);
-        else if (mount != path)
-            report_.Fail(QStringLiteral("left '%1': %2").arg(path, DeletionGuard::HiddenBelow(mount)));
-        if (left == UninstallFileOperations::FolderLeft::Gone)
-            continue;
-        standing.append(path);
-        const QString below = FirstBelow(folder, named);
-        if (left == UninstallFileOperations::FolderLeft::Named)
-            named.append(folder);
-        else if (!below.isEmpty()) {
-            report_.Fail(QStringLiteral("left '%1': '%2' stays in it").arg(path, prefix + QLatin1Char('/') + below));
-            named.append(folder);
-        }
-    }
-    // Whatever stands where a removed folder was is someone else's from now on: an install
-    // over what this uninstall left (a user's file keeps the program folder) must not claim
-    // it. The record goes on naming only the made folders still standing.
-    if (standing.size() != record_.folders.size())
-        standingFolders_ = standing;
+    for (const QString& folder : holding)
+        RemoveMadeFolder(folder, stayers);
 }
 
-void ProductUninstaller::RewriteRecord(const QString& product)
+bool ProductUninstaller::RewriteRecord(const QString& product, const QStringList& standing)
 {
-    report_.BeginStep(QStringLiteral("Installation record"));
     const QString key = InstallationKey::Path(product);
     const QString group = SettingsRegistry::GroupInFile(key);
     RecordRewrite rewrite(registry_.SettingsFile(InstallationKey::Root, key));
     for (const QString& host : droppedHosts_)
         rewrite.Drop(group + QLatin1Char('/') + InstallationKey::HostsSubkey() + QLatin1Char('/') + host);
-    if (standingFolders_) {
+    // Whatever stands where a removed folder was is someone else's from now on: an install
+    // over what this uninstall left (a user's file keeps the program folder) must not claim
+    // it. The record goes on naming only the made folders still standing.
+    if (standing.size() != record_.folders.size()) {
         QList<QPair<QString, QString>> numbered;
-        for (int i = 0; i < standingFolders_->size(); ++i)
-            numbered.append({QString::number(i + 1), standingFolders_->at(i)});
+        for (int i = 0; i < standing.size(); ++i)
+            numbered.append({QString::number(i + 1), standing.at(i)});
         rewrite.Set(group + QLatin1Char('/') + InstallationKey::FoldersSubkey(), numbered);
     }
-    if (!rewrite.Replace())
-        report_.Fail(QStringLiteral("could not change the settings file '%1': %2")
-                         .arg(registry_.SettingsFile(InstallationKey::Root, key), rewrite.Why()));
+    if (rewrite.Replace())
+        return true;
+    report_.Fail(QStringLiteral("could not change the settings file '%1': %2")
+                     .arg(registry_.SettingsFile(InstallationKey::Root, key), rewrite.Why()));
+    return false;
 }
 
 QList<QPair<QString, QString>> ProductUninstaller::PluginFolders(const QString& product) const
@@ -352,17 +587,6 @@ QList<QPair<QString, QString>> ProductUninstaller::PluginFolders(const QString& 
         folders.append({host, registry_.ReadRegistryText(InstallationKey::Root, SubkeyOf(hostsKey, host),
                                                          InstallationKey::PluginPathValue())});
     return folders;
-}
-
-void ProductUninstaller::RemovePluginFolders(const QString& product)
-{
-    report_.BeginStep(QStringLiteral("Plug-in folders"));
-    // The hosts' entries go from the record with its other changes, in one rewrite of it.
-    for (const auto& plugin : PluginFolders(product)) {
-        if (!plugin.second.isEmpty())
-            files_.DeleteFolderTree(plugin.second, product, true);
-        droppedHosts_.append(plugin.first);
-    }
 }
 
 void ProductUninstaller::DeleteTree(RegistryRoot root, const QString& key, const QString& subkey)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -15,16 +16,23 @@
 #include "uninstaller/shared/UninstallReport.h"
 
 // Removes one installed product of the maker. First it looks for file systems mounted on the
-// installation's places or on the way to them: nothing at or below one is touched, and then
-// the uninstaller stays too. Then, in a fixed order: its shared data files, its program
-// folder, its share of two shared components, its external-editor preset, its shortcuts and
-// its plug-in folders; last the uninstaller itself, its shortcut, and the maker's folders and
-// those the installation made, once they are empty; and the record's changes, in one
-// replacement. A kill at any point leaves an uninstaller to run again until only that last
-// step is left. What it deletes is what the product's
-// installation record shows to be the installation's (see DeletionGuard), reached only
-// through folders nobody but root can change. Each step goes on whatever failed before
-// it; what failed or was refused is reported, not hidden.
+// installation's places, on the way to them or anywhere in the folders it removes whole:
+// nothing at or below one is touched. Then, in a fixed order: it names what stays in the
+// shared data folder, which for the prefix ~/.local is the user's own settings folder and from
+// which nothing is ever removed (and keeps what an earlier install's link there led the user's
+// looks into); its program folder, its share of two shared components, its external-editor
+// preset, its shortcuts and its plug-in folders; it names each listed file no step removes;
+// last the folders the installation made, once they are empty, the record's changes, in one
+// replacement, and then the uninstaller itself with the folders that held it. What it deletes
+// is what the product's installation record shows to be the installation's (see
+// DeletionGuard), reached only through folders nobody but root can change. Each step goes on
+// whatever failed before it; what failed or was refused is reported, not hidden.
+//
+// Every place of the installation that stays is named with its reason, and so is every folder
+// the installation made that stays for it. While any such place stays (but in the shared data
+// folder, where no run ever removes anything), the uninstaller stays too, with its link and the
+// record it reads, so that a run after the place is mended can finish the job; and a run killed
+// at any point, the record's replacement included, leaves an uninstaller to run again.
 //
 // It is the root part's work. What lies in the user's own folders (the preset, the list
 // of shared-component files in the user's store) is the user's part's (UserPart): from it
@@ -39,8 +47,8 @@ public:
     ProductUninstaller& operator=(const ProductUninstaller&) = delete;
 
     // Why the product counts as not installed where these folders are: no installed
-    // program folder, no record of it, or a record of another prefix; empty when it is
-    // installed here.
+    // program folder, no record of it, a record of another prefix, or one that names this
+    // prefix through a link; empty when it is installed here.
     static QString NotInstalledHere(const QString& product, const UninstallFolders& folders);
     // Why the product's installation record is not to be believed (RecordTrust): someone
     // other than root could have written it. Empty when it can be, or is not there.
@@ -49,14 +57,22 @@ public:
     UninstallReport UninstallProduct(const QString& product);
 
 private:
+    // Why the record is not this installation's to act on: it names another prefix, or this
+    // one through a link, which nothing here follows; empty when it is.
+    static QString NotThisInstallation(const InstallationRecord& record, const UninstallFolders& folders);
     // Before any step: names every file system mounted on one of the installation's places,
-    // or on the way to one, below which nothing is touched from then on.
-    void NameMounts(const QString& product);
+    // on the way to one, or in a folder removed whole, below which nothing is touched from
+    // then on.
+    void NameMounts();
     // Before the uninstaller removes itself: looks for mounts again, as one made while the
     // steps ran hides what the installation put below it just the same (the uninstaller
     // among it), and names each one not named before.
     void NameMountsMadeSince();
-    void RemoveSharedDataFiles();
+    // The shared data folder: what an earlier install's link there led into stays, and so
+    // does everything in the folder; what the record lists there that may be the
+    // installation's is named.
+    void KeepSharedData();
+    void NameWhatStaysInSharedData(const QString& folder);
     void RemoveProgramFolder(const QString& product);
     void RemoveSharedComponentFolder(const QString& product);
     // The preset and the shared-component files: the user's part's, and then the files
@@ -64,15 +80,35 @@ private:
     void RemoveUsersShare(const QString& product);
     void RemoveShortcuts();
     void RemovePluginFolders(const QString& product);
+    // Each file the record lists that no step removes or keeps on purpose, still there and
+    // still the installation's, is named.
+    void NameListedFilesLeft();
+    // The folders the installation made, the record's changes and the uninstaller itself.
     void RemoveUninstaller(const QString& product);
+    // Whether the uninstaller stays, and the line that says why; empty when it goes.
+    QString WhyTheUninstallerStays() const;
+    // Removes a made folder (relative to the prefix) once it is empty; one that stays for a
+    // place named in stayers is named with it, and any named one joins stayers.
+    UninstallFileOperations::FolderLeft RemoveMadeFolder(const QString& folder, QStringList& stayers);
+    // The uninstaller's link, as the record names it; empty when it names none.
+    QString UninstallersLink() const;
+    // Whether the folder at path holds the uninstaller or its link.
+    bool HoldsTheUninstaller(const QString& path) const;
+    // Whether the folder at path will be empty once the uninstaller, its link and the folders
+    // in going have gone.
+    bool EmptiedByTheUninstaller(const QString& path, const QStringList& going) const;
     // The plug-in folders the record names, by their hosts.
     QList<QPair<QString, QString>> PluginFolders(const QString& product) const;
     // The record's changes, in one replacement of its file: the plug-in hosts' entries go,
-    // and of the folders the installation made it names only those still standing.
-    void RewriteRecord(const QString& product);
+    // and of the folders the installation made it names only those still standing. False
+    // (named) when it could not be changed.
+    bool RewriteRecord(const QString& product, const QStringList& standing);
 
     void DeleteTree(RegistryRoot root, const QString& key, const QString& subkey);
     void ReportUnchangedSettings(RegistryRoot root, const QString& key);
+    // Notes a place of the installation that stays, named in the report: the uninstaller
+    // stays for it, and so does each made folder above it, named with it.
+    void Left(const QString& path);
 
     UninstallFolders folders_;
     UserPart& user_;
@@ -81,19 +117,32 @@ private:
     DeletionGuard guard_;
     UninstallReport report_;
     UninstallFileOperations files_;
-    // The folder of the product's own that an earlier install linked the shared data folder
-    // to (DeletionGuard::SharedDataLinkedInto): it holds what a user saved through the link,
-    // and stays with the links that lead to it. Empty when there is none.
+    // Where an earlier install's link in the shared data folder's place led
+    // (DeletionGuard::SharedDataLinkedInto): it holds what a user saved through the link, and
+    // stays with the links that lead to it.
     DeletionGuard::LinkedData linkedData_;
     // Whether the program folder step left the uninstaller for the last step to remove.
     bool programFolderKept_ = false;
     // Whether a file system is mounted on one of the installation's places, or on the way to
     // one: then the uninstaller stays, to be run again once it is unmounted.
     bool hidingMounts_ = false;
-    // The installation's places looked at for mounts.
+    // Whether the installation record could not be changed: a run again changes it.
+    bool recordUnchanged_ = false;
+    // The installation's places looked at for mounts, and the folders removed whole.
     QStringList mountedPlaces_;
+    QStringList mountedTrees_;
+    // The plug-in folders and the second shared component's folder, as the record and the
+    // system-wide store name them when the uninstall begins.
+    QList<QPair<QString, QString>> pluginFolders_;
+    QString componentFolder_;
     // The plug-in hosts whose entries the record loses.
     QStringList droppedHosts_;
-    // The made folders still standing, when some went: the record names only these.
-    std::optional<QStringList> standingFolders_;
+    // The places of the installation that stay, each named: the uninstaller stays for them.
+    QStringList placesLeft_;
+    // The places in the shared data folder that stay, each named: no run removes them, so the
+    // uninstaller does not stay for them, but a made folder that stays for them is named.
+    QStringList sharedDataLeft_;
+    // For each file the record lists outside the product's folders: the user's list lets it
+    // go (1), another product's list keeps it (2), or neither (0).
+    QHash<QString, char> listsSay_;
 };

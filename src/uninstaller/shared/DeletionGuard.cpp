@@ -1,13 +1,15 @@
 #include "uninstaller/shared/DeletionGuard.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <sys/stat.h>
 
 #include "uninstaller/shared/FileIdentity.h"
+#include "uninstaller/shared/FollowedWay.h"
 #include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/shared/MountTable.h"
 #include "uninstaller/shared/TrustedWay.h"
 
 namespace {
@@ -20,8 +22,9 @@ using Kind = FolderHandle::Kind;
 const char* const OwnFolderKinds[] = {"lib", "share"};
 const char* const OwnFolderOwners[] = {"Caskel", "Brevane"};
 
-// The links the system passes on one way before it calls the way a loop.
-constexpr size_t MaxLinksOnAWay = 40;
+// Where installs before the shared data moved beside the program kept it, in the program
+// folder, and linked the shared data folder to.
+const char* const OlderDataFolder = "data";
 
 std::string Bytes(const QString& text)
 {
@@ -136,6 +139,8 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
         const bool isNew = manifest_.insert(Joined(components)).second;
         if (isNew && !IsOwnFolder(components) && !IsInOwnFolder(components))
             listedOutside_.append(file);
+        if (isNew && IsInSharedDataFolder(components))
+            listedInSharedData_.append(file);
         deepestListed_ = std::max(deepestListed_, components.size());
         if (record.identities.contains(file))
             identities_[Joined(components)] = record.identities.value(file);
@@ -143,7 +148,10 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
     for (const QString& folder : record.folders) {
         QString refusal;
         const Components components = BelowPrefix(folder, refusal);
-        if (!components.empty() && std::find(foldersMade_.begin(), foldersMade_.end(), components) == foldersMade_.end())
+        // No install makes the shared data folder or one in it: whatever stands there is the
+        // user's, even when empty.
+        if (!components.empty() && std::find(foldersMade_.begin(), foldersMade_.end(), components) == foldersMade_.end()
+            && !IsInSharedDataFolder(components) && components != SharedDataComponents())
             foldersMade_.push_back(components);
     }
     std::stable_sort(foldersMade_.begin(), foldersMade_.end(),
@@ -167,6 +175,23 @@ QString DeletionGuard::SharedDataFolder() const
     return QFile::decodeName(QByteArray::fromStdString(prefix_ + "/share/Caskel/" + product_));
 }
 
+bool DeletionGuard::IsInSharedDataFolder(const QString& path) const
+{
+    QString refusal;
+    const Components components = BelowPrefix(path, refusal);
+    return !components.empty() && (IsInSharedDataFolder(components) || components == SharedDataComponents());
+}
+
+QStringList DeletionGuard::ListedInSharedDataFolder() const
+{
+    return listedInSharedData_;
+}
+
+QString DeletionGuard::PathBelowPrefix(const Components& components) const
+{
+    return QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(components)));
+}
+
 QString DeletionGuard::Prefix() const
 {
     return QFile::decodeName(QByteArray::fromStdString(prefix_));
@@ -186,8 +211,12 @@ DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Comp
         const Kind kind = folder.KindOf(components[i]);
         if (kind == Kind::Missing)
             return Unlooked(errno);
-        if (kind == Kind::Link)
-            return Refusal(QStringLiteral("it is reached through a link"));
+        if (kind == Kind::Link) {
+            // What lies behind a link of root's lies elsewhere: no place the installation laid out.
+            Verdict behindALink = Refusal(QStringLiteral("it is reached through a link"));
+            behindALink.notTheInstallations = true;
+            return behindALink;
+        }
         if (kind != Kind::Folder)
             return verdict; // nothing can lie below a file or what is not there
         folder = folder.Subfolder(components[i]);
@@ -246,6 +275,8 @@ DeletionGuard::Verdict DeletionGuard::CheckBelow(const QString& folder, const QS
 Components DeletionGuard::BelowPrefix(const QString& path, QString& refusal) const
 {
     Components components;
+    // A refusal of an earlier path, in a caller's loop, says nothing of this one.
+    refusal.clear();
     if (path.contains(QChar(0)))
         refusal = QStringLiteral("it is not a valid path");
     else if (!path.startsWith(QLatin1Char('/')))
@@ -266,19 +297,23 @@ DeletionGuard::Verdict DeletionGuard::Find(const QString& path, Components& comp
 {
     QString refusal;
     components = BelowPrefix(path, refusal);
-    if (components.empty())
-        return Refusal(refusal);
+    if (components.empty()) {
+        // The installation lies below its prefix: nothing of it lies anywhere else.
+        Verdict elsewhere = Refusal(refusal);
+        elsewhere.notTheInstallations = true;
+        return elsewhere;
+    }
     if (const Components* mount = MountOver(components)) {
         Verdict hidden;
         hidden.outcome = Outcome::Hidden;
         if (mount->size() < components.size())
-            hidden.refusal = HiddenBelow(QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(*mount))));
+            hidden.refusal = HiddenBelow(PathBelowPrefix(*mount));
         return hidden;
     }
     return Locate(prefix_, components, true);
 }
 
-std::vector<DeletionGuard::Mount> DeletionGuard::FindMounts(const QStringList& places)
+std::vector<DeletionGuard::Mount> DeletionGuard::FindMounts(const QStringList& places, const QStringList& trees)
 {
     std::vector<Mount> found;
     QString refusal;
@@ -286,8 +321,16 @@ std::vector<DeletionGuard::Mount> DeletionGuard::FindMounts(const QStringList& p
     if (!top.IsOpen())
         return found;
     const FolderHandle::FileSystem prefixMount = top.FileSystemOf(std::string());
+    // A mount deep in a tree that no recorded place passes through is found where the system
+    // says it is, and judged like any other place on the way there.
+    QStringList looked = places;
+    for (const QString& tree : trees) {
+        if (!tree.isEmpty())
+            for (const std::string& point : MountTable::PointsBelow(Bytes(QDir::cleanPath(tree))))
+                looked.append(QFile::decodeName(QByteArray::fromStdString(point)));
+    }
     std::vector<Components> sorted;
-    for (const QString& place : places) {
+    for (const QString& place : looked) {
         const Components components = BelowPrefix(place, refusal);
         if (!components.empty())
             sorted.push_back(components);
@@ -312,11 +355,12 @@ std::vector<DeletionGuard::Mount> DeletionGuard::FindMounts(const QStringList& p
             const Kind kind = folder.KindOf(place[i]);
             if (kind == Kind::Missing)
                 break;
-            const QString fault = TrustedWay::MountFault(folder.FileSystemOf(place[i]), prefixMount);
+            const FolderHandle::FileSystem fileSystem = folder.FileSystemOf(place[i]);
+            const QString fault = TrustedWay::MountFault(fileSystem, prefixMount);
             if (!fault.isEmpty()) {
                 mounts_.emplace_back(place.begin(), place.begin() + static_cast<std::ptrdiff_t>(i + 1));
-                found.push_back(
-                    {QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(mounts_.back()))), fault});
+                mountsFound_.push_back(fileSystem);
+                found.push_back({PathBelowPrefix(mounts_.back()), fault});
                 break;
             }
             if (kind != Kind::Folder || i + 1 == place.size())
@@ -350,7 +394,7 @@ QString DeletionGuard::MountAtOrAbove(const QString& path) const
     QString refusal;
     const Components components = BelowPrefix(path, refusal);
     const Components* mount = components.empty() ? nullptr : MountOver(components);
-    return mount ? QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(*mount))) : QString();
+    return mount ? PathBelowPrefix(*mount) : QString();
 }
 
 DeletionGuard::Verdict DeletionGuard::CheckOwnFolder(const QString& path) const
@@ -372,17 +416,28 @@ DeletionGuard::Verdict DeletionGuard::Judged(const QString& path, const Judge& j
     Verdict verdict = Find(path, components);
     if (verdict.outcome != Outcome::Allowed)
         return verdict;
-    const QString refusal = judge(components, verdict);
-    return refusal.isEmpty() ? std::move(verdict) : Refusal(refusal);
+    bool notTheInstallations = false;
+    const QString refusal = judge(components, verdict, notTheInstallations);
+    if (refusal.isEmpty())
+        return verdict;
+    Verdict refused = Refusal(refusal);
+    refused.notTheInstallations = notTheInstallations;
+    return refused;
 }
 
 DeletionGuard::Verdict DeletionGuard::CheckFolderTree(const QString& path, const QString& ownerName) const
 {
-    return Judged(path, [&](const Components& components, const Verdict& verdict) {
+    return Judged(path, [&](const Components& components, const Verdict& verdict, bool& notTheInstallations) {
+        notTheInstallations = true;
         if (verdict.kind == Kind::Link)
             return QStringLiteral("it is a link, not a folder");
         if (verdict.kind != Kind::Folder)
             return QStringLiteral("it is not a folder");
+        // However a record names it, the shared data folder is the user's settings folder for
+        // the prefix ~/.local, and a site's elsewhere: nothing in it goes.
+        if (IsInSharedDataFolder(components) || components == SharedDataComponents())
+            return QStringLiteral("it is the shared data folder, or lies in it, from which an uninstall never "
+                                  "removes anything");
         if (IsOwnFolder(components))
             return QString();
         // Any other folder must be shown to be the installation's: named after its owner,
@@ -391,6 +446,8 @@ DeletionGuard::Verdict DeletionGuard::CheckFolderTree(const QString& path, const
         if (!hasManifest_ || components.back() != Bytes(ownerName) || components.size() < 2
             || IsOwnFolderOrAbove(components))
             return QStringLiteral("it is not a folder the installation made");
+        // Files of the installation's stay in it with the others.
+        notTheInstallations = false;
         int listed = 0;
         if (!HoldsOnlyListedFiles(verdict.entry, components, listed) || listed == 0)
             return QStringLiteral("it holds files the installation did not write");
@@ -400,56 +457,35 @@ DeletionGuard::Verdict DeletionGuard::CheckFolderTree(const QString& path, const
 
 DeletionGuard::Verdict DeletionGuard::CheckFile(const QString& path) const
 {
-    return Judged(path, [&](const Components& components, const Verdict& verdict) {
+    return Judged(path, [&](const Components& components, const Verdict& verdict, bool& notTheInstallations) {
+        notTheInstallations = true;
         if (verdict.kind == Kind::Folder)
             return QStringLiteral("it is a folder, not a file");
         // Files are named by a store the user can write: lying in one of the product's
         // own folders is not enough, as those keep what the uninstall leaves on purpose.
         if (!IsListed(components))
             return QStringLiteral("the installation did not write it");
-        return ChangedSinceInstalled(verdict, components);
+        return ChangedSinceInstalled(verdict, components, notTheInstallations);
     });
 }
 
 DeletionGuard::Verdict DeletionGuard::CheckShortcut(const QString& path) const
 {
-    return Judged(path, [&](const Components& components, const Verdict& verdict) {
+    return Judged(path, [&](const Components& components, const Verdict& verdict, bool& notTheInstallations) {
+        notTheInstallations = true;
         if (verdict.kind != Kind::Link || !LeadsIntoOwnFolder(components, verdict.folder.LinkTarget(verdict.name)))
             return QStringLiteral("it is not a link the installation made");
         if (hasManifest_ && !IsListed(components))
             return QStringLiteral("the installation did not write it");
-        return ChangedSinceInstalled(verdict, components);
+        return ChangedSinceInstalled(verdict, components, notTheInstallations);
     });
 }
 
-bool DeletionGuard::IsText(const std::string& name)
+FolderHandle::Identity DeletionGuard::IdentityAt(const QString& path) const
 {
-    return Bytes(QFile::decodeName(QByteArray::fromStdString(name))) == name;
-}
-
-bool DeletionGuard::ListsFound(const std::string& name, const QString& path) const
-{
-    // A found name that text cannot spell is never the installation's file.
-    if (!hasManifest_ || !IsText(name))
-        return false;
-    QString refusal;
-    const Components components = BelowPrefix(path, refusal);
-    return !components.empty() && IsListed(components);
-}
-
-bool DeletionGuard::MayDeleteFound(const FolderHandle& folder, const std::string& name, const QString& path,
-                                   const FolderHandle::Identity& checked, QString& left) const
-{
-    left.clear();
-    if (!ListsFound(name, path))
-        return false;
-    QString refusal;
-    const Components components = BelowPrefix(path, refusal);
-    // A user who saved a look under a factory file's name made a file of their own there.
-    const auto recorded = identities_.find(Joined(components));
-    if (recorded == identities_.end())
-        return !keepsIdentities_;
-    return FileIdentity::IsRecorded(folder, name, recorded->second, &checked, left);
+    Components components;
+    const Verdict verdict = Find(path, components);
+    return verdict.outcome == Outcome::Allowed ? verdict.identity : FolderHandle::Identity();
 }
 
 bool DeletionGuard::IsOwnFolder(const Components& components) const
@@ -461,6 +497,16 @@ bool DeletionGuard::IsOwnFolder(const Components& components) const
 bool DeletionGuard::IsInOwnFolder(const Components& components) const
 {
     return components.size() > 3 && IsOwnFolder(Components(components.begin(), components.begin() + 3));
+}
+
+DeletionGuard::Components DeletionGuard::SharedDataComponents() const
+{
+    return {"share", "Caskel", product_};
+}
+
+bool DeletionGuard::IsInSharedDataFolder(const Components& components) const
+{
+    return components.size() > 3 && StartsWith(components, SharedDataComponents());
 }
 
 bool DeletionGuard::IsOwnFolderOrAbove(const Components& components) const
@@ -480,11 +526,14 @@ bool DeletionGuard::IsListed(const Components& components) const
     return manifest_.count(Joined(components)) > 0;
 }
 
-QString DeletionGuard::ChangedSinceInstalled(const Verdict& verdict, const Components& components) const
+QString DeletionGuard::ChangedSinceInstalled(const Verdict& verdict, const Components& components,
+                                             bool& notTheInstallations) const
 {
     QString left;
+    notTheInstallations = false;
     if (StillInstalled(verdict.folder, verdict.name, components, &verdict.identity, &left))
         return QString();
+    notTheInstallations = left.isEmpty();
     return left.isEmpty() ? QStringLiteral("it is no longer what the installation wrote")
                           : QStringLiteral("it ") + left;
 }
@@ -493,7 +542,10 @@ bool DeletionGuard::StillInstalled(const FolderHandle& folder, const std::string
                                    const Components& components, const FolderHandle::Identity* checked,
                                    QString* left) const
 {
-    if ((identities_.empty() && !keepsIdentities_) || IsInOwnFolder(components))
+    // Files in the product's own folders go with their folder, but for those in the shared data
+    // folder, which go never: there a file is the installation's only while it still is what the
+    // install wrote.
+    if ((identities_.empty() && !keepsIdentities_) || (IsInOwnFolder(components) && !IsInSharedDataFolder(components)))
         return true;
     const auto recorded = identities_.find(Joined(components));
     QString unread;
@@ -564,85 +616,44 @@ bool DeletionGuard::Destination(const Components& components, const std::string&
     return Walk(target, destination, true);
 }
 
-bool DeletionGuard::FollowOnPrefixsMount(const Components& components, Components& destination,
-                                         std::vector<Components>& links) const
-{
-    // The folders open on the way: way[i] holds the folder at the first i parts of
-    // destination, so that no part is walked to twice.
-    std::vector<FolderHandle> way;
-    way.push_back(FolderHandle::Open(prefix_));
-    const FolderHandle::FileSystem prefixMount = way.front().FileSystemOf(std::string());
-    std::deque<std::string> ahead(components.begin(), components.end());
-    destination.clear();
-    while (!ahead.empty()) {
-        const std::string part = ahead.front();
-        ahead.pop_front();
-        if (part.empty() || part == ".")
-            continue;
-        // What a link leads to is a folder with no links on its way, so climbing back is
-        // climbing back where the system would.
-        if (part == "..") {
-            if (destination.empty())
-                return false;
-            destination.pop_back();
-            way.pop_back();
-            continue;
-        }
-        const FolderHandle& folder = way.back();
-        const Kind kind = folder.KindOf(part);
-        if (!folder.FileSystemOf(part).IsSame(prefixMount) || (kind != Kind::Folder && kind != Kind::Link))
-            return false;
-        if (kind == Kind::Folder) {
-            way.push_back(folder.Subfolder(part));
-            destination.push_back(part);
-            continue;
-        }
-        if (links.size() >= MaxLinksOnAWay)
-            return false;
-        links.push_back(destination);
-        links.back().push_back(part);
-        const std::string target = folder.LinkTarget(part);
-        Components parts;
-        if (target.empty())
-            return false;
-        if (target[0] == '/') {
-            QString refusal;
-            parts = BelowPrefix(QFile::decodeName(QByteArray::fromStdString(target)), refusal);
-            if (parts.empty())
-                return false;
-            destination.clear();
-            way.resize(1);
-        } else {
-            for (size_t start = 0; start <= target.size();) {
-                const size_t end = std::min(target.find('/', start), target.size());
-                parts.push_back(target.substr(start, end - start));
-                start = end + 1;
-            }
-        }
-        ahead.insert(ahead.begin(), parts.begin(), parts.end());
-    }
-    return true;
-}
-
-DeletionGuard::LinkedData DeletionGuard::SharedDataLinkedInto() const
+DeletionGuard::LinkedData DeletionGuard::SharedDataLinkedInto(const QString& programFolder) const
 {
     LinkedData linked;
+    // Only a program folder of the product's own, reached as everything removed is, is
+    // removed: what the way leads to elsewhere is no step's to touch.
     Components components;
-    const Verdict verdict = prefix_.empty() ? Verdict() : Find(SharedDataFolder(), components);
-    // A place others may change is no way to act on, but it is followed all the same: what
-    // the answer does is keep the folder it names, and keeping is always safe.
-    if (verdict.outcome != Outcome::Allowed && (verdict.outcome != Outcome::Refused || components.empty()))
+    const Verdict program = prefix_.empty() ? Verdict() : Find(programFolder, components);
+    if (program.outcome != Outcome::Allowed || program.kind != Kind::Folder || !IsOwnFolder(components))
         return linked;
-    Components destination;
-    std::vector<Components> links;
-    if (!FollowOnPrefixsMount(components, destination, links) || links.empty()
-        || !(IsOwnFolder(destination) || IsInOwnFolder(destination)))
-        return linked;
-    const auto path = [this](const Components& below) {
-        return QFile::decodeName(QByteArray::fromStdString(prefix_ + "/" + Joined(below)));
-    };
-    linked.folder = path(destination);
-    for (const Components& link : links)
-        linked.links.append(path(link));
+    const FollowedWay way = FollowedWay::Follow(Bytes(SharedDataFolder()));
+    if (way.links.empty() && way.end != FollowedWay::End::Unfollowed)
+        return linked; // a folder of its own, or nothing: no link leads anywhere
+    const auto text = [](const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); };
+    std::string below;
+    if (way.end == FollowedWay::End::Folder && FollowedWay::Passes(way.folders, program.identity, below)) {
+        linked.folder = text(FollowedWay::PathOf(way.folders));
+        linked.wholeProgramFolder = below.empty();
+        if (!below.empty())
+            linked.programFolderEntries.push_back(below);
+        for (const FollowedWay::Link& link : way.links) {
+            linked.links.append(text(FollowedWay::PathOf(link)));
+            if (FollowedWay::Passes(link, program.identity, below) && !below.empty())
+                linked.programFolderEntries.push_back(below);
+        }
+    }
+    if (way.end == FollowedWay::End::Unfollowed || !way.othersMayChange.isEmpty()) {
+        // Where the earlier install's link led stays whole: the looks may lie there.
+        linked.unproven = way.end == FollowedWay::End::Unfollowed ? way.why : way.othersMayChange;
+        if (program.entry.KindOf(OlderDataFolder) != Kind::Missing) {
+            linked.data = QDir::cleanPath(programFolder) + QLatin1Char('/') + QLatin1String(OlderDataFolder);
+            linked.programFolderEntries.push_back(OlderDataFolder);
+        }
+    }
+    // The links on a way that keeps anything stay with it, or what they lead to could no
+    // longer be reached.
+    if (!linked.folder.isEmpty() || !linked.data.isEmpty()) {
+        for (const FollowedWay::Link& link : way.links)
+            linked.linkIdentities.push_back(link.back().identity);
+    }
     return linked;
 }

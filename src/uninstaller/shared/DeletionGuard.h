@@ -61,6 +61,10 @@ public:
         FolderHandle::Identity identity;
         // Why, when refused.
         QString refusal;
+        // When refused: what stands there is not, or no longer, what the installation put
+        // there (a file the user changed, a link someone else made), so nothing of the
+        // installation stays at the place.
+        bool notTheInstallations = false;
     };
 
     // A place where another file system is mounted, on the way to one of the installation's
@@ -76,8 +80,14 @@ public:
     explicit DeletionGuard(const InstallationRecord& record);
 
     // The product's shared data folder, <prefix>/share/Caskel/<product>; empty when the
-    // prefix is not known.
+    // prefix is not known. For the prefix ~/.local it is the user's own settings folder, and a
+    // site keeps its own looks in it elsewhere: nothing in it is ever removed, and neither is
+    // the place itself.
     QString SharedDataFolder() const;
+    // Whether path is the shared data folder or lies in it, as the record spells paths.
+    bool IsInSharedDataFolder(const QString& path) const;
+    // The files the record lists in the shared data folder, as the record spells them.
+    QStringList ListedInSharedDataFolder() const;
     // The installation's prefix; empty when it is not known.
     QString Prefix() const;
     // The folders the installation made (as its record names them) that lie below its
@@ -87,13 +97,18 @@ public:
 
     // Looks, before anything is removed, for file systems mounted on the given places of the
     // installation (absolute paths, as the record names them) or on a folder on the way to
-    // one from the prefix, and answers each such mount point once. From then on every place
-    // at or below one of them is Hidden: what the installation put there lies below the
-    // mount, and whatever the mounted file system holds there is someone else's. Each folder
-    // on the way is opened once, however many places lie below it. Looking again answers only
-    // the mounts found since: one found before stays found, whether it is still there or not,
-    // as nothing below it was touched.
-    std::vector<Mount> FindMounts(const QStringList& places);
+    // one from the prefix, or anywhere below the given trees (the folders removed whole, as
+    // the system's table of mounts names the places below them), and answers each such mount
+    // point once. From then on every place at or below one of them is Hidden: what the
+    // installation put there lies below the mount, and whatever the mounted file system holds
+    // there is someone else's. Each folder on the way is opened once, however many places lie
+    // below it, and each mount is judged on the folders opened, whatever the table says.
+    // Looking again answers only the mounts found since: one found before stays found,
+    // whether it is still there or not, as nothing below it was touched.
+    std::vector<Mount> FindMounts(const QStringList& places, const QStringList& trees = {});
+    // The file systems of the mount points FindMounts found: a walk that meets one again
+    // need not name it twice.
+    const std::vector<FolderHandle::FileSystem>& MountsFound() const { return mountsFound_; }
     // The mount point FindMounts found at or above path (absolute); empty when none.
     QString MountAtOrAbove(const QString& path) const;
     // Why a place below the mount point mount is left, as the end of a sentence about it.
@@ -109,37 +124,44 @@ public:
     Verdict CheckFile(const QString& path) const;
     // A shortcut the install made: a link to delete, never what it leads to.
     Verdict CheckShortcut(const QString& path) const;
+    // Which entry stands at a place of the installation, when it can be reached without
+    // passing a link or a folder others may change; zeros otherwise.
+    FolderHandle::Identity IdentityAt(const QString& path) const;
     // Where the shared data folder's place leads when an earlier install made it a link into
-    // its program folder: what a user saved there went through the link.
+    // its program folder's data/: what a user saved there went through the link.
     struct LinkedData
     {
-        // The folder of the product's own the way really ends in, which holds what the user
+        // The folder in the program folder the way really ends in, which holds what the user
         // saved; empty when the place is no such link (a folder, nothing, a link that leads
-        // elsewhere, a way that loops).
+        // elsewhere).
         QString folder;
         // Every link on the way, the place's own first: the way to the user's files.
         QStringList links;
+        std::vector<FolderHandle::Identity> linkIdentities;
+        // The entries of the program folder that stay for it: on the way, or where it ends.
+        std::vector<std::string> programFolderEntries;
+        // Whether the way ends in the program folder itself, which then stays whole.
+        bool wholeProgramFolder = false;
+        // Why the way cannot be followed to its end or proves nothing (others may change it),
+        // when the place is a link: then the program folder's data/ stays whole as well, as
+        // the earlier install's link led there. Empty otherwise.
+        QString unproven;
+        // The program folder's data/, where an earlier install's link led; empty when there is
+        // none.
+        QString data;
     };
-    // Followed the way the system would, link by link, each link's text read where it lies,
-    // never followed by the system, the way never leaving the prefix or its file system. Told
-    // so even where others may change the way, as the answer only keeps what it names.
-    LinkedData SharedDataLinkedInto() const;
+    // Followed as the system follows it, on the folders held open (FollowedWay), from "/" for
+    // an absolute text and from its folder for a relative one; whether it ends in the program
+    // folder (the record's, a folder of the product's own) is told by the identities of the
+    // folders on the way, never by their texts. Told even where others may change the way,
+    // as the answer only keeps what it names.
+    LinkedData SharedDataLinkedInto(const QString& programFolder) const;
     // Whether the record lists the files the install wrote. An older record does not: then
     // nothing found in the product's shared data folder can be told from a user's own.
     bool ListsFilesWritten() const { return hasManifest_; }
-    // Whether a name found on disk is spelled by text: the record spells its files as text, and
-    // a name whose bytes are no text reads as another name, perhaps a listed one.
-    static bool IsText(const std::string& name);
-    // Whether a file or link found in one of the product's own folders (the entry name of
-    // folder, at path, the identity checked when it was found) may go: only when the
-    // manifest lists it and, where the record says what the install wrote there, it still
-    // is that. A user's own file never goes, however it is named. left says why a listed
-    // entry stays unread, when that is to be named (FileIdentity::IsRecorded); empty otherwise.
-    bool MayDeleteFound(const FolderHandle& folder, const std::string& name, const QString& path,
-                        const FolderHandle::Identity& checked, QString& left) const;
-    // Whether the manifest lists a file or link found (the entry name, at path), told from
-    // its name alone.
-    bool ListsFound(const std::string& name, const QString& path) const;
+    // Whether the record says what each listed file was, so that a file it lists can be told
+    // from one of the user's in its place.
+    bool KnowsWhatFilesWere() const { return keepsIdentities_ || !identities_.empty(); }
     // The files the record lists outside the product's own folders (as the record spells
     // them), once each: the only ones a list in the user's store can make go.
     const QStringList& ListedOutsideOwnFolders() const { return listedOutside_; }
@@ -162,13 +184,18 @@ private:
     Components BelowPrefix(const QString& path, QString& refusal) const;
     // Locates a path below the prefix; anything found is Allowed for the caller to judge.
     Verdict Find(const QString& path, Components& components) const;
-    // Why what was found at the components may not go; empty when it may.
-    using Judge = std::function<QString(const Components& components, const Verdict& verdict)>;
+    // Why what was found at the components may not go; empty when it may. It sets
+    // notTheInstallations when what was found is not (or no longer) the installation's.
+    using Judge =
+        std::function<QString(const Components& components, const Verdict& verdict, bool& notTheInstallations)>;
     // Finds the path and lets judge decide on what is there.
     Verdict Judged(const QString& path, const Judge& judge) const;
 
     bool IsOwnFolder(const Components& components) const;
     bool IsInOwnFolder(const Components& components) const;
+    bool IsInSharedDataFolder(const Components& components) const;
+    // The shared data folder's components below the prefix.
+    Components SharedDataComponents() const;
     bool IsOwnFolderOrAbove(const Components& components) const;
     bool IsListed(const Components& components) const;
     // Whether a listed file outside the product's own folders is still what the install
@@ -178,8 +205,10 @@ private:
     bool StillInstalled(const FolderHandle& folder, const std::string& name, const Components& components,
                         const FolderHandle::Identity* checked = nullptr, QString* left = nullptr) const;
     // Why the file or link a verdict allowed at components is not what the install wrote
-    // there any more; empty when it still is.
-    QString ChangedSinceInstalled(const Verdict& verdict, const Components& components) const;
+    // there any more; empty when it still is. Sets notTheInstallations when it is a file of
+    // another content (the user's own, saved over it), rather than one left unread.
+    QString ChangedSinceInstalled(const Verdict& verdict, const Components& components,
+                                  bool& notTheInstallations) const;
     // Whether a listed file at components, the entry name of folder, is root's (or this
     // process's user's) and still what the install wrote there.
     bool IsInstallationsFile(const FolderHandle& folder, const std::string& name, const Components& components) const;
@@ -188,21 +217,18 @@ private:
     // Whether a link at components leads into the product's own folders, worked out from
     // its text alone.
     bool LeadsIntoOwnFolder(const Components& components, const std::string& target) const;
-    // The folder below the prefix that the way at components ends in, each link on it
-    // read and taken as the system takes it, onto destination, and the links passed onto
-    // links; false when the way leaves the prefix or its file system, loops, or ends in no
-    // folder. Only for deciding what to keep: nothing found that way is acted on.
-    bool FollowOnPrefixsMount(const Components& components, Components& destination,
-                              std::vector<Components>& links) const;
     // Where a link at components with the text target leads, below the prefix; false when
     // it leaves the prefix.
     bool Destination(const Components& components, const std::string& target, Components& destination) const;
+    // The path of components below the prefix.
+    QString PathBelowPrefix(const Components& components) const;
 
     std::string prefix_;
     Components prefixComponents_;
     std::string product_;
     std::unordered_set<std::string> manifest_;
     QStringList listedOutside_;
+    QStringList listedInSharedData_;
     // The folders the installation made, below the prefix, the deepest first.
     std::vector<Components> foldersMade_;
     // The most components below the prefix of a listed file's place.
@@ -211,8 +237,9 @@ private:
     // What the install recorded of each listed file (FileIdentity), by its place below the
     // prefix; empty for a record from before identities were kept.
     std::unordered_map<std::string, QString> identities_;
-    // The mount points FindMounts found, below the prefix.
+    // The mount points FindMounts found, below the prefix, and their file systems.
     std::vector<Components> mounts_;
+    std::vector<FolderHandle::FileSystem> mountsFound_;
     // Whether the record's format keeps identities: then a listed file without one is no
     // file the install wrote, and the record is no older one however few it holds.
     bool keepsIdentities_ = false;

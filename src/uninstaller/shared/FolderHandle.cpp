@@ -147,12 +147,6 @@ FolderHandle::FileSystem FolderHandle::FileSystemOf(const std::string& name) con
     return found;
 }
 
-bool FolderHandle::LeadsToFolder(const std::string& name) const
-{
-    struct stat status = {};
-    return fd_ >= 0 && ::fstatat(fd_, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
-}
-
 std::string FolderHandle::LinkTarget(const std::string& name) const
 {
     if (fd_ < 0)

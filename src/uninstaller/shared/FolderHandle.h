@@ -78,8 +78,6 @@ public:
     using Identity = std::pair<uint64_t, uint64_t>;
     Identity IdentityOf(const std::string& name) const;
 
-    // Whether the entry leads to a folder, through a link if it is one.
-    bool LeadsToFolder(const std::string& name) const;
     // The text a link holds, unresolved; empty when the entry is no link.
     std::string LinkTarget(const std::string& name) const;
     // The names in the folder ("." and ".." left out); error is 0 or an errno value.

@@ -89,16 +89,24 @@ bool Name(int fd, const FolderHandle& folder, const std::string& name)
     return ::linkat(AT_FDCWD, own, folder.Descriptor(), name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-// Removes what a killed rewrite left: files of root's (or this user's) named as the
-// rewrite names its replacements.
+// Removes what a killed rewrite left in the record's folder, which nobody else may change:
+// files of root's (or this user's) with that one name alone, named as the rewrite names its
+// replacements, each judged on a descriptor opened on it (never through a link) and removed
+// only while its name still holds the very file judged.
 void RemoveLeftReplacements(const FolderHandle& folder, const std::string& name)
 {
     int error = 0;
     const std::string prefix = RecordRewrite::TemporaryPrefix(name);
     for (const std::string& entry : folder.EntryNames(error)) {
+        if (entry.rfind(prefix, 0) != 0)
+            continue;
+        const int fd = ::openat(folder.Descriptor(), entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         struct stat status = {};
-        if (entry.rfind(prefix, 0) == 0 && folder.StatusOf(entry, status) && S_ISREG(status.st_mode)
-            && TrustedWay::EntryFault(status).isEmpty())
+        const bool ours = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1
+                          && TrustedWay::EntryFault(status).isEmpty();
+        if (fd >= 0)
+            ::close(fd);
+        if (ours)
             folder.RemoveEntry(entry, {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)});
     }
 }

@@ -28,8 +28,17 @@ QString ErrorText(int error)
 
 } // namespace
 
-TreeRemoval::TreeRemoval(UninstallReport& report, bool nameEachFile) : report_(report), nameEachFile_(nameEachFile)
+TreeRemoval::TreeRemoval(UninstallReport& report, bool nameEachFile,
+                         const std::vector<FolderHandle::FileSystem>& namedMounts)
+    : report_(report), nameEachFile_(nameEachFile), namedMounts_(namedMounts)
 {
+}
+
+void TreeRemoval::Kept(Level& level, const std::string& name)
+{
+    level.emptied = false;
+    if (level.firstStayed.empty())
+        level.firstStayed = name;
 }
 
 bool TreeRemoval::Remove(const FolderHandle& parent, const std::string& name, const FolderHandle& top,
@@ -62,8 +71,11 @@ bool TreeRemoval::Remove(const FolderHandle& parent, const std::string& name, co
         if (!moved)
             return Finish(false);
     }
+    if (!levels[0].firstStayed.empty())
+        StayedFor(std::string(), levels[0].firstStayed);
+    // What was kept on purpose stays with the folder; whatever else stayed was named.
     if (!levels[0].emptied || !kept.empty())
-        return Finish(levels[0].emptied);
+        return Finish(true);
     // The folder that holds the tree is one nobody else can change: its name still leads
     // to the folder just emptied.
     const int error = parent.RemoveEmptyFolder(name);
@@ -96,7 +108,7 @@ void TreeRemoval::Empty(const FolderHandle& folder, Level& level, const std::vec
         const QString owner = TrustedWay::EntryFault(status);
         if (!owner.isEmpty()) {
             Stayed(QStringLiteral("left '%1': it ") + owner, name);
-            level.emptied = false;
+            Kept(level, name);
             continue;
         }
         error = folder.RemoveEntry(name, {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)});
@@ -107,10 +119,10 @@ void TreeRemoval::Empty(const FolderHandle& folder, Level& level, const std::vec
         } else if (error == EAGAIN) {
             // Not the entry judged any more: whatever stands there now was never looked at.
             Stayed(Replaced, name);
-            level.emptied = false;
+            Kept(level, name);
         } else if (error != 0 && error != ENOENT) {
             Stayed(CouldNotDelete, name, error);
-            level.emptied = false;
+            Kept(level, name);
         }
     }
 }
@@ -123,14 +135,14 @@ bool TreeRemoval::Enter(FolderHandle& current, std::vector<Level>& levels)
     below_.resize(level.placeLength);
     if (!OnTreesFileSystem(current.FileSystemOf(name), name)) {
         // The mount point's place was named; the line is about it.
-        level.emptied = false;
+        Kept(level, name);
         return true;
     }
     const FolderHandle looked = current.Subfolder(name);
     if (!looked.IsOpen()) {
         if (looked.Error() != ENOENT) {
             Stayed(CouldNotDelete, name, looked.Error());
-            level.emptied = false;
+            Kept(level, name);
         }
         return true;
     }
@@ -139,19 +151,19 @@ bool TreeRemoval::Enter(FolderHandle& current, std::vector<Level>& levels)
     const QString fault = TrustedWay::FolderFault(looked);
     if (!fault.isEmpty()) {
         Stayed(QStringLiteral("left '%1': it ") + fault, name);
-        level.emptied = false;
+        Kept(level, name);
         return true;
     }
     FolderHandle subfolder = looked.ToEmpty();
     if (!subfolder.IsOpen()) {
         Stayed(CouldNotDelete, name, subfolder.Error());
-        level.emptied = false;
+        Kept(level, name);
         return true;
     }
     below_ += "/" + name;
     if (!OnTreesFileSystem(subfolder.FileSystemOf(std::string()), std::string())) {
         below_.resize(level.placeLength);
-        level.emptied = false;
+        Kept(level, name);
         return true;
     }
     Level next;
@@ -177,13 +189,15 @@ bool TreeRemoval::Leave(FolderHandle& current, std::vector<Level>& levels)
     }
     current = std::move(parent);
     if (!done.emptied) {
-        above.emptied = false;
+        if (!done.firstStayed.empty())
+            StayedFor(done.name, done.firstStayed);
+        Kept(above, done.name);
         return true;
     }
     const int error = current.RemoveEmptyFolder(done.name);
     if (error != 0 && error != ENOENT) {
         Stayed(CouldNotDelete, done.name, error);
-        above.emptied = false;
+        Kept(above, done.name);
     }
     return true;
 }
@@ -193,8 +207,22 @@ bool TreeRemoval::OnTreesFileSystem(const FolderHandle::FileSystem& found, const
     const QString fault = TrustedWay::MountFault(found, fileSystem_);
     if (fault.isEmpty())
         return true;
-    Stayed(QStringLiteral("left '%1': ") + fault, name);
+    const bool named = std::any_of(namedMounts_.begin(), namedMounts_.end(),
+                                   [&](const FolderHandle::FileSystem& mount) { return mount.IsSame(found); });
+    if (!named)
+        Stayed(QStringLiteral("left '%1': ") + fault, name);
     return false;
+}
+
+void TreeRemoval::StayedFor(const std::string& name, const std::string& stayed)
+{
+    ++stayed_;
+    if (!report_.KeepsAnotherFailure()) {
+        report_.CountFailure();
+        return;
+    }
+    const std::string place = name.empty() ? stayed : name + "/" + stayed;
+    report_.Fail(QStringLiteral("left '%1': '%2' stays in it").arg(Shown(name), Shown(place)));
 }
 
 void TreeRemoval::Stayed(const QString& why, const std::string& name, int error)

@@ -21,16 +21,19 @@ class UninstallReport;
 // folder it was entered from.
 //
 // Every place that stays is reported, each in a short line, up to the report's bound; past
-// it they are counted.
+// it they are counted. So is every folder that stays for what stays in it, the tree's top
+// among them, with the first place in it that stays: nothing that stays goes unnamed. A mount
+// named before the walk (namedMounts) stays too, and is not named again.
 class TreeRemoval
 {
 public:
     // With nameEachFile, every file and link removed is named in the report.
-    TreeRemoval(UninstallReport& report, bool nameEachFile);
+    TreeRemoval(UninstallReport& report, bool nameEachFile,
+                const std::vector<FolderHandle::FileSystem>& namedMounts = {});
 
     // Removes the folder top, the entry name of parent (shown as path in the report), with
     // everything in it, but for the entries named in kept directly in it (and so the folder
-    // itself). Answers whether all of that went.
+    // itself). Answers whether all of that went: whether nothing stayed but what was kept.
     bool Remove(const FolderHandle& parent, const std::string& name, const FolderHandle& top, const QString& path,
                 const std::vector<std::string>& kept = {});
 
@@ -46,7 +49,14 @@ private:
         size_t placeLength = 0;
         std::vector<std::string> subfolders;
         bool emptied = true;
+        // The first entry that stays in it, but for those kept on purpose.
+        std::string firstStayed;
     };
+
+    // Notes that the entry name stays in the folder of level.
+    static void Kept(Level& level, const std::string& name);
+    // Reports that the folder name of the current one stays for the entry stayed in it.
+    void StayedFor(const std::string& name, const std::string& stayed);
 
     // Removes what is not a folder and notes the subfolders to enter.
     void Empty(const FolderHandle& folder, Level& level, const std::vector<std::string>& kept);
@@ -54,7 +64,8 @@ private:
     bool Enter(FolderHandle& current, std::vector<Level>& levels);
     // Goes back to the folder above; false when it is not the one entered from.
     bool Leave(FolderHandle& current, std::vector<Level>& levels);
-    // Whether found is the tree's file system; a place on another is reported as left.
+    // Whether found is the tree's file system; a place on another is reported as left,
+    // unless it was named before.
     bool OnTreesFileSystem(const FolderHandle::FileSystem& found, const std::string& name);
     // Reports that the entry name of the current folder ("" for the folder itself) stayed,
     // why holding %1 for its place and, with an error, %2 for that error's text.
@@ -67,6 +78,7 @@ private:
 
     UninstallReport& report_;
     bool nameEachFile_;
+    std::vector<FolderHandle::FileSystem> namedMounts_;
     QString top_;
     // The place of the current folder below the top ("" or "/a/b").
     std::string below_;

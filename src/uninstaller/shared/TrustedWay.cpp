@@ -69,6 +69,22 @@ QString MountFault(const FolderHandle::FileSystem& found, const FolderHandle::Fi
     return QStringLiteral("it cannot be told whether another file system is mounted there");
 }
 
+std::string FirstLink(const std::string& path)
+{
+    FolderHandle folder = FolderHandle::Open("/");
+    std::string place;
+    for (const std::string& part : Parts(path)) {
+        place += "/" + part;
+        const FolderHandle::Kind kind = folder.KindOf(part);
+        if (kind == FolderHandle::Kind::Link)
+            return place;
+        if (kind != FolderHandle::Kind::Folder)
+            return std::string();
+        folder = folder.Subfolder(part);
+    }
+    return std::string();
+}
+
 FolderHandle Open(const std::string& path, QString& refusal)
 {
     refusal.clear();

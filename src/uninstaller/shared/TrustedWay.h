@@ -37,6 +37,10 @@ QString OnTheWay(const std::string& place, const QString& fault);
 // same mount.
 QString MountFault(const FolderHandle::FileSystem& found, const FolderHandle::FileSystem& expected);
 
+// The first place on the way to an absolute path, the path itself included, that is a link, as
+// the path spells it; empty when none is (or the way ends before one).
+std::string FirstLink(const std::string& path);
+
 // The folder at an absolute path, opened from "/" through folders that pass; not open with
 // refusal saying why when one does not, or with only Error() set when the way cannot be
 // opened (a part missing, or unreadable).

@@ -1,7 +1,6 @@
 #include "uninstaller/shared/UninstallFileOperations.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -23,14 +22,6 @@ QString EntryPath(const QString& folder, const std::string& name)
     return folder + QLatin1Char('/') + ToText(name);
 }
 
-bool IsHidden(const std::string& name)
-{
-    return name.rfind('.', 0) == 0;
-}
-
-// The setting files and images that a data subfolder holds.
-const char* const SettingFilePatterns[] = {"*.f1s", "*.png", "*.jpg", "*.jpeg"};
-
 } // namespace
 
 UninstallFileOperations::UninstallFileOperations(const DeletionGuard& guard, UninstallReport& report)
@@ -38,98 +29,19 @@ UninstallFileOperations::UninstallFileOperations(const DeletionGuard& guard, Uni
 {
 }
 
-FolderHandle UninstallFileOperations::OpenOwnFolder(const QString& folder)
-{
-    DeletionGuard::Verdict verdict = guard_.CheckOwnFolder(folder);
-    // The folder is worked in, never deleted: one that may not be worked in is left whole.
-    if (verdict.outcome == DeletionGuard::Outcome::Refused) {
-        report_.Fail(QStringLiteral("left '%1' as it is: %2").arg(folder, verdict.refusal));
-        return FolderHandle();
-    }
-    // A folder mounted in the own folder's place (a user's photos bound there) is not it.
-    if (!Approved(verdict, folder)
-        || !OnFileSystem(verdict.entry.FileSystemOf(std::string()), verdict.folder.FileSystemOf(std::string()), folder))
-        return FolderHandle();
-    return std::move(verdict.entry);
-}
-
-int UninstallFileOperations::DeleteFilesByPattern(const QString& pattern, const FolderHandle& folder,
-                                                  const QString& folderPath)
-{
-    // File names are matched without regard to case, as the installers that wrote them expect.
-    const QRegularExpression matcher(QRegularExpression::wildcardToRegularExpression(pattern),
-                                     QRegularExpression::CaseInsensitiveOption);
-    int error = 0;
-    const std::vector<std::string> names = folder.EntryNames(error);
-    if (error != 0) {
-        ReportFailure(folderPath, error);
-        return 0;
-    }
-    int deleted = 0;
-    for (const std::string& name : names) {
-        // A site keeps its own looks, photos and documents in a shared data folder too, and
-        // for the prefix ~/.local it is the user's own settings folder: only what the
-        // installation wrote goes, and each file is named.
-        const QString path = EntryPath(folderPath, name);
-        struct stat status = {};
-        if (IsHidden(name) || !matcher.match(ToText(name)).hasMatch() || !folder.StatusOf(name, status)
-            || S_ISDIR(status.st_mode))
-            continue;
-        if (RemoveFound(folder, name, path, status))
-            ++deleted;
-    }
-    return deleted;
-}
-
-void UninstallFileOperations::DeleteSettingSubfolders(const FolderHandle& data, const QString& folder)
-{
-    int error = 0;
-    const std::vector<std::string> names = data.EntryNames(error);
-    if (error != 0)
-        ReportFailure(folder, error);
-    for (const std::string& name : names) {
-        if (IsHidden(name))
-            continue;
-        const Kind kind = data.KindOf(name);
-        // A link standing for a subfolder may lead anywhere, the user's own files
-        // included: it is never entered. One the installation wrote is removed; one of
-        // the user's (to a folder of their own looks) is theirs and stays, and so does one
-        // of another user's.
-        if (kind == Kind::Link && data.LeadsToFolder(name)) {
-            struct stat status = {};
-            if (data.StatusOf(name, status))
-                RemoveFound(data, name, EntryPath(folder, name), status);
-            continue;
-        }
-        // A subfolder whose name text cannot spell holds nothing the record can name.
-        if (kind != Kind::Folder || !DeletionGuard::IsText(name)
-            || !OnFileSystem(data.FileSystemOf(name), data.FileSystemOf(std::string()), EntryPath(folder, name)))
-            continue;
-        const FolderHandle subfolder = data.Subfolder(name);
-        const QString fault = subfolder.IsOpen() ? TrustedWay::FolderFault(subfolder) : QString();
-        if (!fault.isEmpty()) {
-            ReportLeft(EntryPath(folder, name), fault);
-            continue;
-        }
-        int deleted = 0;
-        for (const char* pattern : SettingFilePatterns)
-            deleted += DeleteFilesByPattern(QString::fromLatin1(pattern), subfolder, EntryPath(folder, name));
-        // Removing succeeds only when nothing else is left in it; a subfolder that still
-        // holds other files is meant to stay, one that stays for any other reason is named.
-        const int error = deleted > 0 ? data.RemoveEmptyFolder(name) : 0;
-        if (error != ENOTEMPTY && error != EEXIST)
-            Gone(error, EntryPath(folder, name));
-    }
-}
-
-bool UninstallFileOperations::DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile,
-                                               const std::vector<std::string>& kept)
+UninstallFileOperations::TreeLeft UninstallFileOperations::DeleteFolderTree(const QString& path,
+                                                                           const QString& ownerName, bool nameEachFile,
+                                                                           const std::vector<std::string>& kept)
 {
     const DeletionGuard::Verdict verdict = guard_.CheckFolderTree(path, ownerName);
-    if (!Approved(verdict, path))
-        return false;
-    TreeRemoval(report_, nameEachFile).Remove(verdict.folder, verdict.name, verdict.entry, path, kept);
-    return true;
+    if (!Approved(verdict, path)) {
+        if (verdict.outcome == DeletionGuard::Outcome::Missing)
+            return TreeLeft::Missing;
+        return verdict.notTheInstallations ? TreeLeft::NotTheInstallations : TreeLeft::Stays;
+    }
+    TreeRemoval removal(report_, nameEachFile, guard_.MountsFound());
+    return removal.Remove(verdict.folder, verdict.name, verdict.entry, path, kept) ? TreeLeft::Removed
+                                                                                  : TreeLeft::Stays;
 }
 
 void UninstallFileOperations::DeleteKeptEntries(const QString& path, const QString& ownerName,
@@ -191,18 +103,22 @@ bool UninstallFileOperations::OnFileSystem(const FolderHandle::FileSystem& found
     return false;
 }
 
-void UninstallFileOperations::DeleteFile(const QString& path)
+bool UninstallFileOperations::DeleteFile(const QString& path)
 {
-    const DeletionGuard::Verdict verdict = guard_.CheckFile(path);
-    if (Approved(verdict, path))
-        RemoveEntry(verdict, path);
+    return RemoveJudged(guard_.CheckFile(path), path);
 }
 
-void UninstallFileOperations::DeleteShortcut(const QString& path)
+bool UninstallFileOperations::DeleteShortcut(const QString& path)
 {
-    const DeletionGuard::Verdict verdict = guard_.CheckShortcut(path);
+    return RemoveJudged(guard_.CheckShortcut(path), path);
+}
+
+bool UninstallFileOperations::RemoveJudged(const DeletionGuard::Verdict& verdict, const QString& path)
+{
     if (Approved(verdict, path))
-        RemoveEntry(verdict, path);
+        return RemoveEntry(verdict, path);
+    return verdict.outcome == DeletionGuard::Outcome::Hidden
+           || (verdict.outcome == DeletionGuard::Outcome::Refused && !verdict.notTheInstallations);
 }
 
 void UninstallFileOperations::DeleteFileBelow(const QString& folder, const QString& relativePath)
@@ -217,36 +133,13 @@ void UninstallFileOperations::DeleteFileBelow(const QString& folder, const QStri
         RemoveEntry(verdict, path);
 }
 
-bool UninstallFileOperations::RemoveFound(const FolderHandle& folder, const std::string& name, const QString& path,
-                                          const struct stat& status)
-{
-    const FolderHandle::Identity identity(static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino));
-    // A file of another user's is theirs, whatever its name, and is not read to find out
-    // whether it is the installation's: it stays, and is named when the record lists it.
-    QString left = TrustedWay::EntryFault(status);
-    if (!left.isEmpty()) {
-        if (guard_.ListsFound(name, path))
-            ReportLeft(path, left);
-        return false;
-    }
-    if (!guard_.MayDeleteFound(folder, name, path, identity, left)) {
-        if (!left.isEmpty())
-            ReportLeft(path, left);
-        return false;
-    }
-    const int error = folder.RemoveEntry(name, identity);
-    if (error == 0)
-        report_.Removed(path);
-    return Gone(error, path) && error == 0;
-}
-
-void UninstallFileOperations::RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path)
+bool UninstallFileOperations::RemoveEntry(const DeletionGuard::Verdict& verdict, const QString& path)
 {
     const int error = verdict.folder.RemoveEntry(verdict.name, verdict.identity);
     if (error == 0)
         report_.Removed(path);
-    else
-        Gone(error, path);
+    // One replaced meanwhile is no longer the installation's.
+    return !Gone(error, path) && error != EAGAIN;
 }
 
 bool UninstallFileOperations::Gone(int error, const QString& path)
@@ -255,11 +148,6 @@ bool UninstallFileOperations::Gone(int error, const QString& path)
         return true;
     ReportFailure(path, error);
     return false;
-}
-
-void UninstallFileOperations::ReportLeft(const QString& path, const QString& fault)
-{
-    report_.Fail(QStringLiteral("left '%1': it %2").arg(path, fault));
 }
 
 void UninstallFileOperations::ReportFailure(const QString& path, int error)

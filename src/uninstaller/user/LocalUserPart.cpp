@@ -41,9 +41,12 @@ UserWork LocalUserPart::Work(const QString& product, const QStringList& candidat
 {
     UserWork work = UserSteps(settingsFolder_, dataFolder_).Run(product, candidates);
     // The program keeps the user's settings in the user's data folder (XDG_DATA_HOME), never
-    // in what the install made; the uninstall leaves them, and says where they are.
+    // in what the install made; the uninstall removes nothing from it, and says where they
+    // are. The root part asks for this work once the program folder has gone, and no step
+    // after it removes a folder with anything in it: what the folder (or an earlier install's
+    // link in its place) still leads to now stays.
     const QString folder = dataFolder_ + QStringLiteral("/Caskel/") + product;
-    if (dataFolder_.startsWith(QLatin1Char('/')) && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) {
+    if (dataFolder_.startsWith(QLatin1Char('/')) && QFileInfo(folder).isDir()) {
         usersOwnFolder_ = folder;
         // Also where no window shows it: the root part passes this process's lines on.
         std::fprintf(stderr, "%s\n", UsersOwnFolderNote().toLocal8Bit().constData());

@@ -214,6 +214,7 @@ void SharedComponentList::RemoveProduct(const QString& product, const QStringLis
     for (int i = 0; i < candidates.size(); ++i)
         candidates_.insert(candidates.at(i), i);
     candidateIsOwn_.assign(static_cast<size_t>(candidates.size()), false);
+    candidateInUse_.assign(static_cast<size_t>(candidates.size()), false);
     std::vector<quint64> own;
     changes_ = false;
     ForEachEntry([&](const Entry& entry) {
@@ -227,14 +228,19 @@ void SharedComponentList::RemoveProduct(const QString& product, const QStringLis
             candidateIsOwn_[static_cast<size_t>(*candidate)] = true;
     });
     std::sort(own.begin(), own.end());
-    // Paths compare with case; only the product's own are looked for among the others'.
+    // Paths compare with case; only the product's own and the candidates are looked for
+    // among the others'.
     inUse_.clear();
     ForEachEntry([&](const Entry& entry) {
         if (!IsOthers(entry))
             return;
-        const quint64 fingerprint = Fingerprint(TextOf(entry));
+        const QString text = TextOf(entry);
+        const quint64 fingerprint = Fingerprint(text);
         if (Holds(own, fingerprint))
             inUse_.push_back(fingerprint);
+        const auto candidate = candidates_.constFind(text);
+        if (candidate != candidates_.constEnd())
+            candidateInUse_[static_cast<size_t>(*candidate)] = true;
     });
     std::sort(inUse_.begin(), inUse_.end());
 }
@@ -243,6 +249,11 @@ bool SharedComponentList::CandidateGoes(int i) const
 {
     return i >= 0 && static_cast<size_t>(i) < candidateIsOwn_.size() && candidateIsOwn_[static_cast<size_t>(i)]
            && !Holds(inUse_, Fingerprint(candidateList_.at(i)));
+}
+
+bool SharedComponentList::CandidateInUse(int i) const
+{
+    return i >= 0 && static_cast<size_t>(i) < candidateInUse_.size() && candidateInUse_[static_cast<size_t>(i)];
 }
 
 void SharedComponentList::ForEachFileNotInstalled(const std::function<void(const QString& file)>& visit) const

@@ -48,6 +48,9 @@ public:
     void RemoveProduct(const QString& product, const QStringList& candidates);
     // Whether candidate i (of RemoveProduct's) may go.
     bool CandidateGoes(int i) const;
+    // Whether another product lists candidate i: then it stays on purpose, whether this
+    // product lists it or no longer does.
+    bool CandidateInUse(int i) const;
     // Calls visit with each file the product lists and no other product does that is no
     // candidate (so not the installation's), in the order of the file.
     void ForEachFileNotInstalled(const std::function<void(const QString& file)>& visit) const;
@@ -117,5 +120,6 @@ private:
     QStringList candidateList_;
     QHash<QString, int> candidates_;
     std::vector<bool> candidateIsOwn_;
+    std::vector<bool> candidateInUse_;
     QString refusal_;
 };

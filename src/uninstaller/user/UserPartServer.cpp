@@ -45,9 +45,10 @@ bool UserPartServer::Answer(char kind, const QStringList& texts)
     }
     case PartChannel::Work: {
         const UserWork work = part_.Work(texts.value(0), texts.mid(1));
+        // One character per file: '1' it goes, '2' another product's list keeps it, '0' neither.
         QString answers;
-        for (const bool remove : work.remove)
-            answers += QLatin1Char(remove ? '1' : '0');
+        for (size_t i = 0; i < work.remove.size(); ++i)
+            answers += QLatin1Char(work.remove[i] ? '1' : i < work.inUse.size() && work.inUse[i] ? '2' : '0');
         return channel_.Send(PartChannel::Failures, Lines(work.omittedFailures, work.failures))
                && channel_.Send(PartChannel::Removed, Lines(work.omittedRemoved, work.removed))
                && channel_.Send(PartChannel::Answers, {answers});

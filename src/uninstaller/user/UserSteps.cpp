@@ -73,7 +73,7 @@ UserWork UserSteps::Run(const QString& product, const QStringList& candidates)
     UninstallReport report;
     RemovePreset(product, report);
     UserWork work;
-    work.remove = ChangeComponentList(product, candidates, report);
+    ChangeComponentList(product, candidates, work, report);
     work.done = true;
     work.failures = report.Lines();
     work.omittedFailures = report.OmittedFailures();
@@ -98,30 +98,32 @@ void UserSteps::RemovePreset(const QString& product, UninstallReport& report)
     UninstallFileOperations(nothingInstalled, report).DeleteFileBelow(dataFolder_, relative);
 }
 
-std::vector<bool> UserSteps::ChangeComponentList(const QString& product, const QStringList& candidates,
-                                                 UninstallReport& report)
+void UserSteps::ChangeComponentList(const QString& product, const QStringList& candidates, UserWork& work,
+                                    UninstallReport& report)
 {
     report.BeginStep(QStringLiteral("Shared component files"));
-    std::vector<bool> answers(static_cast<size_t>(candidates.size()), false);
+    work.remove.assign(static_cast<size_t>(candidates.size()), false);
+    work.inUse.assign(static_cast<size_t>(candidates.size()), false);
     SharedComponentList list(settingsFolder_);
     switch (list.Load()) {
     case SharedComponentList::Loaded::Missing:
-        return answers;
+        return;
     case SharedComponentList::Loaded::Refused:
         report.Fail(QStringLiteral("left the settings file '%1' alone: %2").arg(list.FilePath(), list.Refusal()));
-        return answers;
+        return;
     case SharedComponentList::Loaded::Read:
         break;
     }
     // A file goes only when the installation lists it too: the list is the user's to
     // write, the installation's record is not.
     list.RemoveProduct(product, candidates);
-    for (int i = 0; i < candidates.size(); ++i)
-        answers[static_cast<size_t>(i)] = list.CandidateGoes(i);
+    for (int i = 0; i < candidates.size(); ++i) {
+        work.remove[static_cast<size_t>(i)] = list.CandidateGoes(i);
+        work.inUse[static_cast<size_t>(i)] = list.CandidateInUse(i);
+    }
     list.ForEachFileNotInstalled([&](const QString& file) {
         report.Fail(QStringLiteral("refused to delete '%1': the installation did not write it").arg(file));
     });
     if (!list.Save())
         report.Fail(QStringLiteral("could not change the settings file '%1': %2").arg(list.FilePath(), list.Refusal()));
-    return answers;
 }

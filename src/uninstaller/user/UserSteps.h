@@ -24,8 +24,9 @@ public:
 
 private:
     void RemovePreset(const QString& product, UninstallReport& report);
-    std::vector<bool> ChangeComponentList(const QString& product, const QStringList& candidates,
-                                          UninstallReport& report);
+    // Fills the work's answers on the candidates.
+    void ChangeComponentList(const QString& product, const QStringList& candidates, UserWork& work,
+                             UninstallReport& report);
 
     QString settingsFolder_;
     QString dataFolder_;
