@@ -61,7 +61,7 @@
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
-#include "formats/jpeg/JpegDecodingWork.h"
+#include "formats/jpegstream/JpegDecodingWork.h"
 #include "formats/jpeg/JpegErrorManager.h"
 #include "formats/jpeg/JpegMarkerScan.h"
 #include "formats/jpeg/JpegWorkingMemory.h"

@@ -7,8 +7,9 @@
 # layers of their own in the same way; a file directly in such a folder stands above all its
 # sub-folders. The uninstaller's are too, with its two parts (root's and the user's) above
 # what both use and apart: neither includes the other; so are the file formats' own folders
-# (jpeg, png, tiff), below what reads a photo of any format; and so are the output's (the host
-# interface, the full-size render, the batch above it). A folder missing from the lists fails
+# (jpeg, png, tiff), above the structure of a JPEG stream they both read (jpegstream) and below
+# what reads a photo of any format; and so are the output's (the host interface, the full-size
+# render, the batch above it). A folder missing from the lists fails
 # too, so every new folder gets a place. ROOT (the repository by default) is the tree whose
 # src/ is checked.
 set -euo pipefail
@@ -17,7 +18,7 @@ cd "${1:-$(dirname "$0")/..}"
 engine_layers=(platform threads formats imaging parameters render filters output)
 gui_layers=(application bridge controls settings dialog sharing product host)
 standalone=(uninstaller)
-formats_layers=(xml xmp metadata codec jpeg png tiff photo)
+formats_layers=(xml xmp metadata codec jpegstream jpeg png tiff photo)
 imaging_layers=(memory model color compose resample io)
 output_layers=(host render batch)
 render_layers=(framework pixels curves noise blur layers steps colorfilm blackandwhite)

@@ -488,9 +488,14 @@ QString StandaloneHostAdapter::GetCurrentImageNote()
 {
     // Told as the photo is browsed, never in a box: a box per photo would stop the user at
     // every step through the strip. The photo opens all the same; a save says it again.
-    if (!currentImageIO || currentImageIO->metadataRefused.isEmpty())
+    if (!currentImageIO)
         return QString();
-    return tr("Some of the metadata of '%1' was left out: %2.").arg(currentFilePath, currentImageIO->metadataRefused);
+    QStringList notes;
+    if (!currentImageIO->pictureNote.isEmpty())
+        notes << tr("'%1' %2.").arg(currentFilePath, currentImageIO->pictureNote);
+    if (!currentImageIO->metadataRefused.isEmpty())
+        notes << tr("Some of the metadata of '%1' was left out: %2.").arg(currentFilePath, currentImageIO->metadataRefused);
+    return notes.join(QLatin1Char(' '));
 }
 
 PixelLayout StandaloneHostAdapter::GetPixelLayout(boost::shared_ptr<BVImageBuffer> image)

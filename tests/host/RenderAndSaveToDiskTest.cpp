@@ -356,6 +356,21 @@ TEST_F(RenderAndSaveToDiskTest, APhotoWhoseDataEndsPartWayFailsInTheReadsWordsAn
     }
 }
 
+// A progressive photo whose last scans are missing opens without its finest detail: the
+// batch saves it and tells so in its line, as it tells of metadata left out.
+TEST_F(RenderAndSaveToDiskTest, APhotoMissingItsLastScansIsSavedWithALineThatSaysSo)
+{
+    const QString path = InputPath("partial.jpg");
+    WriteProgressiveJpegWithoutItsLastScan(path, 64, 48);
+    RecordingDelegate delegate(outputs.path(), 0);
+
+    RenderAndSaveToDisk(&host, &delegate, AddPhotos({path}), OmbrelFilterType);
+
+    EXPECT_EQ(delegate.endMessages.toStdString(),
+              QString("'%1' holds only part of its detail: its last scans are missing.\n").arg(path).toStdString());
+    EXPECT_EQ(OutputNames(), QStringList{"partial_film.jpg"});
+}
+
 // A photo written as it renders whose write failed for a reason of its own (its folder
 // went) before its render failed too tells both, in the order they happened: why its file
 // could not be written, and why the photo could not be made. A write that ended only

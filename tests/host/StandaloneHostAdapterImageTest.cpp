@@ -20,6 +20,7 @@
 #include <memory>
 #include <sys/syscall.h>
 #include <thread>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include "support/AddressSpaceLimit.h"
@@ -47,7 +48,7 @@ public slots:
 const PixelLayout rgb{0, 3, false, 1, 1, 3};
 
 // Ids in the order SetUp adds the photos.
-enum PhotoId { GradientPhoto = 0, WidePhoto, BrokenPhoto, TruncatedPhoto, PngPhoto, MissingPhoto };
+enum PhotoId { GradientPhoto = 0, WidePhoto, BrokenPhoto, TruncatedPhoto, PngPhoto, MissingPhoto, BadTagPhoto };
 
 // The photos of one run: two good ones (one with a wide-gamut profile), and bad ones.
 class HostImageTest : public ::testing::Test
@@ -62,8 +63,13 @@ protected:
         ASSERT_TRUE(gradient.open(QIODevice::ReadOnly));
         folder.writeFile("truncated.jpg", gradient.read(600));
         folder.writeFile("photo.png", "png");
+        // A TIFF (named as a JPEG, which changes nothing) whose rows per strip are 0: libtiff
+        // refuses it in words that hold the file's path.
+        TestTiffOptions tiff;
+        WriteTestTiff(Path("tags.jpg"), tiff);
+        folder.writeFile("tags.jpg", WithTiffTagValues(ReadFileBytes(Path("tags.jpg")), TIFFTAG_ROWSPERSTRIP, {0}));
         host.AddFiles({Path("gradient.jpg"), Path("wide.jpg"), Path("broken.jpg"), Path("truncated.jpg"),
-                       Path("photo.png"), Path("missing.jpg")});
+                       Path("photo.png"), Path("missing.jpg"), Path("tags.jpg")});
     }
 
     QString Path(const char* name) const { return folder.filePath(QString::fromUtf8(name)); }
@@ -93,6 +99,24 @@ protected:
 
 
 
+// A progressive photo whose last scans are missing opens without its finest detail: while
+// it is the current photo, its note says so (for the preview's caption), never in a box, and
+// the next photo has none.
+TEST_F(HostImageTest, APhotoMissingItsLastScansOpensWithANoteAndNoBox)
+{
+    WriteProgressiveJpegWithoutItsLastScan(Path("partial.jpg"), 64, 48);
+    host.AddFiles({Path("partial.jpg")});
+    const int partial = host.GetImageIds().last();
+
+    ASSERT_TRUE(host.SetCurrentImage(partial, true));
+    EXPECT_EQ(host.GetCurrentImageNote(),
+              QString("'%1' holds only part of its detail: its last scans are missing.").arg(Path("partial.jpg")));
+    EXPECT_EQ(host.GetImageRect(), IntRect(0, 0, 64, 48));
+    ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));
+    EXPECT_EQ(host.GetCurrentImageNote(), QString());
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+}
+
 TEST_F(HostImageTest, BrokenPhotosAreDroppedWithTheirMessageAndThePreviousPhotoStays)
 {
     ASSERT_TRUE(host.SetCurrentImage(GradientPhoto, true));
@@ -107,6 +131,10 @@ TEST_F(HostImageTest, BrokenPhotosAreDroppedWithTheirMessageAndThePreviousPhotoS
         {BrokenPhoto, true, "'%1' cannot be opened: it is not a JPEG photo, or its start is damaged. Ombrel opens "
                             "JPEG photos (.jpg, .jpeg)."},
         {TruncatedPhoto, false, "'%1' is damaged: the JPEG data ends early"},
+        // The photo is named once; the library's words follow as the detail, without it.
+        {BadTagPhoto, true, "'%1' is damaged: the TIFF file's header or first directory cannot be read: the file is "
+                            "damaged or cut short. The decoder said: \"_TIFFVSetField: Bad value 0 for "
+                            "\"RowsPerStrip\" tag\"."},
         // Named as no photo of the camera's kinds, it never reaches a decoder.
         {PngPhoto, true, "Unable to load '%1': Unsupported image format."},
         {MissingPhoto, false, "Unable to load '%1': "},
@@ -125,6 +153,7 @@ TEST_F(HostImageTest, BrokenPhotosAreDroppedWithTheirMessageAndThePreviousPhotoS
         const QString expected = QString::fromUtf8(c.expectedMessageStart).arg(path);
         const QString shown = c.interactive ? ToldWarnings().value(0) : host.errorLog;
         EXPECT_TRUE(shown.startsWith(expected)) << shown.toStdString();
+        EXPECT_EQ(shown.count(path), 1) << shown.toStdString();
         if (expected.endsWith(": ")) {
             EXPECT_GT(shown.size(), expected.size() + 1) << "the reason is given";
         }

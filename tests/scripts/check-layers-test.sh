@@ -44,6 +44,8 @@ cases=(
     "formats/png/Stray.cpp|formats/jpeg/JpegXmp.h"
     "formats/tiff/Stray.cpp|formats/jpeg/JpegMarkerScan.h"
     "formats/jpeg/Other.cpp|formats/tiff/TiffDecoder.h"
+    "formats/jpegstream/Stray.cpp|formats/jpeg/JpegMarkerScan.h"
+    "formats/jpegstream/Other.cpp|formats/tiff/TiffDecoder.h"
     "formats/tiff/Other.cpp|formats/photo/PhotoXmp.h"
     "imaging/model/Stray.cpp|imaging/io/ImageIO.h"
     "imaging/memory/Stray.cpp|imaging/model/Image.h"

@@ -106,6 +106,7 @@ void SetUpCompress(jpeg_compress_struct& compress, const TestJpegOptions& option
     jpeg_set_quality(&compress, options.quality, TRUE);
     compress.write_JFIF_header = options.jfifHeader ? TRUE : FALSE;
     compress.arith_code = options.arithmetic ? TRUE : FALSE;
+    compress.restart_interval = static_cast<unsigned>(options.restartInterval);
     if (options.progressive)
         jpeg_simple_progression(&compress);
     if (options.fullSizeColour)
@@ -494,6 +495,20 @@ QByteArray JpegSegment(unsigned char marker, const QByteArray& payload)
     return QByteArray("\xFF", 1) + char(marker) + char(length >> 8) + char(length & 0xFF) + payload;
 }
 
+void WriteProgressiveJpegWithoutItsLastScan(const QString& path, int width, int height)
+{
+    TestJpegOptions options;
+    options.width = width;
+    options.height = height;
+    options.progressive = true;
+    WriteTestJpeg(path, options);
+    const QByteArray whole = ReadFileBytes(path);
+    QFile file(path);
+    const QByteArray partial = whole.left(JpegScanOffsets(whole).back()) + QByteArray("\xFF\xD9", 2);
+    if (!file.open(QIODevice::WriteOnly) || file.write(partial) != partial.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
 std::vector<int> JpegScanOffsets(const QByteArray& jpeg)
 {
     std::vector<int> scans;
@@ -505,33 +520,80 @@ std::vector<int> JpegScanOffsets(const QByteArray& jpeg)
     return scans;
 }
 
-QByteArray WithTiffTagValues(const QByteArray& tiff, int tag, const std::vector<unsigned>& values)
+namespace {
+
+constexpr int TiffTypeShort = 3;
+constexpr int TiffTypeLong = 4;
+
+// Where the entry of that tag lies in a little-endian TIFF's first directory.
+int TiffEntryOf(const QByteArray& tiff, int tag)
 {
-    constexpr int TypeShort = 3;
-    constexpr int TypeLong = 4;
     if (!tiff.startsWith("II*"))
         throw std::runtime_error("not a little-endian classic TIFF");
-    QByteArray patched = tiff;
     const int directory = static_cast<int>(ReadLittle(tiff, 4, 4));
     const int entries = static_cast<int>(ReadLittle(tiff, directory, 2));
     for (int e = 0; e < entries; ++e) {
         const int entry = directory + 2 + 12 * e;
-        if (static_cast<int>(ReadLittle(tiff, entry, 2)) != tag)
-            continue;
-        if (values.size() == 1) {
-            WriteLittle(patched, entry + 2, 2, TypeLong);
-            WriteLittle(patched, entry + 4, 4, 1);
-            WriteLittle(patched, entry + 8, 4, values[0]);
-            return patched;
-        }
-        const int type = static_cast<int>(ReadLittle(tiff, entry + 2, 2));
-        const int size = type == TypeShort ? 2 : 4;
-        if ((type != TypeShort && type != TypeLong) || ReadLittle(tiff, entry + 4, 4) != values.size())
-            throw std::runtime_error("the tag holds another kind of value");
-        const int at = values.size() * size <= 4 ? entry + 8 : static_cast<int>(ReadLittle(tiff, entry + 8, 4));
-        for (std::size_t i = 0; i < values.size(); ++i)
-            WriteLittle(patched, at + static_cast<int>(i) * size, size, values[i]);
-        return patched;
+        if (static_cast<int>(ReadLittle(tiff, entry, 2)) == tag)
+            return entry;
     }
     throw std::runtime_error("the TIFF has no such tag");
+}
+
+// Where the values of a SHORT or LONG entry lie, and the size of each.
+int TiffValuesAt(const QByteArray& tiff, int entry, int& size)
+{
+    size = static_cast<int>(ReadLittle(tiff, entry + 2, 2)) == TiffTypeShort ? 2 : 4;
+    const auto count = static_cast<int>(ReadLittle(tiff, entry + 4, 4));
+    return count * size <= 4 ? entry + 8 : static_cast<int>(ReadLittle(tiff, entry + 8, 4));
+}
+
+} // namespace
+
+std::vector<unsigned> TiffTagValues(const QByteArray& tiff, int tag)
+{
+    const int entry = TiffEntryOf(tiff, tag);
+    int size = 0;
+    const int at = TiffValuesAt(tiff, entry, size);
+    std::vector<unsigned> values;
+    for (int i = 0; i < static_cast<int>(ReadLittle(tiff, entry + 4, 4)); ++i)
+        values.push_back(ReadLittle(tiff, at + i * size, size));
+    return values;
+}
+
+QByteArray TiffStripBytes(const QByteArray& tiff, int strip)
+{
+    const auto at = static_cast<std::size_t>(strip);
+    return tiff.mid(static_cast<int>(TiffTagValues(tiff, TIFFTAG_STRIPOFFSETS).at(at)),
+                    static_cast<int>(TiffTagValues(tiff, TIFFTAG_STRIPBYTECOUNTS).at(at)));
+}
+
+QByteArray WithTiffStripReplaced(const QByteArray& tiff, int strip, const QByteArray& bytes)
+{
+    std::vector<unsigned> offsets = TiffTagValues(tiff, TIFFTAG_STRIPOFFSETS);
+    std::vector<unsigned> counts = TiffTagValues(tiff, TIFFTAG_STRIPBYTECOUNTS);
+    offsets.at(static_cast<std::size_t>(strip)) = static_cast<unsigned>(tiff.size());
+    counts.at(static_cast<std::size_t>(strip)) = static_cast<unsigned>(bytes.size());
+    return WithTiffTagValues(WithTiffTagValues(tiff + bytes, TIFFTAG_STRIPOFFSETS, offsets),
+                             TIFFTAG_STRIPBYTECOUNTS, counts);
+}
+
+QByteArray WithTiffTagValues(const QByteArray& tiff, int tag, const std::vector<unsigned>& values)
+{
+    QByteArray patched = tiff;
+    const int entry = TiffEntryOf(tiff, tag);
+    if (values.size() == 1) {
+        WriteLittle(patched, entry + 2, 2, TiffTypeLong);
+        WriteLittle(patched, entry + 4, 4, 1);
+        WriteLittle(patched, entry + 8, 4, values[0]);
+        return patched;
+    }
+    const int type = static_cast<int>(ReadLittle(tiff, entry + 2, 2));
+    if ((type != TiffTypeShort && type != TiffTypeLong) || ReadLittle(tiff, entry + 4, 4) != values.size())
+        throw std::runtime_error("the tag holds another kind of value");
+    int size = 0;
+    const int at = TiffValuesAt(tiff, entry, size);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        WriteLittle(patched, at + static_cast<int>(i) * size, size, values[i]);
+    return patched;
 }

@@ -34,6 +34,7 @@ struct TestJpegOptions
     bool scanPerComponent = false; // sequential, in one scan for each component instead of one for all
     bool fullSizeColour = false;   // colour sampled at every pixel instead of at half size each way
     int flatSample = -1;           // every sample of this value instead of the test pattern
+    int restartInterval = 0;       // a restart marker after every this many groups of blocks (0: none)
 };
 
 // An Exif APP1 payload whose first directory holds XResolution, YResolution (each
@@ -88,6 +89,15 @@ QByteArray WithDeclaredJpegSize(const QByteArray& jpeg, int width, int height);
 // single value is stored as a LONG (so any 32-bit value fits), several in the tag's own
 // type and count.
 QByteArray WithTiffTagValues(const QByteArray& tiff, int tag, const std::vector<unsigned>& values);
+// The values of one tag of a little-endian TIFF's first directory (SHORT or LONG).
+std::vector<unsigned> TiffTagValues(const QByteArray& tiff, int tag);
+// The bytes of one strip of a little-endian TIFF, as its offsets and counts place them.
+QByteArray TiffStripBytes(const QByteArray& tiff, int strip);
+// The little-endian TIFF with one strip's data replaced by bytes, put at the file's end.
+QByteArray WithTiffStripReplaced(const QByteArray& tiff, int strip, const QByteArray& bytes);
+// A progressive JPEG of width x height (libjpeg's usual scans) whose last scan is gone, its
+// end marker kept: a whole picture but for its finest detail.
+void WriteProgressiveJpegWithoutItsLastScan(const QString& path, int width, int height);
 // Where each scan of a JPEG starts (the offset of its SOS marker).
 std::vector<int> JpegScanOffsets(const QByteArray& jpeg);
 // The JPEG up to the end of its first scan's header, then inItsPlace where that scan's

@@ -29,8 +29,11 @@ QString UnreadablePhotoText(const QString& path, const ImageIOException& failure
         return Translated("'%1' cannot be opened: it is not a JPEG photo, or its start is damaged. %2 opens JPEG "
                           "photos (.jpg, .jpeg).")
             .arg(path, BaseGraphicsApplication::ProductName());
-    case ImageIOException::Cause::Damaged:
-        return Translated("'%1' is damaged: %2").arg(path, Continued(failure.Reason()));
+    case ImageIOException::Cause::Damaged: {
+        const QString damaged = Translated("'%1' is damaged: %2").arg(path, Continued(failure.Reason()));
+        // The library's words, which name no file, follow the reason as its detail.
+        return failure.Detail().isEmpty() ? damaged : damaged + QLatin1Char(' ') + failure.DetailSentence();
+    }
     case ImageIOException::Cause::Other:
         break;
     }

@@ -81,6 +81,10 @@ public:
     // out (a JPEG's MPF index, its comments past their bound, IPTC-IIM metadata that is
     // broken), each as a phrase ("its MPF index of further pictures").
     const QStringList& MetadataLeftOut() const { return metadataLeftOut_; }
+    // What the user should know of the picture the decoder delivers, though it opens, each
+    // as a phrase of which the photo is the subject ("holds only part of its detail: its
+    // last scans are missing"); empty for nothing.
+    const QStringList& PictureNotes() const { return pictureNotes_; }
     // The kinds of a JPEG's segments a copy does not carry ("APP3", "APP2 FPXR"), apart from
     // the phrases: the XMP reader finds kinds of its own, and one phrase names them all.
     const QStringList& SegmentsNotCarried() const { return segmentsNotCarried_; }
@@ -128,6 +132,7 @@ protected:
     QByteArray photoshopResources_;
     QList<QByteArray> comments_;
     QStringList metadataLeftOut_;
+    QStringList pictureNotes_;
     QStringList segmentsNotCarried_;
     const std::atomic<bool>* cancel_ = nullptr;
 

@@ -12,10 +12,11 @@
 
 namespace {
 
-[[noreturn]] void ThrowSystemError(const char* verb, const QByteArray& name, int error)
+// The caller names the file; the words here never hold its path.
+[[noreturn]] void ThrowSystemError(const char* verb, int error)
 {
     throw ImageCodecError(ImageCodecError::Kind::CannotOpen, error,
-                          std::string(verb) + " " + name.toStdString() + ": " + std::strerror(error));
+                          std::string(verb) + " the file: " + std::strerror(error));
 }
 
 // Refuses what is no regular file, in the user's words.
@@ -40,19 +41,19 @@ int OpenRegularFile(const QString& path)
     // Looked at before it is opened: opening some devices already does something.
     struct stat status;
     if (::stat(name.constData(), &status) != 0)
-        ThrowSystemError("cannot open", name, errno);
+        ThrowSystemError("cannot open", errno);
     RefuseUnlessRegular(status);
     // The path may have been replaced since: opened without waiting and looked at again.
     const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
-        ThrowSystemError("cannot open", name, errno);
+        ThrowSystemError("cannot open", errno);
     try {
         if (::fstat(descriptor, &status) != 0)
-            ThrowSystemError("cannot read", name, errno);
+            ThrowSystemError("cannot read", errno);
         RefuseUnlessRegular(status);
         const int flags = ::fcntl(descriptor, F_GETFL);
         if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
-            ThrowSystemError("cannot read", name, errno);
+            ThrowSystemError("cannot read", errno);
     } catch (...) {
         ::close(descriptor);
         throw;

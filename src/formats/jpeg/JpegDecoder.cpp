@@ -17,7 +17,7 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/jpeg/JpegArithmeticWatch.h"
 #include "formats/jpeg/JpegDecoderInternal.h"
-#include "formats/jpeg/JpegDecodingWork.h"
+#include "formats/jpegstream/JpegDecodingWork.h"
 #include "formats/jpeg/JpegErrorManager.h"
 #include "formats/jpeg/JpegMarkerScan.h"
 #include "formats/metadata/JpegMarkerCodes.h"
@@ -35,6 +35,10 @@ constexpr double CentimetresPerInch = 2.54;
 constexpr int MostScans = 100;
 
 std::atomic<JpegDecoderInternal::BetweenReads> betweenReads{nullptr};
+
+// What libjpeg failed on, in plain words.
+const char* const DamagedHeader = "the JPEG file's header is damaged";
+const char* const DamagedData = "the JPEG data is damaged";
 
 // Why a progress call stopped the decoder.
 enum class Stop { None, TooManyScans, Cancelled };
@@ -92,9 +96,12 @@ struct JpegDecoder::State
             std::fclose(file);
     }
 
-    [[noreturn]] void ThrowCorrupt() const
+    // Refuses the file in plain words for what libjpeg failed on (its own words the detail):
+    // past the file's last byte, whatever libjpeg then said, the data ended early.
+    [[noreturn]] void ThrowCorrupt(const char* failedOn) const
     {
-        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, errors.message);
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              errors.reachedEndOfFile ? "the JPEG data ends early" : failedOn, errors.message);
     }
 
     // After a failed JpegErrorManager::Run while decoding.
@@ -115,7 +122,7 @@ struct JpegDecoder::State
         case Stop::None:
             break;
         }
-        ThrowCorrupt();
+        ThrowCorrupt(DamagedData);
     }
 };
 
@@ -234,7 +241,7 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
         jpeg_read_header(&decompress, TRUE);
     });
     if (!headerRead)
-        state_->ThrowCorrupt();
+        state_->ThrowCorrupt(DamagedHeader);
     if (cancel && cancel->load(std::memory_order_relaxed))
         throw ImageCodecError(ImageCodecError::Kind::Cancelled, ECANCELED, "the decoding was cancelled");
 
@@ -247,6 +254,14 @@ JpegDecoder::JpegDecoder(int descriptor, const std::atomic<bool>* cancel) : stat
     if (!scanned.ScansEveryComponent())
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
                               "the JPEG data ends early, before a scan of every component");
+    // Scans that would have completed the picture's detail did not arrive: with the end
+    // marker after the last that did, the picture is whole but for its finest detail, and
+    // told so; without it, the data ended early.
+    if (scanned.LeavesCoefficientsUnrefined()) {
+        if (!scanned.endReached)
+            throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the JPEG data ends early");
+        pictureNotes_.append(QString::fromLatin1(JpegStreamScan::UnrefinedNote()));
+    }
     // A picture of more pixels than are opened is told as such, whatever its data.
     RefuseTooManyPixels();
     RefuseTooLittleData();
@@ -401,7 +416,7 @@ QSize JpegDecoder::ReduceToEighths(int eighths)
     decompress.scale_num = static_cast<unsigned>(std::clamp(eighths, 1, 8));
     decompress.scale_denom = 8;
     if (!state_->errors.Run([&decompress] { jpeg_calc_output_dimensions(&decompress); }))
-        state_->ThrowCorrupt();
+        state_->ThrowCorrupt(DamagedHeader);
     return QSize(static_cast<int>(decompress.output_width), static_cast<int>(decompress.output_height));
 }
 
@@ -438,9 +453,13 @@ void JpegDecoder::ReadRows(const RowSink& sink)
     decompress.progress = &state_->progress.base;
     if (!state_->errors.Run([&decompress] { jpeg_start_decompress(&decompress); }))
         state_->ThrowDecodeFailure();
-    // A progressive photo has read all of its scans by now.
-    if (decompress.progressive_mode && state_->errors.reachedEndOfFile && !HasEveryProgressiveScan(decompress))
-        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the JPEG data ends early");
+    // A progressive photo has read all of its scans by now: what they left unrefined was
+    // judged from the file's structure and told, and libjpeg read no fewer.
+    if (decompress.progressive_mode && !HasEveryProgressiveScan(decompress)
+        && !state_->markers.LeavesCoefficientsUnrefined())
+        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
+                              state_->errors.reachedEndOfFile ? "the JPEG data ends early"
+                                                              : "the file changed while it was read");
 
     std::vector<unsigned char> row(static_cast<size_t>(decompress.output_width) * decompress.output_components);
     JSAMPROW rowPointer = row.data();

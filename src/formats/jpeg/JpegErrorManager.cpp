@@ -6,18 +6,11 @@
 
 namespace {
 
-// What a file that stops before its picture does is called, in its user's words rather than
-// the decoder's ("premature end of data segment").
-const char* const EndsEarly = "the JPEG data ends early";
-
 [[noreturn]] void ExitWithError(j_common_ptr object)
 {
     auto* manager = reinterpret_cast<JpegErrorManager*>(object->err);
     manager->systemError = errno;
-    if (manager->reachedEndOfFile)
-        std::snprintf(manager->message, sizeof manager->message, "%s", EndsEarly);
-    else
-        (*object->err->format_message)(object, manager->message);
+    (*object->err->format_message)(object, manager->message);
     std::longjmp(manager->jump, 1);
 }
 
@@ -39,6 +32,13 @@ void EmitMessage(j_common_ptr object, int level)
     case JWRN_HIT_MARKER:
         // A block needed bits the data segment does not have: from here on the decoder
         // would invent the picture.
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+        // Data no code stands for: the blocks after it would be made up.
+    case JWRN_MUST_RESYNC:
+        // A restart marker out of its place: the decoder skips or repeats blocks to find it.
+    case JWRN_BOGUS_PROGRESSION:
+        // A scan refining bits no scan before it sent: its coefficients come out wrong.
         ExitWithError(object);
     case JWRN_JPEG_EOF:
         manager->reachedEndOfFile = true;
@@ -48,6 +48,8 @@ void EmitMessage(j_common_ptr object, int level)
             ExitWithError(object);
         break;
     default:
+        // Bytes between segments that belong to none, and notices of the file's form: the
+        // picture is decoded from its data all the same.
         break;
     }
 }

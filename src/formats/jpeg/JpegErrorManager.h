@@ -9,14 +9,18 @@
 
 // libjpeg reports errors by calling a handler that must not return (its default calls
 // exit()). This one long-jumps back to the last JpegErrorManager::Run, which returns
-// false; the caller then throws. Running out of coded data counts as an error, because the
-// library would otherwise pad a truncated photo with grey and call it a success. Reaching
-// the end of the file does not by itself: the decoder reads ahead, so a photo that lacks
-// only its end marker reaches it with every pixel read.
+// false; the caller then throws, in its own words, with libjpeg's kept in message. A
+// warning that the decoder is about to make up blocks (its coded data ran out, holds a code
+// no table gives, a restart marker out of its place or a scan refining bits never sent)
+// counts as an error, because the library would otherwise pad a damaged photo with made-up
+// blocks and call it a success. Reaching the end of the file does not by itself: the
+// decoder reads ahead, so a photo that lacks only its end marker reaches it with every pixel
+// read.
 struct JpegErrorManager
 {
     jpeg_error_mgr base; // first, so that libjpeg's pointer is also ours
     std::jmp_buf jump;
+    // libjpeg's words for the last error.
     char message[JMSG_LENGTH_MAX];
     int systemError; // errno when the failure came from reading or writing the file
     // Whether the decoder has read past the file's last byte.

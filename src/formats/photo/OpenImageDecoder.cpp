@@ -1,6 +1,5 @@
 #include "formats/photo/OpenImageDecoder.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -36,8 +35,7 @@ std::unique_ptr<ImageDecoder> OpenImageDecoder(const QString& path, const std::a
         ::close(descriptor);
         if (error != 0)
             throw ImageCodecError(ImageCodecError::Kind::CannotOpen, error,
-                                  "cannot read " + QFile::encodeName(path).toStdString() + ": "
-                                      + std::strerror(error));
+                                  std::string("the file cannot be read: ") + std::strerror(error));
         throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, "the file is empty");
     }
     std::unique_ptr<ImageDecoder> decoder;
@@ -46,7 +44,7 @@ std::unique_ptr<ImageDecoder> OpenImageDecoder(const QString& path, const std::a
         decoder = std::make_unique<JpegDecoder>(descriptor, cancel);
         break;
     case PictureFileKind::Kind::Tiff:
-        decoder = std::make_unique<TiffDecoder>(descriptor, path, cancel);
+        decoder = std::make_unique<TiffDecoder>(descriptor, cancel);
         break;
     case PictureFileKind::Kind::Png:
     case PictureFileKind::Kind::Unknown:

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "formats/codec/ImageCodecError.h"
-#include "formats/metadata/ByteOrder.h"
-#include "formats/metadata/JpegMarkerCodes.h"
 #include "formats/tiff/TiffDirectoryScan.h"
 #include "formats/tiff/TiffHandle.h"
 #include "formats/tiff/TiffMetadata.h"
@@ -77,84 +75,22 @@ TiffDirectoryScan ScanOrClose(int descriptor, const std::atomic<bool>* cancel)
     }
 }
 
-// What the JPEG data of a strip begins with: its frame's marker and components and the
-// components of its first scan (0 for what is not found among its first segments).
-struct StripJpegFrame
+[[noreturn]] void ThrowCorrupt(const std::string& why, const std::string& detail = std::string())
 {
-    unsigned char marker = 0;
-    int components = 0;
-    int firstScanComponents = 0;
-
-    // libjpeg holds the coefficients of the whole strip until its last scan: progressive
-    // data, or a first scan that leaves components for later ones.
-    bool HeldWhole() const
-    {
-        return JpegMarkerCodes::IsProgressiveFrame(marker) || (marker != 0 && firstScanComponents < components);
-    }
-};
-
-// The frame and first scan of the JPEG data of a strip at offset, read as libjpeg reads a
-// strip's data: from its start marker through the tables and its frame header to the
-// header of its first scan.
-StripJpegFrame ReadStripJpegFrame(int descriptor, std::uint64_t offset, std::uint64_t count)
-{
-    // A strip's tables come before its frame: a few, unless the file's own tag holds them.
-    constexpr int MostSegmentsBeforeTheScan = 64;
-    StripJpegFrame read;
-    unsigned char start[2] = {};
-    if (count < 4 || ::pread(descriptor, start, 2, static_cast<off_t>(offset)) != 2
-        || start[0] != JpegMarkerCodes::MarkerStart || start[1] != JpegMarkerCodes::StartOfImage)
-        return read;
-    std::uint64_t at = 2;
-    for (int segment = 0; segment < MostSegmentsBeforeTheScan && at + 4 <= count; ++segment) {
-        // The marker, the length and the first bytes of the segment, as far as the count of
-        // components of a frame (its ninth byte after the marker) or of a scan (its fifth).
-        unsigned char head[10] = {};
-        if (::pread(descriptor, head, 4, static_cast<off_t>(offset + at)) != 4
-            || head[0] != JpegMarkerCodes::MarkerStart)
-            return read;
-        const bool frame = head[1] >= 0xC0 && head[1] <= 0xCF && head[1] != 0xC4 && head[1] != 0xC8 && head[1] != 0xCC;
-        if (frame || head[1] == JpegMarkerCodes::StartOfScan) {
-            if (at + sizeof head > count
-                || ::pread(descriptor, head, sizeof head, static_cast<off_t>(offset + at)) != sizeof head)
-                return read;
-            if (!frame) {
-                read.firstScanComponents = read.marker != 0 ? head[4] : 0;
-                return read;
-            }
-            read.marker = head[1];
-            read.components = head[9];
-        }
-        // A segment's length, most significant byte first, counts itself but not the marker.
-        at += 2 + static_cast<std::uint64_t>(ByteOrder::Reader(head, 4, true).Short(2));
-    }
-    return read;
-}
-
-std::string CorruptStrip(std::uint32_t strip)
-{
-    return "strip " + std::to_string(strip) + " lies outside the file's data";
-}
-
-// libjpeg makes up the rest of a strip whose JPEG data ends early, and libtiff only warns.
-void ThrowIfJpegDataEndedEarly(const TiffHandle& handle, std::uint32_t strip)
-{
-    if (handle.JpegDataEndedEarly())
-        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
-                              "the JPEG data of strip " + std::to_string(strip) + " ends early");
+    throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, why, detail);
 }
 
 } // namespace
 
-TiffDecoder::TiffDecoder(int descriptor, const QString& path, const std::atomic<bool>* cancel)
-    : scan_(ScanOrClose(descriptor, cancel)), handle_(std::make_unique<TiffHandle>(descriptor, path))
+TiffDecoder::TiffDecoder(int descriptor, const std::atomic<bool>* cancel)
+    : scan_(ScanOrClose(descriptor, cancel)), handle_(std::make_unique<TiffHandle>(descriptor))
 {
     TIFF* tiff = handle_->get();
     uint32_t width = 0;
     uint32_t height = 0;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height)
         || width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
-        ThrowCorrupt();
+        ThrowCorrupt("the TIFF file gives its picture no size", handle_->LastError());
     width_ = static_cast<int>(width);
     height_ = static_cast<int>(height);
 
@@ -202,18 +138,32 @@ TiffDecoder::TiffDecoder(int descriptor, const QString& path, const std::atomic<
     iptc_ = metadata.iptc;
     photoshopResources_ = metadata.photoshopResources;
     metadataLeftOut_ = metadata.leftOut;
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    layout_ = TiffStripLayout(height, rowsPerStrip, ReadsPlanes() ? samplesPerPixel : 1, photometric);
     // What is not read at all is refused from the header, before the caller makes room for
     // the pixels the file declares.
     RefuseLayoutsNotRead();
     CheckStripsAgainstFile();
     RefuseTooManyPixels();
+    JudgeJpegStrips(cancel);
 }
 
 TiffDecoder::~TiffDecoder() = default;
 
-void TiffDecoder::ThrowCorrupt() const
+void TiffDecoder::JudgeJpegStrips(const std::atomic<bool>* cancel)
 {
-    throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, handle_->LastError());
+    if (compressionTag_ != COMPRESSION_JPEG)
+        return;
+    TIFF* tiff = handle_->get();
+    TiffJpegStrips::Expected expected;
+    expected.width = static_cast<std::uint32_t>(width_);
+    expected.components = planarConfiguration_ == PLANARCONFIG_SEPARATE ? 1 : format_.channelCount;
+    expected.precision = format_.bitsPerSample;
+    jpegStrips_ = TiffJpegStrips(layout_, expected);
+    jpegStrips_.JudgeAll(tiff, TIFFFileno(tiff), cancel);
+    if (jpegStrips_.Unrefined())
+        pictureNotes_.append(QString::fromLatin1(JpegStreamScan::UnrefinedNote()));
 }
 
 void TiffDecoder::CheckStripsAgainstFile()
@@ -221,7 +171,7 @@ void TiffDecoder::CheckStripsAgainstFile()
     TIFF* tiff = handle_->get();
     struct stat status;
     if (::fstat(TIFFFileno(tiff), &status) != 0)
-        ThrowCorrupt();
+        throw ImageCodecError(ImageCodecError::Kind::CannotOpen, errno, "the TIFF file cannot be read");
     const auto fileSize = static_cast<std::uint64_t>(status.st_size);
     // The header: byte order, version and the first directory's offset (8 bytes, 16 in
     // BigTIFF). Strips at offset 0 would decode the header itself as pixels.
@@ -236,23 +186,12 @@ void TiffDecoder::CheckStripsAgainstFile()
         const std::uint64_t offset = TIFFGetStrileOffset(tiff, strip);
         const std::uint64_t count = TIFFGetStrileByteCount(tiff, strip);
         if (offset < headerSize || count == 0 || offset > fileSize || count > fileSize - offset)
-            throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO, CorruptStrip(strip));
+            ThrowCorrupt(layout_.Name(strip) + " lies outside the file's data");
         // libtiff reads an uncompressed strip of a plane at the size its rows need, whatever
         // the file says it holds.
-        if (compressionTag_ == COMPRESSION_NONE && count < TIFFVStripSize64(tiff, StripRows(strip))
+        if (compressionTag_ == COMPRESSION_NONE && count < TIFFVStripSize64(tiff, layout_.Rows(strip))
             && shortStrip == strips)
             shortStrip = strip;
-        // libtiff hands each strip to libjpeg as it is, past the JPEG reader that judges what
-        // arithmetic-coded data costs (many times what Huffman-coded data does); no camera or
-        // editor codes a TIFF's strips so.
-        const StripJpegFrame frame = compressionTag_ == COMPRESSION_JPEG
-                                         ? ReadStripJpegFrame(TIFFFileno(tiff), offset, count)
-                                         : StripJpegFrame();
-        if (JpegMarkerCodes::IsArithmeticFrame(frame.marker))
-            throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP,
-                                  "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read "
-                                  "inside a TIFF");
-        jpegStripsHeldWhole_ = jpegStripsHeldWhole_ || frame.HeldWhole();
     }
     // Strips may share their data, so the bound is the file's size, not their sum.
     const std::uint64_t planes =
@@ -266,8 +205,7 @@ void TiffDecoder::CheckStripsAgainstFile()
                               "the file holds too little data for the " + std::to_string(width_) + " x "
                                   + std::to_string(height_) + " pixels it declares");
     if (shortStrip != strips)
-        throw ImageCodecError(ImageCodecError::Kind::Corrupt, EIO,
-                              "strip " + std::to_string(shortStrip) + " holds fewer bytes than its rows need");
+        ThrowCorrupt(layout_.Name(shortStrip) + " holds fewer bytes than its rows need");
 }
 
 void TiffDecoder::RefuseLayoutsNotRead() const
@@ -292,10 +230,23 @@ void TiffDecoder::ReadRows(const RowSink& sink)
     TIFF* tiff = handle_->get();
     if (photometric_ == PHOTOMETRIC_YCBCR)
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    if (ReadsPlanes())
-        ReadPlanarRows(sink);
+    // What libtiff warned of while it read the directory is no strip's data.
+    handle_->ClearWarnings();
+    if (ReadsWholeStrips())
+        ReadWholeStrips(sink);
     else
         ReadInterleavedRows(sink);
+}
+
+void TiffDecoder::ThrowIfStripFailed(std::uint32_t strip, bool decoded) const
+{
+    const std::string name = layout_.Name(strip);
+    if (handle_->JpegDataEndedEarly())
+        ThrowCorrupt("the JPEG data of " + name + " ends early", handle_->DataWarning());
+    if (!handle_->DataWarning().empty())
+        ThrowCorrupt(name + " is damaged", handle_->DataWarning());
+    if (!decoded)
+        ThrowCorrupt(name + " is damaged", handle_->LastError());
 }
 
 void TiffDecoder::ReadInterleavedRows(const RowSink& sink)
@@ -303,12 +254,11 @@ void TiffDecoder::ReadInterleavedRows(const RowSink& sink)
     TIFF* tiff = handle_->get();
     std::vector<unsigned char> row(static_cast<size_t>(TIFFScanlineSize64(tiff)));
     if (row.empty())
-        ThrowCorrupt();
+        ThrowCorrupt("the TIFF file's rows hold no samples", handle_->LastError());
     for (int y = 0; y < height_; ++y) {
         ThrowIfCancelled();
-        if (TIFFReadScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) < 0)
-            ThrowCorrupt();
-        ThrowIfJpegDataEndedEarly(*handle_, TIFFComputeStrip(tiff, static_cast<uint32_t>(y), 0));
+        const bool decoded = TIFFReadScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) >= 0;
+        ThrowIfStripFailed(TIFFComputeStrip(tiff, static_cast<uint32_t>(y), 0), decoded);
         sink(y, row.data());
         ReportRowsComplete(y + 1);
     }
@@ -319,73 +269,77 @@ bool TiffDecoder::ReadsPlanes() const
     return planarConfiguration_ == PLANARCONFIG_SEPARATE && format_.channelCount > 1;
 }
 
-std::uint32_t TiffDecoder::RowsPerStrip() const
+bool TiffDecoder::ReadsWholeStrips() const
 {
-    uint32_t rowsPerStrip = 0;
-    TIFFGetFieldDefaulted(handle_->get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    return std::min<uint32_t>(std::max<uint32_t>(rowsPerStrip, 1), static_cast<uint32_t>(height_));
-}
-
-std::uint32_t TiffDecoder::StripsPerPlane() const
-{
-    return (static_cast<uint32_t>(height_) + RowsPerStrip() - 1) / RowsPerStrip();
-}
-
-std::uint32_t TiffDecoder::StripRows(std::uint32_t strip) const
-{
-    const uint32_t rowsPerStrip = RowsPerStrip();
-    return std::min(rowsPerStrip, static_cast<uint32_t>(height_) - strip % StripsPerPlane() * rowsPerStrip);
+    // libtiff decodes a JPEG strip it is handed whole, from the bytes judged.
+    return ReadsPlanes() || compressionTag_ == COMPRESSION_JPEG;
 }
 
 std::uint64_t TiffDecoder::WholePictureBytes() const
 {
     const auto channels = static_cast<std::uint64_t>(format_.channelCount);
     const auto width = static_cast<std::uint64_t>(width_);
-    const std::uint64_t rows = RowsPerStrip();
-    const auto sampleBytes = static_cast<std::uint64_t>(format_.bitsPerSample / 8);
-    const std::uint64_t planes = ReadsPlanes() ? channels * rows * width * sampleBytes : 0;
-    if (!jpegStripsHeldWhole_)
-        return planes;
+    const std::uint64_t rows = layout_.RowsPerStrip();
+    const auto sampleBytes = static_cast<std::uint64_t>(std::max(format_.bitsPerSample / 8, 1));
+    const std::uint64_t strips = ReadsWholeStrips() ? channels * rows * width * sampleBytes : 0;
+    if (!jpegStrips_.HeldWhole())
+        return strips;
     // Two bytes a sample, every channel at full size, in whole groups of 16 x 16 pixels:
     // as much as libjpeg's blocks take with any sampling.
     const auto groups = [](std::uint64_t pixels) { return (pixels + 15) / 16 * 16; };
-    return planes + channels * groups(width) * groups(rows) * 2;
+    return strips + channels * groups(width) * groups(rows) * 2;
 }
 
-void TiffDecoder::ReadPlanarRows(const RowSink& sink)
+void TiffDecoder::DecodeStrip(std::uint32_t strip, unsigned char* into, std::uint64_t bytes)
 {
-    if (format_.bitsPerSample != 8 && format_.bitsPerSample != 16)
+    TIFF* tiff = handle_->get();
+    const auto wanted = static_cast<tmsize_t>(bytes);
+    bool decoded = false;
+    if (compressionTag_ == COMPRESSION_JPEG) {
+        std::vector<unsigned char>& data = jpegStrips_.ReadJudged(tiff, TIFFFileno(tiff), strip, cancel_);
+        decoded = TIFFReadFromUserBuffer(tiff, strip, data.data(), static_cast<tmsize_t>(data.size()), into, wanted)
+                  == 1;
+    } else
+        decoded = TIFFReadEncodedStrip(tiff, strip, into, wanted) >= wanted;
+    ThrowIfStripFailed(strip, decoded);
+}
+
+void TiffDecoder::ReadWholeStrips(const RowSink& sink)
+{
+    if (ReadsPlanes() && format_.bitsPerSample != 8 && format_.bitsPerSample != 16)
         throw ImageCodecError(ImageCodecError::Kind::Unsupported, ENOTSUP, "unsupported planar TIFF sample size");
     TIFF* tiff = handle_->get();
+    const size_t planes = layout_.Planes();
     const size_t sampleBytes = static_cast<size_t>(format_.bitsPerSample / 8);
-    const size_t channels = static_cast<size_t>(format_.channelCount);
     const size_t width = static_cast<size_t>(width_);
-    const uint32_t rowsPerStrip = RowsPerStrip();
-    const uint32_t stripsPerPlane = StripsPerPlane();
-    const size_t planeRowBytes = width * sampleBytes;
+    const uint32_t rowsPerStrip = layout_.RowsPerStrip();
+    // A row of one plane's samples; of every sample where there is one plane.
+    const auto planeRowBytes = static_cast<size_t>(TIFFScanlineSize64(tiff));
+    if (planeRowBytes == 0)
+        ThrowCorrupt("the TIFF file's rows hold no samples", handle_->LastError());
 
     // Whole strips of every plane at once: compressed strips cannot be entered in the middle.
-    std::vector<unsigned char> planes(channels * rowsPerStrip * planeRowBytes);
-    std::vector<unsigned char> row(width * channels * sampleBytes);
-    for (uint32_t strip = 0; strip < stripsPerPlane; ++strip) {
-        const uint32_t firstRow = strip * rowsPerStrip;
-        const uint32_t rows = std::min(rowsPerStrip, static_cast<uint32_t>(height_) - firstRow);
-        const tmsize_t wanted = static_cast<tmsize_t>(rows * planeRowBytes);
-        for (size_t channel = 0; channel < channels; ++channel) {
-            unsigned char* plane = &planes[channel * rowsPerStrip * planeRowBytes];
-            const uint32_t stripIndex = static_cast<uint32_t>(channel) * stripsPerPlane + strip;
-            if (TIFFReadEncodedStrip(tiff, stripIndex, plane, wanted) < wanted)
-                ThrowCorrupt();
-            ThrowIfJpegDataEndedEarly(*handle_, stripIndex);
-        }
+    std::vector<unsigned char> strips(planes * rowsPerStrip * planeRowBytes);
+    std::vector<unsigned char> row(planes > 1 ? width * planes * sampleBytes : 0);
+    for (uint32_t strip = 0; strip < layout_.StripsPerPlane(); ++strip) {
+        ThrowIfCancelled();
+        const uint32_t firstRow = layout_.FirstRow(strip);
+        const uint32_t rows = layout_.Rows(strip);
+        for (size_t plane = 0; plane < planes; ++plane)
+            DecodeStrip(static_cast<uint32_t>(plane) * layout_.StripsPerPlane() + strip,
+                        &strips[plane * rowsPerStrip * planeRowBytes], rows * planeRowBytes);
         for (uint32_t r = 0; r < rows; ++r) {
             ThrowIfCancelled();
-            for (size_t channel = 0; channel < channels; ++channel) {
-                const unsigned char* source = &planes[(channel * rowsPerStrip + r) * planeRowBytes];
-                for (size_t x = 0; x < width; ++x)
-                    std::memcpy(&row[(x * channels + channel) * sampleBytes], &source[x * sampleBytes], sampleBytes);
+            const unsigned char* delivered = &strips[r * planeRowBytes];
+            if (planes > 1) {
+                for (size_t plane = 0; plane < planes; ++plane) {
+                    const unsigned char* source = &strips[(plane * rowsPerStrip + r) * planeRowBytes];
+                    for (size_t x = 0; x < width; ++x)
+                        std::memcpy(&row[(x * planes + plane) * sampleBytes], &source[x * sampleBytes], sampleBytes);
+                }
+                delivered = row.data();
             }
-            sink(static_cast<int>(firstRow + r), row.data());
+            sink(static_cast<int>(firstRow + r), delivered);
             ReportRowsComplete(static_cast<int>(firstRow + r) + 1);
         }
     }

@@ -1,6 +1,5 @@
 #include "formats/tiff/TiffHandle.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -32,6 +31,32 @@ bool TellsJpegDataEndedEarly(const char* module, const char* text)
            || std::strcmp(text, messages.jpeg_message_table[JWRN_HIT_MARKER]) == 0;
 }
 
+// The notices libtiff gives of a JPEG strip's form that lose nothing: progressive data, and
+// a last strip whose picture is as tall as a whole strip (it reads the rows the tags give
+// it). The reader judged the strip's header before libtiff read it.
+bool TellsOfFormAlone(const char* module, const char* text)
+{
+    if (!module || std::strcmp(module, "JPEGPreDecode") != 0)
+        return false;
+    const auto startsWith = [text](const char* start) { return std::strncmp(text, start, std::strlen(start)) == 0; };
+    return startsWith("The JPEG strip/tile is encoded with progressive mode")
+           || startsWith("JPEG strip size exceeds expected dimensions");
+}
+
+// The name libtiff knows the file by, which it puts into its messages: taken out of them
+// again, it stands for no path.
+constexpr char FileName[] = "\x1F";
+
+// A libtiff message as "module: text", without the file's name.
+std::string Words(const char* module, const char* text)
+{
+    std::string words = module && std::strcmp(module, FileName) != 0 ? std::string(module) + ": " + text : text;
+    for (const std::string& name : {std::string(FileName) + ": ", std::string(FileName)})
+        for (auto at = words.find(name); at != std::string::npos; at = words.find(name, at))
+            words.erase(at, name.size());
+    return words;
+}
+
 } // namespace
 
 TIFFOpenOptions* TiffHandle::Options()
@@ -57,15 +82,20 @@ void TiffHandle::OpenDescriptor(int descriptor, const char* name, const char* mo
     tiff_ = TIFFFdOpenExt(descriptor, name, mode, options.get());
     if (!tiff_) {
         ::close(descriptor);
+        if (failure == ImageCodecError::Kind::Corrupt)
+            throw ImageCodecError(failure, LastErrorCode(),
+                                  "the TIFF file's header or first directory cannot be read: the file is damaged or "
+                                  "cut short",
+                                  lastError_);
         throw ImageCodecError(failure, LastErrorCode(), lastError_);
     }
 }
 
-TiffHandle::TiffHandle(int descriptor, const QString& path)
+TiffHandle::TiffHandle(int descriptor)
 {
     // "m": read with read(), never map the file, so that a file cut short by another
     // process gives an error instead of a bus error.
-    OpenDescriptor(descriptor, QFile::encodeName(path).constData(), "rm", ImageCodecError::Kind::Corrupt);
+    OpenDescriptor(descriptor, FileName, "rm", ImageCodecError::Kind::Corrupt);
 }
 
 TiffHandle::TiffHandle(int descriptor, bool bigEndian)
@@ -96,6 +126,12 @@ void TiffHandle::ClearError()
     lastErrorCode_ = 0;
 }
 
+void TiffHandle::ClearWarnings()
+{
+    dataWarning_.clear();
+    jpegDataEndedEarly_ = false;
+}
+
 int TiffHandle::OnError(TIFF*, void* self, const char* module, const char* format, va_list arguments)
 {
     auto* handle = static_cast<TiffHandle*>(self);
@@ -104,15 +140,18 @@ int TiffHandle::OnError(TIFF*, void* self, const char* module, const char* forma
     std::vsnprintf(text, sizeof text, format, arguments);
     handle->hadError_ = true;
     handle->lastErrorCode_ = systemError;
-    handle->lastError_ = std::string(module ? module : "libtiff") + ": " + text;
+    handle->lastError_ = Words(module, text);
     return 1; // handled: keep libtiff's process-wide handler quiet
 }
 
 int TiffHandle::OnWarning(TIFF*, void* self, const char* module, const char* format, va_list arguments)
 {
+    auto* handle = static_cast<TiffHandle*>(self);
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
-    if (TellsJpegDataEndedEarly(module, text))
-        static_cast<TiffHandle*>(self)->jpegDataEndedEarly_ = true;
+    if (!handle->dataWarning_.empty() || TellsOfFormAlone(module, text))
+        return 1;
+    handle->dataWarning_ = Words(module, text);
+    handle->jpegDataEndedEarly_ = TellsJpegDataEndedEarly(module, text);
     return 1;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <cerrno>
 #include <string>
 #include <tiffio.h>
@@ -8,14 +7,15 @@
 #include "formats/codec/ImageCodecError.h"
 
 // An open libtiff file whose error and warning messages come to this object instead of
-// stderr. It stays at one address (libtiff keeps a pointer to it), so it is neither copied
-// nor moved.
+// stderr, without the file's name: the program's own words name the file once, and
+// libtiff's are kept only as the detail of a failure. It stays at one address (libtiff
+// keeps a pointer to it), so it is neither copied nor moved.
 class TiffHandle
 {
 public:
-    // Opens for reading, taking over the descriptor (closed on failure too); path only
-    // names the file in messages. Throws ImageCodecError (Corrupt).
-    TiffHandle(int descriptor, const QString& path);
+    // Opens for reading, taking over the descriptor (closed on failure too). Throws
+    // ImageCodecError (Corrupt).
+    explicit TiffHandle(int descriptor);
     // Writes a new file through the descriptor of an empty file open for writing and
     // reading, in that byte order, taking it over (closed on failure too). Throws
     // ImageCodecError (Failed).
@@ -34,9 +34,15 @@ public:
     const std::string& LastError() const { return lastError_; }
     // errno seen with the last error, EIO when there was none.
     int LastErrorCode() const { return lastErrorCode_ != 0 ? lastErrorCode_ : EIO; }
-    // Whether libjpeg, decoding a JPEG-compressed strip, ran out of the strip's data: it
-    // then goes on with grey rows and only warns, so the reader asks after each read.
+    // The first warning since ClearWarnings about the data being decoded, in libtiff's
+    // words (libjpeg's too, for a JPEG-compressed strip): libtiff and libjpeg warn of what
+    // they make up or drop and go on, so the reader asks after each read. Empty for none;
+    // two notices about a JPEG strip's form that lose nothing are not counted.
+    const std::string& DataWarning() const { return dataWarning_; }
+    // Whether that warning says libjpeg ran out of a JPEG-compressed strip's data: it then
+    // goes on with grey rows.
     bool JpegDataEndedEarly() const { return jpegDataEndedEarly_; }
+    void ClearWarnings();
 
 private:
     // Opens through descriptor, taken over; throws failure when libtiff refuses.
@@ -49,5 +55,6 @@ private:
     bool hadError_ = false;
     std::string lastError_;
     int lastErrorCode_ = 0;
+    std::string dataWarning_;
     bool jpegDataEndedEarly_ = false;
 };

@@ -170,6 +170,7 @@ void ImageIO::LoadFile(const QString& path, int reducedLongerSide, const std::fu
     fileName = QFileInfo(path).fileName();
     metadata = XmpPacket();
     metadataRefused.clear();
+    pictureNote.clear();
     profileBytes.clear();
     exifBlock.clear();
     iptc = IptcIim();
@@ -288,6 +289,7 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     storedHeight = decoder->Height();
     TakeMetadata(read, metadata, orientation);
     metadataRefused = read.refused;
+    pictureNote = decoder->PictureNotes().join(QStringLiteral("; "));
 
     if (storedWidth > (INT_MAX - 3) / (3 * sampleBytes))
         throw std::bad_alloc();

@@ -140,6 +140,10 @@ public:
     // Why part or all of the photo's XMP was left out when it was loaded (a phrase such as
     // "its XMP metadata nests more than 128 levels deep"); empty when nothing was.
     QString metadataRefused;
+    // What the user should know of the photo's picture, though it opened, as a phrase of
+    // which the photo is the subject ("holds only part of its detail: its last scans are
+    // missing"); empty when there is nothing to know.
+    QString pictureNote;
     // The embedded colour profile, empty when there is none.
     QByteArray profileBytes;
     // TIFF compression tag of the first directory; 0 when the file has none (JPEG).

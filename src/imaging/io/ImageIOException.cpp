@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "formats/codec/ImageCodecError.h"
 #include "platform/AtomicFileReplacement.h"
@@ -120,9 +121,9 @@ ImageIOException ImageIOException::FromReadError(const ImageCodecError& error)
     case ImageCodecError::Kind::Unrecognised:
         return ImageIOException(UnsupportedFormatCode, Sentence(error.what()), Cause::NotAPhoto);
     case ImageCodecError::Kind::Unsupported:
-        return ImageIOException(UnsupportedFormatCode, Sentence(error.what()));
+        return ImageIOException(UnsupportedFormatCode, Sentence(error.what())).WithDetailOf(error);
     case ImageCodecError::Kind::Corrupt:
-        return ImageIOException(CorruptCode, Sentence(error.what()), Cause::Damaged);
+        return ImageIOException(CorruptCode, Sentence(error.what()), Cause::Damaged).WithDetailOf(error);
     case ImageCodecError::Kind::TooLarge:
     case ImageCodecError::Kind::Cancelled:
         // The decoder's words say all: a bound or the reader's own request, not a format
@@ -131,7 +132,28 @@ ImageIOException ImageIOException::FromReadError(const ImageCodecError& error)
     case ImageCodecError::Kind::Failed:
         break;
     }
-    return ImageIOException(InputOutputCode, Sentence(error.what()));
+    return ImageIOException(InputOutputCode, Sentence(error.what())).WithDetailOf(error);
+}
+
+ImageIOException ImageIOException::WithDetailOf(const ImageCodecError& error) &&
+{
+    QString words = QString::fromLocal8Bit(error.detail().c_str()).trimmed();
+    // A library's words may carry bytes of the file; none of them reaches a line of text
+    // as a control character.
+    for (QChar& character : words)
+        if (character.category() == QChar::Other_Control)
+            character = QLatin1Char('?');
+    detail_ = words;
+    if (!detail_.isEmpty()) {
+        message_ += QLatin1Char(' ') + DetailSentence();
+        utf8_ = message_.toUtf8();
+    }
+    return std::move(*this);
+}
+
+QString ImageIOException::DetailSentence() const
+{
+    return detail_.isEmpty() ? QString() : QStringLiteral("The decoder said: \"%1\".").arg(detail_);
 }
 
 ImageIOException ImageIOException::FromWriteError(const QString& detail, int errorCode)

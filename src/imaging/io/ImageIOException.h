@@ -48,15 +48,24 @@ public:
     Cause ReadCause() const { return cause_; }
     // The codec's reason alone, as a sentence, for a read's failure; empty for others.
     const QString& Reason() const { return reason_; }
+    // The library's own words for a read's failure, without the file's name; empty where the
+    // reason says all. The message ends with them, in DetailSentence.
+    const QString& Detail() const { return detail_; }
+    // The detail as the sentence the message ends with ("The decoder said: "..."."); empty
+    // for none.
+    QString DetailSentence() const;
 
     const QString& Message() const { return message_; }
     const char* what() const noexcept override { return utf8_.constData(); }
 
 private:
     ImageIOException(int code, const QString& detail, Cause cause);
+    // Keeps the library's words of error as the detail, and ends the message with them.
+    ImageIOException WithDetailOf(const ImageCodecError& error) &&;
 
     Cause cause_ = Cause::Other;
     QString reason_;
+    QString detail_;
     QString message_;
     QByteArray utf8_;
     int targetFileSystemError_ = 0;

@@ -117,7 +117,7 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
     // The photo before lets go of its pixels first, whatever became of it (a dialog's own
     // save may not have come here): the photo read ahead may be waiting for their memory.
     LetGoOfPhotoPixels();
-    refusedMetadataLine.clear();
+    readNoteLines.clear();
     layout = PixelLayout{PixelLayout::AnyColourModel, 0, false, 1, 1, 0};
     filterRect = imageRect = inputBoundsRect = IntRect();
     // A photo read while its own result is still being written over it would be read as
@@ -156,11 +156,14 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
         layout = host->GetPixelLayout(imageFile->pixels);
         filterRect = imageRect = inputBoundsRect = imageFile->pixels->bounds;
         pixels = imageFile->pixels;
-        if (!imageFile->metadataRefused.isEmpty()) {
+        if (!imageFile->pictureNote.isEmpty())
+            readNoteLines = Text("'%1' %2.\n").arg(ShownInput(), imageFile->pictureNote);
+        if (!imageFile->metadataRefused.isEmpty())
+            readNoteLines += Text("Some of the metadata of '%1' was left out: %2.\n")
+                                 .arg(ShownInput(), imageFile->metadataRefused);
+        if (!readNoteLines.isEmpty()) {
             FinishSaving(messages);
-            refusedMetadataLine = Text("Some of the metadata of '%1' was left out: %2.\n")
-                                      .arg(ShownInput(), imageFile->metadataRefused);
-            messages += refusedMetadataLine;
+            messages += readNoteLines;
         }
     } else {
         // The lines stay in the order of the photos.
@@ -276,12 +279,12 @@ RenderAndSaveToDiskDelegate::SaveImage(const boost::shared_ptr<BVImageBuffer>& r
         messages += Text("Ran out of memory while rendering '%1'.").arg(ShownInput()) + '\n';
         return SaveOutcome::Failed;
     default:
-        // Cancelled: no file and no line, not even the one that told of the photo's
-        // metadata as it was read, and the batch goes no further.
-        if (!refusedMetadataLine.isEmpty()) {
-            const int at = messages.lastIndexOf(refusedMetadataLine);
+        // Cancelled: no file and no line, not even those that told of the photo as it was
+        // read, and the batch goes no further.
+        if (!readNoteLines.isEmpty()) {
+            const int at = messages.lastIndexOf(readNoteLines);
             if (at >= 0)
-                messages.remove(at, refusedMetadataLine.size());
+                messages.remove(at, readNoteLines.size());
         }
         nextPhoto.Drop([this] { return IsAborted(); });
         return SaveOutcome::Failed;

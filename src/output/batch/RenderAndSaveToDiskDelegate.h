@@ -221,9 +221,10 @@ private:
     // The place in the batch of the photo whose output place was claimed last.
     int claimedIndex = -1;
     BatchPhotoWrites writes;
-    // The line that told of the current photo's refused metadata, taken back when its
-    // render is cancelled: the photo is then never written.
-    QString refusedMetadataLine;
+    // The lines that told of the current photo as it was read (its picture's note, its
+    // refused metadata), taken back when its render is cancelled: the photo is then never
+    // written.
+    QString readNoteLines;
     bool pixelsAsTheyDecode = false;
     // The place of the photo whose file is being written as it renders.
     int savingAsRendered = -1;

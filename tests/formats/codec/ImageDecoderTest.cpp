@@ -389,6 +389,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return whole.left((codedData + whole.size()) / 2) + QByteArray("\xFF\xD9", 2);
                     },
                     ImageCodecError::Kind::Corrupt},
+        // libjpeg warns of data it cannot place and goes on with blocks it makes up.
+        BadFileCase{"jpeg_whose_restart_markers_come_out_of_order",
+                    [](const TempFolder& f) {
+                        const QByteArray jpeg = Jpeg64(f, [](TestJpegOptions& o) { o.restartInterval = 1; });
+                        QByteArray misnumbered = jpeg;
+                        const int first = jpeg.indexOf(QByteArray("\xFF\xD0", 2), JpegScanOffsets(jpeg).at(0));
+                        return misnumbered.replace(first, 2, QByteArray("\xFF\xD3", 2));
+                    },
+                    ImageCodecError::Kind::Corrupt},
         BadFileCase{"progressive_jpeg_cut_between_scans",
                     [](const TempFolder& f) {
                         const QByteArray whole = ValidProgressiveJpeg(f);
@@ -683,6 +692,43 @@ TEST(JpegDecoding, AFileMissingOnlyItsEndMarkerDecodesEveryPixel)
     }
 }
 
+// A progressive photo whose last scans are gone, its end marker kept, still holds a whole
+// picture of every component, only without its finest detail: it opens and says so, judged
+// from its scans before it is decoded. Without its end marker too, it has ended early and is
+// refused, as before.
+TEST(JpegDecoding, AProgressivePhotoMissingItsLastScansOpensAndSaysSo)
+{
+    TempFolder folder;
+    const QByteArray whole = ValidProgressiveJpeg(folder);
+    const std::vector<int> scans = JpegScanOffsets(whole);
+    // libjpeg's usual colour script: the DC of every component, then the brightness's first AC
+    // band, ... and the brightness's last bit of AC last.
+    ASSERT_EQ(scans.size(), 10u);
+    const QByteArray end("\xFF\xD9", 2);
+    const QString partial = "holds only part of its detail: its last scans are missing";
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* refusal; // null: opens
+        QStringList notes;
+    } cases[] = {
+        {"whole", whole, nullptr, {}},
+        {"without_its_last_scan", whole.left(scans[9]) + end, nullptr, {partial}},
+        {"without_its_last_two_scans", whole.left(scans[8]) + end, nullptr, {partial}},
+        {"without_every_scan_after_the_first_ac_scan", whole.left(scans[2]) + end, nullptr, {partial}},
+        {"without_its_last_scan_and_its_end_marker", whole.left(scans[9]), "the JPEG data ends early", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOpenedOrRefused(folder.writeFile("photo.jpg", c.bytes), c.refusal, ImageCodecError::Kind::Corrupt,
+                              [&c](ImageDecoder& decoder) {
+                                  EXPECT_EQ(decoder.PictureNotes(), c.notes);
+                                  EXPECT_EQ(DecodeSamples(decoder).size(), 64u * 64u * 3u);
+                              });
+    }
+}
+
 // A complete progressive file carries the same coefficients as a baseline one, however
 // many scans it takes to send them, up to the bound.
 TEST(JpegDecoding, ProgressiveFilesUpToTheScanBoundDecodeAsTheirBaselineDoes)
@@ -960,39 +1006,6 @@ TEST(JpegDecoding, ArithmeticDecodingStopsOnceItsBlocksTakeMoreThanAllowed)
     }
 }
 
-// libtiff hands a JPEG-compressed TIFF's strips to libjpeg past the JPEG reader's judgment
-// of their cost: strips coded arithmetically, which no camera or editor writes, are refused
-// at opening; Huffman-coded ones are read.
-TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
-{
-    TempFolder folder;
-    TestTiffOptions options = Tiff(8, COMPRESSION_JPEG);
-    options.width = 16;
-    options.height = 16;
-    options.rowsPerStrip = 8;
-    WriteTestTiff(folder.filePath("jpeg.tif"), options);
-    const QByteArray huffman = ReadFileBytes(folder.filePath("jpeg.tif"));
-    ASSERT_EQ(huffman.count(QByteArray("\xFF\xC0", 2)), 2);
-    // Each strip's frame marked arithmetic (SOF9), its data left as it was.
-    QByteArray arithmetic = huffman;
-    arithmetic.replace(QByteArray("\xFF\xC0", 2), QByteArray("\xFF\xC9", 2));
-    const QString refusal = "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read inside a TIFF";
-    const auto opens = [&folder](const QByteArray& bytes) {
-        const auto decoder = OpenImageDecoder(folder.writeFile("photo.tif", bytes));
-        int rows = 0;
-        decoder->ReadRows([&rows](int, const unsigned char*) { ++rows; });
-        return rows;
-    };
-    EXPECT_EQ(opens(huffman), 16);
-    try {
-        opens(arithmetic);
-        FAIL() << "opened";
-    } catch (const ImageCodecError& error) {
-        EXPECT_EQ(error.kind(), ImageCodecError::Kind::Unsupported);
-        EXPECT_EQ(QString::fromUtf8(error.what()), refusal);
-    }
-}
-
 // A picture stored in planes is read a strip of every plane at a time, each whole: what the
 // memory for the photo is judged by counts them, as much as the picture itself where each
 // plane is one strip.
@@ -1049,21 +1062,73 @@ QByteArray TiffOfOneJpegStrip(const TempFolder& folder, int width, int height,
     return WithTiffTagValues(tiff, TIFFTAG_STRIPBYTECOUNTS, {static_cast<unsigned>(jpeg.size())});
 }
 
-// libtiff hands a strip of JPEG data in more than one scan (progressive, or a scan for
-// each component) to libjpeg, which holds the coefficients of the whole strip until its
-// last scan: what the memory for the photo is judged by counts them, at most two bytes a
-// sample of every channel in whole groups of 16 x 16 pixels.
+// libtiff hands a JPEG-compressed TIFF's strips to libjpeg past the JPEG reader's judgment
+// of their cost: strips coded arithmetically, which no camera or editor writes, are refused
+// at opening wherever their frame header lies among the strip's segments (behind stray
+// bytes, or behind many segments); Huffman-coded ones are read.
+TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
+{
+    TempFolder folder;
+    TestTiffOptions options = Tiff(8, COMPRESSION_JPEG);
+    options.width = 16;
+    options.height = 16;
+    options.rowsPerStrip = 8;
+    WriteTestTiff(folder.filePath("jpeg.tif"), options);
+    const QByteArray huffman = ReadFileBytes(folder.filePath("jpeg.tif"));
+    ASSERT_EQ(huffman.count(QByteArray("\xFF\xC0", 2)), 2);
+    // Each strip's frame marked arithmetic (SOF9), its data left as it was.
+    QByteArray marked = huffman;
+    marked.replace(QByteArray("\xFF\xC0", 2), QByteArray("\xFF\xC9", 2));
+    const auto arithmetic = [&folder](const QByteArray& beforeTheFrame) {
+        const QByteArray tiff =
+            TiffOfOneJpegStrip(folder, 16, 16, [](TestJpegOptions& strip) { strip.arithmetic = true; });
+        const QByteArray strip = TiffStripBytes(tiff, 0);
+        return WithTiffStripReplaced(tiff, 0, strip.left(2) + beforeTheFrame + strip.mid(2));
+    };
+    const QString refusal = "the TIFF's pixels are stored as arithmetic-coded JPEG data, which is not read inside a TIFF";
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool opens;
+    } cases[] = {
+        {"huffman", huffman, true},
+        {"marked_arithmetic", marked, false},
+        {"arithmetic", arithmetic(QByteArray()), false},
+        {"arithmetic_behind_seven_stray_bytes", arithmetic("strays!"), false},
+        {"arithmetic_behind_64_comments", arithmetic(JpegComment(10).repeated(64)), false},
+        {"arithmetic_behind_stray_bytes_and_900_comments", arithmetic("x" + JpegComment(1).repeated(900)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOpenedOrRefused(folder.writeFile("photo.tif", c.bytes), c.opens ? nullptr : qPrintable(refusal),
+                              ImageCodecError::Kind::Unsupported, [](ImageDecoder& decoder) {
+                                  int rows = 0;
+                                  decoder.ReadRows([&rows](int, const unsigned char*) { ++rows; });
+                                  EXPECT_EQ(rows, 16);
+                              });
+    }
+}
+
+// A strip of JPEG data is decoded whole, from the bytes that were judged; libtiff hands a
+// strip of JPEG data in more than one scan (progressive, or a scan for each component) to
+// libjpeg, which holds the coefficients of the whole strip until its last scan besides: what
+// the memory for the photo is judged by counts the decoded strip (its rows of every sample),
+// and the coefficients at most two bytes a sample of every channel in whole groups of 16 x 16
+// pixels.
 TEST(TiffDecoding, TellsTheCoefficientBytesAStripOfJpegDataInSeveralScansHolds)
 {
+    constexpr std::uint64_t DecodedStrip = 40 * 24 * 3;
     const struct
     {
         const char* name;
         std::function<void(TestJpegOptions&)> change;
         std::uint64_t bytes;
     } cases[] = {
-        {"baseline", [](TestJpegOptions&) {}, 0},
-        {"progressive", [](TestJpegOptions& o) { o.progressive = true; }, 3 * 48 * 32 * 2},
-        {"scan_per_component", [](TestJpegOptions& o) { o.scanPerComponent = true; }, 3 * 48 * 32 * 2},
+        {"baseline", [](TestJpegOptions&) {}, DecodedStrip},
+        {"progressive", [](TestJpegOptions& o) { o.progressive = true; }, DecodedStrip + 3 * 48 * 32 * 2},
+        {"scan_per_component", [](TestJpegOptions& o) { o.scanPerComponent = true; },
+         DecodedStrip + 3 * 48 * 32 * 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1207,7 +1272,7 @@ TEST(JpegDecoding, SegmentLengthsUnderTwoAreReadAsLibjpegReadsThem)
         {"application_data_of_length_0", QByteArray("\xFF\xE1\x00\x00", 4), nullptr},
         {"application_data_of_length_1", QByteArray("\xFF\xE0\x00\x01", 4), nullptr},
         {"comment_of_length_0", QByteArray("\xFF\xFE\x00\x00", 4), nullptr},
-        {"quantisation_table_of_length_0", QByteArray("\xFF\xDB\x00\x00", 4), "Bogus marker length"},
+        {"quantisation_table_of_length_0", QByteArray("\xFF\xDB\x00\x00", 4), "the JPEG file's header is damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1256,6 +1321,35 @@ TEST(JpegDecoding, AFileChangedBetweenTheScanAndLibjpegsReadIsRefused)
             EXPECT_EQ(error.kind(), ImageCodecError::Kind::Corrupt);
             EXPECT_TRUE(QByteArray(error.what()).startsWith("the file changed while it was read")) << error.what();
         }
+    }
+    JpegDecoderInternal::SetBetweenReads(nullptr);
+}
+
+// A progressive photo whose scans were judged whole, written over with the same photo
+// without its last scans before libjpeg reads it, would be decoded without its finest detail
+// and with no note: what libjpeg read is held to what was judged, and it is refused.
+TEST(JpegDecoding, AProgressivePhotoThatLosesItsLastScansAfterItWasJudgedIsRefused)
+{
+    TempFolder folder;
+    const QByteArray whole = ValidProgressiveJpeg(folder);
+    static QByteArray replacement;
+    replacement = whole.left(JpegScanOffsets(whole).back()) + QByteArray("\xFF\xD9", 2);
+    JpegDecoderInternal::SetBetweenReads([](int descriptor) {
+        ASSERT_EQ(::ftruncate(descriptor, 0), 0);
+        ASSERT_EQ(::pwrite(descriptor, replacement.constData(), std::size_t(replacement.size()), 0),
+                  ssize_t(replacement.size()));
+    });
+    const QString path = folder.writeFile("photo.jpg", whole);
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    try {
+        JpegDecoder decoder(descriptor, nullptr);
+        EXPECT_TRUE(decoder.PictureNotes().isEmpty());
+        decoder.ReadRows([](int, const unsigned char*) {});
+        ADD_FAILURE() << "decoded a file other than the one judged";
+    } catch (const ImageCodecError& error) {
+        EXPECT_EQ(error.kind(), ImageCodecError::Kind::Corrupt);
+        EXPECT_STREQ(error.what(), "the file changed while it was read");
     }
     JpegDecoderInternal::SetBetweenReads(nullptr);
 }

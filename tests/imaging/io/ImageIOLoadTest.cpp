@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"tiff_bomb", "bomb.tif", WriteTiffBomb, CorruptText,
                  "The file holds too little data for the 67108864 x 6 pixels it declares."},
         BadInput{"tiff_strips_at_zero", "header.tif", WriteTiffWithStripsAtZero, CorruptText,
-                 "Strip 0 lies outside the file's data."},
+                 "Strip 1 lies outside the file's data."},
         BadInput{"grey_jpeg", "grey.jpg", WriteJpegOf<1>, ChannelsText},
         BadInput{"cmyk_jpeg", "cmyk.jpg", WriteJpegOf<4>, ChannelsText},
         BadInput{"rgba_tiff", "rgba.tif", [](const QString& p) { WriteTestTiff(p, TiffOf(4, 8)); }, ChannelsText},
@@ -224,6 +224,99 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const QString& p) { WriteTestTiff(p, TiffOf(1, 16, PHOTOMETRIC_MINISBLACK)); }, ChannelsText},
         BadInput{"rgb32_tiff", "deep.tif", [](const QString& p) { WriteTestTiff(p, TiffOf(3, 32)); },
                  "Unsupported bit depth."}), CaseName());
+
+void WriteTiffCutShort(const QString& path)
+{
+    WriteTestTiff(path, TiffOf(3, 8));
+    const QByteArray whole = ReadFileBytes(path);
+    WriteBytes(path, whole.left(whole.size() / 2));
+}
+
+void WriteTiffOfNoRowsPerStrip(const QString& path)
+{
+    WriteTestTiff(path, TiffOf(3, 8));
+    WriteBytes(path, WithTiffTagValues(ReadFileBytes(path), TIFFTAG_ROWSPERSTRIP, {0}));
+}
+
+// A 16 x 16 photo of the compression in strips of 4 rows, its second strip damaged.
+template <int Compression>
+void WriteTiffDamagedInItsSecondStrip(const QString& path)
+{
+    TestTiffOptions options = TiffOf(3, 8);
+    options.width = options.height = 16;
+    options.rowsPerStrip = 4;
+    options.compression = Compression;
+    WriteTestTiffDamagedPartWay(path, options, 0.4);
+}
+
+// A photo whose restart interval says four groups of blocks lie between restart markers
+// where one does.
+void WriteJpegWhoseRestartIntervalLies(const QString& path)
+{
+    TestJpegOptions options;
+    options.width = options.height = 64;
+    options.restartInterval = 1;
+    WriteTestJpeg(path, options);
+    QByteArray jpeg = ReadFileBytes(path);
+    const int interval = jpeg.indexOf(QByteArray("\xFF\xDD\x00\x04\x00\x01", 6));
+    WriteBytes(path, jpeg.replace(interval + 5, 1, "\x04"));
+}
+
+void WriteJpegOfADamagedTable(const QString& path)
+{
+    WriteTestJpeg(path, TestJpegOptions{});
+    const QByteArray jpeg = ReadFileBytes(path);
+    WriteBytes(path, jpeg.left(2) + QByteArray("\xFF\xC4\x00\x03\x00", 5) + jpeg.mid(2));
+}
+
+// A refusal says what is wrong in the program's own words, which name no file (whoever tells
+// it names the photo, once); what the library said is kept apart, as its detail, without the
+// file's name or path either.
+TEST(ImageIOLoad, RefusalsAreInPlainWordsWithTheLibrarysWordsOnlyInTheirDetail)
+{
+    TempFolder folder;
+    const QString unreadableTiff =
+        "The TIFF file's header or first directory cannot be read: the file is damaged or cut short.";
+    const struct
+    {
+        const char* name;
+        QString fileName;
+        void (*make)(const QString& path);
+        QString reason;
+        QString detailStart;
+    } cases[] = {
+        {"tiff_cut_short", "cut.tif", WriteTiffCutShort, unreadableTiff, "TIFF"},
+        {"tiff_of_no_rows_per_strip", "rows.tif", WriteTiffOfNoRowsPerStrip, unreadableTiff,
+         "_TIFFVSetField: Bad value 0 for \"RowsPerStrip\" tag"},
+        {"tiff_of_damaged_deflate_data", "deflate.tif", WriteTiffDamagedInItsSecondStrip<COMPRESSION_ADOBE_DEFLATE>,
+         "Strip 2 is damaged.", "ZIPDecode: "},
+        // libtiff names no module for this one.
+        {"tiff_of_damaged_lzw_data", "lzw.tif", WriteTiffDamagedInItsSecondStrip<COMPRESSION_LZW>,
+         "Strip 2 is damaged.", ""},
+        {"jpeg_whose_restart_interval_lies", "restarts.jpg", WriteJpegWhoseRestartIntervalLies,
+         "The JPEG data is damaged.", "Corrupt JPEG data: "},
+        {"jpeg_of_a_damaged_table", "table.jpg", WriteJpegOfADamagedTable, "The JPEG file's header is damaged.",
+         "Bogus marker length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(c.fileName);
+        c.make(path);
+        try {
+            ImageIO io;
+            io.Load(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const ImageIOException& failure) {
+            EXPECT_EQ(failure.ReadCause(), ImageIOException::Cause::Damaged);
+            EXPECT_EQ(failure.Reason().toStdString(), c.reason.toStdString());
+            EXPECT_FALSE(failure.Detail().isEmpty());
+            EXPECT_TRUE(failure.Detail().startsWith(c.detailStart)) << failure.Detail().toStdString();
+            EXPECT_TRUE(failure.Message().endsWith(failure.Detail() + "\".")) << failure.Message().toStdString();
+            EXPECT_FALSE(failure.Message().contains(c.fileName)) << failure.Message().toStdString();
+            EXPECT_FALSE(failure.Message().contains(QChar(0x1F))) << failure.Message().toStdString();
+        }
+    }
+}
 
 // A file may not make the loader ask for far more memory than its data can fill: these
 // few kilobytes declare gigabytes, and are refused before any of it is asked for.

@@ -1,4 +1,4 @@
-#include "formats/jpeg/JpegDecodingWork.h"
+#include "formats/jpegstream/JpegDecodingWork.h"
 
 #include "formats/metadata/JpegMarkerCodes.h"
 
@@ -16,7 +16,7 @@ bool JpegDecodingWork::IsArithmetic(unsigned char frameMarker)
     return JpegMarkerCodes::IsArithmeticFrame(frameMarker);
 }
 
-qint64 JpegDecodingWork::Of(const JpegMarkerScan& scan)
+qint64 JpegDecodingWork::Of(const JpegStreamScan& scan)
 {
     const qint64 data = IsArithmetic(scan.frame.marker)
                             ? scan.codedBytes * ArithmeticBlocksPerByte
@@ -25,14 +25,18 @@ qint64 JpegDecodingWork::Of(const JpegMarkerScan& scan)
     return scan.scannedBlocks + data + scan.bytesAmongCodedData / HuffmanBytesPerBlock;
 }
 
-qint64 JpegDecodingWork::MostForPhoto(const JpegMarkerScan::Frame& frame)
+qint64 JpegDecodingWork::MostForPhoto(const JpegStreamScan::Frame& frame)
 {
-    const qint64 perBlock =
-        IsArithmetic(frame.marker) ? HonestArithmeticWorkPerFrameBlock : HonestHuffmanWorkPerFrameBlock;
-    return frame.Blocks() * perBlock + TwoSeconds;
+    return MostForPhotoOf(frame.Blocks(), IsArithmetic(frame.marker));
 }
 
-std::string JpegDecodingWork::WhatTakesIt(const JpegMarkerScan& scan)
+qint64 JpegDecodingWork::MostForPhotoOf(qint64 blocks, bool arithmetic)
+{
+    const qint64 perBlock = arithmetic ? HonestArithmeticWorkPerFrameBlock : HonestHuffmanWorkPerFrameBlock;
+    return blocks * perBlock + TwoSeconds;
+}
+
+std::string JpegDecodingWork::WhatTakesIt(const JpegStreamScan& scan)
 {
     const bool arithmetic = IsArithmetic(scan.frame.marker);
     std::string data = DataText(scan.codedBytes) + (arithmetic ? " of arithmetic-coded data" : " of data");

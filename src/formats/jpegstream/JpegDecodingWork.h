@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <string>
 
-#include "formats/jpeg/JpegMarkerScan.h"
+#include "formats/jpegstream/JpegStreamScan.h"
 
 // What decoding a JPEG will take, counted from what the marker scan found before any of it is
 // decoded, and how much a photo may take. The unit is the work of one pass over one 8 x 8
@@ -50,10 +50,12 @@ public:
     // The work the file's structure tells: the blocks its scans pass over, its coded data at
     // its coding's rate (and its scans' kind's), and the bytes among it that are none of it (fill bytes, restart
     // markers), which a decoder reads through as the data.
-    static qint64 Of(const JpegMarkerScan& scan);
-    static qint64 MostForPhoto(const JpegMarkerScan::Frame& frame);
+    static qint64 Of(const JpegStreamScan& scan);
+    static qint64 MostForPhoto(const JpegStreamScan::Frame& frame);
+    // The same for a photo of that many blocks, in frames of that coding.
+    static qint64 MostForPhotoOf(qint64 blocks, bool arithmetic);
     // An amount of data in words: megabytes, smaller amounts in kilobytes or bytes.
     static std::string DataText(qint64 bytes);
     // What makes the work as much as it is, as a phrase ("its 72 MB of arithmetic-coded data").
-    static std::string WhatTakesIt(const JpegMarkerScan& scan);
+    static std::string WhatTakesIt(const JpegStreamScan& scan);
 };

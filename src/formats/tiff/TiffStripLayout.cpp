@@ -1,0 +1,37 @@
+#include "formats/tiff/TiffStripLayout.h"
+
+#include <algorithm>
+#include <tiff.h>
+
+TiffStripLayout::TiffStripLayout(std::uint32_t height, std::uint32_t rowsPerStrip, std::uint32_t planes,
+                                 int photometric)
+    : height_(std::max<std::uint32_t>(height, 1)),
+      rowsPerStrip_(std::min(std::max<std::uint32_t>(rowsPerStrip, 1), height_)),
+      stripsPerPlane_((height_ + rowsPerStrip_ - 1) / rowsPerStrip_), planes_(std::max<std::uint32_t>(planes, 1)),
+      photometric_(photometric)
+{
+}
+
+std::uint32_t TiffStripLayout::Rows(std::uint32_t strip) const
+{
+    return std::min(rowsPerStrip_, height_ - FirstRow(strip));
+}
+
+std::string TiffStripLayout::Name(std::uint32_t strip) const
+{
+    const std::string name = "strip " + std::to_string(strip % stripsPerPlane_ + 1);
+    return planes_ > 1 ? name + " of " + PlaneName(Plane(strip)) : name;
+}
+
+std::string TiffStripLayout::PlaneName(std::uint32_t plane) const
+{
+    static const char* const Rgb[] = {"red", "green", "blue"};
+    static const char* const Cmyk[] = {"cyan", "magenta", "yellow", "black"};
+    if (photometric_ == PHOTOMETRIC_RGB && plane < 3)
+        return std::string("the ") + Rgb[plane] + " plane";
+    if (photometric_ == PHOTOMETRIC_SEPARATED && plane < 4)
+        return std::string("the ") + Cmyk[plane] + " plane";
+    if ((photometric_ == PHOTOMETRIC_MINISBLACK || photometric_ == PHOTOMETRIC_MINISWHITE) && plane == 0)
+        return "the grey plane";
+    return "plane " + std::to_string(plane + 1);
+}

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <functional>
+#include <string>
+#include <tiffio.h>
+
+#include "formats/codec/ImageCodecError.h"
+#include "formats/codec/ImageDecoder.h"
+#include "formats/photo/OpenImageDecoder.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
+
+namespace {
+
+// How reading a file ended: opened and every row read, or refused at opening or while its
+// rows were read, with the kind, the words and the library's own words of the refusal.
+struct Outcome
+{
+    bool opened = false;
+    int rows = 0;
+    ImageCodecError::Kind kind = ImageCodecError::Kind::Failed;
+    std::string refusal;
+    std::string detail;
+};
+
+Outcome Read(const TempFolder& folder, const QByteArray& bytes)
+{
+    Outcome outcome;
+    try {
+        const auto decoder = OpenImageDecoder(folder.writeFile("photo.tif", bytes));
+        outcome.opened = true;
+        decoder->ReadRows([&outcome](int, const unsigned char*) { ++outcome.rows; });
+    } catch (const ImageCodecError& error) {
+        outcome.kind = error.kind();
+        outcome.refusal = error.what();
+        outcome.detail = error.detail();
+    }
+    return outcome;
+}
+
+// A 24 x 64 photo of JPEG data in strips of 16 rows, its samples together or in planes,
+// as libtiff writes it.
+QByteArray JpegTiff(const TempFolder& folder, bool planar)
+{
+    TestTiffOptions options;
+    options.width = 24;
+    options.height = 64;
+    options.compression = COMPRESSION_JPEG;
+    options.planar = planar;
+    options.rowsPerStrip = 16;
+    WriteTestTiff(folder.filePath("sound.tif"), options);
+    return ReadFileBytes(folder.filePath("sound.tif"));
+}
+
+// The strip of the picture's rows 32 to 47, of the green plane when in planes.
+int ThirdStripOfGreen(bool planar)
+{
+    return planar ? 4 + 2 : 2;
+}
+
+QByteArray WithStripDeclaringRows(const QByteArray& tiff, int strip, int rows)
+{
+    return WithTiffStripReplaced(tiff, strip, WithDeclaredJpegSize(TiffStripBytes(tiff, strip), 24, rows));
+}
+
+// The strip's JPEG data with bytes inserted before its first scan's header, and only the
+// first part (of every 1) of its coded data after it.
+QByteArray WithBytesBeforeTheScanAndCut(const QByteArray& strip, const QByteArray& inserted, double part)
+{
+    const int scan = JpegScanOffsets(strip).at(0);
+    const int kept = scan + static_cast<int>((strip.size() - scan) * part);
+    return strip.left(scan) + inserted + strip.mid(scan, kept - scan);
+}
+
+// The strip's JPEG data with a JFIF header of a version libjpeg does not know (it warns of
+// it, and of nothing after that) after its start marker.
+QByteArray WithUnknownJfifVersion(const QByteArray& strip)
+{
+    return strip.left(2) + JpegSegment(0xE0, QByteArray("JFIF\0\x07\x01\0\0\x01\0\x01\0\0", 14)) + strip.mid(2);
+}
+
+std::string PlaneName(bool planar)
+{
+    return planar ? " of the green plane" : "";
+}
+
+// A TIFF's strips of JPEG data are each a JPEG picture of its own, whose header libtiff
+// only warns of where it declares fewer rows or pixels than the strip holds by the file's
+// tags, making up the rest. Each is judged against the tags before its rows count: a lie in
+// the tags or in a strip's header is refused at opening, in planes as with samples
+// together, naming the strip.
+TEST(TiffDecoding, JpegStripsHoldingFewerRowsThanTheTagsSayAreRefusedAtOpening)
+{
+    for (const bool planar : {false, true}) {
+        SCOPED_TRACE(planar ? "planes" : "samples together");
+        TempFolder folder;
+        const QByteArray sound = JpegTiff(folder, planar);
+        const std::string first = planar ? "strip 1 of the red plane" : "strip 1";
+        const struct
+        {
+            const char* name;
+            QByteArray bytes;
+            std::string refusal;
+        } cases[] = {
+            {"rows_per_strip_of_the_whole_picture", WithTiffTagValues(sound, TIFFTAG_ROWSPERSTRIP, {0xFFFFFFFFu}),
+             first + " holds 16 of its 64 rows"},
+            {"rows_per_strip_twice_the_strips", WithTiffTagValues(sound, TIFFTAG_ROWSPERSTRIP, {32}),
+             first + " holds 16 of its 32 rows"},
+            {"a_strip_declaring_half_its_rows", WithStripDeclaringRows(sound, ThirdStripOfGreen(planar), 8),
+             "strip 3" + PlaneName(planar) + " holds 8 of its 16 rows"},
+        };
+        EXPECT_EQ(Read(folder, sound).rows, 64);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Outcome outcome = Read(folder, c.bytes);
+            EXPECT_FALSE(outcome.opened) << outcome.rows << " rows read";
+            EXPECT_EQ(outcome.kind, ImageCodecError::Kind::Corrupt);
+            EXPECT_EQ(outcome.refusal, c.refusal);
+        }
+    }
+}
+
+// libjpeg warns of what is wrong with a strip's data and goes on, making up what it could
+// not read, and libtiff passes on only the first warning of each strip. Stray bytes among
+// its segments are refused from the scan of the strip, before it is decoded; any other
+// warning libtiff passes on about a strip's data fails the photo as its rows are read,
+// whatever came before it.
+TEST(TiffDecoding, EveryWarningAboutAStripsDataFailsThePhoto)
+{
+    for (const bool planar : {false, true}) {
+        SCOPED_TRACE(planar ? "planes" : "samples together");
+        TempFolder folder;
+        const QByteArray sound = JpegTiff(folder, planar);
+        const int strip = ThirdStripOfGreen(planar);
+        const QByteArray stripBytes = TiffStripBytes(sound, strip);
+        const std::string named = "strip 3" + PlaneName(planar);
+        const struct
+        {
+            const char* name;
+            QByteArray bytes;
+            bool refusedAtOpening;
+            std::string refusal;
+        } cases[] = {
+            {"stray_bytes_before_the_scan_then_half_the_data",
+             WithTiffStripReplaced(sound, strip, WithBytesBeforeTheScanAndCut(stripBytes, "strays!", 0.5)), true,
+             "the JPEG data of " + named + " holds 7 stray bytes between its segments"},
+            {"half_the_data", WithTiffStripReplaced(sound, strip, WithBytesBeforeTheScanAndCut(stripBytes, "", 0.5)),
+             false, "the JPEG data of " + named + " ends early"},
+            {"an_unknown_jfif_version_then_half_the_data",
+             WithTiffStripReplaced(
+                 sound, strip, WithBytesBeforeTheScanAndCut(WithUnknownJfifVersion(stripBytes), "", 0.5)),
+             false, named + " is damaged"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Outcome outcome = Read(folder, c.bytes);
+            EXPECT_EQ(outcome.opened, !c.refusedAtOpening);
+            EXPECT_LT(outcome.rows, 48) << "rows of the damaged strip were read";
+            EXPECT_EQ(outcome.kind, ImageCodecError::Kind::Corrupt);
+            EXPECT_EQ(outcome.refusal, c.refusal);
+        }
+    }
+}
+
+// A PackBits run may not reach past its row: libtiff warns that it drops the rest of the
+// run and goes on with the next. A strip of such runs is refused with libtiff's words kept
+// as the detail.
+TEST(TiffDecoding, AWarningAboutStripDataInAnyCompressionFailsThePhoto)
+{
+    TempFolder folder;
+    TestTiffOptions options;
+    options.width = 16;
+    options.height = 16;
+    options.rowsPerStrip = 8;
+    options.compression = COMPRESSION_PACKBITS;
+    WriteTestTiff(folder.filePath("packbits.tif"), options);
+    const QByteArray sound = ReadFileBytes(folder.filePath("packbits.tif"));
+    // Each row a run of 128 copies of one byte, for 48 samples.
+    const QByteArray runs = QByteArray("\x81\x40", 2).repeated(8);
+    const Outcome outcome = Read(folder, WithTiffStripReplaced(sound, 1, runs));
+    EXPECT_TRUE(outcome.opened);
+    EXPECT_EQ(outcome.rows, 8);
+    EXPECT_EQ(outcome.kind, ImageCodecError::Kind::Corrupt);
+    EXPECT_EQ(outcome.refusal, "strip 2 is damaged");
+    EXPECT_NE(outcome.detail.find("PackBitsDecode"), std::string::npos) << outcome.detail;
+    EXPECT_EQ(Read(folder, sound).rows, 16);
+}
+
+} // namespace
