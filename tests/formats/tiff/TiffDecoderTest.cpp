@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <tiffio.h>
+#include <vector>
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
@@ -205,6 +206,51 @@ TEST(TiffDecoding, AWarningAboutStripDataInAnyCompressionFailsThePhoto)
     EXPECT_EQ(outcome.refusal, "strip 2 is damaged");
     EXPECT_NE(outcome.detail.find("PackBitsDecode"), std::string::npos) << outcome.detail;
     EXPECT_EQ(Read(folder, sound).rows, 16);
+}
+
+// LZW data as writers before TIFF 6.0 coded it: the codes of these bytes, 9 bits each, low
+// bits first, between a clear code and the end code.
+QByteArray OldStyleLzw(const QByteArray& bytes)
+{
+    constexpr unsigned Clear = 256;
+    constexpr unsigned End = 257;
+    std::vector<unsigned> codes{Clear};
+    for (const char byte : bytes)
+        codes.push_back(static_cast<unsigned char>(byte));
+    codes.push_back(End);
+    QByteArray packed;
+    unsigned long long bits = 0;
+    int held = 0;
+    for (const unsigned code : codes) {
+        bits |= static_cast<unsigned long long>(code) << held;
+        for (held += 9; held >= 8; held -= 8, bits >>= 8)
+            packed += static_cast<char>(bits & 0xFF);
+    }
+    return held > 0 ? packed + static_cast<char>(bits & 0xFF) : packed;
+}
+
+// libtiff reads LZW data of the old style, warning that the file should be converted: a notice
+// of its form, not of data lost, and the photo opens.
+TEST(TiffDecoding, OldStyleLzwDataIsRead)
+{
+    TempFolder folder;
+    TestTiffOptions options;
+    options.width = 4;
+    options.height = 4;
+    options.rowsPerStrip = 4;
+    options.compression = COMPRESSION_LZW;
+    for (unsigned sample = 0; sample < 48; ++sample)
+        options.samples.push_back(sample * 5);
+    WriteTestTiff(folder.filePath("lzw.tif"), options);
+    QByteArray samples;
+    for (const unsigned sample : options.samples)
+        samples += static_cast<char>(sample);
+    const QByteArray tiff =
+        WithTiffStripReplaced(ReadFileBytes(folder.filePath("lzw.tif")), 0, OldStyleLzw(samples));
+    const auto decoder = OpenImageDecoder(folder.writeFile("photo.tif", tiff));
+    QByteArray read;
+    decoder->ReadRows([&read](int, const unsigned char* row) { read += QByteArray(reinterpret_cast<const char*>(row), 12); });
+    EXPECT_EQ(read, samples);
 }
 
 } // namespace
