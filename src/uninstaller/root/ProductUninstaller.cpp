@@ -452,27 +452,6 @@ bool ProductUninstaller::HoldsTheUninstaller(const QString& path) const
     return AtOrBelow(QDir::cleanPath(record_.programFolder), path) || (!link.isEmpty() && AtOrBelow(link, path));
 }
 
-bool ProductUninstaller::EmptiedByTheUninstaller(const QString& path, const QStringList& going) const
-{
-    const QString prefix = guard_.Prefix();
-    if (!guard_.MountAtOrAbove(path).isEmpty() || !path.startsWith(prefix + QLatin1Char('/')))
-        return false;
-    const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(prefix, path.mid(prefix.size() + 1), true);
-    if (verdict.outcome == DeletionGuard::Outcome::Missing)
-        return true;
-    if (verdict.outcome != DeletionGuard::Outcome::Allowed || verdict.kind != FolderHandle::Kind::Folder)
-        return false;
-    const bool programFolder = path == QDir::cleanPath(record_.programFolder);
-    int error = 0;
-    const std::vector<std::string> names = verdict.entry.EntryNames(error);
-    return error == 0 && std::all_of(names.begin(), names.end(), [&](const std::string& name) {
-               const QString entry = path + QLatin1Char('/') + QFile::decodeName(QByteArray::fromStdString(name));
-               return going.contains(entry) || entry == UninstallersLink()
-                      || (programFolder && std::find(UninstallerFiles.begin(), UninstallerFiles.end(), name)
-                                               != UninstallerFiles.end());
-           });
-}
-
 UninstallFileOperations::FolderLeft ProductUninstaller::RemoveMadeFolder(const QString& folder, QStringList& stayers)
 {
     const QString prefix = guard_.Prefix();
@@ -522,19 +501,12 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
             standing.append(path);
     }
     // The record is changed before the uninstaller goes, so that a run killed while it is
-    // replaced leaves an uninstaller to finish it; it names a folder that holds the
-    // uninstaller as standing unless that will be empty once the uninstaller is gone.
-    const bool goes = WhyTheUninstallerStays().isEmpty();
-    QStringList going;
-    if (goes && programFolderKept_ && EmptiedByTheUninstaller(programFolder, going))
-        going.append(programFolder);
-    for (const QString& folder : holding) {
-        const QString path = prefix + QLatin1Char('/') + folder;
-        if (goes && (going.contains(path) || EmptiedByTheUninstaller(path, going)))
-            going.append(path);
-        else
-            standing.append(path);
-    }
+    // replaced leaves an uninstaller to finish it. It goes on naming the folders that hold the
+    // uninstaller, as they still stand: a run killed after the change, before they went, removes
+    // them as the installation's. Once they are gone the program folder is gone too, and an
+    // install after that writes its record anew, without them.
+    for (const QString& folder : holding)
+        standing.append(prefix + QLatin1Char('/') + folder);
     if (!prefix.isEmpty() && !RewriteRecord(product, standing))
         recordUnchanged_ = true;
     const QString why = WhyTheUninstallerStays();

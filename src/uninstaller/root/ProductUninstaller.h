@@ -94,9 +94,6 @@ private:
     QString UninstallersLink() const;
     // Whether the folder at path holds the uninstaller or its link.
     bool HoldsTheUninstaller(const QString& path) const;
-    // Whether the folder at path will be empty once the uninstaller, its link and the folders
-    // in going have gone.
-    bool EmptiedByTheUninstaller(const QString& path, const QStringList& going) const;
     // The plug-in folders the record names, by their hosts.
     QList<QPair<QString, QString>> PluginFolders(const QString& product) const;
     // The record's changes, in one replacement of its file: the plug-in hosts' entries go,
