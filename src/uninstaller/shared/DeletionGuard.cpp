@@ -134,6 +134,10 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
     for (const QString& file : record.files) {
         QString refusal;
         const Components components = BelowPrefix(file, refusal);
+        Components parts;
+        if (components.empty() && file.startsWith(QLatin1Char('/')) && !file.contains(QChar(0))
+            && SplitWithoutClimbing(Bytes(file), parts) && !StartsWith(prefixComponents_, parts))
+            listedOutsidePrefix_.append(file);
         if (components.empty())
             continue;
         const bool isNew = manifest_.insert(Joined(components)).second;
@@ -212,9 +216,17 @@ DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Comp
         if (kind == Kind::Missing)
             return Unlooked(errno);
         if (kind == Kind::Link) {
-            // What lies behind a link of root's lies elsewhere: no place the installation laid out.
+            // What lies behind a link lies elsewhere: no place the installation laid out, and
+            // nothing there is looked at. Where nothing stands there as the system finds the
+            // place, nothing stays; what does may be what the install wrote through the link.
+            std::string path = root;
+            for (const std::string& component : components)
+                path += "/" + component;
+            if (!FollowedWay::SomethingAt(path))
+                return verdict;
             Verdict behindALink = Refusal(QStringLiteral("it is reached through a link"));
             behindALink.notTheInstallations = true;
+            behindALink.unseen = true;
             return behindALink;
         }
         if (kind != Kind::Folder)

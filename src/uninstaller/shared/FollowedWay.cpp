@@ -69,6 +69,12 @@ bool FollowedWay::Passes(const Steps& steps, const FolderHandle::Identity& folde
     return false;
 }
 
+bool FollowedWay::SomethingAt(const std::string& path)
+{
+    struct stat status = {};
+    return ::lstat(path.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 FollowedWay FollowedWay::Follow(const std::string& path)
 {
     FollowedWay way;

@@ -40,6 +40,10 @@ public:
 
     // Follows the absolute path.
     static FollowedWay Follow(const std::string& path);
+    // Whether anything stands at the path as the system finds it, every link on the way
+    // followed: only to tell whether a place out of the uninstall's reach still holds
+    // something to name, never to act on it.
+    static bool SomethingAt(const std::string& path);
 
     End end = End::Unfollowed;
     QString why;
