@@ -146,9 +146,10 @@ public:
         std::vector<std::string> programFolderEntries;
         // Whether the way ends in the program folder itself, which then stays whole.
         bool wholeProgramFolder = false;
-        // Why the way cannot be followed to its end or proves nothing (others may change it),
-        // when the place is a link: then the program folder's data/ stays whole as well, as
-        // the earlier install's link led there. Empty otherwise.
+        // Why the way cannot be followed to its end or proves nothing (others may change it,
+        // or a folder on it lies on another mount of the program folder's file system), when
+        // the place is a link: then the program folder's data/ stays whole as well, as the
+        // earlier install's link led there. Empty otherwise.
         QString unproven;
         // The program folder's data/, where an earlier install's link led; empty when there is
         // none.
