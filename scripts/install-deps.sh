@@ -2,8 +2,8 @@
 # Usage: scripts/install-deps.sh [--print] [--virtual-display] [--tests]
 # Installs the Debian packages Ombrel needs that are missing: what building and running the
 # program needs (./run.sh, scripts/install.sh); with --virtual-display also a virtual X
-# server (scripts/screenshot.sh); with --tests also what the tests, the benchmarks and the
-# fuzz targets need, the virtual X server among it (./test.sh).
+# server (scripts/screenshot.sh) and a window manager for it; with --tests also what the
+# tests, benchmarks and fuzz targets need, the virtual X server among it (./test.sh).
 # Idempotent: it asks dpkg what is there and only calls apt-get for what is missing.
 # --print names the packages, one a line, and installs nothing.
 set -euo pipefail
@@ -18,6 +18,7 @@ build_and_run=(
 )
 virtual_display=(
   xvfb xauth x11-utils # x11-utils: xdpyinfo proves a server is the caller's own
+  openbox # a window manager, to see the windows as a desktop places and frames them
 )
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <chrono>
 
 #include "imaging/io/ImageIO.h"
 #include "threads/StartOnThread.h"
@@ -19,8 +18,8 @@ BackgroundPhotoLoad::~BackgroundPhotoLoad()
 {
     Cancel();
     // The stopped reads end soon; none may outlive the reader it was started with.
-    for (const std::future<void>& running : reads)
-        running.wait();
+    for (const WorkEnd& running : reads)
+        running.Wait();
 }
 
 void BackgroundPhotoLoad::SetReader(Reader replacement)
@@ -40,9 +39,7 @@ void BackgroundPhotoLoad::Start(int id, const QString& path, std::function<void(
     const Reader readFile = reader;
     // A thread of its own, never a place in the global pool's queue: the preview's render
     // tasks fill that pool, and the photo the user turned to would wait behind them.
-    reads.remove_if([](const std::future<void>& ended) {
-        return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
+    reads.remove_if([](const WorkEnd& read) { return read.Ended(); });
     reads.push_back(StartOnThread([read, readFile, self, ready] {
         try {
             read->photo = readFile(read->path, read->cancel);
@@ -59,7 +56,7 @@ void BackgroundPhotoLoad::Start(int id, const QString& path, std::function<void(
                         self->Finish(read, ready);
                 },
                 Qt::QueuedConnection);
-    }));
+    }).End());
 }
 
 void BackgroundPhotoLoad::Finish(const std::shared_ptr<Read>& read, const std::function<void()>& ready)

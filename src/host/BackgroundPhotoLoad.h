@@ -7,9 +7,10 @@
 #include <boost/shared_ptr.hpp>
 #include <exception>
 #include <functional>
-#include <future>
 #include <list>
 #include <memory>
+
+#include "threads/WorkEnd.h"
 
 class ImageIO;
 
@@ -62,7 +63,7 @@ private:
 
     Reader reader;
     // Every read started and not known to have ended, the stopped ones included.
-    std::list<std::future<void>> reads;
+    std::list<WorkEnd> reads;
     // The read running or done and not taken; null when there is none.
     std::shared_ptr<Read> current;
     bool done = false;

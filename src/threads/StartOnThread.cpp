@@ -4,5 +4,12 @@
 
 void StartDetachedThread(std::function<void()> body)
 {
-    std::thread(std::move(body)).detach();
+    std::thread([body = std::move(body)]() mutable {
+        // A thread's entry lets nothing escape: that would end the whole program.
+        try {
+            body();
+        } catch (...) {
+        }
+        body = nullptr;
+    }).detach();
 }

@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <new>
 #include <optional>
@@ -10,8 +9,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "threads/Pending.h"
+#include "threads/PendingAnswer.h"
+
 // Starts body on a thread of its own that no one joins: the caller waits for what body
-// delivers. Throws std::system_error when the system has no thread to give.
+// delivers. Nothing body throws leaves its thread. Throws std::system_error when the system
+// has no thread to give (std::bad_alloc when not even the memory to ask for one).
 void StartDetachedThread(std::function<void()> body);
 
 // How a thread is started: StartDetachedThread, or in tests one that refuses.
@@ -19,51 +22,58 @@ using ThreadStarter = std::function<void(std::function<void()> body)>;
 
 namespace StartOnThreadDetail {
 
-// Runs work once and hands its answer, or what it threw, to promise. The work (and all it
-// holds: pixels, image files) is let go first, so that a caller whose wait has ended
-// finds it gone.
+// Runs work once and answers with its result, or what it threw, whatever that is: nothing
+// leaves the thread. The work (and all it holds: pixels, image files) is let go first, and
+// the result is handed over whole, so that a holder whose wait has ended finds nothing of
+// either left on the thread.
 template <typename Result, typename Work>
-void Deliver(std::optional<Work>& work, std::promise<Result>& promise)
+void Answer(std::optional<Work>& work, PendingAnswer<Result>& answer) noexcept
 {
     try {
+        std::optional<typename PendingAnswer<Result>::Stored> result;
         if constexpr (std::is_void_v<Result>) {
             (*work)();
-            work.reset();
-            promise.set_value();
+            result.emplace(true);
         } else {
-            Result result = (*work)();
-            work.reset();
-            promise.set_value(std::move(result));
+            result.emplace((*work)());
         }
+        work.reset();
+        answer.Give(result);
     } catch (...) {
         work.reset();
-        promise.set_exception(std::current_exception());
+        answer.Fail(std::current_exception());
     }
 }
 
 } // namespace StartOnThreadDetail
 
-// Starts work on a thread of its own and answers its future: the work's result, or what
+// Starts work on a thread of its own and answers its Pending: the work's result, or what
 // the work threw. Where no thread can be started the work runs here, before this returns,
-// and the future is ready: a wait for it ends at once, where a deferred one would be
-// looked at again and again without ever running. Nothing throws out of here; a
-// std::system_error in the future is the work's own, never the failed start.
+// and its answer is ready: a wait for it ends at once. Nothing throws out of here; a
+// std::system_error in the answer is the work's own, never the failed start.
 template <typename Work>
 auto StartOnThread(Work work, const ThreadStarter& startThread = StartDetachedThread)
-    -> std::future<std::invoke_result_t<Work&>>
+    -> Pending<std::invoke_result_t<Work&>>
 {
     using Result = std::invoke_result_t<Work&>;
+    auto [pending, answer] = MakePending<Result>();
     struct Job
     {
+        Job(Work work, PendingAnswer<Result> answer) : work(std::move(work)), answer(std::move(answer)) {}
         std::optional<Work> work;
-        std::promise<Result> promise;
+        PendingAnswer<Result> answer;
     };
-    const auto job = std::make_shared<Job>();
-    job->work.emplace(std::move(work));
-    std::future<Result> answer = job->promise.get_future();
+    std::shared_ptr<Job> job;
+    try {
+        job = std::make_shared<Job>(std::move(work), std::move(answer));
+    } catch (...) {
+        // Not the memory to hold the work: that is its answer.
+        PendingAnswer<Result>(std::move(answer)).Fail(std::current_exception());
+        return std::move(pending);
+    }
     bool started = false;
     try {
-        startThread([job] { StartOnThreadDetail::Deliver(job->work, job->promise); });
+        startThread([job] { StartOnThreadDetail::Answer(job->work, job->answer); });
         started = true;
     } catch (const std::system_error&) {
         // No thread to spare.
@@ -71,6 +81,6 @@ auto StartOnThread(Work work, const ThreadStarter& startThread = StartDetachedTh
         // Not even the memory to start one.
     }
     if (!started)
-        StartOnThreadDetail::Deliver(job->work, job->promise);
-    return answer;
+        StartOnThreadDetail::Answer(job->work, job->answer);
+    return std::move(pending);
 }

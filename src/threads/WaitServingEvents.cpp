@@ -26,3 +26,8 @@ void WaitServingEvents(const std::function<bool(int milliseconds)>& finishedWith
             pass();
     } while (!finishedWithin(WaitingPassMilliseconds));
 }
+
+void WaitServingEvents(const WorkEnd& end, const std::function<void()>& pass)
+{
+    WaitServingEvents([&end](int milliseconds) { return end.WaitFor(milliseconds); }, pass);
+}

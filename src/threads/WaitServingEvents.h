@@ -1,8 +1,9 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
-#include <future>
+
+#include "threads/Pending.h"
+#include "threads/WorkEnd.h"
 
 // Waits on the GUI thread for work running on other threads without freezing the window:
 // until finishedWithin answers true, serves the caller's pending events (unless
@@ -16,29 +17,12 @@
 void WaitServingEvents(const std::function<bool(int milliseconds)>& finishedWithin,
                        const std::function<void()>& pass, bool serveEvents = true);
 
-namespace WaitServingEventsDetail {
-
-template <typename Future>
-void WaitForFuture(const Future& future, const std::function<void()>& pass)
-{
-    WaitServingEvents(
-        [&future](int milliseconds) {
-            return future.wait_for(std::chrono::milliseconds(milliseconds)) == std::future_status::ready;
-        },
-        pass);
-}
-
-} // namespace WaitServingEventsDetail
-
-// Waits as above until future holds its result (or its failure).
+// Waits as above until the work has ended: pending holds its answer (or its failure), end
+// tells its end alone.
 template <typename T>
-void WaitServingEvents(std::future<T>& future, const std::function<void()>& pass)
+void WaitServingEvents(const Pending<T>& pending, const std::function<void()>& pass)
 {
-    WaitServingEventsDetail::WaitForFuture(future, pass);
+    WaitServingEvents([&pending](int milliseconds) { return pending.WaitFor(milliseconds); }, pass);
 }
 
-template <typename T>
-void WaitServingEvents(const std::shared_future<T>& future, const std::function<void()>& pass)
-{
-    WaitServingEventsDetail::WaitForFuture(future, pass);
-}
+void WaitServingEvents(const WorkEnd& end, const std::function<void()>& pass);

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <future>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 
+#include "support/ParkedThreads.h"
+#include "threads/PendingAnswer.h"
 #include "threads/StartOnThread.h"
 
 namespace {
@@ -31,7 +33,7 @@ TEST(StartOnThreadTest, TheWorkRunsOnceOnAThreadOfItsOwnOrHereWhenNoneCanBeStart
         std::thread::id ranOn;
         auto holding = std::make_shared<int>(7);
         const std::weak_ptr<int> held = holding;
-        std::future<int> answer = StartOnThread(
+        Pending<int> answer = StartOnThread(
             [&runs, &ranOn, holding = std::move(holding)] {
                 ++runs;
                 ranOn = std::this_thread::get_id();
@@ -41,38 +43,117 @@ TEST(StartOnThreadTest, TheWorkRunsOnceOnAThreadOfItsOwnOrHereWhenNoneCanBeStart
 
         if (!c.threadGiven) {
             // Ready at once: a wait loop polling it ends on its first look.
-            EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+            EXPECT_TRUE(answer.Ready());
         }
-        EXPECT_EQ(answer.get(), 42);
+        EXPECT_EQ(answer.Take(), 42);
+        EXPECT_FALSE(answer.Valid()) << "an answer is taken once";
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(ranOn == std::this_thread::get_id(), !c.threadGiven);
         EXPECT_TRUE(held.expired()) << "what the work holds is let go before its answer is ready";
     }
 }
 
-// A failure of the work itself, a std::system_error included, is its answer: it is neither
-// taken for a thread that could not be started (and run again here) nor thrown at the
-// caller that started it.
-TEST(StartOnThreadTest, TheWorksOwnFailureTravelsInItsFutureAndTheWorkRunsOnce)
+// Whatever the work throws, a std::system_error or what no one expects, is its answer: it
+// is neither taken for a thread that could not be started (and run again here), nor thrown
+// at the caller that started it, nor let out of its thread, which would end the program.
+TEST(StartOnThreadTest, WhateverTheWorkThrowsIsItsAnswerAndTheWorkRunsOnce)
 {
-    for (const bool threadGiven : {true, false}) {
-        SCOPED_TRACE(threadGiven ? "a thread given" : "no thread to give");
-        std::atomic<int> runs{0};
-        std::future<void> answer;
-        EXPECT_NO_THROW(answer = StartOnThread(
-                            [&runs] {
-                                ++runs;
-                                throw std::system_error(std::make_error_code(std::errc::no_space_on_device));
-                            },
-                            threadGiven ? ThreadStarter(StartDetachedThread) : ThreadStarter(RefuseThread)));
-        try {
-            answer.get();
-            ADD_FAILURE() << "the work's failure was lost";
-        } catch (const std::system_error& failure) {
-            EXPECT_EQ(failure.code(), std::make_error_code(std::errc::no_space_on_device));
+    const struct
+    {
+        const char* name;
+        void (*fail)();
+        const char* caught;
+    } failures[] = {
+        {"a system error", [] { throw std::system_error(std::make_error_code(std::errc::no_space_on_device)); },
+         "system_error"},
+        {"no memory", [] { throw std::bad_alloc(); }, "bad_alloc"},
+        {"a number", [] { throw 7; }, "int"},
+    };
+    for (const auto& failure : failures) {
+        for (const bool threadGiven : {true, false}) {
+            SCOPED_TRACE(std::string(failure.name) + (threadGiven ? ", a thread given" : ", no thread to give"));
+            std::atomic<int> runs{0};
+            Pending<void> answer;
+            EXPECT_NO_THROW(answer = StartOnThread(
+                                [&runs, fail = failure.fail] {
+                                    ++runs;
+                                    fail();
+                                },
+                                threadGiven ? ThreadStarter(StartDetachedThread) : ThreadStarter(RefuseThread)));
+            std::string caught = "nothing";
+            try {
+                answer.Take();
+            } catch (const std::system_error& e) {
+                caught = e.code() == std::make_error_code(std::errc::no_space_on_device) ? "system_error" : "another";
+            } catch (const std::bad_alloc&) {
+                caught = "bad_alloc";
+            } catch (int) {
+                caught = "int";
+            }
+            EXPECT_EQ(caught, failure.caught) << "the work's failure was lost or changed";
+            EXPECT_EQ(runs, 1);
         }
-        EXPECT_EQ(runs, 1);
     }
+}
+
+// A result lives exactly as long as someone holds it: taken, it is the taker's; let go of
+// untaken, it goes with its holder, or with the work's end where the holder went first,
+// never with the thread, which the system may end much later.
+TEST(StartOnThreadTest, AResultGoesWithItsLastHolderNeverWithItsThread)
+{
+    enum class Holder { Takes, LetsGoAfterTheEnd, LetsGoBeforeTheEnd };
+    const struct
+    {
+        const char* name;
+        Holder holder;
+    } cases[] = {
+        {"taken, then let go", Holder::Takes},
+        {"let go untaken once the work has ended", Holder::LetsGoAfterTheEnd},
+        {"let go untaken while the work runs", Holder::LetsGoBeforeTheEnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParkedThreads threads;
+        auto made = std::make_shared<std::weak_ptr<int>>();
+        const WorkEnd mayEnd = WorkEnd::Fresh();
+        Pending<std::shared_ptr<int>> answer = StartOnThread(
+            [made, mayEnd] {
+                auto result = std::make_shared<int>(7);
+                *made = result;
+                mayEnd.Wait();
+                return result;
+            },
+            threads.Starter());
+        if (c.holder == Holder::LetsGoBeforeTheEnd)
+            answer.Reset();
+        mayEnd.Set();
+        threads.WaitParked(1);
+        switch (c.holder) {
+        case Holder::Takes: {
+            std::shared_ptr<int> result = answer.Take();
+            ASSERT_TRUE(result);
+            EXPECT_EQ(made->use_count(), 1) << "the thread kept a copy of the result";
+            break;
+        }
+        case Holder::LetsGoAfterTheEnd:
+            EXPECT_FALSE(made->expired());
+            answer.Reset();
+            break;
+        case Holder::LetsGoBeforeTheEnd:
+            break;
+        }
+        EXPECT_TRUE(made->expired()) << "the result outlived its last holder";
+    }
+}
+
+// Work that ends without answering (its answer let go unanswered) ends its wait with a
+// failure: no holder waits for ever.
+TEST(StartOnThreadTest, AnAnswerLetGoUnansweredEndsItsWaitWithAFailure)
+{
+    auto [pending, answer] = MakePending<int>();
+    { const PendingAnswer<int> unanswered = std::move(answer); }
+    ASSERT_TRUE(pending.Ready());
+    EXPECT_THROW(pending.Take(), PendingSlot<int>::NoAnswer);
 }
 
 } // namespace

@@ -230,6 +230,13 @@ void TiffDecoder::ReadRows(const RowSink& sink)
     TIFF* tiff = handle_->get();
     if (photometric_ == PHOTOMETRIC_YCBCR)
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    // libtiff inflates a whole strip asked for at once with its faster inflater, which
+    // leaves the strip unwritten, and says nothing, where the data holds more rows than the
+    // strip (as some writers give the last strip of a plane): the rows of the strip before
+    // would be read in its place. zlib's inflater fills the rows asked for from the start of
+    // the data, or fails.
+    if (compressionTag_ == COMPRESSION_ADOBE_DEFLATE || compressionTag_ == COMPRESSION_DEFLATE)
+        TIFFSetField(tiff, TIFFTAG_DEFLATE_SUBCODEC, DEFLATE_SUBCODEC_ZLIB);
     // What libtiff warned of while it read the directory is no strip's data.
     handle_->ClearWarnings();
     if (ReadsWholeStrips())

@@ -31,16 +31,18 @@ bool TellsJpegDataEndedEarly(const char* module, const char* text)
            || std::strcmp(text, messages.jpeg_message_table[JWRN_HIT_MARKER]) == 0;
 }
 
-// The notices libtiff gives of a JPEG strip's form that lose nothing: progressive data, and
-// a last strip whose picture is as tall as a whole strip (it reads the rows the tags give
-// it). The reader judged the strip's header before libtiff read it.
+// The notices libtiff gives of a strip's form that lose nothing: a JPEG strip's progressive
+// data, and a last strip whose picture is as tall as a whole strip (it reads the rows the
+// tags give it; the reader judged the strip's header before libtiff read it), and LZW data
+// of the old style, which it decodes as such.
 bool TellsOfFormAlone(const char* module, const char* text)
 {
-    if (!module || std::strcmp(module, "JPEGPreDecode") != 0)
-        return false;
+    const auto is = [module](const char* name) { return module && std::strcmp(module, name) == 0; };
     const auto startsWith = [text](const char* start) { return std::strncmp(text, start, std::strlen(start)) == 0; };
-    return startsWith("The JPEG strip/tile is encoded with progressive mode")
-           || startsWith("JPEG strip size exceeds expected dimensions");
+    if (is("JPEGPreDecode"))
+        return startsWith("The JPEG strip/tile is encoded with progressive mode")
+               || startsWith("JPEG strip size exceeds expected dimensions");
+    return is("LZWPreDecode") && startsWith("Old-style LZW codes");
 }
 
 // The name libtiff knows the file by, which it puts into its messages: taken out of them

@@ -37,7 +37,7 @@ public:
     // The first warning since ClearWarnings about the data being decoded, in libtiff's
     // words (libjpeg's too, for a JPEG-compressed strip): libtiff and libjpeg warn of what
     // they make up or drop and go on, so the reader asks after each read. Empty for none;
-    // two notices about a JPEG strip's form that lose nothing are not counted.
+    // notices of a strip's form that lose nothing (TiffHandle.cpp) are not counted.
     const std::string& DataWarning() const { return dataWarning_; }
     // Whether that warning says libjpeg ran out of a JPEG-compressed strip's data: it then
     // goes on with grey rows.

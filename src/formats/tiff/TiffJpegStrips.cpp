@@ -138,10 +138,13 @@ void TiffJpegStrips::JudgeFrame(const JpegStreamScan& scan, std::uint32_t strip)
     if (frame.height < rows)
         ThrowCorrupt(name + " holds " + std::to_string(frame.height) + " of its " + std::to_string(rows) + " rows");
     // libtiff reads the rows the tags give the last strip of a plane from a taller picture,
-    // which some writers give it: that of a whole strip.
-    if (frame.height > rows && !layout_.IsLastOfPlane(strip))
-        ThrowCorrupt(name + " holds " + std::to_string(frame.height) + " rows, more than the "
-                     + std::to_string(rows) + " the TIFF's tags give it");
+    // which some writers give it: that of a whole strip, no taller (libjpeg would hold the
+    // coefficients of all its rows, were it progressive).
+    const bool last = layout_.IsLastOfPlane(strip);
+    const auto most = static_cast<int>(last ? layout_.RowsPerStrip() : layout_.Rows(strip));
+    if (frame.height > most)
+        ThrowCorrupt(name + " holds " + std::to_string(frame.height) + " rows, more than the " + std::to_string(most)
+                     + " the TIFF's tags give " + (last ? "a strip" : "it"));
     if (static_cast<std::uint32_t>(frame.width) != expected_.width)
         ThrowCorrupt(name + " is " + std::to_string(frame.width) + " pixels wide, not the picture's "
                      + std::to_string(expected_.width));

@@ -1,7 +1,6 @@
 #include "output/batch/BatchPhotoWrites.h"
 
 #include <QCoreApplication>
-#include <future>
 #include <new>
 
 #include "imaging/io/ImageIO.h"
@@ -46,13 +45,12 @@ QString WritePhoto(ImageIO& file, const QString& inputPath, const OutputPlace& o
 }
 
 // The rendered pixels as a write is given them: once it has let go of them, letGo is told.
-boost::shared_ptr<BVImageBuffer> TellingWhenLetGo(boost::shared_ptr<BVImageBuffer> rendered,
-                                                  std::shared_ptr<std::promise<void>> letGo)
+boost::shared_ptr<BVImageBuffer> TellingWhenLetGo(boost::shared_ptr<BVImageBuffer> rendered, WorkEnd letGo)
 {
     BVImageBuffer* const pixels = rendered.get();
     return boost::shared_ptr<BVImageBuffer>(pixels, [rendered, letGo](BVImageBuffer*) mutable {
         rendered.reset();
-        letGo->set_value();
+        letGo.Set();
     });
 }
 
@@ -75,8 +73,8 @@ struct BatchPhotoWrites::PendingWrite
     OutputPlace output;
     int place = -1;
     std::shared_ptr<bool> rowsNeverCame = std::make_shared<bool>(false);
-    // Ready once the write holds the rendered pixels no more (encoded, or given up).
-    std::shared_future<void> pixelsLetGo;
+    // Ended once the write holds the rendered pixels no more (encoded, or given up).
+    WorkEnd pixelsLetGo;
 };
 
 BatchPhotoWrites::BatchPhotoWrites() = default;
@@ -100,12 +98,12 @@ BatchPhotoWrites::Outcome BatchPhotoWrites::Write(int place, const boost::shared
     // the batch's peak). What is left of that write (its metadata, the flush to disk, the
     // rename) needs no pixels and goes on beside the render.
     // One file at a time, in the order of the photos: a later file never appears before an
-    // earlier one. Both futures are taken before the wait: the events it serves may finish
+    // earlier one. Both ends are taken before the wait: the events it serves may finish
     // the pending writes, so the list is not looked at again after it.
-    std::shared_future<QString> before;
+    WorkEnd before;
     if (!pending.empty()) {
         before = pending.back()->writer.Running();
-        const std::shared_future<void> pixelsLetGo = pending.back()->pixelsLetGo;
+        const WorkEnd pixelsLetGo = pending.back()->pixelsLetGo;
         WaitServingEvents(pixelsLetGo, {});
     }
 
@@ -113,12 +111,10 @@ BatchPhotoWrites::Outcome BatchPhotoWrites::Write(int place, const boost::shared
     entry->writer.SetThreadStarter(startThread);
     entry->output = output;
     entry->place = place;
-    const auto letGo = std::make_shared<std::promise<void>>();
-    entry->pixelsLetGo = letGo->get_future().share();
-    auto write = [file, inputPath, output, pixels = TellingWhenLetGo(rendered, letGo), rows, before,
+    entry->pixelsLetGo = WorkEnd::Fresh();
+    auto write = [file, inputPath, output, pixels = TellingWhenLetGo(rendered, entry->pixelsLetGo), rows, before,
                   rowsNeverCame = entry->rowsNeverCame]() mutable {
-        if (before.valid())
-            before.wait();
+        before.Wait();
         const QString failure = WritePhoto(*file, inputPath, output, std::move(pixels), rows.get());
         *rowsNeverCame = !failure.isEmpty() && rows && EndedWithoutAllRows(*rows);
         return failure;

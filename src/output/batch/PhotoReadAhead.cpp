@@ -1,26 +1,22 @@
 #include "output/batch/PhotoReadAhead.h"
 
-#include <chrono>
+#include <utility>
 
-#include "threads/StartOnThread.h"
+#include "threads/PendingAnswer.h"
 #include "threads/WaitServingEvents.h"
 
 namespace {
 
-// Waits for future, serving events, asking aborted between two looks; once it answers
-// true, stop is set (the read then ends soon).
-template <typename T>
-void WaitStopping(const std::shared_future<T>& future, const PhotoReadAhead::Aborted& aborted,
+// Waits for the work whose end is given, serving events, asking aborted between two looks;
+// once it answers true, stop is set (the read then ends soon).
+void WaitStopping(const WorkEnd& end, const PhotoReadAhead::Aborted& aborted,
                   const std::shared_ptr<std::atomic<bool>>& stop)
 {
-    WaitServingEvents(
-        [&future](int milliseconds) {
-            return future.wait_for(std::chrono::milliseconds(milliseconds)) == std::future_status::ready;
-        },
-        [&aborted, &stop] {
-            if (aborted && aborted())
-                *stop = true;
-        });
+    WaitServingEvents([&end](int milliseconds) { return end.WaitFor(milliseconds); },
+                      [&aborted, &stop] {
+                          if (aborted && aborted())
+                              *stop = true;
+                      });
 }
 
 } // namespace
@@ -35,12 +31,11 @@ PhotoReadAhead::PhotoReadAhead()
 PhotoReadAhead::~PhotoReadAhead()
 {
     // No events here: the owner is going. A stopped read ends soon.
-    for (Job* job : {&reading, &decoding}) {
-        if (job->cancel)
-            *job->cancel = true;
-        if (job->Running())
-            job->read.wait();
-    }
+    for (const auto& cancel : {reading.cancel, decoding.cancel})
+        if (cancel)
+            *cancel = true;
+    reading.read.Wait();
+    decoding.end.Wait();
 }
 
 void PhotoReadAhead::SetReader(Reader replacement)
@@ -62,29 +57,26 @@ void PhotoReadAhead::Start(const QString& photo, const Aborted& aborted)
 void PhotoReadAhead::Launch(const QString& photo)
 {
     reading.cancel = std::make_shared<std::atomic<bool>>(false);
-    const auto told = std::make_shared<std::promise<boost::shared_ptr<ImageIO>>>();
-    reading.opened = told->get_future().share();
-    // The photo handed over before may still be decoding: this one waits for it, so that
-    // no more photos are decoded (and held in a decoder's memory) at once than before.
-    std::shared_future<boost::shared_ptr<ImageIO>> before = decoding.read;
-    reading.read = StartOnThread([readFile = reader, photo, stop = reading.cancel, told, before] {
-        bool tellingDone = false;
-        const auto tell = [&tellingDone, &told](const boost::shared_ptr<ImageIO>& opened) {
-            if (!tellingDone)
-                told->set_value(opened);
-            tellingDone = true;
-        };
-        try {
-            if (before.valid())
-                before.wait();
-            boost::shared_ptr<ImageIO> read = readFile(photo, *stop, tell);
-            tell(nullptr);
-            return read;
-        } catch (...) {
-            tell(nullptr);
-            throw;
-        }
-    }).share();
+    auto opened = MakePending<boost::shared_ptr<ImageIO>>();
+    reading.opened = std::move(opened.first);
+    // The photo handed over before may still be decoding: this one waits for that decoding
+    // to end, so that no more photos are decoded (and held in a decoder's memory) at once
+    // than before. It waits for the end alone: the photo stays its holder's.
+    reading.read = StartOnThread(
+        [readFile = reader, photo, stop = reading.cancel, told = std::move(opened.second),
+         before = decoding.end]() mutable {
+            before.Wait();
+            try {
+                boost::shared_ptr<ImageIO> read =
+                    readFile(photo, *stop, [&told](const boost::shared_ptr<ImageIO>& open) { told.Give(open); });
+                told.Give(nullptr);
+                return read;
+            } catch (...) {
+                told.Give(nullptr);
+                throw;
+            }
+        },
+        startThread);
 }
 
 boost::shared_ptr<ImageIO> PhotoReadAhead::Take(const QString& photo, const Aborted& aborted)
@@ -112,33 +104,37 @@ boost::shared_ptr<ImageIO> PhotoReadAhead::Finish(const Aborted& aborted)
     Job job = std::move(reading);
     reading = Job();
     if (handOverOpened) {
-        WaitStopping(job.opened, aborted, job.cancel);
-        if (boost::shared_ptr<ImageIO> opened = job.opened.get()) {
-            // Its rows go on arriving; a stop ends them.
-            decoding = std::move(job);
+        WaitStopping(job.opened.End(), aborted, job.cancel);
+        if (boost::shared_ptr<ImageIO> opened = job.opened.Take()) {
+            // Its rows go on arriving; a stop ends them. The read's own answer is this very
+            // photo, let go of with job as soon as it comes.
+            decoding.cancel = job.cancel;
+            decoding.end = job.read.End();
             return opened;
         }
     }
-    WaitStopping(job.read, aborted, job.cancel);
-    return job.read.get();
+    WaitStopping(job.read.End(), aborted, job.cancel);
+    return job.read.Take();
 }
 
 void PhotoReadAhead::Drop(const Aborted& aborted)
 {
-    Stop(reading, aborted);
+    // A read no one takes fails unheard: it was stopped.
+    Stop(reading.cancel, reading.read.End(), aborted);
+    reading = Job();
 }
 
 void PhotoReadAhead::StopDecoding(const Aborted& aborted)
 {
-    Stop(decoding, aborted);
+    Stop(decoding.cancel, decoding.end, aborted);
+    decoding = Decoding();
 }
 
-void PhotoReadAhead::Stop(Job& job, const Aborted& aborted)
+void PhotoReadAhead::Stop(const std::shared_ptr<std::atomic<bool>>& cancel, const WorkEnd& end,
+                          const Aborted& aborted)
 {
-    if (!job.Running())
+    if (!cancel)
         return;
-    *job.cancel = true;
-    WaitStopping(job.read, aborted, job.cancel);
-    job = Job();
-    // A read no one takes fails unheard: it was stopped.
+    *cancel = true;
+    WaitStopping(end, aborted, cancel);
 }

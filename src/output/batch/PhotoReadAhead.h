@@ -4,11 +4,13 @@
 #include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <functional>
-#include <future>
 #include <memory>
 
 #include "imaging/io/ImageIO.h"
 #include "platform/FileVersion.h"
+#include "threads/Pending.h"
+#include "threads/StartOnThread.h"
+#include "threads/WorkEnd.h"
 
 // Reads the batch's photos on threads of their own: the next one while the current one
 // renders and is saved, so that the render's cores do not wait for the decoder between two
@@ -44,6 +46,10 @@ public:
     // Replaces the reader (tests: one that blocks until released); it tells of no photo
     // before it has read it whole.
     void SetReader(Reader replacement);
+    // Replaces the reader with one that tells of the photo as soon as it is open (tests).
+    void SetOpeningReader(OpeningReader replacement) { reader = std::move(replacement); }
+    // Replaces how a read is given its thread (tests: threads whose end they hold back).
+    void SetThreadStarter(ThreadStarter starter) { startThread = std::move(starter); }
     // Has a photo handed over as soon as it is open, its pixels still decoding (its
     // decodedRows tells which rows are in), for a caller that waits for the rows it uses;
     // unless set, a photo is handed over whole. The next read waits for that decoding to
@@ -73,11 +79,18 @@ private:
         // Shared with the read's thread, which may still look at it after a wait has given up.
         std::shared_ptr<std::atomic<bool>> cancel;
         // The photo once read whole, or what the read threw.
-        std::shared_future<boost::shared_ptr<ImageIO>> read;
+        Pending<boost::shared_ptr<ImageIO>> read;
         // The photo once open; null when the read ended without telling of it.
-        std::shared_future<boost::shared_ptr<ImageIO>> opened;
+        Pending<boost::shared_ptr<ImageIO>> opened;
 
-        bool Running() const { return read.valid(); }
+        bool Running() const { return read.Valid(); }
+    };
+    // The decoding of a photo handed over open: only its end and how to stop it. The photo
+    // itself is its holder's alone, so that it goes when they let go of it.
+    struct Decoding
+    {
+        std::shared_ptr<std::atomic<bool>> cancel;
+        WorkEnd end;
     };
 
     // Starts reading path on a thread of its own; where none can be started the read runs
@@ -85,14 +98,15 @@ private:
     void Launch(const QString& path);
     // Waits for the running read, serving events, and hands over its result.
     boost::shared_ptr<ImageIO> Finish(const Aborted& aborted);
-    // Stops job and waits for it to end, serving events.
-    static void Stop(Job& job, const Aborted& aborted);
+    // Stops the work whose end is given and waits for it to end, serving events.
+    static void Stop(const std::shared_ptr<std::atomic<bool>>& cancel, const WorkEnd& end, const Aborted& aborted);
 
     OpeningReader reader;
+    ThreadStarter startThread = StartDetachedThread;
     bool handOverOpened = false;
     QString path;
     FileVersion version;
     // The read not yet taken, and the decoding of the photo handed over last.
     Job reading;
-    Job decoding;
+    Decoding decoding;
 };

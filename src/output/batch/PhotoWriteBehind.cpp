@@ -1,19 +1,19 @@
 #include "output/batch/PhotoWriteBehind.h"
 
 #include <memory>
+#include <utility>
 
 #include "threads/WaitServingEvents.h"
 
 PhotoWriteBehind::~PhotoWriteBehind()
 {
-    if (running.valid())
-        running.wait();
+    running.Wait();
 }
 
 void PhotoWriteBehind::Start(Write write)
 {
     Finish();
-    running = StartOnThread(std::move(write), startThread).share();
+    running = StartOnThread(std::move(write), startThread);
 }
 
 bool PhotoWriteBehind::StartBeside(Write write)
@@ -22,7 +22,7 @@ bool PhotoWriteBehind::StartBeside(Write write)
     // Where no thread is given, StartOnThread runs the work here at once: the write then
     // only learns that it must not run.
     const auto refused = std::make_shared<bool>(false);
-    std::future<QString> started = StartOnThread(
+    ::Pending<QString> started = StartOnThread(
         [write = std::move(write), refused] { return *refused ? QString() : write(); },
         [this, refused](std::function<void()> body) {
             try {
@@ -34,15 +34,15 @@ bool PhotoWriteBehind::StartBeside(Write write)
         });
     if (*refused)
         return false;
-    running = started.share();
+    running = std::move(started);
     return true;
 }
 
 QString PhotoWriteBehind::Finish()
 {
-    if (!running.valid())
+    if (!running.Valid())
         return QString();
-    auto pending = std::move(running);
+    ::Pending<QString> pending = std::move(running);
     WaitServingEvents(pending, {});
-    return pending.get();
+    return pending.Take();
 }

@@ -2,9 +2,10 @@
 
 #include <QString>
 #include <functional>
-#include <future>
 
+#include "threads/Pending.h"
 #include "threads/StartOnThread.h"
+#include "threads/WorkEnd.h"
 
 // Writes the batch's last rendered photo on a thread of its own while the next one renders,
 // so that the render's cores do not wait for the encoder between two photos. One write at
@@ -26,7 +27,7 @@ public:
     // here and its answer waits for Finish. write must not throw.
     void Start(Write write);
     // Whether a write has been started and not yet finished.
-    bool Pending() const { return running.valid(); }
+    bool Pending() const { return running.Valid(); }
     // Waits for the write started last, serving the caller's events meanwhile so that the
     // window paints, and returns its answer; empty when none is pending. A write is never
     // stopped halfway: its photo was rendered whole, and a file is never left half written.
@@ -37,11 +38,11 @@ public:
     bool StartBeside(Write write);
     // Replaces how a thread is started (tests: one that refuses).
     void SetThreadStarter(ThreadStarter starter) { startThread = std::move(starter); }
-    // The answer of the write started last, for work on another thread that must wait for
-    // it (the next photo's write); invalid when none is pending.
-    std::shared_future<QString> Running() const { return running; }
+    // The end of the write started last, for work on another thread that must wait for
+    // it (the next photo's write); invalid (ended) when none is pending.
+    WorkEnd Running() const { return running.End(); }
 
 private:
-    std::shared_future<QString> running;
+    ::Pending<QString> running;
     ThreadStarter startThread = StartDetachedThread;
 };

@@ -3,7 +3,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <boost/make_shared.hpp>
-#include <future>
 #include <new>
 
 #include "filters/CreateFilter.h"
@@ -63,9 +62,9 @@ void ReduceToOutputSize(LoadedPhoto& photo, int size)
 // photo of hundreds of megapixels that takes a second. Throws what the reduction threw.
 void ReduceBesideEvents(LoadedPhoto& photo, int size)
 {
-    std::future<void> reduced = StartOnThread([&photo, size] { ReduceToOutputSize(photo, size); });
+    Pending<void> reduced = StartOnThread([&photo, size] { ReduceToOutputSize(photo, size); });
     WaitServingEvents(reduced, {});
-    reduced.get();
+    reduced.Take();
 }
 
 // Reduces the photo to the chosen output size once all of it is decoded.

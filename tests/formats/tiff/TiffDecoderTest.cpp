@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <tiffio.h>
+#include <vector>
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
@@ -85,6 +86,29 @@ std::string PlaneName(bool planar)
     return planar ? " of the green plane" : "";
 }
 
+// Every row of the TIFF, read through the decoder; none where it is refused.
+std::vector<QByteArray> ReadRowsOf(const TempFolder& folder, const QByteArray& bytes)
+{
+    std::vector<QByteArray> rows;
+    try {
+        const auto decoder = OpenImageDecoder(folder.writeFile("photo.tif", bytes));
+        const int rowBytes = decoder->Width() * decoder->Format().channelCount;
+        decoder->ReadRows([&rows, rowBytes](int, const unsigned char* row) {
+            rows.emplace_back(reinterpret_cast<const char*>(row), rowBytes);
+        });
+    } catch (const ImageCodecError& error) {
+        ADD_FAILURE() << error.what() << " (" << error.detail() << ")";
+    }
+    return rows;
+}
+
+// The bytes as zlib data of one block stored uncompressed, as TIFF's Deflate keeps them.
+QByteArray StoredDeflateData(const QByteArray& bytes)
+{
+    // qCompress puts the length before the zlib data.
+    return qCompress(bytes, 0).mid(4);
+}
+
 // A TIFF's strips of JPEG data are each a JPEG picture of its own, whose header libtiff
 // only warns of where it declares fewer rows or pixels than the strip holds by the file's
 // tags, making up the rest. Each is judged against the tags before its rows count: a lie in
@@ -119,6 +143,26 @@ TEST(TiffDecoding, JpegStripsHoldingFewerRowsThanTheTagsSayAreRefusedAtOpening)
             EXPECT_EQ(outcome.refusal, c.refusal);
         }
     }
+}
+
+// Some writers give the last strip of a plane, which holds fewer rows, the picture of a whole
+// strip; libtiff reads the rows it needs from it. A picture taller than a whole strip is no
+// such strip, and libjpeg would hold all its coefficients were it progressive.
+TEST(TiffDecoding, TheLastStripMayHoldAWholeStripsRowsAndNoMore)
+{
+    TempFolder folder;
+    TestTiffOptions options;
+    options.width = 24;
+    options.height = 56;
+    options.compression = COMPRESSION_JPEG;
+    options.rowsPerStrip = 16;
+    WriteTestTiff(folder.filePath("short.tif"), options);
+    const QByteArray sound = ReadFileBytes(folder.filePath("short.tif"));
+    EXPECT_EQ(Read(folder, WithStripDeclaringRows(sound, 3, 16)).rows, 56);
+    const Outcome taller = Read(folder, WithStripDeclaringRows(sound, 3, 17));
+    EXPECT_FALSE(taller.opened);
+    EXPECT_EQ(taller.kind, ImageCodecError::Kind::Corrupt);
+    EXPECT_EQ(taller.refusal, "strip 4 holds 17 rows, more than the 16 the TIFF's tags give a strip");
 }
 
 // libjpeg warns of what is wrong with a strip's data and goes on, making up what it could
@@ -185,6 +229,99 @@ TEST(TiffDecoding, AWarningAboutStripDataInAnyCompressionFailsThePhoto)
     EXPECT_EQ(outcome.refusal, "strip 2 is damaged");
     EXPECT_NE(outcome.detail.find("PackBitsDecode"), std::string::npos) << outcome.detail;
     EXPECT_EQ(Read(folder, sound).rows, 16);
+}
+
+// LZW data as writers before TIFF 6.0 coded it: the codes of these bytes, 9 bits each, low
+// bits first, between a clear code and the end code.
+QByteArray OldStyleLzw(const QByteArray& bytes)
+{
+    constexpr unsigned Clear = 256;
+    constexpr unsigned End = 257;
+    std::vector<unsigned> codes{Clear};
+    for (const char byte : bytes)
+        codes.push_back(static_cast<unsigned char>(byte));
+    codes.push_back(End);
+    QByteArray packed;
+    unsigned long long bits = 0;
+    int held = 0;
+    for (const unsigned code : codes) {
+        bits |= static_cast<unsigned long long>(code) << held;
+        for (held += 9; held >= 8; held -= 8, bits >>= 8)
+            packed += static_cast<char>(bits & 0xFF);
+    }
+    return held > 0 ? packed + static_cast<char>(bits & 0xFF) : packed;
+}
+
+// libtiff reads LZW data of the old style, warning that the file should be converted: a notice
+// of its form, not of data lost, and the photo opens.
+TEST(TiffDecoding, OldStyleLzwDataIsRead)
+{
+    TempFolder folder;
+    TestTiffOptions options;
+    options.width = 4;
+    options.height = 4;
+    options.rowsPerStrip = 4;
+    options.compression = COMPRESSION_LZW;
+    for (unsigned sample = 0; sample < 48; ++sample)
+        options.samples.push_back(sample * 5);
+    WriteTestTiff(folder.filePath("lzw.tif"), options);
+    QByteArray samples;
+    for (const unsigned sample : options.samples)
+        samples += static_cast<char>(sample);
+    const QByteArray tiff =
+        WithTiffStripReplaced(ReadFileBytes(folder.filePath("lzw.tif")), 0, OldStyleLzw(samples));
+    const auto decoder = OpenImageDecoder(folder.writeFile("photo.tif", tiff));
+    QByteArray read;
+    decoder->ReadRows([&read](int, const unsigned char* row) { read += QByteArray(reinterpret_cast<const char*>(row), 12); });
+    EXPECT_EQ(read, samples);
+}
+
+// A Deflate strip whose data holds more rows than the tags give it (some writers give the
+// last strip of a plane the rows of a whole strip) is read from its first rows, as libtiff
+// reads it row by row. Decoded whole by libtiff's faster inflater, the strip came out
+// unwritten instead: the photo opened with the rows of the strip before, or black ones.
+TEST(TiffDecoding, ADeflateStripHoldingMoreRowsIsReadFromItsFirstRows)
+{
+    const struct
+    {
+        const char* name;
+        bool planar;
+        int rowsPerStrip;
+    } cases[] = {
+        {"planes_decoded_a_strip_at_a_time", true, 4},
+        {"samples_together_a_row_a_strip", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TestTiffOptions options;
+        options.width = 8;
+        options.height = 8;
+        options.planar = c.planar;
+        options.rowsPerStrip = c.rowsPerStrip;
+        options.compression = COMPRESSION_ADOBE_DEFLATE;
+        WriteTestTiff(folder.filePath("sound.tif"), options);
+        QByteArray tiff = ReadFileBytes(folder.filePath("sound.tif"));
+        const std::vector<QByteArray> sound = ReadRowsOf(folder, tiff);
+        ASSERT_EQ(sound.size(), 8u);
+        const int samplesPerRow = c.planar ? 1 : 3;
+        const int strips = static_cast<int>(TiffTagValues(tiff, TIFFTAG_STRIPOFFSETS).size());
+        for (int strip = 0; strip < strips; ++strip) {
+            const int plane = c.planar ? strip / (8 / c.rowsPerStrip) : 0;
+            const int firstRow = strip % (8 / c.rowsPerStrip) * c.rowsPerStrip;
+            QByteArray samples;
+            // The strip's own rows and one more, stored uncompressed in the Deflate data.
+            for (int y = firstRow; y <= firstRow + c.rowsPerStrip; ++y)
+                for (int x = 0; x < 8; ++x)
+                    for (int s = 0; s < samplesPerRow; ++s)
+                        samples += static_cast<char>(TestSample(x, y, c.planar ? plane : s, 255));
+            tiff = WithTiffStripReplaced(tiff, strip, StoredDeflateData(samples));
+        }
+        const std::vector<QByteArray> read = ReadRowsOf(folder, tiff);
+        ASSERT_EQ(read.size(), sound.size());
+        for (std::size_t y = 0; y < read.size(); ++y)
+            EXPECT_EQ(read[y], sound[y]) << "row " << y << " is not the row the strip holds";
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "output/batch/PhotoReadAhead.h"
 #include "support/BufferPixelBytes.h"
 #include "support/LedgerCapacity.h"
+#include "support/ParkedThreads.h"
 #include "support/ReadFailure.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
@@ -193,6 +194,59 @@ TEST_F(PhotoReadAheadTest, TheNextPhotoWaitsForTheMemoryOfTheOneBefore)
     readAhead.Drop();
     EXPECT_EQ(ledger.Waiting(), 0);
     EXPECT_EQ(ledger.Held(), 19'200u);
+}
+
+// A photo read ahead is let go with its last holder: the memory counted for it is free the
+// moment the caller lets go of it, however long the thread that read it takes to end;
+// neither that thread nor the read ahead keeps it, nor does the read of the next photo.
+TEST_F(PhotoReadAheadTest, APhotoIsLetGoWithItsLastHolderWhileItsThreadHasNotEnded)
+{
+    const QString first = WritePhoto("first.jpg", 400);
+    const QString second = WritePhoto("second.jpg", 200);
+    constexpr std::uint64_t firstBytes = 400 * 16 * 3;
+    constexpr std::uint64_t secondBytes = 200 * 16 * 3;
+    PhotoMemoryLedger& ledger = LedgerCapacity::Ledger();
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "handed over open" : "handed over whole");
+        const std::uint64_t heldBefore = ledger.Held();
+        ParkedThreads threads;
+        PhotoReadAhead reading;
+        reading.SetThreadStarter(threads.Starter());
+        // The second photo stays open, its rows still decoding, until the test lets it end.
+        std::promise<void> secondDecoded;
+        const std::shared_future<void> secondEnds = secondDecoded.get_future().share();
+        reading.SetOpeningReader([&second, secondEnds](const QString& path, const std::atomic<bool>& cancel,
+                                                     const ImageIO::Opened& tell) {
+            boost::shared_ptr<ImageIO> photo = ImageIO::Read(path, cancel, PhotoMemoryLedger::Hold::Passing);
+            tell(photo);
+            if (path == second)
+                secondEnds.wait();
+            return photo;
+        });
+        reading.HandOverOpened(opened);
+
+        reading.Start(first);
+        boost::shared_ptr<ImageIO> photo = reading.Take(first);
+        ASSERT_TRUE(photo);
+        threads.WaitParked(1);
+        EXPECT_EQ(ledger.Held(), heldBefore + firstBytes);
+        if (opened) {
+            // Read while the first photo is still held: it waits for the first one's
+            // decoding alone, not for the photo.
+            reading.Start(second);
+            boost::shared_ptr<ImageIO> next = reading.Take(second);
+            ASSERT_TRUE(next);
+            photo.reset();
+            EXPECT_EQ(ledger.Held(), heldBefore + secondBytes) << "the photo before lives on while the next decodes";
+            secondDecoded.set_value();
+            threads.WaitParked(2);
+            photo = std::move(next);
+        } else {
+            secondDecoded.set_value();
+        }
+        photo.reset();
+        EXPECT_EQ(ledger.Held(), heldBefore) << "a photo let go by its caller is still counted";
+    }
 }
 
 TEST_F(PhotoReadAheadTest, AMissingFileIsLeftToTheCaller)
