@@ -459,20 +459,25 @@ int ReadTestNativeOrientation(const QString& path)
     return orientation;
 }
 
-QByteArray WithDeclaredJpegSize(const QByteArray& jpeg, int width, int height)
+QByteArray WithJpegFrameHeaderByte(const QByteArray& jpeg, int at, unsigned char value)
 {
     QByteArray patched = jpeg;
-    ForEachJpegMarker(jpeg, [&](int at, unsigned char code) {
+    ForEachJpegMarker(jpeg, [&](int marker, unsigned char code) {
         if (!IsStartOfFrame(code))
             return true;
-        // Length, precision, then height and width, big-endian.
-        patched[at + 5] = static_cast<char>(height >> 8);
-        patched[at + 6] = static_cast<char>(height & 0xFF);
-        patched[at + 7] = static_cast<char>(width >> 8);
-        patched[at + 8] = static_cast<char>(width & 0xFF);
+        patched[marker + at] = static_cast<char>(value);
         return false;
     });
     return patched;
+}
+
+QByteArray WithDeclaredJpegSize(const QByteArray& jpeg, int width, int height)
+{
+    // After the precision, the height and then the width, big-endian.
+    QByteArray patched = WithJpegFrameHeaderByte(jpeg, 5, static_cast<unsigned char>(height >> 8));
+    patched = WithJpegFrameHeaderByte(patched, 6, static_cast<unsigned char>(height & 0xFF));
+    patched = WithJpegFrameHeaderByte(patched, 7, static_cast<unsigned char>(width >> 8));
+    return WithJpegFrameHeaderByte(patched, 8, static_cast<unsigned char>(width & 0xFF));
 }
 
 QByteArray WithFirstScanDataReplaced(const QByteArray& jpeg, const QByteArray& inItsPlace)

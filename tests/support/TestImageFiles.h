@@ -85,6 +85,10 @@ QByteArray ReadFileBytes(const QString& path);
 // Damaged and hostile files made from sound ones, for the readers' defences.
 // The JPEG with its frame header declaring width x height; the coded data stays as it was.
 QByteArray WithDeclaredJpegSize(const QByteArray& jpeg, int width, int height);
+// The JPEG with one byte of its frame header replaced, counted from the header's marker
+// (4: the precision, 9: the component count, 11: the first component's sampling factors);
+// the coded data stays as it was.
+QByteArray WithJpegFrameHeaderByte(const QByteArray& jpeg, int at, unsigned char value);
 // The little-endian TIFF with the values of one tag of its first directory replaced: a
 // single value is stored as a LONG (so any 32-bit value fits), several in the tag's own
 // type and count.

@@ -469,7 +469,22 @@ void JpegDecoder::ReadRows(const RowSink& sink)
         sink(y, row.data());
         ReportRowsComplete(y + 1);
     }
-    // No jpeg_finish_decompress: it would only look for the end marker, and a photo whose
-    // pixels all arrived is not refused for lacking it (a photo whose data ran out was
-    // refused above or at the row where it did).
+    ReadPastTheScan();
+    // No jpeg_finish_decompress: a photo whose pixels all arrived is not refused for lacking
+    // its end marker (a photo whose data ran out was refused above or at the row where it
+    // did).
+}
+
+void JpegDecoder::ReadPastTheScan()
+{
+    // A picture in more than one scan was read to its end marker before its first row. Of
+    // one in a single scan libjpeg reads no further than its last block: a scan after it
+    // would go unread (libjpeg refuses the file for it here), and so would its coded data
+    // that the blocks did not take.
+    if (state_->coefficientBytes != 0)
+        return;
+    state_->errors.rowsRead = true;
+    jpeg_decompress_struct& decompress = state_->decompress;
+    if (!state_->errors.Run([&decompress] { jpeg_consume_input(&decompress); }))
+        state_->ThrowDecodeFailure();
 }

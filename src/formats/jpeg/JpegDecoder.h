@@ -55,6 +55,9 @@ private:
     void RefuseTooLittleData();
     // TooLarge for more work than a photo of its size takes.
     void RefuseTooMuchWork();
+    // After the last row of a picture in one scan, the markers up to its end marker, where
+    // libjpeg tells of the scan's coded data its blocks did not take (JpegErrorManager).
+    void ReadPastTheScan();
 
     struct State;
     std::unique_ptr<State> state_;

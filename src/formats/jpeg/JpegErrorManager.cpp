@@ -14,9 +14,23 @@ namespace {
     std::longjmp(manager->jump, 1);
 }
 
+// Writers are seen to leave a byte or two after a scan's coded data; a few more are let be.
+constexpr int MostBytesLeftAfterAScan = 8;
+
 bool IsArithmeticCoded(j_common_ptr object)
 {
     return object->is_decompressor && reinterpret_cast<j_decompress_ptr>(object)->arith_code;
+}
+
+// Whether libjpeg passed over more bytes before a marker than a writer leaves once a scan has
+// begun: there they are coded data that the blocks the header asks for did not take (its
+// sampling or coding lies, or a scan was decoded with another's tables), and the picture is
+// made of data decoded as it was not coded. Before the first scan they lie between segments,
+// which libjpeg and the marker scan both pass over.
+bool LeftCodedDataUnread(j_common_ptr object)
+{
+    return object->is_decompressor && reinterpret_cast<j_decompress_ptr>(object)->input_scan_number > 0
+           && object->err->msg_parm.i[0] > MostBytesLeftAfterAScan;
 }
 
 void EmitMessage(j_common_ptr object, int level)
@@ -40,16 +54,20 @@ void EmitMessage(j_common_ptr object, int level)
     case JWRN_BOGUS_PROGRESSION:
         // A scan refining bits no scan before it sent: its coefficients come out wrong.
         ExitWithError(object);
+    case JWRN_EXTRANEOUS_DATA:
+        if (LeftCodedDataUnread(object))
+            ExitWithError(object);
+        break;
     case JWRN_JPEG_EOF:
         manager->reachedEndOfFile = true;
         // A Huffman decoder that then runs short of bits says so (above); an arithmetic
-        // decoder goes on silently with zeros, so for it the end of the file is the end.
-        if (IsArithmeticCoded(object))
+        // decoder goes on silently with zeros, so for it the end of the file is the end, but
+        // after the last row.
+        if (IsArithmeticCoded(object) && !manager->rowsRead)
             ExitWithError(object);
         break;
     default:
-        // Bytes between segments that belong to none, and notices of the file's form: the
-        // picture is decoded from its data all the same.
+        // Notices of the file's form: the picture is decoded from its data all the same.
         break;
     }
 }
@@ -64,6 +82,7 @@ jpeg_error_mgr* JpegErrorManager::Install()
     message[0] = '\0';
     systemError = 0;
     reachedEndOfFile = false;
+    rowsRead = false;
     frameMarker = 0;
     return &base;
 }

@@ -11,8 +11,9 @@
 // exit()). This one long-jumps back to the last JpegErrorManager::Run, which returns
 // false; the caller then throws, in its own words, with libjpeg's kept in message. A
 // warning that the decoder is about to make up blocks (its coded data ran out, holds a code
-// no table gives, a restart marker out of its place or a scan refining bits never sent)
-// counts as an error, because the library would otherwise pad a damaged photo with made-up
+// no table gives, a restart marker out of its place or a scan refining bits never sent) or
+// made them up already (a scan's coded data left unread after its blocks) counts as an error,
+// because the library would otherwise pad a damaged photo with made-up
 // blocks and call it a success. Reaching the end of the file does not by itself: the
 // decoder reads ahead, so a photo that lacks only its end marker reaches it with every pixel
 // read.
@@ -25,6 +26,8 @@ struct JpegErrorManager
     int systemError; // errno when the failure came from reading or writing the file
     // Whether the decoder has read past the file's last byte.
     bool reachedEndOfFile;
+    // Whether every row has been decoded: the file's end after them loses nothing.
+    bool rowsRead;
     // The marker of the frame header libjpeg read (SOF0 to SOF15: the frame's type and
     // coding, which its public fields tell only in part); 0 before it has read one.
     int frameMarker;

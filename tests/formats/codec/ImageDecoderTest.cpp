@@ -398,6 +398,20 @@ INSTANTIATE_TEST_SUITE_P(
                         return misnumbered.replace(first, 2, QByteArray("\xFF\xD3", 2));
                     },
                     ImageCodecError::Kind::Corrupt},
+        // Coded data decoded as it was not coded leaves much of itself unread after the
+        // blocks the header asks for, which libjpeg passes over as stray bytes.
+        BadFileCase{"jpeg_whose_header_lies_about_its_sampling",
+                    [](const TempFolder& f) {
+                        const QByteArray jpeg = Jpeg64(f, [](TestJpegOptions& o) { o.fullSizeColour = true; });
+                        return WithJpegFrameHeaderByte(jpeg, 14, 0x22);
+                    },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"jpeg_of_huffman_codes_whose_header_says_arithmetic",
+                    [](const TempFolder& f) { return WithJpegFrameHeaderByte(ValidJpeg(f), 1, 0xC9); },
+                    ImageCodecError::Kind::Corrupt},
+        BadFileCase{"progressive_jpeg_whose_header_says_sequential_and_arithmetic",
+                    [](const TempFolder& f) { return WithJpegFrameHeaderByte(ValidProgressiveJpeg(f), 1, 0xC9); },
+                    ImageCodecError::Kind::Corrupt},
         BadFileCase{"progressive_jpeg_cut_between_scans",
                     [](const TempFolder& f) {
                         const QByteArray whole = ValidProgressiveJpeg(f);
