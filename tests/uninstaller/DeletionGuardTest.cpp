@@ -40,6 +40,7 @@ protected:
         sandbox.MakeFile("prefix/lib/Editor/Plug-ins/Mixed/theirs.txt");
         sandbox.MakeFile("prefix/lib/Caskel/Vellum/vellum");
         sandbox.MakeFile("outside/keep.txt");
+        sandbox.MakeFolder("outside/Deeper");
         sandbox.MakeLink("prefix/lib/out", sandbox.Path("outside"));
         sandbox.MakeLink("prefix/lib/in", "Caskel/Ombrel");
 
@@ -109,7 +110,9 @@ TEST_F(DeletionGuardTest, OnlyWhatTheInstallationProvablyMadeIsAllowed)
         {"relative", Check::FolderTree, "lib/Caskel/Ombrel", "Ombrel", Outcome::Refused},
         {"a link out", Check::FolderTree, "prefix/lib/out", "out", Outcome::Refused},
         {"a link to the program folder", Check::FolderTree, "prefix/lib/in", "in", Outcome::Refused},
-        {"a folder through a link", Check::FolderTree, "prefix/lib/in/Deeper", "Deeper", Outcome::Refused},
+        {"a folder through a link", Check::FolderTree, "prefix/lib/out/Deeper", "Deeper", Outcome::Refused},
+        // What the system finds nothing at holds nothing of the installation's either.
+        {"nothing through a link", Check::FolderTree, "prefix/lib/in/Deeper", "Deeper", Outcome::Missing},
 
         {"a file in the program folder", Check::File, "prefix/lib/Caskel/Ombrel/ombrel", "", Outcome::Allowed},
         {"an unrecorded file in the program folder", Check::File, "prefix/lib/Caskel/Ombrel/unrecorded.txt", "",

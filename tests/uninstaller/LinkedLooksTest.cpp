@@ -178,4 +178,33 @@ TEST(LinkedLooks, EveryRunKeepsTheUninstallerUntilTheLooksAreMovedOut)
     EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel"));
 }
 
+// The earlier install's link leads to a folder outside the prefix that is the program folder's
+// data/ mounted a second time (a bind of the same file system): the way passes no folder of the
+// program folder's, but its end is data/ all the same. Where a folder on the way lies on another
+// mount of the file system the program folder lies on, the way proves nothing: data/ stays
+// whole, named, and so does the uninstaller.
+TEST(LinkedLooks, StayWhenTheLinkLeadsToAnotherMountOfTheProgramFoldersFileSystem)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    UninstallSandbox sandbox;
+    InstallUninstallerAlone(sandbox);
+    const QString look = Data + QStringLiteral("/ColorFilm/My_Look.f1s");
+    sandbox.MakeFile(look);
+    sandbox.MakeFolder("outside/looks");
+    sandbox.MakeLink(Link, sandbox.Path("outside/looks"));
+    ASSERT_TRUE(SettingsRegistry(QString(), sandbox.Path("prefix/etc/xdg"))
+                    .WriteRegistryText(RegistryRoot::LocalMachine, Installation + "/shortcuts", "Shared data",
+                                       sandbox.Path(Link)));
+
+    const FinishedProcess uninstall =
+        RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment(), {{Data, "outside/looks"}});
+
+    EXPECT_EQ(BytesOf(sandbox.Path(look)), look.toUtf8()) << uninstall.output.toStdString();
+    EXPECT_EQ(uninstall.exitCode, 4) << uninstall.output.toStdString();
+    EXPECT_TRUE(uninstall.output.contains(QStringLiteral("left '%1' as it is: ").arg(sandbox.Path(Data))))
+        << uninstall.output.toStdString();
+    EXPECT_TRUE(sandbox.Exists("prefix/bin/brevane-uninstall")) << uninstall.output.toStdString();
+}
+
 } // namespace

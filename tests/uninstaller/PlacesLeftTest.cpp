@@ -90,36 +90,62 @@ QString StaysIn(const UninstallSandbox& sandbox, const QString& folder, const QS
 }
 
 // The record lists a file outside the product's folders, still what the install wrote, that no
-// step removes: no list of shared-component files lets it go. It stays, is named, and so is the
-// folder the install made that stays for it; the uninstaller stays too, and once the file is
-// gone a second run removes the folder and ends complete.
+// step removes: in a folder the install made, where no list of shared-component files lets it
+// go; behind a link of root's in the prefix (the install wrote through it), or outside the
+// prefix. It stays, is named, and so is the folder the install made that stays for it; the
+// status says something stayed. The uninstaller stays where a run can remove the file once
+// nothing else uses it, and a second run, once it is gone, removes the rest and ends complete;
+// it goes where no run reaches the file, behind a link or outside the prefix.
 TEST(PlacesLeft, AListedFileNoStepRemovesIsNamedWithTheFoldersAboveIt)
 {
     if (!CanLockAway())
         GTEST_SKIP() << "needs root and bubblewrap";
-    UninstallSandbox sandbox;
-    const QString notes = QStringLiteral("prefix/share/doc/notes.txt");
-    sandbox.MakeFile(notes);
-    InstallUninstallerAlone(sandbox, {notes});
-    SettingsRegistry system(QString(), sandbox.Path("prefix/etc/xdg"));
-    InstallationRecord record = InstallationRecord::Read(system, "Ombrel");
-    record.folders = QStringList{sandbox.Path("prefix/share/doc")};
-    ASSERT_TRUE(record.Write(sandbox.Path("prefix/etc/xdg")));
+    const struct
+    {
+        const char* name;
+        const char* listed; // as the record names it, relative to the sandbox
+        const char* lies;   // where it lies
+        const char* madeFolder; // the folder the install made for it; none when null
+        bool reached;
+    } cases[] = {
+        {"in a folder the install made", "prefix/share/doc/notes.txt", "prefix/share/doc/notes.txt", "prefix/share/doc",
+         true},
+        {"behind a link of root's", "prefix/share/docs/notes.txt", "outside/docs/notes.txt", nullptr, false},
+        {"outside the prefix", "outside/notes.txt", "outside/notes.txt", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        sandbox.MakeFile(c.lies);
+        sandbox.MakeLink("prefix/share/docs", "../../outside/docs");
+        InstallUninstallerAlone(sandbox, {c.listed});
+        if (c.madeFolder) {
+            InstallationRecord record =
+                InstallationRecord::Read(SettingsRegistry(QString(), sandbox.Path("prefix/etc/xdg")), "Ombrel");
+            record.folders = QStringList{sandbox.Path(c.madeFolder)};
+            ASSERT_TRUE(record.Write(sandbox.Path("prefix/etc/xdg")));
+        }
 
-    const FinishedProcess first = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+        const FinishedProcess first = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
 
-    EXPECT_EQ(first.exitCode, 4) << first.output.toStdString();
-    EXPECT_TRUE(sandbox.Exists(notes));
-    EXPECT_TRUE(first.output.contains(QStringLiteral("left '%1': ").arg(sandbox.Path(notes)))) << first.output.toStdString();
-    EXPECT_TRUE(first.output.contains(StaysIn(sandbox, "prefix/share/doc", notes))) << first.output.toStdString();
-    EXPECT_TRUE(sandbox.Exists("prefix/bin/brevane-uninstall")) << first.output.toStdString();
-    ASSERT_TRUE(QFile::remove(sandbox.Path(notes)));
+        EXPECT_EQ(first.exitCode, 4) << first.output.toStdString();
+        EXPECT_TRUE(sandbox.Exists(c.lies));
+        EXPECT_TRUE(first.output.contains(QStringLiteral("left '%1': ").arg(sandbox.Path(c.listed))))
+            << first.output.toStdString();
+        if (c.madeFolder) {
+            EXPECT_TRUE(first.output.contains(StaysIn(sandbox, c.madeFolder, c.listed))) << first.output.toStdString();
+        }
+        EXPECT_EQ(sandbox.Exists("prefix/bin/brevane-uninstall"), c.reached) << first.output.toStdString();
+        if (!c.reached)
+            continue;
+        ASSERT_TRUE(QFile::remove(sandbox.Path(c.lies)));
 
-    const FinishedProcess second = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+        const FinishedProcess second = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
 
-    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
-    EXPECT_FALSE(sandbox.Exists("prefix/share/doc"));
-    EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall"));
+        EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+        EXPECT_FALSE(sandbox.Exists(c.madeFolder));
+        EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall"));
+    }
 }
 
 // Places in the program folder that nobody may remove, root included: a file that may not

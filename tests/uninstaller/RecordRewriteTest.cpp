@@ -216,6 +216,8 @@ TEST(RecordRewrite, RemovesAReplacementAKilledRunLeft)
 // entries, the made folders it removed): a run killed at any moment leaves the record as it
 // was or as it is meant to be, never one that names none of the made folders still standing,
 // and no lock or temporary file beside it. The record keeps the mode the installation gave it.
+// It is changed before the uninstaller removes itself, so it still names the folders that
+// held the uninstaller.
 TEST(RecordRewrite, AnUninstallChangesTheRecordOnce)
 {
     if (!CanLockAway())
@@ -239,8 +241,12 @@ TEST(RecordRewrite, AnUninstallChangesTheRecordOnce)
     struct stat status = {};
     ASSERT_EQ(::stat(QFile::encodeName(record).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0444u);
-    EXPECT_EQ(InstallationRecord::Read(SettingsRegistry(QString(), sandbox.Path("prefix/etc/xdg")), "Ombrel").folders,
-              QStringList(sandbox.Path("prefix/share/applications")));
+    // The folders that held the uninstaller stood when the record was changed: a run killed
+    // before they went removes them.
+    const QStringList named =
+        InstallationRecord::Read(SettingsRegistry(QString(), sandbox.Path("prefix/etc/xdg")), "Ombrel").folders;
+    EXPECT_EQ(named.join(' ').replace(sandbox.Path("prefix/"), QString()).toStdString(),
+              "share/applications lib/Caskel bin lib");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "uninstaller/root/RecordTrust.h"
+#include "uninstaller/shared/FollowedWay.h"
 #include "uninstaller/shared/InstallationKey.h"
 #include "uninstaller/shared/RecordRewrite.h"
 #include "uninstaller/shared/TrustedWay.h"
@@ -140,7 +141,7 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
     linkedData_ = DeletionGuard::LinkedData();
     droppedHosts_.clear();
     placesLeft_.clear();
-    sharedDataLeft_.clear();
+    leftOutOfReach_.clear();
     listsSay_.clear();
     pluginFolders_ = PluginFolders(product);
     // The shared component's folder is read here, as the system-wide store names it before
@@ -189,7 +190,7 @@ void ProductUninstaller::NameMountsMadeSince()
                          .arg(mount.path, mount.fault));
         // Nothing in the shared data folder is the uninstaller's to remove, mounted or not.
         if (guard_.IsInSharedDataFolder(mount.path))
-            sharedDataLeft_.append(mount.path);
+            leftOutOfReach_.append(mount.path);
         else
             hidingMounts_ = true;
     }
@@ -241,7 +242,7 @@ void ProductUninstaller::NameWhatStaysInSharedData(const QString& folder)
     const DeletionGuard::Verdict found = guard_.CheckOwnFolder(folder);
     if (found.outcome == DeletionGuard::Outcome::Refused) {
         report_.Fail(QStringLiteral("left '%1' as it is: %2").arg(folder, found.refusal));
-        sharedDataLeft_.append(folder);
+        leftOutOfReach_.append(folder);
     }
     if (found.outcome != DeletionGuard::Outcome::Allowed)
         return;
@@ -251,7 +252,7 @@ void ProductUninstaller::NameWhatStaysInSharedData(const QString& folder)
                                     "of your own, which stay; an uninstall never removes anything from it: remove "
                                     "what is not yours yourself")
                          .arg(folder));
-        sharedDataLeft_.append(folder);
+        leftOutOfReach_.append(folder);
         return;
     }
     const QString why = guard_.KnowsWhatFilesWere()
@@ -271,7 +272,7 @@ void ProductUninstaller::NameWhatStaysInSharedData(const QString& folder)
                              .arg(file, folder, why));
         else if (!verdict.refusal.isEmpty())
             report_.Fail(QStringLiteral("left '%1': %2").arg(file, verdict.refusal));
-        sharedDataLeft_.append(QDir::cleanPath(file));
+        leftOutOfReach_.append(QDir::cleanPath(file));
     }
 }
 
@@ -402,7 +403,7 @@ void ProductUninstaller::NameListedFilesLeft()
         if (handledElsewhere || listsSay_.value(file, '0') != '0')
             continue;
         const DeletionGuard::Verdict verdict = guard_.CheckFile(file);
-        if (verdict.outcome == DeletionGuard::Outcome::Missing || verdict.notTheInstallations)
+        if (verdict.outcome == DeletionGuard::Outcome::Missing || (verdict.notTheInstallations && !verdict.unseen))
             continue;
         if (verdict.outcome == DeletionGuard::Outcome::Allowed)
             report_.Fail(QStringLiteral("left '%1': the installation wrote it, but no step of the uninstall removes it: "
@@ -410,9 +411,27 @@ void ProductUninstaller::NameListedFilesLeft()
                                         "in your settings lets it go, as another program may use it; remove it "
                                         "yourself if none does, and run the uninstaller again")
                              .arg(file));
+        else if (verdict.unseen)
+            report_.Fail(QStringLiteral("left '%1': %2, and no uninstall removes what it does not reach: remove it "
+                                        "yourself if no other program uses it")
+                             .arg(file, verdict.refusal));
         else if (!verdict.refusal.isEmpty())
             report_.Fail(QStringLiteral("left '%1': %2").arg(file, verdict.refusal));
-        Left(place);
+        // What a link leads to no run reaches: the uninstaller does not stay for it.
+        (verdict.unseen ? leftOutOfReach_ : placesLeft_).append(place);
+    }
+    NameListedFilesOutsidePrefix();
+}
+
+void ProductUninstaller::NameListedFilesOutsidePrefix()
+{
+    for (const QString& file : guard_.ListedOutsidePrefix()) {
+        if (!FollowedWay::SomethingAt(QFile::encodeName(file).toStdString()))
+            continue;
+        report_.Fail(QStringLiteral("left '%1': it lies outside the installation's prefix '%2'; no uninstall removes "
+                                    "what it does not reach: remove it yourself if no other program uses it")
+                         .arg(file, guard_.Prefix()));
+        leftOutOfReach_.append(QDir::cleanPath(file));
     }
 }
 
@@ -452,27 +471,6 @@ bool ProductUninstaller::HoldsTheUninstaller(const QString& path) const
     return AtOrBelow(QDir::cleanPath(record_.programFolder), path) || (!link.isEmpty() && AtOrBelow(link, path));
 }
 
-bool ProductUninstaller::EmptiedByTheUninstaller(const QString& path, const QStringList& going) const
-{
-    const QString prefix = guard_.Prefix();
-    if (!guard_.MountAtOrAbove(path).isEmpty() || !path.startsWith(prefix + QLatin1Char('/')))
-        return false;
-    const DeletionGuard::Verdict verdict = DeletionGuard::CheckBelow(prefix, path.mid(prefix.size() + 1), true);
-    if (verdict.outcome == DeletionGuard::Outcome::Missing)
-        return true;
-    if (verdict.outcome != DeletionGuard::Outcome::Allowed || verdict.kind != FolderHandle::Kind::Folder)
-        return false;
-    const bool programFolder = path == QDir::cleanPath(record_.programFolder);
-    int error = 0;
-    const std::vector<std::string> names = verdict.entry.EntryNames(error);
-    return error == 0 && std::all_of(names.begin(), names.end(), [&](const std::string& name) {
-               const QString entry = path + QLatin1Char('/') + QFile::decodeName(QByteArray::fromStdString(name));
-               return going.contains(entry) || entry == UninstallersLink()
-                      || (programFolder && std::find(UninstallerFiles.begin(), UninstallerFiles.end(), name)
-                                               != UninstallerFiles.end());
-           });
-}
-
 UninstallFileOperations::FolderLeft ProductUninstaller::RemoveMadeFolder(const QString& folder, QStringList& stayers)
 {
     const QString prefix = guard_.Prefix();
@@ -490,7 +488,8 @@ UninstallFileOperations::FolderLeft ProductUninstaller::RemoveMadeFolder(const Q
     const QString below = left == UninstallFileOperations::FolderLeft::InUse ? FirstBelow(path, stayers) : QString();
     if (!below.isEmpty())
         report_.Fail(QStringLiteral("left '%1': '%2' stays in it").arg(path, below));
-    if (left == UninstallFileOperations::FolderLeft::Named || !below.isEmpty())
+    if (left == UninstallFileOperations::FolderLeft::Named || left == UninstallFileOperations::FolderLeft::OutOfReach
+        || !below.isEmpty())
         stayers.append(path);
     return left;
 }
@@ -505,7 +504,7 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
     // before) go once they are empty, each after the folders below it; one that was there
     // before the install is not the record's to name, and stays. Those that hold the
     // uninstaller or its link go after it, and stay with it.
-    QStringList stayers = placesLeft_ + sharedDataLeft_;
+    QStringList stayers = placesLeft_ + leftOutOfReach_;
     QStringList standing;
     QStringList holding;
     for (const QString& folder : prefix.isEmpty() ? QStringList() : guard_.FoldersMade()) {
@@ -515,26 +514,22 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
             continue;
         }
         const UninstallFileOperations::FolderLeft left = RemoveMadeFolder(folder, stayers);
-        // A run again removes one that stayed for a reason of its own, once that is mended.
+        // A run again removes one that stayed for a reason of its own, once that is mended; one
+        // behind a link no run reaches.
         if (left == UninstallFileOperations::FolderLeft::Named)
             Left(path);
+        else if (left == UninstallFileOperations::FolderLeft::OutOfReach)
+            leftOutOfReach_.append(path);
         if (left != UninstallFileOperations::FolderLeft::Gone)
             standing.append(path);
     }
     // The record is changed before the uninstaller goes, so that a run killed while it is
-    // replaced leaves an uninstaller to finish it; it names a folder that holds the
-    // uninstaller as standing unless that will be empty once the uninstaller is gone.
-    const bool goes = WhyTheUninstallerStays().isEmpty();
-    QStringList going;
-    if (goes && programFolderKept_ && EmptiedByTheUninstaller(programFolder, going))
-        going.append(programFolder);
-    for (const QString& folder : holding) {
-        const QString path = prefix + QLatin1Char('/') + folder;
-        if (goes && (going.contains(path) || EmptiedByTheUninstaller(path, going)))
-            going.append(path);
-        else
-            standing.append(path);
-    }
+    // replaced leaves an uninstaller to finish it. It goes on naming the folders that hold the
+    // uninstaller, as they still stand: a run killed after the change, before they went, removes
+    // them as the installation's. Once they are gone the program folder is gone too, and an
+    // install after that writes its record anew, without them.
+    for (const QString& folder : holding)
+        standing.append(prefix + QLatin1Char('/') + folder);
     if (!prefix.isEmpty() && !RewriteRecord(product, standing))
         recordUnchanged_ = true;
     const QString why = WhyTheUninstallerStays();

@@ -81,8 +81,12 @@ private:
     void RemoveShortcuts();
     void RemovePluginFolders(const QString& product);
     // Each file the record lists that no step removes or keeps on purpose, still there and
-    // still the installation's, is named.
+    // still the installation's, is named, and so is each place it lists that no run reaches
+    // (behind a link, outside the prefix) where anything stands.
     void NameListedFilesLeft();
+    // Each file the record lists outside the prefix, where no run reaches, that still stands
+    // there, is named.
+    void NameListedFilesOutsidePrefix();
     // The folders the installation made, the record's changes and the uninstaller itself.
     void RemoveUninstaller(const QString& product);
     // Whether the uninstaller stays, and the line that says why; empty when it goes.
@@ -94,9 +98,6 @@ private:
     QString UninstallersLink() const;
     // Whether the folder at path holds the uninstaller or its link.
     bool HoldsTheUninstaller(const QString& path) const;
-    // Whether the folder at path will be empty once the uninstaller, its link and the folders
-    // in going have gone.
-    bool EmptiedByTheUninstaller(const QString& path, const QStringList& going) const;
     // The plug-in folders the record names, by their hosts.
     QList<QPair<QString, QString>> PluginFolders(const QString& product) const;
     // The record's changes, in one replacement of its file: the plug-in hosts' entries go,
@@ -139,9 +140,10 @@ private:
     QStringList droppedHosts_;
     // The places of the installation that stay, each named: the uninstaller stays for them.
     QStringList placesLeft_;
-    // The places in the shared data folder that stay, each named: no run removes them, so the
-    // uninstaller does not stay for them, but a made folder that stays for them is named.
-    QStringList sharedDataLeft_;
+    // The places that stay, each named, that no run removes: in the shared data folder, behind
+    // a link, outside the prefix. The uninstaller does not stay for them, but a made folder that
+    // stays for them is named.
+    QStringList leftOutOfReach_;
     // For each file the record lists outside the product's folders: the user's list lets it
     // go (1), another product's list keeps it (2), or neither (0).
     QHash<QString, char> listsSay_;

@@ -119,6 +119,26 @@ DeletionGuard::Verdict Unlooked(int error)
                        .arg(QString::fromLocal8Bit(std::strerror(error))));
 }
 
+// Why a way that passes no folder of the program folder's may still end in it, or pass a link
+// in it: the folder it ends in, or one that holds a link on it, lies on another mount of the
+// file system the program folder lies on (a folder of it bound onto a second place). Within one
+// mount the folders a way holds are the very folders above its end, but not across a second
+// mount of the same file system. Empty when no such folder is on the way.
+QString AnotherMountOf(const FolderHandle::FileSystem& program, const FollowedWay& way)
+{
+    std::vector<FollowedWay::Steps> ways = {way.folders};
+    for (const FollowedWay::Link& link : way.links)
+        ways.emplace_back(link.begin(), link.end() - 1);
+    for (const FollowedWay::Steps& folders : ways) {
+        const FolderHandle::FileSystem& found = folders.back().fileSystem;
+        if (found.device == program.device && !found.IsSame(program))
+            return QStringLiteral("'%1' on the way lies on another mount of the file system the program folder lies "
+                                  "on, through which it may lead into the program folder")
+                .arg(QFile::decodeName(QByteArray::fromStdString(FollowedWay::PathOf(folders))));
+    }
+    return QString();
+}
+
 } // namespace
 
 DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(record.product))
@@ -134,6 +154,10 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
     for (const QString& file : record.files) {
         QString refusal;
         const Components components = BelowPrefix(file, refusal);
+        Components parts;
+        if (components.empty() && file.startsWith(QLatin1Char('/')) && !file.contains(QChar(0))
+            && SplitWithoutClimbing(Bytes(file), parts) && !StartsWith(prefixComponents_, parts))
+            listedOutsidePrefix_.append(file);
         if (components.empty())
             continue;
         const bool isNew = manifest_.insert(Joined(components)).second;
@@ -212,9 +236,17 @@ DeletionGuard::Verdict DeletionGuard::Locate(const std::string& root, const Comp
         if (kind == Kind::Missing)
             return Unlooked(errno);
         if (kind == Kind::Link) {
-            // What lies behind a link of root's lies elsewhere: no place the installation laid out.
+            // What lies behind a link lies elsewhere: no place the installation laid out, and
+            // nothing there is looked at. Where nothing stands there as the system finds the
+            // place, nothing stays; what does may be what the install wrote through the link.
+            std::string path = root;
+            for (const std::string& component : components)
+                path += "/" + component;
+            if (!FollowedWay::SomethingAt(path))
+                return verdict;
             Verdict behindALink = Refusal(QStringLiteral("it is reached through a link"));
             behindALink.notTheInstallations = true;
+            behindALink.unseen = true;
             return behindALink;
         }
         if (kind != Kind::Folder)
@@ -630,7 +662,8 @@ DeletionGuard::LinkedData DeletionGuard::SharedDataLinkedInto(const QString& pro
         return linked; // a folder of its own, or nothing: no link leads anywhere
     const auto text = [](const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); };
     std::string below;
-    if (way.end == FollowedWay::End::Folder && FollowedWay::Passes(way.folders, program.identity, below)) {
+    const bool passes = way.end == FollowedWay::End::Folder && FollowedWay::Passes(way.folders, program.identity, below);
+    if (passes) {
         linked.folder = text(FollowedWay::PathOf(way.folders));
         linked.wholeProgramFolder = below.empty();
         if (!below.empty())
@@ -641,9 +674,14 @@ DeletionGuard::LinkedData DeletionGuard::SharedDataLinkedInto(const QString& pro
                 linked.programFolderEntries.push_back(below);
         }
     }
-    if (way.end == FollowedWay::End::Unfollowed || !way.othersMayChange.isEmpty()) {
+    if (way.end == FollowedWay::End::Unfollowed)
+        linked.unproven = way.why;
+    else if (!way.othersMayChange.isEmpty())
+        linked.unproven = way.othersMayChange;
+    else if (way.end == FollowedWay::End::Folder && !passes)
+        linked.unproven = AnotherMountOf(program.entry.FileSystemOf(std::string()), way);
+    if (!linked.unproven.isEmpty()) {
         // Where the earlier install's link led stays whole: the looks may lie there.
-        linked.unproven = way.end == FollowedWay::End::Unfollowed ? way.why : way.othersMayChange;
         if (program.entry.KindOf(OlderDataFolder) != Kind::Missing) {
             linked.data = QDir::cleanPath(programFolder) + QLatin1Char('/') + QLatin1String(OlderDataFolder);
             linked.programFolderEntries.push_back(OlderDataFolder);

@@ -65,6 +65,10 @@ public:
         // there (a file the user changed, a link someone else made), so nothing of the
         // installation stays at the place.
         bool notTheInstallations = false;
+        // When refused: a link on the way leads the place elsewhere, where something stands
+        // that is not looked at, and that no run reaches: it may be what the install wrote
+        // through the link.
+        bool unseen = false;
     };
 
     // A place where another file system is mounted, on the way to one of the installation's
@@ -142,9 +146,10 @@ public:
         std::vector<std::string> programFolderEntries;
         // Whether the way ends in the program folder itself, which then stays whole.
         bool wholeProgramFolder = false;
-        // Why the way cannot be followed to its end or proves nothing (others may change it),
-        // when the place is a link: then the program folder's data/ stays whole as well, as
-        // the earlier install's link led there. Empty otherwise.
+        // Why the way cannot be followed to its end or proves nothing (others may change it,
+        // or a folder on it lies on another mount of the program folder's file system), when
+        // the place is a link: then the program folder's data/ stays whole as well, as the
+        // earlier install's link led there. Empty otherwise.
         QString unproven;
         // The program folder's data/, where an earlier install's link led; empty when there is
         // none.
@@ -165,6 +170,9 @@ public:
     // The files the record lists outside the product's own folders (as the record spells
     // them), once each: the only ones a list in the user's store can make go.
     const QStringList& ListedOutsideOwnFolders() const { return listedOutside_; }
+    // The files the record lists outside the installation's prefix, absolute paths that climb
+    // nowhere: nothing there is the uninstaller's to reach.
+    const QStringList& ListedOutsidePrefix() const { return listedOutsidePrefix_; }
 
     // The entry at a relative path below a folder the caller trusts, reached without
     // passing a link (refused) or climbing out with ".." (refused) and found (Missing
@@ -228,6 +236,7 @@ private:
     std::string product_;
     std::unordered_set<std::string> manifest_;
     QStringList listedOutside_;
+    QStringList listedOutsidePrefix_;
     QStringList listedInSharedData_;
     // The folders the installation made, below the prefix, the deepest first.
     std::vector<Components> foldersMade_;

@@ -69,6 +69,12 @@ bool FollowedWay::Passes(const Steps& steps, const FolderHandle::Identity& folde
     return false;
 }
 
+bool FollowedWay::SomethingAt(const std::string& path)
+{
+    struct stat status = {};
+    return ::lstat(path.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 FollowedWay FollowedWay::Follow(const std::string& path)
 {
     FollowedWay way;
@@ -84,7 +90,8 @@ FollowedWay FollowedWay::Follow(const std::string& path)
         way.why = ErrorText(held.back().Error());
         return way;
     }
-    way.folders.push_back({std::string(), held.back().IdentityOf(std::string())});
+    way.folders.push_back(
+        {std::string(), held.back().IdentityOf(std::string()), held.back().FileSystemOf(std::string())});
     std::deque<std::string> ahead = PartsOf(path);
     way.end = End::Folder;
     while (!ahead.empty() && way.end == End::Folder) {
@@ -118,7 +125,7 @@ FollowedWay FollowedWay::Follow(const std::string& path)
                 break;
             }
             way.links.push_back(way.folders);
-            way.links.back().push_back({part, IdentityIn(status)});
+            way.links.back().push_back({part, IdentityIn(status), {}});
             const QString owner = TrustedWay::EntryFault(status);
             if (!owner.isEmpty() && way.othersMayChange.isEmpty())
                 way.othersMayChange = QStringLiteral("the link '%1' on the way %2").arg(Text(place), owner);
@@ -152,8 +159,8 @@ FollowedWay FollowedWay::Follow(const std::string& path)
                           : ErrorText(next.Error());
             break;
         }
+        way.folders.push_back({part, IdentityIn(status), next.FileSystemOf(std::string())});
         held.push_back(std::move(next));
-        way.folders.push_back({part, IdentityIn(status)});
     }
     if (way.end == End::Unfollowed)
         return way;

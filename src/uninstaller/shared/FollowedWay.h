@@ -20,12 +20,13 @@
 class FollowedWay
 {
 public:
-    // A folder or link on a way: its name in the folder before it ("" for "/") and which
-    // entry it is.
+    // A folder or link on a way: its name in the folder before it ("" for "/"), which entry
+    // it is and, for a folder, which mounted file system it lies on.
     struct Step
     {
         std::string name;
         FolderHandle::Identity identity;
+        FolderHandle::FileSystem fileSystem;
     };
     using Steps = std::vector<Step>;
     // A link passed: the folders from "/" to the one that holds it, and the link itself last.
@@ -40,6 +41,10 @@ public:
 
     // Follows the absolute path.
     static FollowedWay Follow(const std::string& path);
+    // Whether anything stands at the path as the system finds it, every link on the way
+    // followed: only to tell whether a place out of the uninstall's reach still holds
+    // something to name, never to act on it.
+    static bool SomethingAt(const std::string& path);
 
     End end = End::Unfollowed;
     QString why;

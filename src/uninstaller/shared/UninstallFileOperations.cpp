@@ -71,7 +71,7 @@ UninstallFileOperations::FolderLeft UninstallFileOperations::DeleteEmptyFolder(c
     if (verdict.outcome == DeletionGuard::Outcome::Missing)
         return FolderLeft::Gone;
     if (!Approved(verdict, path))
-        return FolderLeft::Named;
+        return verdict.unseen ? FolderLeft::OutOfReach : FolderLeft::Named;
     // A file or link in the folder's place is not the folder the installation made.
     if (verdict.kind != Kind::Folder)
         return FolderLeft::InUse;

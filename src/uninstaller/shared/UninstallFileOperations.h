@@ -38,9 +38,10 @@ public:
     // What became of a folder DeleteEmptyFolder was to remove.
     enum class FolderLeft
     {
-        Gone,  // removed now, or not there
-        InUse, // something is in it: no failure, what is in it keeps it
-        Named  // it stays for another reason, which the report names
+        Gone,      // removed now, or not there
+        InUse,     // something is in it: no failure, what is in it keeps it
+        Named,     // it stays for another reason, which the report names
+        OutOfReach // behind a link: named, and no run reaches it
     };
     // A folder at a fixed place below a trusted folder, only when it is empty. One that stays
     // because something is in it is no failure; one that stays for any other reason (refused,
