@@ -29,6 +29,7 @@
 #include "support/TestForeignPictures.h"
 #include "support/TestImageFiles.h"
 #include "support/TestPngFiles.h"
+#include "threads/RowProgress.h"
 
 namespace {
 
@@ -345,6 +346,20 @@ QByteArray TiffWithStripsCutTo(const TempFolder& folder, int compression, double
     if (tiff)
         TIFFClose(tiff);
     return WithTiffTagValues(ReadFileBytes(folder.filePath("whole.tif")), TIFFTAG_STRIPBYTECOUNTS, counts);
+}
+
+// A picture in one scan is judged by what follows its last block, once that is read: until
+// then, its last row is not told complete, or a render waiting for the whole photo would
+// take it, and save it, before the refusal came.
+TEST(JpegDecoding, APhotoRefusedAfterItsLastBlockIsNeverToldWhole)
+{
+    TempFolder folder;
+    const QByteArray jpeg = Jpeg64(folder, [](TestJpegOptions& o) { o.fullSizeColour = true; });
+    const auto decoder = OpenImageDecoder(folder.writeFile("lying.jpg", WithJpegFrameHeaderByte(jpeg, 14, 0x22)));
+    RowProgress rows(decoder->Height());
+    decoder->SetRowProgress(&rows);
+    EXPECT_THROW(decoder->ReadRows([](int, const unsigned char*) {}), ImageCodecError);
+    EXPECT_LT(rows.CompleteRows(), decoder->Height()) << "the refused photo was told whole";
 }
 
 class BadFiles : public ::testing::TestWithParam<BadFileCase>
