@@ -40,7 +40,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +59,7 @@
 #include "output/batch/RenderAndSaveToDiskDelegate.h"
 #include "platform/ByteExactFileNames.h"
 #include "render/layers/TexturesFolder.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -286,7 +286,7 @@ int RenderAndSaveAsAsked(QApplication& app)
         parser.showHelp(2);
 
     if (parser.isSet("threads"))
-        QThreadPool::globalInstance()->setMaxThreadCount(std::max(parser.value("threads").toInt(), 1));
+        WorkerPool::Shared().SetThreads(std::max(parser.value("threads").toInt(), 1));
     sharedDataFolder = parser.value("data");
     SetSharedDataFolderQuery(SharedDataFolder);
     const int size = OutputSizeNamed(parser.value("size"));
@@ -323,7 +323,7 @@ int RenderAndSaveAsAsked(QApplication& app)
     TimingDelegate delegate(parser.value("output"), size, parser.value("write-behind") != "off");
 
     std::printf("%d photos, size %s, %d pool threads, %d tasks per stage\n", int(ids.size()),
-                qPrintable(parser.value("size")), QThreadPool::globalInstance()->maxThreadCount(),
+                qPrintable(parser.value("size")), WorkerPool::Shared().Threads(),
                 QThread::idealThreadCount());
     BVResult result = BVResult::Success;
     bool everyPhotoWritten = true;

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <boost/make_shared.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +27,7 @@
 #include "parameters/ParameterRegistry.h"
 #include "parameters/PreferenceKeys.h"
 #include "support/BusyFilmParameters.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     if (options.speed >= 0)
         QSettings().setValue(PreferenceKeys::FavorSpeedFactor, options.speed);
     if (options.threads > 0)
-        QThreadPool::globalInstance()->setMaxThreadCount(options.threads);
+        WorkerPool::Shared().SetThreads(options.threads);
 
     const boost::shared_ptr<BVImageBuffer> photo = Photo(options);
     const PixelLayout rgb{0, 3, false, 1, 1, 3};

@@ -37,8 +37,8 @@ void BackgroundPhotoLoad::Start(int id, const QString& path, std::function<void(
     done = false;
     QPointer<BackgroundPhotoLoad> self(this);
     const Reader readFile = reader;
-    // A thread of its own, never a place in the global pool's queue: the preview's render
-    // tasks fill that pool, and the photo the user turned to would wait behind them.
+    // A thread of its own, never a place among the worker threads' runs: the preview's
+    // render tasks fill them, and the photo the user turned to would wait behind them.
     reads.remove_if([](const WorkEnd& read) { return read.Ended(); });
     reads.push_back(StartOnThread([read, readFile, self, ready] {
         try {

@@ -16,7 +16,7 @@ class ImageIO;
 
 // Reads the photo that is to become current on a thread of its own, so that the window
 // answers and paints however long decoding takes (a large progressive photo takes seconds),
-// and so that no render filling the global pool holds it up. Where no thread can be
+// and so that no render filling the worker threads holds it up. Where no thread can be
 // started the photo is read at once, as Start is called. One read at a time: a new one, or
 // Cancel, stops the read still running through its cancel flag without waiting for it, and
 // its result is never delivered. The results are delivered on the thread the object lives

@@ -20,7 +20,24 @@ void StartDetachedThread(std::function<void()> body);
 // How a thread is started: StartDetachedThread, or in tests one that refuses.
 using ThreadStarter = std::function<void(std::function<void()> body)>;
 
+// How many works started with StartOnThread have not ended yet. Those still running when
+// the program ends are waited for then, before the objects they may use are destroyed: a
+// holder that lets go of its answer (a window that closes on a photo being read) need not
+// wait for the work itself.
+int RunningOnThreads();
+
 namespace StartOnThreadDetail {
+
+// Counts a work while it lives, from its start to the end of the thread that ran it or
+// its being dropped unrun (RunningOnThreads).
+class Counted
+{
+public:
+    Counted();
+    ~Counted();
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+};
 
 // Runs work once and answers with its result, or what it threw, whatever that is: nothing
 // leaves the thread. The work (and all it holds: pixels, image files) is let go first, and
@@ -60,6 +77,7 @@ auto StartOnThread(Work work, const ThreadStarter& startThread = StartDetachedTh
     struct Job
     {
         Job(Work work, PendingAnswer<Result> answer) : work(std::move(work)), answer(std::move(answer)) {}
+        StartOnThreadDetail::Counted counted;
         std::optional<Work> work;
         PendingAnswer<Result> answer;
     };

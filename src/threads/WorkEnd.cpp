@@ -1,6 +1,7 @@
 #include "threads/WorkEnd.h"
 
 #include <chrono>
+#include <utility>
 
 WorkEnd WorkEnd::Fresh()
 {
@@ -13,11 +14,17 @@ void WorkEnd::Set() const
 {
     if (!state)
         return;
+    std::vector<std::function<void()>> reactions;
     {
         const std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->done)
+            return;
         state->done = true;
+        std::swap(reactions, state->reactions);
     }
     state->ended.notify_all();
+    for (const auto& react : reactions)
+        react();
 }
 
 bool WorkEnd::WaitFor(int milliseconds) const
@@ -31,4 +38,16 @@ bool WorkEnd::WaitFor(int milliseconds) const
     else
         state->ended.wait_for(lock, std::chrono::milliseconds(milliseconds), done);
     return state->done;
+}
+
+void WorkEnd::OnEnd(std::function<void()> react) const
+{
+    if (state) {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        if (!state->done) {
+            state->reactions.push_back(std::move(react));
+            return;
+        }
+    }
+    react();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // Whether some work has ended, for those who wait for that alone: it carries nothing the
 // work made, so that waiting for it keeps nothing alive. Copies share the one end; an
@@ -16,13 +18,16 @@ public:
     static WorkEnd Fresh();
 
     bool Valid() const { return bool(state); }
-    // Marks the end and wakes every wait for it.
+    // Marks the end, wakes every wait for it and runs what was to follow it, on this thread.
     void Set() const;
     bool Ended() const { return WaitFor(0); }
     // Waits until the end has come, at most milliseconds (no limit when negative), and
     // tells whether it has.
     bool WaitFor(int milliseconds) const;
     void Wait() const { WaitFor(-1); }
+    // Runs react once the end has come: on the thread that marks it, or here at once when
+    // it has come already (or the end is invalid). react must not throw.
+    void OnEnd(std::function<void()> react) const;
 
 private:
     struct State
@@ -30,6 +35,7 @@ private:
         std::mutex mutex;
         std::condition_variable ended;
         bool done = false;
+        std::vector<std::function<void()>> reactions;
     };
     std::shared_ptr<State> state;
 };

@@ -1,16 +1,14 @@
+#include "formats/metadata/SrgbIccProfile.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/resample/ResizeImage.h"
 #include "imaging/resample/ResizeMethod.h"
-#include "formats/metadata/SrgbIccProfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRunnable>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -23,14 +21,15 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include "TestJpeg.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/EveryOtherPhotoDamaged.h"
 #include "support/RecordingDialogService.h"
 #include "support/SettingsSandbox.h"
-#include "TestJpeg.h"
 #include "support/TempFolder.h"
 #include "support/TestIccProfiles.h"
 #include "support/TestImageFiles.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -373,16 +372,16 @@ bool ThreadSleeps(pid_t thread)
 
 TEST_F(HostImageTest, AClickWhileTheLastPyramidStopsCannotMixOnePhotosIdWithAnothersPixels)
 {
-    // Hold the pool's only thread, so that the gradient's first level is still queued when
+    // Hold the only worker, so that the gradient's first level is still queued when
     // the same photo is loaded again and its pyramid must be stopped; a click on another
     // photo is already waiting in the event queue. Whichever photo ends current, its id
     // and its pixels must belong together: the batch saves the current pixels over the
     // file its id names.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    pool->setMaxThreadCount(1);
+    WorkerPool& pool = WorkerPool::Shared();
+    const int threads = pool.Threads();
+    pool.SetThreads(1);
     QSemaphore gate;
-    pool->start(QRunnable::create([&gate] { gate.acquire(); }));
+    const WorkersRun held = pool.Start(1, [&gate](int) { gate.acquire(); });
     // No assertion may leave before the gate opens and the pool is restored.
     EXPECT_TRUE(host.SetCurrentImage(GradientPhoto, true));
     EXPECT_TRUE(host.Pyramid().IsRunning());
@@ -402,10 +401,10 @@ TEST_F(HostImageTest, AClickWhileTheLastPyramidStopsCannotMixOnePhotosIdWithAnot
     });
     EXPECT_TRUE(host.SetCurrentImage(GradientPhoto, true));
     opener.join();
-    pool->waitForDone();
-    pool->setMaxThreadCount(threads);
+    pool.WaitForIdle();
+    pool.SetThreads(threads);
     QCoreApplication::processEvents();
-    pool->waitForDone();
+    pool.WaitForIdle();
     QCoreApplication::processEvents();
 
     const struct

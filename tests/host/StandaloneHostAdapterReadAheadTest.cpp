@@ -4,10 +4,8 @@
 
 #include <QCoreApplication>
 #include <QPaintEvent>
-#include <QRunnable>
 #include <QSemaphore>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -15,15 +13,16 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "TestJpeg.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
+#include "support/PoolHold.h"
 #include "support/RecordingDialogService.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 #include "support/TestXmpFiles.h"
-#include "TestJpeg.h"
 
 namespace {
 
@@ -150,25 +149,17 @@ TEST_F(ReadAheadTest, AReadIsCancelledByTheNextChoiceOrByClosingAndNeverDelivere
     }
 }
 
-// The preview's render tasks may hold every thread of the global pool; the photo the user
-// turned to is read all the same.
-TEST_F(ReadAheadTest, APhotoIsReadWhileRenderTasksHoldEveryPoolThread)
+// The preview's render tasks may hold every worker; the photo the user turned to is read
+// all the same.
+TEST_F(ReadAheadTest, APhotoIsReadWhileRenderTasksHoldEveryWorker)
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    QSemaphore holding;
-    QSemaphore release;
-    for (int i = 0; i < pool->maxThreadCount(); ++i)
-        pool->start(QRunnable::create([&holding, &release] {
-            holding.release();
-            release.acquire();
-        }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holding.available() == pool->maxThreadCount(); }, 10000));
+    PoolHold held;
+    ASSERT_TRUE(held.Holding());
 
     bool ready = false;
     host.ReadImageAhead(WidePhoto, [&ready] { ready = true; });
     const bool readWhileHeld = QTest::qWaitFor([&ready] { return ready; }, 10000);
-    release.release(pool->maxThreadCount());
-    pool->waitForDone();
+    held.Release();
 
     EXPECT_TRUE(readWhileHeld);
     EXPECT_TRUE(host.SetCurrentImage(WidePhoto, true));

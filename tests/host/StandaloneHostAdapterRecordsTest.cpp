@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <ctime>
@@ -15,6 +14,7 @@
 #include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -228,7 +228,7 @@ TEST_F(RecordsTest, LayersTheRenderLeavesOutBringNoMessageBox)
         parameters.insert(SharpenAmount, step);
         host.SetImageParameters(0, parameters);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerPool::Shared().WaitForIdle();
     QCoreApplication::processEvents();
     const QTimer* report = host.findChild<QTimer*>(QStringLiteral("loadFailureReport"));
     ASSERT_NE(report, nullptr);

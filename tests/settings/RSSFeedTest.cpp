@@ -8,7 +8,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -25,6 +24,7 @@
 #include "support/RepeatedDocument.h"
 #include "support/RunawayTimeLimit.h"
 #include "support/SettingsSandbox.h"
+#include "threads/StartOnThread.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ QList<QNetworkReply*> Requests(const RSSFeed& feed)
 }
 
 // Waits until each request the feed made has ended and been handled, and any reading of a
-// reply on the worker threads has been reported: what has not come by then never will.
+// reply on its thread has been reported: what has not come by then never will.
 bool AllRepliesHandled(const RSSFeed& feed)
 {
     const bool ended = QTest::qWaitFor(
@@ -78,9 +78,9 @@ bool AllRepliesHandled(const RSSFeed& feed)
             return true;
         },
         10000);
-    QThreadPool::globalInstance()->waitForDone();
+    const bool read = QTest::qWaitFor([] { return RunningOnThreads() == 0; }, 10000);
     QCoreApplication::processEvents();
-    return ended;
+    return ended && read;
 }
 
 class RSSFeedTest : public ::testing::Test

@@ -1,30 +1,29 @@
 #pragma once
 
-#include <QRunnable>
 #include <QSemaphore>
-#include <QThreadPool>
 
-// Holds every thread of Qt's global pool until it is released or goes: work queued on the
-// pool meanwhile (a preview's render) has started but cannot finish. A test checks
-// Holding() first: it is false when the pool's threads did not come free in time.
+#include "threads/WorkerPool.h"
+#include "threads/WorkersRun.h"
+
+// Holds every one of the program's workers until it is released or goes: work started on
+// them meanwhile (a preview's render) has started but cannot finish. A test checks
+// Holding() first: it is false when the workers did not come free in time.
 class PoolHold
 {
 public:
-    PoolHold() : pool(QThreadPool::globalInstance()), threads(pool->maxThreadCount())
+    PoolHold() : threads(WorkerPool::Shared().Threads())
     {
-        for (int i = 0; i < threads; ++i)
-            pool->start(QRunnable::create([this] {
-                running.release();
-                gate.acquire();
-                left.release();
-            }));
+        held = WorkerPool::Shared().Start(threads, [this](int) {
+            running.release();
+            gate.acquire();
+        });
         holding = running.tryAcquire(threads, 20000);
     }
     ~PoolHold()
     {
         Release();
-        // The runnables use this object's semaphores until they have all let go.
-        left.acquire(threads);
+        // The items use this object's semaphores until they have all ended.
+        held.Wait();
     }
     PoolHold(const PoolHold&) = delete;
     PoolHold& operator=(const PoolHold&) = delete;
@@ -38,11 +37,10 @@ public:
     }
 
 private:
-    QThreadPool* pool;
     const int threads;
     QSemaphore running;
     QSemaphore gate;
-    QSemaphore left;
+    WorkersRun held;
     bool holding = false;
     bool released = false;
 };

@@ -12,9 +12,9 @@
 
 #include "support/LoopbackServices.h"
 
-// Every test program starts here: an application object exists for the tests that
-// need an event loop, Qt's plug-ins or QtConcurrent (a QApplication for the GUI folders), and the C locale is pinned so that
-// number and date texts are the same on every machine.
+// Every test program starts here: an application object exists for the tests that need
+// an event loop or Qt's plug-ins (a QApplication for the GUI folders), and the C locale is
+// pinned so that number and date texts are the same on every machine.
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");

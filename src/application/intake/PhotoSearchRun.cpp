@@ -3,10 +3,11 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QProgressDialog>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/intake/SearchForPhotos.h"
+#include "threads/StartOnThread.h"
+#include "threads/WhenEnded.h"
 
 namespace {
 
@@ -21,14 +22,11 @@ constexpr int ProgressTextWidth = 420;
 PhotoSearchRun::PhotoSearchRun(QObject* parent, FolderWalk::Limits limits, Search search)
     : QObject(parent), limits(limits), search(search ? std::move(search) : Search(SearchForPhotos))
 {
-    // A walk may wait on a slow disk: it must hold none of the pool threads the preview uses.
-    thread.setMaxThreadCount(1);
     progressDelay.setSingleShot(true);
     progressDelay.setInterval(ProgressDelayMilliseconds);
     connect(&progressDelay, &QTimer::timeout, this, &PhotoSearchRun::ShowProgress);
     progressTick.setInterval(ProgressTickMilliseconds);
     connect(&progressTick, &QTimer::timeout, this, &PhotoSearchRun::UpdateProgress);
-    connect(&watcher, &QFutureWatcher<PhotoSearchResult>::finished, this, &PhotoSearchRun::OnSearchFinished);
 }
 
 PhotoSearchRun::~PhotoSearchRun()
@@ -36,7 +34,7 @@ PhotoSearchRun::~PhotoSearchRun()
     waiting.clear();
     if (walk)
         walk->Cancel();
-    watcher.waitForFinished();
+    searching.Wait();
     delete progress;
 }
 
@@ -55,8 +53,10 @@ void PhotoSearchRun::StartNext()
     const QStringList paths = waiting.takeFirst();
     walk = std::make_unique<FolderWalk>(limits);
     FolderWalk* running = walk.get();
-    const Search searching = search;
-    watcher.setFuture(QtConcurrent::run(&thread, [paths, running, searching] { return searching(paths, *running); }));
+    // A thread of its own: a walk may wait on a slow disk, and must hold none of the
+    // threads the preview renders on.
+    searching = StartOnThread([paths, running, searcher = search] { return searcher(paths, *running); });
+    WhenEnded(searching.End(), this, [this] { OnSearchFinished(); });
     progressDelay.start();
 }
 
@@ -112,7 +112,7 @@ void PhotoSearchRun::OnSearchFinished()
     progressDelay.stop();
     progressTick.stop();
     delete progress;
-    const PhotoSearchResult result = watcher.result();
+    const PhotoSearchResult result = searching.Take();
     walk.reset();
     emit Finished(result);
     StartNext();

@@ -1,19 +1,17 @@
 #pragma once
 
-#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QStringList>
-#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "application/intake/FolderWalk.h"
 #include "application/intake/PhotoSearchResult.h"
-
+#include "threads/Pending.h"
 
 // Searches paths named from outside for photos (SearchForPhotos) on a thread of its own, so
 // that the window never waits for a walk through folders. A search that lasts shows its
@@ -55,8 +53,8 @@ private:
     FolderWalk::Limits limits;
     Search search;
     std::function<QWidget*()> progressParent;
-    QThreadPool thread;
-    QFutureWatcher<PhotoSearchResult> watcher;
+    // The search running on its thread.
+    Pending<PhotoSearchResult> searching;
     std::unique_ptr<FolderWalk> walk;
     QList<QStringList> waiting;
     QTimer progressDelay;

@@ -1,135 +1,70 @@
 #include "dialog/core/ThumbnailSourceLoader.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-#include <QRunnable>
 #include <QThread>
-#include <QThreadPool>
-#include <QWaitCondition>
 #include <algorithm>
-#include <atomic>
-#include <deque>
 #include <utility>
-#include <vector>
 
 #include "application/intake/UnreadablePhoto.h"
-#include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
+#include "imaging/model/BVImageBuffer.h"
+#include "threads/StartOnThread.h"
 
 namespace {
 
-// One pool for the program, apart from the global one the preview renders on: a closing
-// window never waits for a photo being read, and the program waits for it only at exit.
-class ReadingThreadPool : public QThreadPool
-{
-public:
-    ReadingThreadPool() { setMaxThreadCount(ThumbnailSourceLoader::ThreadCount()); }
-};
+using Result = ThumbnailSourceLoader::Result;
 
-Q_GLOBAL_STATIC(ReadingThreadPool, readingThreads)
+// Reads the photo of request into decoded, reduced to what its thumbnail needs, and the
+// photo's own rectangle into photoRect; false (with request saying why) when it fails.
+bool Decode(Result& request, const std::atomic<bool>& cancel, boost::shared_ptr<BVImageBuffer>& decoded,
+            IntRect& photoRect)
+{
+    ImageIO photo;
+    photo.SetCancelFlag(&cancel);
+    try {
+        photo.LoadReduced(request.fileName, ThumbnailSource::ReadLongerSide(request.boxSize));
+    } catch (const ImageIOException& e) {
+        // The reason goes to the GUI thread, which must not decode the photo again just
+        // to learn it (a crafted photo takes seconds to fail).
+        request.state = Result::ReadFailed;
+        request.error = UnreadablePhotoText(request.fileName, e);
+        return false;
+    } catch (...) {
+        request.state = Result::ReadFailed;
+        return false;
+    }
+    decoded = photo.pixels;
+    photoRect = IntRect(0, 0, photo.UprightWidth(), photo.UprightHeight());
+    return true;
+}
+
+// The thumbnail source of request: from decoded where given, else read from its file.
+Result ReadThumbnailSource(Result request, boost::shared_ptr<BVImageBuffer> decoded, const std::atomic<bool>& cancel)
+{
+    if (cancel)
+        return request;
+    IntRect photoRect;
+    if (decoded)
+        photoRect = decoded->bounds;
+    else if (!Decode(request, cancel, decoded, photoRect))
+        return request;
+    try {
+        request.source =
+            ThumbnailSource::Reduce(*decoded, DecodedPhotoLayout(*decoded), photoRect, request.boxSize);
+        request.state = Result::Ready;
+    } catch (...) {
+        request.state = Result::ReduceFailed;
+    }
+    return request;
+}
 
 } // namespace
 
-struct ThumbnailSourceLoader::Shared
-{
-    mutable QMutex mutex;
-    mutable QWaitCondition idle;
-    // (image id, box size) of the photos asked for and not arrived yet.
-    std::vector<std::pair<int, int>> reading;
-    std::deque<Result> results;
-    bool abandoned = false;
-    // Set once the loader goes: a read still waiting for memory, or decoding, stops.
-    std::atomic<bool> cancel{false};
-
-    void Deliver(Result result)
-    {
-        const QMutexLocker lock(&mutex);
-        reading.erase(std::find(reading.begin(), reading.end(), std::make_pair(result.imageId, result.boxSize)));
-        if (!abandoned)
-            results.push_back(std::move(result));
-        if (reading.empty())
-            idle.wakeAll();
-    }
-
-    bool Abandoned() const
-    {
-        const QMutexLocker lock(&mutex);
-        return abandoned;
-    }
-};
-
-class ThumbnailSourceLoader::ReadJob : public QRunnable
-{
-public:
-    ReadJob(std::shared_ptr<Shared> shared, Result request, boost::shared_ptr<BVImageBuffer> decoded)
-        : shared(std::move(shared)), result(std::move(request)), decoded(std::move(decoded))
-    {
-    }
-
-    void run() override
-    {
-        if (!shared->Abandoned())
-            Read();
-        shared->Deliver(std::move(result));
-    }
-
-private:
-    void Read()
-    {
-        IntRect photoRect;
-        if (decoded)
-            photoRect = decoded->bounds;
-        else if (!Decode(photoRect))
-            return;
-        try {
-            result.source =
-                ThumbnailSource::Reduce(*decoded, DecodedPhotoLayout(*decoded), photoRect, result.boxSize);
-            result.state = Result::Ready;
-        } catch (...) {
-            result.state = Result::ReduceFailed;
-        }
-        // A photo of hundreds of megapixels goes as soon as its thumbnail is made, not when
-        // the pool gets round to deleting the job.
-        decoded.reset();
-    }
-
-    // Reads the photo into decoded, reduced to what its thumbnail needs, and the photo's own
-    // rectangle into photoRect; false (with the result saying why) when it fails.
-    bool Decode(IntRect& photoRect)
-    {
-        ImageIO photo;
-        photo.SetCancelFlag(&shared->cancel);
-        try {
-            photo.LoadReduced(result.fileName, ThumbnailSource::ReadLongerSide(result.boxSize));
-        } catch (const ImageIOException& e) {
-            // The reason goes to the GUI thread, which must not decode the photo again just
-            // to learn it (a crafted photo takes seconds to fail).
-            result.state = Result::ReadFailed;
-            result.error = UnreadablePhotoText(result.fileName, e);
-            return false;
-        } catch (...) {
-            result.state = Result::ReadFailed;
-            return false;
-        }
-        decoded = photo.pixels;
-        photoRect = IntRect(0, 0, photo.UprightWidth(), photo.UprightHeight());
-        return true;
-    }
-
-    std::shared_ptr<Shared> shared;
-    Result result;
-    boost::shared_ptr<BVImageBuffer> decoded;
-};
-
-ThumbnailSourceLoader::ThumbnailSourceLoader() : shared(std::make_shared<Shared>()) {}
+ThumbnailSourceLoader::ThumbnailSourceLoader() = default;
 
 ThumbnailSourceLoader::~ThumbnailSourceLoader()
 {
-    shared->cancel = true;
-    const QMutexLocker lock(&shared->mutex);
-    shared->abandoned = true;
-    shared->results.clear();
+    *cancel = true;
 }
 
 int ThumbnailSourceLoader::ThreadCount()
@@ -140,15 +75,15 @@ int ThumbnailSourceLoader::ThreadCount()
 
 bool ThumbnailSourceLoader::HasRoom() const
 {
-    const QMutexLocker lock(&shared->mutex);
-    return int(shared->reading.size()) < ThreadCount();
+    const auto reading = std::count_if(reads.begin(), reads.end(), [](const Read& read) { return !read.result.Ready(); });
+    return reading < ThreadCount();
 }
 
 bool ThumbnailSourceLoader::IsReading(int imageId, int boxSize) const
 {
-    const QMutexLocker lock(&shared->mutex);
-    const auto& reading = shared->reading;
-    return std::find(reading.begin(), reading.end(), std::make_pair(imageId, boxSize)) != reading.end();
+    return std::any_of(reads.begin(), reads.end(), [imageId, boxSize](const Read& read) {
+        return read.imageId == imageId && read.boxSize == boxSize && !read.result.Ready();
+    });
 }
 
 void ThumbnailSourceLoader::Request(int imageId, const QString& fileName, int boxSize,
@@ -158,26 +93,30 @@ void ThumbnailSourceLoader::Request(int imageId, const QString& fileName, int bo
     request.imageId = imageId;
     request.fileName = fileName;
     request.boxSize = boxSize;
-    {
-        const QMutexLocker lock(&shared->mutex);
-        shared->reading.emplace_back(imageId, boxSize);
-    }
-    readingThreads()->start(new ReadJob(shared, std::move(request), std::move(decoded)));
+    // A thread of its own, never a place among the render's workers: a read waits on its
+    // thread for the memory ledger to have room, and the preview must not wait behind it.
+    // A photo of hundreds of megapixels goes as soon as its thumbnail is made: the read
+    // lets go of its pixels before it answers.
+    reads.push_back({imageId, boxSize,
+                     StartOnThread([request = std::move(request), decoded = std::move(decoded),
+                                    stop = cancel]() mutable {
+                         return ReadThumbnailSource(std::move(request), std::move(decoded), *stop);
+                     })});
 }
 
 bool ThumbnailSourceLoader::TakeResult(Result& result)
 {
-    const QMutexLocker lock(&shared->mutex);
-    if (shared->results.empty())
+    const auto arrived =
+        std::find_if(reads.begin(), reads.end(), [](const Read& read) { return read.result.Ready(); });
+    if (arrived == reads.end())
         return false;
-    result = std::move(shared->results.front());
-    shared->results.pop_front();
+    result = arrived->result.Take();
+    reads.erase(arrived);
     return true;
 }
 
 void ThumbnailSourceLoader::WaitUntilIdle() const
 {
-    const QMutexLocker lock(&shared->mutex);
-    while (!shared->reading.empty())
-        shared->idle.wait(&shared->mutex);
+    for (const Read& read : reads)
+        read.result.Wait();
 }

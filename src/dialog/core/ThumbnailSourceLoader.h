@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <memory>
+#include <vector>
 
 #include "dialog/core/ThumbnailSource.h"
+#include "threads/Pending.h"
 
-// Reads photos and reduces them to thumbnail sources on a few threads of their own, so that
+// Reads photos and reduces them to thumbnail sources each on a thread of its own, so that
 // the window stays live while a batch of large photos comes in: decoding one takes far
 // longer than the window may stand still. A photo is decoded reduced to a few times its
 // thumbnail (ImageIO::LoadReduced), and only as the memory ledger has room for it beside
@@ -31,7 +34,8 @@ public:
     };
 
     ThumbnailSourceLoader();
-    // Returns at once: a photo still being read stops soon and is dropped.
+    // Returns at once: a photo still being read stops soon and is dropped with what it
+    // read (the program waits for it only as it ends).
     ~ThumbnailSourceLoader();
     ThumbnailSourceLoader(const ThumbnailSourceLoader&) = delete;
     ThumbnailSourceLoader& operator=(const ThumbnailSourceLoader&) = delete;
@@ -46,17 +50,25 @@ public:
     // decoding the file a second time beside them.
     void Request(int imageId, const QString& fileName, int boxSize,
                  boost::shared_ptr<BVImageBuffer> decoded = nullptr);
-    // The oldest result not taken yet; false when none has arrived.
+    // The result of the earliest photo asked for whose result has arrived and is not
+    // taken yet; false when none has arrived.
     bool TakeResult(Result& result);
     // Blocks until every photo asked for has arrived (tests and measurements).
     void WaitUntilIdle() const;
 
-    // The threads photos are read on: half the cores, so that the preview keeps the rest.
+    // How many photos are read at once: half the cores, so that the preview keeps the rest.
     static int ThreadCount();
 
 private:
-    // What the reading threads hand back, shared with them.
-    struct Shared;
-    class ReadJob;
-    std::shared_ptr<Shared> shared;
+    // One photo asked for, as the GUI thread follows it.
+    struct Read
+    {
+        int imageId = -1;
+        int boxSize = 0;
+        Pending<Result> result;
+    };
+    // The photos asked for and not taken yet, in the order asked.
+    std::vector<Read> reads;
+    // Set once the loader goes: a read still waiting for memory, or decoding, stops.
+    const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
 };

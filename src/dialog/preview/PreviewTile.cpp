@@ -72,15 +72,13 @@ int CopyBands(const IntRect& bounds)
 PreviewTile::PreviewTile(double tileScale) : scale(tileScale)
 {
     qRegisterMetaType<PreviewErrorException>("PreviewErrorException");
-    connect(&watcher, &QFutureWatcher<BVResult>::finished, this, &PreviewTile::advanceStage);
-    connect(&watcher, &QFutureWatcher<BVResult>::canceled, this, &PreviewTile::OnFutureCanceled);
 }
 
 PreviewTile::~PreviewTile()
 {
     abortTester.SetAborted(true);
     if (run) {
-        run->Future().cancel();
+        run->Cancel();
         run.reset();
     }
 }
@@ -113,7 +111,7 @@ void PreviewTile::SetView(const QRectF& visibleInPhoto, const QRectF& visibleOnS
     resultInvalid = true;
     if (run && !run->IsFinished()) {
         abortTester.SetAborted(true);
-        run->Future().cancel();
+        CancelRun();
     }
 }
 
@@ -199,7 +197,7 @@ bool PreviewTile::Start()
         return false;
     if (run && !run->IsFinished()) {
         abortTester.SetAborted(true);
-        run->Future().cancel();
+        CancelRun();
         return false;
     }
     const double reductionX = std::max(1.0, static_cast<double>(photo.Width()) / renderRect.Width());
@@ -245,7 +243,7 @@ bool PreviewTile::Cancel()
     // Also stops a render whose stage has finished but whose finish is not yet handled.
     abortTester.SetAborted(true);
     if (run && !run->IsFinished())
-        run->Future().cancel();
+        CancelRun();
     return false;
 }
 
@@ -254,7 +252,7 @@ bool PreviewTile::CancelAndCheck()
     if (!run)
         return false;
     if (!run->IsFinished())
-        run->Future().cancel();
+        CancelRun();
     const bool running = !run->IsFinished();
     if (!running)
         busy = false;
@@ -274,10 +272,16 @@ double PreviewTile::Progress() const
     return std::clamp((least * stageWeight + doneWeight) / totalWeight, 0.0, 1.0);
 }
 
-void PreviewTile::OnFutureCanceled()
+void PreviewTile::CancelRun()
 {
-    // A cancel signalled for an earlier stage's future changes nothing of the current one.
-    if (!run || !run->Future().isCanceled())
+    if (run->Cancel())
+        QMetaObject::invokeMethod(this, &PreviewTile::OnRunCanceled, Qt::QueuedConnection);
+}
+
+void PreviewTile::OnRunCanceled()
+{
+    // A cancel heard for an earlier stage's run changes nothing of the current one.
+    if (!run || !run->IsCanceled())
         return;
     StopRender();
 }
@@ -296,12 +300,12 @@ void PreviewTile::advanceStage()
 
 bool PreviewTile::AcceptFinishedStage()
 {
-    // Finishes announced late (for a future the watcher has since left) and repeated ones
-    // are ignored: each stage is examined once, after its tasks have all ended.
+    // Finishes announced late (for a stage's run since replaced) and repeated ones are
+    // ignored: each stage is examined once, after its tasks have all ended.
     if (!run || stageExamined || !run->IsFinished())
         return false;
     stageExamined = true;
-    if (run->Future().isCanceled() || abortTester.IsAborted()) {
+    if (run->IsCanceled() || abortTester.IsAborted()) {
         StopRender();
         return false;
     }
@@ -374,7 +378,7 @@ void PreviewTile::PrepareNextStage()
     run = std::make_unique<RenderStageRun<unsigned char>>(stage, QThread::idealThreadCount(), &context);
     stageExamined = false;
     ++currentStage;
-    watcher.setFuture(run->Future());
+    run->WhenFinished(this, [this] { advanceStage(); });
 }
 
 void PreviewTile::FetchStageInput(RenderStage<unsigned char>& stage)

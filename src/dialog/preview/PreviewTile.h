@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QPixmap>
 #include <QRectF>
@@ -24,8 +23,8 @@ class IHostAdapter;
 
 // The visible part of the current photo at one resolution, for the preview: the photo
 // scaled to the tile's render size by the host (the source, shown unfiltered), and the
-// current filter's 8-bit pipeline run over it stage by stage on Qt's global thread pool
-// (the result). Both are turned into pixmaps at the size the screen shows them, colour
+// current filter's 8-bit pipeline run over it stage by stage on the program's worker
+// threads (the result). Both are turned into pixmaps at the size the screen shows them, colour
 // corrected for the display.
 //
 // The tile lives on the GUI thread; only the stage tasks run on the pool. A view change
@@ -86,7 +85,7 @@ public:
 
 public slots:
     void advanceStage();
-    void OnFutureCanceled();
+    void OnRunCanceled();
 
 signals:
     void processDone();
@@ -103,6 +102,9 @@ private:
     void FinishRender();
     void ReportError(BVResult result);
     void StopRender();
+    // Skips the running stage's tasks not yet started (the running ones stop at their
+    // abort test); a first cancel is heard from the event loop, as the stage's end is.
+    void CancelRun();
     // The photo at render size into image's bounds; a failed fetch throws.
     void FetchScaledPhoto(Image<unsigned char>& image);
     IntRect RenderRegion(const IntRect& filterRect, const IntRect& inputBounds) const;
@@ -116,8 +118,7 @@ private:
     IntRect renderRect;
     IntRect displayRect;
     PreviewRenderAbortTester abortTester;
-    QFutureWatcher<BVResult> watcher;
-    // The running stage: its tasks, progress sinks and future.
+    // The running stage: its tasks, progress sinks and run.
     std::unique_ptr<RenderStageRun<unsigned char>> run;
     std::vector<boost::shared_ptr<RenderStage<unsigned char>>> stages;
     std::size_t currentStage = 0;

@@ -5,12 +5,13 @@
 #include <QList>
 #include <QPixmap>
 #include <QScreen>
-#include <QThreadPool>
 #include <QWidget>
 #include <cstdio>
 
 #include "dialog/core/FilterDialog.h"
 #include "dialog/strip/MultipleThumbnailsWidget.h"
+#include "threads/StartOnThread.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ QString ScreenshotWhenSettled::Awaited()
 
 bool ScreenshotWhenSettled::QuietLongEnough()
 {
-    if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+    if (WorkerPool::Shared().Busy() > 0 || RunningOnThreads() > 0) {
         quiet.invalidate();
         return false;
     }

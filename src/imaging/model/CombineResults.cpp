@@ -17,4 +17,12 @@ void CombineResults(BVResult& total, const BVResult& part)
     }
 }
 
+BVResult CombinedResult(const std::vector<BVResult>& parts)
+{
+    BVResult total = BVResult::Success;
+    for (const BVResult& part : parts)
+        CombineResults(total, part);
+    return total;
+}
+
 } // namespace ImageResize

@@ -1,19 +1,18 @@
 #include "imaging/resample/ImagePyramid.h"
 
-#include <QCoreApplication>
-#include <QSignalBlocker>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "imaging/model/CombineResults.h"
+#include "imaging/model/SingleChannelImage.h"
 #include "imaging/resample/MakeScaleTileData.h"
 #include "imaging/resample/ResizeMethod.h"
 #include "imaging/resample/ScaleTile.h"
-#include "imaging/model/SingleChannelImage.h"
+#include "threads/WaitServingEvents.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -44,7 +43,6 @@ boost::shared_ptr<Image<unsigned char>> MakeMaskLevel0(const IntRect& bounds, co
 ImagePyramid::ImagePyramid()
 {
     Reset();
-    connect(&watcher, &QFutureWatcher<BVResult>::finished, this, &ImagePyramid::advancePyramid);
 }
 
 ImagePyramid::~ImagePyramid()
@@ -54,8 +52,9 @@ ImagePyramid::~ImagePyramid()
 
 void ImagePyramid::Stop()
 {
-    future.cancel();
-    future.waitForFinished();
+    ++levelRuns;
+    run.Cancel();
+    run.Wait();
 }
 
 int ImagePyramid::LevelCount(int shorterSide)
@@ -72,7 +71,7 @@ BVResult ImagePyramid::Build(boost::shared_ptr<Image<unsigned char>> image,
     // The levels about to be replaced may still be written by a run nobody reset; and a
     // finished run's result belongs to the photo before.
     Stop();
-    future = QFuture<BVResult>();
+    run = WorkersRun();
     try {
         buildMasks = bool(mask);
         const int count = LevelCount(ShorterSide(image->Bounds()));
@@ -107,10 +106,10 @@ void ImagePyramid::advancePyramid()
     // the reset emptied everything, while the next run is going, or after the next pyramid
     // is complete. It must neither move an empty pyramid off level 0, nor count a level that
     // is still being computed, nor carry a complete pyramid past its last level.
-    if (levels.empty() || future.isRunning() || currentLevel >= int(levels.size()))
+    if (levels.empty() || IsRunning() || currentLevel >= int(levels.size()))
         return;
     ++currentLevel;
-    if (future.resultCount() > 0 && future.result() != BVResult(BVResult::Success)) {
+    if (run.Valid() && ImageResize::CombinedResult(tileResults) != BVResult(BVResult::Success)) {
         Discard();
         return;
     }
@@ -143,24 +142,30 @@ void ImagePyramid::StartLevel()
             ResizeMethod::Tent, jobCount);
         tileJobs.insert(tileJobs.end(), maskTileJobs.begin(), maskTileJobs.end());
     }
-    future = QtConcurrent::mappedReduced<BVResult>(tileJobs, ImageResize::ScaleTile<unsigned char>(),
-                                                   &ImageResize::CombineResults,
-                                                   QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
-    if (future.isFinished())
+    // A tile a cancel skipped has not been resampled.
+    tileResults.assign(tileJobs.size(), BVResult(BVResult::Aborted));
+    const unsigned thisRun = ++levelRuns;
+    run = WorkerPool::Shared().Start(static_cast<int>(tileJobs.size()), [this](int index) {
+        const auto tile = static_cast<size_t>(index);
+        tileResults[tile] = ImageResize::ScaleTile<unsigned char>()(tileJobs[tile]);
+    });
+    if (run.Finished())
         advancePyramid();
     else
-        watcher.setFuture(future);
+        run.WhenEnded(this, [this, thisRun] {
+            if (thisRun == levelRuns)
+                advancePyramid();
+        });
 }
 
 void ImagePyramid::Discard()
 {
-    // The cancelled run still reports finished while we wait; advancing then would start a
-    // level from an unfinished one, or announce a pyramid that is being thrown away.
-    const QSignalBlocker quiet(watcher);
-    while (watcher.isRunning()) {
-        watcher.cancel();
-        QCoreApplication::processEvents();
-    }
+    // The cancelled run still tells of its end while the events are served; advancing then
+    // would start a level from an unfinished one, or announce a pyramid that is being
+    // thrown away: its notice is no longer heard.
+    ++levelRuns;
+    run.Cancel();
+    WaitServingEvents(run.End(), {});
     currentLevel = 0;
     levels.clear();
     maskLevels.clear();
@@ -173,7 +178,7 @@ void ImagePyramid::Reset()
 {
     Discard();
     // A failed run's result must not end the next photo's pyramid before it starts.
-    future = QFuture<BVResult>();
+    run = WorkersRun();
 }
 
 boost::shared_ptr<Image<unsigned char>> ImagePyramid::GetLevelForRect(const IntRect& request) const

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 #include <boost/shared_ptr.hpp>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "imaging/model/BVResult.h"
 #include "imaging/model/Image.h"
 #include "imaging/model/IntRect.h"
+#include "threads/WorkersRun.h"
 
 namespace ImageResize {
 template <typename T> struct ScaleTileData;
@@ -18,7 +17,7 @@ template <typename T> struct ScaleTileData;
 // size it shows instead of from the whole photo. Level 0 is the photo itself; each
 // further level halves the one before (rounding up) until the shorter side lies between
 // 32 and 64 pixels. The levels are computed in the background, one level at a time, each
-// as a parallel resampling of the level before on Qt's global thread pool; the object
+// as a parallel resampling of the level before on the program's worker threads; the object
 // moves on from level to level on the GUI thread and signals PyramidCompleted() after the
 // last one.
 //
@@ -57,8 +56,8 @@ public:
     // The number of levels for a photo whose shorter side is shorterSide pixels.
     static int LevelCount(int shorterSide);
 
-    // True while a level is being computed on the pool.
-    bool IsRunning() const { return watcher.isRunning(); }
+    // True while a level is being computed on the workers.
+    bool IsRunning() const { return run.Valid() && !run.Finished(); }
 
     // The level being built; levels below it are finished. 0 when empty, the number of
     // levels when complete.
@@ -79,7 +78,12 @@ private:
 
     std::vector<boost::shared_ptr<ImageResize::ScaleTileData<unsigned char>>> tileJobs;
     std::vector<boost::shared_ptr<ImageResize::ScaleTileData<unsigned char>>> maskTileJobs;
-    QFuture<BVResult> future;
-    QFutureWatcher<BVResult> watcher;
+    // Each tile's result of the level being built, written by the thread that resampled it
+    // and read once the level has ended.
+    std::vector<BVResult> tileResults;
+    WorkersRun run;
+    // Counts the levels started and the stops: a level's notice that it has ended is heard
+    // only while it is still the level being built.
+    unsigned levelRuns = 0;
     bool buildMasks = false;
 };

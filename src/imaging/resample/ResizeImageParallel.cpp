@@ -6,9 +6,10 @@
 #include "imaging/resample/ScaleTile.h"
 
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <boost/make_shared.hpp>
+#include <vector>
+
+#include "threads/WorkerPool.h"
 
 namespace ImageResize {
 namespace {
@@ -28,9 +29,12 @@ BVResult ResizeBufferViews(BVImageBuffer& destination, const BVImageBuffer& sour
 template <typename T>
 BVResult RunScaleTileJobs(const std::vector<boost::shared_ptr<ScaleTileData<T>>>& jobs)
 {
-    return QtConcurrent::blockingMappedReduced<BVResult>(jobs, ScaleTile<T>(), CombineResults,
-                                                         QtConcurrent::UnorderedReduce
-                                                             | QtConcurrent::SequentialReduce);
+    std::vector<BVResult> results(jobs.size());
+    WorkerPool::Shared().Run(static_cast<int>(jobs.size()), [&jobs, &results](int index) {
+        const auto job = static_cast<std::size_t>(index);
+        results[job] = ScaleTile<T>()(jobs[job]);
+    });
+    return CombinedResult(results);
 }
 
 BVResult ResizeImageParallel(BVImageBuffer& destination, const BVImageBuffer& source, int bytesPerChannel,

@@ -13,8 +13,8 @@
 
 namespace ImageResize {
 
-// Runs resize jobs on Qt's global thread pool and blocks until all have finished; the
-// result is their CombineResults fold. Each job writes only its own tile.
+// Runs resize jobs on the program's worker threads and this one and blocks until all have
+// finished; the result is their CombineResults fold. Each job writes only its own tile.
 template <typename T>
 BVResult RunScaleTileJobs(const std::vector<boost::shared_ptr<ScaleTileData<T>>>& jobs);
 

@@ -15,9 +15,6 @@ template <typename T>
 class ScaleTile
 {
 public:
-    using argument_type = boost::shared_ptr<ScaleTileData<T>>;
-    using result_type = BVResult;
-
     virtual ~ScaleTile() = default;
     virtual BVResult operator()(const boost::shared_ptr<ScaleTileData<T>>& job) const;
 };

@@ -13,9 +13,6 @@ template <typename T>
 class ProcessTask
 {
 public:
-    // QtConcurrent reads the result type from here.
-    using result_type = BVResult;
-
     virtual ~ProcessTask() = default;
 
     virtual BVResult operator()(boost::shared_ptr<RenderStageTask<T>> task) const

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QThread>
-#include <QtConcurrentMap>
 #include <algorithm>
-#include <exception>
-#include <mutex>
 #include <vector>
 
 #include "imaging/model/Image.h"
 #include "imaging/model/IntRect.h"
+#include "threads/WorkerPool.h"
 
 // Bands a task cuts its steps into. One task holds a whole render tile, and all the pool's
 // threads share its work: a few bands per thread, so that a thread slowed by other work
@@ -56,9 +54,11 @@ inline std::vector<IntRect> RowBands(const IntRect& bounds, int count)
 }
 
 // Runs step(band) on count bands of whole rows of bounds, on the calling thread and on any
-// pool thread that falls idle meanwhile. step must treat every row by itself, so the bands
-// give the same result as one call over the whole rectangle. The first exception a band
-// throws is rethrown here once every band has stopped.
+// of the program's worker threads that falls idle meanwhile (WorkerPool::Run: from a task
+// that holds a worker, with every other worker doing the same, the caller alone works its
+// bands, and nothing waits for a thread that never comes). step must treat every row by
+// itself, so the bands give the same result as one call over the whole rectangle. The first
+// exception a band throws is rethrown here once every band has stopped.
 template <typename Step>
 void RunOnRowBands(const IntRect& bounds, int count, const Step& step)
 {
@@ -67,25 +67,8 @@ void RunOnRowBands(const IntRect& bounds, int count, const Step& step)
         step(bounds);
         return;
     }
-    std::vector<IntRect> bands = RowBands(bounds, bandCount);
-    std::mutex failureLock;
-    std::exception_ptr failure;
-    auto runBand = [&](IntRect& band) {
-        try {
-            step(static_cast<const IntRect&>(band));
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureLock);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    };
-    // Started blocking, the map works on the calling thread and only adds pool threads that
-    // are idle. (QtConcurrent::blockingMap would queue every band on the pool and wait: from
-    // a task that holds a pool thread, with every other thread doing the same, nothing
-    // would ever run them.)
-    QtConcurrent::startMap(bands.begin(), bands.end(), runBand).startBlocking();
-    if (failure)
-        std::rethrow_exception(failure);
+    const std::vector<IntRect> bands = RowBands(bounds, bandCount);
+    WorkerPool::Shared().Run(bandCount, [&bands, &step](int band) { step(bands[static_cast<std::size_t>(band)]); });
 }
 
 // Runs step(band) on views of image cut into count bands of whole rows (see RunOnRowBands).

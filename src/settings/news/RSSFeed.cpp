@@ -3,12 +3,13 @@
 #include <QNetworkReply>
 #include <QSettings>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/Clock.h"
 #include "application/WebPage.h"
 #include "parameters/PreferenceKeys.h"
+#include "threads/StartOnThread.h"
+#include "threads/WhenEnded.h"
 
 const QLatin1String RSSFeed::LastMessageViewTimeKey{"Last Message View Time"};
 const QLatin1String RSSFeed::AllowNetworkKey{"Allow Network"};
@@ -35,13 +36,6 @@ RSSFeed::RSSFeed(int timeoutMilliseconds)
     if (!networkAllowed)
         return;
 
-    connect(&reading, &QFutureWatcher<RSSFeedContents>::finished, this, [this] {
-        const RSSFeedContents contents = reading.result();
-        itemDates = contents.itemDates;
-        channelLink = contents.channelLink;
-        loaded = true;
-        emit ReadyForInteraction();
-    });
     reply = network.get(NetworkRequestWithTimeout(QUrl(BaseGraphicsApplication::NewsFeedUrl()), timeoutMilliseconds));
     reply->setReadBufferSize(ReplyBufferBytes);
     connect(reply, &QNetworkReply::readyRead, this, &RSSFeed::NetworkRead);
@@ -52,7 +46,7 @@ RSSFeed::~RSSFeed()
 {
     // The manager aborts its replies when it goes, after the reader is gone: the reply
     // must not call back into a half-destroyed feed. A reading still under way finishes
-    // on its own and is dropped with the watcher.
+    // on its own, and what it read is dropped with it.
     if (reply)
         reply->disconnect(this);
 }
@@ -81,12 +75,23 @@ void RSSFeed::NetworkFinished()
     // A reply broken off is closed: there is nothing left to read.
     if (reply->error() == QNetworkReply::NoError) {
         received += reply->readAll();
-        if (ReplyFits())
-            reading.setFuture(QtConcurrent::run(&RSSFeedContents::Read, received));
+        if (ReplyFits()) {
+            reading = StartOnThread([document = received] { return RSSFeedContents::Read(document); });
+            WhenEnded(reading.End(), this, [this] { TakeContents(); });
+        }
     }
     // The reply stays a child of the manager, which frees it.
     reply = nullptr;
     received = QByteArray();
+}
+
+void RSSFeed::TakeContents()
+{
+    const RSSFeedContents contents = reading.Take();
+    itemDates = contents.itemDates;
+    channelLink = contents.channelLink;
+    loaded = true;
+    emit ReadyForInteraction();
 }
 
 bool RSSFeed::HasNewMessages() const

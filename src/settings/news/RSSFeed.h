@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFutureWatcher>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -10,6 +9,7 @@
 
 #include "application/NetworkRequestWithTimeout.h"
 #include "settings/news/RSSFeedContents.h"
+#include "threads/Pending.h"
 
 class QNetworkReply;
 
@@ -63,6 +63,8 @@ private:
     void RecordView();
     // Items dated after the last view.
     int CountNewItems() const;
+    // Takes what the reading found, once it has ended.
+    void TakeContents();
 
     QNetworkReply* reply = nullptr;
     // A child, so that the requests the feed made (each reply stays the manager's child)
@@ -70,7 +72,7 @@ private:
     QNetworkAccessManager network{this};
     // Collects the reply while it arrives; handed to the reading when the reply ends.
     QByteArray received;
-    QFutureWatcher<RSSFeedContents> reading;
+    Pending<RSSFeedContents> reading;
     bool loaded = false;
     bool networkAllowed = true;
     // One per item, in document order; null for an item without a readable date.

@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QThread>
-#include <QThreadPool>
 #include <boost/shared_ptr.hpp>
 #include <algorithm>
 #include <functional>
@@ -25,6 +24,7 @@
 #include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
+#include "threads/WorkerPool.h"
 
 // The stand-alone host with a switch that makes its scaled fetches fail, a count of them,
 // and a switch that gives its photo an alpha channel (the left half clear), which
@@ -100,18 +100,17 @@ inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 2000
     return true;
 }
 
-// Lets every task on Qt's pool end and handles what their ends announced, until nothing
-// is left: a render's signal that has not come by then never will. False when the pool
-// does not drain.
+// Lets every task on the workers end and handles what their ends announced, until nothing
+// is left: a render's signal that has not come by then never will. False when the workers
+// do not come to rest.
 inline bool DrainRenders()
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
+    WorkerPool& pool = WorkerPool::Shared();
     for (int round = 0; round < 100; ++round) {
-        if (!pool->waitForDone(20000))
-            return false;
+        pool.WaitForIdle();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        if (pool->activeThreadCount() == 0)
+        if (pool.Busy() == 0)
             return true;
     }
     return false;

@@ -1,12 +1,12 @@
 #include "dialog/preview/PreviewTile.h"
 
 #include <QSignalSpy>
-#include <QThreadPool>
 
 #include "dialog/preview/PreviewTestHost.h"
 #include "dialog/preview/RenderSectionDepth.h"
 #include "formats/metadata/SrgbIccProfile.h"
 #include "support/TestIccProfiles.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -81,9 +81,9 @@ TEST_F(PreviewTileTest, ViewChangeBetweenStagesAsksForAnotherRender)
     ShowWholePhoto(tile);
     tile.GetSourcePixmap();
     ASSERT_TRUE(tile.Start());
-    // The setup stage finishes on the pool while no event is handled here: its finish is
-    // announced but not yet handled.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    // The setup stage finishes on the workers while no event is handled here: its finish
+    // is announced but not yet handled.
+    WorkerPool::Shared().WaitForIdle();
     ASSERT_EQ(filter.script.finishedSetups, 1);
     ShowWholePhoto(tile);
     ASSERT_TRUE(WaitUntil([&] { return !tile.IsBusy(); }));

@@ -1020,9 +1020,18 @@ TEST(JpegDecoding, ArithmeticDecodingStopsOnceItsBlocksTakeMoreThanAllowed)
     }
 }
 
+// The most stored bytes of one strip in the file: libtiff holds a strip's while it decodes
+// them, as much as the picture itself for a picture of one strip stored uncompressed.
+std::uint64_t LargestStoredStrip(const QByteArray& tiff)
+{
+    const std::vector<unsigned> counts = TiffTagValues(tiff, TIFFTAG_STRIPBYTECOUNTS);
+    return counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+}
+
 // A picture stored in planes is read a strip of every plane at a time, each whole: what the
 // memory for the photo is judged by counts them, as much as the picture itself where each
-// plane is one strip.
+// plane is one strip, and the stored bytes of the largest strip, which libtiff holds while
+// it decodes it (they went uncounted).
 TEST(TiffDecoding, TellsTheBytesTheStripsOfEveryPlaneHoldWhileDecoding)
 {
     const struct
@@ -1047,7 +1056,7 @@ TEST(TiffDecoding, TellsTheBytesTheStripsOfEveryPlaneHoldWhileDecoding)
         options.rowsPerStrip = c.rowsPerStrip;
         WriteTestTiff(folder.filePath("photo.tif"), options);
         const auto decoder = OpenImageDecoder(folder.filePath("photo.tif"));
-        EXPECT_EQ(decoder->WholePictureBytes(), c.bytes);
+        EXPECT_EQ(decoder->WholePictureBytes(), c.bytes + LargestStoredStrip(ReadFileBytes(folder.filePath("photo.tif"))));
         EXPECT_EQ(DecodeSamples(*decoder), ExpectedSamples(16, 12, 3, c.bits));
     }
 }
@@ -1129,7 +1138,7 @@ TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
 // libjpeg, which holds the coefficients of the whole strip until its last scan besides: what
 // the memory for the photo is judged by counts the decoded strip (its rows of every sample),
 // and the coefficients at most two bytes a sample of every channel in whole groups of 16 x 16
-// pixels.
+// pixels, and the strip's stored bytes, which the reader hands libtiff.
 TEST(TiffDecoding, TellsTheCoefficientBytesAStripOfJpegDataInSeveralScansHolds)
 {
     constexpr std::uint64_t DecodedStrip = 40 * 24 * 3;
@@ -1149,7 +1158,7 @@ TEST(TiffDecoding, TellsTheCoefficientBytesAStripOfJpegDataInSeveralScansHolds)
         TempFolder folder;
         const QByteArray tiff = TiffOfOneJpegStrip(folder, 40, 24, c.change);
         const auto decoder = OpenImageDecoder(folder.writeFile("photo.tif", tiff));
-        EXPECT_EQ(decoder->WholePictureBytes(), c.bytes);
+        EXPECT_EQ(decoder->WholePictureBytes(), c.bytes + LargestStoredStrip(tiff));
         int rows = 0;
         unsigned topLeftRed = 0;
         decoder->ReadRows([&](int y, const unsigned char* row) {

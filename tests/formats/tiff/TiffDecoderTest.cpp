@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <tiffio.h>
@@ -9,6 +12,7 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
 #include "formats/photo/OpenImageDecoder.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -322,6 +326,38 @@ TEST(TiffDecoding, ADeflateStripHoldingMoreRowsIsReadFromItsFirstRows)
         for (std::size_t y = 0; y < read.size(); ++y)
             EXPECT_EQ(read[y], sound[y]) << "row " << y << " is not the row the strip holds";
     }
+}
+
+// libjpeg reads a strip's JPEG data no further than its end marker, whatever the strip's count
+// says: the reader holds only those bytes of it, here of a strip whose count reaches ten times
+// its rows' size into a hole of a sparse file (126 MB of zeros that cost no disk), where it
+// read them all, unaccounted for.
+TEST(TiffDecoding, AJpegStripIsReadNoFurtherThanItsEndMarker)
+{
+    TempFolder folder;
+    TestTiffOptions options;
+    options.width = 1024;
+    options.height = 4096;
+    options.rowsPerStrip = options.height;
+    options.compression = COMPRESSION_JPEG;
+    WriteTestTiff(folder.filePath("sound.tif"), options);
+    const QByteArray sound = ReadFileBytes(folder.filePath("sound.tif"));
+    const unsigned stripOffset = TiffTagValues(sound, TIFFTAG_STRIPOFFSETS).at(0);
+    const unsigned count = 10u * 1024u * 4096u * 3u;
+    QFile file(folder.writeFile("photo.tif", WithTiffTagValues(sound, TIFFTAG_STRIPBYTECOUNTS, {count})));
+    ASSERT_TRUE(file.resize(qint64(stripOffset) + count));
+    file.close();
+
+    const AddressSpaceLimit limit(100u << 20);
+    int rows = 0;
+    try {
+        const auto decoder = OpenImageDecoder(file.fileName());
+        EXPECT_LT(decoder->WholePictureBytes(), std::uint64_t(count));
+        decoder->ReadRows([&rows](int, const unsigned char*) { ++rows; });
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "the hole after the strip's end marker was read: " << error.what();
+    }
+    EXPECT_EQ(rows, options.height);
 }
 
 } // namespace

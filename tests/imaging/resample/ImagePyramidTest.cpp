@@ -2,11 +2,12 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <cstring>
 #include <gtest/gtest.h>
 
 #include "imaging/model/SingleChannelImage.h"
+#include "support/AddressSpaceLimit.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST(ImagePyramidTest, BuildingAgainWithoutAResetStillGivesAWholePyramid)
 TEST(ImagePyramidTest, FinishedSignalsOfAnEarlierRunNeverCarryAPyramidPastItsLastLevel)
 {
     // A level stopped by a reset or a new build still posts its finished signal; it arrives
-    // after the next pyramid may already be complete. Each case waits for the pool before
+    // after the next pyramid may already be complete. Each case waits for the workers before
     // the GUI thread sees any signal, so the late one always arrives last.
     const struct
     {
@@ -139,7 +140,7 @@ TEST(ImagePyramidTest, FinishedSignalsOfAnEarlierRunNeverCarryAPyramidPastItsLas
             pyramid.Reset();
         pyramid.Build(FlatImage(c.width, c.height, 4), nullptr);
         for (int i = 0; i < 20; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
+            WorkerPool::Shared().WaitForIdle();
             QCoreApplication::processEvents();
         }
         const int levelCount = ImagePyramid::LevelCount(std::min(c.width, c.height));
@@ -148,6 +149,23 @@ TEST(ImagePyramidTest, FinishedSignalsOfAnEarlierRunNeverCarryAPyramidPastItsLas
         // The smallest request must still get an existing level.
         EXPECT_EQ(pyramid.GetLevelForRect(IntRect(0, 0, 1, 1)), pyramid.levels.back()) << c.width;
     }
+}
+
+// Where no thread can be started (here: no address space left for a thread's stack), the
+// levels are resampled all the same, not queued for a thread that never comes.
+TEST(ImagePyramidTest, BuildsWhereNoThreadCanBeStarted)
+{
+    ImagePyramid pyramid;
+    QSignalSpy completed(&pyramid, &ImagePyramid::PyramidCompleted);
+    const boost::shared_ptr<Image<unsigned char>> photo = FlatImage(256, 192, 6);
+    {
+        const AddressSpaceLimit limit(1 << 20);
+        ASSERT_EQ(pyramid.Build(photo, nullptr), BVResult(BVResult::Success));
+        ASSERT_TRUE(completed.count() == 1 || completed.wait(20000)) << "a level waits for a thread";
+    }
+    EXPECT_EQ(pyramid.currentLevel, 3);
+    for (const auto& level : pyramid.levels)
+        EXPECT_TRUE(AllSamplesAre(*level, 6));
 }
 
 TEST(ImagePyramidTest, ChoosesTheSmallestFinishedLevelThatIsLargeEnough)

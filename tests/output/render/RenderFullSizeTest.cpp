@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -34,6 +33,7 @@
 #include "support/ImagingPrinters.h"
 #include "support/SettingsSandbox.h"
 #include "threads/RowProgress.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -866,13 +866,13 @@ TEST(RenderFullSizeTest, AbsurdSettingsRenderASmallPhotoInLittleMemory)
     }
 
     const IntRect rect(0, 0, 64, 48);
-    // Every pool thread reserves address space it hardly touches (a stack and a malloc
-    // arena, some 136 MB between them), as many threads as the machine has cores. With a
-    // single one the limit measures the render's own allocations on any machine; without
-    // it the reserves alone could exhaust the limit and leave a task that never starts.
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const int poolThreads = pool.maxThreadCount();
-    pool.setMaxThreadCount(1);
+    // Every worker reserves address space it hardly touches (a stack and a malloc arena,
+    // some 136 MB between them), as many workers as the machine has cores. With a single
+    // one the limit measures the render's own allocations on any machine; without it the
+    // reserves alone could exhaust the limit.
+    WorkerPool& pool = WorkerPool::Shared();
+    const int poolThreads = pool.Threads();
+    pool.SetThreads(1);
     const AddressSpaceLimit limit(512 << 20);
     const std::pair<const char*, const ParameterMap*> ways[] = {{"read from a file", &fromFile}, {"direct", &direct}};
     for (const auto& [way, parameters] : ways) {
@@ -884,7 +884,7 @@ TEST(RenderFullSizeTest, AbsurdSettingsRenderASmallPhotoInLittleMemory)
         request.destinationBuffer = SentinelBuffer(rect, 1);
         EXPECT_EQ(RenderFullSize(request), BVResult::Success) << way;
     }
-    pool.setMaxThreadCount(poolThreads);
+    pool.SetThreads(poolThreads);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cstring>
@@ -22,6 +21,7 @@
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 #include "threads/RowProgress.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -195,11 +195,8 @@ Rendered RenderBusy(const Decoding& decoding, int failAfterAsks = 0, bool overSo
 class PoolThreads
 {
 public:
-    explicit PoolThreads(int count) : before(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        QThreadPool::globalInstance()->setMaxThreadCount(count);
-    }
-    ~PoolThreads() { QThreadPool::globalInstance()->setMaxThreadCount(before); }
+    explicit PoolThreads(int count) : before(WorkerPool::Shared().Threads()) { WorkerPool::Shared().SetThreads(count); }
+    ~PoolThreads() { WorkerPool::Shared().SetThreads(before); }
 
 private:
     int before;

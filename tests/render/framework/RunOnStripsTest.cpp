@@ -1,7 +1,5 @@
 #include "render/framework/RunOnStrips.h"
 
-#include <QThreadPool>
-#include <QtConcurrentMap>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <new>
@@ -11,6 +9,7 @@
 #include "render/FilmStepHarness.h"
 #include "render/framework/RenderException.h"
 #include "render/pixels/ForEachPixel.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -82,19 +81,21 @@ TEST(RunOnStrips, ABandsExceptionReachesTheCallerUnchanged)
     EXPECT_NO_THROW(RunOnStrips(image, 8, [](Image<float>&) {}));
 }
 
-// Called from tasks that hold every thread of the pool, as the tile tasks of a stage do,
-// the bands still run (on the calling threads) instead of waiting for a free thread.
-TEST(RunOnStrips, RunsFromTasksThatHoldEveryPoolThread)
+// Called from tasks that hold every worker, as the tile tasks of a stage do, the bands
+// still run (on the calling threads) instead of waiting for a free thread.
+TEST(RunOnStrips, RunsFromTasksThatHoldEveryWorker)
 {
-    const int threads = std::max(QThreadPool::globalInstance()->maxThreadCount(), 1);
+    const int threads = WorkerPool::Shared().Threads();
     std::vector<Image<float>> images;
     for (int i = 0; i < threads * 2; ++i)
         images.emplace_back(RgbLayout, IntRect(0, 0, 32, 48));
-    QtConcurrent::blockingMap(images, [](Image<float>& image) {
-        RunOnStrips(image, 8, [](Image<float>& band) {
+    WorkersRun tasks = WorkerPool::Shared().Start(static_cast<int>(images.size()), [&images](int index) {
+        RunOnStrips(images[static_cast<std::size_t>(index)], 8, [](Image<float>& band) {
             ForEachPixel(band, nullptr, nullptr, [](float* colour, int x, int y) { colour[0] = float(x + y); });
         });
     });
+    tasks.Wait();
+    EXPECT_FALSE(tasks.Failure());
     for (const Image<float>& image : images)
         EXPECT_EQ(image.PixelAddress(31, 47)[0], 78.0f);
 }

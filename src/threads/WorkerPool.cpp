@@ -1,0 +1,153 @@
+#include "threads/WorkerPool.h"
+
+#include <QThread>
+#include <algorithm>
+#include <utility>
+
+WorkerPool& WorkerPool::Shared()
+{
+    // Never destroyed: its threads wait for work until the program ends, and work may still
+    // be asked of it while other objects are destroyed at the program's end.
+    static WorkerPool* const pool = new WorkerPool(QThread::idealThreadCount());
+    return *pool;
+}
+
+WorkerPool::WorkerPool(int threads, ThreadStarter startThread)
+    : startThread(std::move(startThread)), most(std::max(threads, 1))
+{
+}
+
+WorkerPool::~WorkerPool()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    stopping = true;
+    work.notify_all();
+    gone.wait(lock, [this] { return threads == 0; });
+}
+
+int WorkerPool::Threads() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return most;
+}
+
+void WorkerPool::SetThreads(int count)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    most = std::max(count, 1);
+    work.notify_all();
+}
+
+int WorkerPool::Busy() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return busy;
+}
+
+void WorkerPool::WaitForIdle() const
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    idle.wait(lock, [this] {
+        return busy == 0
+               && std::none_of(batches.begin(), batches.end(),
+                               [](const std::shared_ptr<WorkerBatch>& batch) { return batch->HasItems(); });
+    });
+}
+
+void WorkerPool::Run(int count, const WorkerBatch::Item& item)
+{
+    if (count <= 0)
+        return;
+    const auto batch = std::make_shared<WorkerBatch>(count, item);
+    if (count > 1)
+        Publish(batch, count - 1);
+    batch->Work();
+    // Spent here: no thread need look at it again.
+    Withdraw(batch);
+    batch->End().Wait();
+    if (const std::exception_ptr failure = batch->Failure())
+        std::rethrow_exception(failure);
+}
+
+WorkersRun WorkerPool::Start(int count, WorkerBatch::Item item)
+{
+    const auto batch = std::make_shared<WorkerBatch>(count, std::move(item));
+    if (batch->HasItems() && !Publish(batch, count)) {
+        Withdraw(batch);
+        batch->Work();
+    }
+    return WorkersRun(batch);
+}
+
+bool WorkerPool::Publish(const std::shared_ptr<WorkerBatch>& batch, int helpers)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    batches.push_back(batch);
+    work.notify_all();
+    const int wanted = std::min(helpers, most);
+    while (threads < wanted) {
+        ++threads;
+        lock.unlock();
+        try {
+            startThread([this] { Serve(); });
+        } catch (...) {
+            // No thread to spare (or not the memory to ask for one): the threads there
+            // are, or the caller, do the work.
+            lock.lock();
+            --threads;
+            gone.notify_all();
+            break;
+        }
+        lock.lock();
+    }
+    return threads > 0;
+}
+
+void WorkerPool::Withdraw(const std::shared_ptr<WorkerBatch>& batch)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = std::find(batches.begin(), batches.end(), batch);
+    if (found != batches.end())
+        batches.erase(found);
+    idle.notify_all();
+}
+
+void WorkerPool::Serve() noexcept
+{
+    try {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            std::shared_ptr<WorkerBatch> batch = busy < most ? NextBatch() : nullptr;
+            if (!batch) {
+                if (stopping)
+                    break;
+                work.wait(lock);
+                continue;
+            }
+            ++busy;
+            lock.unlock();
+            batch->Work();
+            // What the batch holds goes outside the lock.
+            batch.reset();
+            lock.lock();
+            if (--busy == 0)
+                idle.notify_all();
+        }
+        --threads;
+        gone.notify_all();
+    } catch (...) {
+        // Only the lock could throw, and then nothing is left to do safely.
+    }
+}
+
+std::shared_ptr<WorkerBatch> WorkerPool::NextBatch()
+{
+    for (auto batch = batches.begin(); batch != batches.end();) {
+        // Kept for others to join until it has no item left.
+        if ((*batch)->HasItems())
+            return *batch;
+        batch = batches.erase(batch);
+    }
+    idle.notify_all();
+    return nullptr;
+}

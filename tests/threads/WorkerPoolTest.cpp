@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QSemaphore>
+#include <atomic>
+#include <memory>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "threads/WorkerPool.h"
+
+namespace {
+
+// How a pool gets its threads: as the system gives them, or not at all, as when its limit
+// is reached or there is not even the memory to ask.
+struct Starting
+{
+    const char* name;
+    ThreadStarter starter;
+};
+
+const Starting startings[] = {
+    {"threads given", StartDetachedThread},
+    {"no thread to give",
+     [](std::function<void()>) {
+         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+     }},
+    {"no memory for a thread", [](std::function<void()>) { throw std::bad_alloc(); }},
+};
+
+// Every item runs exactly once, on the pool's threads and the caller's, or on the caller's
+// alone where no thread can be started: no work waits for a thread that never comes.
+TEST(WorkerPoolTest, EveryItemRunsOnceWhetherOrNotAThreadCanBeStarted)
+{
+    constexpr int items = 200;
+    for (const Starting& starting : startings) {
+        SCOPED_TRACE(starting.name);
+        WorkerPool pool(4, starting.starter);
+        std::vector<std::atomic<int>> runs(items);
+        pool.Run(items, [&runs](int index) { ++runs[static_cast<std::size_t>(index)]; });
+        WorkersRun started = pool.Start(items, [&runs](int index) { ++runs[static_cast<std::size_t>(index)]; });
+        started.Wait();
+        for (int index = 0; index < items; ++index)
+            EXPECT_EQ(runs[static_cast<std::size_t>(index)], 2) << "item " << index;
+        EXPECT_FALSE(started.Failure());
+    }
+}
+
+// Started where no thread can be, the items have run before Start returns: the caller
+// that then waits for a notice, not for the run, hears of its end all the same.
+TEST(WorkerPoolTest, AStartWithoutThreadsHasRunBeforeItReturns)
+{
+    WorkerPool pool(4, startings[1].starter);
+    int ran = 0;
+    const WorkersRun run = pool.Start(3, [&ran](int) { ++ran; });
+    EXPECT_TRUE(run.Finished());
+    EXPECT_EQ(ran, 3);
+}
+
+// Whatever an item throws is the run's failure, told to the caller (Run rethrows the
+// first, a started run keeps it); the other items run on, and nothing leaves a thread,
+// which would end the program.
+TEST(WorkerPoolTest, WhateverAnItemThrowsIsTheRunsFailureAndTheOthersRunOn)
+{
+    const struct
+    {
+        const char* name;
+        void (*fail)();
+        const char* caught;
+    } failures[] = {
+        {"no memory", [] { throw std::bad_alloc(); }, "bad_alloc"},
+        {"a number", [] { throw 7; }, "int"},
+    };
+    const auto kind = [](const std::exception_ptr& failure) -> std::string {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            return "bad_alloc";
+        } catch (int) {
+            return "int";
+        } catch (...) {
+            return "another";
+        }
+    };
+    WorkerPool pool(4);
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        constexpr int items = 64;
+        std::atomic<int> ran{0};
+        const auto item = [&ran, fail = failure.fail](int index) {
+            ++ran;
+            if (index % 8 == 3)
+                fail();
+        };
+        std::exception_ptr thrown;
+        try {
+            pool.Run(items, item);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        ASSERT_TRUE(thrown) << "Run lost the failure";
+        EXPECT_EQ(kind(thrown), failure.caught);
+        const WorkersRun started = pool.Start(items, item);
+        started.Wait();
+        ASSERT_TRUE(started.Failure()) << "the started run lost the failure";
+        EXPECT_EQ(kind(started.Failure()), failure.caught);
+        EXPECT_EQ(ran, 2 * items);
+    }
+}
+
+// Items that each wait for a run of their own, with every thread of the pool taken by
+// them, still end: each works its own run's items.
+TEST(WorkerPoolTest, RunsNestedInItemsThatHoldEveryThreadEnd)
+{
+    WorkerPool pool(3);
+    std::atomic<int> inner{0};
+    const WorkersRun outer = pool.Start(9, [&pool, &inner](int) { pool.Run(50, [&inner](int) { ++inner; }); });
+    outer.Wait();
+    EXPECT_EQ(inner, 9 * 50);
+    EXPECT_FALSE(outer.Failure());
+}
+
+// A cancel skips the items not begun, lets the running ones finish, and ends the run once
+// they have; only the first cancel counts as one.
+TEST(WorkerPoolTest, ACancelSkipsTheItemsNotBegun)
+{
+    WorkerPool pool(1);
+    QSemaphore begun;
+    QSemaphore mayEnd;
+    std::atomic<int> ran{0};
+    WorkersRun run = pool.Start(10, [&](int) {
+        ++ran;
+        begun.release();
+        mayEnd.acquire();
+    });
+    begun.acquire();
+    EXPECT_TRUE(run.Cancel());
+    EXPECT_FALSE(run.Cancel());
+    EXPECT_TRUE(run.Canceled());
+    EXPECT_FALSE(run.Finished()) << "the running item was not waited for";
+    mayEnd.release(10);
+    run.Wait();
+    EXPECT_EQ(ran, 1);
+}
+
+// A run's end is told on the GUI thread through the event loop, never before the caller
+// has returned, once; a receiver gone by then hears nothing.
+TEST(WorkerPoolTest, ARunsEndIsToldOnTheGuiThreadOnceAndNotToAReceiverGone)
+{
+    WorkerPool pool(2);
+    for (const bool receiverGoes : {false, true}) {
+        SCOPED_TRACE(receiverGoes ? "receiver gone" : "receiver there");
+        auto receiver = std::make_unique<QObject>();
+        int told = 0;
+        std::thread::id toldOn;
+        const WorkersRun run = pool.Start(4, [](int) {});
+        run.Wait();
+        run.WhenEnded(receiver.get(), [&told, &toldOn] {
+            ++told;
+            toldOn = std::this_thread::get_id();
+        });
+        EXPECT_EQ(told, 0) << "told before the caller returned";
+        if (receiverGoes)
+            receiver.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, receiverGoes ? 0 : 1);
+        if (!receiverGoes) {
+            EXPECT_EQ(toldOn, std::this_thread::get_id());
+        }
+    }
+}
+
+} // namespace
