@@ -59,6 +59,9 @@ void TiffJpegStrips::JudgeAll(TIFF* tiff, int descriptor, const std::atomic<bool
     qint64 blocks = 0;
     const std::uint32_t strips = TIFFNumberOfStrips(tiff);
     streamBytes_.assign(strips, 0);
+    // The strips are judged no further than the most their frames may take: strips that
+    // share the data of one, each a megabyte of stuffed bytes, were read for many seconds.
+    mostWork_ = JpegDecodingWork::MostForPhotoOf(MostBlocks(strips), false);
     for (std::uint32_t strip = 0; strip < strips; ++strip) {
         JudgeByteCount(tiff, strip);
         const std::uint64_t count = TIFFGetStrileByteCount(tiff, strip);
@@ -72,6 +75,7 @@ void TiffJpegStrips::JudgeAll(TIFF* tiff, int descriptor, const std::atomic<bool
         unrefined_ = unrefined_ || scan.LeavesCoefficientsUnrefined();
         blocks += scan.frame.Blocks();
         Add(scan, total);
+        RefuseTooMuchWork(total);
     }
     mostWork_ = JpegDecodingWork::MostForPhotoOf(blocks, false);
     RefuseTooMuchWork(total);
@@ -94,6 +98,20 @@ std::vector<unsigned char>& TiffJpegStrips::ReadJudged(TIFF* tiff, int descripto
     Add(scan, read_);
     RefuseTooMuchWork(read_);
     return bytes_;
+}
+
+qint64 TiffJpegStrips::MostBlocks(std::uint32_t strips) const
+{
+    // A component sampled at most 4 times in a group of blocks spans at most 3 blocks more
+    // each way than the pixels' own, in whole groups.
+    constexpr qint64 MostGroupPadding = 3;
+    const qint64 across = (qint64(expected_.width) + 7) / 8 + MostGroupPadding;
+    qint64 blocks = 0;
+    for (std::uint32_t strip = 0; strip < strips; ++strip) {
+        const qint64 rows = layout_.IsLastOfPlane(strip) ? layout_.RowsPerStrip() : layout_.Rows(strip);
+        blocks += expected_.components * across * ((rows + 7) / 8 + MostGroupPadding);
+    }
+    return blocks;
 }
 
 void TiffJpegStrips::JudgeByteCount(TIFF* tiff, std::uint32_t strip) const

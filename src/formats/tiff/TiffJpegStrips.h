@@ -68,6 +68,9 @@ private:
     // Refuses strips whose counts added up in total take longer to decode than a photo of
     // the picture's size.
     void RefuseTooMuchWork(const JpegStreamScan& total) const;
+    // The most blocks the frames of that many strips may hold by the tags: each as wide as
+    // the picture and as tall as its strip may be, in groups as large as any sampling makes.
+    qint64 MostBlocks(std::uint32_t strips) const;
     std::string Subject(std::uint32_t strip) const;
 
     TiffStripLayout layout_;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -358,6 +359,40 @@ TEST(TiffDecoding, AJpegStripIsReadNoFurtherThanItsEndMarker)
         ADD_FAILURE() << "the hole after the strip's end marker was read: " << error.what();
     }
     EXPECT_EQ(rows, options.height);
+}
+
+// The strips of JPEG data are judged no further than the work their picture may take: here
+// 1400 strips share the data of one (64 KB, most of it zeros in its coded data: strips of a
+// megabyte of stuffed bytes each took seconds to judge, 16 s for a file of one megabyte),
+// and the last strip is coded arithmetically. The strips' work passes what a photo of the
+// picture's size takes long before the last, and the judge refuses the file there, without
+// reading on to it.
+TEST(TiffDecoding, JpegStripsAreJudgedNoFurtherThanTheirWorkAllows)
+{
+    constexpr int Strips = 1400;
+    TempFolder folder;
+    TestTiffOptions options;
+    options.width = 16;
+    options.height = 16 * Strips;
+    options.rowsPerStrip = 16;
+    options.compression = COMPRESSION_JPEG;
+    WriteTestTiff(folder.filePath("sound.tif"), options);
+    const QByteArray sound = ReadFileBytes(folder.filePath("sound.tif"));
+    const QByteArray first = TiffStripBytes(sound, 0);
+    // Strip counts are short numbers in this file.
+    const QByteArray heavy = first.left(first.size() - 2) + QByteArray(65000 - first.size(), '\0') + first.right(2);
+    QByteArray tiff = WithTiffStripReplaced(sound, 0, heavy);
+    tiff = WithTiffStripReplaced(tiff, Strips - 1, WithJpegFrameHeaderByte(TiffStripBytes(sound, Strips - 1), 1, 0xC9));
+    std::vector<unsigned> offsets = TiffTagValues(tiff, TIFFTAG_STRIPOFFSETS);
+    std::vector<unsigned> counts = TiffTagValues(tiff, TIFFTAG_STRIPBYTECOUNTS);
+    std::fill(offsets.begin(), offsets.end() - 1, offsets.front());
+    std::fill(counts.begin(), counts.end() - 1, counts.front());
+    tiff = WithTiffTagValues(WithTiffTagValues(tiff, TIFFTAG_STRIPOFFSETS, offsets), TIFFTAG_STRIPBYTECOUNTS, counts);
+
+    const Outcome outcome = Read(folder, tiff);
+    EXPECT_FALSE(outcome.opened);
+    EXPECT_EQ(outcome.kind, ImageCodecError::Kind::TooLarge) << outcome.refusal;
+    EXPECT_EQ(outcome.refusal.rfind("the TIFF's JPEG data would take far longer to decode", 0), 0u) << outcome.refusal;
 }
 
 } // namespace
