@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <unistd.h>
 
+#include "SandboxUser.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/shared/FileIdentity.h"
 #include "uninstaller/shared/InstallationRecord.h"
@@ -118,13 +119,33 @@ bool CanRaceAsAUser()
     return CanLockAway() && Nobody().user != 0;
 }
 
+namespace {
+
+// The folders between /tmp and the sandbox (the temporary folder of the run may lie deeper
+// than /tmp), made again in the private /tmp with the modes they have: bubblewrap would make
+// them for root alone, and the user a test races the uninstaller with could not pass them.
+QStringList FoldersUpToTheSandbox(const UninstallSandbox& sandbox)
+{
+    QStringList made;
+    const QString path = sandbox.Path("");
+    for (int end = path.indexOf('/', 5); path.startsWith("/tmp/") && end > 0; end = path.indexOf('/', end + 1)) {
+        const QString folder = path.left(end);
+        const struct stat status = StatusOf(folder);
+        made += {"--perms", QString::number(status.st_mode & 07777, 8), "--dir", folder};
+    }
+    return made;
+}
+
+} // namespace
+
 QStringList LockedAwayCommand(const UninstallSandbox& sandbox, const QStringList& arguments,
                               const QList<QPair<QString, QString>>& mounts)
 {
     // The sandbox lies in /tmp: the private /tmp comes first, the sandbox over it.
     QStringList wrapped = {QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--unshare-pid", "--ro-bind", "/", "/",
-                           "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp", "--bind", sandbox.Path(""),
-                           sandbox.Path("")};
+                           "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp"};
+    wrapped += FoldersUpToTheSandbox(sandbox);
+    wrapped += {"--bind", sandbox.Path(""), sandbox.Path("")};
     for (const auto& mount : mounts)
         wrapped += {"--bind", sandbox.Path(mount.first),
                     mount.second.startsWith('/') ? mount.second : sandbox.Path(mount.second)};
