@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "application/BaseGraphicsApplication.h"
 
@@ -36,19 +37,27 @@ QString PlainAttachmentName(const QString& name)
     return pending ? plain + QLatin1Char('_') : plain;
 }
 
-QString MailAttachment(const QString& filePath)
+MailAttachment::MailAttachment(const QString& filePath) : path(filePath)
 {
     const QString name = QFileInfo(filePath).fileName();
     const QString plain = PlainAttachmentName(name);
     if (plain == name)
-        return filePath;
-    QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') + BaseGraphicsApplication::ProductFileStem()
-                         + QStringLiteral("-mail-XXXXXX"));
-    if (!folder.isValid())
-        return QString();
-    const QString copy = folder.filePath(plain);
+        return;
+    path.clear();
+    auto folder = std::make_shared<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/')
+                                                  + BaseGraphicsApplication::ProductFileStem()
+                                                  + QStringLiteral("-mail-XXXXXX"));
+    if (!folder->isValid())
+        return;
+    const QString copy = folder->filePath(plain);
     if (!QFile::copy(filePath, copy))
-        return QString();
-    folder.setAutoRemove(false);
-    return copy;
+        return;
+    copyFolder = std::move(folder);
+    path = copy;
+}
+
+void MailAttachment::Keep() const
+{
+    if (copyFolder)
+        copyFolder->setAutoRemove(false);
 }

@@ -38,21 +38,30 @@ void MailService::ComposeWithAttachment(const QString& filePath, const QString& 
         done({Outcome::ProgramMissing, 0});
         return;
     }
-    const QString attachment = MailAttachment(filePath);
-    if (attachment.isEmpty()) {
+    const MailAttachment attachment(filePath);
+    if (attachment.Path().isEmpty()) {
         done({Outcome::Failed, 0});
         return;
     }
     // An argument list, never a shell line: the path and subject reach the helper as they are.
     auto* process = new QProcess;
     process->setProgram(helper);
-    QStringList arguments{QStringLiteral("--attach"), attachment};
+    QStringList arguments{QStringLiteral("--attach"), attachment.Path()};
     // xdg-email refuses an option without its text, and stops before any mail program
     // opens: no subject means no option.
     if (!subject.isEmpty())
         arguments << QStringLiteral("--subject") << subject;
     process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // A copy of the file goes with the helper unless the helper may have handed the message on,
+    // whoever still listens for the answer. A helper that failed handed nothing on, or ran the
+    // mail program in its foreground, which has ended then; one that was stopped may have.
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     [attachment](int exitCode, QProcess::ExitStatus status) {
+                         const Outcome outcome = ResultOfExit(exitCode, status).outcome;
+                         if (outcome == Outcome::Handed || outcome == Outcome::Cancelled)
+                             attachment.Keep();
+                     });
     QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), receiver,
                      [done](int exitCode, QProcess::ExitStatus status) { done(ResultOfExit(exitCode, status)); });
     QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,

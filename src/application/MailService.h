@@ -40,8 +40,9 @@ public:
     virtual ~MailService() = default;
 
     // Opens a new message with the file at filePath attached (a copy of it where its name is
-    // not plain, MailAttachment) and the given subject (none when it is empty), then calls
-    // done with the outcome. done is dropped when receiver is destroyed first.
+    // not plain, MailAttachment, left for the mail program where the helper handed the message
+    // on or was stopped, removed otherwise) and the given subject (none when it is empty), then
+    // calls done with the outcome. done is dropped when receiver is destroyed first.
     virtual void ComposeWithAttachment(const QString& filePath, const QString& subject, QObject* receiver,
                                        Done done);
 

@@ -10,6 +10,7 @@
 
 #include "support/DesktopHelperStandIns.h"
 #include "support/HandledProcessEnds.h"
+#include "support/PrivateSystemTemporaryFolder.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
 
@@ -126,6 +127,57 @@ TEST(MailService, ExitCodesBecomeOutcomes)
         const MailService::Result result = Compose(path, QString());
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.code, c.code);
+    }
+}
+
+// A copy made under a plain name is the mail program's to read when the message is sent,
+// which may be long after the helper answered: it stays where the helper handed the message
+// on, or was stopped and may have. Where the helper handed nothing on (it failed, found no
+// mail program, or never started) nobody will read it, and it goes with its folder once the
+// helper's end is handled.
+TEST(MailService, ACopyStaysOnlyWhereTheHelperMayHaveHandedTheMessageOn)
+{
+    const struct
+    {
+        const char* why;
+        int exitCode;
+        bool starts;
+        bool stays;
+    } cases[] = {
+        {"handed on", 0, true, true},
+        {"stopped by a signal", FakeProgramOnPath::ExitBySignal, true, true},
+        {"no mail program", 3, true, false},
+        {"arguments refused", 1, true, false},
+        {"the mail program failed", 4, true, false},
+        {"the helper cannot be started", 0, false, false},
+    };
+    TempFolder folder;
+    const QString path = folder.writeFile("not plain?.f1s", "setting bytes");
+    FakeXdgEmail mailer;
+    // A helper first on PATH whose interpreter is missing: found, but never started.
+    TempFolder unstartable;
+    QFile::setPermissions(unstartable.writeFile("xdg-email", "#!/nonexistent/interpreter\n"),
+                          QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray searchPath = qgetenv("PATH");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const PrivateSystemTemporaryFolder temporary;
+        mailer.SetExitCode(c.exitCode);
+        qputenv("PATH", c.starts ? searchPath : QFile::encodeName(unstartable.path()) + ':' + searchPath);
+        HandledProcessEnds ends;
+
+        Compose(path, QString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ends.Count() == 1; }, 10000));
+
+        qputenv("PATH", searchPath);
+        const QStringList left =
+            QDir(temporary.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (!c.stays) {
+            EXPECT_EQ(left, QStringList());
+            continue;
+        }
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_EQ(QDir(temporary.Path() + '/' + left.first()).entryList(QDir::Files), QStringList{"not plain_.f1s"});
     }
 }
 

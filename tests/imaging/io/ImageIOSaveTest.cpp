@@ -26,6 +26,7 @@
 #include "support/FolderEntries.h"
 #include "support/ImagingPrinters.h"
 #include "support/PermissionsBinding.h"
+#include "support/PrivateSystemTemporaryFolder.h"
 #include "support/RunAgainInUserNamespace.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
@@ -36,24 +37,6 @@
 namespace {
 
 const QString WritePrefix = "Unable to write image. Please make sure it is not open in another application. ";
-
-// Points the system temporary folder at a private one for the test, so that a private
-// copy left behind would show.
-class PrivateSystemTemporaryFolder
-{
-public:
-    PrivateSystemTemporaryFolder() : previous_(qgetenv("TMPDIR"))
-    {
-        qputenv("TMPDIR", QFile::encodeName(folder_.path()));
-    }
-    ~PrivateSystemTemporaryFolder() { qputenv("TMPDIR", previous_); }
-    QStringList Entries() const { return FolderEntries(folder_.path()); }
-    QString Path() const { return folder_.path(); }
-
-private:
-    TempFolder folder_;
-    QByteArray previous_;
-};
 
 std::vector<std::uint16_t> FileSamples16(const QString& path)
 {
