@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QVariantMap>
 #include <boost/shared_ptr.hpp>
 

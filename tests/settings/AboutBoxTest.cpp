@@ -8,12 +8,12 @@
 #include <QScreen>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "settings/about/AboutBoxLabel.h"
 #include "support/QtPrinters.h"
 #include "support/SettingsSandbox.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ public:
         file.write(contents);
     }
 
-    QTemporaryDir folder;
+    TempFolder folder;
 };
 
 AboutBoxLabel* LabelContaining(const AboutBox& box, const QString& text)

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
+
+#include "support/TempFolder.h"
 
 // The user's and the shared application data folders point into private folders for one
 // test; the shared one starts without the program's folder.
@@ -19,6 +20,6 @@ public:
     QString SharedProgramFolder() const { return shared.path() + "/Caskel/Ombrel"; }
     QString UserProgramFolder() const { return user.path() + "/Caskel/Ombrel"; }
 
-    QTemporaryDir user;
-    QTemporaryDir shared;
+    TempFolder user;
+    TempFolder shared;
 };

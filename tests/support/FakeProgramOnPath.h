@@ -5,9 +5,10 @@
 #include <QFile>
 #include <QList>
 #include <QString>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <signal.h>
+
+#include "support/TempFolder.h"
 
 // Stands in for an outside program while it lives: a script of that name, first on PATH,
 // that records the arguments of each run and exits with a chosen code (or is killed by a
@@ -106,6 +107,6 @@ private:
     QString RunsPath() const { return folder_.filePath(QStringLiteral("runs")); }
     QString ExitCodePath() const { return folder_.filePath(QStringLiteral("exit-code")); }
 
-    QTemporaryDir folder_;
+    TempFolder folder_;
     QByteArray previousPath_;
 };

@@ -5,7 +5,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
-#include <QTemporaryDir>
+
+#include "support/TempFolder.h"
 
 // A command line pasted into bash as a user pastes it: run by `bash -c`, in the folder given,
 // with the environment given. The line goes through a file, so that its bytes reach bash
@@ -17,7 +18,7 @@ struct PastedIntoBash
 
     PastedIntoBash(const QByteArray& line, const QString& folder, const QProcessEnvironment& environment)
     {
-        QTemporaryDir lineFolder;
+        TempFolder lineFolder;
         QFile file(lineFolder.filePath(QStringLiteral("line")));
         if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size())
             return;

@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QSettings>
-#include <QTemporaryDir>
+
+#include "support/TempFolder.h"
 
 // Points the default settings store at a private folder for one test, with the
 // program's organisation and application names, and restores nothing it did not own.
@@ -27,5 +28,5 @@ public:
     QString Folder() const { return folder_.path(); }
 
 private:
-    QTemporaryDir folder_;
+    TempFolder folder_;
 };

@@ -1,7 +1,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -11,6 +10,7 @@
 
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
+#include "support/TempFolder.h"
 #include "uninstaller/shared/InstallationRecord.h"
 #include "uninstaller/shared/IniFormat.h"
 #include "uninstaller/shared/RecordRewrite.h"
@@ -68,7 +68,7 @@ private:
     bool watching_ = false;
 };
 
-QString WriteFile(const QTemporaryDir& folder, const QByteArray& bytes)
+QString WriteFile(const TempFolder& folder, const QByteArray& bytes)
 {
     const QString path = folder.filePath("Ombrel.conf");
     QFile file(path);
@@ -95,7 +95,7 @@ TEST(RecordRewrite, ValuesReadBackAsWritten)
     };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
-        QTemporaryDir folder;
+        TempFolder folder;
         const QString path = WriteFile(folder, "[installation]\nfolders\\1=" + IniFormat::EscapedValue(text) + "\n");
         EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("installation/folders/1").toString(), text);
     }
@@ -131,7 +131,7 @@ TEST(RecordRewrite, ChangesOnlyWhatItIsAsked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir folder;
+        TempFolder folder;
         const QString path = WriteFile(folder, record);
         QMap<QString, QString> expected = AsQtReadsIt(path);
         for (const QString& key : c.gone)
@@ -163,7 +163,7 @@ TEST(RecordRewrite, ChangesOnlyWhatItIsAsked)
 // the owner and mode the installation gave it (read-only included).
 TEST(RecordRewrite, ReplacesTheRecordOnceKeepingItsModeAndOwner)
 {
-    QTemporaryDir folder;
+    TempFolder folder;
     const QString path = WriteFile(folder, "[installation]\nPrefix=/usr/local\nfolders\\1=/usr/local/a\n"
                                            "folders\\2=/usr/local/b\n");
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
@@ -192,7 +192,7 @@ TEST(RecordRewrite, RemovesAReplacementAKilledRunLeft)
 {
     for (const bool changes : {true, false}) {
         SCOPED_TRACE(changes ? "a rewrite that changes the record" : "a rewrite with nothing to change");
-        QTemporaryDir folder;
+        TempFolder folder;
         const QString path = WriteFile(folder, "[installation]\nfolders\\1=/usr/local/a\n");
         const QString left =
             folder.filePath(QString::fromStdString(RecordRewrite::TemporaryPrefix("Ombrel.conf")) + "1f2e");

@@ -51,8 +51,6 @@ bool SetAppendOnly(const QString& path, bool appendOnly)
 
 UninstallSandbox::UninstallSandbox()
 {
-    if (!root_.isValid())
-        throw std::runtime_error("cannot create a temporary folder");
     for (const char* folder : {"prefix/share", "etc/xdg", "home/.config", "home/.local/share", "outside"})
         MakeFolder(QString::fromLatin1(folder));
     SetVariable("HOME", Path("home"));

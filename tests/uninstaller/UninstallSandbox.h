@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <utility>
 #include <vector>
 
+#include "support/TempFolder.h"
 #include "uninstaller/shared/SettingsRegistry.h"
 #include "uninstaller/shared/UninstallFolders.h"
 
@@ -65,6 +65,6 @@ public:
     QStringList Snapshot() const;
 
 private:
-    QTemporaryDir root_;
+    TempFolder root_;
     std::vector<std::pair<QByteArray, std::pair<bool, QByteArray>>> savedVariables_;
 };
