@@ -1,5 +1,7 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #ifdef OMBREL_TEST_GUI
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/LoopbackServices.h"
+#include "support/TemporaryFolderOfTheRun.h"
 
 // Every test program starts here: an application object exists for the tests that need
 // an event loop or Qt's plug-ins (a QApplication for the GUI folders), and the C locale is
@@ -19,6 +22,10 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale::c());
+    // Whatever the tests leave in the temporary folder goes with the run, the home below
+    // included; a run that cannot make its folder says so, and works where it was given.
+    if (MakeTemporaryFolderOfTheRun(QFileInfo(QFile::decodeName(argv[0])).fileName()).isEmpty())
+        std::fprintf(stderr, "cannot make a temporary folder for the run in %s\n", qPrintable(QDir::tempPath()));
     // Qt asks for the user's runtime folder, which the build's listing of the tests and a
     // run outside a desktop session lack: a private one keeps each of those runs from
     // saying that it is not set. CTest gives the tests a folder of the run's own.
