@@ -72,9 +72,11 @@ TEST(DeepTree, ATreeOfAnyDepthGoesOrIsNamedOnce)
             // Once on standard error, by no other step: the final message leaves root's lists to it.
             EXPECT_EQ(lines.filter("could not delete").size(), 1) << run.output.left(2000).toStdString();
             EXPECT_EQ(lines.size(), UninstallReport::MostKept) << run.output.left(2000).toStdString();
+            // A place too long for a line shows its two ends: the start of the tree is there,
+            // whole or in part, however long the temporary folder's own path made it.
             for (const QString& line : lines) {
                 EXPECT_LT(line.size(), 600) << line.left(2000).toStdString();
-                EXPECT_TRUE(line.contains(top)) << line.left(2000).toStdString();
+                EXPECT_TRUE(line.contains(top.left(100))) << line.left(2000).toStdString();
             }
         } else {
             EXPECT_TRUE(lines.isEmpty()) << run.output.left(2000).toStdString();
