@@ -45,7 +45,7 @@ report_second_tries() {
     echo "Failed both tries: $name" >&2
   done
 }
-trap report_second_tries EXIT
+trap 'report_second_tries; remove_ctest_runtime_folder' EXIT
 if ((${#failed_twice[@]} > 0)); then
   exit 1
 fi

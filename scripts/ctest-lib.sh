@@ -2,9 +2,10 @@
 # CTest over build/ as the tests expect and tells which tests failed.
 
 # Widgets on the offscreen platform, and a runtime folder of the run's own, so that no
-# test meets another session's single-instance key or sockets. Nothing of the desktop
-# session the run was started from: its variables have Qt load that desktop's theme, style
-# and input method plug-ins, and a test must not depend on them.
+# test meets another session's single-instance key or sockets; it goes as the script ends
+# (a script that sets an EXIT trap of its own calls remove_ctest_runtime_folder there).
+# Nothing of the desktop session the run was started from: its variables have Qt load that
+# desktop's theme, style and input method plug-ins, and a test must not depend on them.
 ctest_environment() {
   unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION QT_QPA_PLATFORMTHEME \
     QT_STYLE_OVERRIDE QT_IM_MODULE GTK_IM_MODULE XMODIFIERS
@@ -12,6 +13,11 @@ ctest_environment() {
   XDG_RUNTIME_DIR=$(mktemp -d)
   chmod 700 "$XDG_RUNTIME_DIR"
   export XDG_RUNTIME_DIR
+  trap remove_ctest_runtime_folder EXIT
+}
+
+remove_ctest_runtime_folder() {
+  rm -rf "$XDG_RUNTIME_DIR"
 }
 
 # Runs CTest over build/ with these arguments. CTest keeps the list of failed tests of the

@@ -31,7 +31,7 @@ end_busy_processes() {
   if ((${#busy_processes[@]} > 0)); then
     kill "${busy_processes[@]}" 2>/dev/null || true
   fi
-  rm -rf "$XDG_RUNTIME_DIR"
+  remove_ctest_runtime_folder
 }
 trap end_busy_processes EXIT
 trap 'exit 130' INT
