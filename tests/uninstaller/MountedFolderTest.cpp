@@ -199,8 +199,8 @@ TEST(MountedFolder, IconsBelowAMountAreNamedAndLeft)
 }
 
 // Another file is bound onto the installed program itself, in the program folder: it is named
-// as a mount, neither it nor the file it hides is removed, and the rest of the program folder
-// goes.
+// as a mount, once, neither it nor the file it hides is removed, and the rest of the program
+// folder goes.
 TEST(MountedFolder, AFileBoundOntoAnInstalledFileIsLeft)
 {
     if (!CanLockAway())
@@ -216,6 +216,8 @@ TEST(MountedFolder, AFileBoundOntoAnInstalledFileIsLeft)
     EXPECT_EQ(run.exitCode, 4) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("left '%1': another file system is mounted there")
                                         .arg(sandbox.Path("prefix/lib/Caskel/Ombrel/ombrel"))))
+        << run.output.toStdString();
+    EXPECT_EQ(run.output.count(QStringLiteral("'%1': ").arg(sandbox.Path("prefix/lib/Caskel/Ombrel/ombrel"))), 1)
         << run.output.toStdString();
     EXPECT_EQ(BytesOf(sandbox.Path("outside/decoy")), QByteArray("outside/decoy"));
     EXPECT_EQ(BytesOf(sandbox.Path("prefix/lib/Caskel/Ombrel/ombrel")), program);

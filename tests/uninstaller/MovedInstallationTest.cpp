@@ -34,6 +34,12 @@ TEST(MovedInstallation, AnUninstallerWithoutItsOwnRecordRemovesNothing)
              ASSERT_TRUE(registry.WriteRegistryText(RegistryRoot::LocalMachine, "Software/Caskel/Ombrel/installation",
                                                     "Prefix", "/usr/local"));
          }},
+        {"its record naming another program folder in its prefix",
+         [](const UninstallSandbox& s) {
+             SettingsRegistry registry(QString(), s.Path("prefix/etc/xdg"));
+             ASSERT_TRUE(registry.WriteRegistryText(RegistryRoot::LocalMachine, "Software/Caskel/Ombrel/installation",
+                                                    "StandalonePath32", s.Path("prefix/lib/Brevane/Ombrel")));
+         }},
         {"its record gone",
          [](const UninstallSandbox& s) { ASSERT_TRUE(QFile::remove(s.Path("prefix/etc/xdg/Caskel/Ombrel.conf"))); }},
     };

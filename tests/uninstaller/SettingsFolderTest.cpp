@@ -100,6 +100,25 @@ TEST(SettingsFolder, TheUsersOwnLocalKeepsItAndSaysSoTruly)
     EXPECT_FALSE(sandbox.Exists("home/.local/bin/ombrel")) << uninstall.output.toStdString();
 }
 
+// A session whose data folder puts the user's settings folder in the program folder: the
+// uninstall removes that folder whole, so it never says the settings stay there.
+TEST(SettingsFolder, NothingSaysSettingsInTheProgramFolderStay)
+{
+    UninstallSandbox sandbox;
+    const FinishedProcess install = InstallBuild(sandbox, "home/.local");
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    const QString programFolder = sandbox.Path("home/.local/lib/Caskel/Ombrel");
+
+    const FinishedProcess uninstall =
+        RunProcess(sandbox.Path("home/.local/bin/brevane-uninstall"), {"Ombrel"},
+                   UnattendedEnvironment({{"XDG_DATA_HOME", sandbox.Path("home/.local/lib")}}));
+
+    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+    EXPECT_FALSE(sandbox.Exists("home/.local/lib/Caskel/Ombrel")) << uninstall.output.toStdString();
+    EXPECT_FALSE(uninstall.output.contains(QStringLiteral("Your own settings stay in %1").arg(programFolder)))
+        << uninstall.output.toStdString();
+}
+
 // A record that names the shared data folder as a folder to remove whole (as its program folder,
 // as a plug-in's folder) or as a folder the install made: whatever a record says, nothing in it
 // goes, and neither does the folder, even an empty one.

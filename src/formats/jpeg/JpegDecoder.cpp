@@ -463,13 +463,18 @@ void JpegDecoder::ReadRows(const RowSink& sink)
 
     std::vector<unsigned char> row(static_cast<size_t>(decompress.output_width) * decompress.output_components);
     JSAMPROW rowPointer = row.data();
-    for (int y = 0; y < static_cast<int>(decompress.output_height); ++y) {
+    const int rows = static_cast<int>(decompress.output_height);
+    for (int y = 0; y < rows; ++y) {
         if (!state_->errors.Run([&decompress, &rowPointer] { jpeg_read_scanlines(&decompress, &rowPointer, 1); }))
             state_->ThrowDecodeFailure();
         sink(y, row.data());
-        ReportRowsComplete(y + 1);
+        // The picture is told whole only once what follows its last block is judged: a
+        // render waiting for its rows would otherwise save it before the refusal came.
+        if (y + 1 < rows)
+            ReportRowsComplete(y + 1);
     }
     ReadPastTheScan();
+    ReportRowsComplete(rows);
     // No jpeg_finish_decompress: a photo whose pixels all arrived is not refused for lacking
     // its end marker (a photo whose data ran out was refused above or at the row where it
     // did).

@@ -326,6 +326,7 @@ void JpegStreamScan::WalkScans(ForwardByteReader& bytes, unsigned char marker)
         }
         if (marker == EndOfImage) {
             endReached = true;
+            bytesToTheEnd = bytes.Offset();
             return;
         }
         if (marker == StartOfImage)

@@ -94,8 +94,10 @@ public:
     // The bytes before a marker that belong to no segment and are no fill (0xFF): libjpeg
     // passes over them, warning that the data is corrupt.
     qint64 strayBytes = 0;
-    // Whether the walk through the scans reached the end-of-image marker.
+    // Whether the walk through the scans reached the end-of-image marker, and the bytes of the
+    // stream up to the end of that marker (0 where it was not reached): all libjpeg reads.
     bool endReached = false;
+    qint64 bytesToTheEnd = 0;
 
     // Whether every component of the frame is in one of the scans: a component no scan
     // carries would be decoded as if each of its blocks were zero.

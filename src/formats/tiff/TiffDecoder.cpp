@@ -162,6 +162,8 @@ void TiffDecoder::JudgeJpegStrips(const std::atomic<bool>* cancel)
     expected.precision = format_.bitsPerSample;
     jpegStrips_ = TiffJpegStrips(layout_, expected);
     jpegStrips_.JudgeAll(tiff, TIFFFileno(tiff), cancel);
+    // The reader holds what it hands libtiff of a strip instead.
+    storedStripBytes_ = jpegStrips_.MostStripBytes();
     if (jpegStrips_.Unrefined())
         pictureNotes_.append(QString::fromLatin1(JpegStreamScan::UnrefinedNote()));
 }
@@ -187,6 +189,9 @@ void TiffDecoder::CheckStripsAgainstFile()
         const std::uint64_t count = TIFFGetStrileByteCount(tiff, strip);
         if (offset < headerSize || count == 0 || offset > fileSize || count > fileSize - offset)
             ThrowCorrupt(layout_.Name(strip) + " lies outside the file's data");
+        // libtiff holds a strip's stored bytes while it decodes them.
+        storedStripBytes_ =
+            std::max(storedStripBytes_, TiffStripLayout::BytesLibtiffReads(count, TIFFStripSize64(tiff)));
         // libtiff reads an uncompressed strip of a plane at the size its rows need, whatever
         // the file says it holds.
         if (compressionTag_ == COMPRESSION_NONE && count < TIFFVStripSize64(tiff, layout_.Rows(strip))
@@ -288,7 +293,7 @@ std::uint64_t TiffDecoder::WholePictureBytes() const
     const auto width = static_cast<std::uint64_t>(width_);
     const std::uint64_t rows = layout_.RowsPerStrip();
     const auto sampleBytes = static_cast<std::uint64_t>(std::max(format_.bitsPerSample / 8, 1));
-    const std::uint64_t strips = ReadsWholeStrips() ? channels * rows * width * sampleBytes : 0;
+    const std::uint64_t strips = (ReadsWholeStrips() ? channels * rows * width * sampleBytes : 0) + storedStripBytes_;
     if (!jpegStrips_.HeldWhole())
         return strips;
     // Two bytes a sample, every channel at full size, in whole groups of 16 x 16 pixels:

@@ -27,11 +27,11 @@ public:
 
     int FrameCount() const override { return frameCount_; }
     void ReadRows(const RowSink& sink) override;
-    // What reading holds of a strip at once besides a row: the strips of every plane of a
-    // picture stored in planes (as much as the picture itself where each plane is one
-    // strip), a whole strip of JPEG data decoded, and at most the coefficients of a whole
-    // strip of JPEG data in more than one scan (progressive, or a scan per component),
-    // which libjpeg keeps until its last scan. 0 for interleaved pixels read row by row.
+    // What reading holds of a strip at once besides a row: the stored bytes of the largest
+    // strip, the strips of every plane of a picture stored in planes (as much as the picture
+    // itself where each plane is one strip), a whole strip of JPEG data decoded, and at most
+    // the coefficients of a whole strip of JPEG data in more than one scan (progressive, or a
+    // scan per component), which libjpeg keeps until its last scan.
     std::uint64_t WholePictureBytes() const override;
     // The packet of the first directory's XMP tag, which libtiff read with the directory
     // (empty for none), cut a byte past XmpBounds::MostBytes: the file is never searched
@@ -66,5 +66,7 @@ private:
     int photometric_ = 0;
     int planarConfiguration_ = 0;
     TiffStripLayout layout_;
+    // The most stored bytes of one strip held at once while it is decoded.
+    std::uint64_t storedStripBytes_ = 0;
     TiffJpegStrips jpegStrips_;
 };

@@ -1,5 +1,6 @@
 #include "formats/tiff/TiffJpegStrips.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "formats/codec/ImageCodecError.h"
@@ -9,12 +10,6 @@
 #include "formats/tiff/TiffDirectoryScan.h"
 
 namespace {
-
-// libtiff reads at most ten times a strip's decoded size (and 4 KB) of its data, past a
-// megabyte, and decodes what it read; JPEG data never comes near it.
-constexpr std::uint64_t MostStripBytesPerDecodedByte = 10;
-constexpr std::uint64_t StripBytesBeyondTheBound = 4096;
-constexpr std::uint64_t StripBytesAlwaysRead = 1 << 20;
 
 [[noreturn]] void ThrowCorrupt(const std::string& why)
 {
@@ -63,15 +58,24 @@ void TiffJpegStrips::JudgeAll(TIFF* tiff, int descriptor, const std::atomic<bool
     JpegStreamScan total;
     qint64 blocks = 0;
     const std::uint32_t strips = TIFFNumberOfStrips(tiff);
+    streamBytes_.assign(strips, 0);
+    // The strips are judged no further than the most their frames may take: strips that
+    // share the data of one, each a megabyte of stuffed bytes, were read for many seconds.
+    mostWork_ = JpegDecodingWork::MostForPhotoOf(MostBlocks(strips), false);
     for (std::uint32_t strip = 0; strip < strips; ++strip) {
         JudgeByteCount(tiff, strip);
+        const std::uint64_t count = TIFFGetStrileByteCount(tiff, strip);
         ForwardByteReader bytes(descriptor, static_cast<qint64>(TIFFGetStrileOffset(tiff, strip)),
-                                static_cast<qint64>(TIFFGetStrileByteCount(tiff, strip)), cancel);
+                                static_cast<qint64>(count), cancel);
         const JpegStreamScan scan = ScanAndJudge(bytes, strip);
+        // libjpeg reads no further than the end marker, whatever the strip's count says.
+        streamBytes_[strip] = scan.endReached ? static_cast<std::uint64_t>(scan.bytesToTheEnd) : count;
+        mostStreamBytes_ = std::max(mostStreamBytes_, streamBytes_[strip]);
         heldWhole_ = heldWhole_ || HoldsWholeStrip(scan);
         unrefined_ = unrefined_ || scan.LeavesCoefficientsUnrefined();
         blocks += scan.frame.Blocks();
         Add(scan, total);
+        RefuseTooMuchWork(total);
     }
     mostWork_ = JpegDecodingWork::MostForPhotoOf(blocks, false);
     RefuseTooMuchWork(total);
@@ -81,7 +85,7 @@ std::vector<unsigned char>& TiffJpegStrips::ReadJudged(TIFF* tiff, int descripto
                                                        const std::atomic<bool>* cancel)
 {
     JudgeByteCount(tiff, strip);
-    const std::uint64_t count = TIFFGetStrileByteCount(tiff, strip);
+    const std::uint64_t count = streamBytes_.at(strip);
     bytes_ = TiffDirectoryScan::ReadBytes(descriptor, TIFFGetStrileOffset(tiff, strip), std::size_t(count));
     const char* const changed = "the file changed while it was read";
     if (bytes_.size() != count)
@@ -96,11 +100,24 @@ std::vector<unsigned char>& TiffJpegStrips::ReadJudged(TIFF* tiff, int descripto
     return bytes_;
 }
 
+qint64 TiffJpegStrips::MostBlocks(std::uint32_t strips) const
+{
+    // A component sampled at most 4 times in a group of blocks spans at most 3 blocks more
+    // each way than the pixels' own, in whole groups.
+    constexpr qint64 MostGroupPadding = 3;
+    const qint64 across = (qint64(expected_.width) + 7) / 8 + MostGroupPadding;
+    qint64 blocks = 0;
+    for (std::uint32_t strip = 0; strip < strips; ++strip) {
+        const qint64 rows = layout_.IsLastOfPlane(strip) ? layout_.RowsPerStrip() : layout_.Rows(strip);
+        blocks += expected_.components * across * ((rows + 7) / 8 + MostGroupPadding);
+    }
+    return blocks;
+}
+
 void TiffJpegStrips::JudgeByteCount(TIFF* tiff, std::uint32_t strip) const
 {
     const std::uint64_t count = TIFFGetStrileByteCount(tiff, strip);
-    const std::uint64_t decoded = TIFFVStripSize64(tiff, layout_.Rows(strip));
-    if (count > StripBytesAlwaysRead && (count - StripBytesBeyondTheBound) / MostStripBytesPerDecodedByte > decoded)
+    if (TiffStripLayout::BytesLibtiffReads(count, TIFFVStripSize64(tiff, layout_.Rows(strip))) < count)
         ThrowCorrupt(layout_.Name(strip) + " holds far more data than its rows could be coded in");
 }
 

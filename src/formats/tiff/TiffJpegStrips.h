@@ -41,9 +41,10 @@ public:
     // data libjpeg would warn of, TooLarge for data that would take far longer to decode
     // than a photo of its size, Cancelled once cancel (null for none) is set.
     void JudgeAll(TIFF* tiff, int descriptor, const std::atomic<bool>* cancel);
-    // The bytes of that strip, read through descriptor and judged again, ready for libtiff
-    // to decode (TIFFReadFromUserBuffer). Throws as JudgeAll does, and Corrupt where they are
-    // no longer what JudgeAll judged.
+    // The bytes of that strip up to its end marker as JudgeAll found it (all of them where
+    // it found none), read through descriptor and judged again, ready for libtiff to decode
+    // (TIFFReadFromUserBuffer). Throws as JudgeAll does, and Corrupt where they are no longer
+    // what JudgeAll judged.
     std::vector<unsigned char>& ReadJudged(TIFF* tiff, int descriptor, std::uint32_t strip,
                                            const std::atomic<bool>* cancel);
 
@@ -52,6 +53,8 @@ public:
     bool HeldWhole() const { return heldWhole_; }
     // Whether some strip's progressive scans leave coefficients short of their last bit.
     bool Unrefined() const { return unrefined_; }
+    // The most bytes of one strip that reading holds at once (ReadJudged).
+    std::uint64_t MostStripBytes() const { return mostStreamBytes_; }
 
 private:
     // The strip's stream read from bytes, and judged against the tags.
@@ -65,6 +68,9 @@ private:
     // Refuses strips whose counts added up in total take longer to decode than a photo of
     // the picture's size.
     void RefuseTooMuchWork(const JpegStreamScan& total) const;
+    // The most blocks the frames of that many strips may hold by the tags: each as wide as
+    // the picture and as tall as its strip may be, in groups as large as any sampling makes.
+    qint64 MostBlocks(std::uint32_t strips) const;
     std::string Subject(std::uint32_t strip) const;
 
     TiffStripLayout layout_;
@@ -75,5 +81,8 @@ private:
     // far, which the work follows.
     qint64 mostWork_ = 0;
     JpegStreamScan read_;
+    // The bytes of each strip's stream, up to its end marker, and the most of them.
+    std::vector<std::uint64_t> streamBytes_;
+    std::uint64_t mostStreamBytes_ = 0;
     std::vector<unsigned char> bytes_;
 };

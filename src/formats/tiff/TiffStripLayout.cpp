@@ -17,6 +17,16 @@ std::uint32_t TiffStripLayout::Rows(std::uint32_t strip) const
     return std::min(rowsPerStrip_, height_ - FirstRow(strip));
 }
 
+std::uint64_t TiffStripLayout::BytesLibtiffReads(std::uint64_t count, std::uint64_t decodedBytes)
+{
+    constexpr std::uint64_t AlwaysRead = 1 << 20;
+    constexpr std::uint64_t PerDecodedByte = 10;
+    constexpr std::uint64_t BeyondTheBound = 4096;
+    if (count <= AlwaysRead || (count - BeyondTheBound) / PerDecodedByte <= decodedBytes)
+        return count;
+    return decodedBytes * PerDecodedByte + BeyondTheBound;
+}
+
 std::string TiffStripLayout::Name(std::uint32_t strip) const
 {
     const std::string name = "strip " + std::to_string(strip % stripsPerPlane_ + 1);

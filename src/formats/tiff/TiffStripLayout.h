@@ -27,6 +27,11 @@ public:
     // "strip 3", or "strip 3 of the green plane" where the samples lie in planes.
     std::string Name(std::uint32_t strip) const;
 
+    // The bytes libtiff reads of a strip the file says holds count bytes, when its rows
+    // decode to decodedBytes: past a megabyte, at most ten times those and 4 KB, which no
+    // coding's data comes near.
+    static std::uint64_t BytesLibtiffReads(std::uint64_t count, std::uint64_t decodedBytes);
+
 private:
     std::string PlaneName(std::uint32_t plane) const;
 

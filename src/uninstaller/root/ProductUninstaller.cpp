@@ -94,6 +94,13 @@ QString ProductUninstaller::NotThisInstallation(const InstallationRecord& record
             .arg(shownProduct, UninstallReport::Escaped(record.prefix),
                  UninstallReport::Escaped(QFile::decodeName(QByteArray::fromStdString(link))),
                  UninstallReport::Escaped(folders.prefix));
+    // A record of another program folder in the same prefix would have the uninstaller take
+    // that folder for its own and leave its own unnamed.
+    if (!folders.programFolder.isEmpty() && !record.HasProgramFolder(folders.programFolder))
+        return QStringLiteral("%1 is not installed here: its installation record names the program folder '%2', but "
+                              "this uninstaller lies in '%3'. Nothing was removed.")
+            .arg(shownProduct, UninstallReport::Escaped(record.programFolder),
+                 UninstallReport::Escaped(folders.programFolder));
     return QString();
 }
 

@@ -47,8 +47,8 @@ public:
     ProductUninstaller& operator=(const ProductUninstaller&) = delete;
 
     // Why the product counts as not installed where these folders are: no installed
-    // program folder, no record of it, a record of another prefix, or one that names this
-    // prefix through a link; empty when it is installed here.
+    // program folder, no record of it, a record of another prefix or program folder, or one
+    // that names this prefix through a link; empty when it is installed here.
     static QString NotInstalledHere(const QString& product, const UninstallFolders& folders);
     // Why the product's installation record is not to be believed (RecordTrust): someone
     // other than root could have written it. Empty when it can be, or is not there.
@@ -58,7 +58,8 @@ public:
 
 private:
     // Why the record is not this installation's to act on: it names another prefix, or this
-    // one through a link, which nothing here follows; empty when it is.
+    // one through a link, which nothing here follows, or another program folder than this
+    // uninstaller's; empty when it is.
     static QString NotThisInstallation(const InstallationRecord& record, const UninstallFolders& folders);
     // Before any step: names every file system mounted on one of the installation's places,
     // on the way to one, or in a folder removed whole, below which nothing is touched from

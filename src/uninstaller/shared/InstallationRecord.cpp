@@ -13,6 +13,18 @@ QString SubkeyOf(const QString& key, const QString& subkey)
     return key + QLatin1Char('/') + subkey;
 }
 
+// Whether both paths lead to the same folder on the same device, however each is spelled;
+// false when either is not there.
+bool SameFolder(const QString& recorded, const QString& given)
+{
+    struct stat recordedStatus = {};
+    struct stat givenStatus = {};
+    return !recorded.isEmpty() && !given.isEmpty()
+           && ::stat(QFile::encodeName(recorded).constData(), &recordedStatus) == 0
+           && ::stat(QFile::encodeName(given).constData(), &givenStatus) == 0
+           && recordedStatus.st_dev == givenStatus.st_dev && recordedStatus.st_ino == givenStatus.st_ino;
+}
+
 } // namespace
 
 InstallationRecord InstallationRecord::Read(const SettingsRegistry& registry, const QString& product)
@@ -47,11 +59,12 @@ InstallationRecord InstallationRecord::Read(const SettingsRegistry& registry, co
 
 bool InstallationRecord::HasPrefix(const QString& folder) const
 {
-    struct stat recorded = {};
-    struct stat given = {};
-    return !prefix.isEmpty() && !folder.isEmpty() && ::stat(QFile::encodeName(prefix).constData(), &recorded) == 0
-           && ::stat(QFile::encodeName(folder).constData(), &given) == 0 && recorded.st_dev == given.st_dev
-           && recorded.st_ino == given.st_ino;
+    return SameFolder(prefix, folder);
+}
+
+bool InstallationRecord::HasProgramFolder(const QString& folder) const
+{
+    return SameFolder(programFolder, folder);
 }
 
 bool InstallationRecord::WriteFolders(const QString& systemSettingsFolder) const

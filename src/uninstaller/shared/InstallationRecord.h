@@ -42,6 +42,8 @@ public:
     // Whether the record's prefix is the given folder itself (the same folder on the same
     // device, however either path is spelled); false when either is not there.
     bool HasPrefix(const QString& folder) const;
+    // Whether the record's program folder is the given folder itself, as HasPrefix tells it.
+    bool HasProgramFolder(const QString& folder) const;
 
     // Whether the record lists the files the install wrote.
     bool HasManifest() const { return !files.isEmpty(); }

@@ -120,6 +120,10 @@ void TreeRemoval::Empty(const FolderHandle& folder, Level& level, const std::vec
             // Not the entry judged any more: whatever stands there now was never looked at.
             Stayed(Replaced, name);
             Kept(level, name);
+        } else if (error == EBUSY && !OnTreesFileSystem(folder.FileSystemOf(name), name)) {
+            // A file with another mounted on it, named as a mount (when the mounts were looked
+            // for, or here), not again as a failed removal.
+            Kept(level, name);
         } else if (error != 0 && error != ENOENT) {
             Stayed(CouldNotDelete, name, error);
             Kept(level, name);

@@ -18,9 +18,13 @@ UninstallFolders UninstallFolders::ForThisProgram()
 {
     UninstallFolders folders;
     // Where this program lies, links resolved, as the system started it.
-    folders.prefix = PrefixOf(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2));
-    if (!folders.prefix.isEmpty())
+    const QString programFolder =
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    folders.prefix = PrefixOf(programFolder);
+    if (!folders.prefix.isEmpty()) {
+        folders.programFolder = programFolder;
         folders.systemSettings = SystemSettingsOf(folders.prefix, QString::fromUtf8(OMBREL_CONFIGURED_SYSCONFDIR));
+    }
     return folders;
 }
 

@@ -18,6 +18,9 @@ public:
     QString prefix;
     // The system-wide settings store that the install of that prefix wrote its record into.
     QString systemSettings;
+    // The program folder this uninstaller lies in, when it lies in one; empty where nothing
+    // tells (tests fill the other folders alone).
+    QString programFolder;
 
     // The current user's own folders alone, as the environment names them (the user's
     // part's).

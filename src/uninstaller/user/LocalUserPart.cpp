@@ -1,11 +1,31 @@
 #include "uninstaller/user/LocalUserPart.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "uninstaller/shared/UninstallReport.h"
 #include "uninstaller/user/UninstallerDialogs.h"
 #include "uninstaller/user/UserSteps.h"
+
+namespace {
+
+// Whether the folder at path is the folder this program lies in, however the session spells it:
+// it is there still when the user's work is asked for, as the uninstaller goes last, but the
+// uninstall then removes it, unless something in it stays.
+bool IsThisProgramsFolder(const QString& path)
+{
+    struct stat folder = {};
+    struct stat program = {};
+    const QString programFolder =
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    return ::stat(QFile::encodeName(path).constData(), &folder) == 0
+           && ::stat(QFile::encodeName(programFolder).constData(), &program) == 0 && folder.st_dev == program.st_dev
+           && folder.st_ino == program.st_ino;
+}
+
+} // namespace
 
 LocalUserPart::LocalUserPart(const QString& settingsFolder, const QString& dataFolder)
     : settingsFolder_(settingsFolder), dataFolder_(dataFolder)
@@ -45,8 +65,10 @@ UserWork LocalUserPart::Work(const QString& product, const QStringList& candidat
     // are. The root part asks for this work once the program folder has gone, and no step
     // after it removes a folder with anything in it: what the folder (or an earlier install's
     // link in its place) still leads to now stays.
+    // A session whose data folder makes the program folder its settings folder keeps them in
+    // what the uninstall removes once the uninstaller has gone: they do not stay.
     const QString folder = dataFolder_ + QStringLiteral("/Caskel/") + product;
-    if (dataFolder_.startsWith(QLatin1Char('/')) && QFileInfo(folder).isDir()) {
+    if (dataFolder_.startsWith(QLatin1Char('/')) && QFileInfo(folder).isDir() && !IsThisProgramsFolder(folder)) {
         usersOwnFolder_ = folder;
         // Also where no window shows it: the root part passes this process's lines on.
         std::fprintf(stderr, "%s\n", UsersOwnFolderNote().toLocal8Bit().constData());

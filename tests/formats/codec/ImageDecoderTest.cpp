@@ -29,6 +29,7 @@
 #include "support/TestForeignPictures.h"
 #include "support/TestImageFiles.h"
 #include "support/TestPngFiles.h"
+#include "threads/RowProgress.h"
 
 namespace {
 
@@ -347,6 +348,20 @@ QByteArray TiffWithStripsCutTo(const TempFolder& folder, int compression, double
     return WithTiffTagValues(ReadFileBytes(folder.filePath("whole.tif")), TIFFTAG_STRIPBYTECOUNTS, counts);
 }
 
+// A picture in one scan is judged by what follows its last block, once that is read: until
+// then, its last row is not told complete, or a render waiting for the whole photo would
+// take it, and save it, before the refusal came.
+TEST(JpegDecoding, APhotoRefusedAfterItsLastBlockIsNeverToldWhole)
+{
+    TempFolder folder;
+    const QByteArray jpeg = Jpeg64(folder, [](TestJpegOptions& o) { o.fullSizeColour = true; });
+    const auto decoder = OpenImageDecoder(folder.writeFile("lying.jpg", WithJpegFrameHeaderByte(jpeg, 14, 0x22)));
+    RowProgress rows(decoder->Height());
+    decoder->SetRowProgress(&rows);
+    EXPECT_THROW(decoder->ReadRows([](int, const unsigned char*) {}), ImageCodecError);
+    EXPECT_LT(rows.CompleteRows(), decoder->Height()) << "the refused photo was told whole";
+}
+
 class BadFiles : public ::testing::TestWithParam<BadFileCase>
 {
 };
@@ -404,6 +419,15 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempFolder& f) {
                         const QByteArray jpeg = Jpeg64(f, [](TestJpegOptions& o) { o.fullSizeColour = true; });
                         return WithJpegFrameHeaderByte(jpeg, 14, 0x22);
+                    },
+                    ImageCodecError::Kind::Corrupt},
+        // As a copy cut short leaves a file whose space was set aside whole: the zeros after
+        // the cut decode to blocks of grey, and many are left over beyond them.
+        BadFileCase{"jpeg_cut_and_filled_up_with_zeros",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ValidJpeg(f);
+                        const int cut = (JpegScanOffsets(whole).at(0) + whole.size()) / 2;
+                        return whole.left(cut) + QByteArray(4096, '\0');
                     },
                     ImageCodecError::Kind::Corrupt},
         BadFileCase{"jpeg_of_huffman_codes_whose_header_says_arithmetic",
@@ -1020,9 +1044,18 @@ TEST(JpegDecoding, ArithmeticDecodingStopsOnceItsBlocksTakeMoreThanAllowed)
     }
 }
 
+// The most stored bytes of one strip in the file: libtiff holds a strip's while it decodes
+// them, as much as the picture itself for a picture of one strip stored uncompressed.
+std::uint64_t LargestStoredStrip(const QByteArray& tiff)
+{
+    const std::vector<unsigned> counts = TiffTagValues(tiff, TIFFTAG_STRIPBYTECOUNTS);
+    return counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+}
+
 // A picture stored in planes is read a strip of every plane at a time, each whole: what the
 // memory for the photo is judged by counts them, as much as the picture itself where each
-// plane is one strip.
+// plane is one strip, and the stored bytes of the largest strip, which libtiff holds while
+// it decodes it (they went uncounted).
 TEST(TiffDecoding, TellsTheBytesTheStripsOfEveryPlaneHoldWhileDecoding)
 {
     const struct
@@ -1047,7 +1080,7 @@ TEST(TiffDecoding, TellsTheBytesTheStripsOfEveryPlaneHoldWhileDecoding)
         options.rowsPerStrip = c.rowsPerStrip;
         WriteTestTiff(folder.filePath("photo.tif"), options);
         const auto decoder = OpenImageDecoder(folder.filePath("photo.tif"));
-        EXPECT_EQ(decoder->WholePictureBytes(), c.bytes);
+        EXPECT_EQ(decoder->WholePictureBytes(), c.bytes + LargestStoredStrip(ReadFileBytes(folder.filePath("photo.tif"))));
         EXPECT_EQ(DecodeSamples(*decoder), ExpectedSamples(16, 12, 3, c.bits));
     }
 }
@@ -1129,7 +1162,7 @@ TEST(TiffDecoding, JpegStripsCodedArithmeticallyAreRefusedAtOpening)
 // libjpeg, which holds the coefficients of the whole strip until its last scan besides: what
 // the memory for the photo is judged by counts the decoded strip (its rows of every sample),
 // and the coefficients at most two bytes a sample of every channel in whole groups of 16 x 16
-// pixels.
+// pixels, and the strip's stored bytes, which the reader hands libtiff.
 TEST(TiffDecoding, TellsTheCoefficientBytesAStripOfJpegDataInSeveralScansHolds)
 {
     constexpr std::uint64_t DecodedStrip = 40 * 24 * 3;
@@ -1149,7 +1182,7 @@ TEST(TiffDecoding, TellsTheCoefficientBytesAStripOfJpegDataInSeveralScansHolds)
         TempFolder folder;
         const QByteArray tiff = TiffOfOneJpegStrip(folder, 40, 24, c.change);
         const auto decoder = OpenImageDecoder(folder.writeFile("photo.tif", tiff));
-        EXPECT_EQ(decoder->WholePictureBytes(), c.bytes);
+        EXPECT_EQ(decoder->WholePictureBytes(), c.bytes + LargestStoredStrip(tiff));
         int rows = 0;
         unsigned topLeftRed = 0;
         decoder->ReadRows([&](int y, const unsigned char* row) {

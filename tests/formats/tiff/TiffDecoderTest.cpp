@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <tiffio.h>
@@ -9,6 +13,7 @@
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
 #include "formats/photo/OpenImageDecoder.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -322,6 +327,72 @@ TEST(TiffDecoding, ADeflateStripHoldingMoreRowsIsReadFromItsFirstRows)
         for (std::size_t y = 0; y < read.size(); ++y)
             EXPECT_EQ(read[y], sound[y]) << "row " << y << " is not the row the strip holds";
     }
+}
+
+// libjpeg reads a strip's JPEG data no further than its end marker, whatever the strip's count
+// says: the reader holds only those bytes of it, here of a strip whose count reaches ten times
+// its rows' size into a hole of a sparse file (126 MB of zeros that cost no disk), where it
+// read them all, unaccounted for.
+TEST(TiffDecoding, AJpegStripIsReadNoFurtherThanItsEndMarker)
+{
+    TempFolder folder;
+    TestTiffOptions options;
+    options.width = 1024;
+    options.height = 4096;
+    options.rowsPerStrip = options.height;
+    options.compression = COMPRESSION_JPEG;
+    WriteTestTiff(folder.filePath("sound.tif"), options);
+    const QByteArray sound = ReadFileBytes(folder.filePath("sound.tif"));
+    const unsigned stripOffset = TiffTagValues(sound, TIFFTAG_STRIPOFFSETS).at(0);
+    const unsigned count = 10u * 1024u * 4096u * 3u;
+    QFile file(folder.writeFile("photo.tif", WithTiffTagValues(sound, TIFFTAG_STRIPBYTECOUNTS, {count})));
+    ASSERT_TRUE(file.resize(qint64(stripOffset) + count));
+    file.close();
+
+    const AddressSpaceLimit limit(100u << 20);
+    int rows = 0;
+    try {
+        const auto decoder = OpenImageDecoder(file.fileName());
+        EXPECT_LT(decoder->WholePictureBytes(), std::uint64_t(count));
+        decoder->ReadRows([&rows](int, const unsigned char*) { ++rows; });
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "the hole after the strip's end marker was read: " << error.what();
+    }
+    EXPECT_EQ(rows, options.height);
+}
+
+// The strips of JPEG data are judged no further than the work their picture may take: here
+// 1400 strips share the data of one (64 KB, most of it zeros in its coded data: strips of a
+// megabyte of stuffed bytes each took seconds to judge, 16 s for a file of one megabyte),
+// and the last strip is coded arithmetically. The strips' work passes what a photo of the
+// picture's size takes long before the last, and the judge refuses the file there, without
+// reading on to it.
+TEST(TiffDecoding, JpegStripsAreJudgedNoFurtherThanTheirWorkAllows)
+{
+    constexpr int Strips = 1400;
+    TempFolder folder;
+    TestTiffOptions options;
+    options.width = 16;
+    options.height = 16 * Strips;
+    options.rowsPerStrip = 16;
+    options.compression = COMPRESSION_JPEG;
+    WriteTestTiff(folder.filePath("sound.tif"), options);
+    const QByteArray sound = ReadFileBytes(folder.filePath("sound.tif"));
+    const QByteArray first = TiffStripBytes(sound, 0);
+    // Strip counts are short numbers in this file.
+    const QByteArray heavy = first.left(first.size() - 2) + QByteArray(65000 - first.size(), '\0') + first.right(2);
+    QByteArray tiff = WithTiffStripReplaced(sound, 0, heavy);
+    tiff = WithTiffStripReplaced(tiff, Strips - 1, WithJpegFrameHeaderByte(TiffStripBytes(sound, Strips - 1), 1, 0xC9));
+    std::vector<unsigned> offsets = TiffTagValues(tiff, TIFFTAG_STRIPOFFSETS);
+    std::vector<unsigned> counts = TiffTagValues(tiff, TIFFTAG_STRIPBYTECOUNTS);
+    std::fill(offsets.begin(), offsets.end() - 1, offsets.front());
+    std::fill(counts.begin(), counts.end() - 1, counts.front());
+    tiff = WithTiffTagValues(WithTiffTagValues(tiff, TIFFTAG_STRIPOFFSETS, offsets), TIFFTAG_STRIPBYTECOUNTS, counts);
+
+    const Outcome outcome = Read(folder, tiff);
+    EXPECT_FALSE(outcome.opened);
+    EXPECT_EQ(outcome.kind, ImageCodecError::Kind::TooLarge) << outcome.refusal;
+    EXPECT_EQ(outcome.refusal.rfind("the TIFF's JPEG data would take far longer to decode", 0), 0u) << outcome.refusal;
 }
 
 } // namespace
