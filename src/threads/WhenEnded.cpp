@@ -1,29 +1,33 @@
 #include "threads/WhenEnded.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QPointer>
+#include <memory>
 #include <utility>
+
+#include "threads/EndNotices.h"
+
+namespace {
+
+// What runs on the GUI thread, made and let go there: the receiver is looked at only on
+// its own thread.
+struct Notice
+{
+    QPointer<QObject> receiver;
+    std::function<void()> react;
+};
+
+} // namespace
 
 void WhenEnded(const WorkEnd& end, QObject* receiver, std::function<void()> react)
 {
-    // Posted to the application object, which outlives every receiver: the receiver itself
-    // may go while the notice is on its way, and is looked at only on its own thread.
-    const QPointer<QObject> guard(receiver);
-    end.OnEnd([guard, react = std::move(react)] {
-        QCoreApplication* const application = QCoreApplication::instance();
-        if (!application)
-            return;
-        try {
-            QMetaObject::invokeMethod(
-                application,
-                [guard, react] {
-                    if (guard)
-                        react();
-                },
-                Qt::QueuedConnection);
-        } catch (...) {
-            // Not even the memory for the notice: it cannot come.
-        }
+    auto notice = std::make_shared<Notice>(Notice{receiver, std::move(react)});
+    EndNotices& notices = EndNotices::Instance();
+    // The end's thread hands its only hold of the notice over, so that the notice is let go
+    // where it runs.
+    end.OnEnd([&notices, notice = std::move(notice)]() mutable {
+        notices.Post([notice = std::move(notice)] {
+            if (notice->receiver)
+                notice->react();
+        });
     });
 }

@@ -85,21 +85,27 @@ bool WorkerPool::Publish(const std::shared_ptr<WorkerBatch>& batch, int helpers)
     batches.push_back(batch);
     work.notify_all();
     const int wanted = std::min(helpers, most);
-    while (threads < wanted) {
-        ++threads;
+    while (threads + starts < wanted) {
+        ++starts;
         lock.unlock();
+        bool started = true;
         try {
             startThread([this] { Serve(); });
         } catch (...) {
             // No thread to spare (or not the memory to ask for one): the threads there
             // are, or the caller, do the work.
-            lock.lock();
-            --threads;
-            gone.notify_all();
-            break;
+            started = false;
         }
         lock.lock();
+        --starts;
+        threads += started ? 1 : 0;
+        startEnded.notify_all();
+        if (!started)
+            break;
     }
+    // A start under way for another caller may still fail: only a thread that has started
+    // is counted on to take the batch.
+    startEnded.wait(lock, [this] { return threads > 0 || starts == 0; });
     return threads > 0;
 }
 

@@ -66,11 +66,15 @@ private:
     std::condition_variable work;
     // A thread ended.
     std::condition_variable gone;
+    // A start of a thread came out, whether or not it started one.
+    std::condition_variable startEnded;
     // The last busy thread came free.
     mutable std::condition_variable idle;
     std::deque<std::shared_ptr<WorkerBatch>> batches;
     int most;
+    // The threads started, and the starts under way.
     int threads = 0;
+    int starts = 0;
     int busy = 0;
     bool stopping = false;
 };

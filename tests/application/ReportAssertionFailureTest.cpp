@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QTest>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -16,6 +15,7 @@
 
 #include "application/assertions/AssertionPrompt.h"
 #include "application/assertions/ReportAssertionFailure.h"
+#include "threads/StartOnThread.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ TEST(ReportAssertionFailure, NoDeadlockWhenTheGuiThreadWaitsForTheReportingWorke
     RecordingPrompt prompt;
     std::promise<void> reported;
     std::future<void> finished = reported.get_future();
-    QFuture<void> work = QtConcurrent::run([&reported] {
+    Pending<void> work = StartOnThread([&reported] {
         ReportAssertionFailure("a", 12, "f");
         reported.set_value();
     });
@@ -209,7 +209,7 @@ TEST(ReportAssertionFailure, NoDeadlockWhenTheGuiThreadWaitsForTheReportingWorke
     EXPECT_TRUE(returned);
     EXPECT_TRUE(prompt.Questions().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&prompt] { return prompt.Questions().size() == 1; }, 5000));
-    work.waitForFinished();
+    work.Wait();
 }
 
 } // namespace

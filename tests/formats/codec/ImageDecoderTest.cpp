@@ -421,6 +421,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return WithJpegFrameHeaderByte(jpeg, 14, 0x22);
                     },
                     ImageCodecError::Kind::Corrupt},
+        // As a copy cut short leaves a file whose space was set aside whole: the zeros after
+        // the cut decode to blocks of grey, and many are left over beyond them.
+        BadFileCase{"jpeg_cut_and_filled_up_with_zeros",
+                    [](const TempFolder& f) {
+                        const QByteArray whole = ValidJpeg(f);
+                        const int cut = (JpegScanOffsets(whole).at(0) + whole.size()) / 2;
+                        return whole.left(cut) + QByteArray(4096, '\0');
+                    },
+                    ImageCodecError::Kind::Corrupt},
         BadFileCase{"jpeg_of_huffman_codes_whose_header_says_arithmetic",
                     [](const TempFolder& f) { return WithJpegFrameHeaderByte(ValidJpeg(f), 1, 0xC9); },
                     ImageCodecError::Kind::Corrupt},

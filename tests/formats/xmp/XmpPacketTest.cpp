@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -11,6 +10,7 @@
 #include "formats/xmp/XmpFile.h"
 #include "formats/xmp/XmpNamespaceLedger.h"
 #include "formats/xmp/XmpPacket.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -80,8 +80,11 @@ TEST(XmpPacket, ManyThreadsAtOnceKeepTheirOwnValues)
         }
         return true;
     };
-    const QList<bool> results = QtConcurrent::blockingMapped<QList<bool>>(seeds, std::function<bool(int)>(worker));
-    for (bool ok : results)
+    std::vector<char> results(seeds.size(), false);
+    WorkerPool::Shared().Run(static_cast<int>(seeds.size()), [&](int index) {
+        results[static_cast<std::size_t>(index)] = worker(seeds[static_cast<std::size_t>(index)]);
+    });
+    for (const char ok : results)
         EXPECT_TRUE(ok);
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QtConcurrent/QtConcurrentMap>
 #include <functional>
 #include <vector>
 #include <sys/inotify.h>
@@ -12,6 +11,7 @@
 #include "support/CreatorToolSandbox.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -127,13 +127,15 @@ TEST(MetadataReading, ManyThreadsAtOnceEachGetTheirOwnFilesOrientation)
         WriteTestOrientation(path, 1 + i % 8);
         orientations.push_back(i);
     }
-    const std::function<bool(int)> readsItsOwn = [&folder](int i) {
+    std::vector<char> readItsOwn(orientations.size(), false);
+    WorkerPool::Shared().Run(static_cast<int>(orientations.size()), [&folder, &readItsOwn](int i) {
         XmpPacket packet;
         int orientation = 0;
-        return ImageIO::ReadMetadata(folder.filePath(QString("photo%1.jpg").arg(i)), packet, orientation)
-               && orientation == 1 + i % 8;
-    };
-    for (bool ok : QtConcurrent::blockingMapped<QList<bool>>(orientations, readsItsOwn))
+        readItsOwn[static_cast<std::size_t>(i)] =
+            ImageIO::ReadMetadata(folder.filePath(QString("photo%1.jpg").arg(i)), packet, orientation)
+            && orientation == 1 + i % 8;
+    });
+    for (const char ok : readItsOwn)
         EXPECT_TRUE(ok);
 }
 

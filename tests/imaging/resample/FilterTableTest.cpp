@@ -1,10 +1,10 @@
 #include "imaging/resample/FilterTable.h"
 #include "imaging/resample/FilterTapWeights.h"
 #include "imaging/resample/ResizeMethod.h"
+#include "threads/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <cmath>
 #include <vector>
@@ -66,21 +66,13 @@ TEST(FilterTableTest, SharedPerShapeAndWidth)
         EXPECT_FALSE(FilterTable(method, 1.0f)) << method;
 }
 
-struct TableRequest
-{
-    using result_type = const std::vector<float>*;
-    const std::vector<float>* operator()(float width) const
-    {
-        return FilterTable(ResizeMethod::LanczosLobe, width).get();
-    }
-};
-
 TEST(FilterTableTest, ConcurrentRequestsShareOneTable)
 {
     // Many workers asking at once for a width nobody asked for before get one table.
-    const std::vector<float> widths(64, 1.375f);
-    const QList<const std::vector<float>*> tables = QtConcurrent::blockingMapped<QList<const std::vector<float>*>>(
-        widths, TableRequest());
+    std::vector<const std::vector<float>*> tables(64);
+    WorkerPool::Shared().Run(static_cast<int>(tables.size()), [&tables](int index) {
+        tables[static_cast<std::size_t>(index)] = FilterTable(ResizeMethod::LanczosLobe, 1.375f).get();
+    });
     for (const std::vector<float>* table : tables)
         EXPECT_EQ(table, tables.front());
 }

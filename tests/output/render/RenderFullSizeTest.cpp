@@ -342,7 +342,8 @@ TEST(RenderFullSizeTest, AScaledRenderReadsTheWholeSourceAtRenderSize)
     auto destination = SentinelBuffer(scaled, 1);
     FullSizeRenderRequest request = RequestFor<unsigned char>(full, source, destination);
     request.scale = 0.5;
-    double inverseScale = 0.0;
+    // Every task writes it, each on a thread of its own.
+    std::atomic<double> inverseScale{0.0};
     ViewWorkPipeline<unsigned char> pipeline;
     pipeline.AddStage(1, [&inverseScale](RenderContext<unsigned char>& context, Image<unsigned char>& view) {
         inverseScale = context.inverseScale;
