@@ -84,8 +84,9 @@ bool WorkerPool::Publish(const std::shared_ptr<WorkerBatch>& batch, int helpers)
     std::unique_lock<std::mutex> lock(mutex);
     batches.push_back(batch);
     work.notify_all();
-    const int wanted = std::min(helpers, most);
-    while (threads + starts < wanted) {
+    // Threads enough that helpers of them are free for this batch, as far as the limit
+    // allows: the busy ones may be held by items that wait for this very batch.
+    while (threads + starts < std::min(busy + helpers, most)) {
         ++starts;
         lock.unlock();
         bool started = true;

@@ -124,6 +124,25 @@ TEST(WorkerPoolTest, RunsNestedInItemsThatHoldEveryThreadEnd)
     EXPECT_FALSE(outer.Failure());
 }
 
+// A run started while every thread there is works on an item that waits for that very run
+// gets a thread of its own (where the limit allows), instead of queueing behind the item
+// that waits for it: a thumbnail rendered through the events of a save whose task waits.
+TEST(WorkerPoolTest, ARunThatABusyItemWaitsForGetsAThreadOfItsOwn)
+{
+    WorkerPool pool(4);
+    const WorkEnd begun = WorkEnd::Fresh();
+    const WorkEnd mayEnd = WorkEnd::Fresh();
+    const WorkersRun waiting = pool.Start(1, [&](int) {
+        begun.Set();
+        mayEnd.Wait();
+    });
+    begun.Wait();
+    const WorkersRun awaited = pool.Start(1, [](int) {});
+    const bool ran = awaited.WaitFor(20000);
+    mayEnd.Set();
+    EXPECT_TRUE(ran) << "the run queued behind the item that waits for it";
+}
+
 // A cancel skips the items not begun, lets the running ones finish, and ends the run once
 // they have; only the first cancel counts as one.
 TEST(WorkerPoolTest, ACancelSkipsTheItemsNotBegun)

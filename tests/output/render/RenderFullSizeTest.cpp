@@ -31,6 +31,7 @@
 #include "support/AddressSpaceLimit.h"
 #include "support/BusyFilmParameters.h"
 #include "support/ImagingPrinters.h"
+#include "support/PoolThreads.h"
 #include "support/SettingsSandbox.h"
 #include "threads/RowProgress.h"
 #include "threads/WorkerPool.h"
@@ -468,6 +469,9 @@ TEST(RenderFullSizeTest, ACancelHoldsWhenARenderStartedDuringItsEventsLowersTheA
     request.threaded = false;
     CountingDelegate cancelled(1);
     request.delegate = &cancelled;
+    // The save's stage holds its worker until the thumbnail renders on another, which a
+    // machine of one core has too.
+    const PoolThreads twoWorkers(std::max(WorkerPool::Shared().Threads(), 2));
     // The two renders hand over to each other through these, each on a pool thread: the
     // save's stage waits until its cancel has raised the abort, starts the thumbnail through
     // the save's events, and polls the abort once, while the thumbnail renders.
@@ -871,9 +875,7 @@ TEST(RenderFullSizeTest, AbsurdSettingsRenderASmallPhotoInLittleMemory)
     // some 136 MB between them), as many workers as the machine has cores. With a single
     // one the limit measures the render's own allocations on any machine; without it the
     // reserves alone could exhaust the limit.
-    WorkerPool& pool = WorkerPool::Shared();
-    const int poolThreads = pool.Threads();
-    pool.SetThreads(1);
+    const PoolThreads oneWorker(1);
     const AddressSpaceLimit limit(512 << 20);
     const std::pair<const char*, const ParameterMap*> ways[] = {{"read from a file", &fromFile}, {"direct", &direct}};
     for (const auto& [way, parameters] : ways) {
@@ -885,7 +887,6 @@ TEST(RenderFullSizeTest, AbsurdSettingsRenderASmallPhotoInLittleMemory)
         request.destinationBuffer = SentinelBuffer(rect, 1);
         EXPECT_EQ(RenderFullSize(request), BVResult::Success) << way;
     }
-    pool.SetThreads(poolThreads);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "output/render/RenderFullSize.h"
 #include "support/BusyFilmParameters.h"
 #include "support/CaseName.h"
+#include "support/PoolThreads.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 #include "threads/RowProgress.h"
@@ -191,16 +192,6 @@ Rendered RenderBusy(const Decoding& decoding, int failAfterAsks = 0, bool overSo
     rendered.finished = finished->CompleteRows();
     return rendered;
 }
-
-class PoolThreads
-{
-public:
-    explicit PoolThreads(int count) : before(WorkerPool::Shared().Threads()) { WorkerPool::Shared().SetThreads(count); }
-    ~PoolThreads() { WorkerPool::Shared().SetThreads(before); }
-
-private:
-    int before;
-};
 
 struct DecodingCase
 {
