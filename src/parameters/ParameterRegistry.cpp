@@ -1,10 +1,10 @@
 #include "parameters/ParameterRegistry.h"
 
-#include <QReadLocker>
-#include <QWriteLocker>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <shared_mutex>
 
 ParameterRegistry& ParameterRegistry::Instance()
 {
@@ -14,38 +14,38 @@ ParameterRegistry& ParameterRegistry::Instance()
 
 void ParameterRegistry::Register(int code, const ParameterDefinition& definition)
 {
-    QWriteLocker locker(&lock_);
+    const std::unique_lock<std::shared_mutex> locker(lock_);
     definitions_.insert(code, definition);
 }
 
 void ParameterRegistry::Declare(const ParameterDeclarationTable& table)
 {
-    QWriteLocker locker(&lock_);
+    const std::unique_lock<std::shared_mutex> locker(lock_);
     for (const ParameterDeclaration& row : table)
         definitions_.insert(row.code, row.definition);
 }
 
 int ParameterRegistry::Type(int code) const
 {
-    QReadLocker locker(&lock_);
+    const std::shared_lock<std::shared_mutex> locker(lock_);
     return definitions_.value(code).type;
 }
 
 QString ParameterRegistry::Name(int code) const
 {
-    QReadLocker locker(&lock_);
+    const std::shared_lock<std::shared_mutex> locker(lock_);
     return definitions_.value(code).displayName;
 }
 
 std::optional<ParameterRange> ParameterRegistry::Range(int code) const
 {
-    QReadLocker locker(&lock_);
+    const std::shared_lock<std::shared_mutex> locker(lock_);
     return definitions_.value(code).range;
 }
 
 double ParameterRegistry::ClampToRange(int code, double value) const
 {
-    QReadLocker locker(&lock_);
+    const std::shared_lock<std::shared_mutex> locker(lock_);
     const auto found = definitions_.constFind(code);
     if (found == definitions_.constEnd() || !found->range)
         return value;
@@ -76,19 +76,19 @@ std::optional<QVariant> ParameterRegistry::NumberFromSettingText(int code, const
 
 QMap<int, ParameterDefinition> ParameterRegistry::Definitions() const
 {
-    QReadLocker locker(&lock_);
+    const std::shared_lock<std::shared_mutex> locker(lock_);
     return definitions_;
 }
 
 void ParameterRegistry::InsertDefaults(ParameterMap& map) const
 {
-    QReadLocker locker(&lock_);
+    const std::shared_lock<std::shared_mutex> locker(lock_);
     for (auto it = definitions_.constBegin(); it != definitions_.constEnd(); ++it)
         map.insert(it.key(), it->defaultValue);
 }
 
 bool ParameterRegistry::IsUnsaved(int code) const
 {
-    QReadLocker locker(&lock_);
+    const std::shared_lock<std::shared_mutex> locker(lock_);
     return unsavedCodes_.contains(code);
 }

@@ -2,7 +2,7 @@
 
 #include <QList>
 #include <QMap>
-#include <QReadWriteLock>
+#include <shared_mutex>
 
 #include "parameters/ParameterDefinition.h"
 #include "parameters/ParameterMap.h"
@@ -52,7 +52,7 @@ public:
     bool IsUnsaved(int code) const;
 
 private:
-    mutable QReadWriteLock lock_;
+    mutable std::shared_mutex lock_;
     QMap<int, ParameterDefinition> definitions_;
     QList<int> unsavedCodes_;
 };

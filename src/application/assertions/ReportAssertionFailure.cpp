@@ -2,26 +2,26 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QMessageBox>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
-#include <QWaitCondition>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "application/assertions/AssertionPrompt.h"
 #include "application/assertions/DebugTrace.h"
 
 namespace {
 
-// Worker threads report one at a time: the next waits here while the user answers.
-QMutex assertionMutex;
+// Worker threads report one at a time: the next waits here while the user answers. The
+// locks here are the standard library's, whose hand-overs the race detector sees.
+std::mutex assertionMutex;
 
 // How long a worker waits for the GUI thread to take its report up. The GUI thread
 // handles events many times a second unless it is busy or waits for pool work itself;
 // past this the worker goes on rather than risk waiting on a thread that waits on it.
-constexpr int PickUpMilliseconds = 500;
+constexpr std::chrono::milliseconds PickUpTime{500};
 
 QString AssertionMessage(const QByteArray& file, unsigned int line, const QByteArray& function)
 {
@@ -51,8 +51,8 @@ void ActOnAnswer(int answer)
 struct PendingReport
 {
     enum State { Waiting, Shown, Answered, Withdrawn };
-    QMutex lock;
-    QWaitCondition changed;
+    std::mutex lock;
+    std::condition_variable changed;
     State state = Waiting;
     int answer = QMessageBox::Yes;
 };
@@ -62,19 +62,19 @@ void ShowWorkerReport(const std::shared_ptr<PendingReport>& report, const QByteA
                       const QByteArray& function)
 {
     {
-        const QMutexLocker lock(&report->lock);
+        const std::lock_guard<std::mutex> lock(report->lock);
         if (report->state == PendingReport::Waiting) {
             report->state = PendingReport::Shown;
-            report->changed.wakeAll();
+            report->changed.notify_all();
         }
     }
     int answer = QMessageBox::Yes;
     ReportAssertionFailure(file.constData(), line, function.constData(), &answer);
-    QMutexLocker lock(&report->lock);
+    std::unique_lock<std::mutex> lock(report->lock);
     if (report->state == PendingReport::Shown) {
         report->answer = answer;
         report->state = PendingReport::Answered;
-        report->changed.wakeAll();
+        report->changed.notify_all();
         return;
     }
     // The worker went on without waiting: the answer counts as one given here.
@@ -84,7 +84,7 @@ void ShowWorkerReport(const std::shared_ptr<PendingReport>& report, const QByteA
 
 void ReportFromWorker(const QByteArray& file, unsigned int line, const QByteArray& function)
 {
-    const QMutexLocker serialise(&assertionMutex);
+    const std::lock_guard<std::mutex> serialise(assertionMutex);
     if (AssertionPrompt::Current().Silenced())
         return;
     auto report = std::make_shared<PendingReport>();
@@ -94,18 +94,14 @@ void ReportFromWorker(const QByteArray& file, unsigned int line, const QByteArra
     if (!posted)
         return;
 
-    QMutexLocker lock(&report->lock);
-    const QDeadlineTimer pickUp(PickUpMilliseconds);
-    while (report->state == PendingReport::Waiting)
-        if (!report->changed.wait(&report->lock, pickUp))
-            break;
+    std::unique_lock<std::mutex> lock(report->lock);
+    report->changed.wait_for(lock, PickUpTime, [&report] { return report->state != PendingReport::Waiting; });
     if (report->state == PendingReport::Waiting) {
         report->state = PendingReport::Withdrawn;
         return;
     }
     // The box is up: the GUI thread runs its event loop until the user answers.
-    while (report->state == PendingReport::Shown)
-        report->changed.wait(&report->lock);
+    report->changed.wait(lock, [&report] { return report->state != PendingReport::Shown; });
     const int answer = report->answer;
     lock.unlock();
     ActOnAnswer(answer);

@@ -1,11 +1,10 @@
 #include "application/display/ReadDisplayIccProfile.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QtGlobal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <xcb/xcb.h>
 
 namespace {
@@ -41,7 +40,7 @@ xcb_atom_t ExistingAtom(xcb_connection_t* connection, const char* name)
 // with every frame it shows, and connecting costs far more than the question.
 struct DisplayConnection
 {
-    QMutex mutex;
+    std::mutex mutex;
     std::unique_ptr<xcb_connection_t, ConnectionCloser> connection;
     QByteArray displayName;
     xcb_window_t root = XCB_WINDOW_NONE;
@@ -84,7 +83,7 @@ QByteArray ReadDisplayIccProfile()
     if (displayName.isEmpty())
         return QByteArray();
     DisplayConnection& display = Display();
-    const QMutexLocker lock(&display.mutex);
+    const std::lock_guard<std::mutex> lock(display.mutex);
     xcb_connection_t* const connection = display.Connect(displayName);
     if (!connection)
         return QByteArray();

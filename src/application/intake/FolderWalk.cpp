@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <sys/stat.h>
 
 FolderWalk::FolderWalk(Limits limits) : limits(limits) {}
@@ -42,7 +41,7 @@ bool FolderWalk::EnterFolder(const QString& folder)
     }
     walkedFolders.insert(identity);
     ++folders;
-    const QMutexLocker lock(&currentFolderLock);
+    const std::lock_guard<std::mutex> lock(currentFolderLock);
     currentFolder = folder;
     return true;
 }
@@ -86,6 +85,6 @@ FolderWalk::Stop FolderWalk::StoppedBy() const
 
 QString FolderWalk::CurrentFolder() const
 {
-    const QMutexLocker lock(&currentFolderLock);
+    const std::lock_guard<std::mutex> lock(currentFolderLock);
     return currentFolder;
 }

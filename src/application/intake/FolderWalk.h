@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 // One search for photos through folders: what it has met, how far it may go and whether it
@@ -75,6 +75,6 @@ private:
     QSet<Identity> foldersAbove;
     QSet<Identity> takenPhotos;
     QStringList leftOut;
-    mutable QMutex currentFolderLock;
+    mutable std::mutex currentFolderLock;
     QString currentFolder;
 };

@@ -1,6 +1,5 @@
 #include "imaging/color/ColorTransformCache.h"
 
-#include <QMutexLocker>
 #include <cstddef>
 #include <lcms2.h>
 #include <mutex>
@@ -95,13 +94,13 @@ ColorTransformCache::~ColorTransformCache() = default;
 
 int ColorTransformCache::Size() const
 {
-    QMutexLocker lock(&mutex_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     return int(transforms_.size());
 }
 
 std::shared_ptr<void> ColorTransformCache::Transform(const Key& key)
 {
-    QMutexLocker lock(&mutex_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     const auto found = transforms_.find(key);
     if (found != transforms_.end())
         return found->second;

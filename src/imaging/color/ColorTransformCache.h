@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <tuple>
 
 // Rows of 8-bit RGB pixels in memory: three colour bytes in red, green, blue order per
@@ -44,7 +44,7 @@ private:
     using Key = std::tuple<QByteArray, QByteArray, unsigned, unsigned>;
     std::shared_ptr<void> Transform(const Key& key);
 
-    mutable QMutex mutex_;
+    mutable std::mutex mutex_;
     std::map<Key, std::shared_ptr<void>> transforms_;
     // The bytes of the profiles the kept transforms are found by.
     qint64 keptProfileBytes_ = 0;

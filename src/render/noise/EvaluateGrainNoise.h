@@ -119,13 +119,14 @@ __attribute__((always_inline)) inline FloatLanes GrainOctave(const GrainSpectrum
     const FloatLanes ey[4] = {row.dy, row.dy, row.dy1, row.dy1};
     const FloatLanes weights[4] = {(one - fx) * row.oneMinusFy, fx * row.oneMinusFy, (one - fx) * row.fy,
                                    fx * row.fy};
-    FloatLanes value;
-    for (int k = 0; k < 4; ++k) {
-        const FloatLanes corner = GrainChannels(spectrum.gradientX, h[k]) * ex[k]
-                                  + GrainChannels(spectrum.valueOffset, h[k])
-                                  + GrainChannels(spectrum.gradientY, h[k]) * ey[k];
-        value = k == 0 ? weights[0] * corner : value + weights[k] * corner;
-    }
+    const auto corner = [&](int k) {
+        return GrainChannels(spectrum.gradientX, h[k]) * ex[k] + GrainChannels(spectrum.valueOffset, h[k])
+               + GrainChannels(spectrum.gradientY, h[k]) * ey[k];
+    };
+    // Summed in the corners' order, as every build must to give the same grain.
+    FloatLanes value = weights[0] * corner(0);
+    for (int k = 1; k < 4; ++k)
+        value = value + weights[k] * corner(k);
     return value;
 }
 
