@@ -24,7 +24,7 @@
 # FOLDER (default: a new folder under /var/tmp), as do the window's pictures; the root is
 # removed at the end unless --keep is given. Stopped (TERM, INT), it says so and where the
 # logs are. Ends with status 0 only when every step did what the README says. Needs root
-# (debootstrap, mounts) and about 40 minutes on 8 cores; not part of ./test.sh.
+# (debootstrap, mounts) and 40 to 65 minutes on 8 cores; not part of ./test.sh.
 set -euo pipefail
 trap 'echo "$0: line $LINENO: \"$BASH_COMMAND\" ended with status $?" >&2' ERR
 
