@@ -42,6 +42,7 @@ public:
         return answers.isEmpty() ? QMessageBox::Yes : answers.takeFirst();
     }
     bool IsDebuggerAttached() override { return debuggerAttached; }
+    std::chrono::milliseconds WorkerPickUpTime() const override { return pickUpTime; }
     void BreakIntoDebugger() override
     {
         const QMutexLocker lock(&mutex);
@@ -61,6 +62,9 @@ public:
 
     QList<int> answers;
     std::atomic<bool> debuggerAttached{false};
+    // The tests' GUI thread handles events while a worker reports, however slowly a loaded
+    // machine or a sanitizer runs it: a worker waits for it unless a test says otherwise.
+    std::chrono::milliseconds pickUpTime{std::chrono::minutes(10)};
 
 private:
     QMutex mutex;
@@ -199,6 +203,7 @@ TEST(ReportAssertionFailure, WorkersReportOneAtATimeAndNoEndsTheRest)
 TEST(ReportAssertionFailure, NoDeadlockWhenTheGuiThreadWaitsForTheReportingWorker)
 {
     RecordingPrompt prompt;
+    prompt.pickUpTime = std::chrono::milliseconds(200);
     std::promise<void> reported;
     std::future<void> finished = reported.get_future();
     Pending<void> work = StartOnThread([&reported] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 
 class QString;
 class QWidget;
@@ -34,6 +35,12 @@ public:
     virtual bool IsDebuggerAttached();
     // Stops the calling thread in the attached debugger.
     virtual void BreakIntoDebugger();
+
+    // How long a worker's report waits for the GUI thread to take it up before the worker
+    // goes on without the answer. The GUI thread handles events many times a second unless
+    // it is busy or waits for pool work itself; past this the worker goes on rather than
+    // risk waiting on a thread that waits on it.
+    virtual std::chrono::milliseconds WorkerPickUpTime() const { return std::chrono::milliseconds(500); }
 
     // The prompt in use: the replacement when one is installed, else the real one.
     static AssertionPrompt& Current();

@@ -18,11 +18,6 @@ namespace {
 // locks here are the standard library's, whose hand-overs the race detector sees.
 std::mutex assertionMutex;
 
-// How long a worker waits for the GUI thread to take its report up. The GUI thread
-// handles events many times a second unless it is busy or waits for pool work itself;
-// past this the worker goes on rather than risk waiting on a thread that waits on it.
-constexpr std::chrono::milliseconds PickUpTime{500};
-
 QString AssertionMessage(const QByteArray& file, unsigned int line, const QByteArray& function)
 {
     return QStringLiteral("Assertion failed on line %1 in file %2 (function %3).")
@@ -95,7 +90,7 @@ void ReportFromWorker(const QByteArray& file, unsigned int line, const QByteArra
         return;
 
     std::unique_lock<std::mutex> lock(report->lock);
-    report->changed.wait_for(lock, PickUpTime, [&report] { return report->state != PendingReport::Waiting; });
+    report->changed.wait_for(lock, AssertionPrompt::Current().WorkerPickUpTime(), [&report] { return report->state != PendingReport::Waiting; });
     if (report->state == PendingReport::Waiting) {
         report->state = PendingReport::Withdrawn;
         return;
