@@ -42,10 +42,13 @@ public:
 // Runs work once and answers with its result, or what it threw, whatever that is: nothing
 // leaves the thread. The work (and all it holds: pixels, image files) is let go first, and
 // the result is handed over whole, so that a holder whose wait has ended finds nothing of
-// either left on the thread.
+// either left on the thread. A failure is handed over only once its handler has ended: the
+// thrown object is then the holder's alone, and goes with the holder, never later on this
+// thread while the holder may still be reading it.
 template <typename Result, typename Work>
 void Answer(std::optional<Work>& work, PendingAnswer<Result>& answer) noexcept
 {
+    std::exception_ptr failure;
     try {
         std::optional<typename PendingAnswer<Result>::Stored> result;
         if constexpr (std::is_void_v<Result>) {
@@ -56,10 +59,12 @@ void Answer(std::optional<Work>& work, PendingAnswer<Result>& answer) noexcept
         }
         work.reset();
         answer.Give(result);
+        return;
     } catch (...) {
-        work.reset();
-        answer.Fail(std::current_exception());
+        failure = std::current_exception();
     }
+    work.reset();
+    answer.Fail(std::move(failure));
 }
 
 } // namespace StartOnThreadDetail
