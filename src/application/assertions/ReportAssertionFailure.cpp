@@ -90,7 +90,8 @@ void ReportFromWorker(const QByteArray& file, unsigned int line, const QByteArra
         return;
 
     std::unique_lock<std::mutex> lock(report->lock);
-    report->changed.wait_for(lock, AssertionPrompt::Current().WorkerPickUpTime(), [&report] { return report->state != PendingReport::Waiting; });
+    const auto pickedUp = [&report] { return report->state != PendingReport::Waiting; };
+    report->changed.wait_for(lock, AssertionPrompt::Current().WorkerPickUpTime(), pickedUp);
     if (report->state == PendingReport::Waiting) {
         report->state = PendingReport::Withdrawn;
         return;
