@@ -47,4 +47,31 @@ TEST(LinkedPrefixFolder, AnInstallThroughALinkInThePrefixIsRefusedBeforeItWrites
     }
 }
 
+// An installation made through a linked lib before installs refused one: its program folder, and
+// its uninstaller, lie behind the link, where no record names them. Started through bin/, through
+// the linked lib or from where it really lies, the uninstaller says where it lies and the prefix
+// it takes from there, rather than a folder that was never the prefix alone, and removes nothing.
+TEST(LinkedPrefixFolder, AnUninstallerBehindALinkedLibSaysWhereItLiesAndRemovesNothing)
+{
+    UninstallSandbox sandbox;
+    InstallUninstallerAlone(sandbox);
+    sandbox.MakeFolder("disk");
+    ASSERT_TRUE(QDir().rename(sandbox.Path("prefix/lib"), sandbox.Path("disk/lib")));
+    sandbox.MakeLink("prefix/lib", sandbox.Path("disk/lib"));
+    const QStringList before = sandbox.Snapshot();
+    for (const char* started : {"prefix/bin/brevane-uninstall", "prefix/lib/Caskel/Ombrel/brevane-uninstall",
+                                "disk/lib/Caskel/Ombrel/brevane-uninstall"}) {
+        SCOPED_TRACE(started);
+
+        const FinishedProcess run = RunProcess(sandbox.Path(started), {"Ombrel"}, UnattendedEnvironment());
+
+        EXPECT_EQ(run.exitCode, 3) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("This uninstaller lies in '%1', links resolved, so its prefix "
+                                                       "is taken to be '%2'")
+                                            .arg(sandbox.Path("disk/lib/Caskel/Ombrel"), sandbox.Path("disk"))))
+            << run.output.toStdString();
+        EXPECT_EQ(sandbox.Snapshot(), before);
+    }
+}
+
 } // namespace
