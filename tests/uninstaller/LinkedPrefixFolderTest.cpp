@@ -42,7 +42,8 @@ TEST(LinkedPrefixFolder, AnInstallThroughALinkInThePrefixIsRefusedBeforeItWrites
                                           .arg(sandbox.Path(QStringLiteral("prefix/%1").arg(linked)))))
                 << install.output.toStdString();
             // The script's own checkout (checkout/) is no part of the prefix.
-            EXPECT_EQ(sandbox.Snapshot().filter(QRegularExpression("^(?!checkout)")), before);
+            EXPECT_EQ(sandbox.Snapshot().filter(QRegularExpression("^(?!checkout)")).join('\n').toStdString(),
+                      before.join('\n').toStdString());
         }
     }
 }
@@ -70,7 +71,7 @@ TEST(LinkedPrefixFolder, AnUninstallerBehindALinkedLibSaysWhereItLiesAndRemovesN
                                                        "is taken to be '%2'")
                                             .arg(sandbox.Path("disk/lib/Caskel/Ombrel"), sandbox.Path("disk"))))
             << run.output.toStdString();
-        EXPECT_EQ(sandbox.Snapshot(), before);
+        EXPECT_EQ(sandbox.Snapshot().join('\n').toStdString(), before.join('\n').toStdString());
     }
 }
 
