@@ -128,10 +128,14 @@ function(ombrel_write_install_check)
       # share on another disk) is out of its reach, and an uninstaller lying there knows no
       # record. So a link on the way to any folder the install writes into is refused here,
       # before anything is written. A link to the prefix itself, or above it, is no such link:
-      # the record names the prefix as it lies.
-      set(written_folders ${layout_folders} "@OMBREL_INSTALL_PROGRAM_FOLDER@")
+      # the record names the prefix as it lies. A package manager's install, which has no
+      # uninstaller, may write through any link.
+      set(written_folders "")
+      if(@OMBREL_INSTALL_UNINSTALLER@)
+        set(written_folders ${layout_folders} "@OMBREL_INSTALL_PROGRAM_FOLDER@")
+      endif()
       get_filename_component(real_prefix "${layout_prefix}" REALPATH)
-      if(NOT IS_ABSOLUTE "@CMAKE_INSTALL_SYSCONFDIR@" AND NOT real_prefix STREQUAL "/usr")
+      if(written_folders AND NOT IS_ABSOLUTE "@CMAKE_INSTALL_SYSCONFDIR@" AND NOT real_prefix STREQUAL "/usr")
         list(APPEND written_folders "@CMAKE_INSTALL_SYSCONFDIR@/xdg/Caskel")
       endif()
       foreach(folder IN LISTS written_folders)

@@ -65,6 +65,10 @@ fi
 written=(bin lib share)
 # The prefix /usr keeps its record in /etc/xdg, outside it.
 [[ $(realpath -m "$prefix") == /usr ]] || written+=(etc)
+# A package manager's install has no uninstaller: it may write through any link.
+if grep -qx 'OMBREL_INSTALL_UNINSTALLER:BOOL=OFF' "$root/build/CMakeCache.txt" 2>/dev/null; then
+  written=()
+fi
 for folder in "${written[@]}"; do
   if [[ -z "${DESTDIR:-}" && -L "$prefix/$folder" ]]; then
     echo "$(basename "$0"): Ombrel was not installed, and nothing was written: '$prefix/$folder' is a link" \
