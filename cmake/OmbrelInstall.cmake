@@ -131,7 +131,8 @@ function(ombrel_write_install_check)
       # the record names the prefix as it lies. A package manager's install, which has no
       # uninstaller, may write through any link.
       set(written_folders "")
-      if(@OMBREL_INSTALL_UNINSTALLER@)
+      set(with_uninstaller "@OMBREL_INSTALL_UNINSTALLER@")
+      if(with_uninstaller)
         set(written_folders ${layout_folders} "@OMBREL_INSTALL_PROGRAM_FOLDER@")
       endif()
       get_filename_component(real_prefix "${layout_prefix}" REALPATH)
