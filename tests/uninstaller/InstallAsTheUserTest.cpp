@@ -65,7 +65,7 @@ QStringList AsUser(const UninstallSandbox& sandbox, const Account& account, cons
     }
     const QString usersManifest = sandbox.MakeFile("manifest");
     EXPECT_TRUE(GiveTo(usersManifest, account));
-    return QStringList{QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--bind", "/", "/", "--bind",
+    return QStringList{QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--dev-bind", "/", "/", "--bind",
                        usersManifest, manifest, "--", "setpriv", "--reuid", QString::number(account.user), "--regid",
                        QString::number(account.group), "--clear-groups", "--", "sh", "-c",
                        QStringLiteral("umask %1 && exec \"$@\"").arg(QLatin1String(umask)), "sh"}
@@ -82,7 +82,7 @@ QProcessEnvironment UsersSession()
     return environment;
 }
 
-FinishedProcess Run(const QStringList& command, const QString& workingFolder = QString())
+FinishedProcess RunAsUser(const QStringList& command, const QString& workingFolder = QString())
 {
     return RunProcess(command.first(), command.mid(1), UsersSession(), workingFolder);
 }
@@ -122,18 +122,21 @@ TEST(InstallAsTheUser, AnInstallUnderAUmaskOf002IsRemovedByItsUser)
         SCOPED_TRACE(way == Way::Script ? "scripts/install.sh" : "cmake --install");
         UninstallSandbox sandbox;
         ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755), 0);
-        ASSERT_TRUE(GiveTo(sandbox.MakeFolder("home"), Nobody()));
+        // The user's home as the sandbox made it (with ~/.config and ~/.local/share), the user's.
+        const QString owner = QStringLiteral("%1:%2").arg(Nobody().user).arg(Nobody().group);
+        ASSERT_EQ(RunProcess("chown", {"-R", owner, sandbox.Path("home")}, UsersSession()).exitCode, 0);
+        ASSERT_EQ(RunProcess("chmod", {"-R", "go-w", sandbox.Path("home")}, UsersSession()).exitCode, 0);
 
         const FinishedProcess install =
-            Run(AsUser(sandbox, Nobody(), "002", InstallCommand(sandbox, way, sandbox.Path(Prefix))), sandbox.Path(""));
+            RunAsUser(AsUser(sandbox, Nobody(), "002", InstallCommand(sandbox, way, sandbox.Path(Prefix))), sandbox.Path(""));
 
         ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
         EXPECT_EQ(OddModesBelow(sandbox.Path(Prefix)).join('\n').toStdString(), "");
         const FinishedProcess uninstall =
-            Run(AsUser(sandbox, Nobody(), "002", {sandbox.Path(Prefix + "/bin/brevane-uninstall"), "Ombrel"}));
+            RunAsUser(AsUser(sandbox, Nobody(), "002", {sandbox.Path(Prefix + "/bin/brevane-uninstall"), "Ombrel"}));
         EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
         EXPECT_TRUE(uninstall.output.contains("Uninstall Complete")) << uninstall.output.toStdString();
-        EXPECT_EQ(FilesBelow(sandbox.Path(Prefix)), QStringList({"etc/xdg/Caskel/Ombrel.conf"}));
+        EXPECT_EQ(FilesBelow(sandbox.Path(Prefix)).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
     }
 }
 
@@ -147,23 +150,28 @@ struct Databases
     bool passed;
 };
 
-// The uninstaller run as lena on a machine whose databases are these.
-FinishedProcess UninstallAsLena(const UninstallSandbox& sandbox, const Databases& databases)
+// Writes the databases into the sandbox's folder databases/, for UninstallAsLena.
+void WriteDatabases(const UninstallSandbox& sandbox, const Databases& databases)
+{
+    for (const auto& file : {std::make_pair("passwd", databases.passwd), std::make_pair("group", databases.group),
+                             std::make_pair("nsswitch.conf", "passwd: files\ngroup: files\n")}) {
+        QFile written(sandbox.Path("databases/") + file.first);
+        EXPECT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate) && written.write(file.second) > 0);
+    }
+}
+
+// The uninstaller run as lena on a machine whose databases are those written.
+FinishedProcess UninstallAsLena(const UninstallSandbox& sandbox)
 {
     const QString passwd = sandbox.Path("databases/passwd");
     const QString group = sandbox.Path("databases/group");
     const QString nsswitch = sandbox.Path("databases/nsswitch.conf");
-    for (const auto& file : {std::make_pair(passwd, databases.passwd), std::make_pair(group, databases.group),
-                             std::make_pair(nsswitch, "passwd: files\ngroup: files\n")}) {
-        QFile written(file.first);
-        EXPECT_TRUE(written.open(QIODevice::WriteOnly) && written.write(file.second) > 0);
-    }
-    const QStringList command = {QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--bind", "/", "/",
+    const QStringList command = {QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--dev-bind", "/", "/",
                                  "--ro-bind", passwd, "/etc/passwd", "--ro-bind", group, "/etc/group", "--ro-bind",
                                  nsswitch, "/etc/nsswitch.conf", "--", "setpriv", "--reuid", "2001", "--regid",
                                  "2001", "--clear-groups", "--", sandbox.Path(Prefix + "/bin/brevane-uninstall"),
                                  "Ombrel"};
-    return Run(command);
+    return RunAsUser(command);
 }
 
 // An install made before its folders got the modes it means: under a umask of 002 every
@@ -195,18 +203,19 @@ TEST(InstallAsTheUser, FoldersTheOwnersPrivateGroupMayWriteArePassed)
 
     for (const Databases& c : cases) {
         SCOPED_TRACE(c.name);
+        WriteDatabases(sandbox, c);
         const QStringList before = sandbox.Snapshot();
 
-        const FinishedProcess uninstall = UninstallAsLena(sandbox, c);
+        const FinishedProcess uninstall = UninstallAsLena(sandbox);
 
         if (c.passed) {
             EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
-            EXPECT_EQ(FilesBelow(sandbox.Path(Prefix)), QStringList({"etc/xdg/Caskel/Ombrel.conf"}));
+            EXPECT_EQ(FilesBelow(sandbox.Path(Prefix)).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
         } else {
             EXPECT_NE(uninstall.exitCode, 0) << uninstall.output.toStdString();
             EXPECT_TRUE(uninstall.output.contains("may be written by others than its owner"))
                 << uninstall.output.toStdString();
-            EXPECT_EQ(sandbox.Snapshot(), before);
+            EXPECT_TRUE(sandbox.Snapshot() == before) << "the uninstall changed the sandbox";
         }
     }
 }
@@ -246,9 +255,11 @@ TEST(InstallAsTheUser, APrefixTheRecordCannotHoldIsRefusedBeforeAnyFile)
             const FinishedProcess install = RunProcess(command.first(), command.mid(1), environment);
 
             EXPECT_NE(install.exitCode, 0) << install.output.toStdString();
-            EXPECT_TRUE(install.output.contains(QLatin1String(c.said))) << install.output.toStdString();
-            EXPECT_TRUE(install.output.contains("Ombrel was not installed")) << install.output.toStdString();
-            EXPECT_EQ(sandbox.Snapshot(), before);
+            // CMake breaks its messages into lines.
+            const QString said = install.output.simplified();
+            EXPECT_TRUE(said.contains(QLatin1String(c.said))) << install.output.toStdString();
+            EXPECT_TRUE(said.contains("Ombrel was not installed")) << install.output.toStdString();
+            EXPECT_TRUE(sandbox.Snapshot() == before) << "the install wrote into the sandbox";
         }
     }
 }
