@@ -166,11 +166,14 @@ FinishedProcess UninstallAsLena(const UninstallSandbox& sandbox)
     const QString passwd = sandbox.Path("databases/passwd");
     const QString group = sandbox.Path("databases/group");
     const QString nsswitch = sandbox.Path("databases/nsswitch.conf");
-    const QStringList command = {QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--dev-bind", "/", "/",
-                                 "--ro-bind", passwd, "/etc/passwd", "--ro-bind", group, "/etc/group", "--ro-bind",
-                                 nsswitch, "/etc/nsswitch.conf", "--", "setpriv", "--reuid", "2001", "--regid",
-                                 "2001", "--clear-groups", "--", sandbox.Path(Prefix + "/bin/brevane-uninstall"),
-                                 "Ombrel"};
+    QStringList command = {QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--dev-bind", "/", "/",
+                           "--ro-bind", passwd, "/etc/passwd", "--ro-bind", group, "/etc/group", "--ro-bind",
+                           nsswitch, "/etc/nsswitch.conf"};
+    // A name service cache would answer from the machine's own databases.
+    if (QFileInfo::exists("/run/nscd"))
+        command += {"--tmpfs", "/run/nscd"};
+    command += {"--", "setpriv", "--reuid", "2001", "--regid", "2001", "--clear-groups", "--",
+                sandbox.Path(Prefix + "/bin/brevane-uninstall"), "Ombrel"};
     return RunAsUser(command);
 }
 
