@@ -42,6 +42,13 @@ TEST(WriteAccess, OnlyTheOwnersOwnGroupCountsAsTheOwner)
         {"a group nobody lists", [](Accounts&) {}, 4000, false},
         {"a shared group", [](Accounts&) {}, 29, false},
         {"an owner the database does not know", [](Accounts& a) { a.users.erase(a.users.begin() + 1); }, 2001, false},
+        // A member is named, not numbered: a second user of her name is one too.
+        {"a second user with her name, though her group names her alone",
+         [](Accounts& a) {
+             a.groups[1].members = {"lena"};
+             a.users.push_back({"lena", 2003, 2003});
+         },
+         2001, false},
         {"databases that may not list every entry", [](Accounts& a) { a.complete = false; }, 2001, false},
     };
     for (const Case& c : cases) {
@@ -53,8 +60,11 @@ TEST(WriteAccess, OnlyTheOwnersOwnGroupCountsAsTheOwner)
     }
 }
 
-// A member that a directory service holds is not among the local files: the database is
-// believed only when every source it is looked up in lists every entry.
+// A member that a directory service holds is not among the local files: the databases are
+// believed only when every source the C library looks them up in lists every entry, the
+// supplementary groups a login gets (initgroups) among them, read as the C library reads the
+// file: the last line of a database counts, its name ends at a colon or a blank, and a
+// source's name at a blank or an action's "[".
 TEST(WriteAccess, OnlyDatabasesThatListEveryEntryAreBelieved)
 {
     struct Case
@@ -67,16 +77,24 @@ TEST(WriteAccess, OnlyDatabasesThatListEveryEntryAreBelieved)
         {"passwd:\tfiles\ngroup:   files [NOTFOUND=return] systemd # local only\n", true},
         {"# group: ldap\npasswd: files\n", true}, // no line for group: the local files
         {"", true},
+        {"passwd: files\ngroup: files\ninitgroups: files\n", true},
         {"passwd: files\ngroup: files ldap\n", false},
         {"passwd: files\ngroup: sss files\n", false},
         {"passwd: files\ngroup: compat\n", false},
         {"passwd: files\ngroup: files [ SUCCESS=return ] winbind\n", false},
+        {"passwd: files\ngroup:sss\n", false},
+        {"passwd: files\ngroup : sss\n", false},
+        {"passwd: files\ngroup sss\n", false},
+        {"passwd: files\n  group: files sss\n", false},
+        {"passwd: files\ngroup: files\ngroup: ldap\n", false},
+        {"passwd: files\ngroup: files [NOTFOUND=return]ldap\n", false},
+        {"passwd: files\ngroup: files [NOTFOUND=return ldap\n", false},
+        {"passwd: files\ngroup: files\ninitgroups: sss\n", false},
+        {"passwd:ldap\ngroup: files\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configuration);
-        EXPECT_EQ(WriteAccess::ListsEveryEntry(c.configuration, "passwd")
-                      && WriteAccess::ListsEveryEntry(c.configuration, "group"),
-                  c.listsEvery);
+        EXPECT_EQ(WriteAccess::ListsEveryMembership(c.configuration), c.listsEvery);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "uninstaller/shared/WriteAccess.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
+#include <map>
 #include <pwd.h>
 #include <sstream>
 #include <sys/xattr.h>
@@ -18,6 +20,56 @@ const char* const NameServiceConfiguration = "/etc/nsswitch.conf";
 bool ListsEverything(const std::string& source)
 {
     return source == "files" || source == "systemd";
+}
+
+bool IsBlank(char character)
+{
+    return std::isspace(static_cast<unsigned char>(character)) != 0;
+}
+
+// A line's database and the text of its sources, as the C library reads them: blanks may lead,
+// the name ends at a blank or a colon, and blanks and colons may follow it ("group:sss" and
+// "group sss" are lines for group). False for a line that names no database.
+bool SplitLine(const std::string& line, std::string& database, std::string& listed)
+{
+    size_t at = 0;
+    while (at < line.size() && IsBlank(line[at]))
+        ++at;
+    const size_t name = at;
+    while (at < line.size() && !IsBlank(line[at]) && line[at] != ':')
+        ++at;
+    if (at == name || at == line.size())
+        return false;
+    database = line.substr(name, at - name);
+    while (at < line.size() && (IsBlank(line[at]) || line[at] == ':'))
+        ++at;
+    listed = line.substr(at);
+    return true;
+}
+
+// Whether every source a line's text names lists every entry. A source's name ends at a blank
+// or at the "[" of an action ("[NOTFOUND=return]", which names no source); an action left open
+// is doubt, as what follows it cannot be told.
+bool EverySourceListsEverything(const std::string& listed)
+{
+    size_t at = 0;
+    while (at < listed.size()) {
+        if (IsBlank(listed[at])) {
+            ++at;
+        } else if (listed[at] == '[') {
+            at = listed.find(']', at);
+            if (at == std::string::npos)
+                return false;
+            ++at;
+        } else {
+            const size_t name = at;
+            while (at < listed.size() && !IsBlank(listed[at]) && listed[at] != '[')
+                ++at;
+            if (!ListsEverything(listed.substr(name, at - name)))
+                return false;
+        }
+    }
+    return true;
 }
 
 // The configuration's text; "" when there is none, which the C library takes as the local
@@ -74,27 +126,24 @@ bool HasAccessList(int descriptor)
 
 namespace WriteAccess {
 
-bool ListsEveryEntry(const std::string& configuration, const std::string& database)
+bool ListsEveryMembership(const std::string& configuration)
 {
+    // With no line for it, a database is looked up in the local files, and the groups a login
+    // is given in the group database's sources.
+    std::map<std::string, std::string> sources;
     std::istringstream lines(configuration);
     std::string line;
     while (std::getline(lines, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word) || word != database + ":")
-            continue;
-        bool inAction = false;
-        while (words >> word) {
-            // "[NOTFOUND=return]" says what to do with an answer; it names no source.
-            if (inAction || word.front() == '[') {
-                inAction = word.back() != ']';
-                continue;
-            }
-            if (!ListsEverything(word))
-                return false;
-        }
-        return true;
+        std::string database;
+        std::string listed;
+        // The C library takes a database's last line.
+        if (SplitLine(line.substr(0, line.find('#')), database, listed))
+            sources[database] = listed;
+    }
+    for (const char* database : {"passwd", "group", "initgroups"}) {
+        const auto found = sources.find(database);
+        if (found != sources.end() && !EverySourceListsEverything(found->second))
+            return false;
     }
     return true;
 }
@@ -103,8 +152,7 @@ Accounts OfThisSystem()
 {
     Accounts accounts;
     std::string configuration;
-    accounts.complete = ReadConfiguration(configuration) && ListsEveryEntry(configuration, "passwd")
-                        && ListsEveryEntry(configuration, "group");
+    accounts.complete = ReadConfiguration(configuration) && ListsEveryMembership(configuration);
     if (!accounts.complete)
         return accounts;
     accounts.users = ListedUsers();
@@ -120,8 +168,9 @@ bool IsPrivateGroup(gid_t group, uid_t owner, const Accounts& accounts)
                                          [&](const User& user) { return user.user == owner; });
     if (ownerEntry == accounts.users.end() || ownerEntry->group != group)
         return false;
+    // A group names its members by name: another user of the owner's name would be one too.
     for (const User& user : accounts.users) {
-        if (user.group == group && user.user != owner)
+        if ((user.group == group || user.name == ownerEntry->name) && user.user != owner)
             return false;
     }
     bool found = false;

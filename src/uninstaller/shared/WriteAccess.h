@@ -10,13 +10,14 @@
 // counts too, unless the group is the owner's own private group, as systems with user-private
 // groups and a umask of 002 give every folder a user makes: the owner's primary group, named
 // as the owner, that nobody else belongs to (no other user names it as a member, none has it
-// as primary group). Such a group lets nobody in but the owner, so its write bit lets nobody
+// as primary group, none has the owner's name, by which the group names its members). Such a group lets nobody in but the owner, so its write bit lets nobody
 // else write.
 //
 // The user and group databases are asked through the system's name service; what could make
 // a group look private when it is not is taken as doubt, and doubt counts as others writing:
 // a database whose entries cannot all be listed (a directory service may hold a member the
-// local files do not), a second group entry with the same number, a folder with an access
+// local files do not; nsswitch.conf is read as the C library reads it, with the database of
+// the groups a login is given), a second group entry with the same number, a folder with an access
 // control list (the group's bits are then its mask, and a named user or group may write).
 namespace WriteAccess {
 
@@ -42,10 +43,10 @@ struct Accounts
     std::vector<Group> groups;
 };
 
-// Whether the name service configuration (nsswitch.conf's text) has the database ("passwd",
-// "group") looked up only in sources that list every entry: the local files and the
-// system's own service users. With no line for it, the C library uses the local files.
-bool ListsEveryEntry(const std::string& configuration, const std::string& database);
+// Whether the name service configuration (nsswitch.conf's text) has the users, the groups and
+// the groups a login is given looked up only in sources that list every entry: the local files
+// and the system's own service users.
+bool ListsEveryMembership(const std::string& configuration);
 
 // The databases of this system, as its name service answers.
 Accounts OfThisSystem();
