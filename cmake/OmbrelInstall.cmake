@@ -158,29 +158,48 @@ function(ombrel_write_install_check)
       if(written_folders AND NOT IS_ABSOLUTE "@CMAKE_INSTALL_SYSCONFDIR@" AND NOT real_prefix STREQUAL "/usr")
         list(APPEND written_folders "@CMAKE_INSTALL_SYSCONFDIR@/xdg/Caskel")
       endif()
+      macro(refuse_link place)
+        file(READ_SYMLINK "${place}" target)
+        message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${place}' is a link (to "
+                            "'${target}'), and the install would write through it. Its uninstaller follows no "
+                            "link, so it could never remove what lies behind one. Install with --prefix naming a "
+                            "folder in which bin, etc, lib and share, and the folders the install fills in them, "
+                            "are folders rather than links (the prefix itself may be a link), or make "
+                            "'${place}' a folder of its own.")
+      endmacro()
       foreach(folder IN LISTS written_folders)
         set(place "${layout_prefix}")
         string(REPLACE "/" ";" parts "${folder}")
         foreach(part IN LISTS parts)
           string(APPEND place "/${part}")
           if(IS_SYMLINK "${place}")
-            file(READ_SYMLINK "${place}" target)
-            message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${place}' is a link (to "
-                                "'${target}'), and the install would write through it. Its uninstaller follows no "
-                                "link, so it could never remove what lies behind one. Install with --prefix naming a "
-                                "folder in which bin, etc, lib and share, and the folders the install fills in them, "
-                                "are folders rather than links (the prefix itself may be a link), or make "
-                                "'${place}' a folder of its own.")
+            refuse_link("${place}")
           endif()
         endforeach()
       endforeach()
+      # An install over an earlier one writes into the folders of its program folder, whose
+      # uninstaller removes a link there as a link and leaves what lies behind it. The walk
+      # follows no link; the prefix holds no "[" or "]" (InstallPrefixCheck.cmake), so its "*"
+      # and "?" are taken as themselves in brackets.
+      set(program_folder "${layout_prefix}/@OMBREL_INSTALL_PROGRAM_FOLDER@")
+      if(written_folders AND IS_DIRECTORY "${program_folder}" AND NOT IS_SYMLINK "${program_folder}")
+        string(REGEX REPLACE "([*?])" "[\\1]" pattern "${program_folder}")
+        cmake_policy(PUSH)
+        cmake_policy(SET CMP0009 NEW)
+        file(GLOB_RECURSE entries LIST_DIRECTORIES true "${pattern}/*")
+        cmake_policy(POP)
+        foreach(entry IN LISTS entries)
+          if(IS_SYMLINK "${entry}" AND IS_DIRECTORY "${entry}")
+            refuse_link("${entry}")
+          endif()
+        endforeach()
+      endif()
       # Relative to the prefix: the record spells them below the prefix as it lies.
       foreach(folder IN LISTS layout_folders)
         if(NOT EXISTS "${layout_prefix}/${folder}" AND NOT IS_SYMLINK "${layout_prefix}/${folder}")
           list(APPEND OMBREL_INSTALL_MADE_FOLDERS "${folder}")
         endif()
       endforeach()
-      set(program_folder "${layout_prefix}/@OMBREL_INSTALL_PROGRAM_FOLDER@")
       if(IS_DIRECTORY "${program_folder}" AND NOT IS_SYMLINK "${program_folder}")
         set(OMBREL_INSTALL_OVER_INSTALLED yes)
       endif()

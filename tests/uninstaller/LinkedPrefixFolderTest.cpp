@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,44 @@ TEST(LinkedPrefixFolder, AnInstallThroughALinkInThePrefixIsRefusedBeforeItWrites
             EXPECT_EQ(sandbox.Snapshot().filter(QRegularExpression("^(?!checkout)")).join('\n').toStdString(),
                       before.join('\n').toStdString());
         }
+    }
+}
+
+// An install over an earlier one whose program folder holds a link to a folder (its share moved
+// to another disk): what the install wrote through it would lie behind the link, which the
+// uninstaller removes as a link while everything behind it stays, unnamed, with "Uninstall
+// Complete". Either way of installing refuses before it writes anything and names the link.
+TEST(LinkedPrefixFolder, AnInstallOverAProgramFolderHoldingALinkIsRefusedBeforeItWritesAnything)
+{
+    struct Installer
+    {
+        const char* name;
+        FinishedProcess (*install)(const UninstallSandbox&, const QString& prefix);
+    };
+    const Installer installers[] = {
+        {"cmake --install", [](const UninstallSandbox& s, const QString& prefix) { return InstallBuild(s, prefix); }},
+        {"scripts/install.sh", InstallBuildWithScript},
+    };
+    for (const Installer& installer : installers) {
+        SCOPED_TRACE(installer.name);
+        UninstallSandbox sandbox;
+        const FinishedProcess first = InstallBuild(sandbox, sandbox.Path("prefix"));
+        ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+        const QString linked = sandbox.Path("prefix/lib/Caskel/Ombrel/share");
+        sandbox.MakeFolder("disk");
+        ASSERT_TRUE(QDir().rename(linked, sandbox.Path("disk/share")));
+        sandbox.MakeLink("prefix/lib/Caskel/Ombrel/share", sandbox.Path("disk/share"));
+        ASSERT_TRUE(QFile::remove(sandbox.Path("disk/share/Caskel/Ombrel/AboutBox/Credits.txt")));
+        const QStringList before = sandbox.Snapshot();
+
+        const FinishedProcess install = installer.install(sandbox, sandbox.Path("prefix"));
+
+        EXPECT_NE(install.exitCode, 0) << install.output.toStdString();
+        EXPECT_TRUE(install.output.simplified().contains(
+            QStringLiteral("Ombrel was not installed, and nothing was written: '%1' is a link").arg(linked)))
+            << install.output.toStdString();
+        EXPECT_EQ(sandbox.Snapshot().filter(QRegularExpression("^(?!checkout)")).join('\n').toStdString(),
+                  before.join('\n').toStdString());
     }
 }
 
