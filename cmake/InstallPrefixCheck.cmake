@@ -9,6 +9,10 @@
 # - a space (or other blank) at the end is dropped from --prefix by cmake --install, which
 #   would install into a folder without it. CMake has dropped it before this step runs, so it
 #   is looked for in cmake's own arguments.
+# - bytes that are not UTF-8, which the record, UTF-8 throughout, would spell as another
+#   folder (the record went to one named with replacement characters);
+# - a "~" at its start, which CMake's file commands take for a home folder where the install
+#   writes some of its folders, and for none where it copies files and where the record goes.
 # A staging folder (DESTDIR) is passed to the record too and is judged alike; the blank at
 # its end stays, as an environment variable's does.
 function(ombrel_refuse_install_into what place)
@@ -21,6 +25,67 @@ function(ombrel_refuse_install_into what place)
                           "without '${character}'.")
     endif()
   endforeach()
+  ombrel_is_utf8("${place}" utf8)
+  if(NOT utf8)
+    message(FATAL_ERROR "Ombrel was not installed: ${what} '${place}' is not UTF-8 throughout, and the "
+                        "installation record, which is, would name another folder, so nothing could remove "
+                        "what it installed. Choose a folder whose name is UTF-8.")
+  endif()
+  if(place MATCHES "^~")
+    message(FATAL_ERROR "Ombrel was not installed: ${what} '${place}' starts with '~', which the install does "
+                        "not take for a home folder everywhere: it would put its files and its record in "
+                        "different folders. Give the folder's whole path, such as \"$ENV{HOME}/.local\", or "
+                        "\"./${place}\" for a folder of that name here.")
+  endif()
+endfunction()
+
+# Whether the bytes are UTF-8: a lead byte followed by as many continuation bytes as it says,
+# none spelling a character shorter than it may be, a surrogate or one past U+10FFFF.
+function(ombrel_is_utf8 text variable)
+  string(HEX "${text}" hex)
+  string(REGEX MATCHALL ".." bytes "${hex}")
+  set(awaited 0)
+  foreach(byte IN LISTS bytes)
+    math(EXPR value "0x${byte}")
+    if(awaited GREATER 0)
+      if(value LESS lowest OR value GREATER highest)
+        set(${variable} FALSE PARENT_SCOPE)
+        return()
+      endif()
+      math(EXPR awaited "${awaited} - 1")
+      set(lowest 128)
+      set(highest 191)
+    elseif(value LESS 128)
+    elseif(value GREATER_EQUAL 194 AND value LESS_EQUAL 244)
+      # C2-DF one more byte, E0-EF two, F0-F4 three; E0, ED, F0 and F4 bound the next one.
+      set(lowest 128)
+      set(highest 191)
+      if(value LESS 224)
+        set(awaited 1)
+      elseif(value LESS 240)
+        set(awaited 2)
+      else()
+        set(awaited 3)
+      endif()
+      if(value EQUAL 224)
+        set(lowest 160)
+      elseif(value EQUAL 237)
+        set(highest 159)
+      elseif(value EQUAL 240)
+        set(lowest 144)
+      elseif(value EQUAL 244)
+        set(highest 143)
+      endif()
+    else()
+      set(${variable} FALSE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  if(awaited GREATER 0)
+    set(${variable} FALSE PARENT_SCOPE)
+  else()
+    set(${variable} TRUE PARENT_SCOPE)
+  endif()
 endfunction()
 
 # cmake's own arguments as hexadecimal, one list item each.
@@ -48,18 +113,41 @@ if(NOT "$ENV{DESTDIR}" STREQUAL "")
 endif()
 ombrel_cmake_arguments(ombrel_arguments)
 string(HEX "--prefix" ombrel_prefix_option)
+string(HEX "=" ombrel_equals)
+set(ombrel_given "")
 list(FIND ombrel_arguments "x${ombrel_prefix_option}" ombrel_option)
 if(ombrel_option GREATER_EQUAL 0)
   math(EXPR ombrel_option "${ombrel_option} + 1")
   list(LENGTH ombrel_arguments ombrel_count)
   if(ombrel_option LESS ombrel_count)
     list(GET ombrel_arguments ${ombrel_option} ombrel_given)
-    # A space, tab, line feed, vertical tab, form feed or carriage return at its end.
-    if(ombrel_given MATCHES "(20|09|0a|0b|0c|0d)$")
-      message(FATAL_ERROR "Ombrel was not installed: the prefix given to cmake --install ends with a blank "
-                          "(a space or a tab), which cmake --install drops: it would install into "
-                          "'${CMAKE_INSTALL_PREFIX}' instead of the folder asked for. Give the prefix without "
-                          "it, or name a folder whose name does not end with one.")
-    endif()
   endif()
+endif()
+# --prefix=PREFIX, which cmake --install takes as well.
+foreach(ombrel_argument IN LISTS ombrel_arguments)
+  if(ombrel_argument MATCHES "^x${ombrel_prefix_option}${ombrel_equals}")
+    set(ombrel_given "${ombrel_argument}")
+  endif()
+endforeach()
+if(NOT ombrel_given STREQUAL "")
+  # A space, tab, line feed, vertical tab, form feed or carriage return at its end.
+  if(ombrel_given MATCHES "(20|09|0a|0b|0c|0d)$")
+    message(FATAL_ERROR "Ombrel was not installed: the prefix given to cmake --install ends with a blank "
+                        "(a space or a tab), which cmake --install drops: it would install into "
+                        "'${CMAKE_INSTALL_PREFIX}' instead of the folder asked for. Give the prefix without "
+                        "it, or name a folder whose name does not end with one.")
+  endif()
+endif()
+
+# The system takes no name of a file longer than 4095 bytes, and the install's names below the
+# prefix take up to 100 bytes (a texture in the program folder's shared data, the longest,
+# takes 75): in a longer prefix the install would stop halfway, and what it wrote so far would
+# lie unrecorded.
+get_filename_component(ombrel_written "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+string(LENGTH "${ombrel_written}" ombrel_length)
+if(ombrel_length GREATER 3994)
+  message(FATAL_ERROR "Ombrel was not installed: the folder it would install into, '${ombrel_written}', is "
+                      "${ombrel_length} bytes long, and the install's names below it take up to 100 bytes more, "
+                      "past the 4095 bytes the system takes for a name: it would stop halfway, and nothing could "
+                      "remove what it wrote. Choose a prefix of at most 3994 bytes.")
 endif()

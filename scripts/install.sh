@@ -46,6 +46,17 @@ refuse_unrecordable() {
       "which cmake --install drops, so it would install into another folder. Give the prefix without it." >&2
     exit 1
   fi
+  if ! printf '%s' "$place" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
+    echo "$(basename "$0"): Ombrel was not installed: $what '$place' is not UTF-8 throughout, and the" \
+      "installation record, which is, would name another folder. Choose a folder whose name is UTF-8." >&2
+    exit 1
+  fi
+  if [[ "$place" == "~"* ]]; then
+    echo "$(basename "$0"): Ombrel was not installed: $what '$place' starts with '~', which the install does" \
+      "not take for a home folder everywhere: it would put its files and its record in different folders." \
+      "Give the folder's whole path, such as \"$HOME/.local\", or \"./$place\" for a folder of that name here." >&2
+    exit 1
+  fi
 }
 refuse_unrecordable "the prefix" "$prefix"
 refuse_unrecordable "the staging folder DESTDIR" "${DESTDIR:-}"
@@ -53,6 +64,15 @@ if [[ -z "$prefix" ]]; then
   prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$root/build/CMakeCache.txt" 2>/dev/null || true)
 fi
 prefix=${DESTDIR:-}${prefix:-/usr/local}
+# The system takes no name longer than 4095 bytes, and the install's names below the prefix take
+# up to 100 bytes (cmake/InstallPrefixCheck.cmake refuses a longer prefix as well).
+written=$(realpath -ms -- "$prefix")
+if (($(printf '%s' "$written" | wc -c) > 3994)); then
+  echo "$(basename "$0"): Ombrel was not installed: the folder it would install into, '$written', is longer than" \
+    "3994 bytes, and the install's names below it take up to 100 bytes more, past the 4095 bytes the system" \
+    "takes for a name: it would stop halfway. Choose a shorter prefix." >&2
+  exit 1
+fi
 
 # The install writes below the prefix (the program folder in lib/, links in bin/ and share/,
 # its record in etc/): each of these, or the nearest folder on the way to it that exists, must

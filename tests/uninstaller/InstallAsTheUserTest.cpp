@@ -223,17 +223,29 @@ TEST(InstallAsTheUser, FoldersTheOwnersPrivateGroupMayWriteArePassed)
     }
 }
 
-// A prefix whose name the record cannot hold (a ";", a "\", a "[", a blank at its end) is
-// refused by either way of installing before anything is written, with a line that names
-// the character; so is a staging folder with such a name.
+// A prefix whose name the record cannot hold (a ";", a "\", a "[", a blank at its end, bytes
+// that are no UTF-8, which the record would spell as another folder), or one cmake --install
+// takes for another folder than its files go to (a "~" at its start, which is no home folder
+// to it), is refused by either way of installing before anything is written, with a line that
+// names what; so is a staging folder with such a name, and a prefix given as --prefix=.
 TEST(InstallAsTheUser, APrefixTheRecordCannotHoldIsRefusedBeforeAnyFile)
 {
+    // How a case's names are given: below the sandbox, as given (run in the sandbox, whose
+    // home is the sandbox's), or below the sandbox with bytes written as printf(1) reads them.
+    enum class Given
+    {
+        InSandbox,
+        AsIs,
+        Printed
+    };
     struct Case
     {
         const char* name;
-        const char* prefix;  // relative to the sandbox
-        const char* destdir; // relative to the sandbox; none when empty
+        const char* prefix;
+        const char* destdir; // none when empty
         const char* said;
+        Given given = Given::InSandbox;
+        bool joined = false; // --prefix=PREFIX rather than --prefix PREFIX
     };
     const Case cases[] = {
         {"a semicolon", "pre;fix", "", "holds a ';'"},
@@ -241,7 +253,12 @@ TEST(InstallAsTheUser, APrefixTheRecordCannotHoldIsRefusedBeforeAnyFile)
         {"a bracket", "pre[fix", "", "holds a '['"},
         {"a space at its end", "prefix ", "", "ends with a blank"},
         {"a tab at its end", "prefix\t", "", "ends with a blank"},
+        {"a space at its end, given with =", "prefix ", "", "ends with a blank", Given::InSandbox, true},
         {"a staging folder with a semicolon", "prefix", "sta;ge", "the staging folder DESTDIR"},
+        {"a byte that is no UTF-8", "pre\\377fix", "", "is not UTF-8", Given::Printed},
+        {"a tilde at its start", "~/prefix", "", "starts with '~'", Given::AsIs},
+        {"a tilde at its start, given with =", "~/prefix", "", "starts with '~'", Given::AsIs, true},
+        {"a staging folder with a tilde at its start", "/prefix", "~/stage", "starts with '~'", Given::AsIs},
     };
     for (const Way way : {Way::CMake, Way::Script}) {
         for (const Case& c : cases) {
@@ -249,13 +266,26 @@ TEST(InstallAsTheUser, APrefixTheRecordCannotHoldIsRefusedBeforeAnyFile)
                                                       QLatin1String(c.name))
                              .toStdString());
             UninstallSandbox sandbox;
-            const QStringList command = InstallCommand(sandbox, way, sandbox.Path(c.prefix));
+            const auto place = [&](const char* name) {
+                return c.given == Given::AsIs ? QString::fromUtf8(name) : sandbox.Path(QString::fromUtf8(name));
+            };
+            // The command ends with --prefix and the prefix.
+            QStringList command = InstallCommand(sandbox, way, place(c.prefix));
+            if (c.joined) {
+                const QString prefix = command.takeLast();
+                command.last() = "--prefix=" + prefix;
+            }
+            if (c.given == Given::Printed) {
+                // No QString holds bytes that are no UTF-8: printf(1) writes them.
+                const QString printed = command.takeLast();
+                command = QStringList{"sh", "-c", "exec \"$@\" \"$(printf \"$0\")\"", printed} + command;
+            }
             const QStringList before = sandbox.Snapshot();
             QProcessEnvironment environment = UsersSession();
             if (*c.destdir)
-                environment.insert("DESTDIR", sandbox.Path(c.destdir));
+                environment.insert("DESTDIR", place(c.destdir));
 
-            const FinishedProcess install = RunProcess(command.first(), command.mid(1), environment);
+            const FinishedProcess install = RunProcess(command.first(), command.mid(1), environment, sandbox.Path(""));
 
             EXPECT_NE(install.exitCode, 0) << install.output.toStdString();
             // CMake breaks its messages into lines.
@@ -263,6 +293,51 @@ TEST(InstallAsTheUser, APrefixTheRecordCannotHoldIsRefusedBeforeAnyFile)
             EXPECT_TRUE(said.contains(QLatin1String(c.said))) << install.output.toStdString();
             EXPECT_TRUE(said.contains("Ombrel was not installed")) << install.output.toStdString();
             EXPECT_TRUE(sandbox.Snapshot() == before) << "the install wrote into the sandbox";
+        }
+    }
+}
+
+// A folder below the given one whose path is length bytes long (folders of 200 bytes, the
+// last one making up the rest), not made.
+QString FolderOfLength(const QString& below, int length)
+{
+    QString folder = below;
+    while (length - folder.size() - 1 > 255)
+        folder += '/' + QString(200, 'f');
+    return folder + '/' + QString(length - folder.size() - 1, 'p');
+}
+
+// The system takes no name longer than 4095 bytes, and the install's names take up to 100 bytes
+// below its prefix. A prefix that leaves them that room is installed and removed by its
+// uninstaller, to the record; one that would stop the install halfway, for the names it writes
+// are too long, is refused by either way of installing before anything is written.
+TEST(InstallAsTheUser, APrefixTooLongForTheInstallsNamesIsRefusedBeforeAnyFile)
+{
+    for (const Way way : {Way::CMake, Way::Script}) {
+        for (const int length : {3994, 4030}) {
+            SCOPED_TRACE(QStringLiteral("%1, a prefix of %2 bytes")
+                             .arg(way == Way::Script ? "scripts/install.sh" : "cmake --install")
+                             .arg(length)
+                             .toStdString());
+            UninstallSandbox sandbox;
+            const QString prefix = FolderOfLength(sandbox.Path("long"), length);
+            const QStringList command = InstallCommand(sandbox, way, prefix);
+            const QStringList before = sandbox.Snapshot();
+
+            const FinishedProcess install = RunProcess(command.first(), command.mid(1), UsersSession());
+
+            if (length == 3994) {
+                ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+                const FinishedProcess uninstall =
+                    RunProcess(prefix + "/bin/brevane-uninstall", {"Ombrel"}, UnattendedEnvironment());
+                EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+                EXPECT_EQ(FilesBelow(prefix).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
+            } else {
+                EXPECT_NE(install.exitCode, 0) << install.output.toStdString();
+                EXPECT_TRUE(install.output.simplified().contains("past the 4095 bytes the system takes for a name"))
+                    << install.output.toStdString();
+                EXPECT_TRUE(sandbox.Snapshot() == before) << "the install wrote into the sandbox";
+            }
         }
     }
 }
