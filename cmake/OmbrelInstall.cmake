@@ -27,8 +27,10 @@ include(GNUInstallDirs)
 
 # The folders an install makes are rwxr-xr-x whatever the umask of whoever installs: under a
 # umask of 002 they would let the group write, and the uninstaller passes no folder that
-# others than its owner may write. The install rules and file(INSTALL) make them so; the
-# shortcuts' folders and the record's are made so by their own steps.
+# others than its owner may write. The install rules make them with these rights, which a
+# umask such as 027 or 077 still takes from; so the folders the install made, and those of
+# the program folder, are given them once everything is written (ombrel_install_folder_modes);
+# the shortcuts' folders and the record's are made so by their own steps.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                WORLD_READ WORLD_EXECUTE)
 
@@ -125,6 +127,16 @@ function(ombrel_write_install_check)
   endforeach()
   list(REMOVE_DUPLICATES layout_folders)
   string(CONFIGURE [=[
+    # Every entry below the folder, through no link: the prefix holds no "[" or "]"
+    # (InstallPrefixCheck.cmake), so its "*" and "?" are taken as themselves in brackets.
+    function(ombrel_entries_below folder variable)
+      string(REGEX REPLACE "([*?])" "[\\1]" pattern "${folder}")
+      cmake_policy(PUSH)
+      cmake_policy(SET CMP0009 NEW)
+      file(GLOB_RECURSE entries LIST_DIRECTORIES true "${pattern}/*")
+      cmake_policy(POP)
+      set(${variable} "${entries}" PARENT_SCOPE)
+    endfunction()
     set(built "@built@")
     set(missing "")
     foreach(file IN LISTS built)
@@ -138,9 +150,24 @@ function(ombrel_write_install_check)
     endif()
     set(OMBREL_INSTALL_MADE_FOLDERS "")
     set(OMBREL_INSTALL_OVER_INSTALLED "")
+    set(layout_folders "@layout_folders@")
+    # The folders that are not there yet, on the way to the prefix and in its layout, where the
+    # install writes (a staging folder's included): the install makes them rwxr-xr-x once it has
+    # written everything, whatever the umask (the install rules' folders lose to it what it takes).
+    set(OMBREL_INSTALL_NEW_FOLDERS "")
+    get_filename_component(written_prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+    set(folder "${written_prefix}")
+    while(NOT EXISTS "${folder}" AND NOT IS_SYMLINK "${folder}")
+      list(APPEND OMBREL_INSTALL_NEW_FOLDERS "${folder}")
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+    foreach(folder IN LISTS layout_folders)
+      if(NOT EXISTS "${written_prefix}/${folder}" AND NOT IS_SYMLINK "${written_prefix}/${folder}")
+        list(APPEND OMBREL_INSTALL_NEW_FOLDERS "${written_prefix}/${folder}")
+      endif()
+    endforeach()
     if("$ENV{DESTDIR}" STREQUAL "")
       get_filename_component(layout_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
-      set(layout_folders "@layout_folders@")
       # The uninstaller reaches every place from the prefix as it lies, through no link (a user
       # could lead one anywhere while root follows it), and finds its own record from where
       # its program lies: what the install wrote through a link below the prefix (lib, bin or
@@ -178,16 +205,10 @@ function(ombrel_write_install_check)
         endforeach()
       endforeach()
       # An install over an earlier one writes into the folders of its program folder, whose
-      # uninstaller removes a link there as a link and leaves what lies behind it. The walk
-      # follows no link; the prefix holds no "[" or "]" (InstallPrefixCheck.cmake), so its "*"
-      # and "?" are taken as themselves in brackets.
+      # uninstaller removes a link there as a link and leaves what lies behind it.
       set(program_folder "${layout_prefix}/@OMBREL_INSTALL_PROGRAM_FOLDER@")
       if(written_folders AND IS_DIRECTORY "${program_folder}" AND NOT IS_SYMLINK "${program_folder}")
-        string(REGEX REPLACE "([*?])" "[\\1]" pattern "${program_folder}")
-        cmake_policy(PUSH)
-        cmake_policy(SET CMP0009 NEW)
-        file(GLOB_RECURSE entries LIST_DIRECTORIES true "${pattern}/*")
-        cmake_policy(POP)
+        ombrel_entries_below("${program_folder}" entries)
         foreach(entry IN LISTS entries)
           if(IS_SYMLINK "${entry}" AND IS_DIRECTORY "${entry}")
             refuse_link("${entry}")
@@ -288,6 +309,28 @@ function(ombrel_install_record)
   ]=] code @ONLY)
   install(CODE "${code}")
 endfunction()
+# After every other install rule, before the record: the folders the install made, and every
+# folder of the program folder, which is the install's alone, are made rwxr-xr-x. A umask that
+# takes the group's or everyone's rights away (027, 077) left them to their owner, and no other
+# user could start the program.
+function(ombrel_install_folder_modes)
+  string(CONFIGURE [=[
+    set(folders ${OMBREL_INSTALL_NEW_FOLDERS})
+    get_filename_component(program_folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@OMBREL_INSTALL_PROGRAM_FOLDER@"
+                           ABSOLUTE)
+    if(IS_DIRECTORY "${program_folder}" AND NOT IS_SYMLINK "${program_folder}")
+      ombrel_entries_below("${program_folder}" entries)
+      list(APPEND folders "${program_folder}" ${entries})
+    endif()
+    foreach(folder IN LISTS folders)
+      if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
+        file(CHMOD "${folder}" DIRECTORY_PERMISSIONS @CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS@)
+      endif()
+    endforeach()
+  ]=] code @ONLY)
+  install(CODE "${code}")
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL ombrel_install_folder_modes)
 if(OMBREL_INSTALL_UNINSTALLER)
   cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL ombrel_install_record)
 endif()

@@ -140,6 +140,36 @@ TEST(InstallAsTheUser, AnInstallUnderAUmaskOf002IsRemovedByItsUser)
     }
 }
 
+// Root, whose umask takes the group's or everyone's rights away (027, 077), installs into a
+// prefix that is not there yet: every folder the install makes, the prefix and the folder
+// above it among them, is rwxr-xr-x, so every user may start the program; and the uninstaller
+// removes everything but the record.
+TEST(InstallAsTheUser, AnInstallUnderAUmaskThatTakesRightsAwayLetsEveryoneIn)
+{
+    for (const char* umask : {"027", "077"}) {
+        for (const Way way : {Way::CMake, Way::Script}) {
+            SCOPED_TRACE(QStringLiteral("umask %1, %2")
+                             .arg(umask, way == Way::Script ? "scripts/install.sh" : "cmake --install")
+                             .toStdString());
+            UninstallSandbox sandbox;
+            const QString prefix = sandbox.Path("made/prefix");
+            const QStringList command = InstallCommand(sandbox, way, prefix);
+
+            const FinishedProcess install = RunAsUser(
+                QStringList{"sh", "-c", QStringLiteral("umask %1 && exec \"$@\"").arg(umask), "sh"} + command,
+                sandbox.Path(""));
+
+            ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+            EXPECT_EQ(OddModesBelow(sandbox.Path("made")).join('\n').toStdString(), "");
+            EXPECT_EQ(StatusOf(sandbox.Path("made")).st_mode & 07777, 0755u);
+            const FinishedProcess uninstall =
+                RunProcess(prefix + "/bin/brevane-uninstall", {"Ombrel"}, UnattendedEnvironment());
+            EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+            EXPECT_EQ(FilesBelow(prefix).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
+        }
+    }
+}
+
 // The user and group databases of a machine of its own: lena (2001) and piet (2002), each
 // with a group of their own unless the case changes it, looked up in these files alone.
 struct Databases
