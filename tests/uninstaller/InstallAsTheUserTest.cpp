@@ -275,7 +275,9 @@ TEST(InstallAsTheUser, APrefixTheRecordCannotHoldIsRefusedBeforeAnyFile)
         const char* destdir; // none when empty
         const char* said;
         Given given = Given::InSandbox;
-        bool joined = false; // --prefix=PREFIX rather than --prefix PREFIX
+        // --prefix=PREFIX rather than --prefix PREFIX; after another --prefix, which it overrides.
+        bool joined = false;
+        bool afterAnother = false;
     };
     const Case cases[] = {
         {"a semicolon", "pre;fix", "", "holds a ';'"},
@@ -284,6 +286,8 @@ TEST(InstallAsTheUser, APrefixTheRecordCannotHoldIsRefusedBeforeAnyFile)
         {"a space at its end", "prefix ", "", "ends with a blank"},
         {"a tab at its end", "prefix\t", "", "ends with a blank"},
         {"a space at its end, given with =", "prefix ", "", "ends with a blank", Given::InSandbox, true},
+        {"a space at its end, after another prefix", "prefix ", "", "ends with a blank", Given::InSandbox, false,
+         true},
         {"a staging folder with a semicolon", "prefix", "sta;ge", "the staging folder DESTDIR"},
         {"a byte that is no UTF-8", "pre\\377fix", "", "is not UTF-8", Given::Printed},
         {"a tilde at its start", "~/prefix", "", "starts with '~'", Given::AsIs},
@@ -304,6 +308,10 @@ TEST(InstallAsTheUser, APrefixTheRecordCannotHoldIsRefusedBeforeAnyFile)
             if (c.joined) {
                 const QString prefix = command.takeLast();
                 command.last() = "--prefix=" + prefix;
+            }
+            if (c.afterAnother) {
+                command.insert(command.size() - 2, sandbox.Path("other"));
+                command.insert(command.size() - 3, "--prefix");
             }
             if (c.given == Given::Printed) {
                 // No QString holds bytes that are no UTF-8: printf(1) writes them.
