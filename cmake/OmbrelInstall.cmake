@@ -215,6 +215,46 @@ function(ombrel_write_install_check)
           endif()
         endforeach()
       endif()
+      # Run as root, the install writes only where no other user can change what it writes into:
+      # in a prefix of a user's, or below a folder others may write, that user could make a folder
+      # a link once the checks above have looked, and root would write through it wherever it
+      # led. So every folder on the way to the prefix (as given and as it lies) and to the
+      # folders it writes into must be root's and written by root alone, but for a sticky one
+      # such as /tmp, whose entries only their owners may replace.
+      execute_process(COMMAND id -u OUTPUT_VARIABLE installer OUTPUT_STRIP_TRAILING_WHITESPACE)
+      if(installer STREQUAL "0")
+        set(judged "/")
+        foreach(folder IN ITEMS "${layout_prefix}" "${real_prefix}")
+          while(NOT folder STREQUAL "/" AND NOT folder STREQUAL "")
+            if(EXISTS "${folder}" OR IS_SYMLINK "${folder}")
+              list(APPEND judged "${folder}")
+            endif()
+            get_filename_component(folder "${folder}" DIRECTORY)
+          endwhile()
+        endforeach()
+        foreach(folder IN LISTS written_folders ITEMS bin etc lib share)
+          set(place "${layout_prefix}")
+          string(REPLACE "/" ";" parts "${folder}")
+          foreach(part IN LISTS parts)
+            string(APPEND place "/${part}")
+            if(IS_DIRECTORY "${place}")
+              list(APPEND judged "${place}")
+            endif()
+          endforeach()
+        endforeach()
+        list(REMOVE_DUPLICATES judged)
+        execute_process(COMMAND find ${judged} -maxdepth 0 ( ! -user 0 -printf "%p\tbelongs to the user %U\n" )
+                                , ( -user 0 ! -type l -perm /022 ! -perm -1000
+                                    -printf "%p\tmay be written by others than root\n" )
+                        OUTPUT_VARIABLE faults)
+        if(faults MATCHES "^([^\t]*)\t([^\n]*)")
+          message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${CMAKE_MATCH_1}' "
+                              "${CMAKE_MATCH_2}. Root installs only where no other user can change what it "
+                              "writes into: that user could make a folder there a link while it installs, and "
+                              "root would write through it. Install as that user (without sudo), or into a "
+                              "prefix only root may change, such as /usr/local.")
+        endif()
+      endif()
       # Relative to the prefix: the record spells them below the prefix as it lies.
       foreach(folder IN LISTS layout_folders)
         if(NOT EXISTS "${layout_prefix}/${folder}" AND NOT IS_SYMLINK "${layout_prefix}/${folder}")

@@ -170,6 +170,50 @@ TEST(InstallAsTheUser, AnInstallUnderAUmaskThatTakesRightsAwayLetsEveryoneIn)
     }
 }
 
+// Root installs only where no other user can change what it writes into: in a prefix of a
+// user's, or below a folder others may write (not sticky), the user could make a folder a link
+// once the install has looked, and root would write through it wherever it led. Either way of
+// installing refuses, as root, before it writes anything, and names the folder.
+TEST(InstallAsTheUser, RootInstallsIntoNoFolderAnotherUserMayChange)
+{
+    if (::geteuid() != 0 || !CanInstallAsAUser())
+        GTEST_SKIP() << "needs root and the user nobody";
+    struct Case
+    {
+        const char* name;
+        const char* changed; // relative to the sandbox
+        bool (*change)(const QString& path);
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a prefix of a user's", "home/.local", [](const QString& path) { return GiveTo(path, Nobody()); },
+         "belongs to the user 65534"},
+        {"a folder on the way that anyone may write", "home",
+         [](const QString& path) { return ::chmod(QFile::encodeName(path).constData(), 0777) == 0; },
+         "may be written by others than root"},
+    };
+    for (const Way way : {Way::CMake, Way::Script}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(way == Way::Script ? "scripts/install.sh" : "cmake --install", c.name)
+                             .toStdString());
+            UninstallSandbox sandbox;
+            ASSERT_TRUE(c.change(sandbox.Path(c.changed)));
+            const QStringList command = InstallCommand(sandbox, way, sandbox.Path(Prefix));
+            const QStringList before = sandbox.Snapshot();
+
+            const FinishedProcess install = RunAsUser(command, sandbox.Path(""));
+
+            EXPECT_NE(install.exitCode, 0) << install.output.toStdString();
+            const QString said = install.output.simplified();
+            EXPECT_TRUE(said.contains(QStringLiteral("'%1' %2").arg(sandbox.Path(c.changed), c.said)))
+                << install.output.toStdString();
+            EXPECT_TRUE(said.contains("Ombrel was not installed")) << install.output.toStdString();
+            EXPECT_TRUE(sandbox.Snapshot() == before) << "the install wrote into the sandbox";
+        }
+    }
+}
+
 // The user and group databases of a machine of its own: lena (2001) and piet (2002), each
 // with a group of their own unless the case changes it, looked up in these files alone.
 struct Databases
