@@ -25,6 +25,13 @@
 # written after every other install rule, so its manifest holds everything they installed.
 include(GNUInstallDirs)
 
+# The folders an install makes are rwxr-xr-x whatever the umask of whoever installs: under a
+# umask of 002 they would let the group write, and the uninstaller passes no folder that
+# others than its owner may write. The install rules and file(INSTALL) make them so; the
+# shortcuts' folders and the record's are made so by their own steps.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                               WORLD_READ WORLD_EXECUTE)
+
 set(OMBREL_INSTALL_PROGRAM_FOLDER "lib/Caskel/Ombrel")
 if(OMBREL_INSTALL_UNINSTALLER)
   set(OMBREL_INSTALL_APPLICATION_DATA "${CMAKE_INSTALL_DATAROOTDIR}")
@@ -59,8 +66,18 @@ function(ombrel_install_shortcut name link target)
   file(RELATIVE_PATH relative_target "${link_folder}" "/${target}")
   string(CONFIGURE [=[
     set(link "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@link@")
+    # Each folder missing on the way is made with the install's folder permissions, whatever
+    # the umask; a folder that was there keeps its own.
     get_filename_component(folder "${link}" DIRECTORY)
-    file(MAKE_DIRECTORY "${folder}")
+    set(missing "")
+    while(NOT folder STREQUAL "" AND NOT IS_DIRECTORY "${folder}")
+      list(PREPEND missing "${folder}")
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+    foreach(folder IN LISTS missing)
+      file(MAKE_DIRECTORY "${folder}")
+      file(CHMOD "${folder}" DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+    endforeach()
     if(IS_SYMLINK "${link}")
       file(REMOVE "${link}")
     endif()
@@ -91,7 +108,9 @@ function(ombrel_install_built file)
   set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_BUILT_FILES "${file}")
 endfunction()
 set(OMBREL_INSTALL_CHECK "${PROJECT_BINARY_DIR}/OmbrelInstallCheck.cmake")
-install(CODE "include(\"${OMBREL_INSTALL_CHECK}\")")
+# Before it, a prefix the record could not hold is refused (InstallPrefixCheck.cmake).
+install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPrefixCheck.cmake\")
+include(\"${OMBREL_INSTALL_CHECK}\")")
 function(ombrel_write_install_check)
   get_property(built GLOBAL PROPERTY OMBREL_INSTALL_BUILT_FILES)
   get_property(shortcuts GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUTS)

@@ -34,6 +34,27 @@ for argument in "$@"; do
     arguments+=("$argument")
   fi
 done
+# A prefix whose name the install cannot carry into its record is refused before anything is
+# built or installed, as cmake --install refuses it (cmake/InstallPrefixCheck.cmake says why
+# each character): what it installed there nothing could remove.
+refuse_unrecordable() {
+  local what=$1 place=$2 character
+  for character in ';' '\' '[' ']'; do
+    if [[ "$place" == *"$character"* ]]; then
+      echo "$(basename "$0"): Ombrel was not installed: $what '$place' holds a '$character', which the install" \
+        "cannot carry into the installation record, so nothing could remove what it installed." \
+        "Choose a folder without '$character'." >&2
+      exit 1
+    fi
+  done
+  if [[ "$what" == "the prefix" && "$place" =~ [[:space:]]$ ]]; then
+    echo "$(basename "$0"): Ombrel was not installed: the prefix '$place' ends with a blank (a space or a tab)," \
+      "which cmake --install drops, so it would install into another folder. Give the prefix without it." >&2
+    exit 1
+  fi
+}
+refuse_unrecordable "the prefix" "$prefix"
+refuse_unrecordable "the staging folder DESTDIR" "${DESTDIR:-}"
 if [[ -z "$prefix" ]]; then
   prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$root/build/CMakeCache.txt" 2>/dev/null || true)
 fi
