@@ -141,6 +141,39 @@ function(ombrel_write_install_check)
     if("$ENV{DESTDIR}" STREQUAL "")
       get_filename_component(layout_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
       set(layout_folders "@layout_folders@")
+      # The uninstaller reaches every place from the prefix as it lies, through no link (a user
+      # could lead one anywhere while root follows it), and finds its own record from where
+      # its program lies: what the install wrote through a link below the prefix (lib, bin or
+      # share on another disk) is out of its reach, and an uninstaller lying there knows no
+      # record. So a link on the way to any folder the install writes into is refused here,
+      # before anything is written. A link to the prefix itself, or above it, is no such link:
+      # the record names the prefix as it lies. A package manager's install, which has no
+      # uninstaller, may write through any link.
+      set(written_folders "")
+      set(with_uninstaller "@OMBREL_INSTALL_UNINSTALLER@")
+      if(with_uninstaller)
+        set(written_folders ${layout_folders} "@OMBREL_INSTALL_PROGRAM_FOLDER@")
+      endif()
+      get_filename_component(real_prefix "${layout_prefix}" REALPATH)
+      if(written_folders AND NOT IS_ABSOLUTE "@CMAKE_INSTALL_SYSCONFDIR@" AND NOT real_prefix STREQUAL "/usr")
+        list(APPEND written_folders "@CMAKE_INSTALL_SYSCONFDIR@/xdg/Caskel")
+      endif()
+      foreach(folder IN LISTS written_folders)
+        set(place "${layout_prefix}")
+        string(REPLACE "/" ";" parts "${folder}")
+        foreach(part IN LISTS parts)
+          string(APPEND place "/${part}")
+          if(IS_SYMLINK "${place}")
+            file(READ_SYMLINK "${place}" target)
+            message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${place}' is a link (to "
+                                "'${target}'), and the install would write through it. Its uninstaller follows no "
+                                "link, so it could never remove what lies behind one. Install with --prefix naming a "
+                                "folder in which bin, etc, lib and share, and the folders the install fills in them, "
+                                "are folders rather than links (the prefix itself may be a link), or make "
+                                "'${place}' a folder of its own.")
+          endif()
+        endforeach()
+      endforeach()
       # Relative to the prefix: the record spells them below the prefix as it lies.
       foreach(folder IN LISTS layout_folders)
         if(NOT EXISTS "${layout_prefix}/${folder}" AND NOT IS_SYMLINK "${layout_prefix}/${folder}")

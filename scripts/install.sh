@@ -87,6 +87,27 @@ if [[ -n "$unwritable" ]]; then
   exit 1
 fi
 
+# The install refuses, before it writes anything, a prefix in which a folder it writes into is
+# a link: its uninstaller follows no link. Said here for the prefix's own folders before the
+# build as well; the install names any deeper one.
+written=(bin lib share)
+# The prefix /usr keeps its record in /etc/xdg, outside it.
+[[ $(realpath -m "$prefix") == /usr ]] || written+=(etc)
+# A package manager's install has no uninstaller: it may write through any link.
+if grep -qx 'OMBREL_INSTALL_UNINSTALLER:BOOL=OFF' "$root/build/CMakeCache.txt" 2>/dev/null; then
+  written=()
+fi
+for folder in "${written[@]}"; do
+  if [[ -z "${DESTDIR:-}" && -L "$prefix/$folder" ]]; then
+    echo "$(basename "$0"): Ombrel was not installed, and nothing was written: '$prefix/$folder' is a link" \
+      "(to '$(readlink "$prefix/$folder")'), and the install would write through it. Its uninstaller follows" \
+      "no link, so it could never remove what lies behind one. Install with --prefix naming a folder in which" \
+      "bin, etc, lib and share are folders rather than links (the prefix itself may be a link), or make" \
+      "'$prefix/$folder' a folder of its own." >&2
+    exit 1
+  fi
+done
+
 "$root/scripts/install-deps.sh"
 as_owner=()
 owner=$(stat -c %u "$root")
