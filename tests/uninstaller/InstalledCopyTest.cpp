@@ -464,4 +464,41 @@ TEST(InstalledCopy, AnInstallThroughALinkRecordsItsRealPrefixAndIsRemoved)
     EXPECT_EQ(FilesBelow(prefix), QStringList({"etc/xdg/Caskel/Ombrel.conf"}));
 }
 
+// Where a shortcut goes (bin/ombrel, the launcher) there may lie a file or folder that is none
+// of the install's: a script of the user's own, what an install of another layout put there.
+// The install put its link in its place, and the uninstall then removed the link: the file was
+// lost. Either way of installing refuses before it writes anything, names the place and keeps it.
+TEST(InstalledCopy, AFileWhereAShortcutGoesIsKeptAndTheInstallRefused)
+{
+    struct Installer
+    {
+        const char* name;
+        FinishedProcess (*install)(const UninstallSandbox&, const QString& prefix);
+    };
+    const Installer installers[] = {
+        {"cmake --install", [](const UninstallSandbox& s, const QString& prefix) { return InstallBuild(s, prefix); }},
+        {"scripts/install.sh", InstallBuildWithScript},
+    };
+    for (const char* place : {"bin/ombrel", "share/applications/ombrel.desktop", "bin/brevane-uninstall/kept"}) {
+        for (const Installer& installer : installers) {
+            SCOPED_TRACE(std::string(place) + ", installed with " + installer.name);
+            UninstallSandbox sandbox;
+            const QString kept = sandbox.MakeFile(QStringLiteral("prefix/%1").arg(place));
+            const QString shortcut = QString(place).remove("/kept");
+            const QStringList before = sandbox.Snapshot();
+
+            const FinishedProcess install = installer.install(sandbox, sandbox.Path("prefix"));
+
+            EXPECT_NE(install.exitCode, 0) << install.output.toStdString();
+            EXPECT_TRUE(install.output.simplified().contains(
+                QStringLiteral("Ombrel was not installed, and nothing was written: '%1' is")
+                    .arg(sandbox.Path("prefix/" + shortcut))))
+                << install.output.toStdString();
+            // The script's own checkout (checkout/) is no part of the prefix.
+            EXPECT_EQ(sandbox.Snapshot().filter(QRegularExpression("^(?!checkout)")).join('\n').toStdString(),
+                      before.join('\n').toStdString());
+        }
+    }
+}
+
 } // namespace
