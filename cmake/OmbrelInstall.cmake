@@ -263,10 +263,27 @@ function(ombrel_write_install_check)
           endforeach()
         endforeach()
         list(REMOVE_DUPLICATES judged)
+        # Where the prefix is not there yet, the install makes it in the nearest folder that is:
+        # were that one others may write, sticky or not, another user could make it first.
+        set(made_in "")
+        foreach(folder IN ITEMS "${layout_prefix}" "${real_prefix}")
+          while(NOT EXISTS "${folder}" AND NOT IS_SYMLINK "${folder}")
+            get_filename_component(folder "${folder}" DIRECTORY)
+            if(EXISTS "${folder}")
+              list(APPEND made_in "${folder}")
+            endif()
+          endwhile()
+        endforeach()
         execute_process(COMMAND find ${judged} -maxdepth 0 ( ! -user 0 -printf "%p\tbelongs to the user %U\n" )
                                 , ( -user 0 ! -type l -perm /022 ! -perm -1000
                                     -printf "%p\tmay be written by others than root\n" )
                         OUTPUT_VARIABLE faults)
+        if(made_in)
+          execute_process(COMMAND find ${made_in} -maxdepth 0 -perm /022
+                                  -printf "%p\tmay be written by others than root\n"
+                          OUTPUT_VARIABLE made_in_faults)
+          string(APPEND faults "${made_in_faults}")
+        endif()
         if(faults MATCHES "^([^\t]*)\t([^\n]*)")
           message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${CMAKE_MATCH_1}' "
                               "${CMAKE_MATCH_2}. Root installs only where no other user can change what it "

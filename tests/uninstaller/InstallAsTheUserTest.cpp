@@ -184,13 +184,18 @@ TEST(InstallAsTheUser, RootInstallsIntoNoFolderAnotherUserMayChange)
         const char* changed; // relative to the sandbox
         bool (*change)(const QString& path);
         const char* said;
+        const char* prefix; // relative to the sandbox
     };
     const Case cases[] = {
         {"a prefix of a user's", "home/.local", [](const QString& path) { return GiveTo(path, Nobody()); },
-         "belongs to the user 65534"},
+         "belongs to the user 65534", "home/.local"},
         {"a folder on the way that anyone may write", "home",
          [](const QString& path) { return ::chmod(QFile::encodeName(path).constData(), 0777) == 0; },
-         "may be written by others than root"},
+         "may be written by others than root", "home/.local"},
+        // Sticky, as /tmp: another user could make the prefix first, once the install has looked.
+        {"a prefix to be made in a sticky folder anyone may write", "outside",
+         [](const QString& path) { return ::chmod(QFile::encodeName(path).constData(), 01777) == 0; },
+         "may be written by others than root", "outside/prefix"},
     };
     for (const Way way : {Way::CMake, Way::Script}) {
         for (const Case& c : cases) {
@@ -199,7 +204,7 @@ TEST(InstallAsTheUser, RootInstallsIntoNoFolderAnotherUserMayChange)
                              .toStdString());
             UninstallSandbox sandbox;
             ASSERT_TRUE(c.change(sandbox.Path(c.changed)));
-            const QStringList command = InstallCommand(sandbox, way, sandbox.Path(Prefix));
+            const QStringList command = InstallCommand(sandbox, way, sandbox.Path(c.prefix));
             const QStringList before = sandbox.Snapshot();
 
             const FinishedProcess install = RunAsUser(command, sandbox.Path(""));
