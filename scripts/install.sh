@@ -6,10 +6,14 @@
 # --keep-debug-information is given. The install itself refuses before it writes anything
 # when a part of it is not built. A prefix this user cannot write is said at once, with the
 # command that installs as root (sudo); run as root in another user's checkout, the build
-# is that user's, so that what is built there stays theirs to build again.
+# is that user's, so that what is built there stays theirs to build again, and so is the
+# install, into a staging folder of theirs that root installs from (install-owners-stage.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 arguments=()
+# The arguments but the prefix, which is passed as a folder of its own where root installs
+# what another user staged.
+passed=()
 strip=(--strip)
 prefix=""
 expect_prefix=no
@@ -21,6 +25,8 @@ for argument in "$@"; do
     expect_prefix=yes
   elif [[ "$argument" == --prefix=* ]]; then
     prefix=${argument#--prefix=}
+  elif [[ "$argument" != --keep-debug-information ]]; then
+    passed+=("$argument")
   fi
   if [[ "$argument" == --keep-debug-information ]]; then
     strip=()
@@ -28,10 +34,32 @@ for argument in "$@"; do
     arguments+=("$argument")
   fi
 done
+# A prefix whose name the install cannot carry into its record is refused before anything is
+# built or installed, as cmake --install refuses it (cmake/InstallPrefixCheck.cmake says why
+# each character): what it installed there nothing could remove.
+refuse_unrecordable() {
+  local what=$1 place=$2 character
+  for character in ';' '\' '[' ']'; do
+    if [[ "$place" == *"$character"* ]]; then
+      echo "$(basename "$0"): Ombrel was not installed: $what '$place' holds a '$character', which the install" \
+        "cannot carry into the installation record, so nothing could remove what it installed." \
+        "Choose a folder without '$character'." >&2
+      exit 1
+    fi
+  done
+  if [[ "$what" == "the prefix" && "$place" =~ [[:space:]]$ ]]; then
+    echo "$(basename "$0"): Ombrel was not installed: the prefix '$place' ends with a blank (a space or a tab)," \
+      "which cmake --install drops, so it would install into another folder. Give the prefix without it." >&2
+    exit 1
+  fi
+}
+refuse_unrecordable "the prefix" "$prefix"
+refuse_unrecordable "the staging folder DESTDIR" "${DESTDIR:-}"
 if [[ -z "$prefix" ]]; then
   prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$root/build/CMakeCache.txt" 2>/dev/null || true)
 fi
-prefix=${DESTDIR:-}${prefix:-/usr/local}
+install_prefix=${prefix:-/usr/local}
+prefix=${DESTDIR:-}$install_prefix
 
 # The install writes below the prefix (the program folder in lib/, links in bin/ and share/,
 # its record in etc/): each of these, or the nearest folder on the way to it that exists, must
@@ -59,6 +87,27 @@ if [[ -n "$unwritable" ]]; then
   exit 1
 fi
 
+# The install refuses, before it writes anything, a prefix in which a folder it writes into is
+# a link: its uninstaller follows no link. Said here for the prefix's own folders before the
+# build as well; the install names any deeper one.
+written=(bin lib share)
+# The prefix /usr keeps its record in /etc/xdg, outside it.
+[[ $(realpath -m "$prefix") == /usr ]] || written+=(etc)
+# A package manager's install has no uninstaller: it may write through any link.
+if grep -qx 'OMBREL_INSTALL_UNINSTALLER:BOOL=OFF' "$root/build/CMakeCache.txt" 2>/dev/null; then
+  written=()
+fi
+for folder in "${written[@]}"; do
+  if [[ -z "${DESTDIR:-}" && -L "$prefix/$folder" ]]; then
+    echo "$(basename "$0"): Ombrel was not installed, and nothing was written: '$prefix/$folder' is a link" \
+      "(to '$(readlink "$prefix/$folder")'), and the install would write through it. Its uninstaller follows" \
+      "no link, so it could never remove what lies behind one. Install with --prefix naming a folder in which" \
+      "bin, etc, lib and share are folders rather than links (the prefix itself may be a link), or make" \
+      "'$prefix/$folder' a folder of its own." >&2
+    exit 1
+  fi
+done
+
 "$root/scripts/install-deps.sh"
 as_owner=()
 owner=$(stat -c %u "$root")
@@ -66,8 +115,11 @@ if [[ $(id -u) -eq 0 && $owner -ne 0 ]]; then
   as_owner=(runuser -u "$(id -nu "$owner")" --)
 fi
 "${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
-cmake --install "$root/build" "${strip[@]}" "${arguments[@]}"
-# CMake lists what it installed in the build folder, which stays the owner's.
-if ((${#as_owner[@]} > 0)) && [[ -f "$root/build/install_manifest.txt" ]]; then
-  chown -h "$owner:$(stat -c %g "$root")" "$root/build/install_manifest.txt"
+if ((${#as_owner[@]} == 0)); then
+  cmake --install "$root/build" "${strip[@]}" "${arguments[@]}"
+else
+  # The owner may change their checkout while root works: root writes nothing there and reads
+  # no place of it, but takes what the owner staged (install-owners-stage.sh says how).
+  "$root/scripts/install-owners-stage.sh" "$(id -nu "$owner")" "$(realpath -ms -- "$install_prefix")" "${strip[@]}" \
+    "${passed[@]}"
 fi
