@@ -69,7 +69,13 @@ void* PixelMemoryPool::Acquire(std::size_t bytes, std::size_t& blockBytes)
         blockBytes = block.bytes;
         return block.address;
     }
-    const MappedBlockCache::Block fresh = MappedBlockCache::MapForLongRuns(named > 0 ? named : rounded);
+    MappedBlockCache::Block fresh = MappedBlockCache::MapForLongRuns(named > 0 ? named : rounded);
+    if (fresh.address == nullptr) {
+        // Under a limit on what the process maps, the blocks kept for reuse hold the room:
+        // they go first, and the block is asked for again, of the size asked for only.
+        Cache().GiveBackKept();
+        fresh = MappedBlockCache::MapForLongRuns(rounded);
+    }
     if (fresh.address == nullptr)
         throw std::bad_alloc();
     mappedBytes += fresh.bytes;
