@@ -1,14 +1,15 @@
 #include "threads/WorkerPool.h"
 
-#include <QThread>
 #include <algorithm>
 #include <utility>
+
+#include "threads/WorkerCount.h"
 
 WorkerPool& WorkerPool::Shared()
 {
     // Never destroyed: its threads wait for work until the program ends, and work may still
     // be asked of it while other objects are destroyed at the program's end.
-    static WorkerPool* const pool = new WorkerPool(QThread::idealThreadCount());
+    static WorkerPool* const pool = new WorkerPool(WorkerCount::FromEnvironment().Count());
     return *pool;
 }
 
