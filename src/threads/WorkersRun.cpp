@@ -3,14 +3,27 @@
 #include <utility>
 
 #include "threads/WhenEnded.h"
+#include "threads/WorkerPool.h"
 
 WorkersRun& WorkersRun::operator=(WorkersRun&& other) noexcept
 {
     if (this != &other) {
         Wait();
         batch = std::move(other.batch);
+        pool = other.pool;
     }
     return *this;
+}
+
+bool WorkersRun::WaitFor(int milliseconds) const
+{
+    if (!batch)
+        return true;
+    if (milliseconds < 0)
+        batch->Work();
+    else if (milliseconds > 0 && pool)
+        pool->Lend(batch);
+    return batch->End().WaitFor(milliseconds);
 }
 
 void WorkersRun::WhenEnded(QObject* receiver, std::function<void()> react) const
