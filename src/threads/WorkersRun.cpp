@@ -21,7 +21,8 @@ bool WorkersRun::WaitFor(int milliseconds) const
         return true;
     if (milliseconds < 0)
         batch->Work();
-    else if (milliseconds > 0 && pool)
+    // Items left mean the pool is there still: it works every item before it goes.
+    else if (milliseconds > 0 && pool && batch->HasItems())
         pool->Lend(batch);
     return batch->End().WaitFor(milliseconds);
 }
