@@ -25,6 +25,13 @@
 # written after every other install rule, so its manifest holds everything they installed.
 include(GNUInstallDirs)
 
+# The folders an install makes are rwxr-xr-x whatever the umask of whoever installs: under a
+# umask of 002 they would let the group write, and the uninstaller passes no folder that
+# others than its owner may write. The install rules and file(INSTALL) make them so; the
+# shortcuts' folders and the record's are made so by their own steps.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                               WORLD_READ WORLD_EXECUTE)
+
 set(OMBREL_INSTALL_PROGRAM_FOLDER "lib/Caskel/Ombrel")
 if(OMBREL_INSTALL_UNINSTALLER)
   set(OMBREL_INSTALL_APPLICATION_DATA "${CMAKE_INSTALL_DATAROOTDIR}")
@@ -59,8 +66,18 @@ function(ombrel_install_shortcut name link target)
   file(RELATIVE_PATH relative_target "${link_folder}" "/${target}")
   string(CONFIGURE [=[
     set(link "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@link@")
+    # Each folder missing on the way is made with the install's folder permissions, whatever
+    # the umask; a folder that was there keeps its own.
     get_filename_component(folder "${link}" DIRECTORY)
-    file(MAKE_DIRECTORY "${folder}")
+    set(missing "")
+    while(NOT folder STREQUAL "" AND NOT IS_DIRECTORY "${folder}")
+      list(PREPEND missing "${folder}")
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+    foreach(folder IN LISTS missing)
+      file(MAKE_DIRECTORY "${folder}")
+      file(CHMOD "${folder}" DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+    endforeach()
     if(IS_SYMLINK "${link}")
       file(REMOVE "${link}")
     endif()
@@ -91,7 +108,9 @@ function(ombrel_install_built file)
   set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_BUILT_FILES "${file}")
 endfunction()
 set(OMBREL_INSTALL_CHECK "${PROJECT_BINARY_DIR}/OmbrelInstallCheck.cmake")
-install(CODE "include(\"${OMBREL_INSTALL_CHECK}\")")
+# Before it, a prefix the record could not hold is refused (InstallPrefixCheck.cmake).
+install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPrefixCheck.cmake\")
+include(\"${OMBREL_INSTALL_CHECK}\")")
 function(ombrel_write_install_check)
   get_property(built GLOBAL PROPERTY OMBREL_INSTALL_BUILT_FILES)
   get_property(shortcuts GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUTS)
@@ -122,6 +141,39 @@ function(ombrel_write_install_check)
     if("$ENV{DESTDIR}" STREQUAL "")
       get_filename_component(layout_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
       set(layout_folders "@layout_folders@")
+      # The uninstaller reaches every place from the prefix as it lies, through no link (a user
+      # could lead one anywhere while root follows it), and finds its own record from where
+      # its program lies: what the install wrote through a link below the prefix (lib, bin or
+      # share on another disk) is out of its reach, and an uninstaller lying there knows no
+      # record. So a link on the way to any folder the install writes into is refused here,
+      # before anything is written. A link to the prefix itself, or above it, is no such link:
+      # the record names the prefix as it lies. A package manager's install, which has no
+      # uninstaller, may write through any link.
+      set(written_folders "")
+      set(with_uninstaller "@OMBREL_INSTALL_UNINSTALLER@")
+      if(with_uninstaller)
+        set(written_folders ${layout_folders} "@OMBREL_INSTALL_PROGRAM_FOLDER@")
+      endif()
+      get_filename_component(real_prefix "${layout_prefix}" REALPATH)
+      if(written_folders AND NOT IS_ABSOLUTE "@CMAKE_INSTALL_SYSCONFDIR@" AND NOT real_prefix STREQUAL "/usr")
+        list(APPEND written_folders "@CMAKE_INSTALL_SYSCONFDIR@/xdg/Caskel")
+      endif()
+      foreach(folder IN LISTS written_folders)
+        set(place "${layout_prefix}")
+        string(REPLACE "/" ";" parts "${folder}")
+        foreach(part IN LISTS parts)
+          string(APPEND place "/${part}")
+          if(IS_SYMLINK "${place}")
+            file(READ_SYMLINK "${place}" target)
+            message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${place}' is a link (to "
+                                "'${target}'), and the install would write through it. Its uninstaller follows no "
+                                "link, so it could never remove what lies behind one. Install with --prefix naming a "
+                                "folder in which bin, etc, lib and share, and the folders the install fills in them, "
+                                "are folders rather than links (the prefix itself may be a link), or make "
+                                "'${place}' a folder of its own.")
+          endif()
+        endforeach()
+      endforeach()
       # Relative to the prefix: the record spells them below the prefix as it lies.
       foreach(folder IN LISTS layout_folders)
         if(NOT EXISTS "${layout_prefix}/${folder}" AND NOT IS_SYMLINK "${layout_prefix}/${folder}")

@@ -28,6 +28,27 @@ for argument in "$@"; do
     arguments+=("$argument")
   fi
 done
+# A prefix whose name the install cannot carry into its record is refused before anything is
+# built or installed, as cmake --install refuses it (cmake/InstallPrefixCheck.cmake says why
+# each character): what it installed there nothing could remove.
+refuse_unrecordable() {
+  local what=$1 place=$2 character
+  for character in ';' '\' '[' ']'; do
+    if [[ "$place" == *"$character"* ]]; then
+      echo "$(basename "$0"): Ombrel was not installed: $what '$place' holds a '$character', which the install" \
+        "cannot carry into the installation record, so nothing could remove what it installed." \
+        "Choose a folder without '$character'." >&2
+      exit 1
+    fi
+  done
+  if [[ "$what" == "the prefix" && "$place" =~ [[:space:]]$ ]]; then
+    echo "$(basename "$0"): Ombrel was not installed: the prefix '$place' ends with a blank (a space or a tab)," \
+      "which cmake --install drops, so it would install into another folder. Give the prefix without it." >&2
+    exit 1
+  fi
+}
+refuse_unrecordable "the prefix" "$prefix"
+refuse_unrecordable "the staging folder DESTDIR" "${DESTDIR:-}"
 if [[ -z "$prefix" ]]; then
   prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$root/build/CMakeCache.txt" 2>/dev/null || true)
 fi
@@ -58,6 +79,27 @@ if [[ -n "$unwritable" ]]; then
     "To install for all users, $way" >&2
   exit 1
 fi
+
+# The install refuses, before it writes anything, a prefix in which a folder it writes into is
+# a link: its uninstaller follows no link. Said here for the prefix's own folders before the
+# build as well; the install names any deeper one.
+written=(bin lib share)
+# The prefix /usr keeps its record in /etc/xdg, outside it.
+[[ $(realpath -m "$prefix") == /usr ]] || written+=(etc)
+# A package manager's install has no uninstaller: it may write through any link.
+if grep -qx 'OMBREL_INSTALL_UNINSTALLER:BOOL=OFF' "$root/build/CMakeCache.txt" 2>/dev/null; then
+  written=()
+fi
+for folder in "${written[@]}"; do
+  if [[ -z "${DESTDIR:-}" && -L "$prefix/$folder" ]]; then
+    echo "$(basename "$0"): Ombrel was not installed, and nothing was written: '$prefix/$folder' is a link" \
+      "(to '$(readlink "$prefix/$folder")'), and the install would write through it. Its uninstaller follows" \
+      "no link, so it could never remove what lies behind one. Install with --prefix naming a folder in which" \
+      "bin, etc, lib and share are folders rather than links (the prefix itself may be a link), or make" \
+      "'$prefix/$folder' a folder of its own." >&2
+    exit 1
+  fi
+done
 
 "$root/scripts/install-deps.sh"
 as_owner=()

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QStringList>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "uninstaller/shared/ExitStatus.h"
 #include "uninstaller/shared/FileIdentity.h"
@@ -34,6 +35,10 @@ int Usage()
 // lies: its places are named below the prefix as this record spells it.
 int main(int argc, char** argv)
 {
+    // The record and the folders made for it are rw-r--r-- and rwxr-xr-x whatever the umask of
+    // whoever installs, as the install's other files and folders are: under a umask of 002 the
+    // group could write them, and the uninstaller believes no record that others may change.
+    ::umask(022);
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 5 || !InstallationKey::IsPlainProductName(arguments.at(2)))

@@ -40,6 +40,16 @@ for file in "${needed[@]}"; do
 done
 DESTDIR=$scratch/package cmake --install "$package" --prefix /usr >"$scratch/package.log" 2>&1 ||
   { cat "$scratch/package.log" >&2; fail "the package manager's install failed"; }
+# Unstaged, into a prefix whose bin, etc, lib and share are links to another disk, it writes
+# through them: it has no uninstaller, which follows no link, to keep it from them.
+mkdir -p "$scratch/linked"
+for folder in bin etc lib share; do
+  mkdir -p "$scratch/disk/$folder"
+  ln -s "$scratch/disk/$folder" "$scratch/linked/$folder"
+done
+env -u DESTDIR cmake --install "$package" --prefix "$scratch/linked" >"$scratch/linked.log" 2>&1 ||
+  { cat "$scratch/linked.log" >&2; fail "the package manager's install into a prefix whose folders are links failed"; }
+[[ -f "$scratch/disk/bin/ombrel" ]] || fail "the package manager's install put no program behind the linked bin"
 staged "$scratch/default" >"$scratch/default.list"
 staged "$scratch/package" >"$scratch/package.list"
 

@@ -1,6 +1,7 @@
 #include "InstalledUninstaller.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
@@ -40,6 +41,28 @@ FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& pre
         environment.insert("DESTDIR", sandbox.Path(destdir));
     return RunProcess(OMBREL_CMAKE_COMMAND, {"--install", OMBREL_BUILD_DIR, "--prefix", prefix}, environment,
                       sandbox.Path(""));
+}
+
+FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix)
+{
+    const QString script = sandbox.Path("checkout/scripts/install.sh");
+    sandbox.MakeFolder("checkout/scripts");
+    if (!QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/scripts/install.sh"), script))
+        return {-2, "cannot copy scripts/install.sh into the sandbox"};
+    for (const char* standIn : {"install-deps.sh", "build.sh"}) {
+        QFile file(sandbox.Path(QStringLiteral("checkout/scripts/") + standIn));
+        if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n") < 0)
+            return {-2, QStringLiteral("cannot write the stand-in %1").arg(standIn)};
+    }
+    for (const char* program : {"install.sh", "install-deps.sh", "build.sh"})
+        QFile::setPermissions(sandbox.Path(QStringLiteral("checkout/scripts/") + program),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    sandbox.MakeLink("checkout/build", OMBREL_BUILD_DIR);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DESTDIR");
+    // The script runs the cmake on the PATH: this build's.
+    environment.insert("PATH", QFileInfo(OMBREL_CMAKE_COMMAND).absolutePath() + ":" + environment.value("PATH"));
+    return RunProcess(script, {"--prefix", prefix}, environment, sandbox.Path(""));
 }
 
 void InstallUninstallerAlone(const UninstallSandbox& sandbox, const QStringList& files, const QString& pluginFolder)

@@ -32,6 +32,12 @@ FinishedProcess RunProcess(const QString& program, const QStringList& arguments,
 FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& prefix = QStringLiteral("prefix"),
                              const QString& destdir = QString());
 
+// Installs this build into the sandbox's prefix as the README does, with scripts/install.sh,
+// run from a checkout of its own in the sandbox (checkout/): the script itself, with stand-ins
+// for its steps that install packages and build (this build is built already), and this build
+// as its build folder.
+FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix);
+
 // The uninstaller alone installed into the sandbox's prefix, in a moment: its programs,
 // copied from this build into the program folder, its command link, and a record that
 // lists them and the given files (relative to the sandbox, with what each one is now)

@@ -158,6 +158,10 @@ TEST(RootAmongUsers, ARecordOthersCouldWriteRemovesNothing)
         if (c.toTheUser) {
             ASSERT_TRUE(GiveTo(sandbox.Path(c.place), Nobody()));
         }
+        // A group that may write holds others than root: the group nogroup, never root's own.
+        if ((c.mode & S_IWGRP) != 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(sandbox.Path(c.place)).constData(), 0, Nobody().group), 0);
+        }
         if (c.mode != 0)
             ::chmod(QFile::encodeName(sandbox.Path(c.place)).constData(), c.mode);
         const QStringList before = sandbox.Snapshot();

@@ -53,7 +53,12 @@ TEST(TrustedWay, AFolderOthersCanChangeIsNotPassed)
     const Case cases[] = {
         {"root's", [](const QString&) { return true; }, ""},
         {"the user's", [](const QString& b) { return GiveTo(b, Nobody()); }, "belongs to the user 65534"},
-        {"its group may write", [](const QString& b) { return ::chmod(QFile::encodeName(b).constData(), 0775) == 0; },
+        // A group that others are in: the owner's private group would be passed.
+        {"its group may write",
+         [](const QString& b) {
+             return ::chown(QFile::encodeName(b).constData(), 0, Nobody().group) == 0
+                    && ::chmod(QFile::encodeName(b).constData(), 0775) == 0;
+         },
          "may be written by others than its owner"},
         {"anyone may write", [](const QString& b) { return ::chmod(QFile::encodeName(b).constData(), 0757) == 0; },
          "may be written by others than its owner"},

@@ -209,6 +209,8 @@ TEST(UsersOwnPart, CannotHideRootsRefusal)
         UninstallSandbox sandbox;
         InstallUsersOwnPart(sandbox, QString::fromLatin1(does));
         const QString records = sandbox.Path("prefix/etc/xdg/Caskel");
+        // Its group holds others than root: the group nogroup.
+        ASSERT_EQ(::chown(QFile::encodeName(records).constData(), 0, Nobody().group), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(records).constData(), 0775), 0);
         const QStringList before = sandbox.Snapshot();
 

@@ -21,6 +21,7 @@
 #include "uninstaller/shared/ExitStatus.h"
 #include "uninstaller/shared/RootEnvironment.h"
 #include "uninstaller/shared/TrustedWay.h"
+#include "uninstaller/shared/WriteAccess.h"
 
 extern char** environ;
 
@@ -175,23 +176,26 @@ std::string ProgramFolder()
 int OpenUserPart(const std::string& folder, QString& why)
 {
     const FolderHandle programFolder = TrustedWay::Open(folder, why);
-    struct stat status = {};
     if (!why.isEmpty())
         return -1;
-    if (!programFolder.StatusOf(UserPartProgram, status))
+    // Judged on the descriptor that is then started: what was judged is what runs.
+    const int program = programFolder.IsOpen()
+                            ? ::openat(programFolder.Descriptor(), UserPartProgram, O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                            : -1;
+    struct stat status = {};
+    if (program < 0 || ::fstat(program, &status) != 0)
         why = QString::fromLocal8Bit(std::strerror(programFolder.IsOpen() ? errno : programFolder.Error()));
     else if (!S_ISREG(status.st_mode))
         why = QStringLiteral("it is not a program file");
     else if (!TrustedWay::EntryFault(status).isEmpty())
         why = QStringLiteral("it ") + TrustedWay::EntryFault(status);
-    else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    else if (WriteAccess::OthersMayWrite(program, status))
         why = QStringLiteral("it may be written by others than its owner");
-    if (!why.isEmpty())
-        return -1;
-    const int program = ::openat(programFolder.Descriptor(), UserPartProgram, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (program < 0)
-        why = QString::fromLocal8Bit(std::strerror(errno));
-    return program;
+    if (why.isEmpty())
+        return program;
+    if (program >= 0)
+        ::close(program);
+    return -1;
 }
 
 // What the child hands the user's part besides its channel: the null device to read from

@@ -71,9 +71,23 @@ QString ProductUninstaller::NotInstalledHere(const QString& product, const Unins
     const InstallationRecord record =
         InstallationRecord::Read(SettingsRegistry(QString(), folders.systemSettings), product);
     if (!record.Exists())
-        return QStringLiteral("%1 is not installed here: %2 holds no installation record of it. Nothing was removed.")
-            .arg(shownProduct, UninstallReport::Escaped(folders.systemSettings));
+        return QStringLiteral("%1 is not installed here: %2 holds no installation record of it.%3 Nothing was removed.")
+            .arg(shownProduct, UninstallReport::Escaped(folders.systemSettings), WhereThisUninstallerLies(folders));
     return NotThisInstallation(record, folders);
+}
+
+QString ProductUninstaller::WhereThisUninstallerLies(const UninstallFolders& folders)
+{
+    // The prefix is taken from where this uninstaller lies, links resolved: one installed
+    // through a link below its prefix (lib a link to another disk, as installs allowed before
+    // they refused such a prefix) lies where no record names it. Saying where it lies keeps the
+    // folder named from being taken for the prefix it was installed into.
+    if (folders.programFolder.isEmpty())
+        return QString();
+    return QStringLiteral(" This uninstaller lies in '%1', links resolved, so its prefix is taken to be '%2'; an "
+                          "installation made through a link in its prefix, such as a lib folder that is a link to "
+                          "another disk, lies out of its reach.")
+        .arg(UninstallReport::Escaped(folders.programFolder), UninstallReport::Escaped(folders.prefix));
 }
 
 QString ProductUninstaller::NotThisInstallation(const InstallationRecord& record, const UninstallFolders& folders)

@@ -61,6 +61,9 @@ private:
     // one through a link, which nothing here follows, or another program folder than this
     // uninstaller's; empty when it is.
     static QString NotThisInstallation(const InstallationRecord& record, const UninstallFolders& folders);
+    // Where this uninstaller lies and the prefix taken from there, as a sentence to add to a
+    // line that finds no record; empty where the folders name no program folder.
+    static QString WhereThisUninstallerLies(const UninstallFolders& folders);
     // Before any step: names every file system mounted on one of the installation's places,
     // on the way to one, or in a folder removed whole, below which nothing is touched from
     // then on.

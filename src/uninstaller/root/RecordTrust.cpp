@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "uninstaller/shared/WriteAccess.h"
+
 namespace {
 
 QString Refusal(const QString& place, const QString& reason)
@@ -16,14 +18,13 @@ QString Refusal(const QString& place, const QString& reason)
 }
 
 // Why the entry at place, as found, lets someone else change what lies below it.
-QString Fault(const struct stat& status, const QString& place, bool last)
+QString Fault(int fd, const struct stat& status, const QString& place, bool last)
 {
     if (S_ISLNK(status.st_mode))
         return Refusal(place, QStringLiteral("is a link"));
     if (status.st_uid != 0 && status.st_uid != ::geteuid())
         return Refusal(place, QStringLiteral("belongs to the user %1, not to root").arg(status.st_uid));
-    const bool othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    if (othersWrite && (last || !S_ISDIR(status.st_mode) || (status.st_mode & S_ISVTX) == 0))
+    if (WriteAccess::OthersMayWrite(fd, status) && (last || !S_ISDIR(status.st_mode) || (status.st_mode & S_ISVTX) == 0))
         return Refusal(place, QStringLiteral("may be written by others than its owner"));
     if (!last && !S_ISDIR(status.st_mode))
         return Refusal(place, QStringLiteral("is not a folder"));
@@ -46,7 +47,7 @@ QString Distrust(const QString& file)
     if (fd < 0 || ::fstat(fd, &status) != 0)
         fault = Refusal(place, QString::fromLocal8Bit(std::strerror(errno)));
     else
-        fault = Fault(status, place, parts.isEmpty());
+        fault = Fault(fd, status, place, parts.isEmpty());
     for (int i = 0; i < parts.size() && fault.isEmpty(); ++i) {
         const QString& part = parts.at(i);
         if (part == QLatin1String("..") || part == QLatin1String(".")) {
@@ -68,7 +69,7 @@ QString Distrust(const QString& file)
         if (::fstat(fd, &status) != 0)
             fault = Refusal(place, QString::fromLocal8Bit(std::strerror(errno)));
         else
-            fault = Fault(status, place, i + 1 == parts.size());
+            fault = Fault(fd, status, place, i + 1 == parts.size());
     }
     if (fd >= 0)
         ::close(fd);

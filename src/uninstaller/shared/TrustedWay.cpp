@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "uninstaller/shared/WriteAccess.h"
+
 namespace {
 
 QString Text(const std::string& bytes)
@@ -42,10 +44,7 @@ QString FolderFault(const FolderHandle& folder)
         return QStringLiteral("is not a folder");
     if (!IsTrustedOwner(status.st_uid))
         return QStringLiteral("belongs to the user %1").arg(status.st_uid);
-    // With an access control list, the group's bits of the mode are its mask: an entry that
-    // lets another user or a group write shows there, or takes no effect.
-    const bool othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    if (othersWrite && (status.st_mode & S_ISVTX) == 0)
+    if (WriteAccess::OthersMayWrite(folder.Descriptor(), status) && (status.st_mode & S_ISVTX) == 0)
         return QStringLiteral("may be written by others than its owner");
     return QString();
 }

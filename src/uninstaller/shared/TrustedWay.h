@@ -12,9 +12,8 @@
 // between any check and any deletion; so such a folder is never passed, and what lies
 // below it is left alone.
 //
-// A folder may be passed when it belongs to root (or to this process's user) and neither
-// its mode nor its access control list lets anyone else write it (the list's mask is the
-// mode's group bits). A sticky folder that
+// A folder may be passed when it belongs to root (or to this process's user) and nobody else
+// may write it (WriteAccess: the owner's private group may). A sticky folder that
 // others may write, such as /tmp, may be passed too: nobody may rename or remove another's
 // entries there, and the entry below it is judged by the same rule. Links are never
 // followed: a way is opened folder by folder from "/", each judged on the descriptor that

@@ -1,0 +1,270 @@
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "InstalledLayout.h"
+#include "InstalledUninstaller.h"
+#include "SandboxUser.h"
+#include "UninstallSandbox.h"
+
+// Installs and uninstalls as the README has an ordinary user do them: scripts/install.sh or
+// cmake --install into ~/.local, then ~/.local/bin/brevane-uninstall Ombrel, as the user.
+
+namespace {
+
+const QString Prefix = QStringLiteral("home/.local");
+
+// The ways to install: the real scripts/install.sh in a checkout of its own, whose other
+// scripts stand in for installing packages and building (this build is built already) and
+// whose build folder is this build; or cmake --install of this build.
+enum class Way
+{
+    Script,
+    CMake
+};
+
+// A checkout in the sandbox that installs this build with the real scripts/install.sh.
+QString MakeCheckout(const UninstallSandbox& sandbox)
+{
+    const QString checkout = sandbox.MakeFolder("checkout/scripts");
+    const QString script = checkout + "/install.sh";
+    EXPECT_TRUE(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/scripts/install.sh"), script));
+    for (const char* standIn : {"install-deps.sh", "build.sh"}) {
+        QFile file(checkout + "/" + standIn);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\nexit 0\n") > 0);
+        file.close();
+        ::chmod(QFile::encodeName(file.fileName()).constData(), 0755);
+    }
+    ::chmod(QFile::encodeName(script).constData(), 0755);
+    sandbox.MakeLink("checkout/build", QStringLiteral(OMBREL_BUILD_DIR));
+    return script;
+}
+
+// The install command of a way into the prefix (as given).
+QStringList InstallCommand(const UninstallSandbox& sandbox, Way way, const QString& prefix)
+{
+    if (way == Way::Script)
+        return {MakeCheckout(sandbox), "--prefix", prefix};
+    return {OMBREL_CMAKE_COMMAND, "--install", OMBREL_BUILD_DIR, "--prefix", prefix};
+}
+
+// The command run as the account with the umask given, in a mount namespace of its own in
+// which CMake's list of what it installed, written into the build folder, goes to a file of
+// the sandbox the account may write; the rest of the machine is as it is.
+QStringList AsUser(const UninstallSandbox& sandbox, const Account& account, const char* umask,
+                   const QStringList& command)
+{
+    const QString manifest = QStringLiteral(OMBREL_BUILD_DIR "/install_manifest.txt");
+    if (!QFile::exists(manifest)) {
+        QFile made(manifest);
+        EXPECT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    const QString usersManifest = sandbox.MakeFile("manifest");
+    EXPECT_TRUE(GiveTo(usersManifest, account));
+    return QStringList{QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--dev-bind", "/", "/", "--bind",
+                       usersManifest, manifest, "--", "setpriv", "--reuid", QString::number(account.user), "--regid",
+                       QString::number(account.group), "--clear-groups", "--", "sh", "-c",
+                       QStringLiteral("umask %1 && exec \"$@\"").arg(QLatin1String(umask)), "sh"}
+           + command;
+}
+
+// The user's session in the sandbox, as the user's own (no sudo).
+QProcessEnvironment UsersSession()
+{
+    QProcessEnvironment environment = UnattendedEnvironment();
+    environment.remove("SUDO_UID");
+    environment.remove("SUDO_GID");
+    environment.remove("DESTDIR");
+    return environment;
+}
+
+FinishedProcess RunAsUser(const QStringList& command, const QString& workingFolder = QString())
+{
+    return RunProcess(command.first(), command.mid(1), UsersSession(), workingFolder);
+}
+
+// Every place below the folder whose mode is not what an install means (folders rwxr-xr-x,
+// files rw-r--r-- or rwxr-xr-x), with its mode.
+QStringList OddModesBelow(const QString& folder)
+{
+    QStringList odd;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const struct stat status = StatusOf(path);
+        const mode_t mode = status.st_mode & 07777;
+        const bool meant = S_ISLNK(status.st_mode) || (S_ISDIR(status.st_mode) && mode == 0755)
+                           || (S_ISREG(status.st_mode) && (mode == 0644 || mode == 0755));
+        if (!meant)
+            odd.append(QStringLiteral("%1 %2").arg(mode, 0, 8).arg(path));
+    }
+    return odd;
+}
+
+bool CanInstallAsAUser()
+{
+    return CanRaceAsAUser() && !QStandardPaths::findExecutable("setpriv").isEmpty();
+}
+
+// A user whose umask is 002 (user-private groups) installs into ~/.local and uninstalls as
+// the README says: what the install made has the modes it means, so the user's own
+// uninstaller passes every folder of it, and removes everything but the record.
+TEST(InstallAsTheUser, AnInstallUnderAUmaskOf002IsRemovedByItsUser)
+{
+    if (!CanInstallAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap, setpriv and the user nobody";
+    for (const Way way : {Way::CMake, Way::Script}) {
+        SCOPED_TRACE(way == Way::Script ? "scripts/install.sh" : "cmake --install");
+        UninstallSandbox sandbox;
+        ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755), 0);
+        // The user's home as the sandbox made it (with ~/.config and ~/.local/share), the user's.
+        const QString owner = QStringLiteral("%1:%2").arg(Nobody().user).arg(Nobody().group);
+        ASSERT_EQ(RunProcess("chown", {"-R", owner, sandbox.Path("home")}, UsersSession()).exitCode, 0);
+        ASSERT_EQ(RunProcess("chmod", {"-R", "go-w", sandbox.Path("home")}, UsersSession()).exitCode, 0);
+
+        const FinishedProcess install =
+            RunAsUser(AsUser(sandbox, Nobody(), "002", InstallCommand(sandbox, way, sandbox.Path(Prefix))), sandbox.Path(""));
+
+        ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+        EXPECT_EQ(OddModesBelow(sandbox.Path(Prefix)).join('\n').toStdString(), "");
+        const FinishedProcess uninstall =
+            RunAsUser(AsUser(sandbox, Nobody(), "002", {sandbox.Path(Prefix + "/bin/brevane-uninstall"), "Ombrel"}));
+        EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+        EXPECT_TRUE(uninstall.output.contains("Uninstall Complete")) << uninstall.output.toStdString();
+        EXPECT_EQ(FilesBelow(sandbox.Path(Prefix)).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
+    }
+}
+
+// The user and group databases of a machine of its own: lena (2001) and piet (2002), each
+// with a group of their own unless the case changes it, looked up in these files alone.
+struct Databases
+{
+    const char* name;
+    const char* passwd;
+    const char* group;
+    bool passed;
+};
+
+// Writes the databases into the sandbox's folder databases/, for UninstallAsLena.
+void WriteDatabases(const UninstallSandbox& sandbox, const Databases& databases)
+{
+    for (const auto& file : {std::make_pair("passwd", databases.passwd), std::make_pair("group", databases.group),
+                             std::make_pair("nsswitch.conf", "passwd: files\ngroup: files\n")}) {
+        QFile written(sandbox.Path("databases/") + file.first);
+        EXPECT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate) && written.write(file.second) > 0);
+    }
+}
+
+// The uninstaller run as lena on a machine whose databases are those written.
+FinishedProcess UninstallAsLena(const UninstallSandbox& sandbox)
+{
+    const QString passwd = sandbox.Path("databases/passwd");
+    const QString group = sandbox.Path("databases/group");
+    const QString nsswitch = sandbox.Path("databases/nsswitch.conf");
+    QStringList command = {QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--dev-bind", "/", "/",
+                           "--ro-bind", passwd, "/etc/passwd", "--ro-bind", group, "/etc/group", "--ro-bind",
+                           nsswitch, "/etc/nsswitch.conf"};
+    // A name service cache would answer from the machine's own databases.
+    if (QFileInfo::exists("/run/nscd"))
+        command += {"--tmpfs", "/run/nscd"};
+    command += {"--", "setpriv", "--reuid", "2001", "--regid", "2001", "--clear-groups", "--",
+                sandbox.Path(Prefix + "/bin/brevane-uninstall"), "Ombrel"};
+    return RunAsUser(command);
+}
+
+// An install made before its folders got the modes it means: under a umask of 002 every
+// folder and file of it, and the user's home, let their group write. The group is lena's
+// own private group: her uninstaller passes them as folders only she may write, and removes
+// the installation. Where the group lets someone else in, it removes nothing and says why.
+TEST(InstallAsTheUser, FoldersTheOwnersPrivateGroupMayWriteArePassed)
+{
+    if (!CanInstallAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap, setpriv and the user nobody";
+    const char* const users = "root:x:0:0::/root:/bin/sh\nlena:x:2001:2001::/home/lena:/bin/sh\n"
+                              "piet:x:2002:2002::/home/piet:/bin/sh\n";
+    const char* const groups = "root:x:0:\nlena:x:2001:\npiet:x:2002:\n";
+    // Those that remove nothing first: the last removes the installation.
+    const Databases cases[] = {
+        {"her group holds another member", users, "root:x:0:\nlena:x:2001:piet\npiet:x:2002:\n", false},
+        {"her group is another user's primary group",
+         "root:x:0:0::/root:/bin/sh\nlena:x:2001:2001::/:/bin/sh\npiet:x:2002:2001::/:/bin/sh\n", groups, false},
+        {"her group's name differs from hers", users, "root:x:0:\nstaff:x:2001:\npiet:x:2002:\n", false},
+        {"her private group", users, groups, true},
+    };
+    UninstallSandbox sandbox;
+    const FinishedProcess install = InstallBuild(sandbox, Prefix);
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755), 0);
+    sandbox.MakeFolder("databases");
+    ASSERT_EQ(RunProcess("chown", {"-R", "-h", "2001:2001", sandbox.Path("home")}, UsersSession()).exitCode, 0);
+    ASSERT_EQ(RunProcess("chmod", {"-R", "g+w", sandbox.Path("home")}, UsersSession()).exitCode, 0);
+
+    for (const Databases& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDatabases(sandbox, c);
+        const QStringList before = sandbox.Snapshot();
+
+        const FinishedProcess uninstall = UninstallAsLena(sandbox);
+
+        if (c.passed) {
+            EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+            EXPECT_EQ(FilesBelow(sandbox.Path(Prefix)).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
+        } else {
+            EXPECT_NE(uninstall.exitCode, 0) << uninstall.output.toStdString();
+            EXPECT_TRUE(uninstall.output.contains("may be written by others than its owner"))
+                << uninstall.output.toStdString();
+            EXPECT_TRUE(sandbox.Snapshot() == before) << "the uninstall changed the sandbox";
+        }
+    }
+}
+
+// A prefix whose name the record cannot hold (a ";", a "\", a "[", a blank at its end) is
+// refused by either way of installing before anything is written, with a line that names
+// the character; so is a staging folder with such a name.
+TEST(InstallAsTheUser, APrefixTheRecordCannotHoldIsRefusedBeforeAnyFile)
+{
+    struct Case
+    {
+        const char* name;
+        const char* prefix;  // relative to the sandbox
+        const char* destdir; // relative to the sandbox; none when empty
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a semicolon", "pre;fix", "", "holds a ';'"},
+        {"a backslash", "pre\\fix", "", "holds a '\\'"},
+        {"a bracket", "pre[fix", "", "holds a '['"},
+        {"a space at its end", "prefix ", "", "ends with a blank"},
+        {"a tab at its end", "prefix\t", "", "ends with a blank"},
+        {"a staging folder with a semicolon", "prefix", "sta;ge", "the staging folder DESTDIR"},
+    };
+    for (const Way way : {Way::CMake, Way::Script}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(way == Way::Script ? "scripts/install.sh" : "cmake --install",
+                                                      QLatin1String(c.name))
+                             .toStdString());
+            UninstallSandbox sandbox;
+            const QStringList command = InstallCommand(sandbox, way, sandbox.Path(c.prefix));
+            const QStringList before = sandbox.Snapshot();
+            QProcessEnvironment environment = UsersSession();
+            if (*c.destdir)
+                environment.insert("DESTDIR", sandbox.Path(c.destdir));
+
+            const FinishedProcess install = RunProcess(command.first(), command.mid(1), environment);
+
+            EXPECT_NE(install.exitCode, 0) << install.output.toStdString();
+            // CMake breaks its messages into lines.
+            const QString said = install.output.simplified();
+            EXPECT_TRUE(said.contains(QLatin1String(c.said))) << install.output.toStdString();
+            EXPECT_TRUE(said.contains("Ombrel was not installed")) << install.output.toStdString();
+            EXPECT_TRUE(sandbox.Snapshot() == before) << "the install wrote into the sandbox";
+        }
+    }
+}
+
+} // namespace
