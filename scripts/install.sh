@@ -6,10 +6,14 @@
 # --keep-debug-information is given. The install itself refuses before it writes anything
 # when a part of it is not built. A prefix this user cannot write is said at once, with the
 # command that installs as root (sudo); run as root in another user's checkout, the build
-# is that user's, so that what is built there stays theirs to build again.
+# is that user's, so that what is built there stays theirs to build again, and so is the
+# install, into a staging folder of theirs that root installs from (install-owners-stage.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 arguments=()
+# The arguments but the prefix, which is passed as a folder of its own where root installs
+# what another user staged.
+passed=()
 strip=(--strip)
 prefix=""
 expect_prefix=no
@@ -21,6 +25,8 @@ for argument in "$@"; do
     expect_prefix=yes
   elif [[ "$argument" == --prefix=* ]]; then
     prefix=${argument#--prefix=}
+  elif [[ "$argument" != --keep-debug-information ]]; then
+    passed+=("$argument")
   fi
   if [[ "$argument" == --keep-debug-information ]]; then
     strip=()
@@ -52,7 +58,8 @@ refuse_unrecordable "the staging folder DESTDIR" "${DESTDIR:-}"
 if [[ -z "$prefix" ]]; then
   prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$root/build/CMakeCache.txt" 2>/dev/null || true)
 fi
-prefix=${DESTDIR:-}${prefix:-/usr/local}
+install_prefix=${prefix:-/usr/local}
+prefix=${DESTDIR:-}$install_prefix
 
 # The install writes below the prefix (the program folder in lib/, links in bin/ and share/,
 # its record in etc/): each of these, or the nearest folder on the way to it that exists, must
@@ -108,8 +115,11 @@ if [[ $(id -u) -eq 0 && $owner -ne 0 ]]; then
   as_owner=(runuser -u "$(id -nu "$owner")" --)
 fi
 "${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
-cmake --install "$root/build" "${strip[@]}" "${arguments[@]}"
-# CMake lists what it installed in the build folder, which stays the owner's.
-if ((${#as_owner[@]} > 0)) && [[ -f "$root/build/install_manifest.txt" ]]; then
-  chown -h "$owner:$(stat -c %g "$root")" "$root/build/install_manifest.txt"
+if ((${#as_owner[@]} == 0)); then
+  cmake --install "$root/build" "${strip[@]}" "${arguments[@]}"
+else
+  # The owner may change their checkout while root works: root writes nothing there and reads
+  # no place of it, but takes what the owner staged (install-owners-stage.sh says how).
+  "$root/scripts/install-owners-stage.sh" "$(id -nu "$owner")" "$(realpath -ms -- "$install_prefix")" "${strip[@]}" \
+    "${passed[@]}"
 fi

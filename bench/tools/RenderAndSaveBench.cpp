@@ -58,6 +58,7 @@
 #include "output/batch/RenderAndSaveToDisk.h"
 #include "output/batch/RenderAndSaveToDiskDelegate.h"
 #include "platform/ByteExactFileNames.h"
+#include "platform/ProcessReservations.h"
 #include "render/layers/TexturesFolder.h"
 #include "threads/WorkerPool.h"
 
@@ -361,6 +362,8 @@ int RenderAndSaveAsAsked(QApplication& app)
 
 int main(int argc, char** argv)
 {
+    // As the program does: the batch is measured with the reservations it runs with.
+    KeepReservationsSmall();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

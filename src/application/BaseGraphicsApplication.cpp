@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include "application/MemoryShortage.h"
 #include "filters/ProductTexts.h"
 #include "platform/ProgramEnvironment.h"
 
@@ -55,6 +56,9 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     AddSearchPaths();
     LoadStyleSheet();
     InstallTranslation();
+    // Before memory can run short: saying so then makes nothing new.
+    MemoryShortage::PrepareWords();
+    MemoryShortage::GuardLogLines();
     // Added in front of Qt's own folders, never instead of them: Debian's plug-ins (the
     // platform, the image formats) live there.
     addLibraryPath(applicationDirPath());
@@ -63,6 +67,11 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     // publisher's name, so it is built after the translation is in place.
     SetCreatorTool(PublisherName() + QLatin1Char(' ') + ProductName());
     SetUserDataFolderQuery(&BaseGraphicsApplication::UserAppDataFolder);
+}
+
+bool BaseGraphicsApplication::notify(QObject* receiver, QEvent* event)
+{
+    return MemoryShortage::Delivered([&] { return QApplication::notify(receiver, event); });
 }
 
 QString BaseGraphicsApplication::CommonAppDataFolder()

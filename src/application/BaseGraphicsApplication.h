@@ -86,6 +86,11 @@ public:
     static QString ProductWebSiteUrl();
     static QString NewsPageUrl();
 
+    // Delivers the event; where memory runs out on the way, the event's work is given up, the
+    // person is told once it is done (MemoryShortage), and the event loop goes on: the
+    // toolkit ends the program on anything thrown out of an event handler.
+    bool notify(QObject* receiver, QEvent* event) override;
+
     // Flags every filter dialog passes to its QDialog base: drawn without a system frame.
     static constexpr Qt::WindowFlags DefaultDialogWindowFlags = Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
     virtual Qt::WindowFlags DialogWindowFlags() const;

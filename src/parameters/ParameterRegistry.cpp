@@ -8,8 +8,9 @@
 
 ParameterRegistry& ParameterRegistry::Instance()
 {
-    static ParameterRegistry registry;
-    return registry;
+    // Never destroyed: work still running on other threads as the program ends uses it.
+    static ParameterRegistry* const registry = new ParameterRegistry;
+    return *registry;
 }
 
 void ParameterRegistry::Register(int code, const ParameterDefinition& definition)

@@ -107,6 +107,17 @@ void MappedBlockCache::BeginSession()
     ++sessions;
 }
 
+void MappedBlockCache::GiveBackKept()
+{
+    std::vector<Block> dropped;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        dropped.swap(cached);
+        cachedBytes = 0;
+    }
+    std::for_each(dropped.begin(), dropped.end(), Unmap);
+}
+
 void MappedBlockCache::EndSession()
 {
     std::vector<Block> dropped;

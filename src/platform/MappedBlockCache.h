@@ -42,6 +42,9 @@ public:
     // gives it back to the system.
     void Keep(const Block& block);
     std::size_t CachedBytes();
+    // Gives every kept block back to the system now, the session going on: where the
+    // system has no room for a fresh block, the kept ones may be what takes it.
+    void GiveBackKept();
 
     // Sessions nest and may overlap across threads; the last one to end gives every kept
     // block back to the system.

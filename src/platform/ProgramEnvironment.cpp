@@ -5,8 +5,19 @@
 
 namespace {
 
-std::mutex creatorToolLock;
-QByteArray creatorTool;
+struct CreatorToolText
+{
+    std::mutex lock;
+    QByteArray text;
+};
+
+CreatorToolText& Creator()
+{
+    // Never destroyed: a photo still being saved on another thread as the program ends
+    // reads it.
+    static CreatorToolText* const creator = new CreatorToolText;
+    return *creator;
+}
 
 std::atomic<UserDataFolderQuery> userDataFolderQuery{nullptr};
 
@@ -15,14 +26,16 @@ std::atomic<UserDataFolderQuery> userDataFolderQuery{nullptr};
 void SetCreatorTool(const QString& text)
 {
     const QByteArray encoded = text.toUtf8();
-    const std::lock_guard<std::mutex> lock(creatorToolLock);
-    creatorTool = encoded;
+    CreatorToolText& creator = Creator();
+    const std::lock_guard<std::mutex> lock(creator.lock);
+    creator.text = encoded;
 }
 
 QByteArray CreatorTool()
 {
-    const std::lock_guard<std::mutex> lock(creatorToolLock);
-    return creatorTool;
+    CreatorToolText& creator = Creator();
+    const std::lock_guard<std::mutex> lock(creator.lock);
+    return creator.text;
 }
 
 void SetUserDataFolderQuery(UserDataFolderQuery query)

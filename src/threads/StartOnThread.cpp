@@ -22,13 +22,6 @@ Running& Works()
     return *running;
 }
 
-void WaitForWorksAtExit()
-{
-    Running& running = Works();
-    std::unique_lock<std::mutex> lock(running.mutex);
-    running.ended.wait(lock, [&running] { return running.works == 0; });
-}
-
 } // namespace
 
 void StartDetachedThread(std::function<void()> body)
@@ -43,6 +36,13 @@ void StartDetachedThread(std::function<void()> body)
     }).detach();
 }
 
+void WaitForWorksOnThreads()
+{
+    Running& running = Works();
+    std::unique_lock<std::mutex> lock(running.mutex);
+    running.ended.wait(lock, [&running] { return running.works == 0; });
+}
+
 int RunningOnThreads()
 {
     Running& running = Works();
@@ -54,7 +54,10 @@ namespace StartOnThreadDetail {
 
 Counted::Counted()
 {
-    static const bool waitAtExit = std::atexit(WaitForWorksAtExit) == 0;
+    // The objects destroyed at the program's end that were made after this (by the work
+    // itself, say) are gone before this wait: what work uses that lives as long as the
+    // program is never destroyed.
+    static const bool waitAtExit = std::atexit(WaitForWorksOnThreads) == 0;
     static_cast<void>(waitAtExit);
     Running& running = Works();
     const std::lock_guard<std::mutex> lock(running.mutex);

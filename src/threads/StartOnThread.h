@@ -21,10 +21,13 @@ void StartDetachedThread(std::function<void()> body);
 using ThreadStarter = std::function<void(std::function<void()> body)>;
 
 // How many works started with StartOnThread have not ended yet. Those still running when
-// the program ends are waited for then, before the objects they may use are destroyed: a
-// holder that lets go of its answer (a window that closes on a photo being read) need not
-// wait for the work itself.
+// the program ends are waited for then, and what they use that lives as long as the
+// program is never destroyed: a holder that lets go of its answer need not wait for the
+// work itself.
 int RunningOnThreads();
+// Waits until every work started with StartOnThread has ended: what a program does before
+// it takes down what those works may use (the application object among it).
+void WaitForWorksOnThreads();
 
 namespace StartOnThreadDetail {
 

@@ -16,8 +16,32 @@ int Usage()
 {
     std::fprintf(stderr, "usage: brevane-record-installation SETTINGS_FOLDER PRODUCT PREFIX PROGRAM_FOLDER "
                          "[--destdir FOLDER] [--shortcut NAME=PATH ...] [--file PATH ...] [--folder PATH ...] "
-                         "[--installed-over PROGRAM_FOLDER]\n");
+                         "[--installed-over PROGRAM_FOLDER] [--shortcuts-of STAGED_SETTINGS_FOLDER]\n");
     return ExitStatus::UnknownOption;
+}
+
+// place, spelled below from (a prefix) when it lies there, spelled below to instead.
+QString Respelled(const QString& place, const QString& from, const QString& to)
+{
+    const QString cleaned = QDir::cleanPath(place);
+    const QString cleanedFrom = QDir::cleanPath(from);
+    return !from.isEmpty() && cleaned.startsWith(cleanedFrom + QLatin1Char('/')) ? to + cleaned.mid(cleanedFrom.size())
+                                                                                 : cleaned;
+}
+
+// The shortcuts of the record a staged install wrote in stagedSettings, spelled below the
+// record's prefix: those alone that name a link the files list, as what the staging held is
+// all that was installed; the rest of that record is not taken.
+QList<QPair<QString, QString>> StagedShortcuts(const QString& stagedSettings, const InstallationRecord& record)
+{
+    const InstallationRecord staged = InstallationRecord::Read(SettingsRegistry(QString(), stagedSettings), record.product);
+    QList<QPair<QString, QString>> shortcuts;
+    for (const auto& shortcut : staged.shortcuts) {
+        const QString place = Respelled(shortcut.second, staged.prefix, record.prefix);
+        if (record.files.contains(place))
+            shortcuts.append({shortcut.first, place});
+    }
+    return shortcuts;
 }
 
 } // namespace
@@ -32,7 +56,9 @@ int Usage()
 // as made. After an uninstall, which removed them, the record still names them, but whatever
 // stands in their places now was made by someone else, and is not named. An earlier record may
 // name the same prefix through a link, as installs did before the prefix was recorded as it
-// lies: its places are named below the prefix as this record spells it.
+// lies: its places are named below the prefix as this record spells it. Root, installing what
+// another user staged, names the staged record with --shortcuts-of and the files it copied
+// itself: the shortcuts are taken from that record where they name one of those files.
 int main(int argc, char** argv)
 {
     // The record and the folders made for it are rw-r--r-- and rwxr-xr-x whatever the umask of
@@ -46,6 +72,7 @@ int main(int argc, char** argv)
     InstallationRecord record;
     QString destdir;
     QString installedOver;
+    QString stagedSettings;
     record.format = InstallationKey::FormatWithIdentities;
     record.product = arguments.at(2);
     record.prefix = arguments.at(3);
@@ -73,6 +100,10 @@ int main(int argc, char** argv)
             installedOver = value;
             continue;
         }
+        if (arguments.at(i) == QLatin1String("--shortcuts-of")) {
+            stagedSettings = value;
+            continue;
+        }
         const int separator = value.indexOf(QLatin1Char('='));
         if (arguments.at(i) != QLatin1String("--shortcut") || separator <= 0)
             return Usage();
@@ -80,12 +111,9 @@ int main(int argc, char** argv)
     }
     const InstallationRecord earlier =
         InstallationRecord::Read(SettingsRegistry(QString(), arguments.at(1)), record.product);
-    const auto respelled = [&](const QString& place) {
-        const QString cleaned = QDir::cleanPath(place);
-        const QString earlierPrefix = QDir::cleanPath(earlier.prefix);
-        return cleaned.startsWith(earlierPrefix + QLatin1Char('/')) ? record.prefix + cleaned.mid(earlierPrefix.size())
-                                                                    : cleaned;
-    };
+    if (!stagedSettings.isEmpty())
+        record.shortcuts += StagedShortcuts(stagedSettings, record);
+    const auto respelled = [&](const QString& place) { return Respelled(place, earlier.prefix, record.prefix); };
     if (!installedOver.isEmpty() && earlier.HasPrefix(record.prefix)
         && respelled(earlier.programFolder) == QDir::cleanPath(installedOver)) {
         for (const QString& folder : earlier.folders) {

@@ -17,6 +17,7 @@
 #include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
+#include "threads/StartOnThread.h"
 
 namespace {
 
@@ -211,7 +212,9 @@ TEST(ThumbnailSourceLoader, APhotoIsReadReducedToAFewTimesItsThumbnail)
 
 // The loader reads on several threads: where the machine has no room for another decode
 // beside what is held (a photo decoded elsewhere meanwhile), a read waits for it to be let
-// go instead of decoding beside it, and a loader that goes stops its waiting reads.
+// go instead of decoding beside it, and a loader that goes stops its waiting reads and
+// waits for them: nothing of them runs on after it (nor, as the program ends, after what
+// they use is gone).
 TEST(ThumbnailSourceLoader, AReadWaitsForTheMemoryHeldElsewhereInsteadOfDecodingBesideIt)
 {
     TempFolder folder;
@@ -222,12 +225,14 @@ TEST(ThumbnailSourceLoader, AReadWaitsForTheMemoryHeldElsewhereInsteadOfDecoding
         ledger.Reserve(999'000, PhotoMemoryLedger::Hold::Passing, nullptr).reservation;
     ASSERT_EQ(ledger.Held(), 999'000u);
 
+    const int runningBefore = RunningOnThreads();
     {
         ThumbnailSourceLoader going;
         going.Request(8, path, 100);
         ASSERT_TRUE(QTest::qWaitFor([&] { return ledger.Waiting() == 1; }, 20000));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger.Waiting() == 0; }, 20000));
+    EXPECT_EQ(ledger.Waiting(), 0) << "a read of the loader that went still waits";
+    EXPECT_EQ(RunningOnThreads(), runningBefore) << "a read of the loader that went still runs";
 
     ThumbnailSourceLoader loader;
     loader.Request(7, path, 100);

@@ -6,10 +6,12 @@
 #include "dialog/RegisterFilterDialogs.h"
 #include "host/startup/FlushDenormalsToZero.h"
 #include "host/startup/StandaloneProgram.h"
+#include "platform/ProcessReservations.h"
 #include "programs/FilmWindowInPlaceOfCamera.h"
 
 int main(int argc, char** argv)
 {
+    KeepReservationsSmall();
     FlushDenormalsToZero();
     RegisterFilterDialogs();
     RegisterFilterDialogFactory(2, MakeFilmWindowInPlaceOfCamera);

@@ -3,8 +3,8 @@
 # scripts/install.sh into a prefix its user may not write says so before it installs or
 # builds anything, with the command that installs as root; pasted into a shell where it was
 # said, that command runs install.sh through sudo with the same arguments. And run as root
-# (as sudo runs it) in a checkout of another user's, it installs the packages and the
-# programs as root but builds as the checkout's owner, whose build folder stays theirs.
+# (as sudo runs it) in a checkout of another user's, it installs the packages as root but
+# builds and stages the install as the checkout's owner, whose build folder stays theirs.
 # Stand-ins play the checkout's other scripts, cmake and sudo, which note who ran them and
 # how; nothing is built or installed.
 source "$(dirname "$0")/fail-loudly.sh"
@@ -15,7 +15,7 @@ chmod 755 "$scratch"
 
 checkout="$scratch/check out"
 mkdir -p "$checkout/scripts" "$checkout/build" "$scratch/bin" "$scratch/start" "$scratch/locked"
-cp "$source/scripts/install.sh" "$checkout/scripts/"
+cp "$source/scripts/install.sh" "$source/scripts/install-owners-stage.sh" "$checkout/scripts/"
 stand_in() {
   printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$1"
   chmod 755 "$1"
@@ -65,7 +65,7 @@ PATH="$scratch/bin:$PATH" "$checkout/scripts/install.sh" --prefix "$scratch/pref
 runs=$(cat "$notes/runs")
 expected_runs="install-deps.sh 0 
 build.sh 65534 --target ombrel_installable
-cmake 0 --install $checkout/build --strip --prefix $scratch/prefix"
+cmake 65534 --install $checkout/build --strip --prefix $scratch/prefix"
 [[ "$runs" == "$expected_runs" ]] || fail "$(printf 'run as root in a checkout of user 65534, install.sh ran\n%s\nnot\n%s' "$runs" "$expected_runs")"
 [[ "$(stat -c %u:%g "$checkout/build/install_manifest.txt")" == 65534:65534 ]] ||
   fail "the install left a file of root's in the owner's build folder"

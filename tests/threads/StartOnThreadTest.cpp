@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -9,6 +11,8 @@
 #include <thread>
 
 #include "support/ParkedThreads.h"
+#include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
 #include "threads/PendingAnswer.h"
 #include "threads/StartOnThread.h"
 
@@ -154,6 +158,35 @@ TEST(StartOnThreadTest, AnAnswerLetGoUnansweredEndsItsWaitWithAFailure)
     { const PendingAnswer<int> unanswered = std::move(answer); }
     ASSERT_TRUE(pending.Ready());
     EXPECT_THROW(pending.Take(), PendingSlot<int>::NoAnswer);
+}
+
+// A program that returns from main while a thumbnail read it started still runs finds
+// everything the read uses intact: the read is held until the program's end has destroyed
+// every object made after the program's first read began (the resampling filters, the
+// decoder's and the pixels' memory that read made), and only then decodes and resamples. A
+// progressive photo has the decoder ask for its large blocks.
+TEST(StartOnThreadTest, WorkStillRunningWhenMainReturnsFindsWhatItUsesIntact)
+{
+    if (!OMBREL_SANITIZED && QString(OMBREL_VALGRIND).isEmpty())
+        GTEST_SKIP() << "valgrind is not installed (scripts/install-deps.sh --tests installs it)";
+    TempFolder folder;
+    const QString photo = folder.filePath("photo.jpg");
+    TestJpegOptions options;
+    options.width = 2000;
+    options.height = 1500;
+    options.progressive = true;
+    WriteTestJpeg(photo, options);
+
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    if (OMBREL_SANITIZED)
+        run.start(OMBREL_QUIT_WHILE_WORK_RUNS, {photo});
+    else
+        run.start(OMBREL_VALGRIND, {"--quiet", "--error-exitcode=99", "--leak-check=no", OMBREL_QUIT_WHILE_WORK_RUNS, photo});
+    ASSERT_TRUE(run.waitForFinished(-1)) << run.errorString().toStdString();
+    const std::string output = run.readAll().toStdString();
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(run.exitCode(), 0) << "what the read used had gone:\n" << output;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <unistd.h>
 
 #include "InstalledUninstaller.h"
@@ -102,6 +103,13 @@ TEST(NoDisplay, OneLineSaysWhatIsMissingAndTheWaysOn)
         const int command = said.first().indexOf(marker);
         ASSERT_GE(command, 0) << said.first().toStdString();
         const QByteArray line = said.first().mid(command + marker.size()).toUtf8();
+        // A user without the rights is sent to root (AUserWithoutTheRightsIsToldToRunItAsRoot):
+        // the system's sudo is not run here.
+        EXPECT_EQ(line.startsWith("sudo ") || said.first().contains("as root (for example through su)"),
+                  !root && c.refusal && !c.arguments.isEmpty())
+            << said.first().toStdString();
+        if (line.startsWith("sudo "))
+            continue;
         const PastedIntoBash pasted(line, sandbox.Path("outside"), WithoutADisplay(c.display));
         const int unattended = c.installed && !c.arguments.isEmpty() ? ExitStatus::Finished : c.status;
         EXPECT_EQ(pasted.exitCode, unattended) << line.toStdString() << "\n" << pasted.output.toStdString();
@@ -147,6 +155,59 @@ TEST(NoDisplay, ForAUserTheCommandGoesThroughSudo)
     EXPECT_EQ(pasted.output.split('\0'),
               QByteArrayList({"BREVANE_UNINSTALL_UNATTENDED=1", QFile::encodeName(program), "Ombrel", ""}))
         << line.toStdString();
+}
+
+// A user who may not change the installation (root's prefix) runs its uninstaller with no
+// display: the run ends with 220, and the line's command, which the user pastes, runs the
+// uninstaller as root: through sudo where the system has it, else it says to run it as root
+// (su). Pasted (sudo a stand-in that shows its arguments; the su way as root), it runs the
+// uninstaller as started, unattended.
+TEST(NoDisplay, AUserWithoutTheRightsIsToldToRunItAsRoot)
+{
+    const Account nobody = Nobody();
+    if (::geteuid() != 0 || nobody.user == 0)
+        GTEST_SKIP() << "needs root, to run the uninstaller of root's prefix as the user nobody";
+    UninstallSandbox sandbox;
+    ::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755);
+    InstallUninstallerAlone(sandbox);
+    QProcessEnvironment environment = WithoutADisplay(QString());
+    environment.remove("SUDO_UID");
+    environment.remove("SUDO_GID");
+    const QString program = sandbox.Path("prefix/bin/brevane-uninstall");
+
+    const FinishedProcess run =
+        RunProcess("setpriv",
+                   {"--reuid", QString::number(nobody.user), "--regid", QString::number(nobody.group),
+                    "--clear-groups", program, "Ombrel"},
+                   environment, sandbox.Path("outside"));
+
+    EXPECT_EQ(run.exitCode, ExitStatus::MissingRights % 256) << run.output.toStdString();
+    // The system's PATH is the one the part that asks looks for sudo in.
+    const bool sudo = !QStandardPaths::findExecutable("sudo", {"/usr/local/sbin", "/usr/local/bin", "/usr/sbin",
+                                                               "/usr/bin", "/sbin", "/bin"})
+                           .isEmpty();
+    const QString marker = sudo ? QStringLiteral("from this folder: ")
+                                : QStringLiteral("as root (for example through su), from this folder: ");
+    const int command = run.output.indexOf(marker);
+    ASSERT_GE(command, 0) << run.output.toStdString();
+    const QByteArray line = run.output.mid(command + marker.size()).section('\n', 0, 0).toUtf8();
+    EXPECT_EQ(line.startsWith("sudo "), sudo) << line.toStdString();
+    sandbox.MakeFolder("outside/bin");
+    QFile standIn(sandbox.Path("outside/bin/sudo"));
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.write("#!/bin/sh\nprintf '%s\\0' \"$@\"\n");
+    standIn.close();
+    standIn.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    environment.insert("PATH", sandbox.Path("outside/bin") + ":" + environment.value("PATH"));
+    const PastedIntoBash pasted(line, sandbox.Path("outside"), environment);
+    if (sudo) {
+        EXPECT_EQ(pasted.output.split('\0'),
+                  QByteArrayList({"BREVANE_UNINSTALL_UNATTENDED=1", QFile::encodeName(program), "Ombrel", ""}))
+            << line.toStdString();
+    } else {
+        EXPECT_EQ(pasted.exitCode, ExitStatus::Finished) << line.toStdString() << "\n" << pasted.output.toStdString();
+        EXPECT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/brevane-uninstall")) << pasted.output.toStdString();
+    }
 }
 
 // The command names the uninstaller and its arguments as the caller gave them, each read back

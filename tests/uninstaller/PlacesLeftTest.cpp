@@ -148,6 +148,53 @@ TEST(PlacesLeft, AListedFileNoStepRemovesIsNamedWithTheFoldersAboveIt)
     }
 }
 
+// The record names places no run reaches: a folder the install made outside the prefix, and
+// places spelled with "..", inside the prefix or out of it, a listed file's or a made folder's.
+// Where something stands there, it stays and is named, and the status says something stayed;
+// as no run removes it, it keeps no uninstaller. Where nothing does, nothing stayed.
+TEST(PlacesLeft, APlaceTheRecordNamesWhereNoRunReachesIsNamedWhereSomethingStands)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap";
+    const struct
+    {
+        const char* name;
+        const char* recorded; // as the record names it, relative to the sandbox
+        const char* lies;     // where it lies; nothing there when null
+        bool folder;          // a made folder the record names, else a listed file
+    } cases[] = {
+        {"a made folder outside the prefix", "outside/made", "outside/made", true},
+        {"a made folder spelled with '..'", "prefix/share/../made", "prefix/made", true},
+        {"a made folder outside, spelled with '..'", "prefix/../outside/made", "outside/made", true},
+        {"a listed file spelled with '..'", "prefix/share/../notes.txt", "prefix/notes.txt", false},
+        {"a listed file outside, spelled with '..'", "prefix/../outside/notes.txt", "outside/notes.txt", false},
+        {"nothing where a made folder outside was", "outside/made", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        if (c.lies)
+            c.folder ? sandbox.MakeFolder(c.lies) : sandbox.MakeFile(c.lies);
+        InstallUninstallerAlone(sandbox, c.folder ? QStringList() : QStringList{c.recorded});
+        if (c.folder) {
+            InstallationRecord record =
+                InstallationRecord::Read(SettingsRegistry(QString(), sandbox.Path("prefix/etc/xdg")), "Ombrel");
+            record.folders = QStringList{sandbox.Path(c.recorded)};
+            ASSERT_TRUE(record.Write(sandbox.Path("prefix/etc/xdg")));
+        }
+
+        const FinishedProcess run = RunLockedAway(sandbox, {"Ombrel"}, UnattendedEnvironment());
+
+        const QString named = QStringLiteral("left '%1': ").arg(sandbox.Path(c.recorded));
+        EXPECT_EQ(run.exitCode, c.lies ? 4 : 0) << run.output.toStdString();
+        EXPECT_EQ(run.output.contains(named), c.lies != nullptr) << run.output.toStdString();
+        if (c.lies) {
+            EXPECT_TRUE(sandbox.Exists(c.lies));
+        }
+        EXPECT_FALSE(sandbox.Exists("prefix/bin/brevane-uninstall")) << run.output.toStdString();
+    }
+}
+
 // Places in the program folder that nobody may remove, root included: a file that may not
 // change, a folder whose entries may not change with a file in it, a file that may only grow.
 // Each is named with the system's reason, and so is every folder that stays for them: the

@@ -119,6 +119,55 @@ TEST(SettingsFolder, NothingSaysSettingsInTheProgramFolderStay)
         << uninstall.output.toStdString();
 }
 
+// A session whose data folder puts the user's settings folder in the program folder, where the
+// user saved a look: in a folder of its own there, in the program folder's shared data, or the
+// program folder itself. The look stays, byte for byte, with the entry of the program folder
+// that holds it, which is named with the settings folder; the run ends with status 4 and keeps
+// the uninstaller. Once the look is moved out, a run again removes the rest and ends complete.
+TEST(SettingsFolder, WhatTheUserSavedInTheProgramFolderStaysAndIsNamed)
+{
+    const QString programFolder = QStringLiteral("home/.local/lib/Caskel/Ombrel");
+    const struct
+    {
+        const char* name;
+        QString dataFolder; // XDG_DATA_HOME, relative to the sandbox
+        QString kept;       // the program folder's entry that stays for the look
+    } cases[] = {
+        {"a folder of its own in the program folder", programFolder + "/mine", programFolder + "/mine"},
+        {"the program folder's shared data", programFolder + "/share", programFolder + "/share"},
+        {"the program folder itself", QStringLiteral("home/.local/lib"), programFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        const FinishedProcess install = InstallBuild(sandbox, "home/.local");
+        ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+        const QString settingsFolder = c.dataFolder + QStringLiteral("/Caskel/Ombrel");
+        const QString look = settingsFolder + QStringLiteral("/ColorFilm/My_Look.f1s");
+        sandbox.MakeFile(look);
+        Overwrite(sandbox.Path(look), "the user's own look");
+        const QProcessEnvironment environment = UnattendedEnvironment({{"XDG_DATA_HOME", sandbox.Path(c.dataFolder)}});
+
+        const FinishedProcess first =
+            RunProcess(sandbox.Path("home/.local/bin/brevane-uninstall"), {"Ombrel"}, environment);
+
+        EXPECT_EQ(BytesOf(sandbox.Path(look)), QByteArray("the user's own look")) << first.output.toStdString();
+        EXPECT_EQ(first.exitCode, 4) << first.output.toStdString();
+        EXPECT_TRUE(first.output.contains(QStringLiteral("left '%1' as it is: your own settings folder '%2'")
+                                              .arg(sandbox.Path(c.kept), sandbox.Path(settingsFolder))))
+            << first.output.toStdString();
+        EXPECT_TRUE(sandbox.Exists("home/.local/bin/brevane-uninstall")) << first.output.toStdString();
+        EXPECT_FALSE(sandbox.Exists("home/.local/bin/ombrel")) << first.output.toStdString();
+        ASSERT_TRUE(QFile::remove(sandbox.Path(look)));
+
+        const FinishedProcess second =
+            RunProcess(sandbox.Path("home/.local/bin/brevane-uninstall"), {"Ombrel"}, environment);
+
+        EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+        EXPECT_FALSE(sandbox.Exists(programFolder)) << second.output.toStdString();
+    }
+}
+
 // A record that names the shared data folder as a folder to remove whole (as its program folder,
 // as a plug-in's folder) or as a folder the install made: whatever a record says, nothing in it
 // goes, and neither does the folder, even an empty one.

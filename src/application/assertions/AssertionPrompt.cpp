@@ -51,9 +51,10 @@ void AssertionPrompt::BreakIntoDebugger()
 
 AssertionPrompt& AssertionPrompt::Current()
 {
-    static AssertionPrompt realPrompt;
+    // Never destroyed: an assertion may fail on a thread still working as the program ends.
+    static AssertionPrompt* const realPrompt = new AssertionPrompt;
     AssertionPrompt* replacement = installed.load();
-    return replacement ? *replacement : realPrompt;
+    return replacement ? *replacement : *realPrompt;
 }
 
 void AssertionPrompt::Install(AssertionPrompt* replacement)

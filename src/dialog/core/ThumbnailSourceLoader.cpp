@@ -48,6 +48,10 @@ Result ReadThumbnailSource(Result request, boost::shared_ptr<BVImageBuffer> deco
         photoRect = decoded->bounds;
     else if (!Decode(request, cancel, decoded, photoRect))
         return request;
+    // The loader that went meanwhile waits for this read: reducing would keep it waiting
+    // for a thumbnail no one takes.
+    if (cancel)
+        return request;
     try {
         request.source =
             ThumbnailSource::Reduce(*decoded, DecodedPhotoLayout(*decoded), photoRect, request.boxSize);
@@ -65,6 +69,9 @@ ThumbnailSourceLoader::ThumbnailSourceLoader() = default;
 ThumbnailSourceLoader::~ThumbnailSourceLoader()
 {
     *cancel = true;
+    // Nothing of a read runs on after its loader: a window that goes leaves no work behind
+    // that the program's end would take down under it.
+    WaitUntilIdle();
 }
 
 int ThumbnailSourceLoader::ThreadCount()

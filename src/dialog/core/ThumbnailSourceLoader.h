@@ -34,8 +34,8 @@ public:
     };
 
     ThumbnailSourceLoader();
-    // Returns at once: a photo still being read stops soon and is dropped with what it
-    // read (the program waits for it only as it ends).
+    // Stops the photos still being read and waits for them: a read stops soon (a
+    // reduction already begun ends first) and is dropped with what it read.
     ~ThumbnailSourceLoader();
     ThumbnailSourceLoader(const ThumbnailSourceLoader&) = delete;
     ThumbnailSourceLoader& operator=(const ThumbnailSourceLoader&) = delete;

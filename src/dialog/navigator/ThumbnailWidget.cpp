@@ -9,7 +9,7 @@
 #include <new>
 
 #include "application/BaseGraphicsApplication.h"
-#include "application/HostDialogService.h"
+#include "application/MemoryShortage.h"
 #include "dialog/navigator/NavigatorGeometry.h"
 #include "dialog/preview/PreviewErrorException.h"
 #include "dialog/preview/RenderSectionDepth.h"
@@ -101,7 +101,7 @@ void ThumbnailWidget::NewImage()
         QMetaObject::invokeMethod(
             this,
             [text] {
-                HostDialogService::Current().ShowCritical(QApplication::focusWidget(),
+                MemoryShortage::ShowBox(QApplication::focusWidget(),
                                                           BaseGraphicsApplication::ProductName(), text);
             },
             Qt::QueuedConnection);

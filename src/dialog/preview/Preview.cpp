@@ -14,7 +14,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/Clock.h"
-#include "application/HostDialogService.h"
+#include "application/MemoryShortage.h"
 #include "bridge/GeneralFilter.h"
 #include "imaging/color/BVColor.h"
 #include "imaging/model/IntRect.h"
@@ -248,7 +248,7 @@ void Preview::showError(PreviewErrorException error)
     QMetaObject::invokeMethod(
         this,
         [this, error] {
-            HostDialogService::Current().ShowCritical(QApplication::focusWidget(),
+            MemoryShortage::ShowBox(QApplication::focusWidget(),
                                                       BaseGraphicsApplication::ProductName(), error.Message());
             errorBoxOpen = false;
         },

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "application/MemoryShortage.h"
+
 PreviewErrorException::PreviewErrorException(BVResult result)
 {
     switch (result.Code()) {
@@ -10,8 +12,10 @@ PreviewErrorException::PreviewErrorException(BVResult result)
                               "problem.");
         break;
     case BVResult::OutOfMemory:
-        message = QObject::tr("The filter ran out of available memory while rendering the preview image.");
-        break;
+        // Made before memory ran out: this is built where it has.
+        message = MemoryShortage::PreviewWords();
+        messageBytes = QByteArrayLiteral("The filter ran out of available memory while rendering the preview image.");
+        return;
     default:
         break;
     }

@@ -18,7 +18,7 @@
 
 #include "application/BaseGraphicsApplication.h"
 #include "application/Clock.h"
-#include "application/HostDialogService.h"
+#include "application/MemoryShortage.h"
 #include "dialog/preview/PreviewErrorException.h"
 #include "dialog/strip/FramedPictureEngine.h"
 #include "dialog/strip/StripGeometry.h"
@@ -51,7 +51,7 @@ void ReportOutOfMemory()
     QMetaObject::invokeMethod(
         qApp,
         [] {
-            HostDialogService::Current().ShowCritical(QApplication::focusWidget(), BaseGraphicsApplication::ProductName(),
+            MemoryShortage::ShowBox(QApplication::focusWidget(), BaseGraphicsApplication::ProductName(),
                                                       PreviewErrorException(BVResult::OutOfMemory).Message());
             memoryBoxPending = false;
         },

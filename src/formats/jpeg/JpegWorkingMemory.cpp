@@ -10,10 +10,12 @@
 
 namespace {
 
+// Never destroyed, nor the sizes below: a photo still being decoded on another thread as
+// the program ends frees its blocks after the objects destroyed at its end are gone.
 MappedBlockCache& Cache()
 {
-    static MappedBlockCache cache(JpegWorkingMemory::CachedBytesLimit);
-    return cache;
+    static MappedBlockCache* const cache = new MappedBlockCache(JpegWorkingMemory::CachedBytesLimit);
+    return *cache;
 }
 
 // The size of every mapped block handed out: the library frees with the size it asked
@@ -26,8 +28,8 @@ struct HandedOut
 
 HandedOut& Blocks()
 {
-    static HandedOut blocks;
-    return blocks;
+    static HandedOut* const blocks = new HandedOut;
+    return *blocks;
 }
 
 } // namespace

@@ -24,6 +24,7 @@ QByteArray MakeSrgbProfile()
 
 QByteArray SrgbIccProfile()
 {
-    static const QByteArray bytes = MakeSrgbProfile();
-    return bytes;
+    // Never destroyed: work still running on other threads as the program ends uses it.
+    static const QByteArray* const bytes = new QByteArray(MakeSrgbProfile());
+    return *bytes;
 }

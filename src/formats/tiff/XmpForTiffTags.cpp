@@ -25,8 +25,9 @@ bool IsInteger(const QByteArray& text)
 // As the toolkit reads a flag: no white space, any case.
 bool IsFlag(const QByteArray& text)
 {
-    static const QSet<QByteArray> flags = {"true", "false", "t", "f", "1", "0"};
-    return flags.contains(text.toLower());
+    // Never destroyed: work still running on other threads as the program ends uses it.
+    static const QSet<QByteArray>* const flags = new QSet<QByteArray>{"true", "false", "t", "f", "1", "0"};
+    return flags->contains(text.toLower());
 }
 
 bool IsSimpleInteger(const XmpElement& property)

@@ -108,7 +108,7 @@ std::vector<bool> SubsetsAhead(const QString& text)
 // comments and character data, where a declaration is only refused in vain.
 bool DeclaresAnything(const QString& text)
 {
-    static const QString keyword = QStringLiteral("<!DOCTYPE");
+    const QLatin1String keyword("<!DOCTYPE");
     int start = text.indexOf(keyword);
     if (start < 0)
         return false;

@@ -511,12 +511,14 @@ QString XmpBounds::MoreProperties(int count)
 QStringList XmpBounds::Summarised(const QStringList& why)
 {
     constexpr int MostNamed = 8;
-    static const QRegularExpression morePhrase(QStringLiteral("^([0-9][^ ]*) more of its XMP properties$"));
+    // Never destroyed: work still running on other threads as the program ends uses it.
+    static const QRegularExpression* const morePhrase =
+        new QRegularExpression(QStringLiteral("^([0-9][^ ]*) more of its XMP properties$"));
     QStringList named;
     int more = 0;
     for (const QString& phrase : why) {
         const QRegularExpressionMatch match =
-            phrase.endsWith(QLatin1String(" more of its XMP properties")) ? morePhrase.match(phrase)
+            phrase.endsWith(QLatin1String(" more of its XMP properties")) ? morePhrase->match(phrase)
                                                                             : QRegularExpressionMatch();
         if (match.hasMatch())
             more += match.captured(1).remove(QRegularExpression(QStringLiteral("[^0-9]"))).toInt();

@@ -4,8 +4,9 @@
 
 XmpNamespaceLedger& XmpNamespaceLedger::Process()
 {
-    static XmpNamespaceLedger ledger;
-    return ledger;
+    // Never destroyed: work still running on other threads as the program ends uses it.
+    static XmpNamespaceLedger* const ledger = new XmpNamespaceLedger;
+    return *ledger;
 }
 
 int XmpNamespaceLedger::Unknown(const std::vector<QByteArray>& namespaceUris)

@@ -16,8 +16,9 @@ int filesAlive = 0;
 
 std::recursive_mutex& XmpToolkit::Mutex()
 {
-    static std::recursive_mutex mutex;
-    return mutex;
+    // Never destroyed: work still running on other threads as the program ends uses it.
+    static std::recursive_mutex* const mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 bool XmpToolkit::Initialize()

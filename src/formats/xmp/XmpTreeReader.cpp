@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "formats/xml/BoundedXmlReader.h"
 #include "formats/xmp/XmpBounds.h"
@@ -46,16 +47,17 @@ int Utf8SequenceLength(const uchar* p, const uchar* end)
 // The UTF-8 of each byte from 0x80 as a Windows-1252 character.
 const std::array<QByteArray, 128>& Windows1252Characters()
 {
-    static const std::array<QByteArray, 128> characters = [] {
-        std::array<QByteArray, 128> made;
+    // Never destroyed: work still running on other threads as the program ends uses it.
+    static const std::array<QByteArray, 128>* const characters = [] {
+        auto made = std::make_unique<std::array<QByteArray, 128>>();
         QTextCodec* const windows1252 = QTextCodec::codecForName("Windows-1252");
         for (int byte = 0x80; byte <= 0xFF; ++byte) {
             const char c = char(byte);
-            made[std::size_t(byte - 0x80)] = windows1252->toUnicode(&c, 1).toUtf8();
+            (*made)[std::size_t(byte - 0x80)] = windows1252->toUnicode(&c, 1).toUtf8();
         }
-        return made;
+        return made.release();
     }();
-    return characters;
+    return *characters;
 }
 
 // The text as UTF-8: well-formed sequences as they are, any other byte as the

@@ -19,6 +19,7 @@
 #include "host/window/ProductMainWindow.h"
 #include "imaging/io/ImageIO.h"
 #include "platform/ByteExactFileNames.h"
+#include "threads/StartOnThread.h"
 #include "threads/WorkerCount.h"
 
 namespace {
@@ -51,6 +52,9 @@ struct Program
         if (application)
             application->SetMainWindow(nullptr);
         window.reset();
+        // The window's parts stopped their work as they went; what still runs (news being
+        // read) ends before the application and the objects made once per program go.
+        WaitForWorksOnThreads();
         const int signal = terminationSignals ? terminationSignals->RestoreDefaultActions() : 0;
         terminationSignals.reset();
         application.reset();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <optional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -79,7 +81,47 @@ QStringList GroupAndItsParents(const QString& root, QString group)
     }
 }
 
+// The kibibytes a "Name:   1234 kB" line of /proc/self/status gives, in bytes; nothing
+// where the status has no such line.
+std::optional<std::uint64_t> StatusBytes(const QByteArray& processStatus, const QByteArray& name)
+{
+    const QByteArray key = name + ':';
+    for (const QByteArray& line : processStatus.split('\n')) {
+        if (!line.startsWith(key))
+            continue;
+        bool read = false;
+        const std::uint64_t kib = line.mid(key.size()).simplified().split(' ').value(0).toULongLong(&read);
+        if (read)
+            return kib * 1024;
+    }
+    return std::nullopt;
+}
+
+std::uint64_t SoftLimit(int resource)
+{
+    struct rlimit limit {};
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return Unlimited;
+    return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
 } // namespace
+
+PhotoMemoryBudgetInternal::ProcessLimits PhotoMemoryBudgetInternal::OwnLimits()
+{
+    return ProcessLimits{SoftLimit(RLIMIT_AS), SoftLimit(RLIMIT_DATA)};
+}
+
+std::uint64_t PhotoMemoryBudgetInternal::LimitAvailable(const ProcessLimits& limits, const QByteArray& processStatus)
+{
+    const auto left = [&processStatus](std::uint64_t limit, const char* usedName) {
+        if (limit == Unlimited)
+            return Unlimited;
+        const std::uint64_t used = StatusBytes(processStatus, usedName).value_or(0);
+        return limit - std::min(limit, used);
+    };
+    return std::min(left(limits.addressSpace, "VmSize"), left(limits.data, "VmData"));
+}
 
 std::uint64_t PhotoMemoryBudgetInternal::GroupAvailable(const QByteArray& processGroups, const QString& groupRoot)
 {
@@ -126,9 +168,14 @@ std::uint64_t PhotoMemoryBudget::AvailableMemory()
 {
     if (const AvailableMemoryQuery query = availableQuery.load())
         return query();
-    return std::min(KernelAvailable(), PhotoMemoryBudgetInternal::GroupAvailable(
-                                           ReadSmallFile(QStringLiteral("/proc/self/cgroup")),
-                                           QStringLiteral("/sys/fs/cgroup")));
+    const std::uint64_t machine = std::min(
+        KernelAvailable(), PhotoMemoryBudgetInternal::GroupAvailable(ReadSmallFile(QStringLiteral("/proc/self/cgroup")),
+                                                                     QStringLiteral("/sys/fs/cgroup")));
+    const PhotoMemoryBudgetInternal::ProcessLimits limits = PhotoMemoryBudgetInternal::OwnLimits();
+    if (limits.addressSpace == Unlimited && limits.data == Unlimited)
+        return machine;
+    return std::min(machine, PhotoMemoryBudgetInternal::LimitAvailable(
+                                 limits, ReadSmallFile(QStringLiteral("/proc/self/status"))));
 }
 
 void PhotoMemoryBudget::SetAvailableMemoryQuery(AvailableMemoryQuery query)

@@ -11,7 +11,8 @@ class PhotoMemoryBudget
 {
 public:
     // The bytes the machine can give now: the kernel's estimate of available memory, less
-    // where the process's control group allows less.
+    // where the process's control group allows less, or its own limits on what it maps
+    // (`ulimit -v`, a data limit) leave less beside what it has mapped already.
     static std::uint64_t AvailableMemory();
     // Where AvailableMemory is asked; null restores the machine's own answer. A test's seam,
     // so that a small photo can stand for one too large for the machine.

@@ -12,10 +12,12 @@ namespace {
 
 std::atomic<std::size_t> mappedBytes{0};
 
+// Never destroyed, nor the named sizes below: work still running on another thread as the
+// program ends takes and frees pixels after the objects destroyed at its end are gone.
 MappedBlockCache& Cache()
 {
-    static MappedBlockCache cache(PixelMemoryPool::CachedBytesLimit);
-    return cache;
+    static MappedBlockCache* const cache = new MappedBlockCache(PixelMemoryPool::CachedBytesLimit);
+    return *cache;
 }
 
 // The largest buffers the live sessions named, one entry per session that named one.
@@ -27,8 +29,8 @@ struct NamedSizes
 
 NamedSizes& Named()
 {
-    static NamedSizes named;
-    return named;
+    static NamedSizes* const named = new NamedSizes;
+    return *named;
 }
 
 // Down to this share of the largest buffer a session named, a buffer counts as one of that
@@ -67,7 +69,13 @@ void* PixelMemoryPool::Acquire(std::size_t bytes, std::size_t& blockBytes)
         blockBytes = block.bytes;
         return block.address;
     }
-    const MappedBlockCache::Block fresh = MappedBlockCache::MapForLongRuns(named > 0 ? named : rounded);
+    MappedBlockCache::Block fresh = MappedBlockCache::MapForLongRuns(named > 0 ? named : rounded);
+    if (fresh.address == nullptr) {
+        // Under a limit on what the process maps, the blocks kept for reuse hold the room:
+        // they go first, and the block is asked for again, of the size asked for only.
+        Cache().GiveBackKept();
+        fresh = MappedBlockCache::MapForLongRuns(rounded);
+    }
     if (fresh.address == nullptr)
         throw std::bad_alloc();
     mappedBytes += fresh.bytes;

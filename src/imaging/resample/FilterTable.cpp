@@ -78,12 +78,20 @@ bool SameWidth(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+struct TableCache
+{
+    std::mutex mutex;
+    std::deque<CachedTable> tables;
+};
+
 std::shared_ptr<const std::vector<float>> CachedOrBuilt(Shape shape, float width)
 {
-    static std::mutex mutex;
-    static std::deque<CachedTable> cache;
+    // Never destroyed: a resample still running on another thread as the program ends
+    // looks here after the objects destroyed at its end are gone.
+    static TableCache* const cached = new TableCache;
+    std::deque<CachedTable>& cache = cached->tables;
 
-    const std::lock_guard<std::mutex> lock(mutex);
+    const std::lock_guard<std::mutex> lock(cached->mutex);
     for (const CachedTable& entry : cache)
         if (entry.shape == shape && SameWidth(entry.width, width))
             return entry.table;

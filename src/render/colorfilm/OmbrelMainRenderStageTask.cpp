@@ -28,9 +28,10 @@ ParameterMap GatedPushAndCurvesParameters(const ParameterMap& parameters, bool f
 {
     ParameterMap gated = parameters;
     if (!film) {
-        static const QStringList identityCurves = IdentityToneCurveTexts();
-        for (int channel = 0; channel < identityCurves.size(); ++channel)
-            gated.insert(ToneCurveCodes[channel], identityCurves.at(channel));
+        // Never destroyed: renders still running on other threads as the program ends use it.
+        static const QStringList* const identityCurves = new QStringList(IdentityToneCurveTexts());
+        for (int channel = 0; channel < identityCurves->size(); ++channel)
+            gated.insert(ToneCurveCodes[channel], identityCurves->at(channel));
     }
     if (!lens)
         gated.insert(ParameterCodes::PushProcessing, 0.0);

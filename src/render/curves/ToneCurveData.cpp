@@ -46,8 +46,9 @@ ToneCurveData::ToneCurveData()
 
 const QString& ToneCurveData::ChannelLabel(int channel)
 {
-    static const QString labels[ChannelCount] = {QStringLiteral("RGBCurve:"), QStringLiteral("RedCurve:"),
-                                                 QStringLiteral("GreenCurve:"), QStringLiteral("BlueCurve:")};
+    // Never destroyed: work still running on other threads as the program ends uses it.
+    static const QString* const labels = new QString[ChannelCount]{
+        QStringLiteral("RGBCurve:"), QStringLiteral("RedCurve:"), QStringLiteral("GreenCurve:"), QStringLiteral("BlueCurve:")};
     return labels[channel];
 }
 

@@ -11,8 +11,9 @@ namespace {
 // use them, and "..\" must not slip through as an ordinary name.
 bool ClimbsOutOfItsFolder(const QString& relativeName)
 {
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    const QStringList parts = relativeName.split(separators);
+    // Never destroyed: work still running on other threads as the program ends uses it.
+    static const QRegularExpression* const separators = new QRegularExpression(QStringLiteral("[/\\\\]"));
+    const QStringList parts = relativeName.split(*separators);
     return parts.contains(QStringLiteral(".."));
 }
 

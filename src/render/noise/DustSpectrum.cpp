@@ -119,8 +119,9 @@ private:
 
 RecentSpectra& Recent()
 {
-    static RecentSpectra recent;
-    return recent;
+    // Never destroyed: work still running on other threads as the program ends uses it.
+    static RecentSpectra* const recent = new RecentSpectra;
+    return *recent;
 }
 
 void BuildAfresh(DustSpectrum& spectrum, float sizeX, float sizeY, float amplitude, int seed, float persistence,

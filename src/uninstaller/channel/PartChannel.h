@@ -22,7 +22,9 @@ public:
     static constexpr char Answer = 'a';   // "yes" or "no"
     static constexpr char Failures = 'f'; // how many were left out, then the lines
     static constexpr char Removed = 'r';  // how many were left out, then the paths
-    static constexpr char Answers = 'w';  // one '1' or '0' per file asked about
+    static constexpr char Answers = 'w';  // one '1' or '0' per file asked about, then the
+                                          // program folder's entry that holds the user's
+                                          // settings folder, if any, and that folder
 
     // The descriptor the user's part finds its channel at.
     static constexpr int UserPartDescriptor = 3;

@@ -23,6 +23,12 @@ struct UserWork
     int omittedFailures = 0;
     QStringList removed;
     int omittedRemoved = 0;
+    // The entry of the program folder that holds the user's own settings folder ("." for the
+    // program folder itself), where the user's session puts it there; empty where it lies
+    // elsewhere. The root part takes it as an entry to keep, never as one to act on.
+    QString settingsInProgramFolder;
+    // That settings folder as the user's session names it, to show.
+    QString settingsFolder;
 };
 
 // The part of the uninstaller that works as the user who started it: it shows every
@@ -49,6 +55,7 @@ public:
     // asked (the user's part could not show a window).
     virtual std::optional<bool> Ask(const QString& title, const QString& text) = 0;
     // The user's steps for the product; candidates are the files the installation record
-    // lists outside the product's own folders, for the user's list to say which go.
+    // lists outside the product's own folders, for the user's list to say which go. Asked
+    // before the program folder is removed.
     virtual UserWork Work(const QString& product, const QStringList& candidates) = 0;
 };

@@ -22,6 +22,9 @@ namespace {
 // The frames of the user's part hold a word, or a bounded list of lines.
 constexpr int LargestWordFrame = 64;
 constexpr int LargestListFrame = 4 * 1024 * 1024;
+// A word, a folder's entry name (at most 255 bytes, each shown in at most three) and a line
+// cut to PartChannel::MostLineLength, with their lengths.
+constexpr int LargestEntryFrame = LargestWordFrame + 3 * 255 + 3 * PartChannel::MostLineLength + 64;
 // How root's lines name the user's part.
 const std::string ThePart = "the part that asks and shows the messages";
 // How often a part that has ended but cannot be reaped yet (a tracer holds it), or one
@@ -245,12 +248,14 @@ UserWork ChannelUserPart::Work(const QString& product, const QStringList& candid
     // The answers follow one another at once, once the work is done.
     if (!Expect(PartChannel::Failures, failures, LargestListFrame, waits_.work)
         || !Expect(PartChannel::Removed, removed, LargestListFrame, waits_.frame)
-        || !Expect(PartChannel::Answers, answers, candidates.size() + LargestWordFrame, waits_.frame))
+        || !Expect(PartChannel::Answers, answers, candidates.size() + LargestEntryFrame, waits_.frame))
         return work;
     work.done = true;
     work.failures = Bounded(failures, work.omittedFailures);
     work.removed = Bounded(removed, work.omittedRemoved);
     const QString yes = answers.value(0);
+    work.settingsInProgramFolder = answers.value(1);
+    work.settingsFolder = answers.value(2);
     work.remove.resize(static_cast<size_t>(candidates.size()));
     work.inUse.resize(static_cast<size_t>(candidates.size()));
     for (int i = 0; i < candidates.size(); ++i) {

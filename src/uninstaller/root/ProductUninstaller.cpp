@@ -172,9 +172,12 @@ UninstallReport ProductUninstaller::UninstallProduct(const QString& product)
         product);
     NameMounts();
     KeepSharedData();
+    // The user's steps come before the program folder goes: the user's settings folder may
+    // lie in it.
+    usersWork_ = user_.Work(product, guard_.ListedOutsideOwnFolders());
     RemoveProgramFolder(product);
     RemoveSharedComponentFolder(product);
-    RemoveUsersShare(product);
+    RemoveUsersShare();
     RemoveShortcuts();
     RemovePluginFolders(product);
     NameListedFilesLeft();
@@ -305,23 +308,53 @@ void ProductUninstaller::RemoveProgramFolder(const QString& product)
     const QString programFolder = QDir::cleanPath(record_.programFolder);
     if (programFolder.isEmpty())
         return;
-    if (linkedData_.wholeProgramFolder) {
+    const std::string usersSettings = KeptForUsersSettings();
+    if (linkedData_.wholeProgramFolder || usersSettings == ".") {
         Left(programFolder);
         return;
     }
     std::vector<std::string> kept = UninstallerFiles;
     kept.insert(kept.end(), linkedData_.programFolderEntries.begin(), linkedData_.programFolderEntries.end());
+    if (!usersSettings.empty())
+        kept.push_back(usersSettings);
     const UninstallFileOperations::TreeLeft left = files_.DeleteFolderTree(record_.programFolder, product, false, kept);
     programFolderKept_ = left == UninstallFileOperations::TreeLeft::Removed
                          || left == UninstallFileOperations::TreeLeft::Stays;
     if (left == UninstallFileOperations::TreeLeft::Stays) {
         placesLeft_.append(programFolder);
-    } else if (left == UninstallFileOperations::TreeLeft::Removed && !linkedData_.programFolderEntries.empty()) {
+    } else if (left == UninstallFileOperations::TreeLeft::Removed
+               && (!linkedData_.programFolderEntries.empty() || !usersSettings.empty())) {
         const QString below = FirstBelow(programFolder, placesLeft_);
         if (!below.isEmpty())
             report_.Fail(QStringLiteral("left '%1': '%2' stays in it").arg(programFolder, below));
         placesLeft_.append(programFolder);
     }
+}
+
+std::string ProductUninstaller::KeptForUsersSettings()
+{
+    const QString entry = usersWork_.settingsInProgramFolder;
+    // A name in the program folder, and nothing else, whatever the part says; one an earlier
+    // install's link led the settings into stays and is named already (KeepSharedData).
+    const std::string name = QFile::encodeName(entry).toStdString();
+    const std::vector<std::string>& linked = linkedData_.programFolderEntries;
+    if (entry.isEmpty() || entry == QLatin1String("..") || entry.contains(QLatin1Char('/'))
+        || entry.contains(QChar(0)) || linkedData_.wholeProgramFolder
+        || std::find(linked.begin(), linked.end(), name) != linked.end())
+        return std::string();
+    const QString programFolder = QDir::cleanPath(record_.programFolder);
+    const QString place = entry == QLatin1String(".") ? programFolder : programFolder + QLatin1Char('/') + entry;
+    if (!guard_.HoldsWhatTheInstallDidNotWrite(place))
+        return std::string();
+    report_.Fail(QStringLiteral("left '%1' as it is: your own settings folder '%2' lies in it, as the data folder "
+                                "your session names (XDG_DATA_HOME) puts it there, and it holds what the install did "
+                                "not write, which stays, as does the uninstaller; move what is yours out of it, let "
+                                "XDG_DATA_HOME name a folder of your own (or none, for ~/.local/share), and run the "
+                                "uninstaller again")
+                     .arg(place, usersWork_.settingsFolder));
+    if (entry != QLatin1String("."))
+        Left(place);
+    return name;
 }
 
 void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
@@ -350,10 +383,10 @@ void ProductUninstaller::RemoveSharedComponentFolder(const QString& product)
     DeleteTree(root, key, product);
 }
 
-void ProductUninstaller::RemoveUsersShare(const QString& product)
+void ProductUninstaller::RemoveUsersShare()
 {
     const QStringList& candidates = guard_.ListedOutsideOwnFolders();
-    const UserWork work = user_.Work(product, candidates);
+    const UserWork& work = usersWork_;
     report_.BeginStep(QStringLiteral("Shared component files"));
     if (!work.done) {
         report_.Fail(QStringLiteral("the part that works as the user ended before it removed the preset and changed "
@@ -441,18 +474,26 @@ void ProductUninstaller::NameListedFilesLeft()
         // What a link leads to no run reaches: the uninstaller does not stay for it.
         (verdict.unseen ? leftOutOfReach_ : placesLeft_).append(place);
     }
-    NameListedFilesOutsidePrefix();
+    NamePlacesOutOfReach();
 }
 
-void ProductUninstaller::NameListedFilesOutsidePrefix()
+void ProductUninstaller::NamePlacesOutOfReach()
 {
-    for (const QString& file : guard_.ListedOutsidePrefix()) {
-        if (!FollowedWay::SomethingAt(QFile::encodeName(file).toStdString()))
+    for (const DeletionGuard::PlaceOutOfReach& place : guard_.PlacesOutOfReach()) {
+        if (!FollowedWay::SomethingAt(QFile::encodeName(place.path).toStdString()))
             continue;
-        report_.Fail(QStringLiteral("left '%1': it lies outside the installation's prefix '%2'; no uninstall removes "
-                                    "what it does not reach: remove it yourself if no other program uses it")
-                         .arg(file, guard_.Prefix()));
-        leftOutOfReach_.append(QDir::cleanPath(file));
+        const QString where =
+            place.climbs ? QStringLiteral("the installation record spells it with \"..\", which the uninstaller "
+                                          "follows nowhere")
+                         : QStringLiteral("it lies outside the installation's prefix '%1'").arg(guard_.Prefix());
+        const QString what = place.folder ? QStringLiteral("the installation record names it as a folder the install "
+                                                           "made, and %1; no uninstall removes what it does not reach: "
+                                                           "remove it yourself if it is empty and no other program "
+                                                           "uses it")
+                                          : QStringLiteral("%1; no uninstall removes what it does not reach: remove it "
+                                                           "yourself if no other program uses it");
+        report_.Fail(QStringLiteral("left '%1': %2").arg(place.path, what.arg(where)));
+        leftOutOfReach_.append(QDir::cleanPath(place.path));
     }
 }
 

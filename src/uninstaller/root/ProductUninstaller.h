@@ -36,8 +36,9 @@
 //
 // It is the root part's work. What lies in the user's own folders (the preset, the list
 // of shared-component files in the user's store) is the user's part's (UserPart): from it
-// come only lines to report and, for each file the record lists outside the product's own
-// folders, whether the user's list lets it go.
+// come only lines to report, for each file the record lists outside the product's own
+// folders, whether the user's list lets it go, and which entry of the program folder holds
+// the user's own settings folder, which then stays where the user saved anything in it.
 class ProductUninstaller
 {
 public:
@@ -78,19 +79,23 @@ private:
     void KeepSharedData();
     void NameWhatStaysInSharedData(const QString& folder);
     void RemoveProgramFolder(const QString& product);
+    // The program folder's entry that holds the user's settings folder, as the user's part
+    // names it ("." for the program folder itself), when the user saved anything there that
+    // the install did not write: it stays whole, named. Empty when nothing stays for it.
+    std::string KeptForUsersSettings();
     void RemoveSharedComponentFolder(const QString& product);
-    // The preset and the shared-component files: the user's part's, and then the files
-    // the user's list lets go.
-    void RemoveUsersShare(const QString& product);
+    // The preset and the shared-component files: what the user's part reported of its work,
+    // and then the files the user's list lets go.
+    void RemoveUsersShare();
     void RemoveShortcuts();
     void RemovePluginFolders(const QString& product);
     // Each file the record lists that no step removes or keeps on purpose, still there and
     // still the installation's, is named, and so is each place it lists that no run reaches
     // (behind a link, outside the prefix) where anything stands.
     void NameListedFilesLeft();
-    // Each file the record lists outside the prefix, where no run reaches, that still stands
-    // there, is named.
-    void NameListedFilesOutsidePrefix();
+    // Each place the record names where no run reaches (a listed file or a made folder outside
+    // the prefix, or spelled with ".."), that still stands there, is named.
+    void NamePlacesOutOfReach();
     // The folders the installation made, the record's changes and the uninstaller itself.
     void RemoveUninstaller(const QString& product);
     // Whether the uninstaller stays, and the line that says why; empty when it goes.
@@ -151,4 +156,6 @@ private:
     // For each file the record lists outside the product's folders: the user's list lets it
     // go (1), another product's list keeps it (2), or neither (0).
     QHash<QString, char> listsSay_;
+    // What the user's part did and answered, asked before the program folder goes.
+    UserWork usersWork_;
 };

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "uninstaller/channel/UserPart.h"
-#include "uninstaller/root/IsAdministrator.h"
+#include "uninstaller/shared/IsAdministrator.h"
 #include "uninstaller/root/ProductUninstaller.h"
 #include "uninstaller/root/UserPartOutput.h"
 #include "uninstaller/shared/ExitStatus.h"

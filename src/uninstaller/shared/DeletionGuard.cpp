@@ -154,12 +154,10 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
     for (const QString& file : record.files) {
         QString refusal;
         const Components components = BelowPrefix(file, refusal);
-        Components parts;
-        if (components.empty() && file.startsWith(QLatin1Char('/')) && !file.contains(QChar(0))
-            && SplitWithoutClimbing(Bytes(file), parts) && !StartsWith(prefixComponents_, parts))
-            listedOutsidePrefix_.append(file);
-        if (components.empty())
+        if (components.empty()) {
+            NoteIfOutOfReach(file, false);
             continue;
+        }
         const bool isNew = manifest_.insert(Joined(components)).second;
         if (isNew && !IsOwnFolder(components) && !IsInOwnFolder(components))
             listedOutside_.append(file);
@@ -172,6 +170,8 @@ DeletionGuard::DeletionGuard(const InstallationRecord& record) : product_(Bytes(
     for (const QString& folder : record.folders) {
         QString refusal;
         const Components components = BelowPrefix(folder, refusal);
+        if (components.empty())
+            NoteIfOutOfReach(folder, true);
         // No install makes the shared data folder or one in it: whatever stands there is the
         // user's, even when empty.
         if (!components.empty() && std::find(foldersMade_.begin(), foldersMade_.end(), components) == foldersMade_.end()
@@ -209,6 +209,28 @@ bool DeletionGuard::IsInSharedDataFolder(const QString& path) const
 QStringList DeletionGuard::ListedInSharedDataFolder() const
 {
     return listedInSharedData_;
+}
+
+void DeletionGuard::NoteIfOutOfReach(const QString& path, bool folder)
+{
+    Components parts;
+    const std::string bytes = Bytes(path);
+    if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)))
+        return;
+    const bool climbs = !SplitWithoutClimbing(bytes, parts);
+    // Where it lies as the text climbs, part by part: a ".." at "/" stays there, as the system
+    // keeps it.
+    parts.clear();
+    for (const QString& part : path.split(QLatin1Char('/'))) {
+        if (part == QLatin1String("..") && !parts.empty())
+            parts.pop_back();
+        else if (!part.isEmpty() && part != QLatin1String(".") && part != QLatin1String(".."))
+            parts.push_back(Bytes(part));
+    }
+    if (!StartsWith(prefixComponents_, parts)
+        && std::none_of(outOfReach_.begin(), outOfReach_.end(),
+                        [&](const PlaceOutOfReach& place) { return place.path == path; }))
+        outOfReach_.push_back({path, folder, climbs});
 }
 
 QString DeletionGuard::PathBelowPrefix(const Components& components) const
@@ -620,6 +642,39 @@ bool DeletionGuard::HoldsOnlyListedFiles(const FolderHandle& folder, const Compo
         } else if (IsListed(entry) && IsInstallationsFile(folder, name, entry)) {
             ++listed;
         } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DeletionGuard::HoldsWhatTheInstallDidNotWrite(const QString& path) const
+{
+    // Deeper than any tree an install writes, and few enough folders held open at once.
+    constexpr int DeepestLooked = 64;
+    Components components;
+    const Verdict found = Find(path, components);
+    if (found.outcome == Outcome::Missing)
+        return false;
+    return found.outcome != Outcome::Allowed || found.kind != Kind::Folder
+           || !TrustedWay::FolderFault(found.entry).isEmpty()
+           || !HoldsOnlyInstalledFiles(found.entry, components, DeepestLooked);
+}
+
+bool DeletionGuard::HoldsOnlyInstalledFiles(const FolderHandle& folder, const Components& components, int depth) const
+{
+    int error = 0;
+    const std::vector<std::string> names = folder.EntryNames(error);
+    if (error != 0 || depth <= 0)
+        return false;
+    for (const std::string& name : names) {
+        Components entry = components;
+        entry.push_back(name);
+        if (folder.KindOf(name) == Kind::Folder) {
+            const FolderHandle subfolder = folder.Subfolder(name);
+            if (!TrustedWay::FolderFault(subfolder).isEmpty() || !HoldsOnlyInstalledFiles(subfolder, entry, depth - 1))
+                return false;
+        } else if (!IsListed(entry) || !IsInstallationsFile(folder, name, entry)) {
             return false;
         }
     }

@@ -128,6 +128,11 @@ public:
     Verdict CheckFile(const QString& path) const;
     // A shortcut the install made: a link to delete, never what it leads to.
     Verdict CheckShortcut(const QString& path) const;
+    // Whether the folder at path, reached as everything removed is, holds a file the
+    // installation did not write there (one the record does not list, or that changed since),
+    // at any depth; also where that cannot be told (a folder on the way others may change, or
+    // that cannot be read). Empty folders hold nothing.
+    bool HoldsWhatTheInstallDidNotWrite(const QString& path) const;
     // Which entry stands at a place of the installation, when it can be reached without
     // passing a link or a folder others may change; zeros otherwise.
     FolderHandle::Identity IdentityAt(const QString& path) const;
@@ -170,9 +175,16 @@ public:
     // The files the record lists outside the product's own folders (as the record spells
     // them), once each: the only ones a list in the user's store can make go.
     const QStringList& ListedOutsideOwnFolders() const { return listedOutside_; }
-    // The files the record lists outside the installation's prefix, absolute paths that climb
-    // nowhere: nothing there is the uninstaller's to reach.
-    const QStringList& ListedOutsidePrefix() const { return listedOutsidePrefix_; }
+    // A place the record names (a listed file, a made folder) that no run reaches: one outside
+    // the installation's prefix, or spelled with "..", which the uninstaller follows nowhere.
+    struct PlaceOutOfReach
+    {
+        QString path; // as the record spells it
+        bool folder = false;
+        bool climbs = false; // spelled with ".."
+    };
+    // Those the record names, absolute paths but for the prefix and the folders above it.
+    const std::vector<PlaceOutOfReach>& PlacesOutOfReach() const { return outOfReach_; }
 
     // The entry at a relative path below a folder the caller trusts, reached without
     // passing a link (refused) or climbing out with ".." (refused) and found (Missing
@@ -220,6 +232,9 @@ private:
     // Whether a listed file at components, the entry name of folder, is root's (or this
     // process's user's) and still what the install wrote there.
     bool IsInstallationsFile(const FolderHandle& folder, const std::string& name, const Components& components) const;
+    // Whether the folder at components holds nothing but files the installation wrote and
+    // folders, each looked into up to depth levels further.
+    bool HoldsOnlyInstalledFiles(const FolderHandle& folder, const Components& components, int depth) const;
     // Whether the folder holds at least one file and nothing but files the manifest lists.
     bool HoldsOnlyListedFiles(const FolderHandle& folder, const Components& components, int& listed) const;
     // Whether a link at components leads into the product's own folders, worked out from
@@ -230,13 +245,16 @@ private:
     bool Destination(const Components& components, const std::string& target, Components& destination) const;
     // The path of components below the prefix.
     QString PathBelowPrefix(const Components& components) const;
+    // Notes path, named in the record, as out of reach where it is an absolute path that does
+    // not plainly lie below the prefix, and is neither the prefix nor a folder above it.
+    void NoteIfOutOfReach(const QString& path, bool folder);
 
     std::string prefix_;
     Components prefixComponents_;
     std::string product_;
     std::unordered_set<std::string> manifest_;
     QStringList listedOutside_;
-    QStringList listedOutsidePrefix_;
+    std::vector<PlaceOutOfReach> outOfReach_;
     QStringList listedInSharedData_;
     // The folders the installation made, below the prefix, the deepest first.
     std::vector<Components> foldersMade_;

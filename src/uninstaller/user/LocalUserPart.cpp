@@ -1,9 +1,7 @@
 #include "uninstaller/user/LocalUserPart.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "uninstaller/shared/UninstallReport.h"
 #include "uninstaller/user/UninstallerDialogs.h"
@@ -11,18 +9,21 @@
 
 namespace {
 
-// Whether the folder at path is the folder this program lies in, however the session spells it:
-// it is there still when the user's work is asked for, as the uninstaller goes last, but the
-// uninstall then removes it, unless something in it stays.
-bool IsThisProgramsFolder(const QString& path)
+// The entry of the folder this program lies in that holds the folder at path ("." for that
+// folder itself), however the session spells it, links and ".." resolved as the system
+// resolves them; empty where it lies elsewhere or is not there.
+QString EntryOfThisProgramsFolder(const QString& path)
 {
-    struct stat folder = {};
-    struct stat program = {};
     const QString programFolder =
         QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
-    return ::stat(QFile::encodeName(path).constData(), &folder) == 0
-           && ::stat(QFile::encodeName(programFolder).constData(), &program) == 0 && folder.st_dev == program.st_dev
-           && folder.st_ino == program.st_ino;
+    const QString place = QFileInfo(path).canonicalFilePath();
+    if (programFolder.isEmpty() || place.isEmpty())
+        return QString();
+    if (place == programFolder)
+        return QStringLiteral(".");
+    if (!place.startsWith(programFolder + QLatin1Char('/')))
+        return QString();
+    return place.mid(programFolder.size() + 1).section(QLatin1Char('/'), 0, 0);
 }
 
 } // namespace
@@ -62,13 +63,19 @@ UserWork LocalUserPart::Work(const QString& product, const QStringList& candidat
     UserWork work = UserSteps(settingsFolder_, dataFolder_).Run(product, candidates);
     // The program keeps the user's settings in the user's data folder (XDG_DATA_HOME), never
     // in what the install made; the uninstall removes nothing from it, and says where they
-    // are. The root part asks for this work once the program folder has gone, and no step
-    // after it removes a folder with anything in it: what the folder (or an earlier install's
-    // link in its place) still leads to now stays.
-    // A session whose data folder makes the program folder its settings folder keeps them in
-    // what the uninstall removes once the uninstaller has gone: they do not stay.
+    // are. A session whose data folder puts the settings folder in the program folder keeps
+    // them in what the uninstall removes: the root part is told which of its entries holds
+    // them, keeps that entry where it holds anything the install did not write, and says so
+    // itself. The program folder itself goes once the uninstaller has gone: settings kept
+    // there are not said to stay.
     const QString folder = dataFolder_ + QStringLiteral("/Caskel/") + product;
-    if (dataFolder_.startsWith(QLatin1Char('/')) && QFileInfo(folder).isDir() && !IsThisProgramsFolder(folder)) {
+    if (dataFolder_.startsWith(QLatin1Char('/'))) {
+        work.settingsInProgramFolder = EntryOfThisProgramsFolder(folder);
+        if (!work.settingsInProgramFolder.isEmpty())
+            work.settingsFolder = folder;
+    }
+    if (dataFolder_.startsWith(QLatin1Char('/')) && QFileInfo(folder).isDir()
+        && work.settingsInProgramFolder != QLatin1String(".")) {
         usersOwnFolder_ = folder;
         // Also where no window shows it: the root part passes this process's lines on.
         std::fprintf(stderr, "%s\n", UsersOwnFolderNote().toLocal8Bit().constData());

@@ -51,7 +51,8 @@ bool UserPartServer::Answer(char kind, const QStringList& texts)
             answers += QLatin1Char(work.remove[i] ? '1' : i < work.inUse.size() && work.inUse[i] ? '2' : '0');
         return channel_.Send(PartChannel::Failures, Lines(work.omittedFailures, work.failures))
                && channel_.Send(PartChannel::Removed, Lines(work.omittedRemoved, work.removed))
-               && channel_.Send(PartChannel::Answers, {answers});
+               && channel_.Send(PartChannel::Answers, {answers, work.settingsInProgramFolder,
+                                                        PartChannel::Cut(work.settingsFolder)});
     }
     default:
         return false;

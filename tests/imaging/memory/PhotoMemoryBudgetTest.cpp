@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -137,4 +141,70 @@ TEST(PhotoMemoryBudgetGroups, TheLeastLimitLessUseUpTheGroupsLeavingDroppableCac
             root.writeFile(file.first, file.second);
         EXPECT_EQ(PhotoMemoryBudgetInternal::GroupAvailable(c.processGroups, root.path()), c.available);
     }
+}
+
+// The process's own limits count what it has mapped already against them: under `ulimit -v`
+// a program that maps 900 MB of libraries, stacks and arenas has 600 MB of a 1.5 GB limit
+// left, however much memory the machine has free.
+TEST(PhotoMemoryBudgetLimits, EachLimitLessWhatTheProcessHasMappedOfItsKind)
+{
+    constexpr std::uint64_t MB = 1'000'000;
+    constexpr std::uint64_t None = std::numeric_limits<std::uint64_t>::max();
+    const QByteArray status = "Name:\tombrel\nVmPeak:\t 1200000 kB\nVmSize:\t  900000 kB\nVmLck:\t       0 kB\n"
+                              "VmHWM:\t  200000 kB\nVmData:\t  300000 kB\nVmStk:\t     132 kB\n";
+    const struct
+    {
+        const char* name;
+        PhotoMemoryBudgetInternal::ProcessLimits limits;
+        QByteArray status;
+        std::uint64_t available;
+    } cases[] = {
+        {"no limit", {None, None}, status, None},
+        {"address space", {1500 * MB, None}, status, 1500 * MB - 900'000 * 1024},
+        {"data", {None, 500 * MB}, status, 500 * MB - 300'000 * 1024},
+        {"both, the address space the lesser", {1000 * MB, 800 * MB}, status, 1000 * MB - 900'000 * 1024},
+        {"mapped beyond the limit", {800 * MB, None}, status, 0},
+        {"nothing mapped told", {1500 * MB, 500 * MB}, "Name:\tombrel\n", 500 * MB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PhotoMemoryBudgetInternal::LimitAvailable(c.limits, c.status), c.available);
+    }
+}
+
+namespace {
+
+// Lowers this process's address-space limit to 200 MB above what it has mapped and answers
+// 0 when the judge then spares no more than those 200 MB and refuses a photo needing 400 MB;
+// says on standard error what it found.
+int JudgedUnderAnAddressSpaceLimit()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    std::uint64_t mapped = 0;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                mapped = line.mid(7).simplified().split(' ').value(0).toULongLong() * 1024;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = mapped + 200'000'000;
+    if (mapped == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) {
+        std::fprintf(stderr, "no limit could be set above the %llu bytes mapped\n",
+                     static_cast<unsigned long long>(mapped));
+        return 2;
+    }
+    const std::uint64_t available = PhotoMemoryBudget::AvailableMemory();
+    const QString refusal = PhotoMemoryBudget::Refusal(6000, 4000, 400'000'000);
+    std::fprintf(stderr, "available %llu bytes; %s\n", static_cast<unsigned long long>(available),
+                 refusal.isEmpty() ? "not refused" : qUtf8Printable(refusal));
+    return available <= 200'000'000 && !refusal.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+// The judge asks the process's real limit, in a child that lowers its own: a photo that
+// would fit the machine's free memory but not the limit is refused.
+TEST(PhotoMemoryBudgetLimitsDeathTest, AnAddressSpaceLimitRefusesWhatItCannotMap)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(JudgedUnderAnAddressSpaceLimit()), ::testing::ExitedWithCode(0), "");
 }

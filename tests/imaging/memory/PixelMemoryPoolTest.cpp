@@ -1,7 +1,11 @@
 #include "imaging/memory/PixelMemoryPool.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/resource.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -203,3 +207,48 @@ TEST(PixelMemoryPoolTest, LargeImageBuffersReuseTheMemoryOfFreedOnes)
 }
 
 } // namespace
+
+namespace {
+
+// Keeps a freed block of 300 MiB in a session, lowers this process's address-space limit to
+// 100 MiB above what it has mapped (the kept block among it), and asks for 350 MiB, which
+// the kept block cannot hold: 0 when that is given; says on standard error when it is not.
+int FreshBlockUnderAnAddressSpaceLimit()
+{
+    const PixelMemoryPool::Session session;
+    Release(Acquire(300 * MiB));
+    if (PixelMemoryPool::CachedBytes() < 300 * MiB) {
+        std::fprintf(stderr, "the freed block was not kept\n");
+        return 3;
+    }
+    std::uint64_t mapped = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "VmSize:", 7) == 0)
+                mapped = std::strtoull(line + 7, nullptr, 10) * 1024;
+        std::fclose(status);
+    }
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = mapped + 100 * MiB;
+    if (mapped == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) {
+        std::fprintf(stderr, "no limit could be set\n");
+        return 2;
+    }
+    try {
+        Release(Acquire(350 * MiB));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "no block of 350 MiB beside the %zu bytes kept\n", PixelMemoryPool::CachedBytes());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// The blocks kept for reuse give way to a fresh one the limit has no room for beside them.
+TEST(PixelMemoryPoolDeathTest, KeptBlocksGiveWayToAFreshOneUnderAnAddressSpaceLimit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(FreshBlockUnderAnAddressSpaceLimit()), ::testing::ExitedWithCode(0), "");
+}

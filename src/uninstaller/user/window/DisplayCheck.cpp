@@ -2,6 +2,7 @@
 
 #include <QByteArrayList>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTextCodec>
 #include <algorithm>
 #include <sys/socket.h>
@@ -9,6 +10,8 @@
 #include <xcb/xcb.h>
 
 #include "uninstaller/channel/PartChannel.h"
+#include "uninstaller/shared/IsAdministrator.h"
+#include "uninstaller/shared/UninstallFolders.h"
 
 namespace {
 
@@ -112,13 +115,21 @@ QByteArray UnattendedCommand(const QByteArrayList& commandLine, bool throughSudo
     return command;
 }
 
-QByteArray UnattendedCommand()
+QByteArray UnattendedCommand(bool& asRoot)
 {
     uid_t rootPartsUser = 0;
     const QByteArrayList commandLine = RootPartsCommandLine(rootPartsUser);
     if (commandLine.isEmpty())
         return QByteArray();
-    return UnattendedCommand(commandLine, rootPartsUser == 0 && ::geteuid() != 0);
+    // Root runs the root part for this part's user: sudo (or pkexec) started it.
+    if (rootPartsUser == 0)
+        return UnattendedCommand(commandLine, ::geteuid() != 0);
+    // A user who may not change the installation is refused (220) unattended as well: the
+    // command that gets further is root's, through sudo where the system has it.
+    const bool onlyRoot = !IsAdministrator(UninstallFolders::ForThisProgram());
+    const bool sudo = onlyRoot && !QStandardPaths::findExecutable(QStringLiteral("sudo")).isEmpty();
+    asRoot = onlyRoot && !sudo;
+    return UnattendedCommand(commandLine, sudo);
 }
 
 QString Explained(const QString& missing, bool asRoot)
@@ -129,14 +140,17 @@ QString Explained(const QString& missing, bool asRoot)
                                 "from the user's session to ask on that display, or unattended.")
                : QString();
     // No virtual display: a question shown where nobody sees it would wait for ever.
-    const QByteArray command = UnattendedCommand();
+    bool byRoot = false;
+    const QByteArray command = UnattendedCommand(byRoot);
+    // Worded as scripts/install.sh words it where the system has no sudo.
+    const QString whose = byRoot ? QStringLiteral(" as root (for example through su),") : QString();
     const QString unattended =
         command.isEmpty()
             ? QStringLiteral("or unattended, with BREVANE_UNINSTALL_UNATTENDED=1 in front of the command that started "
                              "it (its question answered Yes, its messages on standard error).")
-            : QStringLiteral("or unattended, its question answered Yes and its messages on standard error, from this "
-                             "folder: %1")
-                  .arg(QString::fromUtf8(command));
+            : QStringLiteral("or unattended, its question answered Yes and its messages on standard error,%1 from this "
+                             "folder: %2")
+                  .arg(whose, QString::fromUtf8(command));
     return QStringLiteral("%1.%2 Run it in a desktop session, %3").arg(missing, asRootToo, unattended);
 }
 

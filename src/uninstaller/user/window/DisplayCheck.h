@@ -22,10 +22,12 @@ QString Explained(const QString& missing, bool asRoot);
 
 // The command that starts the uninstaller again as the caller started it (the root part's
 // command line, the root part being the peer of this part's channel), unattended: with
-// BREVANE_UNINSTALL_UNATTENDED=1 in front, and sudo in front of that where root runs the root
-// part for this part's user (sudo or pkexec started it). Every word quoted for bash. Empty when
-// the root part's command line cannot be read.
-QByteArray UnattendedCommand();
+// BREVANE_UNINSTALL_UNATTENDED=1 in front, and sudo in front of that where only root may run
+// it: root runs the root part for this part's user (sudo or pkexec started it), or the user
+// who runs it may not change the installation. Every word quoted for bash. Where that user's
+// system has no sudo, there is none in front, and asRoot says that the command is root's to
+// run. Empty when the root part's command line cannot be read.
+QByteArray UnattendedCommand(bool& asRoot);
 // The same from the command line (the uninstaller's name as started, then its arguments).
 QByteArray UnattendedCommand(const QByteArrayList& commandLine, bool throughSudo);
 

@@ -1,4 +1,4 @@
-#include "uninstaller/root/IsAdministrator.h"
+#include "uninstaller/shared/IsAdministrator.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Usage: scripts/install-owners-stage.sh OWNER PREFIX [cmake --install ARGUMENTS ...]
+# Run by scripts/install.sh as root in a checkout of OWNER's, once OWNER has built it: installs
+# that build into PREFIX (absolute, as given; DESTDIR stages it) without root writing anything
+# into the checkout or reading any place of it. OWNER may change the checkout at any moment, a
+# file for a link to one of root's among them: CMake run by root there would write its list of
+# installed files through such a link, and copy what a link on the way to a built file leads
+# to into the prefix for everyone to read. So OWNER installs into a staging folder of their
+# own, with OWNER's rights alone, and hands it over as one stream; root unpacks it into a
+# folder only root may enter, where nobody can change it, takes nothing in it but files,
+# folders and links, makes every file root's and readable by all, writable by root alone,
+# copies it into the prefix and records the installation itself, naming only what it copied.
+# What root trusts of the checkout is what it runs: its scripts, and the programs OWNER built
+# (it installs them, and the uninstaller among them runs as root).
+set -euo pipefail
+owner=$1
+prefix=$2
+shift 2
+as_owner=(runuser -u "$owner" --)
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=scripts/install.sh
+record_name=Caskel/Ombrel.conf
+
+work=$(mktemp -d)
+owners_stage=""
+cleanup() {
+  if [[ -n "$owners_stage" ]]; then
+    "${as_owner[@]}" rm -rf -- "$owners_stage" || true
+  fi
+  rm -rf -- "$work"
+}
+trap cleanup EXIT
+mkdir "$work/tree" "$work/tools"
+
+owners_stage=$(cd / && "${as_owner[@]}" mktemp -d)
+# The owner's own install, into the staging folder: whatever it writes or reads, it does with
+# the owner's rights, in the owner's folders.
+if ! (cd / && "${as_owner[@]}" env DESTDIR="$owners_stage" cmake --install "$root/build" "$@" --prefix "$prefix"); then
+  echo "$program: the install as $owner, into a staging folder of theirs, failed (above), so nothing was" \
+    "installed into ${DESTDIR:-}$prefix." >&2
+  exit 1
+fi
+# Handed over as bytes: root opens nothing the owner can change. tar refuses names that climb
+# out with "..", and makes a link that leads out of the folder only once everything is unpacked.
+handed() {
+  local from=$1 to=$2
+  shift 2
+  (cd / && "${as_owner[@]}" tar -C "$from" -cf - -- "$@") | tar -C "$to" -xf - --no-same-owner --no-same-permissions
+}
+handed "$owners_stage" "$work/tree" .
+# A stream may claim anything, a device or a pipe among them: only files, folders and links go.
+strange=$(find "$work/tree" ! -type f ! -type d ! -type l -printf '%P\n' -quit)
+if [[ -n "$strange" ]]; then
+  echo "$program: what $owner staged holds '$strange', which is neither a file, a folder nor a link, so" \
+    "nothing was installed into ${DESTDIR:-}$prefix." >&2
+  exit 1
+fi
+chmod -R -- u=rwX,go=rX,a-st "$work/tree"
+
+# Where the record goes: the settings folder, as the staged install placed its record.
+staged_record=$(cd "$work/tree" && find . -path "*/xdg/$record_name" -type f -printf '%P\n' -quit)
+recorded_prefix=$prefix
+if [[ -z "${DESTDIR:-}" ]]; then
+  recorded_prefix=$(realpath -m -- "$prefix")
+fi
+program_folder=lib/Caskel/Ombrel
+# The folders of the layout that are not there yet are the install's, as a plain install finds
+# them: those that hold the program folder and the shortcuts, links the staging holds
+# outside the program folder.
+record_arguments=()
+if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
+  declare -A layout=()
+  while IFS= read -r -d '' place; do
+    folder=$(dirname "$place")
+    while [[ "$folder" != . ]]; do
+      layout[$folder]=1
+      folder=$(dirname "$folder")
+    done
+  done < <(cd "$work/tree/${prefix#/}" 2>/dev/null && find . -type l ! -path "./$program_folder/*" -printf '%P\0'; printf '%s\0' "$program_folder")
+  for folder in "${!layout[@]}"; do
+    if [[ ! -e "$prefix/$folder" && ! -L "$prefix/$folder" ]]; then
+      record_arguments+=(--folder "$recorded_prefix/$folder")
+    fi
+  done
+  if [[ -d "$prefix/$program_folder" && ! -L "$prefix/$program_folder" ]]; then
+    record_arguments+=(--installed-over "$recorded_prefix/$program_folder")
+  fi
+fi
+
+# An earlier install's link in the shared data folder's place is made a folder again, as the
+# install does, the program's own files taken from what root unpacked.
+if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
+  cmake -DCMAKE_INSTALL_PREFIX="$prefix" -DOMBREL_OLD_SHARED_DATA_LINK=share/Caskel/Ombrel \
+    -DOMBREL_OLD_DATA_FOLDER="$program_folder/data" \
+    -DOMBREL_DATA_SOURCE="$work/tree/${prefix#/}/$program_folder/share/Caskel/Ombrel" \
+    -P "$root/cmake/MoveUserSettingsOutOfProgramFolder.cmake"
+fi
+
+# Copied in as root's, the record left out: root writes that itself.
+target=${DESTDIR:-}
+exclude=()
+if [[ -n "$staged_record" ]]; then
+  exclude=(--exclude "./$staged_record")
+fi
+tar -C "$work/tree" -cf - "${exclude[@]}" . |
+  tar -C "${target:-/}" -xf - --keep-directory-symlink --no-overwrite-dir
+echo "Installed into ${target}$prefix what $owner built and staged"
+if [[ -z "$staged_record" ]]; then
+  exit 0
+fi
+
+settings=/$(dirname "$(dirname "$staged_record")")
+# The recorder the owner built, a program root runs as it runs the uninstaller.
+handed "$root/build/src/uninstaller" "$work/tools" brevane-record-installation
+if [[ -n "${DESTDIR:-}" ]]; then
+  record_arguments+=(--destdir "$DESTDIR")
+fi
+while IFS= read -r -d '' file; do
+  file=/$file
+  if [[ "$file" == "$prefix"/* ]]; then
+    file=$recorded_prefix/${file#"$prefix"/}
+  fi
+  record_arguments+=(--file "$file")
+done < <(cd "$work/tree" && find . ! -type d ! -path "./$staged_record" -printf '%P\0' | sort -z)
+echo "-- Recording the installation in: ${target}$settings/$record_name"
+"$work/tools/brevane-record-installation" "${target}$settings" Ombrel "$recorded_prefix" \
+  "$recorded_prefix/$program_folder" --shortcuts-of "$work/tree$settings" "${record_arguments[@]}"

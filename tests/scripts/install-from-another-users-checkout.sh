@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Usage: install-from-another-users-checkout.sh SOURCE-FOLDER
+# Root runs scripts/install.sh in a checkout of another user's (65534), who may change it
+# while root works. With links the owner planted (the build folder's list of installed files
+# leading to a file of root's, the folder of the files the install copies leading to a folder
+# only root may read), root writes nothing into the checkout or through its links, and nothing
+# only root may read reaches the prefix: the owner's own install fails, and says so. Without
+# them, what the owner built is installed as root's, readable by all and written by root alone,
+# and root records what it copied, itself; a staging that holds anything but files, folders and
+# links is refused. A small CMake project plays the build; stand-ins
+# play the checkout's other scripts and the recorder, which notes who ran it and how.
+source "$(dirname "$0")/fail-loudly.sh"
+source=$(cd "$1" && pwd)
+if (($(id -u) != 0)) || ! getent passwd 65534 >/dev/null; then
+  echo "skipped: needs root and the user 65534, to install as root from that user's checkout"
+  exit 77
+fi
+source "$(dirname "$0")/scratch-folder.sh"
+chmod 755 "$scratch"
+
+checkout="$scratch/checkout"
+notes="$scratch/notes"
+mkdir -p "$checkout/scripts" "$checkout/parts" "$scratch/secret"
+mkdir -m 777 "$notes"
+mkdir "$checkout/cmake"
+cp "$source/scripts/install.sh" "$source/scripts/install-owners-stage.sh" "$checkout/scripts/"
+cp "$source/cmake/MoveUserSettingsOutOfProgramFolder.cmake" "$checkout/cmake/"
+stand_in() {
+  printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$1"
+  chmod 755 "$1"
+}
+stand_in "$checkout/scripts/install-deps.sh" "true"
+# The owner's build: the project configured, and the recorder, which notes its arguments.
+stand_in "$checkout/scripts/build.sh" "set -e
+cmake -S '$checkout' -B '$checkout/build' >/dev/null
+mkdir -p '$checkout/build/src/uninstaller'
+printf '#!/bin/sh\nid -u >\"%s/recorder\"; printf \"%%s\\\\n\" \"\$@\" >>\"%s/recorder\"\n' '$notes' '$notes' \
+  >'$checkout/build/src/uninstaller/brevane-record-installation'
+chmod 755 '$checkout/build/src/uninstaller/brevane-record-installation'"
+cat >"$checkout/CMakeLists.txt" <<'PROJECT'
+cmake_minimum_required(VERSION 3.16)
+project(checkout NONE)
+install(FILES parts/manual.txt DESTINATION lib/Caskel/Ombrel)
+install(PROGRAMS parts/ombrel DESTINATION lib/Caskel/Ombrel)
+install(CODE [[
+  file(MAKE_DIRECTORY "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")
+  file(CREATE_LINK ../lib/Caskel/Ombrel/ombrel "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/ombrel" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/bin/ombrel")
+  file(WRITE "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/etc/xdg/Caskel/Ombrel.conf" "[installation]\n")
+]])
+PROJECT
+echo "the manual" >"$checkout/parts/manual.txt"
+printf '#!/bin/sh\necho ombrel\n' >"$checkout/parts/ombrel"
+chmod 755 "$checkout/parts/ombrel"
+# Root's: a file anyone may read, and a folder only root may enter, with files named as the
+# install's.
+echo "root's own" >"$scratch/roots-file"
+echo "secret" >"$scratch/secret/manual.txt"
+echo "secret" >"$scratch/secret/ombrel"
+chmod 700 "$scratch/secret"
+chmod 600 "$scratch/secret/manual.txt" "$scratch/secret/ombrel"
+chown -R 65534:65534 "$checkout"
+as_owner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+"${as_owner[@]}" "$checkout/scripts/build.sh"
+
+# Whatever root made in the checkout: nothing, in either run.
+roots_in_checkout() {
+  find "$checkout" -user 0 -printf '%P\n'
+}
+
+# The owner's links: the list CMake writes leads to root's file; the parts' folder to root's.
+"${as_owner[@]}" ln -s "$scratch/roots-file" "$checkout/build/install_manifest.txt"
+"${as_owner[@]}" mv "$checkout/parts" "$checkout/own-parts"
+"${as_owner[@]}" ln -s "$scratch/secret" "$checkout/parts"
+status=0
+output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix prefix 2>&1) || status=$?
+echo "$output"
+[[ "$(cat "$scratch/roots-file")" == "root's own" ]] || fail "root wrote through the owner's link into its own file"
+if [[ -d "$scratch/prefix" ]] && grep -rqs secret "$scratch/prefix"; then
+  fail "what only root may read was copied into the prefix: $(grep -rls secret "$scratch/prefix")"
+fi
+[[ -z "$(roots_in_checkout)" ]] || fail "root made $(roots_in_checkout) in the owner's checkout"
+((status != 0)) || fail "the install through the owner's links ended with status 0"
+[[ "$output" == *"as nobody, into a staging folder of theirs, failed"* ]] ||
+  fail "the install does not say that the owner's own install failed"
+[[ ! -e "$notes/recorder" ]] || fail "root recorded an installation that did not happen"
+
+# Without the links: installed, root's, and recorded by root from what it copied.
+"${as_owner[@]}" rm "$checkout/parts" "$checkout/build/install_manifest.txt"
+"${as_owner[@]}" mv "$checkout/own-parts" "$checkout/parts"
+(cd "$scratch" && "$checkout/scripts/install.sh" --prefix prefix)
+prefix="$scratch/prefix"
+modes=$(cd "$prefix" && find . -printf '%u %m %y %P\n' | sort)
+expected_modes="root 755 d 
+root 755 d bin
+root 755 d etc
+root 755 d etc/xdg
+root 755 d etc/xdg/Caskel
+root 755 d lib
+root 755 d lib/Caskel
+root 755 d lib/Caskel/Ombrel
+root 755 f lib/Caskel/Ombrel/ombrel
+root 644 f lib/Caskel/Ombrel/manual.txt
+root 777 l bin/ombrel"
+[[ "$modes" == "$(sort <<<"$expected_modes")" ]] || fail "$(printf 'the prefix holds\n%s\nnot\n%s' "$modes" "$expected_modes")"
+[[ "$(readlink "$prefix/bin/ombrel")" == ../lib/Caskel/Ombrel/ombrel ]] || fail "the link was not installed as made"
+[[ -z "$(roots_in_checkout)" ]] || fail "root made $(roots_in_checkout) in the owner's checkout"
+recorded=$(cat "$notes/recorder")
+expected_record="0
+$prefix/etc/xdg
+Ombrel
+$prefix
+$prefix/lib/Caskel/Ombrel
+--shortcuts-of"
+[[ "$recorded" == "$expected_record"* ]] || fail "$(printf 'root recorded with\n%s' "$recorded")"
+for file in bin/ombrel lib/Caskel/Ombrel/manual.txt lib/Caskel/Ombrel/ombrel; do
+  grep -qxF -- "$prefix/$file" <<<"$recorded" || fail "the record leaves out $file: $recorded"
+done
+for folder in bin lib lib/Caskel; do
+  grep -qxF -- "$prefix/$folder" <<<"$recorded" || fail "the record does not name $folder as made: $recorded"
+done
+! grep -q Ombrel.conf <<<"$recorded" || fail "the record lists the record the owner staged: $recorded"
+# A staging that holds what is neither a file, a folder nor a link (a pipe here; a stream could
+# name a device) is refused whole.
+"${as_owner[@]}" tee -a "$checkout/CMakeLists.txt" >/dev/null <<'PROJECT'
+install(CODE [[execute_process(COMMAND mkfifo "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/Caskel/Ombrel/pipe")]])
+PROJECT
+status=0
+output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix prefix 2>&1) || status=$?
+((status != 0)) || fail "a staging with a pipe in it was installed, status 0"
+[[ "$output" == *"holds '"*"/lib/Caskel/Ombrel/pipe', which is neither a file, a folder nor a link"* ]] ||
+  fail "the install does not name what it refused: $output"
+[[ ! -e "$prefix/lib/Caskel/Ombrel/pipe" ]] || fail "the pipe was installed"
+echo "installed as root from what the owner staged, nothing written into the checkout"
