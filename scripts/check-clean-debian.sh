@@ -21,38 +21,22 @@
 # build's time (root's install of the packages and the user's ./run.sh), build/ after ./run.sh
 # and after ./test.sh, build-fuzz/ and the compiler cache, the program's size installed
 # (stripped) and built (with its debug information). Each step's output goes to a log in
-# FOLDER (default: a new folder under /var/tmp), as do the window's pictures; the root is
-# removed at the end unless --keep is given. Stopped (TERM, INT), it says so and where the
-# logs are. Ends with status 0 only when every step did what the README says. Needs root
-# (debootstrap, mounts) and 40 to 65 minutes on 8 cores; not part of ./test.sh.
+# FOLDER (default: a new folder under /var/tmp), as do the window's pictures and the figures
+# (figures.log); the root is removed at the end unless --keep is given, and nothing else of
+# the check's stays. Each step runs in PID and mount namespaces of its own, so that a stop
+# reaches every process it started and every mount it made. Stopped (TERM, INT), it ends the
+# step running with all its processes, waits until they have gone, removes the root and ends
+# with 143 (TERM) or 130 (INT), saying so and where the logs are. A root it could not remove
+# is named on the standard error, and the status is then not 0. Ends with status 0 only when
+# every step did what the README says. Needs root (debootstrap, namespaces) and 40 to 65
+# minutes on 8 cores; not part of ./test.sh. (OMBREL_CHECK_STAND_INS may name a bash file,
+# sourced once the steps are defined, whose functions replace them: the check's own test
+# stops it that way.)
 set -euo pipefail
 trap 'echo "$0: line $LINENO: \"$BASH_COMMAND\" ended with status $?" >&2' ERR
-
-keep=no
-if [[ "${1:-}" == "--keep" ]]; then
-  keep=yes
-  shift
-fi
-if [[ "${1:-}" == -* ]]; then
-  sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
-fi
-if [[ $(id -u) -ne 0 ]]; then
-  echo "$0: needs root, to make a Debian root with debootstrap and to enter it" >&2
-  exit 1
-fi
+this_script="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 source_folder=$(cd "$(dirname "$0")/.." && pwd)
-work=${1:-$(mktemp -d /var/tmp/ombrel-clean-debian.XXXXXX)}
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-root="$work/root"
-if [[ -e "$root" ]]; then
-  echo "$0: $root is there already: give a new folder" >&2
-  exit 1
-fi
-if [[ -n "$(git -C "$source_folder" status --porcelain --untracked-files=no)" ]]; then
-  echo "note: $source_folder has changes that are not committed; the check takes the committed state"
-fi
+user=reader
 
 # The first Debian 12 source of this machine's for the suite given (bookworm,
 # bookworm-security), from the one-line and the deb822 lists alike; disabled lists (another
@@ -79,45 +63,11 @@ source_for() {
       END { if (!found) flush() }' "$file"
   done
 }
-mirror=$(source_for bookworm | head -n 1)
-security=$(source_for bookworm-security | head -n 1)
-if [[ -z "$mirror" ]]; then
-  echo "$0: this machine's package sources (/etc/apt/sources.list*) name no Debian 12 (bookworm) source" >&2
-  exit 1
-fi
-
-# Runs a step, printing its name, time and the status of the command it runs (a step
-# function sets command_status; a step that expects another status than 0 says so), and
-# whether it did what the README says; its output goes to the log named.
-failures=0
-running_step=""
-step_started=0
-step_took=0
-step() {
-  local name=$1 log="$work/$2" status=0
-  shift 2
-  printf '%s ... ' "$name"
-  running_step=$name
-  step_started=$SECONDS
-  command_status=""
-  "$@" >"$log" 2>&1 || status=$?
-  running_step=""
-  local took=$((SECONDS - step_started)) verdict="as the README says"
-  step_took=$took
-  ((status == 0)) || verdict="NOT as the README says"
-  printf 'status %s, %s, after %dm%02ds (log: %s)\n' "${command_status:-$status}" "$verdict" $((took / 60)) \
-    $((took % 60)) "$log"
-  return "$status"
-}
-
 # Runs a command line as root's login shell in the Debian root, with no more environment
 # than a container's entry gives (no display). The root becomes the root of a mount and
 # process namespace of its own (not merely a chroot, in which the tests' sandboxes could
 # not be made), with its own /proc and /sys and this machine's devices; the network is the
-# machine's, loopback included. In the background and waited for, so that a TERM reaches the
-# clean-up at once, which ends the whole namespace (unshare itself ignores TERM, and the
-# namespace's first process ignores what it does not handle).
-inside_process=""
+# machine's, loopback included.
 inside() {
   unshare --mount --pid --fork --kill-child -- bash -euc '
     new_root=$1
@@ -135,23 +85,14 @@ inside() {
     rmdir /.old-root
     exec /usr/bin/env -i HOME=/root TERM=dumb LOGNAME=root USER=root \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -lc "$1"
-  ' inside "$root" "$1" &
-  inside_process=$!
-  local status=0
-  wait "$inside_process" || status=$?
-  inside_process=""
-  return "$status"
+  ' inside "$root" "$1"
 }
 
 step_debootstrap() {
   command -v debootstrap >/dev/null || {
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap
   }
-  # In the background and waited for, as inside() does, so that a TERM is heard at once.
-  debootstrap bookworm "$root" "$mirror" &
-  background_process=$!
-  wait "$background_process"
-  background_process=""
+  debootstrap bookworm "$root" "$mirror"
   {
     echo "deb $mirror bookworm main"
     echo "deb $mirror bookworm-updates main"
@@ -172,9 +113,8 @@ step_copy() {
   cp "$source_folder/data/Textures/Light Leaks/Amber Corner.jpg" "$root/root/Pictures/holiday/sunset.jpg"
 }
 
-# The ordinary user of the later steps, and the way their commands run: a login shell of
-# theirs at a German console, with no display.
-user=reader
+# The way the ordinary user's commands run: a login shell of theirs at a German console,
+# with no display.
 as_user() {
   inside "runuser -u $user -- env -i HOME=/home/$user LOGNAME=$user USER=$user TERM=dumb LANG=de_DE.UTF-8 \
     PATH=/usr/local/bin:/usr/bin:/bin /bin/bash -lc $(printf '%q' "$1")"
@@ -191,7 +131,7 @@ command_ends_with() {
 
 # A figure the README quotes, kept for the summary at the end.
 figure() {
-  echo "$1: $2" | tee -a "$work/figures"
+  echo "$1: $2" | tee -a "$work/figures.log"
 }
 gigabytes() {
   du -s -B1 "$1" | awk '{ printf "%.1f GB", $1 / 1e9 }'
@@ -217,7 +157,8 @@ no_display_line() {
 
 # The user follows the no-display line before root installed anything: its installer must
 # say that sudo is missing and name the command for root, which must install exactly the
-# packages missing, without the recommended ones. Root's command is kept for the next step.
+# packages missing, without the recommended ones. Root's command, on the log's last line, is
+# the next step's.
 step_no_sudo_message() {
   local line message command expected named
   line=$(no_display_line as_user)
@@ -236,13 +177,12 @@ step_no_sudo_message() {
     done' | LC_ALL=C sort | tr '\n' ' ')
   named=$(tr ' ' '\n' <<<"${command##*--no-install-recommends }" | grep . | LC_ALL=C sort | tr '\n' ' ')
   [[ "$named" == "$expected" ]] || { echo "the command installs '$named', not the missing '$expected'"; return 1; }
-  printf '%s\n' "$command" >"$work/root-command"
   echo "root's command: $command"
 }
 
 # Root installs the packages with the command the message wrote, as it wrote it.
 step_root_installs() {
-  command_ends_with 0 inside "$(cat "$work/root-command")"
+  command_ends_with 0 inside "$(sed -n "s/^root's command: //p" "$work/no-sudo.log")"
 }
 
 # What the no-display line says to do, the window's settled state ending the program.
@@ -346,45 +286,141 @@ ANSWER
   echo "the user's look ~/$look stayed byte for byte"
 }
 
-background_process=""
+# Runs a step, printing its name, time and the status of the command it runs (a step
+# function sets command_status; a step that expects another status than 0 says so), and
+# whether it did what the README says; its output goes to the log named. The step is this
+# script again, running the step's function as the first process of PID and mount namespaces
+# of its own, in the background and waited for, so that a TERM or INT is heard at once and
+# stop_step() reaches every process the step started.
+step() {
+  local name=$1 log="$work/$2" status=0 command_status=""
+  shift 2
+  printf '%s ... ' "$name"
+  running_step=$name
+  step_started=$SECONDS
+  OMBREL_CHECK_STEP=$work OMBREL_CHECK_MIRROR=$mirror OMBREL_CHECK_SECURITY=$security \
+    unshare --pid --mount --fork --kill-child -- bash "$this_script" "$@" >"$log" 2>&1 </dev/null &
+  step_process=$!
+  wait "$step_process" || status=$?
+  step_process=""
+  running_step=""
+  [[ ! -f "$work/command-status" ]] || command_status=$(<"$work/command-status")
+  rm -f "$work/command-status"
+  local took=$((SECONDS - step_started)) verdict="as the README says"
+  step_took=$took
+  ((status == 0)) || verdict="NOT as the README says"
+  printf 'status %s, %s, after %dm%02ds (log: %s)\n' "${command_status:-$status}" "$verdict" $((took / 60)) \
+    $((took % 60)) "$log"
+  return "$status"
+}
+
+# Whether the process is there and has not ended (a child not yet waited for stays a zombie).
+running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [[ ${stat%% *} != Z ]]
+}
+
+# Ends the step running. Its namespace's first process is killed, and with it, by the kernel,
+# every other process of the namespace, those of the namespaces inside it included; unshare,
+# which waits for that first process, ends only once they have all gone, and the step's
+# mounts go with its mount namespace. (unshare ignores TERM and INT, and the first process
+# anything but KILL.)
+step_process=""
+stop_step() {
+  [[ -n "$step_process" ]] || return 0
+  local first=""
+  # Just after the step's start, unshare may not have made its first process yet.
+  while [[ -z "$first" ]] && running "$step_process"; do
+    read -r first _ 2>/dev/null <"/proc/$step_process/task/$step_process/children" || true
+    [[ -n "$first" ]] || sleep 0.05
+  done
+  [[ -z "$first" ]] || kill -KILL "$first" 2>/dev/null || true
+  wait "$step_process" 2>/dev/null || true
+  step_process=""
+}
+
+# At the end, however it came: the step running is ended, and the root removed unless it is
+# kept; only the logs stay. A root that could not be removed is named on the standard error,
+# and the status is then not 0. (The removal never crosses into another file system.)
 clean_up() {
-  if [[ -n "$inside_process" ]]; then
-    kill -KILL "$inside_process" 2>/dev/null || true
-    wait "$inside_process" 2>/dev/null || true
-  fi
-  # debootstrap ends its own work (and the mounts it made in the root) on TERM.
-  if [[ -n "$background_process" ]]; then
-    kill -TERM "$background_process" 2>/dev/null || true
-    wait "$background_process" 2>/dev/null || true
-  fi
-  # Whatever it left mounted in the root, the deepest first; the removal below never crosses
-  # into another file system anyway.
-  local mounted
-  if [[ -d "$root" ]]; then
-    while read -r mounted; do
-      umount -l "$mounted" 2>/dev/null || true
-    done < <(awk -v root="$root/" 'index($2, root) == 1 { print $2 }' /proc/self/mounts | sort -r)
-  fi
-  if [[ $keep == no && -d "$root" ]]; then
-    rm -rf --one-file-system "$root"
+  local status=$?
+  trap '' TERM INT
+  stop_step
+  rm -f "$work/command-status"
+  if [[ $keep == no && -d "$root" ]] && ! rm -rf --one-file-system "$root"; then
+    echo "$0: could not remove the Debian root $root (what stood in the way is named above): remove it by hand" >&2
+    ((status != 0)) || exit 1
   fi
 }
-trap clean_up EXIT
 # Stopped: the unfinished step's line is finished, and the logs so far named.
 stopped() {
-  # On the check's own output: a step's output goes to its log.
+  trap '' TERM INT
   if [[ -n "$running_step" ]]; then
-    printf 'stopped by %s after %ds\n' "$1" $((SECONDS - step_started)) >&3
+    printf 'stopped by %s after %ds\n' "$1" $((SECONDS - step_started))
   fi
-  echo "$0: stopped by $1; the logs so far are in $work" >&3
+  echo "$0: stopped by $1; the logs so far are in $work"
   exit "$2"
 }
+
+# shellcheck source=/dev/null
+[[ -z "${OMBREL_CHECK_STAND_INS:-}" ]] || source "$OMBREL_CHECK_STAND_INS"
+
+# A step's own process (see step()): the step's function, its command status left for step().
+if [[ -n "${OMBREL_CHECK_STEP:-}" ]]; then
+  work=$OMBREL_CHECK_STEP
+  root="$work/root"
+  mirror=$OMBREL_CHECK_MIRROR
+  security=$OMBREL_CHECK_SECURITY
+  unset OMBREL_CHECK_STEP OMBREL_CHECK_MIRROR OMBREL_CHECK_SECURITY
+  command_status=""
+  status=0
+  "$@" || status=$?
+  echo "${command_status:-$status}" >"$work/command-status"
+  exit "$status"
+fi
+
+keep=no
+if [[ "${1:-}" == "--keep" ]]; then
+  keep=yes
+  shift
+fi
+if [[ "${1:-}" == -* ]]; then
+  sed -n '2,34p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+fi
+if [[ $(id -u) -ne 0 ]]; then
+  echo "$0: needs root, to make a Debian root with debootstrap and to enter it" >&2
+  exit 1
+fi
+work=${1:-$(mktemp -d /var/tmp/ombrel-clean-debian.XXXXXX)}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+root="$work/root"
+if [[ -e "$root" ]]; then
+  echo "$0: $root is there already: give a new folder" >&2
+  exit 1
+fi
+if [[ -n "$(git -C "$source_folder" status --porcelain --untracked-files=no)" ]]; then
+  echo "note: $source_folder has changes that are not committed; the check takes the committed state"
+fi
+mirror=$(source_for bookworm | head -n 1)
+security=$(source_for bookworm-security | head -n 1)
+if [[ -z "$mirror" ]]; then
+  echo "$0: this machine's package sources (/etc/apt/sources.list*) name no Debian 12 (bookworm) source" >&2
+  exit 1
+fi
+
+failures=0
+running_step=""
+step_started=0
+step_took=0
+trap clean_up EXIT
 trap 'stopped TERM 143' TERM
 trap 'stopped INT 130' INT
 
-exec 3>&1
 echo "Debian 12 from $mirror${security:+ (security: $security)} into $root"
-: >"$work/figures"
 step "debootstrap (default variant)" debootstrap.log step_debootstrap || { echo "logs in $work"; exit 1; }
 tail -n 1 "$work/debootstrap.log"
 step "clean clone and ~/Pictures/holiday" copy.log step_copy || { echo "logs in $work"; exit 1; }
@@ -423,7 +459,7 @@ test_summary "$work/test.log"
 step "$user: ./test.sh" user-test.log step_test as_user "/home/$user" "$user" || failures=$((failures + 1))
 test_summary "$work/user-test.log"
 echo "The figures the README quotes:"
-sed 's/^/  /' "$work/figures"
+[[ ! -f "$work/figures.log" ]] || sed 's/^/  /' "$work/figures.log"
 echo "whole check: $(minutes "$SECONDS")"
 echo "$failures of 11 checked steps failed; logs in $work"
 ((failures == 0))
