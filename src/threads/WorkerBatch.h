@@ -28,6 +28,9 @@ public:
     // Skips the items not begun yet; those running finish. True for the first cancel.
     bool Cancel();
     bool Canceled() const { return canceled.load(std::memory_order_acquire); }
+    // True the first time only: a run its waiters look at again and again is lent one
+    // thread beyond its pool's limit, never one a look.
+    bool FirstLend() { return !lent.exchange(true, std::memory_order_relaxed); }
     // Ends once every item has run or been skipped.
     const WorkEnd& End() const { return end; }
     // What the first failing item threw; null when none failed.
@@ -42,6 +45,7 @@ private:
     std::atomic<int> next{0};
     std::atomic<int> remaining;
     std::atomic<bool> canceled{false};
+    std::atomic<bool> lent{false};
     mutable std::mutex failureMutex;
     std::exception_ptr failure;
     const WorkEnd end;

@@ -1,14 +1,15 @@
 #include "threads/WorkerPool.h"
 
-#include <QThread>
 #include <algorithm>
 #include <utility>
+
+#include "threads/WorkerCount.h"
 
 WorkerPool& WorkerPool::Shared()
 {
     // Never destroyed: its threads wait for work until the program ends, and work may still
     // be asked of it while other objects are destroyed at the program's end.
-    static WorkerPool* const pool = new WorkerPool(QThread::idealThreadCount());
+    static WorkerPool* const pool = new WorkerPool(WorkerCount::FromEnvironment().Count());
     return *pool;
 }
 
@@ -76,7 +77,7 @@ WorkersRun WorkerPool::Start(int count, WorkerBatch::Item item)
         Withdraw(batch);
         batch->Work();
     }
-    return WorkersRun(batch);
+    return WorkersRun(batch, this);
 }
 
 bool WorkerPool::Publish(const std::shared_ptr<WorkerBatch>& batch, int helpers)
@@ -86,28 +87,62 @@ bool WorkerPool::Publish(const std::shared_ptr<WorkerBatch>& batch, int helpers)
     work.notify_all();
     // Threads enough that helpers of them are free for this batch, as far as the limit
     // allows: the busy ones may be held by items that wait for this very batch.
-    while (threads + starts < std::min(busy + helpers, most)) {
-        ++starts;
-        lock.unlock();
-        bool started = true;
-        try {
-            startThread([this] { Serve(); });
-        } catch (...) {
-            // No thread to spare (or not the memory to ask for one): the threads there
-            // are, or the caller, do the work.
-            started = false;
-        }
-        lock.lock();
-        --starts;
-        threads += started ? 1 : 0;
-        startEnded.notify_all();
-        if (!started)
+    while (threads + starts < std::min(busy + helpers, most))
+        if (!StartThread(lock))
             break;
-    }
     // A start under way for another caller may still fail: only a thread that has started
     // is counted on to take the batch.
     startEnded.wait(lock, [this] { return threads > 0 || starts == 0; });
     return threads > 0;
+}
+
+bool WorkerPool::StartThread(std::unique_lock<std::mutex>& lock)
+{
+    ++starts;
+    lock.unlock();
+    bool started = true;
+    try {
+        startThread([this] { Serve(); });
+    } catch (...) {
+        // No thread to spare (or not the memory to ask for one): the threads there are, or
+        // the caller, do the work.
+        started = false;
+    }
+    lock.lock();
+    --starts;
+    threads += started ? 1 : 0;
+    startEnded.notify_all();
+    return started;
+}
+
+void WorkerPool::Lend(const std::shared_ptr<WorkerBatch>& batch)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!batch->HasItems() || TakenNext(*batch) || !batch->FirstLend())
+        return;
+    owed.push_back(batch);
+    // An idle thread no other lent run waits for takes it up; else one is started for it.
+    if (threads - busy >= static_cast<int>(owed.size())) {
+        work.notify_all();
+        return;
+    }
+    if (StartThread(lock))
+        return;
+    const auto found = std::find(owed.begin(), owed.end(), batch);
+    if (found != owed.end())
+        owed.erase(found);
+    lock.unlock();
+    // Not a thread to lend: the waiter works the items left, as one that waits to the end.
+    batch->Work();
+}
+
+bool WorkerPool::TakenNext(const WorkerBatch& batch) const
+{
+    if (busy >= most || threads - busy <= static_cast<int>(owed.size()))
+        return false;
+    const auto first = std::find_if(batches.begin(), batches.end(),
+                                    [](const std::shared_ptr<WorkerBatch>& queued) { return queued->HasItems(); });
+    return first != batches.end() && first->get() == &batch;
 }
 
 void WorkerPool::Withdraw(const std::shared_ptr<WorkerBatch>& batch)
@@ -124,9 +159,13 @@ void WorkerPool::Serve() noexcept
     try {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            std::shared_ptr<WorkerBatch> batch = busy < most ? NextBatch() : nullptr;
+            std::shared_ptr<WorkerBatch> batch = OwedBatch();
+            if (!batch && busy < most)
+                batch = NextBatch();
             if (!batch) {
-                if (stopping)
+                // A thread lent beyond the limit (or left over a lowered one) goes once
+                // nothing is owed: the limit holds again.
+                if (stopping || threads > most)
                     break;
                 work.wait(lock);
                 continue;
@@ -156,5 +195,16 @@ std::shared_ptr<WorkerBatch> WorkerPool::NextBatch()
         batch = batches.erase(batch);
     }
     idle.notify_all();
+    return nullptr;
+}
+
+std::shared_ptr<WorkerBatch> WorkerPool::OwedBatch()
+{
+    while (!owed.empty()) {
+        std::shared_ptr<WorkerBatch> batch = std::move(owed.front());
+        owed.pop_front();
+        if (batch->HasItems())
+            return batch;
+    }
     return nullptr;
 }

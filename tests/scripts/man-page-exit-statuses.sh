@@ -2,7 +2,7 @@
 # Usage: man-page-exit-statuses.sh PROGRAM MANUAL-PAGE
 # The manual page's EXIT STATUS lists every status the program ends with, and only those,
 # as a shell reports them: the program is ended in each way it can end (an answered and an
-# unknown option, no display, a TERM and an INT while its window is open) in a session of
+# unknown option, a number of workers it cannot take, no display, a TERM and an INT while its window is open) in a session of
 # its own.
 set -uo pipefail
 # Job control, so that the program started in the background gets INT as from a terminal
@@ -20,6 +20,8 @@ statuses=()
 "$program" --version >/dev/null
 statuses+=($?)
 "$program" --bogus 2>/dev/null
+statuses+=($?)
+OMBREL_WORKERS=many "$program" 2>/dev/null
 statuses+=($?)
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>/dev/null
 statuses+=($?)

@@ -3,8 +3,9 @@
 #include "threads/WorkerPool.h"
 
 // Runs the program's workers at count threads at once while it lives, and then at as many
-// as before: a test that needs a second worker whatever the machine's cores, or a single one
-// to measure one render alone.
+// as before: a test that renders the same at several numbers of workers, or at a single one
+// to measure one render alone. No test needs more than one: whether work waits for work
+// queued behind it shows at one worker (OMBREL_WORKERS=1, as ctest -L one_worker runs).
 class PoolThreads
 {
 public:

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "threads/WorkerPool.h"
@@ -141,6 +142,88 @@ TEST(WorkerPoolTest, ARunThatABusyItemWaitsForGetsAThreadOfItsOwn)
     const bool ran = awaited.WaitFor(20000);
     mayEnd.Set();
     EXPECT_TRUE(ran) << "the run queued behind the item that waits for it";
+}
+
+// How a run is waited for: to its end, or a hundredth of a second at a time as a thread
+// that serves events between its looks does.
+enum class Waiting
+{
+    ToItsEnd,
+    Looking
+};
+
+// Waits for run as waiting says, at most about twenty seconds; tells whether it ended.
+bool WaitAsItSays(const WorkersRun& run, Waiting waiting)
+{
+    if (waiting == Waiting::ToItsEnd) {
+        run.Wait();
+        return true;
+    }
+    for (int look = 0; look < 2000; ++look)
+        if (run.WaitFor(10))
+            return true;
+    return false;
+}
+
+// Every thread of a pool of one or two is taken by an item that waits for a run published
+// after it, whoever starts that run and however it is waited for: the run still ends, at
+// once, instead of queueing behind the items that wait for it (a render whose task waits
+// for a thumbnail rendered through the events it lets through; a run an item starts itself).
+TEST(WorkerPoolTest, AnItemThatWaitsForARunPublishedAfterItSeesItEndAtEveryPoolSize)
+{
+    const struct
+    {
+        const char* name;
+        bool startedByTheItems;
+        Waiting waiting;
+    } cases[] = {
+        {"a thread outside the pool waits for it", false, Waiting::ToItsEnd},
+        {"a thread outside the pool looks at it between its events", false, Waiting::Looking},
+        {"each item starts one and waits for it", true, Waiting::ToItsEnd},
+        {"each item starts one and looks at it", true, Waiting::Looking},
+    };
+    for (const int size : {1, 2}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", a pool of " + std::to_string(size));
+            // Left behind, never destroyed, should their threads wait for ever on runs no
+            // thread takes: the failure is told instead of the test hanging.
+            auto pool = std::make_unique<WorkerPool>(size);
+            const WorkEnd released = WorkEnd::Fresh();
+            std::atomic<int> awaitedItems{0};
+            std::atomic<int> seenEnded{0};
+            const auto awaited = [&pool, &awaitedItems] {
+                return pool->Start(3, [&awaitedItems](int) { ++awaitedItems; });
+            };
+            QSemaphore holding;
+            auto holders = std::make_unique<WorkersRun>(pool->Start(size, [&](int) {
+                holding.release();
+                if (c.startedByTheItems)
+                    seenEnded += WaitAsItSays(awaited(), c.waiting) ? 1 : 0;
+                else
+                    released.Wait();
+            }));
+            ASSERT_TRUE(holding.tryAcquire(size, 20000)) << "the pool's threads never took the holding items";
+            std::thread outside;
+            if (!c.startedByTheItems)
+                outside = std::thread([&] {
+                    const WorkersRun run = awaited();
+                    seenEnded += WaitAsItSays(run, c.waiting) ? 1 : 0;
+                    released.Set();
+                });
+            const bool ended = holders->End().WaitFor(40000);
+            released.Set();
+            if (outside.joinable())
+                outside.join();
+            EXPECT_TRUE(ended) << "the awaited runs queued behind the items that wait for them";
+            EXPECT_EQ(seenEnded, c.startedByTheItems ? size : 1) << "a wait for the run gave up before it ended";
+            if (!ended) {
+                holders.release();
+                pool.release();
+                continue;
+            }
+            EXPECT_EQ(awaitedItems, 3 * (c.startedByTheItems ? size : 1));
+        }
+    }
 }
 
 // A cancel skips the items not begun, lets the running ones finish, and ends the run once

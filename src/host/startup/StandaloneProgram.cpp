@@ -20,6 +20,7 @@
 #include "imaging/io/ImageIO.h"
 #include "platform/ByteExactFileNames.h"
 #include "threads/StartOnThread.h"
+#include "threads/WorkerCount.h"
 
 namespace {
 
@@ -117,6 +118,14 @@ int RunStandaloneProgram(int& argc, char** argv, const QString& programName)
     QTextStream err(stderr);
     if (const std::optional<int> refused = RefuseUnknownOptions(WithoutToolkitOptions(arguments), ProgramName(argv), err))
         return *refused;
+    // The workers' number, asked for by the environment, is read once, as the pool starts:
+    // a value it cannot take is said now, before the window opens, never taken silently.
+    const QString workers = WorkerCount::FromEnvironment().Refusal();
+    if (!workers.isEmpty()) {
+        err << ProgramName(argv) << ": " << workers << '\n';
+        err.flush();
+        return 2;
+    }
     if (const std::optional<QByteArray> missing =
             MissingDisplay(StartedProgram::OfThisProcess(argc, argv), QProcessEnvironment::systemEnvironment())) {
         err.flush();

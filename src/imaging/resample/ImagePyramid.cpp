@@ -165,7 +165,7 @@ void ImagePyramid::Discard()
     // thrown away: its notice is no longer heard.
     ++levelRuns;
     run.Cancel();
-    WaitServingEvents(run.End(), {});
+    WaitServingEvents([this](int milliseconds) { return run.WaitFor(milliseconds); }, {});
     currentLevel = 0;
     levels.clear();
     maskLevels.clear();

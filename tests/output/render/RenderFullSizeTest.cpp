@@ -34,7 +34,6 @@
 #include "support/PoolThreads.h"
 #include "support/SettingsSandbox.h"
 #include "threads/RowProgress.h"
-#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -469,9 +468,8 @@ TEST(RenderFullSizeTest, ACancelHoldsWhenARenderStartedDuringItsEventsLowersTheA
     request.threaded = false;
     CountingDelegate cancelled(1);
     request.delegate = &cancelled;
-    // The save's stage holds its worker until the thumbnail renders on another, which a
-    // machine of one core has too.
-    const PoolThreads twoWorkers(std::max(WorkerPool::Shared().Threads(), 2));
+    // The save's stage holds its worker until the thumbnail has rendered: with a single
+    // worker (OMBREL_WORKERS=1) the thumbnail's run must not queue behind it.
     // The two renders hand over to each other through these, each on a pool thread: the
     // save's stage waits until its cancel has raised the abort, starts the thumbnail through
     // the save's events, and polls the abort once, while the thumbnail renders.
