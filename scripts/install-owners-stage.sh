@@ -57,8 +57,51 @@ if [[ -n "$strange" ]]; then
 fi
 chmod -R -- u=rwX,go=rX,a-st "$work/tree"
 
-# Where the record goes: the settings folder, as the staged install placed its record.
-staged_record=$(cd "$work/tree" && find . -path "*/xdg/$record_name" -type f -printf '%P\n' -quit)
+# Root takes only what a plain install writes: what lies below the prefix, and the record in
+# its settings folder (/etc/xdg for the prefix /usr, <prefix>/etc/xdg otherwise). Anything else
+# the owner staged would be copied as root's wherever it named, /etc/cron.d among them.
+prefix_in_tree=${prefix#/}
+settings=${prefix%/}/etc/xdg
+if [[ "$prefix" == /usr ]]; then
+  settings=/etc/xdg
+fi
+record_in_tree=${settings#/}/$record_name
+declare -A on_the_way=()
+for place in "$prefix_in_tree" "$record_in_tree"; do
+  while [[ "$place" != . && -n "$place" ]]; do
+    on_the_way[$place]=1
+    place=$(dirname "$place")
+  done
+done
+unset "on_the_way[$record_in_tree]"
+taken() {
+  local entry=$1
+  if [[ "$entry" == *[$';\n']* ]]; then
+    return 1
+  elif [[ -z "$prefix_in_tree" || "$entry" == "$prefix_in_tree"/* ]]; then
+    return 0
+  elif [[ "$entry" == "$record_in_tree" ]]; then
+    [[ -f "$work/tree/$entry" && ! -L "$work/tree/$entry" ]]
+  else
+    [[ -n "${on_the_way[$entry]:-}" && -d "$work/tree/$entry" && ! -L "$work/tree/$entry" ]]
+  fi
+}
+while IFS= read -r -d '' entry; do
+  if ! taken "$entry"; then
+    echo "$program: what $owner staged holds '$entry', outside the prefix $prefix and its record's folder" \
+      "$settings (or a link on the way to them, or a name with a ';' or a line break, which the install" \
+      "cannot check), so nothing was installed into ${DESTDIR:-}$prefix." >&2
+    exit 1
+  fi
+done < <(cd "$work/tree" && find . -mindepth 1 -depth -printf '%P\0')
+if [[ ! -d "$work/tree/$prefix_in_tree" ]]; then
+  echo "$program: what $owner staged holds nothing in the prefix $prefix, so nothing was installed." >&2
+  exit 1
+fi
+staged_record=""
+if [[ -f "$work/tree/$record_in_tree" ]]; then
+  staged_record=$record_in_tree
+fi
 recorded_prefix=$prefix
 if [[ -z "${DESTDIR:-}" ]]; then
   recorded_prefix=$(realpath -m -- "$prefix")
@@ -87,6 +130,18 @@ if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
   fi
 fi
 
+# The folders root copies into are judged on the target system as a plain install judges them,
+# before anything is written: no link on the way to any of them (the copy writes through none),
+# and, without DESTDIR, none another user may change.
+if [[ -z "${DESTDIR:-}" ]]; then
+  written=""
+  while IFS= read -r -d '' folder; do
+    written+="${written:+;}$folder"
+  done < <(cd "$work/tree/$prefix_in_tree" && find . -mindepth 1 -type d -printf '%P\0')
+  cmake -DOMBREL_CHECKED_PREFIX="$prefix" -DOMBREL_CHECKED_PROGRAM_FOLDER="$program_folder" \
+    -DOMBREL_CHECKED_FOLDERS="$written" -P "$root/cmake/InstallPlaceCheck.cmake"
+fi
+
 # An earlier install's link in the shared data folder's place is made a folder again, as the
 # install does, the program's own files taken from what root unpacked.
 if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
@@ -96,20 +151,20 @@ if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
     -P "$root/cmake/MoveUserSettingsOutOfProgramFolder.cmake"
 fi
 
-# Copied in as root's, the record left out: root writes that itself.
+# Copied in as root's, the record left out: root writes that itself. The copy replaces a link
+# where it writes a folder, and writes through none; the prefix itself may be one.
 target=${DESTDIR:-}
 exclude=()
 if [[ -n "$staged_record" ]]; then
-  exclude=(--exclude "./$staged_record")
+  exclude=(--exclude "./${staged_record#"$prefix_in_tree"/}")
 fi
-tar -C "$work/tree" -cf - "${exclude[@]}" . |
-  tar -C "${target:-/}" -xf - --keep-directory-symlink --no-overwrite-dir
+(umask 022 && mkdir -p -- "${target}$prefix")
+tar -C "$work/tree/$prefix_in_tree" -cf - "${exclude[@]}" . | tar -C "${target}$prefix" -xf - --no-overwrite-dir
 echo "Installed into ${target}$prefix what $owner built and staged"
 if [[ -z "$staged_record" ]]; then
   exit 0
 fi
 
-settings=/$(dirname "$(dirname "$staged_record")")
 # The recorder the owner built, a program root runs as it runs the uninstaller.
 handed "$root/build/src/uninstaller" "$work/tools" brevane-record-installation
 if [[ -n "${DESTDIR:-}" ]]; then

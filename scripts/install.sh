@@ -66,8 +66,20 @@ refuse_unrecordable() {
 }
 refuse_unrecordable "the prefix" "$prefix"
 refuse_unrecordable "the staging folder DESTDIR" "${DESTDIR:-}"
+# Run as root in another user's checkout, that user builds and stages the install, and reads
+# the build's settings: root opens no place of the checkout, which its owner may have made a
+# link to a file only root may read, or a pipe.
+as_owner=()
+owner=$(stat -c %u "$root")
+if [[ $(id -u) -eq 0 && $owner -ne 0 ]]; then
+  as_owner=(runuser -u "$(id -nu "$owner")" --)
+fi
+# The value of the build's setting NAME:TYPE, or nothing.
+build_setting() {
+  (cd / && "${as_owner[@]}" sed -n "s/^$1=//p" "$root/build/CMakeCache.txt" 2>/dev/null) || true
+}
 if [[ -z "$prefix" ]]; then
-  prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$root/build/CMakeCache.txt" 2>/dev/null || true)
+  prefix=$(build_setting CMAKE_INSTALL_PREFIX:PATH)
 fi
 install_prefix=${prefix:-/usr/local}
 prefix=${DESTDIR:-}$install_prefix
@@ -114,7 +126,7 @@ written=(bin lib share)
 # The prefix /usr keeps its record in /etc/xdg, outside it.
 [[ $(realpath -m "$prefix") == /usr ]] || written+=(etc)
 # A package manager's install has no uninstaller: it may write through any link.
-if grep -qx 'OMBREL_INSTALL_UNINSTALLER:BOOL=OFF' "$root/build/CMakeCache.txt" 2>/dev/null; then
+if [[ $(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL) == OFF ]]; then
   written=()
 fi
 for folder in "${written[@]}"; do
@@ -129,11 +141,6 @@ for folder in "${written[@]}"; do
 done
 
 "$root/scripts/install-deps.sh"
-as_owner=()
-owner=$(stat -c %u "$root")
-if [[ $(id -u) -eq 0 && $owner -ne 0 ]]; then
-  as_owner=(runuser -u "$(id -nu "$owner")" --)
-fi
 "${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
 if ((${#as_owner[@]} == 0)); then
   cmake --install "$root/build" "${strip[@]}" "${arguments[@]}"

@@ -7,8 +7,12 @@
 # only root may read reaches the prefix: the owner's own install fails, and says so. Without
 # them, what the owner built is installed as root's, readable by all and written by root alone,
 # and root records what it copied, itself; a staging that holds anything but files, folders and
-# links is refused. A small CMake project plays the build; stand-ins
-# play the checkout's other scripts and the recorder, which notes who ran it and how.
+# links, or anything outside the prefix and its record's folder, is refused, and so is a prefix
+# in which a folder the copy would write into is a link or another user's, or one that would be
+# made in a folder others may write, before root writes anything. Root reads nothing of the
+# build folder itself: a link there to a file only root may read decides nothing. A small CMake
+# project plays the build; stand-ins play the checkout's other scripts and the recorder, which
+# notes who ran it and how.
 source "$(dirname "$0")/fail-loudly.sh"
 source=$(cd "$1" && pwd)
 if (($(id -u) != 0)) || ! getent passwd 65534 >/dev/null; then
@@ -24,7 +28,7 @@ mkdir -p "$checkout/scripts" "$checkout/parts" "$scratch/secret"
 mkdir -m 777 "$notes"
 mkdir "$checkout/cmake"
 cp "$source/scripts/install.sh" "$source/scripts/install-owners-stage.sh" "$checkout/scripts/"
-cp "$source/cmake/MoveUserSettingsOutOfProgramFolder.cmake" "$checkout/cmake/"
+cp "$source/cmake/MoveUserSettingsOutOfProgramFolder.cmake" "$source/cmake/InstallPlaceCheck.cmake" "$checkout/cmake/"
 stand_in() {
   printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$1"
   chmod 755 "$1"
@@ -120,6 +124,66 @@ for folder in bin lib lib/Caskel; do
   grep -qxF -- "$prefix/$folder" <<<"$recorded" || fail "the record does not name $folder as made: $recorded"
 done
 ! grep -q Ombrel.conf <<<"$recorded" || fail "the record lists the record the owner staged: $recorded"
+
+# Prefixes root refuses, before it copies anything: each case names the prefix, what makes it
+# unsafe and the words the refusal must hold. The copy must not write through a link in the
+# prefix, nor into folders another user could make a link once root has looked.
+mkdir -p "$scratch/linked/lib" "$scratch/elsewhere" "$scratch/users/lib" "$scratch/open"
+ln -s ../../elsewhere "$scratch/linked/lib/Caskel"
+chown 65534:65534 "$scratch/users"
+chmod 1777 "$scratch/open"
+while IFS='|' read -r case place words; do
+  status=0
+  output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix "$place" 2>&1) || status=$?
+  ((status != 0)) || fail "$case: installed, status 0: $output"
+  [[ "$output" == *"$words"* ]] || fail "$case: the refusal does not say '$words': $output"
+  written=$(find "$scratch/elsewhere" "$scratch/open" -mindepth 1
+    find "$scratch/users" "$scratch/linked" -mindepth 1 ! -path "$scratch/users/lib" ! -path "$scratch/linked/lib" \
+      ! -path "$scratch/linked/lib/Caskel")
+  [[ -z "$written" ]] || fail "$case: root wrote $written"
+done <<CASES
+a folder of the prefix is a link|$scratch/linked|'$scratch/linked/lib/Caskel' is a link
+a folder of the prefix is another user's|$scratch/users|'$scratch/users' belongs to the user 65534
+the prefix would be made in a folder others may write|$scratch/open/prefix|'$scratch/open' may be written by others than root
+CASES
+# The prefix itself may be a link: the copy goes to the folder it leads to, and the link stays.
+ln -s prefix "$scratch/via"
+(cd "$scratch" && "$checkout/scripts/install.sh" --prefix via)
+[[ -L "$scratch/via" && -f "$scratch/prefix/lib/Caskel/Ombrel/manual.txt" ]] ||
+  fail "the install through the prefix's link replaced the link: $(ls -la "$scratch")"
+
+# What the owner staged outside the prefix (and its record's folder) is refused whole: root
+# would copy it anywhere, /etc/cron.d among them, as its own.
+cp "$checkout/CMakeLists.txt" "$scratch/project"
+mkdir "$scratch/outside"
+"${as_owner[@]}" tee -a "$checkout/CMakeLists.txt" >/dev/null <<PROJECT
+install(CODE [[file(WRITE "\$ENV{DESTDIR}$scratch/outside/planted" "the owner's")]])
+PROJECT
+status=0
+output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix fresh 2>&1) || status=$?
+((status != 0)) || fail "a staging with a file outside the prefix was installed, status 0"
+[[ "$output" == *"'${scratch#/}/outside/planted', outside the prefix"* ]] ||
+  fail "the install does not name what it refused outside the prefix: $output"
+[[ ! -e "$scratch/outside/planted" && ! -e "$scratch/fresh" ]] || fail "root copied a staging that held a file outside the prefix"
+"${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"
+
+# Root reads nothing of the build folder: the owner's settings there are read as the owner, so
+# a link to a file only root may read decides nothing (here, where to install). The build is
+# left as it is, which a build of the owner's would rewrite.
+cp "$checkout/scripts/build.sh" "$scratch/build.sh"
+stand_in "$scratch/owners-build.sh" true
+"${as_owner[@]}" cp "$scratch/owners-build.sh" "$checkout/scripts/build.sh"
+"${as_owner[@]}" mv "$checkout/build/CMakeCache.txt" "$checkout/build/cache"
+printf 'CMAKE_INSTALL_PREFIX:PATH=%s\n' "$scratch/named-by-roots-file" >"$scratch/secret/cache"
+chmod 600 "$scratch/secret/cache"
+"${as_owner[@]}" ln -s "$scratch/secret/cache" "$checkout/build/CMakeCache.txt"
+output=$(cd "$scratch" && DESTDIR="$scratch/staged" "$checkout/scripts/install.sh" 2>&1) || true
+[[ "$output" != *named-by-roots-file* && ! -e "$scratch/staged$scratch/named-by-roots-file" ]] ||
+  fail "root read the owner's build settings through their link to a file of root's: $output"
+"${as_owner[@]}" rm "$checkout/build/CMakeCache.txt"
+"${as_owner[@]}" mv "$checkout/build/cache" "$checkout/build/CMakeCache.txt"
+"${as_owner[@]}" cp "$scratch/build.sh" "$checkout/scripts/build.sh"
+
 # A staging that holds what is neither a file, a folder nor a link (a pipe here; a stream could
 # name a device) is refused whole.
 "${as_owner[@]}" tee -a "$checkout/CMakeLists.txt" >/dev/null <<'PROJECT'
