@@ -14,7 +14,9 @@
 
 #include "support/LoopbackServices.h"
 #include "support/TemporaryFolderOfTheRun.h"
+#ifndef OMBREL_TEST_WITHOUT_ENGINE
 #include "threads/WorkerCount.h"
+#endif
 
 // Every test program starts here: an application object exists for the tests that need
 // an event loop or Qt's plug-ins (a QApplication for the GUI folders), and the C locale is
@@ -23,13 +25,16 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale::c());
+#ifndef OMBREL_TEST_WITHOUT_ENGINE
     // A run asked to test at a number of workers it cannot take would test at the
-    // processor's number instead and pass for what it never tried.
+    // processor's number instead and pass for what it never tried. The uninstaller's tests
+    // link no engine, and so no workers.
     const QString workers = WorkerCount::FromEnvironment().Refusal();
     if (!workers.isEmpty()) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(workers));
         return 2;
     }
+#endif
     // Whatever the tests leave in the temporary folder goes with the run, the home below
     // included; a run that cannot make its folder says so, and works where it was given.
     if (MakeTemporaryFolderOfTheRun(QFileInfo(QFile::decodeName(argv[0])).fileName()).isEmpty())
