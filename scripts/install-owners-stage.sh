@@ -8,8 +8,11 @@
 # to into the prefix for everyone to read. So OWNER installs into a staging folder of their
 # own, with OWNER's rights alone, and hands it over as one stream; root unpacks it into a
 # folder only root may enter, where nobody can change it, takes nothing in it but files,
-# folders and links, makes every file root's and readable by all, writable by root alone,
-# copies it into the prefix and records the installation itself, naming only what it copied.
+# folders and links, and nothing but what lies below PREFIX and the record in its settings
+# folder, makes every file root's and readable by all, writable by root alone, judges the
+# prefix as a plain install does (cmake/InstallPlaceCheck.cmake: no link on the way to a folder
+# it copies into, none another user may change), copies it into the prefix through no link and
+# records the installation itself, naming only what it copied.
 # What root trusts of the checkout is what it runs: its scripts, and the programs OWNER built
 # (it installs them, and the uninstaller among them runs as root).
 set -euo pipefail
@@ -95,8 +98,8 @@ while IFS= read -r -d '' entry; do
   fi
 done < <(cd "$work/tree" && find . -mindepth 1 -depth -printf '%P\0')
 if [[ ! -d "$work/tree/$prefix_in_tree" ]]; then
-  echo "$program: what $owner staged holds nothing in the prefix $prefix, so nothing was installed." >&2
-  exit 1
+  echo "$program: $owner staged nothing into the prefix, so nothing was installed into ${DESTDIR:-}$prefix." >&2
+  exit 0
 fi
 staged_record=""
 if [[ -f "$work/tree/$record_in_tree" ]]; then
