@@ -147,10 +147,21 @@ fi
 
 # An earlier install's link in the shared data folder's place is made a folder again, as the
 # install does, the program's own files taken from what root unpacked.
+# Root reads the staged data there, so no link the owner staged may lead it elsewhere.
+data_source=$prefix_in_tree/$program_folder/share/Caskel/Ombrel
 if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
+  place=$data_source
+  while [[ "$place" != "$prefix_in_tree" && "$place" != . ]]; do
+    if [[ -L "$work/tree/$place" ]]; then
+      echo "$program: what $owner staged holds '$place' as a link, where the program's own data lies," \
+        "so nothing was installed into $prefix." >&2
+      exit 1
+    fi
+    place=$(dirname "$place")
+  done
   cmake -DCMAKE_INSTALL_PREFIX="$prefix" -DOMBREL_OLD_SHARED_DATA_LINK=share/Caskel/Ombrel \
     -DOMBREL_OLD_DATA_FOLDER="$program_folder/data" \
-    -DOMBREL_DATA_SOURCE="$work/tree/${prefix#/}/$program_folder/share/Caskel/Ombrel" \
+    -DOMBREL_DATA_SOURCE="$work/tree/$data_source" \
     -P "$root/cmake/MoveUserSettingsOutOfProgramFolder.cmake"
 fi
 

@@ -184,6 +184,19 @@ output=$(cd "$scratch" && DESTDIR="$scratch/staged" "$checkout/scripts/install.s
 "${as_owner[@]}" mv "$checkout/build/cache" "$checkout/build/CMakeCache.txt"
 "${as_owner[@]}" cp "$scratch/build.sh" "$checkout/scripts/build.sh"
 
+# Root reads the staged program data (to tell an earlier install's copy of it from the user's
+# own files): a link the owner staged on the way to it would lead root into a folder of its own.
+"${as_owner[@]}" tee -a "$checkout/CMakeLists.txt" >/dev/null <<PROJECT
+install(CODE [[file(CREATE_LINK "$scratch/secret" "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/Caskel/Ombrel/share" SYMBOLIC)]])
+PROJECT
+status=0
+output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix data-link 2>&1) || status=$?
+((status != 0)) || fail "a staging whose program data lies behind a link was installed, status 0"
+[[ "$output" == *"lib/Caskel/Ombrel/share' as a link, where the program's own data lies"* ]] ||
+  fail "the install does not name the link on the way to the program's data: $output"
+[[ ! -e "$scratch/data-link" ]] || fail "root copied a staging whose program data lies behind a link"
+"${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"
+
 # A staging that holds what is neither a file, a folder nor a link (a pipe here; a stream could
 # name a device) is refused whole.
 "${as_owner[@]}" tee -a "$checkout/CMakeLists.txt" >/dev/null <<'PROJECT'
