@@ -470,17 +470,8 @@ TEST(InstalledCopy, AnInstallThroughALinkRecordsItsRealPrefixAndIsRemoved)
 // lost. Either way of installing refuses before it writes anything, names the place and keeps it.
 TEST(InstalledCopy, AFileWhereAShortcutGoesIsKeptAndTheInstallRefused)
 {
-    struct Installer
-    {
-        const char* name;
-        FinishedProcess (*install)(const UninstallSandbox&, const QString& prefix);
-    };
-    const Installer installers[] = {
-        {"cmake --install", [](const UninstallSandbox& s, const QString& prefix) { return InstallBuild(s, prefix); }},
-        {"scripts/install.sh", InstallBuildWithScript},
-    };
     for (const char* place : {"bin/ombrel", "share/applications/ombrel.desktop", "bin/brevane-uninstall/kept"}) {
-        for (const Installer& installer : installers) {
+        for (const InstallWay& installer : InstallWays) {
             SCOPED_TRACE(std::string(place) + ", installed with " + installer.name);
             UninstallSandbox sandbox;
             const QString kept = sandbox.MakeFile(QStringLiteral("prefix/%1").arg(place));

@@ -65,6 +65,11 @@ FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QS
     return RunProcess(script, {"--prefix", prefix}, environment, sandbox.Path(""));
 }
 
+const InstallWay InstallWays[2] = {
+    {"cmake --install", [](const UninstallSandbox& sandbox, const QString& prefix) { return InstallBuild(sandbox, prefix); }},
+    {"scripts/install.sh", InstallBuildWithScript},
+};
+
 void InstallUninstallerAlone(const UninstallSandbox& sandbox, const QStringList& files, const QString& pluginFolder)
 {
     InstallationRecord record;

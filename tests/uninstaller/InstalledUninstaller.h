@@ -38,6 +38,15 @@ FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& pre
 // as its build folder.
 FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix);
 
+// The two ways the README installs this build into a prefix, for the tests that hold each
+// install rule for both: cmake --install and scripts/install.sh.
+struct InstallWay
+{
+    const char* name;
+    FinishedProcess (*install)(const UninstallSandbox&, const QString& prefix);
+};
+extern const InstallWay InstallWays[2];
+
 // The uninstaller alone installed into the sandbox's prefix, in a moment: its programs,
 // copied from this build into the program folder, its command link, and a record that
 // lists them and the given files (relative to the sandbox, with what each one is now)

@@ -17,17 +17,8 @@ namespace {
 // they were.
 TEST(LinkedPrefixFolder, AnInstallThroughALinkInThePrefixIsRefusedBeforeItWritesAnything)
 {
-    struct Installer
-    {
-        const char* name;
-        FinishedProcess (*install)(const UninstallSandbox&, const QString& prefix);
-    };
-    const Installer installers[] = {
-        {"cmake --install", [](const UninstallSandbox& s, const QString& prefix) { return InstallBuild(s, prefix); }},
-        {"scripts/install.sh", InstallBuildWithScript},
-    };
     for (const char* linked : {"lib", "bin", "share", "etc", "share/icons"}) {
-        for (const Installer& installer : installers) {
+        for (const InstallWay& installer : InstallWays) {
             SCOPED_TRACE(std::string(linked) + " a link, installed with " + installer.name);
             UninstallSandbox sandbox;
             QDir(sandbox.Path("prefix")).rmdir(linked);
@@ -55,16 +46,7 @@ TEST(LinkedPrefixFolder, AnInstallThroughALinkInThePrefixIsRefusedBeforeItWrites
 // Complete". Either way of installing refuses before it writes anything and names the link.
 TEST(LinkedPrefixFolder, AnInstallOverAProgramFolderHoldingALinkIsRefusedBeforeItWritesAnything)
 {
-    struct Installer
-    {
-        const char* name;
-        FinishedProcess (*install)(const UninstallSandbox&, const QString& prefix);
-    };
-    const Installer installers[] = {
-        {"cmake --install", [](const UninstallSandbox& s, const QString& prefix) { return InstallBuild(s, prefix); }},
-        {"scripts/install.sh", InstallBuildWithScript},
-    };
-    for (const Installer& installer : installers) {
+    for (const InstallWay& installer : InstallWays) {
         SCOPED_TRACE(installer.name);
         UninstallSandbox sandbox;
         const FinishedProcess first = InstallBuild(sandbox, sandbox.Path("prefix"));
