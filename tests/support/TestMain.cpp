@@ -15,6 +15,7 @@
 #include "support/LoopbackServices.h"
 #include "support/TemporaryFolderOfTheRun.h"
 #ifndef OMBREL_TEST_WITHOUT_ENGINE
+#include "platform/ProcessReservations.h"
 #include "threads/WorkerCount.h"
 #endif
 
@@ -23,6 +24,11 @@
 // pinned so that number and date texts are the same on every machine.
 int main(int argc, char** argv)
 {
+#ifndef OMBREL_TEST_WITHOUT_ENGINE
+    // The program's own threads: small stacks and few arenas, so that the tests run the
+    // engine's work as the program runs it, deep recursion on a worker's stack included.
+    KeepReservationsSmall();
+#endif
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale::c());
 #ifndef OMBREL_TEST_WITHOUT_ENGINE
