@@ -144,7 +144,7 @@ done
 source "$root/scripts/stoppable-step.sh"
 step="nothing was installed"
 stopped_step_said() {
-  echo "$(basename "$0"): stopped by SIG$1, and no step of the install carries on: $step." >&2
+  echo "$(basename "$0"): stopped by SIG$1, and no step of the install carries on${step:+: $step}." >&2
 }
 stoppable_step "$root/scripts/install-deps.sh"
 stoppable_step "${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
@@ -155,7 +155,9 @@ if ((${#as_owner[@]} == 0)); then
   stoppable_step cmake --install "$root/build" "${strip[@]}" "${arguments[@]}"
 else
   # The owner may change their checkout while root works: root writes nothing there and reads
-  # no place of it, but takes what the owner staged (install-owners-stage.sh says how).
+  # no place of it, but takes what the owner staged (install-owners-stage.sh says how, and what
+  # a stop leaves).
+  step=""
   stoppable_step "$root/scripts/install-owners-stage.sh" "$(id -nu "$owner")" "$(realpath -ms -- "$install_prefix")" \
     "${strip[@]}" "${passed[@]}"
 fi
