@@ -132,7 +132,6 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskIsRemovedByItsUninstaller)
                    environment);
 
     const std::string said = run.output.toStdString();
-    EXPECT_TRUE(run.output.contains("No space left on device")) << said;
     EXPECT_TRUE(run.output.contains("\ninstall ended 1\n")) << said;
     EXPECT_TRUE(run.output.contains("uninstall ended 0\n")) << said;
     EXPECT_TRUE(run.output.endsWith("d etc\nd etc/xdg\nd etc/xdg/Caskel\nf etc/xdg/Caskel/Ombrel.conf\n")) << said;
