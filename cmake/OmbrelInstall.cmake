@@ -48,14 +48,18 @@ set_property(GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUT_LINKS "")
 # installed into: the folder IN_PROGRAM_FOLDER of the program folder ("" for the program
 # folder itself), from which a shortcut then leads to where it is looked for; in a package
 # manager's install, LOOKED_FOR, the folder where it is looked for.
+# Root's install judges the way to each of them (ombrel_check_way_for_root).
+set_property(GLOBAL PROPERTY OMBREL_INSTALL_DESTINATIONS "")
 function(ombrel_install_destination variable in_program_folder looked_for)
   if(NOT OMBREL_INSTALL_UNINSTALLER)
-    set(${variable} "${looked_for}" PARENT_SCOPE)
+    set(destination "${looked_for}")
   elseif(in_program_folder STREQUAL "")
-    set(${variable} "${OMBREL_INSTALL_PROGRAM_FOLDER}" PARENT_SCOPE)
+    set(destination "${OMBREL_INSTALL_PROGRAM_FOLDER}")
   else()
-    set(${variable} "${OMBREL_INSTALL_PROGRAM_FOLDER}/${in_program_folder}" PARENT_SCOPE)
+    set(destination "${OMBREL_INSTALL_PROGRAM_FOLDER}/${in_program_folder}")
   endif()
+  set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_DESTINATIONS "${destination}")
+  set(${variable} "${destination}" PARENT_SCOPE)
 endfunction()
 
 # Installs a symbolic link at LINK to TARGET (both relative to the prefix; the link
@@ -115,6 +119,7 @@ endfunction()
 set(OMBREL_INSTALL_CHECK "${PROJECT_BINARY_DIR}/OmbrelInstallCheck.cmake")
 set(OMBREL_INSTALL_PLACE_CHECK "${CMAKE_CURRENT_LIST_DIR}/InstallPlaceCheck.cmake")
 set(OMBREL_INSTALL_SHORTCUT_CHECK "${CMAKE_CURRENT_LIST_DIR}/InstallShortcutCheck.cmake")
+set(OMBREL_WAY_JUDGE "$<TARGET_FILE:brevane-judge-way>")
 # Before it, a prefix the record could not hold is refused (InstallPrefixCheck.cmake).
 install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPrefixCheck.cmake\")
 include(\"${OMBREL_INSTALL_CHECK}\")")
@@ -122,6 +127,8 @@ function(ombrel_write_install_check)
   get_property(built GLOBAL PROPERTY OMBREL_INSTALL_BUILT_FILES)
   get_property(shortcuts GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUTS)
   get_property(shortcut_links GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUT_LINKS)
+  get_property(destinations GLOBAL PROPERTY OMBREL_INSTALL_DESTINATIONS)
+  list(REMOVE_DUPLICATES destinations)
   set(layout_folders "")
   foreach(place IN LISTS shortcuts ITEMS "=${OMBREL_INSTALL_PROGRAM_FOLDER}/")
     string(REGEX REPLACE "^[^=]*=" "" place "${place}")
@@ -197,6 +204,24 @@ function(ombrel_write_install_check)
         set(OMBREL_INSTALL_OVER_INSTALLED yes)
       endif()
     endif()
+    # Root writes, staged or not, only where no other user can change the way to what it writes
+    # into (InstallPlaceCheck.cmake): the layout's folders, every folder an install rule fills,
+    # and the record's folder, which lies outside the prefix for /usr.
+    get_filename_component(recorded_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+    if("$ENV{DESTDIR}" STREQUAL "")
+      get_filename_component(recorded_prefix "${recorded_prefix}" REALPATH)
+    endif()
+    set(record_folder "")
+    set(recorded "@OMBREL_INSTALL_UNINSTALLER@")
+    if(recorded AND IS_ABSOLUTE "@CMAKE_INSTALL_SYSCONFDIR@")
+      set(record_folder "$ENV{DESTDIR}@CMAKE_INSTALL_SYSCONFDIR@/xdg/Caskel")
+    elseif(recorded AND recorded_prefix STREQUAL "/usr")
+      set(record_folder "$ENV{DESTDIR}/etc/xdg/Caskel")
+    elseif(recorded)
+      set(record_folder "${written_prefix}/@CMAKE_INSTALL_SYSCONFDIR@/xdg/Caskel")
+    endif()
+    ombrel_check_way_for_root("@OMBREL_WAY_JUDGE@" "${written_prefix}" "${written_prefix}/@OMBREL_INSTALL_PROGRAM_FOLDER@"
+                              record_folder ${layout_folders} @destinations@)
 
     # Records the installation: FILES, every file and link installed (CMake's manifest), and
     # LINKS, each shortcut still to be made as "PLACE=TEXT" (below the prefix).

@@ -85,18 +85,23 @@ QStringList ScriptInstallCommand(const UninstallSandbox& sandbox, const QString&
 
 } // namespace
 
-FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix)
+FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix, const QString& destdir)
 {
     const QStringList command = ScriptInstallCommand(sandbox, prefix);
     if (command.isEmpty())
         return {-2, "cannot make the checkout of scripts/install.sh in the sandbox"};
-    return RunProcess(command.first(), command.mid(1), InstallEnvironment(), sandbox.Path(""));
+    QProcessEnvironment environment = InstallEnvironment();
+    if (!destdir.isEmpty())
+        environment.insert("DESTDIR", sandbox.Path(destdir));
+    return RunProcess(command.first(), command.mid(1), environment, sandbox.Path(""));
 }
 
 const InstallWay InstallWays[2] = {
     {"cmake --install", [](const UninstallSandbox& sandbox, const QString& prefix) { return InstallBuild(sandbox, prefix); },
      CMakeInstallCommand, SIGINT},
-    {"scripts/install.sh", InstallBuildWithScript, ScriptInstallCommand, SIGTERM},
+    {"scripts/install.sh",
+     [](const UninstallSandbox& sandbox, const QString& prefix) { return InstallBuildWithScript(sandbox, prefix); },
+     ScriptInstallCommand, SIGTERM},
 };
 
 void InstallUninstallerAlone(const UninstallSandbox& sandbox, const QStringList& files, const QString& pluginFolder)
