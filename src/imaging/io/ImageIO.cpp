@@ -233,11 +233,21 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path, const st
     }
 }
 
-void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes)
+PhotoMemoryBudget::Work ImageIO::Work() const
+{
+    // The photo the window shows is opened and previewed there; any other is read to be
+    // rendered and saved.
+    return memoryHold == PhotoMemoryLedger::Hold::Shown ? PhotoMemoryBudget::Work::Window
+                                                        : PhotoMemoryBudget::Work::Batch;
+}
+
+void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes) const
 {
     const QString refusal = PhotoMemoryBudget::Refusal(
         decoder.Width(), decoder.Height(),
-        PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes, decoder.WholePictureBytes()));
+        PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes, decoder.WholePictureBytes(),
+                                     Work()),
+        Work());
     if (!refusal.isEmpty())
         throw ImageIOException(refusal);
 }
@@ -260,8 +270,8 @@ PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decode
     const int photoHeight = decoder.Height();
     throw ImageIOException(PhotoMemoryBudget::RefusalSentence(
         photoWidth, photoHeight,
-        PhotoMemoryBudget::PeakBytes(photoWidth, photoHeight, sampleBytes, decoder.WholePictureBytes()),
-        answer.spare));
+        PhotoMemoryBudget::PeakBytes(photoWidth, photoHeight, sampleBytes, decoder.WholePictureBytes(), Work()),
+        answer.spare, answer.limit, Work()));
 }
 
 void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::function<void()>& opened)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "imaging/memory/PhotoMemoryBudget.h"
 #include "imaging/memory/PhotoMemoryLedger.h"
 #include "platform/FileVersion.h"
 #include "formats/metadata/IptcIim.h"
@@ -176,9 +177,11 @@ private:
     // Whether image differs in size or turn from the pixels the photo's file stores.
     bool PixelsChanged(const BVImageBuffer& image) const;
     static std::unique_ptr<ImageDecoder> OpenDecoder(const QString& path, const std::atomic<bool>* cancel = nullptr);
-    // Throws the refusal of a photo the machine could not open, preview and render now
+    // The work the photo is read for, as its memory hold tells.
+    PhotoMemoryBudget::Work Work() const;
+    // Throws the refusal of a photo the machine could not do that work on now
     // (PhotoMemoryBudget), before any of its pixels are asked for.
-    static void RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes);
+    void RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes) const;
     // The ledger's memory for a picture of width x height and what the decoder holds
     // besides; throws the budget's refusal, or the cancellation, when there is none.
     PhotoMemoryLedger::Reservation ReserveMemory(const ImageDecoder& decoder, int width, int height,
