@@ -233,27 +233,35 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path, const st
     }
 }
 
-PhotoMemoryBudget::Work ImageIO::Work() const
+PhotoMemoryBudget::Work ImageIO::Work(bool reduced) const
 {
-    // The photo the window shows is opened and previewed there; any other is read to be
-    // rendered and saved.
+    // A reduced read makes a picture shown small; the photo the window shows is opened and
+    // previewed there; any other is read to be rendered and saved.
+    if (reduced)
+        return PhotoMemoryBudget::Work::Thumbnail;
     return memoryHold == PhotoMemoryLedger::Hold::Shown ? PhotoMemoryBudget::Work::Window
                                                         : PhotoMemoryBudget::Work::Batch;
 }
 
-void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes) const
+std::uint64_t ImageIO::NeedBytes(const ImageDecoder& decoder, int width, int height, int sampleBytes,
+                                 bool reduced) const
 {
-    const QString refusal = PhotoMemoryBudget::Refusal(
-        decoder.Width(), decoder.Height(),
-        PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes, decoder.WholePictureBytes(),
-                                     Work()),
-        Work());
+    // A reduced read's work is on the picture it delivers, any other's on the photo's own.
+    return reduced ? PhotoMemoryBudget::PeakBytes(width, height, sampleBytes, decoder.WholePictureBytes(),
+                                                  Work(true))
+                   : PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes,
+                                                  decoder.WholePictureBytes(), Work(false));
+}
+
+void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, std::uint64_t needBytes, bool reduced) const
+{
+    const QString refusal = PhotoMemoryBudget::Refusal(decoder.Width(), decoder.Height(), needBytes, Work(reduced));
     if (!refusal.isEmpty())
         throw ImageIOException(refusal);
 }
 
 PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decoder, int width, int height,
-                                                      int sampleBytes) const
+                                                      int sampleBytes, std::uint64_t needBytes, bool reduced) const
 {
     PhotoMemoryLedger::Answer answer = PhotoMemoryLedger::Process().Reserve(
         PictureBytes(width, height, sampleBytes) + decoder.WholePictureBytes(), memoryHold, cancelFlag);
@@ -266,12 +274,8 @@ PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decode
     case PhotoMemoryLedger::Answer::Outcome::Refused:
         break;
     }
-    const int photoWidth = decoder.Width();
-    const int photoHeight = decoder.Height();
-    throw ImageIOException(PhotoMemoryBudget::RefusalSentence(
-        photoWidth, photoHeight,
-        PhotoMemoryBudget::PeakBytes(photoWidth, photoHeight, sampleBytes, decoder.WholePictureBytes(), Work()),
-        answer.spare, answer.limit, Work()));
+    throw ImageIOException(PhotoMemoryBudget::RefusalSentence(decoder.Width(), decoder.Height(), needBytes,
+                                                              answer.spare, answer.limit, Work(reduced)));
 }
 
 void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::function<void()>& opened)
@@ -289,7 +293,6 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     if (pixelFormat.bitsPerSample != 8 && pixelFormat.bitsPerSample != 16)
         throw ImageIOException(5, QString());
     const int sampleBytes = pixelFormat.bitsPerSample / 8;
-    RefuseOverBudget(*decoder, sampleBytes);
     tiffCompression = decoder->CompressionTag();
     // A copy is saved in the container the photo's name names, whatever its bytes hold.
     const bool savedAsJpeg = FormatOf(path) == ImageFileFormatJpeg;
@@ -308,7 +311,12 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     const int width = delivered.width();
     const int height = delivered.height();
     reduction = width == storedWidth && height == storedHeight ? 1 : wanted;
-    PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes);
+    // Judged by what this read takes: a thumbnail's read in the strip by its reduced
+    // picture, and the photo's open, preview and render only when it is opened.
+    const bool reduced = reducedLongerSide > 0;
+    const std::uint64_t need = NeedBytes(*decoder, width, height, sampleBytes, reduced);
+    RefuseOverBudget(*decoder, need, reduced);
+    PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes, need, reduced);
     const int stored = orientation;
     const bool turns = TurnsWhileRead(stored);
     const int uprightWidth = turns && stored != 3 ? height : width;

@@ -231,6 +231,8 @@ std::uint64_t PhotoMemoryBudget::PeakBytes(int width, int height, int sampleByte
     const std::uint64_t eightBitPicture = pixels * 3u;
     const bool deep = sampleBytes > 1;
     const std::uint64_t picture = eightBitPicture * static_cast<std::uint64_t>(std::max(sampleBytes, 1));
+    if (work == Work::Thumbnail)
+        return picture + (deep ? eightBitPicture : 0u) + decoderBytes;
     if (work == Work::Batch) {
         // The photo, the picture it is rendered into and written from (at 16 bits the
         // render writes 8-bit rows), the decoder's memory, which is held while the first
@@ -261,7 +263,7 @@ QString PhotoMemoryBudget::RefusalSentence(int width, int height, std::uint64_t 
 {
     // Whole sentences, one for each work and limit, so that a translation can say each its
     // own way.
-    static const char* const sentences[2][4] = {
+    static const char* const sentences[3][4] = {
         {
             QT_TRANSLATE_NOOP("PhotoMemoryBudget",
                               "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
@@ -293,10 +295,26 @@ QString PhotoMemoryBudget::RefusalSentence(int width, int height, std::uint64_t 
                               "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
                               "render and save it; the program's own data limit (ulimit -d) leaves it %5 now."),
         },
+        {
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "read it for its thumbnail; the system has %5 of memory free now."),
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "read it for its thumbnail; the control group it runs in allows it %5 more now."),
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "read it for its thumbnail; the program's own address-space limit (ulimit -v) "
+                              "leaves it %5 now."),
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "read it for its thumbnail; the program's own data limit (ulimit -d) leaves it %5 "
+                              "now."),
+        },
     };
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     return QCoreApplication::translate("PhotoMemoryBudget",
-                                       sentences[work == Work::Batch ? 1 : 0][static_cast<int>(limit)])
+                                       sentences[static_cast<int>(work)][static_cast<int>(limit)])
         .arg(width)
         .arg(height)
         .arg((pixels + 500'000) / 1'000'000)

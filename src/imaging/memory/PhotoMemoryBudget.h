@@ -49,6 +49,10 @@ public:
         Window,
         // The batch's: read, rendered and saved, its rows rendered as they decode.
         Batch,
+        // A reduced read's, for a picture shown small (the strip's): the picture it
+        // delivers, an 8-bit copy of 16-bit samples, and the decoder's memory; width and
+        // height are the picture's it delivers.
+        Thumbnail,
     };
 
     // The most that work on a photo of width x height takes at once, in bytes, as measured

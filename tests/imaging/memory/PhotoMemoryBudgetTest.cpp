@@ -167,6 +167,8 @@ TEST(PhotoMemoryBudgetWords, TheRefusalNamesWhatLimitsTheMemory)
         {Limit::ControlGroup, Work::Batch, "to render and save it; the control group it runs in allows it 233 MB more now."},
         {Limit::AddressSpace, Work::Window, "the program's own address-space limit (ulimit -v) leaves it 233 MB now."},
         {Limit::DataSize, Work::Batch, "the program's own data limit (ulimit -d) leaves it 233 MB now."},
+        {Limit::AddressSpace, Work::Thumbnail, "to read it for its thumbnail; the program's own address-space limit "
+                                               "(ulimit -v) leaves it 233 MB now."},
     };
     for (const auto& c : cases) {
         const QString sentence = PhotoMemoryBudget::RefusalSentence(6000, 4000, 577'000'000, 233'000'000, c.limit, c.work);
