@@ -4,11 +4,14 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/KeptMemory.h"
+
 // Freed blocks of memory mapped from the system, kept while a session lives to be handed
 // to the next request they fit: a block mapped afresh costs a page fault and a page of
 // zeros from the kernel for every 4 KiB written, and work done photo after photo or tile
 // after tile asks for the same sizes again. Outside any session a freed block goes
-// straight back to the system, so an idle program holds none. Thread-safe.
+// straight back to the system, so an idle program holds none. The kept blocks give way
+// whenever the program is short of memory (KeptMemory). Thread-safe.
 class MappedBlockCache
 {
 public:
@@ -19,7 +22,10 @@ public:
     };
 
     // Kept blocks hold at most cachedBytesLimit bytes in all.
-    explicit MappedBlockCache(std::size_t cachedBytesLimit) : cachedBytesLimit(cachedBytesLimit) {}
+    explicit MappedBlockCache(std::size_t cachedBytesLimit)
+        : cachedBytesLimit(cachedBytesLimit), keeper([this] { GiveBackKept(); })
+    {
+    }
     MappedBlockCache(const MappedBlockCache&) = delete;
     MappedBlockCache& operator=(const MappedBlockCache&) = delete;
 
@@ -57,4 +63,6 @@ private:
     int sessions = 0;
     std::size_t cachedBytes = 0;
     std::vector<Block> cached;
+    // Last: no give-back is asked of a cache half made or half destroyed.
+    KeptMemory::Registration keeper;
 };

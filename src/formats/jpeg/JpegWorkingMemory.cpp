@@ -6,6 +6,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/KeptMemory.h"
 #include "platform/MappedBlockCache.h"
 
 namespace {
@@ -41,6 +42,11 @@ void* JpegWorkingMemory::Get(std::size_t bytes)
     MappedBlockCache::Block block{nullptr, MappedBlockCache::PageRounded(bytes)};
     if (!Cache().TakeFitting(block.bytes, block)) {
         block = MappedBlockCache::MapForLongRuns(bytes);
+        if (block.address == nullptr) {
+            // The blocks kept for reuse, the pixel pool's too, may hold the room.
+            KeptMemory::GiveBack();
+            block = MappedBlockCache::MapForLongRuns(bytes);
+        }
         if (block.address == nullptr)
             return nullptr; // the library reports its own out-of-memory error
     }

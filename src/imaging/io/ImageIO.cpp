@@ -233,27 +233,35 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path, const st
     }
 }
 
-std::uint64_t ImageIO::NeedBytes(const ImageDecoder& decoder, int width, int height, int sampleBytes,
-                                 bool reduced)
+PhotoMemoryBudget::Work ImageIO::Work(bool reduced) const
 {
-    if (!reduced)
-        return PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes,
-                                            decoder.WholePictureBytes());
-    // A picture shown small is made from the pixels read and nothing else of the photo: an
-    // 8-bit copy of 16-bit ones, reduced to the box from there.
-    const std::uint64_t eightBitCopy = sampleBytes > 1 ? PictureBytes(width, height, 1) : 0;
-    return PictureBytes(width, height, sampleBytes) + eightBitCopy + decoder.WholePictureBytes();
+    // A reduced read makes a picture shown small; the photo the window shows is opened and
+    // previewed there; any other is read to be rendered and saved.
+    if (reduced)
+        return PhotoMemoryBudget::Work::Thumbnail;
+    return memoryHold == PhotoMemoryLedger::Hold::Shown ? PhotoMemoryBudget::Work::Window
+                                                        : PhotoMemoryBudget::Work::Batch;
 }
 
-void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, std::uint64_t needBytes)
+std::uint64_t ImageIO::NeedBytes(const ImageDecoder& decoder, int width, int height, int sampleBytes,
+                                 bool reduced) const
 {
-    const QString refusal = PhotoMemoryBudget::Refusal(decoder.Width(), decoder.Height(), needBytes);
+    // A reduced read's work is on the picture it delivers, any other's on the photo's own.
+    return reduced ? PhotoMemoryBudget::PeakBytes(width, height, sampleBytes, decoder.WholePictureBytes(),
+                                                  Work(true))
+                   : PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes,
+                                                  decoder.WholePictureBytes(), Work(false));
+}
+
+void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, std::uint64_t needBytes, bool reduced) const
+{
+    const QString refusal = PhotoMemoryBudget::Refusal(decoder.Width(), decoder.Height(), needBytes, Work(reduced));
     if (!refusal.isEmpty())
         throw ImageIOException(refusal);
 }
 
 PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decoder, int width, int height,
-                                                      int sampleBytes, std::uint64_t needBytes) const
+                                                      int sampleBytes, std::uint64_t needBytes, bool reduced) const
 {
     PhotoMemoryLedger::Answer answer = PhotoMemoryLedger::Process().Reserve(
         PictureBytes(width, height, sampleBytes) + decoder.WholePictureBytes(), memoryHold, cancelFlag);
@@ -266,8 +274,8 @@ PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decode
     case PhotoMemoryLedger::Answer::Outcome::Refused:
         break;
     }
-    throw ImageIOException(
-        PhotoMemoryBudget::RefusalSentence(decoder.Width(), decoder.Height(), needBytes, answer.spare));
+    throw ImageIOException(PhotoMemoryBudget::RefusalSentence(decoder.Width(), decoder.Height(), needBytes,
+                                                              answer.spare, answer.limit, Work(reduced)));
 }
 
 void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::function<void()>& opened)
@@ -305,9 +313,10 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     reduction = width == storedWidth && height == storedHeight ? 1 : wanted;
     // Judged by what this read takes: a thumbnail's read in the strip by its reduced
     // picture, and the photo's open, preview and render only when it is opened.
-    const std::uint64_t need = NeedBytes(*decoder, width, height, sampleBytes, reducedLongerSide > 0);
-    RefuseOverBudget(*decoder, need);
-    PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes, need);
+    const bool reduced = reducedLongerSide > 0;
+    const std::uint64_t need = NeedBytes(*decoder, width, height, sampleBytes, reduced);
+    RefuseOverBudget(*decoder, need, reduced);
+    PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes, need, reduced);
     const int stored = orientation;
     const bool turns = TurnsWhileRead(stored);
     const int uprightWidth = turns && stored != 3 ? height : width;

@@ -1,5 +1,7 @@
 #include "imaging/memory/PhotoMemoryBudget.h"
 #include "imaging/memory/PhotoMemoryBudgetInternal.h"
+#include "platform/KeptMemory.h"
+#include "threads/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,6 +19,22 @@ namespace {
 std::atomic<PhotoMemoryBudget::AvailableMemoryQuery> availableQuery{nullptr};
 
 constexpr std::uint64_t Unlimited = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t MiB = std::uint64_t(1) << 20;
+
+// What the work on a photo takes beside the pictures whose size follows the photo's, as
+// measured with the busy setting of the benchmarks (bench_MakeBenchInputs): the growth of
+// the address space and of resident memory from the judgement to the end of the work
+// (VmPeak and VmHWM of /proc/self/status), for photos of 24 to 300 megapixels, 8 and 16
+// bits, baseline and progressive, on three threads: about 150 MB for an 8-bit photo's
+// batch, 240 MB for a 16-bit one's, 56 to 73 MB for the window's preview of a
+// 1920 x 1080 screen, a little more for each thread the render runs on. Rounded up, so
+// that the figure named is what the work takes and a little more, never less.
+constexpr std::uint64_t BatchWorkingBytes = 160 * MiB;
+constexpr std::uint64_t BatchDeepWorkingBytes = 256 * MiB;
+constexpr std::uint64_t ThreadBytes = 4 * MiB;
+constexpr std::uint64_t PreviewWorkingBytes = 128 * MiB;
+// The decoder's own rows and tables beside its large blocks.
+constexpr std::uint64_t DecodingBytes = 16 * MiB;
 
 QByteArray ReadSmallFile(const QString& path)
 {
@@ -112,7 +130,8 @@ PhotoMemoryBudgetInternal::ProcessLimits PhotoMemoryBudgetInternal::OwnLimits()
     return ProcessLimits{SoftLimit(RLIMIT_AS), SoftLimit(RLIMIT_DATA)};
 }
 
-std::uint64_t PhotoMemoryBudgetInternal::LimitAvailable(const ProcessLimits& limits, const QByteArray& processStatus)
+PhotoMemoryBudget::Availability PhotoMemoryBudgetInternal::LimitAvailable(const ProcessLimits& limits,
+                                                                          const QByteArray& processStatus)
 {
     const auto left = [&processStatus](std::uint64_t limit, const char* usedName) {
         if (limit == Unlimited)
@@ -120,7 +139,11 @@ std::uint64_t PhotoMemoryBudgetInternal::LimitAvailable(const ProcessLimits& lim
         const std::uint64_t used = StatusBytes(processStatus, usedName).value_or(0);
         return limit - std::min(limit, used);
     };
-    return std::min(left(limits.addressSpace, "VmSize"), left(limits.data, "VmData"));
+    const std::uint64_t addressSpace = left(limits.addressSpace, "VmSize");
+    const std::uint64_t data = left(limits.data, "VmData");
+    if (data < addressSpace)
+        return {data, PhotoMemoryBudget::Limit::DataSize};
+    return {addressSpace, PhotoMemoryBudget::Limit::AddressSpace};
 }
 
 std::uint64_t PhotoMemoryBudgetInternal::GroupAvailable(const QByteArray& processGroups, const QString& groupRoot)
@@ -164,18 +187,26 @@ QString PhotoMemoryBudget::MemoryText(std::uint64_t bytes)
     return QLocale::c().toString(static_cast<double>(bytes) / 1e9, 'f', 1) + QStringLiteral(" GB");
 }
 
-std::uint64_t PhotoMemoryBudget::AvailableMemory()
+PhotoMemoryBudget::Availability PhotoMemoryBudget::Available()
 {
     if (const AvailableMemoryQuery query = availableQuery.load())
-        return query();
-    const std::uint64_t machine = std::min(
-        KernelAvailable(), PhotoMemoryBudgetInternal::GroupAvailable(ReadSmallFile(QStringLiteral("/proc/self/cgroup")),
-                                                                     QStringLiteral("/sys/fs/cgroup")));
+        return {query(), Limit::SystemMemory};
+    Availability least{KernelAvailable(), Limit::SystemMemory};
+    const std::uint64_t group = PhotoMemoryBudgetInternal::GroupAvailable(
+        ReadSmallFile(QStringLiteral("/proc/self/cgroup")), QStringLiteral("/sys/fs/cgroup"));
+    if (group < least.bytes)
+        least = {group, Limit::ControlGroup};
     const PhotoMemoryBudgetInternal::ProcessLimits limits = PhotoMemoryBudgetInternal::OwnLimits();
     if (limits.addressSpace == Unlimited && limits.data == Unlimited)
-        return machine;
-    return std::min(machine, PhotoMemoryBudgetInternal::LimitAvailable(
-                                 limits, ReadSmallFile(QStringLiteral("/proc/self/status"))));
+        return least;
+    const Availability own =
+        PhotoMemoryBudgetInternal::LimitAvailable(limits, ReadSmallFile(QStringLiteral("/proc/self/status")));
+    return own.bytes < least.bytes ? own : least;
+}
+
+std::uint64_t PhotoMemoryBudget::AvailableMemory()
+{
+    return Available().bytes;
 }
 
 void PhotoMemoryBudget::SetAvailableMemoryQuery(AvailableMemoryQuery query)
@@ -183,29 +214,107 @@ void PhotoMemoryBudget::SetAvailableMemoryQuery(AvailableMemoryQuery query)
     availableQuery.store(query);
 }
 
-std::uint64_t PhotoMemoryBudget::PeakBytes(int width, int height, int sampleBytes, std::uint64_t decoderBytes)
+PhotoMemoryBudget::Availability PhotoMemoryBudget::AvailableFor(std::uint64_t needed)
 {
-    const std::uint64_t picture = static_cast<std::uint64_t>(std::max(width, 0))
-                                  * static_cast<std::uint64_t>(std::max(height, 0)) * 3u
-                                  * static_cast<std::uint64_t>(std::max(sampleBytes, 1));
-    return picture * (1 + WorkingCopies) + decoderBytes;
+    const Availability now = Available();
+    if (now.bytes >= needed)
+        return now;
+    KeptMemory::GiveBack();
+    return Available();
 }
 
-QString PhotoMemoryBudget::Refusal(int width, int height, std::uint64_t peakBytes)
+std::uint64_t PhotoMemoryBudget::PeakBytes(int width, int height, int sampleBytes, std::uint64_t decoderBytes,
+                                           Work work)
 {
-    const std::uint64_t available = AvailableMemory();
-    const std::uint64_t share = available / ShareDenominator * ShareNumerator;
-    if (peakBytes <= share)
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(height, 0));
+    const std::uint64_t eightBitPicture = pixels * 3u;
+    const bool deep = sampleBytes > 1;
+    const std::uint64_t picture = eightBitPicture * static_cast<std::uint64_t>(std::max(sampleBytes, 1));
+    if (work == Work::Thumbnail)
+        return picture + (deep ? eightBitPicture : 0u) + decoderBytes;
+    if (work == Work::Batch) {
+        // The photo, the picture it is rendered into and written from (at 16 bits the
+        // render writes 8-bit rows), the decoder's memory, which is held while the first
+        // rows render, and the render's working tiles and threads.
+        const std::uint64_t working = (deep ? BatchDeepWorkingBytes : BatchWorkingBytes)
+                                      + static_cast<std::uint64_t>(WorkerPool::Shared().Threads()) * ThreadBytes;
+        return picture + eightBitPicture + decoderBytes + working;
+    }
+    // The photo, shown; while it decodes, the decoder's memory beside it, and once it is
+    // out, the preview's: its 8-bit levels (a third of the picture's 8-bit size in all), at
+    // 16 bits the 8-bit picture they are made from and the one the preview renders from,
+    // and the preview's working tiles, which the view's size bounds.
+    const std::uint64_t decoding = decoderBytes + DecodingBytes;
+    const std::uint64_t preview = pixels + (deep ? 2u * eightBitPicture : 0u) + PreviewWorkingBytes;
+    return picture + std::max(decoding, preview);
+}
+
+QString PhotoMemoryBudget::Refusal(int width, int height, std::uint64_t peakBytes, Work work)
+{
+    const Availability available = AvailableFor(peakBytes);
+    if (peakBytes <= available.bytes)
         return QString();
-    return RefusalSentence(width, height, peakBytes, share);
+    return RefusalSentence(width, height, peakBytes, available.bytes, available.limit, work);
 }
 
-QString PhotoMemoryBudget::RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes)
+QString PhotoMemoryBudget::RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes,
+                                           Limit limit, Work work)
 {
+    // Whole sentences, one for each work and limit, so that a translation can say each its
+    // own way.
+    static const char* const sentences[3][4] = {
+        {
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "open, preview and render it; the system has %5 of memory free now."),
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "open, preview and render it; the control group it runs in allows it %5 more now."),
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "open, preview and render it; the program's own address-space limit (ulimit -v) "
+                              "leaves it %5 now."),
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "open, preview and render it; the program's own data limit (ulimit -d) leaves it %5 "
+                              "now."),
+        },
+        {
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "render and save it; the system has %5 of memory free now."),
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "render and save it; the control group it runs in allows it %5 more now."),
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "render and save it; the program's own address-space limit (ulimit -v) leaves it %5 "
+                              "now."),
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "render and save it; the program's own data limit (ulimit -d) leaves it %5 now."),
+        },
+        {
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "read it for its thumbnail; the system has %5 of memory free now."),
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "read it for its thumbnail; the control group it runs in allows it %5 more now."),
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "read it for its thumbnail; the program's own address-space limit (ulimit -v) "
+                              "leaves it %5 now."),
+            QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                              "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of memory to "
+                              "read it for its thumbnail; the program's own data limit (ulimit -d) leaves it %5 "
+                              "now."),
+        },
+    };
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     return QCoreApplication::translate("PhotoMemoryBudget",
-                                       "The photo is %1 x %2 pixels (%3 megapixels) and would need about %4 of "
-                                       "memory to open, preview and render; this computer can spare %5 now.")
+                                       sentences[static_cast<int>(work)][static_cast<int>(limit)])
         .arg(width)
         .arg(height)
         .arg((pixels + 500'000) / 1'000'000)

@@ -10,36 +10,71 @@
 class PhotoMemoryBudget
 {
 public:
-    // The bytes the machine can give now: the kernel's estimate of available memory, less
-    // where the process's control group allows less, or its own limits on what it maps
-    // (`ulimit -v`, a data limit) leave less beside what it has mapped already.
+    // What sets the bound on the memory the program can have now.
+    enum class Limit {
+        // The memory the system has free (the kernel's estimate of what it can give).
+        SystemMemory,
+        // The control group the program runs in.
+        ControlGroup,
+        // The program's own limit on all it maps (`ulimit -v`).
+        AddressSpace,
+        // The program's own limit on its private writable memory (`ulimit -d`).
+        DataSize,
+    };
+    struct Availability
+    {
+        std::uint64_t bytes;
+        Limit limit;
+    };
+
+    // The bytes the machine can give now, and what limits them: the kernel's estimate of
+    // available memory, less where the process's control group allows less, or its own
+    // limits on what it maps (`ulimit -v`, a data limit) leave less beside what it has
+    // mapped already.
+    static Availability Available();
     static std::uint64_t AvailableMemory();
     // Where AvailableMemory is asked; null restores the machine's own answer. A test's seam,
-    // so that a small photo can stand for one too large for the machine.
+    // so that a small photo can stand for one too large for the machine; its answer stands
+    // for the memory the system has free.
     using AvailableMemoryQuery = std::uint64_t (*)();
     static void SetAvailableMemoryQuery(AvailableMemoryQuery query);
+    // What is available once the memory kept for reuse has been given back, where less
+    // than needed is available now: blocks a decoder or the pixel pool keeps between
+    // photos count against a limit like memory in use, and would refuse a photo that fits.
+    static Availability AvailableFor(std::uint64_t needed);
 
-    // The most that opening, previewing and rendering a photo of width x height takes at
-    // once, in bytes: the decoded picture (three samples of sampleBytes), the copies the
-    // render and the preview make of it, and what the decoder holds besides (decoderBytes:
-    // a progressive JPEG's coefficients), which may be decoding while the photo before it
-    // renders.
-    static std::uint64_t PeakBytes(int width, int height, int sampleBytes, std::uint64_t decoderBytes);
+    // The work a photo is judged for.
+    enum class Work {
+        // The window's: opened, shown in the preview and rendered there.
+        Window,
+        // The batch's: read, rendered and saved, its rows rendered as they decode.
+        Batch,
+        // A reduced read's, for a picture shown small (the strip's): the picture it
+        // delivers, an 8-bit copy of 16-bit samples, and the decoder's memory; width and
+        // height are the picture's it delivers.
+        Thumbnail,
+    };
 
-    // An empty text when peakBytes lies within the share of the available memory a photo
-    // may take; otherwise the sentence that refuses the photo, naming its size and what it
-    // would need.
-    static QString Refusal(int width, int height, std::uint64_t peakBytes);
-    // The sentence that refuses the photo where only spareBytes can be spared for it.
-    static QString RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes);
+    // The most that work on a photo of width x height takes at once, in bytes, as measured
+    // (bench/tools, /proc/self/status around the work): the decoded picture (three samples
+    // of sampleBytes), what the work makes of it, and what the decoder holds besides
+    // (decoderBytes: a progressive JPEG's coefficients, a TIFF's strips).
+    static std::uint64_t PeakBytes(int width, int height, int sampleBytes, std::uint64_t decoderBytes,
+                                   Work work = Work::Window);
+
+    // An empty text when peakBytes fits in the memory available (after what is kept for
+    // reuse has given way); otherwise the sentence that refuses the photo, naming its size,
+    // what it would need and what limits it.
+    static QString Refusal(int width, int height, std::uint64_t peakBytes, Work work = Work::Window);
+    // The sentence that refuses the photo where only spareBytes can be spared for it, limit
+    // being what sets that bound.
+    static QString RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes,
+                                   Limit limit = Limit::SystemMemory, Work work = Work::Window);
     // An amount of memory as the sentences say it: "24 MB", "1.2 GB", "300 KB".
     static QString MemoryText(std::uint64_t bytes);
 
-    // The picture's copies besides the decoded one: the rendered picture, the preview's
-    // reduced levels with the picture the window shows, and the render's working tiles.
-    static constexpr int WorkingCopies = 3;
-    // A photo may take three quarters of what is available: the rest stays for the
-    // program's other work and the rest of the system.
+    // The share of what is available the pictures the program holds together may take
+    // (PhotoMemoryLedger): the rest stays for the work each does on them.
     static constexpr int ShareNumerator = 3;
     static constexpr int ShareDenominator = 4;
 };

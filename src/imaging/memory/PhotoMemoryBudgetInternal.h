@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "imaging/memory/PhotoMemoryBudget.h"
+
 namespace PhotoMemoryBudgetInternal {
 
 // What the control groups' limits leave the process, from its /proc/self/cgroup lines and
@@ -23,10 +25,11 @@ struct ProcessLimits
 ProcessLimits OwnLimits();
 
 // What those limits leave the process, from its /proc/self/status: each limit less what
-// the process has mapped of its kind already (VmSize, VmData), the lesser of the two. A
+// the process has mapped of its kind already (VmSize, VmData), the lesser of the two and
+// which limit that is. A
 // limit is reached by what is mapped, used or not: a thread's stack or an arena of the C
 // library's counts in full. The largest number where no limit is set; a limit whose use the
 // status does not tell counts whole.
-std::uint64_t LimitAvailable(const ProcessLimits& limits, const QByteArray& processStatus);
+PhotoMemoryBudget::Availability LimitAvailable(const ProcessLimits& limits, const QByteArray& processStatus);
 
 } // namespace PhotoMemoryBudgetInternal

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "imaging/memory/PhotoMemoryBudget.h"
+#include "platform/KeptMemory.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ PhotoMemoryLedger::Answer PhotoMemoryLedger::Reserve(std::uint64_t bytes, Hold h
 {
     const bool mayWait = cancel && !OnGuiThread();
     Answer answer;
+    bool keptGivenBack = false;
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
         const std::uint64_t capacity = CapacityNow();
@@ -129,7 +131,15 @@ PhotoMemoryLedger::Answer PhotoMemoryLedger::Reserve(std::uint64_t bytes, Hold h
         // (one read to be shown runs at a time, and only off the GUI thread may it wait).
         const std::uint64_t staying = !mayWait ? held : hold == Hold::Shown ? kept : shown + kept;
         if (!mayWait || bytes > capacity || staying > capacity - bytes) {
+            // What is kept for reuse counts as held memory until it gives way: then the
+            // request is judged again.
+            if (fixedCapacity == 0 && !keptGivenBack) {
+                keptGivenBack = true;
+                KeptMemory::GiveBack();
+                continue;
+            }
             answer.outcome = Answer::Outcome::Refused;
+            answer.limit = fixedCapacity > 0 ? PhotoMemoryBudget::Limit::SystemMemory : PhotoMemoryBudget::Available().limit;
             answer.spare = capacity - std::min(staying, capacity);
             return answer;
         }

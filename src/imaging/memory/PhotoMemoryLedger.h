@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+#include "imaging/memory/PhotoMemoryBudget.h"
+
 // The memory the program's decoded pictures hold together: the photo shown, the strip's
 // decodes, the batch's photo and the one read ahead of it, textures and double exposures.
 // Each decode asks for what it will hold (its picture, and a decoder's coefficients while
@@ -72,8 +74,10 @@ public:
         Outcome outcome = Outcome::Refused;
         // Holds the bytes when granted.
         Reservation reservation;
-        // When refused: the most the request could have been given, what it may not pass.
+        // When refused: the most the request could have been given, what it may not pass,
+        // and what limits the memory the ledger's capacity comes from.
         std::uint64_t spare = 0;
+        PhotoMemoryBudget::Limit limit = PhotoMemoryBudget::Limit::SystemMemory;
     };
 
     // capacity 0: the machine's (see Capacity).

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/KeptMemory.h"
 #include "platform/MappedBlockCache.h"
 
 namespace {
@@ -71,9 +72,10 @@ void* PixelMemoryPool::Acquire(std::size_t bytes, std::size_t& blockBytes)
     }
     MappedBlockCache::Block fresh = MappedBlockCache::MapForLongRuns(named > 0 ? named : rounded);
     if (fresh.address == nullptr) {
-        // Under a limit on what the process maps, the blocks kept for reuse hold the room:
-        // they go first, and the block is asked for again, of the size asked for only.
-        Cache().GiveBackKept();
+        // Under a limit on what the process maps, the blocks kept for reuse (the decoder's
+        // too) hold the room: they go first, and the block is asked for again, of the size
+        // asked for only.
+        KeptMemory::GiveBack();
         fresh = MappedBlockCache::MapForLongRuns(rounded);
     }
     if (fresh.address == nullptr)

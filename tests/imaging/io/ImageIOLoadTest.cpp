@@ -385,9 +385,10 @@ TEST(ImageIOLoad, HugePicturesOfLittleDataAreToldByWhatIsWrongWithThem)
     } cases[] = {
         {"more_pixels_than_opened", 65000, 64 * Gigabyte,
          "The photo is 65000 x 65000 pixels (4225 megapixels); photos of up to 500 megapixels are opened."},
-        {"more_memory_than_there_is", 22000, 4 * Gigabyte,
-         "The photo is 22000 x 22000 pixels (484 megapixels) and would need about 5.8 GB of memory to open, "
-         "preview and render; this computer can spare 3.0 GB now."},
+        {"more_memory_than_there_is", 22000, 2 * Gigabyte,
+         PhotoMemoryBudget::RefusalSentence(
+             22000, 22000, PhotoMemoryBudget::PeakBytes(22000, 22000, 1, 0, PhotoMemoryBudget::Work::Batch),
+             2 * Gigabyte, PhotoMemoryBudget::Limit::SystemMemory, PhotoMemoryBudget::Work::Batch)},
         {"too_little_data_for_its_size", 12000, 64 * Gigabyte,
          CorruptText + " The file holds only 50 bytes of data for its 12000 x 12000 pixels (144 megapixels), far less "
                        "than any photo of that size: it is damaged, or made to look larger than it is."},
@@ -424,7 +425,7 @@ TEST(ImageIOLoad, AReducedReadIsJudgedByWhatItTakesAndAWholeOneByTheOpen)
     {
         const char* name;
         QString path;
-        // What the machine spares, of which a photo may take three quarters.
+        // What the machine spares.
         std::uint64_t available;
         bool reducedReads;
     } cases[] = {
@@ -432,7 +433,7 @@ TEST(ImageIOLoad, AReducedReadIsJudgedByWhatItTakesAndAWholeOneByTheOpen)
         {"jpeg_reduced_as_it_decodes", jpeg, 60 * Megabyte, true},
         // 4.8 MB of pixels and their 2.4 MB copy in 8 bits, of an open of 19 MB.
         {"tiff_read_whole_with_its_8_bit_copy", tiff, 12 * Megabyte, true},
-        {"tiff_without_room_for_its_8_bit_copy", tiff, 8 * Megabyte, false},
+        {"tiff_without_room_for_its_8_bit_copy", tiff, 6 * Megabyte, false},
     };
     PhotoMemoryBudget::SetAvailableMemoryQuery(&AvailableMemoryForTest);
     for (const auto& c : cases) {

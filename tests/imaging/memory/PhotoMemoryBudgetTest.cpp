@@ -4,16 +4,20 @@
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <limits>
 #include <sys/resource.h>
 #include <utility>
 #include <vector>
 
+#include "formats/jpeg/JpegWorkingMemory.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "imaging/memory/PhotoMemoryBudget.h"
 #include "imaging/memory/PhotoMemoryBudgetInternal.h"
+#include "imaging/memory/PixelMemoryPool.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 
@@ -34,14 +38,15 @@ protected:
     TempFolder folder;
 };
 
-// A 2000 x 1000 photo is 6 MB of pixels and takes 24 MB with the render's and preview's
-// copies; progressive, or sent in a scan per component, the decoder holds 6 MB of
-// coefficients besides (colour sampled at half size). On a machine that spares 27 MB
-// (three quarters of 36) the baseline photo opens and the others are refused before any
-// pixel is decoded.
-TEST_F(PhotoMemoryBudgetTest, RefusesAPhotoBeyondTheShareOfAvailableMemoryWithItsSizeAndNeed)
+// A 2000 x 1000 photo is 6 MB of pixels; progressive, or sent in a scan per component,
+// the decoder holds 6 MB of coefficients besides (colour sampled at half size), which the
+// batch holds while the first rows render. Where the machine has room for the baseline
+// photo's work and no more, it opens and the others are refused before any pixel is
+// decoded, each naming its size and a need larger than the baseline photo's.
+TEST_F(PhotoMemoryBudgetTest, RefusesAPhotoBeyondTheAvailableMemoryWithItsSizeAndNeed)
 {
     enum Coding { Baseline, Progressive, ScanPerComponent };
+    const std::uint64_t baselineNeed = PhotoMemoryBudget::PeakBytes(2000, 1000, 1, 0, PhotoMemoryBudget::Work::Batch);
     const struct
     {
         const char* name;
@@ -49,13 +54,13 @@ TEST_F(PhotoMemoryBudgetTest, RefusesAPhotoBeyondTheShareOfAvailableMemoryWithIt
         std::uint64_t available;
         bool opens;
     } cases[] = {
-        {"baseline, plenty", Baseline, 1'000'000'000, true},
-        {"progressive, plenty", Progressive, 1'000'000'000, true},
-        {"scan per component, plenty", ScanPerComponent, 1'000'000'000, true},
-        {"baseline, 36 MB", Baseline, 36'000'000, true},
-        {"progressive, 36 MB", Progressive, 36'000'000, false},
-        {"scan per component, 36 MB", ScanPerComponent, 36'000'000, false},
-        {"baseline, 20 MB", Baseline, 20'000'000, false},
+        {"baseline, plenty", Baseline, 10 * baselineNeed, true},
+        {"progressive, plenty", Progressive, 10 * baselineNeed, true},
+        {"scan per component, plenty", ScanPerComponent, 10 * baselineNeed, true},
+        {"baseline, its need", Baseline, baselineNeed, true},
+        {"progressive, the baseline's need", Progressive, baselineNeed, false},
+        {"scan per component, the baseline's need", ScanPerComponent, baselineNeed, false},
+        {"baseline, less than its need", Baseline, baselineNeed - 1'000'000, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,8 +82,9 @@ TEST_F(PhotoMemoryBudgetTest, RefusesAPhotoBeyondTheShareOfAvailableMemoryWithIt
         } catch (const ImageIOException& refused) {
             EXPECT_FALSE(c.opens) << refused.Message().toStdString();
             EXPECT_TRUE(refused.Message().contains("2000 x 1000 pixels")) << refused.Message().toStdString();
-            EXPECT_TRUE(refused.Message().contains(c.coding == Baseline ? "about 24 MB" : "about 30 MB"))
-                << refused.Message().toStdString();
+            const QString named = PhotoMemoryBudget::MemoryText(c.coding == Baseline ? baselineNeed
+                                                                                     : baselineNeed + 6'000'000);
+            EXPECT_TRUE(refused.Message().contains("about " + named)) << refused.Message().toStdString();
         }
     }
 }
@@ -91,10 +97,86 @@ TEST_F(PhotoMemoryBudgetTest, TheRefusalLeavesTheNextSmallerPhotoAlone)
     large.height = 1000;
     WriteTestJpeg(folder.filePath("large.jpg"), large);
     WriteTestJpeg(folder.filePath("small.jpg"), TestJpegOptions());
-    availableForTest = 20'000'000;
+    const TestJpegOptions small;
+    availableForTest = PhotoMemoryBudget::PeakBytes(small.width, small.height, 1, 0, PhotoMemoryBudget::Work::Batch);
     std::atomic<bool> cancel{false};
     EXPECT_THROW(ImageIO::Read(folder.filePath("large.jpg"), cancel), ImageIOException);
     EXPECT_TRUE(ImageIO::Read(folder.filePath("small.jpg"), cancel)->pixels);
+}
+
+// A machine whose memory is what the decoder and the pixel pool keep for reuse besides
+// availableForTest: what they keep counts against a limit as memory in use does.
+std::uint64_t AvailableBesideWhatIsKept()
+{
+    const std::uint64_t kept = JpegWorkingMemory::CachedBytes() + PixelMemoryPool::CachedBytes();
+    return availableForTest - std::min(availableForTest, kept);
+}
+
+// In a batch the decoder keeps a progressive photo's coefficients and the pixel pool its
+// pictures for the next photo. Before a photo is refused they give way and it is judged
+// again: a photo that fits once they have is read, where it was refused beside the blocks
+// an earlier photo left.
+TEST_F(PhotoMemoryBudgetTest, WhatIsKeptForReuseGivesWayBeforeARefusal)
+{
+    const JpegWorkingMemory::Session decoderMemory;
+    const PixelMemoryPool::Session pixelMemory;
+    TestJpegOptions earlier;
+    earlier.width = 2000;
+    earlier.height = 1000;
+    earlier.progressive = true;
+    WriteTestJpeg(folder.filePath("earlier.jpg"), earlier);
+    WriteTestJpeg(folder.filePath("next.jpg"), TestJpegOptions());
+    availableForTest = 1'000'000'000;
+    {
+        ImageIO photo;
+        photo.Load(folder.filePath("earlier.jpg"));
+    }
+    const std::uint64_t kept = JpegWorkingMemory::CachedBytes() + PixelMemoryPool::CachedBytes();
+    ASSERT_GT(JpegWorkingMemory::CachedBytes(), 0u) << "the coefficients' blocks are not kept";
+    ASSERT_GT(PixelMemoryPool::CachedBytes(), 0u) << "the picture's block is not kept";
+
+    const TestJpegOptions next;
+    const std::uint64_t needed =
+        PhotoMemoryBudget::PeakBytes(next.width, next.height, 1, 0, PhotoMemoryBudget::Work::Batch);
+    availableForTest = needed + kept / 2;
+    PhotoMemoryBudget::SetAvailableMemoryQuery(&AvailableBesideWhatIsKept);
+    ImageIO photo;
+    try {
+        photo.Load(folder.filePath("next.jpg"));
+    } catch (const ImageIOException& refused) {
+        ADD_FAILURE() << "refused beside " << kept << " bytes kept: " << refused.Message().toStdString();
+    }
+    EXPECT_EQ(JpegWorkingMemory::CachedBytes(), 0u);
+    EXPECT_EQ(PixelMemoryPool::CachedBytes(), 0u);
+}
+
+// The refusal names the work, what it would need and what limits it: the memory the
+// system has free, the control group, or the program's own limit, by the command that sets
+// it. "This computer can spare" misled where the program's own limit was what bound.
+TEST(PhotoMemoryBudgetWords, TheRefusalNamesWhatLimitsTheMemory)
+{
+    using Limit = PhotoMemoryBudget::Limit;
+    using Work = PhotoMemoryBudget::Work;
+    const struct
+    {
+        Limit limit;
+        Work work;
+        const char* named;
+    } cases[] = {
+        {Limit::SystemMemory, Work::Window, "to open, preview and render it; the system has 233 MB of memory free now."},
+        {Limit::ControlGroup, Work::Batch, "to render and save it; the control group it runs in allows it 233 MB more now."},
+        {Limit::AddressSpace, Work::Window, "the program's own address-space limit (ulimit -v) leaves it 233 MB now."},
+        {Limit::DataSize, Work::Batch, "the program's own data limit (ulimit -d) leaves it 233 MB now."},
+        {Limit::AddressSpace, Work::Thumbnail, "to read it for its thumbnail; the program's own address-space limit "
+                                               "(ulimit -v) leaves it 233 MB now."},
+    };
+    for (const auto& c : cases) {
+        const QString sentence = PhotoMemoryBudget::RefusalSentence(6000, 4000, 577'000'000, 233'000'000, c.limit, c.work);
+        SCOPED_TRACE(sentence.toStdString());
+        EXPECT_TRUE(sentence.startsWith("The photo is 6000 x 4000 pixels (24 megapixels) and would need about 577 MB "
+                                        "of memory"));
+        EXPECT_TRUE(sentence.endsWith(QLatin1String(c.named)));
+    }
 }
 
 } // namespace
@@ -145,11 +227,12 @@ TEST(PhotoMemoryBudgetGroups, TheLeastLimitLessUseUpTheGroupsLeavingDroppableCac
 
 // The process's own limits count what it has mapped already against them: under `ulimit -v`
 // a program that maps 900 MB of libraries, stacks and arenas has 600 MB of a 1.5 GB limit
-// left, however much memory the machine has free.
+// left, however much memory the machine has free; the limit that leaves less is named.
 TEST(PhotoMemoryBudgetLimits, EachLimitLessWhatTheProcessHasMappedOfItsKind)
 {
     constexpr std::uint64_t MB = 1'000'000;
     constexpr std::uint64_t None = std::numeric_limits<std::uint64_t>::max();
+    using Limit = PhotoMemoryBudget::Limit;
     const QByteArray status = "Name:\tombrel\nVmPeak:\t 1200000 kB\nVmSize:\t  900000 kB\nVmLck:\t       0 kB\n"
                               "VmHWM:\t  200000 kB\nVmData:\t  300000 kB\nVmStk:\t     132 kB\n";
     const struct
@@ -158,36 +241,42 @@ TEST(PhotoMemoryBudgetLimits, EachLimitLessWhatTheProcessHasMappedOfItsKind)
         PhotoMemoryBudgetInternal::ProcessLimits limits;
         QByteArray status;
         std::uint64_t available;
+        Limit limit;
     } cases[] = {
-        {"no limit", {None, None}, status, None},
-        {"address space", {1500 * MB, None}, status, 1500 * MB - 900'000 * 1024},
-        {"data", {None, 500 * MB}, status, 500 * MB - 300'000 * 1024},
-        {"both, the address space the lesser", {1000 * MB, 800 * MB}, status, 1000 * MB - 900'000 * 1024},
-        {"mapped beyond the limit", {800 * MB, None}, status, 0},
-        {"nothing mapped told", {1500 * MB, 500 * MB}, "Name:\tombrel\n", 500 * MB},
+        {"no limit", {None, None}, status, None, Limit::AddressSpace},
+        {"address space", {1500 * MB, None}, status, 1500 * MB - 900'000 * 1024, Limit::AddressSpace},
+        {"data", {None, 500 * MB}, status, 500 * MB - 300'000 * 1024, Limit::DataSize},
+        {"both, the address space the lesser", {1000 * MB, 800 * MB}, status, 1000 * MB - 900'000 * 1024,
+         Limit::AddressSpace},
+        {"both, the data the lesser", {1500 * MB, 400 * MB}, status, 400 * MB - 300'000 * 1024, Limit::DataSize},
+        {"mapped beyond the limit", {800 * MB, None}, status, 0, Limit::AddressSpace},
+        {"nothing mapped told", {1500 * MB, 500 * MB}, "Name:\tombrel\n", 500 * MB, Limit::DataSize},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PhotoMemoryBudgetInternal::LimitAvailable(c.limits, c.status), c.available);
+        const PhotoMemoryBudget::Availability left = PhotoMemoryBudgetInternal::LimitAvailable(c.limits, c.status);
+        EXPECT_EQ(left.bytes, c.available);
+        EXPECT_EQ(left.limit, c.limit);
     }
 }
 
 namespace {
 
-// Lowers this process's address-space limit to 200 MB above what it has mapped and answers
-// 0 when the judge then spares no more than those 200 MB and refuses a photo needing 400 MB;
-// says on standard error what it found.
-int JudgedUnderAnAddressSpaceLimit()
+// Lowers this process's own limit (resource: RLIMIT_AS or RLIMIT_DATA) to 200 MB above
+// what it has mapped of that kind (statusKey: VmSize or VmData) and answers 0 when the
+// judge then spares no more than those 200 MB and refuses a photo needing 400 MB in words
+// that name the limit (named); says on standard error what it found.
+int JudgedUnderOwnLimit(int resource, const char* statusKey, const char* named)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     std::uint64_t mapped = 0;
     if (status.open(QIODevice::ReadOnly))
         for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmSize:"))
-                mapped = line.mid(7).simplified().split(' ').value(0).toULongLong() * 1024;
+            if (line.startsWith(statusKey))
+                mapped = line.mid(int(std::strlen(statusKey)) + 1).simplified().split(' ').value(0).toULongLong() * 1024;
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = mapped + 200'000'000;
-    if (mapped == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) {
+    if (mapped == 0 || ::setrlimit(resource, &limit) != 0) {
         std::fprintf(stderr, "no limit could be set above the %llu bytes mapped\n",
                      static_cast<unsigned long long>(mapped));
         return 2;
@@ -196,15 +285,18 @@ int JudgedUnderAnAddressSpaceLimit()
     const QString refusal = PhotoMemoryBudget::Refusal(6000, 4000, 400'000'000);
     std::fprintf(stderr, "available %llu bytes; %s\n", static_cast<unsigned long long>(available),
                  refusal.isEmpty() ? "not refused" : qUtf8Printable(refusal));
-    return available <= 200'000'000 && !refusal.isEmpty() ? 0 : 1;
+    return available <= 200'000'000 && refusal.contains(QLatin1String(named)) ? 0 : 1;
 }
 
 } // namespace
 
-// The judge asks the process's real limit, in a child that lowers its own: a photo that
-// would fit the machine's free memory but not the limit is refused.
-TEST(PhotoMemoryBudgetLimitsDeathTest, AnAddressSpaceLimitRefusesWhatItCannotMap)
+// The judge asks the process's real limits, in a child that lowers its own: a photo that
+// would fit the machine's free memory but not the limit is refused, naming that limit.
+TEST(PhotoMemoryBudgetLimitsDeathTest, AnOwnLimitRefusesWhatItCannotMapAndIsNamed)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(JudgedUnderAnAddressSpaceLimit()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(JudgedUnderOwnLimit(RLIMIT_AS, "VmSize:", "address-space limit (ulimit -v)")),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(JudgedUnderOwnLimit(RLIMIT_DATA, "VmData:", "data limit (ulimit -d)")),
+                ::testing::ExitedWithCode(0), "");
 }
