@@ -31,7 +31,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScrollBar>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -54,6 +53,7 @@
 #include "imaging/model/BVImageBuffer.h"
 #include "output/host/ImageRecord.h"
 #include "support/BusyFilmParameters.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -267,7 +267,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s --photo=photo.jpg [--count=50] [benchmark options]\n", argv[0]);
         return 2;
     }
-    std::printf("%d copies of %s, %d pool threads\n", photoCount, qPrintable(photo), QThread::idealThreadCount());
+    std::printf("%d copies of %s, %d pool threads\n", photoCount, qPrintable(photo), WorkerPool::Shared().Threads());
 
     benchmark::RegisterBenchmark("Intake", Intake)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("PhotoArrives", PhotoArrives)
