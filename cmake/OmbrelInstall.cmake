@@ -41,6 +41,8 @@ else()
   set(OMBREL_INSTALL_APPLICATION_DATA "${CMAKE_INSTALL_DATAROOTDIR}/ombrel")
 endif()
 set_property(GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUTS "")
+# Each shortcut's place with the text of its link, for the check of what stands there.
+set_property(GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUT_LINKS "")
 
 # Sets VARIABLE to the folder (relative to the prefix) a part of the installation is
 # installed into: the folder IN_PROGRAM_FOLDER of the program folder ("" for the program
@@ -97,6 +99,7 @@ function(ombrel_install_shortcut name link target)
   ]=] code @ONLY)
   install(CODE "${code}")
   set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_SHORTCUTS "${name}=${link}")
+  set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_SHORTCUT_LINKS "${link}=${relative_target}")
 endfunction()
 
 # An install never starts with a part of the product unbuilt: it would stop at the missing
@@ -115,6 +118,7 @@ function(ombrel_install_built file)
 endfunction()
 set(OMBREL_INSTALL_CHECK "${PROJECT_BINARY_DIR}/OmbrelInstallCheck.cmake")
 set(OMBREL_INSTALL_PLACE_CHECK "${CMAKE_CURRENT_LIST_DIR}/InstallPlaceCheck.cmake")
+set(OMBREL_INSTALL_SHORTCUT_CHECK "${CMAKE_CURRENT_LIST_DIR}/InstallShortcutCheck.cmake")
 set(OMBREL_WAY_JUDGE "$<TARGET_FILE:brevane-judge-way>")
 # Before it, a prefix the record could not hold is refused (InstallPrefixCheck.cmake).
 install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPrefixCheck.cmake\")
@@ -122,14 +126,10 @@ include(\"${OMBREL_INSTALL_CHECK}\")")
 function(ombrel_write_install_check)
   get_property(built GLOBAL PROPERTY OMBREL_INSTALL_BUILT_FILES)
   get_property(shortcuts GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUTS)
+  get_property(shortcut_links GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUT_LINKS)
   get_property(destinations GLOBAL PROPERTY OMBREL_INSTALL_DESTINATIONS)
   list(REMOVE_DUPLICATES destinations)
   set(layout_folders "")
-  set(shortcut_places "")
-  foreach(shortcut IN LISTS shortcuts)
-    string(REGEX REPLACE "^[^=]*=" "" place "${shortcut}")
-    list(APPEND shortcut_places "${place}")
-  endforeach()
   foreach(place IN LISTS shortcuts ITEMS "=${OMBREL_INSTALL_PROGRAM_FOLDER}/")
     string(REGEX REPLACE "^[^=]*=" "" place "${place}")
     get_filename_component(folder "${place}" DIRECTORY)
@@ -141,6 +141,7 @@ function(ombrel_write_install_check)
   list(REMOVE_DUPLICATES layout_folders)
   string(CONFIGURE [=[
     include("@OMBREL_INSTALL_PLACE_CHECK@")
+    include("@OMBREL_INSTALL_SHORTCUT_CHECK@")
     set(built "@built@")
     set(missing "")
     foreach(file IN LISTS built)
@@ -170,21 +171,8 @@ function(ombrel_write_install_check)
         list(APPEND OMBREL_INSTALL_NEW_FOLDERS "${written_prefix}/${folder}")
       endif()
     endforeach()
-    # A shortcut replaces the link an earlier install put in its place; a file or folder there is
-    # none of the install's (a script of the user's, what an install of another layout put
-    # there), and would be lost to the link, or stop the install halfway.
-    foreach(place IN ITEMS @shortcut_places@)
-      set(place "${written_prefix}/${place}")
-      if(EXISTS "${place}" AND NOT IS_SYMLINK "${place}")
-        set(what "a file")
-        if(IS_DIRECTORY "${place}")
-          set(what "a folder")
-        endif()
-        message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${place}' is ${what}, where the "
-                            "install puts a link to its program, and the link would take its place. Move it "
-                            "elsewhere (or remove it, if an install of another kind left it), and install again.")
-      endif()
-    endforeach()
+    # A shortcut replaces only the link an earlier install put in its place.
+    ombrel_check_shortcut_places("${written_prefix}" "@OMBREL_INSTALL_PROGRAM_FOLDER@" @shortcut_links@)
     if("$ENV{DESTDIR}" STREQUAL "")
       get_filename_component(layout_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
       # The uninstaller reaches every place from the prefix as it lies, through no link (a user
@@ -234,6 +222,76 @@ function(ombrel_write_install_check)
     endif()
     ombrel_check_way_for_root("@OMBREL_WAY_JUDGE@" "${written_prefix}" "${written_prefix}/@OMBREL_INSTALL_PROGRAM_FOLDER@"
                               record_folder ${layout_folders} @destinations@)
+
+    # Records the installation: FILES, every file and link installed (CMake's manifest), and
+    # LINKS, each shortcut still to be made as "PLACE=TEXT" (below the prefix).
+    function(ombrel_record_installation files links)
+      # The record names everything by absolute paths, as the uninstaller wants them, even
+      # for a --prefix given relative to where the install runs, and through no link: the
+      # uninstaller follows none, so a prefix given through one (/srv/ul for /usr/local) is
+      # recorded as it lies, every place below it alike. A staged install's prefix is the
+      # target system's, where this one's links mean nothing.
+      get_filename_component(given_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+      set(prefix "${given_prefix}")
+      if("$ENV{DESTDIR}" STREQUAL "")
+        get_filename_component(prefix "${given_prefix}" REALPATH)
+      endif()
+      string(LENGTH "${given_prefix}/" given_length)
+      if(IS_ABSOLUTE "@CMAKE_INSTALL_SYSCONFDIR@")
+        set(settings "@CMAKE_INSTALL_SYSCONFDIR@/xdg")
+      elseif(prefix STREQUAL "/usr")
+        set(settings "/etc/xdg")
+      else()
+        set(settings "${prefix}/@CMAKE_INSTALL_SYSCONFDIR@/xdg")
+      endif()
+      set(shortcuts "@shortcuts@")
+      set(record_arguments "")
+      if(NOT "$ENV{DESTDIR}" STREQUAL "")
+        list(APPEND record_arguments --destdir "$ENV{DESTDIR}")
+      endif()
+      foreach(shortcut IN LISTS shortcuts)
+        string(REGEX REPLACE "=.*$" "" name "${shortcut}")
+        string(REGEX REPLACE "^[^=]*=" "" link "${shortcut}")
+        list(APPEND record_arguments --shortcut "${name}=${prefix}/${link}")
+      endforeach()
+      # The manifest: every file and link installed so far, as it lies on the target
+      # system (CMake keeps a DESTDIR staging folder out of these names); the record says
+      # what each one is, so the uninstaller can tell it from what replaced it since.
+      foreach(file IN LISTS files)
+        get_filename_component(file "${file}" ABSOLUTE)
+        string(SUBSTRING "${file}" 0 ${given_length} start)
+        if(start STREQUAL "${given_prefix}/")
+          string(SUBSTRING "${file}" ${given_length} -1 below)
+          set(file "${prefix}/${below}")
+        endif()
+        list(APPEND record_arguments --file "${file}")
+      endforeach()
+      foreach(link IN LISTS links)
+        list(APPEND record_arguments --link "${prefix}/${link}")
+      endforeach()
+      foreach(folder IN LISTS OMBREL_INSTALL_MADE_FOLDERS)
+        list(APPEND record_arguments --folder "${prefix}/${folder}")
+      endforeach()
+      if(OMBREL_INSTALL_OVER_INSTALLED)
+        list(APPEND record_arguments --installed-over "${prefix}/@OMBREL_INSTALL_PROGRAM_FOLDER@")
+      endif()
+      set(beforehand "")
+      if(NOT files)
+        string(CONCAT beforehand " what the install is to write, before it writes it (should it stop, install "
+                      "again: its uninstaller then removes all it wrote)")
+      endif()
+      message(STATUS "Recording the installation in: $ENV{DESTDIR}${settings}/Caskel/Ombrel.conf${beforehand}")
+      execute_process(COMMAND "$<TARGET_FILE:brevane-record-installation>" "$ENV{DESTDIR}${settings}" Ombrel
+                              "${prefix}" "${prefix}/@OMBREL_INSTALL_PROGRAM_FOLDER@" ${record_arguments}
+                      RESULT_VARIABLE result)
+      if(NOT result EQUAL 0)
+        message(FATAL_ERROR "Cannot record the installation in ${settings}")
+      endif()
+    endfunction()
+    set(with_uninstaller "@OMBREL_INSTALL_UNINSTALLER@")
+    if(with_uninstaller)
+      ombrel_record_installation("" "@shortcut_links@")
+    endif()
   ]=] code @ONLY)
   file(GENERATE OUTPUT "${OMBREL_INSTALL_CHECK}" CONTENT "${code}")
 endfunction()
@@ -256,67 +314,13 @@ include(\"${CMAKE_CURRENT_LIST_DIR}/MoveUserSettingsOutOfProgramFolder.cmake\")"
 endif()
 
 # The installation key goes into the system-wide settings store, <sysconfdir>/xdg: /etc/xdg
-# for the prefix /usr, <prefix>/etc/xdg otherwise (as GNUInstallDirs places sysconfdir).
+# for the prefix /usr, <prefix>/etc/xdg otherwise (as GNUInstallDirs places sysconfdir). It is
+# written twice: before the install writes anything (OmbrelInstallCheck.cmake), naming the
+# program folder, the shortcuts it is to make and the folders it is to make, so that an install
+# stopped at any point (a signal, a full disk) leaves a record of all it may have written; and
+# after every other install rule, with the manifest of what was written.
 function(ombrel_install_record)
-  get_property(shortcuts GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUTS)
-  set(sysconfdir "${CMAKE_INSTALL_SYSCONFDIR}")
-  set(program_folder "${OMBREL_INSTALL_PROGRAM_FOLDER}")
-  string(CONFIGURE [=[
-    # The record names everything by absolute paths, as the uninstaller wants them, even
-    # for a --prefix given relative to where the install runs, and through no link: the
-    # uninstaller follows none, so a prefix given through one (/srv/ul for /usr/local) is
-    # recorded as it lies, every place below it alike. A staged install's prefix is the
-    # target system's, where this one's links mean nothing.
-    get_filename_component(given_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
-    set(prefix "${given_prefix}")
-    if("$ENV{DESTDIR}" STREQUAL "")
-      get_filename_component(prefix "${given_prefix}" REALPATH)
-    endif()
-    string(LENGTH "${given_prefix}/" given_length)
-    if(IS_ABSOLUTE "@sysconfdir@")
-      set(settings "@sysconfdir@/xdg")
-    elseif(prefix STREQUAL "/usr")
-      set(settings "/etc/xdg")
-    else()
-      set(settings "${prefix}/@sysconfdir@/xdg")
-    endif()
-    set(shortcuts "@shortcuts@")
-    set(record_arguments "")
-    if(NOT "$ENV{DESTDIR}" STREQUAL "")
-      list(APPEND record_arguments --destdir "$ENV{DESTDIR}")
-    endif()
-    foreach(shortcut IN LISTS shortcuts)
-      string(REGEX REPLACE "=.*$" "" name "${shortcut}")
-      string(REGEX REPLACE "^[^=]*=" "" link "${shortcut}")
-      list(APPEND record_arguments --shortcut "${name}=${prefix}/${link}")
-    endforeach()
-    # The manifest: every file and link installed so far, as it lies on the target
-    # system (CMake keeps a DESTDIR staging folder out of these names); the record says
-    # what each one is, so the uninstaller can tell it from what replaced it since.
-    foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
-      get_filename_component(file "${file}" ABSOLUTE)
-      string(SUBSTRING "${file}" 0 ${given_length} start)
-      if(start STREQUAL "${given_prefix}/")
-        string(SUBSTRING "${file}" ${given_length} -1 below)
-        set(file "${prefix}/${below}")
-      endif()
-      list(APPEND record_arguments --file "${file}")
-    endforeach()
-    foreach(folder IN LISTS OMBREL_INSTALL_MADE_FOLDERS)
-      list(APPEND record_arguments --folder "${prefix}/${folder}")
-    endforeach()
-    if(OMBREL_INSTALL_OVER_INSTALLED)
-      list(APPEND record_arguments --installed-over "${prefix}/@program_folder@")
-    endif()
-    message(STATUS "Recording the installation in: $ENV{DESTDIR}${settings}/Caskel/Ombrel.conf")
-    execute_process(COMMAND "$<TARGET_FILE:brevane-record-installation>" "$ENV{DESTDIR}${settings}" Ombrel
-                            "${prefix}" "${prefix}/@program_folder@" ${record_arguments}
-                    RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-      message(FATAL_ERROR "Cannot record the installation in ${settings}")
-    endif()
-  ]=] code @ONLY)
-  install(CODE "${code}")
+  install(CODE "ombrel_record_installation(\"\${CMAKE_INSTALL_MANIFEST_FILES}\" \"\")")
 endfunction()
 # After every other install rule, before the record: the folders the install made, and every
 # folder of the program folder, which is the install's alone, are made rwxr-xr-x. A umask that

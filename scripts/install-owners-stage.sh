@@ -24,6 +24,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 program=scripts/install.sh
 record_name=Caskel/Ombrel.conf
 
+# A signal stops every step with the script (stoppable-step.sh says how).
+source "$root/scripts/stoppable-step.sh"
+stopped_copy="nothing was installed into ${DESTDIR:-}$prefix"
+stopped_step_said() {
+  echo "$program: stopped by SIG$1, and no step of the install carries on: $stopped_copy." >&2
+}
+
 work=$(mktemp -d)
 owners_stage=""
 cleanup() {
@@ -38,7 +45,10 @@ mkdir "$work/tree" "$work/tools"
 owners_stage=$(cd / && "${as_owner[@]}" mktemp -d)
 # The owner's own install, into the staging folder: whatever it writes or reads, it does with
 # the owner's rights, in the owner's folders.
-if ! (cd / && "${as_owner[@]}" env DESTDIR="$owners_stage" cmake --install "$root/build" "$@" --prefix "$prefix"); then
+owners_install() {
+  cd / && "${as_owner[@]}" env DESTDIR="$owners_stage" cmake --install "$root/build" "$@" --prefix "$prefix"
+}
+if ! stoppable_step owners_install "$@"; then
   echo "$program: the install as $owner, into a staging folder of theirs, failed (above), so nothing was" \
     "installed into ${DESTDIR:-}$prefix." >&2
   exit 1
@@ -50,7 +60,7 @@ handed() {
   shift 2
   (cd / && "${as_owner[@]}" tar -C "$from" -cf - -- "$@") | tar -C "$to" -xf - --no-same-owner --no-same-permissions
 }
-handed "$owners_stage" "$work/tree" .
+stoppable_step handed "$owners_stage" "$work/tree" .
 # A stream may claim anything, a device or a pipe among them: only files, folders and links go.
 strange=$(find "$work/tree" ! -type f ! -type d ! -type l -printf '%P\n' -quit)
 if [[ -n "$strange" ]]; then
@@ -149,9 +159,24 @@ cmake -DOMBREL_CHECKED_PREFIX="$prefix" -DOMBREL_CHECKED_PROGRAM_FOLDER="$progra
   -DOMBREL_CHECKED_DESTDIR="${DESTDIR:-}" -DOMBREL_WAY_JUDGE="$work/tools/brevane-judge-way" \
   -P "$root/cmake/InstallPlaceCheck.cmake"
 
-# An earlier install's link in the shared data folder's place is made a folder again, as the
-# install does, the program's own files taken from what root unpacked.
-# Root reads the staged data there, so no link the owner staged may lead it elsewhere.
+# Where the copy puts a link of the staging outside the program folder (a shortcut), only a link
+# an earlier install made may stand (cmake/InstallShortcutCheck.cmake): the copy would replace
+# whatever else stands there, staged or not.
+shortcuts=""
+while IFS= read -r -d '' place; do
+  text=$(readlink -- "$work/tree/$prefix_in_tree/$place")
+  if [[ "$place" == *=* || "$text" == *[$';\n']* ]]; then
+    echo "$program: what $owner staged holds the link '$place' to '$text', which the install cannot check, so" \
+      "nothing was installed into ${DESTDIR:-}$prefix." >&2
+    exit 1
+  fi
+  shortcuts+="${shortcuts:+;}$place=$text"
+done < <(cd "$work/tree/$prefix_in_tree" && find . -type l ! -path "./$program_folder/*" -printf '%P\0')
+cmake -DOMBREL_CHECKED_PREFIX="${DESTDIR:-}$prefix" -DOMBREL_CHECKED_PROGRAM_FOLDER="$program_folder" \
+  -DOMBREL_CHECKED_SHORTCUTS="$shortcuts" -P "$root/cmake/InstallShortcutCheck.cmake"
+
+# Root reads the staged program data (to move the user's files out of an earlier install's
+# program folder, below), so no link the owner staged may lead it elsewhere.
 data_source=$prefix_in_tree/$program_folder/share/Caskel/Ombrel
 if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
   place=$data_source
@@ -163,7 +188,41 @@ if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
     fi
     place=$(dirname "$place")
   done
-  cmake -DCMAKE_INSTALL_PREFIX="$prefix" -DOMBREL_OLD_SHARED_DATA_LINK=share/Caskel/Ombrel \
+fi
+
+# Recorded before root writes anything into the prefix, as a plain install records itself: a
+# copy that stops (a signal, a full disk) leaves a record of all it may have copied. What each
+# file is, the record takes from the copy's source, seen where the files are to lie.
+target=${DESTDIR:-}
+if [[ -n "$staged_record" ]]; then
+  # The recorder the owner built, a program root runs as it runs the uninstaller.
+  stoppable_step handed "$root/build/src/uninstaller" "$work/tools" brevane-record-installation
+  view=$work/tree
+  if [[ "$recorded_prefix" != / ]]; then
+    view=$work/view
+    mkdir -p -- "$view$(dirname -- "$recorded_prefix")"
+    ln -s -- "$work/tree/$prefix_in_tree" "$view$recorded_prefix"
+  fi
+  record_arguments+=(--destdir "$view")
+  while IFS= read -r -d '' file; do
+    file=/$file
+    if [[ "$file" == "$prefix"/* ]]; then
+      file=$recorded_prefix/${file#"$prefix"/}
+    fi
+    record_arguments+=(--file "$file")
+  done < <(cd "$work/tree" && find . ! -type d ! -path "./$staged_record" -printf '%P\0' | sort -z)
+  echo "-- Recording the installation in: ${target}$settings/$record_name, before it is copied (should the copy" \
+    "stop, install again: its uninstaller then removes all it copied)"
+  stoppable_step "$work/tools/brevane-record-installation" "${target}$settings" Ombrel "$recorded_prefix" \
+    "$recorded_prefix/$program_folder" --shortcuts-of "$work/tree$settings" "${record_arguments[@]}"
+  stopped_copy="what it copied so far into ${target}$prefix is recorded: install again to complete it, and its \
+uninstaller then removes all of it"
+fi
+
+# An earlier install's link in the shared data folder's place is made a folder again, as the
+# install does, the program's own files taken from what root unpacked.
+if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
+  stoppable_step cmake -DCMAKE_INSTALL_PREFIX="$prefix" -DOMBREL_OLD_SHARED_DATA_LINK=share/Caskel/Ombrel \
     -DOMBREL_OLD_DATA_FOLDER="$program_folder/data" \
     -DOMBREL_DATA_SOURCE="$work/tree/$data_source" \
     -P "$root/cmake/MoveUserSettingsOutOfProgramFolder.cmake"
@@ -171,30 +230,16 @@ fi
 
 # Copied in as root's, the record left out: root writes that itself. The copy replaces a link
 # where it writes a folder, and writes through none; the prefix itself may be one.
-target=${DESTDIR:-}
 exclude=()
 if [[ -n "$staged_record" ]]; then
   exclude=(--exclude "./${staged_record#"$prefix_in_tree"/}")
 fi
-(umask 022 && mkdir -p -- "${target}$prefix")
-tar -C "$work/tree/$prefix_in_tree" -cf - "${exclude[@]}" . | tar -C "${target}$prefix" -xf - --no-overwrite-dir
+copied() {
+  (umask 022 && mkdir -p -- "${target}$prefix")
+  tar -C "$work/tree/$prefix_in_tree" -cf - "${exclude[@]}" . | tar -C "${target}$prefix" -xf - --no-overwrite-dir
+}
+if ! stoppable_step copied; then
+  echo "$program: the copy into ${target}$prefix failed (above), and stopped. $stopped_copy." >&2
+  exit 1
+fi
 echo "Installed into ${target}$prefix what $owner built and staged"
-if [[ -z "$staged_record" ]]; then
-  exit 0
-fi
-
-# The recorder the owner built, a program root runs as it runs the uninstaller.
-handed "$root/build/src/uninstaller" "$work/tools" brevane-record-installation
-if [[ -n "${DESTDIR:-}" ]]; then
-  record_arguments+=(--destdir "$DESTDIR")
-fi
-while IFS= read -r -d '' file; do
-  file=/$file
-  if [[ "$file" == "$prefix"/* ]]; then
-    file=$recorded_prefix/${file#"$prefix"/}
-  fi
-  record_arguments+=(--file "$file")
-done < <(cd "$work/tree" && find . ! -type d ! -path "./$staged_record" -printf '%P\0' | sort -z)
-echo "-- Recording the installation in: ${target}$settings/$record_name"
-"$work/tools/brevane-record-installation" "${target}$settings" Ombrel "$recorded_prefix" \
-  "$recorded_prefix/$program_folder" --shortcuts-of "$work/tree$settings" "${record_arguments[@]}"

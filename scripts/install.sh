@@ -140,13 +140,24 @@ for folder in "${written[@]}"; do
   fi
 done
 
-"$root/scripts/install-deps.sh"
-"${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
+# A signal stops every step with the script (stoppable-step.sh says how).
+source "$root/scripts/stoppable-step.sh"
+step="nothing was installed"
+stopped_step_said() {
+  echo "$(basename "$0"): stopped by SIG$1, and no step of the install carries on${step:+: $step}." >&2
+}
+stoppable_step "$root/scripts/install-deps.sh"
+stoppable_step "${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
+# The install records what it is to write before it writes it.
+step="what the install wrote so far into $prefix is recorded: install again to complete it, and its uninstaller \
+then removes all of it"
 if ((${#as_owner[@]} == 0)); then
-  cmake --install "$root/build" "${strip[@]}" "${arguments[@]}"
+  stoppable_step cmake --install "$root/build" "${strip[@]}" "${arguments[@]}"
 else
   # The owner may change their checkout while root works: root writes nothing there and reads
-  # no place of it, but takes what the owner staged (install-owners-stage.sh says how).
-  "$root/scripts/install-owners-stage.sh" "$(id -nu "$owner")" "$(realpath -ms -- "$install_prefix")" "${strip[@]}" \
-    "${passed[@]}"
+  # no place of it, but takes what the owner staged (install-owners-stage.sh says how, and what
+  # a stop leaves).
+  step=""
+  stoppable_step "$root/scripts/install-owners-stage.sh" "$(id -nu "$owner")" "$(realpath -ms -- "$install_prefix")" \
+    "${strip[@]}" "${passed[@]}"
 fi

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <cstdio>
 #include <sys/stat.h>
@@ -15,7 +16,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: brevane-record-installation SETTINGS_FOLDER PRODUCT PREFIX PROGRAM_FOLDER "
-                         "[--destdir FOLDER] [--shortcut NAME=PATH ...] [--file PATH ...] [--folder PATH ...] "
+                         "[--destdir FOLDER] [--shortcut NAME=PATH ...] [--file PATH ...] [--link PATH=TEXT ...] [--folder PATH ...] "
                          "[--installed-over PROGRAM_FOLDER] [--shortcuts-of STAGED_SETTINGS_FOLDER]\n");
     return ExitStatus::UnknownOption;
 }
@@ -58,7 +59,10 @@ QList<QPair<QString, QString>> StagedShortcuts(const QString& stagedSettings, co
 // name the same prefix through a link, as installs did before the prefix was recorded as it
 // lies: its places are named below the prefix as this record spells it. Root, installing what
 // another user staged, names the staged record with --shortcuts-of and the files it copied
-// itself: the shortcuts are taken from that record where they name one of those files.
+// itself: the shortcuts are taken from that record where they name one of those files. An
+// install records itself before it writes anything too, with --link for each shortcut it is to
+// make (and root before it copies what another user staged, with --destdir naming the copy's
+// source): one that stops halfway leaves a record of all it may have written.
 int main(int argc, char** argv)
 {
     // The record and the folders made for it are rw-r--r-- and rwxr-xr-x whatever the umask of
@@ -86,6 +90,17 @@ int main(int argc, char** argv)
             const QString identity = FileIdentity::OfPath(destdir + value);
             if (!identity.isEmpty())
                 record.identities.insert(value, identity);
+            continue;
+        }
+        // A link the install is still to make, recorded before it is written: the text is what
+        // it will hold (the install's own, which holds no "=").
+        if (arguments.at(i) == QLatin1String("--link")) {
+            const int separator = value.lastIndexOf(QLatin1Char('='));
+            if (separator <= 0)
+                return Usage();
+            record.files.append(value.left(separator));
+            record.identities.insert(value.left(separator),
+                                     FileIdentity::OfLinkText(QFile::encodeName(value.mid(separator + 1))));
             continue;
         }
         if (arguments.at(i) == QLatin1String("--folder")) {

@@ -28,8 +28,10 @@ notes="$scratch/notes"
 mkdir -p "$checkout/scripts" "$checkout/parts" "$scratch/secret"
 mkdir -m 777 "$notes"
 mkdir "$checkout/cmake"
-cp "$source/scripts/install.sh" "$source/scripts/install-owners-stage.sh" "$checkout/scripts/"
-cp "$source/cmake/MoveUserSettingsOutOfProgramFolder.cmake" "$source/cmake/InstallPlaceCheck.cmake" "$checkout/cmake/"
+cp "$source/scripts/install.sh" "$source/scripts/install-owners-stage.sh" "$source/scripts/stoppable-step.sh" \
+  "$checkout/scripts/"
+cp "$source/cmake/MoveUserSettingsOutOfProgramFolder.cmake" "$source/cmake/InstallPlaceCheck.cmake" \
+  "$source/cmake/InstallShortcutCheck.cmake" "$checkout/cmake/"
 stand_in() {
   printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$1"
   chmod 755 "$1"
@@ -224,4 +226,108 @@ output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix prefix 2>&1) |
 [[ "$output" == *"holds '"*"/lib/Caskel/Ombrel/pipe', which is neither a file, a folder nor a link"* ]] ||
   fail "the install does not name what it refused: $output"
 [[ ! -e "$prefix/lib/Caskel/Ombrel/pipe" ]] || fail "the pipe was installed"
+
+"${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"
+
+# Where the copy puts a shortcut stands a link of someone else's, or a file: root's copy replaced
+# either. Each is refused before anything is copied or recorded, named (a link with where it
+# leads), and kept.
+for kept in link file; do
+  rm -rf "$scratch/kept" "$notes/recorder"
+  mkdir -p "$scratch/kept/bin"
+  if [[ $kept == link ]]; then
+    ln -s "$scratch/other-program" "$scratch/kept/bin/ombrel"
+    words="'$scratch/kept/bin/ombrel' is a link to '$scratch/other-program'"
+  else
+    echo "mine" >"$scratch/kept/bin/ombrel"
+    words="'$scratch/kept/bin/ombrel' is a file"
+  fi
+  status=0
+  output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix kept 2>&1) || status=$?
+  ((status != 0)) || fail "a $kept where a shortcut goes was replaced, status 0"
+  # CMake breaks its messages into lines.
+  [[ "$(tr -s ' \n' '  ' <<<"$output")" == *"$words"* ]] ||
+    fail "the refusal of the $kept where a shortcut goes does not say \"$words\": $output"
+  [[ "$(cd "$scratch/kept" && find . -mindepth 1 | sort | tr '\n' ' ')" == "./bin ./bin/ombrel " ]] ||
+    fail "root wrote beside the $kept where a shortcut goes: $(find "$scratch/kept")"
+  [[ ($kept == link && "$(readlink "$scratch/kept/bin/ombrel")" == "$scratch/other-program") ||
+    ($kept == file && "$(cat "$scratch/kept/bin/ombrel")" == mine) ]] || fail "the $kept where a shortcut goes changed"
+  [[ ! -e "$notes/recorder" ]] || fail "root recorded an install it refused"
+done
+
+# A TERM to install.sh alone, while the owner stages, while root records, ends every step of the
+# install with it (no step of it carries on, and none records), and says what that leaves: nothing
+# installed, as root records before it copies. A hook holds the step until the TERM is sent: the
+# owner's install, and the recorder, each wait for notes/go once they have noted that they began.
+cp "$checkout/build/src/uninstaller/brevane-record-installation" "$scratch/recorder"
+# The processes still running that name the place.
+naming() {
+  local file line
+  for file in /proc/[0-9]*/cmdline; do
+    { line=$(tr '\0' ' ' <"$file"); } 2>/dev/null || continue
+    [[ "$line" != *"$1"* ]] || echo "$line"
+  done
+}
+while IFS='|' read -r step reached; do
+  rm -f "$notes/$reached" "$notes/go" "$notes/recorder"
+  if [[ $reached == staging ]]; then
+    "${as_owner[@]}" tee -a "$checkout/CMakeLists.txt" >/dev/null <<PROJECT
+install(CODE [[file(TOUCH "$notes/staging")
+while(NOT EXISTS "$notes/go")
+  execute_process(COMMAND sleep 0.05)
+endwhile()]])
+PROJECT
+  else
+    # Built once, then left as it is: the build writes the recorder anew.
+    "${as_owner[@]}" "$checkout/scripts/build.sh"
+    "${as_owner[@]}" cp "$scratch/owners-build.sh" "$checkout/scripts/build.sh"
+    "${as_owner[@]}" tee -a "$checkout/build/src/uninstaller/brevane-record-installation" >/dev/null <<HOOK
+touch "$notes/recording"
+until [ -e "$notes/go" ]; do sleep 0.05; done
+HOOK
+  fi
+  place=$scratch/stopped
+  rm -rf "$place"
+  (cd "$scratch" && exec "$checkout/scripts/install.sh" --prefix stopped) >"$scratch/stopped.log" 2>&1 &
+  install=$!
+  until [[ -e "$notes/$reached" ]]; do
+    kill -0 "$install" 2>/dev/null || fail "$step: the install ended before the step began: $(cat "$scratch/stopped.log")"
+    sleep 0.05
+  done
+  kill -TERM "$install"
+  status=0
+  wait "$install" || status=$?
+  carrying_on=$(naming "$place")
+  touch "$notes/go"
+  ((status == 143)) || fail "$step: a TERM to install.sh ended it with status $status: $(cat "$scratch/stopped.log")"
+  [[ -z "$carrying_on" ]] || fail "$step: steps of the install carry on after it ended: $carrying_on"
+  grep -qF "stopped by SIGTERM, and no step of the install carries on: nothing was installed" "$scratch/stopped.log" ||
+    fail "$step: the install does not say what its stop leaves: $(cat "$scratch/stopped.log")"
+  [[ ! -e "$place/lib" ]] || fail "$step: root copied into the prefix: $(find "$place")"
+  "${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"
+  "${as_owner[@]}" tee "$checkout/build/src/uninstaller/brevane-record-installation" >/dev/null <"$scratch/recorder"
+  "${as_owner[@]}" cp "$scratch/build.sh" "$checkout/scripts/build.sh"
+done <<STEPS
+the owner's install into the staging|staging
+root's recording|recording
+STEPS
+
+# A full disk stops root's copy halfway: the record was written before it (what the copy wrote is
+# an installation its uninstaller removes), and the install says so. The prefix is a small file
+# system of its own, made in a mount namespace that goes with the install.
+"${as_owner[@]}" dd if=/dev/zero of="$checkout/parts/big" bs=1M count=2 status=none
+"${as_owner[@]}" tee -a "$checkout/CMakeLists.txt" >/dev/null <<'PROJECT'
+install(FILES parts/big DESTINATION lib/Caskel/Ombrel)
+PROJECT
+rm -f "$notes/recorder"
+mkdir "$scratch/small"
+status=0
+output=$(cd "$scratch" && unshare --mount -- bash -c 'mount -t tmpfs -o size=1m,mode=755 tmpfs "$1" && exec "$2" --prefix "$1"' \
+  full "$scratch/small" "$checkout/scripts/install.sh" 2>&1) || status=$?
+((status != 0)) || fail "the install onto a full disk ended with status 0: $output"
+[[ "$output" == *"the copy into $scratch/small failed (above), and stopped. what it copied so far into $scratch/small is recorded"* ]] ||
+  fail "the install onto a full disk does not say what it leaves: $output"
+grep -qxF -- "$scratch/small/lib/Caskel/Ombrel/big" "$notes/recorder" ||
+  fail "root did not record before the copy what it was to copy: $(cat "$notes/recorder" 2>/dev/null)"
+"${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"
 echo "installed as root from what the owner staged, nothing written into the checkout"

@@ -15,7 +15,8 @@ chmod 755 "$scratch"
 
 checkout="$scratch/check out"
 mkdir -p "$checkout/scripts" "$checkout/build" "$scratch/bin" "$scratch/start" "$scratch/locked"
-cp "$source/scripts/install.sh" "$source/scripts/install-owners-stage.sh" "$checkout/scripts/"
+cp "$source/scripts/install.sh" "$source/scripts/install-owners-stage.sh" "$source/scripts/stoppable-step.sh" \
+  "$checkout/scripts/"
 stand_in() {
   printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$1"
   chmod 755 "$1"

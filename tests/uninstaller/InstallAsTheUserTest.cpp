@@ -32,7 +32,8 @@ QString MakeCheckout(const UninstallSandbox& sandbox)
 {
     const QString checkout = sandbox.MakeFolder("checkout/scripts");
     const QString script = checkout + "/install.sh";
-    EXPECT_TRUE(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/scripts/install.sh"), script));
+    for (const char* copied : {"install.sh", "stoppable-step.sh"})
+        EXPECT_TRUE(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/scripts/") + copied, checkout + "/" + copied));
     for (const char* standIn : {"install-deps.sh", "build.sh"}) {
         QFile file(checkout + "/" + standIn);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\nexit 0\n") > 0);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
+#include <csignal>
 #include <unistd.h>
 
 #include "SandboxUser.h"
@@ -33,45 +34,74 @@ FinishedProcess RunProcess(const QString& program, const QStringList& arguments,
             QString::fromLocal8Bit(process.readAll())};
 }
 
-FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& prefix, const QString& destdir)
+QProcessEnvironment InstallEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DESTDIR");
+    // The script runs the cmake on the PATH: this build's.
+    environment.insert("PATH", QFileInfo(OMBREL_CMAKE_COMMAND).absolutePath() + ":" + environment.value("PATH"));
+    return environment;
+}
+
+FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& prefix, const QString& destdir)
+{
+    QProcessEnvironment environment = InstallEnvironment();
     if (!destdir.isEmpty())
         environment.insert("DESTDIR", sandbox.Path(destdir));
     return RunProcess(OMBREL_CMAKE_COMMAND, {"--install", OMBREL_BUILD_DIR, "--prefix", prefix}, environment,
                       sandbox.Path(""));
 }
 
-FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix, const QString& destdir)
+namespace {
+
+QStringList CMakeInstallCommand(const UninstallSandbox&, const QString& prefix)
 {
-    const QString script = sandbox.Path("checkout/scripts/install.sh");
+    return {OMBREL_CMAKE_COMMAND, "--install", OMBREL_BUILD_DIR, "--prefix", prefix};
+}
+
+// The checkout's scripts/install.sh with the prefix, the checkout made; nothing when it
+// cannot be.
+QStringList ScriptInstallCommand(const UninstallSandbox& sandbox, const QString& prefix)
+{
     sandbox.MakeFolder("checkout/scripts");
-    if (!QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/scripts/install.sh"), script))
-        return {-2, "cannot copy scripts/install.sh into the sandbox"};
+    for (const char* copied : {"install.sh", "stoppable-step.sh"}) {
+        QFile::remove(sandbox.Path(QStringLiteral("checkout/scripts/") + copied));
+        if (!QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/scripts/") + copied,
+                         sandbox.Path(QStringLiteral("checkout/scripts/") + copied)))
+            return {};
+    }
     for (const char* standIn : {"install-deps.sh", "build.sh"}) {
         QFile file(sandbox.Path(QStringLiteral("checkout/scripts/") + standIn));
         if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n") < 0)
-            return {-2, QStringLiteral("cannot write the stand-in %1").arg(standIn)};
+            return {};
     }
     for (const char* program : {"install.sh", "install-deps.sh", "build.sh"})
         QFile::setPermissions(sandbox.Path(QStringLiteral("checkout/scripts/") + program),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    sandbox.MakeLink("checkout/build", OMBREL_BUILD_DIR);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DESTDIR");
+    if (!sandbox.Exists("checkout/build"))
+        sandbox.MakeLink("checkout/build", OMBREL_BUILD_DIR);
+    return {sandbox.Path("checkout/scripts/install.sh"), "--prefix", prefix};
+}
+
+} // namespace
+
+FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix, const QString& destdir)
+{
+    const QStringList command = ScriptInstallCommand(sandbox, prefix);
+    if (command.isEmpty())
+        return {-2, "cannot make the checkout of scripts/install.sh in the sandbox"};
+    QProcessEnvironment environment = InstallEnvironment();
     if (!destdir.isEmpty())
         environment.insert("DESTDIR", sandbox.Path(destdir));
-    // The script runs the cmake on the PATH: this build's.
-    environment.insert("PATH", QFileInfo(OMBREL_CMAKE_COMMAND).absolutePath() + ":" + environment.value("PATH"));
-    return RunProcess(script, {"--prefix", prefix}, environment, sandbox.Path(""));
+    return RunProcess(command.first(), command.mid(1), environment, sandbox.Path(""));
 }
 
 const InstallWay InstallWays[2] = {
-    {"cmake --install", [](const UninstallSandbox& sandbox, const QString& prefix) { return InstallBuild(sandbox, prefix); }},
-    {"scripts/install.sh", [](const UninstallSandbox& sandbox, const QString& prefix) {
-         return InstallBuildWithScript(sandbox, prefix);
-     }},
+    {"cmake --install", [](const UninstallSandbox& sandbox, const QString& prefix) { return InstallBuild(sandbox, prefix); },
+     CMakeInstallCommand, SIGINT},
+    {"scripts/install.sh",
+     [](const UninstallSandbox& sandbox, const QString& prefix) { return InstallBuildWithScript(sandbox, prefix); },
+     ScriptInstallCommand, SIGTERM},
 };
 
 void InstallUninstallerAlone(const UninstallSandbox& sandbox, const QStringList& files, const QString& pluginFolder)

@@ -39,12 +39,20 @@ FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& pre
 FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix,
                                        const QString& destdir = QString());
 
+// The environment an install runs in: this process's, without DESTDIR, with this build's cmake
+// first on the PATH.
+QProcessEnvironment InstallEnvironment();
+
 // The two ways the README installs this build into a prefix, for the tests that hold each
-// install rule for both: cmake --install and scripts/install.sh.
+// install rule for both: cmake --install and scripts/install.sh. command is the way's command
+// line (its checkout made, for the script), run in InstallEnvironment() from the sandbox;
+// stop is how a user stops it halfway: Ctrl-C (an interrupt) or a TERM to the script alone.
 struct InstallWay
 {
     const char* name;
     FinishedProcess (*install)(const UninstallSandbox&, const QString& prefix);
+    QStringList (*command)(const UninstallSandbox&, const QString& prefix);
+    int stop;
 };
 extern const InstallWay InstallWays[2];
 

@@ -43,8 +43,7 @@ QString OfLink(const FolderHandle& folder, const std::string& name, const Folder
     ::close(fd);
     if (length < 0)
         return QString();
-    const QByteArray bytes(target.data(), static_cast<int>(length));
-    return Line("link", bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    return FileIdentity::OfLinkText(QByteArray(target.data(), static_cast<int>(length)));
 }
 
 // Hashes what the open file holds, at most limit bytes of it (no limit when negative);
@@ -167,6 +166,11 @@ QString OfPath(const QString& path)
     const QFileInfo info(path);
     const FolderHandle folder = FolderHandle::Open(QFile::encodeName(info.path()).toStdString());
     return Of(folder, QFile::encodeName(info.fileName()).toStdString());
+}
+
+QString OfLinkText(const QByteArray& text)
+{
+    return Line("link", text.size(), QCryptographicHash::hash(text, QCryptographicHash::Sha256));
 }
 
 bool IsRecorded(const FolderHandle& folder, const std::string& name, const QString& recorded,

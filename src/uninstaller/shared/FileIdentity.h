@@ -18,6 +18,9 @@ namespace FileIdentity {
 QString Of(const FolderHandle& folder, const std::string& name, const FolderHandle::Identity* checked = nullptr);
 // The same for a path; links on the way to it are followed.
 QString OfPath(const QString& path);
+// The identity of a link that holds text: what the install records for a link before it
+// makes it.
+QString OfLinkText(const QByteArray& text);
 
 // Whether the entry is still what the install recorded there (a line as Of gives it). The
 // uninstaller meets files anyone may have put in a listed place, so the entry is judged

@@ -1,0 +1,47 @@
+# Sourced by install.sh and install-owners-stage.sh: runs their steps so that a signal to the
+# script (Ctrl-C, or a TERM to it alone) stops the whole install. Without it the shell ends at
+# once on a TERM and leaves the step running (root's copy carried on and recorded after the
+# install had ended with 143), or, with a trap, waits for the step to end first.
+#
+# stoppable_step COMMAND... runs a step in the background and waits for it; on INT, TERM or HUP
+# the step and every process it started are ended, stopped first so that none starts another
+# (a step run in the background ignores INT, so each gets a TERM), then stopped_step_said
+# SIGNAL, which the script defines, says what that leaves, and the script ends with 128 plus
+# the signal's number, its EXIT trap run.
+step_running=""
+
+# Ends the process and every process it started, children before parents.
+end_process_tree() {
+  local pid=$1 child children
+  kill -STOP "$pid" 2>/dev/null || return 0
+  children=$(cat /proc/"$pid"/task/*/children 2>/dev/null || true)
+  for child in $children; do
+    end_process_tree "$child"
+  done
+  kill -TERM "$pid" 2>/dev/null || true
+  kill -CONT "$pid" 2>/dev/null || true
+}
+
+step_stopped() {
+  local signal=$1 number=$2
+  trap '' INT TERM HUP
+  if [[ -n "$step_running" ]]; then
+    end_process_tree "$step_running"
+    wait "$step_running" 2>/dev/null || true
+  fi
+  stopped_step_said "$signal"
+  exit $((128 + number))
+}
+trap 'step_stopped INT 2' INT
+trap 'step_stopped TERM 15' TERM
+trap 'step_stopped HUP 1' HUP
+
+stoppable_step() {
+  # Standard input stays the script's (a background step's would be /dev/null): sudo may ask.
+  "$@" <&0 &
+  step_running=$!
+  local status=0
+  wait "$step_running" || status=$?
+  step_running=""
+  return "$status"
+}
