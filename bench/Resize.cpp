@@ -3,7 +3,6 @@
 // per core) run it. Reported in source megapixels per second.
 #include <benchmark/benchmark.h>
 
-#include <QThread>
 
 #include <boost/make_shared.hpp>
 
@@ -12,6 +11,7 @@
 #include "imaging/resample/ResizeImage.h"
 #include "imaging/resample/ResizeImageParallel.h"
 #include "imaging/resample/ResizeMethod.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void ReduceOnEveryCore(benchmark::State& state)
     const auto destination = boost::make_shared<Image<unsigned char>>(Rgb, DestinationRect);
     const auto jobs = ImageResize::MakeScaleTileData<unsigned char>(
         destination, source, SourceRect, DestinationRect, ResizeMethod::LanczosLobe,
-        static_cast<unsigned>(QThread::idealThreadCount()));
+        static_cast<unsigned>(WorkerPool::Shared().Threads()));
     for (auto _ : state) {
         if (ImageResize::RunScaleTileJobs<unsigned char>(jobs).Code() != 0)
             state.SkipWithError("a tile failed");

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "output/render/FullSizeRenderRequest.h"
 #include "output/render/RenderFullSize.h"
 #include "support/BusyFilmParameters.h"
+#include "threads/WorkerCount.h"
 #include "threads/WorkerPool.h"
 
 namespace {
@@ -51,7 +51,7 @@ ParameterMap BusySetting(const Filter& filter, int filmType)
 void BM_FullSizeRender(benchmark::State& state)
 {
     const int filmType = static_cast<int>(state.range(0));
-    const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1)) : QThread::idealThreadCount();
+    const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1)) : WorkerCount::FromEnvironment().Count();
     WorkerPool::Shared().SetThreads(threads);
     const boost::shared_ptr<Filter> filter = CreateFilter(filmType);
     const ParameterMap parameters = BusySetting(*filter, filmType);

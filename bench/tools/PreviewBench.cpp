@@ -41,6 +41,7 @@
 #include "parameters/ParameterCodes.h"
 #include "product/effects/DoubleExposureLayers.h"
 #include "support/BusyFilmParameters.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ int main(int argc, char** argv)
     setup = &preview;
     const IntRect photoRect = preview.host.GetFilterRect();
     std::printf("%dx%d photo, view %dx%d, zoom %.4f, %d pool threads\n", photoRect.Width(), photoRect.Height(),
-                preview.view->width(), preview.view->height(), preview.preview->Zoom(), QThread::idealThreadCount());
+                preview.view->width(), preview.view->height(), preview.preview->Zoom(), WorkerPool::Shared().Threads());
 
     RegisterMeasurement("ToFirstQuickPicture", ToFirstQuickPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
     RegisterMeasurement("ToFullPicture", ToFullPicture)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -39,7 +39,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -323,9 +322,8 @@ int RenderAndSaveAsAsked(QApplication& app)
     QDir().mkpath(parser.value("output"));
     TimingDelegate delegate(parser.value("output"), size, parser.value("write-behind") != "off");
 
-    std::printf("%d photos, size %s, %d pool threads, %d tasks per stage\n", int(ids.size()),
-                qPrintable(parser.value("size")), WorkerPool::Shared().Threads(),
-                QThread::idealThreadCount());
+    std::printf("%d photos, size %s, %d pool threads and tasks per stage\n", int(ids.size()),
+                qPrintable(parser.value("size")), WorkerPool::Shared().Threads());
     BVResult result = BVResult::Success;
     bool everyPhotoWritten = true;
     for (int run = 0; run < std::max(parser.value("repeat").toInt(), 1) && result == BVResult::Success; ++run) {

@@ -38,7 +38,6 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QStringList>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -62,6 +61,7 @@
 #include "imaging/model/BVImageBuffer.h"
 #include "output/host/ImageRecord.h"
 #include "support/BusyFilmParameters.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -307,7 +307,7 @@ int main(int argc, char** argv)
     RecordedWarnings recorded;
     warnings = &recorded;
     HostDialogService::Install(&recorded);
-    std::printf("%d copies of %s, %d pool threads\n", photoCount, qPrintable(photo), QThread::idealThreadCount());
+    std::printf("%d copies of %s, %d pool threads\n", photoCount, qPrintable(photo), WorkerPool::Shared().Threads());
 
     RegisterMeasurement("Intake", Intake)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     RegisterMeasurement("PhotoArrives", PhotoArrives)

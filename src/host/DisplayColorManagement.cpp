@@ -1,7 +1,6 @@
 #include "host/DisplayColorManagement.h"
 
 #include <QSettings>
-#include <QThread>
 #include <algorithm>
 #include <cstddef>
 
@@ -10,6 +9,7 @@
 #include "application/display/ReadDisplayIccProfile.h"
 #include "formats/metadata/SrgbIccProfile.h"
 #include "render/framework/RunOnStrips.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 // A preview frame of a few megapixels is corrected by every core; below this many pixels a
@@ -43,7 +43,7 @@ void DisplayColorManagement::Apply(unsigned char* pixels, int rowBytes, int byte
     const RgbPixelRows output = argbOut ? RgbPixelRows{4, true, width * 4} : input;
     unsigned char* const target = argbOut ? argbOut : pixels;
     const int bands = int(std::clamp<long long>(static_cast<long long>(width) * height / PixelsPerBand, 1,
-                                                QThread::idealThreadCount()));
+                                                WorkerPool::Shared().Threads()));
     // Every band uses the one cached transform; a profile pair that makes none leaves
     // every band untouched alike.
     RunOnRowBands(IntRect(0, 0, width, height), bands, [&](const IntRect& band) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHash>
-#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -24,6 +23,7 @@
 #include "imaging/resample/ResizeMethod.h"
 #include "platform/FileVersion.h"
 #include "platform/SameFile.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -544,7 +544,7 @@ BVResult StandaloneHostAdapter::ReadScaledPixels(BVImageBuffer& destination, con
     if (!currentImage)
         return BVResult::Failed;
     return ImageResize::ResizeImageParallel(destination, *currentImage, GetBytesPerChannel(), GetPixelLayout(nullptr),
-                                            source, target, unsigned(QThread::idealThreadCount()));
+                                            source, target, unsigned(WorkerPool::Shared().Threads()));
 }
 
 BVResult StandaloneHostAdapter::WriteOutputPixels(const BVImageBuffer& pixels)
@@ -592,7 +592,7 @@ BVResult StandaloneHostAdapter::GetScaledImage(Image<unsigned char>& destination
         if (mode == 2) {
             const auto jobs = ImageResize::MakeScaleTileData<unsigned char>(
                 view, source, source->Bounds(), destinationRect, ResizeMethod::LanczosLobe,
-                unsigned(QThread::idealThreadCount()));
+                unsigned(WorkerPool::Shared().Threads()));
             return ImageResize::RunScaleTileJobs(jobs);
         }
         return BVResult::Success;

@@ -45,6 +45,12 @@ int WorkerPool::Busy() const
     return busy;
 }
 
+int WorkerPool::Serving() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return threads;
+}
+
 void WorkerPool::WaitForIdle() const
 {
     std::unique_lock<std::mutex> lock(mutex);
@@ -87,17 +93,20 @@ bool WorkerPool::Publish(const std::shared_ptr<WorkerBatch>& batch, int helpers)
     work.notify_all();
     // Threads enough that helpers of them are free for this batch, as far as the limit
     // allows: the busy ones may be held by items that wait for this very batch.
-    while (threads + starts < std::min(busy + helpers, most))
+    while (threads < std::min(busy + helpers, most))
         if (!StartThread(lock))
             break;
     // A start under way for another caller may still fail: only a thread that has started
     // is counted on to take the batch.
-    startEnded.wait(lock, [this] { return threads > 0 || starts == 0; });
+    startEnded.wait(lock, [this] { return threads > starts || starts == 0; });
     return threads > 0;
 }
 
 bool WorkerPool::StartThread(std::unique_lock<std::mutex>& lock)
 {
+    // Counted before it can serve: a thread lent beyond the limit that finds its run done
+    // must see itself among the threads, or it would stay on, waiting, beyond the limit.
+    ++threads;
     ++starts;
     lock.unlock();
     bool started = true;
@@ -110,7 +119,10 @@ bool WorkerPool::StartThread(std::unique_lock<std::mutex>& lock)
     }
     lock.lock();
     --starts;
-    threads += started ? 1 : 0;
+    if (!started) {
+        --threads;
+        gone.notify_all();
+    }
     startEnded.notify_all();
     return started;
 }
@@ -138,7 +150,8 @@ void WorkerPool::Lend(const std::shared_ptr<WorkerBatch>& batch)
 
 bool WorkerPool::TakenNext(const WorkerBatch& batch) const
 {
-    if (busy >= most || threads - busy <= static_cast<int>(owed.size()))
+    // Threads beyond the limit take only what is owed: they go once nothing is.
+    if (busy >= most || std::min(threads, most) - busy <= static_cast<int>(owed.size()))
         return false;
     const auto first = std::find_if(batches.begin(), batches.end(),
                                     [](const std::shared_ptr<WorkerBatch>& queued) { return queued->HasItems(); });
@@ -160,12 +173,16 @@ void WorkerPool::Serve() noexcept
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             std::shared_ptr<WorkerBatch> batch = OwedBatch();
+            // A thread lent beyond the limit (or left over a lowered one) goes once nothing
+            // is owed, rather than take up other work: the limit holds again as soon as the
+            // run it was lent for is done. While threads are beyond the limit and fewer than
+            // the limit are busy, another idle one is there to take what is queued.
+            if (!batch && threads > most)
+                break;
             if (!batch && busy < most)
                 batch = NextBatch();
             if (!batch) {
-                // A thread lent beyond the limit (or left over a lowered one) goes once
-                // nothing is owed: the limit holds again.
-                if (stopping || threads > most)
+                if (stopping)
                     break;
                 work.wait(lock);
                 continue;

@@ -22,7 +22,8 @@
 // waiting for a run of its own). So a caller of Run works its items itself; a caller that
 // waits for a started run to its end works the items no thread has taken; and one that
 // waits a while at a time (between the events it serves) has a thread lent beyond the limit
-// where none within it will take the run next, which ends once nothing is left for it.
+// where none within it will take the run next, which goes once nothing is left for it: it
+// takes up no other work, and the pool is back at its limit.
 //
 // Idle threads take the oldest run that has items left and stay with it until it has none:
 // a stage's tiles go before the bands each tile cuts its own steps into, which its thread
@@ -47,6 +48,9 @@ public:
     void SetThreads(int threads);
     // How many threads are working on items now.
     int Busy() const;
+    // How many threads the pool has now, working or waiting for work (tests: a thread lent
+    // beyond the limit has gone once the run it was lent for is done).
+    int Serving() const;
     // Waits until no thread works on an item and none is left to take (tests and
     // measurements: everything started before has ended).
     void WaitForIdle() const;
@@ -100,7 +104,8 @@ private:
     // whatever the limit.
     std::deque<std::shared_ptr<WorkerBatch>> owed;
     int most;
-    // The threads started, and the starts under way.
+    // The threads started or being started, and of those the starts under way: a thread is
+    // counted before it serves, so that one beyond the limit always knows it is.
     int threads = 0;
     int starts = 0;
     int busy = 0;

@@ -14,6 +14,7 @@
 #include "output/host/ImageRecord.h"
 #include "support/ImagingPrinters.h"
 #include "support/LedgerCapacity.h"
+#include "support/PoolThreads.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
@@ -208,6 +209,35 @@ TEST(ThumbnailSourceLoader, APhotoIsReadReducedToAFewTimesItsThumbnail)
         EXPECT_EQ(read.source.picture->Bounds(), wanted.picture);
     }
     EXPECT_LE(LedgerCapacity::Ledger().MostHeld(), 1'000'000u);
+}
+
+// Half as many photos are read at once as the program has workers, one at least: at
+// OMBREL_WORKERS=1 (the pool's limit stands for it here) one at a time, whatever the
+// processor's count. Each read waits for the memory held here, so none has ended when the
+// next is asked for.
+TEST(ThumbnailSourceLoader, ReadsHalfAsManyPhotosAtOnceAsThereAreWorkers)
+{
+    TempFolder folder;
+    const QString path = WritePhoto(folder, "photo.jpg", 64, 48, 85);
+    const LedgerCapacity capacity(1'000'000);
+    const struct
+    {
+        int workers;
+        int reads;
+    } cases[] = {{1, 1}, {2, 1}, {5, 2}, {6, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers");
+        const PoolThreads workers(c.workers);
+        auto holding = LedgerCapacity::Ledger().Reserve(1'000'000, PhotoMemoryLedger::Hold::Passing, nullptr);
+        ASSERT_EQ(holding.outcome, PhotoMemoryLedger::Answer::Outcome::Granted);
+        ThumbnailSourceLoader loader;
+        int asked = 0;
+        while (loader.HasRoom() && asked <= c.workers)
+            loader.Request(asked++, path, 100);
+        EXPECT_EQ(asked, c.reads) << "photos read at once";
+        holding.reservation = {};
+        loader.WaitUntilIdle();
+    }
 }
 
 // The loader reads on several threads: where the machine has no room for another decode

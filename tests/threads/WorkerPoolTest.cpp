@@ -144,6 +144,44 @@ TEST(WorkerPoolTest, ARunThatABusyItemWaitsForGetsAThreadOfItsOwn)
     EXPECT_TRUE(ran) << "the run queued behind the item that waits for it";
 }
 
+// A thread lent beyond the limit to a run that every thread within it had no time for goes
+// once that run is done: the pool is back at its limit, whichever thread took the run's
+// items and however the threads' last looks for work fall against the lent one's start.
+// Here the lent thread runs its run, and every thread looks for more and finds none, before
+// its start has come back.
+TEST(WorkerPoolTest, AThreadLentBeyondTheLimitGoesOnceItsRunIsDone)
+{
+    for (const int size : {1, 3}) {
+        SCOPED_TRACE("a pool of " + std::to_string(size));
+        const WorkEnd holdersMayEnd = WorkEnd::Fresh();
+        const WorkEnd lentRan = WorkEnd::Fresh();
+        WorkerPool* pool = nullptr;
+        int started = 0;
+        const auto starter = [&](std::function<void()> body) {
+            StartDetachedThread(std::move(body));
+            if (++started <= size)
+                return;
+            lentRan.Wait();
+            holdersMayEnd.Set();
+            pool->WaitForIdle();
+        };
+        WorkerPool lending(size, starter);
+        pool = &lending;
+        QSemaphore holding;
+        const WorkersRun holders = lending.Start(size, [&](int) {
+            holding.release();
+            holdersMayEnd.Wait();
+        });
+        ASSERT_TRUE(holding.tryAcquire(size, 20000)) << "the pool's threads never took the holding items";
+        const WorkersRun lent = lending.Start(1, [&](int) { lentRan.Set(); });
+        ASSERT_TRUE(lent.WaitFor(20000)) << "no thread was lent to the run";
+        holders.Wait();
+        lending.WaitForIdle();
+        EXPECT_EQ(started, size + 1) << "no thread was started beyond the limit";
+        EXPECT_EQ(lending.Serving(), size) << "a thread beyond the limit stayed on, waiting for work, after its run";
+    }
+}
+
 // How a run is waited for: to its end, or a hundredth of a second at a time as a thread
 // that serves events between its looks does.
 enum class Waiting

@@ -1,6 +1,5 @@
 #include "dialog/core/ThumbnailSourceLoader.h"
 
-#include <QThread>
 #include <algorithm>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "imaging/io/ImageIOException.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "threads/StartOnThread.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -76,8 +76,7 @@ ThumbnailSourceLoader::~ThumbnailSourceLoader()
 
 int ThumbnailSourceLoader::ThreadCount()
 {
-    static const int threads = std::max(QThread::idealThreadCount() / 2, 1);
-    return threads;
+    return std::max(WorkerPool::Shared().Threads() / 2, 1);
 }
 
 bool ThumbnailSourceLoader::HasRoom() const

@@ -56,7 +56,8 @@ public:
     // Blocks until every photo asked for has arrived (tests and measurements).
     void WaitUntilIdle() const;
 
-    // How many photos are read at once: half the cores, so that the preview keeps the rest.
+    // How many photos are read at once: half as many as the program's workers (at least
+    // one), so that the preview keeps the rest.
     static int ThreadCount();
 
 private:

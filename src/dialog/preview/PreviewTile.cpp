@@ -1,6 +1,5 @@
 #include "dialog/preview/PreviewTile.h"
 
-#include <QThread>
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "render/framework/RenderPipeline.h"
 #include "render/framework/RunOnStrips.h"
 #include "render/layers/ExpandGrayToRgb.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ bool IsFailure(BVResult result)
 int CopyBands(const IntRect& bounds)
 {
     const long long pixels = static_cast<long long>(bounds.Width()) * bounds.Height();
-    return static_cast<int>(std::clamp<long long>(pixels / PixelsPerCopyBand, 1, QThread::idealThreadCount()));
+    return static_cast<int>(std::clamp<long long>(pixels / PixelsPerCopyBand, 1, WorkerPool::Shared().Threads()));
 }
 
 } // namespace
@@ -375,7 +375,7 @@ void PreviewTile::PrepareNextStage()
 
     doneWeight += stageWeight;
     stageWeight = stage.GetProgressWeight(&context);
-    run = std::make_unique<RenderStageRun<unsigned char>>(stage, QThread::idealThreadCount(), &context);
+    run = std::make_unique<RenderStageRun<unsigned char>>(stage, WorkerPool::Shared().Threads(), &context);
     stageExamined = false;
     ++currentStage;
     run->WhenFinished(this, [this] { advanceStage(); });

@@ -1,6 +1,5 @@
 #include "dialog/preview/SampleDisplayFrame.h"
 
-#include <QThread>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 
 #include "imaging/resample/ResamplePosition.h"
 #include "render/framework/RunOnStrips.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void SampleDisplayFrame(const Image<unsigned char>& image, const IntRect& render
     // Detached once here: QImage::scanLine would detach on every call, from every thread.
     unsigned char* const frameBits = frame.bits();
     const std::ptrdiff_t frameRowBytes = frame.bytesPerLine();
-    const int bands = std::max(1, std::min(QThread::idealThreadCount(), width * visible.Height() / PixelsPerBand));
+    const int bands = std::max(1, std::min(WorkerPool::Shared().Threads(), width * visible.Height() / PixelsPerBand));
     RunOnRowBands(visible, bands, [&](const IntRect& band) {
         for (int y = band.top; y < band.bottom; ++y) {
             const int row = SourceIndex(y, scaleY, bounds.top, bounds.Height());

@@ -1,6 +1,5 @@
 #include "imaging/resample/ImagePyramid.h"
 
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -130,7 +129,7 @@ void ImagePyramid::advancePyramid()
 
 void ImagePyramid::StartLevel()
 {
-    const unsigned jobCount = unsigned(std::max(QThread::idealThreadCount() / 2, 1));
+    const unsigned jobCount = unsigned(std::max(WorkerPool::Shared().Threads() / 2, 1));
     const size_t level = size_t(currentLevel);
     const boost::shared_ptr<Image<unsigned char>>& destination = levels[level];
     const boost::shared_ptr<Image<unsigned char>>& source = levels[level - 1];

@@ -5,7 +5,6 @@
 #include "imaging/resample/ResizeMethod.h"
 #include "imaging/resample/ScaleTile.h"
 
-#include <QThread>
 #include <boost/make_shared.hpp>
 #include <vector>
 
@@ -62,7 +61,7 @@ BVResult ResizeImageParallel(boost::shared_ptr<Image<T>> destination, boost::sha
     const bool magnifies = static_cast<double>(sourceRect.Width()) / destinationRect.Width() < 1.0;
     const int method = magnifies ? ResizeMethod::Nearest : ResizeMethod::Tent;
     return RunScaleTileJobs<T>(MakeScaleTileData<T>(destination, source, sourceRect, destinationRect, method,
-                                                    static_cast<unsigned>(QThread::idealThreadCount())));
+                                                    static_cast<unsigned>(WorkerPool::Shared().Threads())));
 }
 
 template BVResult RunScaleTileJobs<unsigned char>(const std::vector<boost::shared_ptr<ScaleTileData<unsigned char>>>&);

@@ -1,6 +1,5 @@
 #include "output/render/RenderFullSize.h"
 
-#include <QThread>
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <memory>
@@ -23,6 +22,7 @@
 #include "render/framework/RunOnStrips.h"
 #include "threads/RowProgress.h"
 #include "threads/WaitServingEvents.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -298,7 +298,7 @@ private:
             return input;
         context.outputImage = output;
 
-        const int taskCount = request.threaded ? std::max(QThread::idealThreadCount(), 1) : 1;
+        const int taskCount = request.threaded ? WorkerPool::Shared().Threads() : 1;
         RenderStageRun<T> run(stage, taskCount, &context);
         Wait(run, range);
         const BVResult result = run.Result();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QThread>
 #include <algorithm>
 #include <vector>
 
@@ -14,7 +13,7 @@
 // curves) stays small beside its pixels.
 inline int TileTaskBands()
 {
-    return 4 * std::max(QThread::idealThreadCount(), 1);
+    return 4 * WorkerPool::Shared().Threads();
 }
 
 // Bands for per-pixel steps whose cost differs widely from row to row and which cost

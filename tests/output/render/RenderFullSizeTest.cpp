@@ -167,9 +167,10 @@ ViewWork<T> WaitForAbort()
 }
 
 template <typename T>
-void ExpectEveryTileRenderedThroughEveryStage(bool threaded)
+void ExpectEveryTileRenderedThroughEveryStage(bool threaded, int perStage)
 {
-    SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit, threaded " << threaded);
+    SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit, threaded " << threaded << ", " << perStage
+                                    << " tasks per stage");
     const IntRect rect(0, 0, 2300, 1200); // six base tiles
     auto destination = SentinelBuffer(rect, sizeof(T));
     FullSizeRenderRequest request = RequestFor<T>(rect, PatternBuffer<T>(rect), destination);
@@ -182,8 +183,7 @@ void ExpectEveryTileRenderedThroughEveryStage(bool threaded)
 
     ASSERT_EQ(RenderFullSize<T>(request, pipeline), BVResult::Success);
 
-    const int perStage = threaded ? std::max(QThread::idealThreadCount(), 1) : 1;
-    EXPECT_EQ(first.taskCounts, std::vector<int>(6, perStage));
+    EXPECT_EQ(first.taskCounts, std::vector<int>(6, perStage)) << "a stage's tasks are not one per worker";
     int wrong = 0;
     for (int y = rect.top; y < rect.bottom; ++y)
         for (int x = rect.left; x < rect.right; ++x)
@@ -199,11 +199,20 @@ void ExpectEveryTileRenderedThroughEveryStage(bool threaded)
     }
 }
 
-TEST(RenderFullSizeTest, EveryTileGoesThroughEveryStageWithOneTaskOrOnePerCore)
+// Threaded, a stage has a task for each of the program's workers (OMBREL_WORKERS, which
+// the pool's limit stands for here), whatever the processor's count.
+TEST(RenderFullSizeTest, EveryTileGoesThroughEveryStageWithOneTaskOrOnePerWorker)
 {
-    for (bool threaded : {false, true}) {
-        ExpectEveryTileRenderedThroughEveryStage<unsigned char>(threaded);
-        ExpectEveryTileRenderedThroughEveryStage<unsigned short>(threaded);
+    const struct
+    {
+        bool threaded;
+        int workers;
+        int perStage;
+    } cases[] = {{false, 3, 1}, {true, 1, 1}, {true, 3, 3}};
+    for (const auto& c : cases) {
+        const PoolThreads workers(c.workers);
+        ExpectEveryTileRenderedThroughEveryStage<unsigned char>(c.threaded, c.perStage);
+        ExpectEveryTileRenderedThroughEveryStage<unsigned short>(c.threaded, c.perStage);
     }
 }
 

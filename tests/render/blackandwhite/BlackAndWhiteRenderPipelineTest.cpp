@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 
-#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -25,6 +24,7 @@
 #include "support/BusyFilmParameters.h"
 #include "support/ImagingPrinters.h"
 #include "support/SettingsSandbox.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -272,7 +272,7 @@ TEST(BlackAndWhiteRender, ValuesBeyondTheirRangeCountAsItsEnd)
 
 TEST(BlackAndWhiteRender, BusySettingIsTheSameWhateverTheTilingAndThreads)
 {
-    const int cores = std::max(QThread::idealThreadCount(), 4);
+    const int tasks = std::max(WorkerPool::Shared().Threads(), 4);
     const ParameterMap parameters = BusySetting();
     SettingsSandbox settings;
     settings.Set(PreferenceKeys::FavorSpeedFactor, 100);
@@ -284,7 +284,7 @@ TEST(BlackAndWhiteRender, BusySettingIsTheSameWhateverTheTilingAndThreads)
         int taskCount;
     };
     // Each case changes the render tiles and the task count against the reference.
-    for (const Case c : {Case{0, cores}, Case{50, 5}}) {
+    for (const Case c : {Case{0, tasks}, Case{50, 5}}) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speedFactor << ", " << c.taskCount << " tasks");
         settings.Set(PreferenceKeys::FavorSpeedFactor, c.speedFactor);
         EXPECT_TRUE(SameSamples(Render(photo, parameters, c.taskCount), reference));
@@ -294,13 +294,13 @@ TEST(BlackAndWhiteRender, BusySettingIsTheSameWhateverTheTilingAndThreads)
     SingleChannelImage<unsigned char>* const noMask = nullptr;
     const Image<unsigned char> previewOneTask = Render(preview, parameters, 1, noMask, 10.0);
     EXPECT_FALSE(SameSamples(previewOneTask, preview));
-    EXPECT_TRUE(SameSamples(Render(preview, parameters, cores, noMask, 10.0), previewOneTask));
+    EXPECT_TRUE(SameSamples(Render(preview, parameters, tasks, noMask, 10.0), previewOneTask));
     // 16 bits, across render tile joins.
     settings.Set(PreferenceKeys::FavorSpeedFactor, 0);
     const Image<unsigned short> deep = MakeTestPictureOf<unsigned short>(IntRect(0, 0, 1600, 300));
     const Image<unsigned short> oneTask = Render(deep, parameters, 1);
     EXPECT_FALSE(SameSamples(oneTask, deep));
-    EXPECT_TRUE(SameSamples(Render(deep, parameters, cores), oneTask));
+    EXPECT_TRUE(SameSamples(Render(deep, parameters, tasks), oneTask));
 }
 
 // No photo file takes the float pipeline, but a host could: it renders like the others,

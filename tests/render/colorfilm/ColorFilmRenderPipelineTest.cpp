@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QThread>
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <initializer_list>
@@ -25,6 +24,7 @@
 #include "support/RecordingProgressSink.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -394,7 +394,7 @@ TEST(ColorFilmRenderPipeline, AbsurdValuesStillRender)
 
 TEST(ColorFilmRenderPipeline, BusySettingIsTheSameWhateverTheTilingAndThreads)
 {
-    const int cores = std::max(QThread::idealThreadCount(), 4);
+    const int tasks = std::max(WorkerPool::Shared().Threads(), 4);
     const Image<unsigned char> photo = Photo<unsigned char>(2300, 1100, 255);
     const ParameterMap parameters = BusySetting();
     const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
@@ -407,7 +407,7 @@ TEST(ColorFilmRenderPipeline, BusySettingIsTheSameWhateverTheTilingAndThreads)
         int taskCount;
     };
     // Each case changes the render tiles and the task count against the reference.
-    for (const Case c : {Case{0, cores}, Case{50, 5}}) {
+    for (const Case c : {Case{0, tasks}, Case{50, 5}}) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speedFactor << ", " << c.taskCount << " tasks");
         settings.Set(PreferenceKeys::FavorSpeedFactor, c.speedFactor);
         EXPECT_EQ(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, parameters, c.taskCount), reference), 0);
@@ -418,14 +418,14 @@ TEST(ColorFilmRenderPipeline, BusySettingIsTheSameWhateverTheTilingAndThreads)
     const Image<unsigned char> previewOneTask = Render(*filter->PipelineUChar(), preview, parameters, 1, noMask, 10.0);
     EXPECT_GT(CountDifferentSamples(previewOneTask, preview), 0);
     EXPECT_EQ(
-        CountDifferentSamples(Render(*filter->PipelineUChar(), preview, parameters, cores, noMask, 10.0), previewOneTask),
+        CountDifferentSamples(Render(*filter->PipelineUChar(), preview, parameters, tasks, noMask, 10.0), previewOneTask),
         0);
     // 16 bits, across a render tile join.
     settings.Set(PreferenceKeys::FavorSpeedFactor, 0);
     const Image<unsigned short> deep = Photo<unsigned short>(1100, 200, 32768);
     const Image<unsigned short> oneTask = Render(*filter->PipelineUShort(), deep, parameters, 1);
     EXPECT_GT(CountDifferentSamples(oneTask, deep), 0);
-    EXPECT_EQ(CountDifferentSamples(Render(*filter->PipelineUShort(), deep, parameters, cores), oneTask), 0);
+    EXPECT_EQ(CountDifferentSamples(Render(*filter->PipelineUShort(), deep, parameters, tasks), oneTask), 0);
 }
 
 } // namespace

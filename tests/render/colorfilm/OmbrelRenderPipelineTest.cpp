@@ -2,7 +2,6 @@
 #include "render/colorfilm/OmbrelMainRenderStageTask.h"
 #include "render/colorfilm/OmbrelRenderPipeline.h"
 
-#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "render/FixedAbortTester.h"
 #include "render/layers/TexturesFolder.h"
 #include "support/SettingsSandbox.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -346,7 +346,7 @@ TEST_F(ProductRenderTest, BothFilmPipelinesLayTheFrame)
 // picture, so render tiles and tasks of any size give the same bytes.
 TEST_F(ProductRenderTest, SameBytesWhateverTheTilesAndTasks)
 {
-    const int cores = std::max(QThread::idealThreadCount(), 4);
+    const int tasks = std::max(WorkerPool::Shared().Threads(), 4);
     const Image<unsigned char> picture = MakeTestPictureOf<unsigned char>(IntRect(0, 0, 1300, 1040));
     const ParameterMap parameters = WithChanges(
         ProductParameters(true, true, true, BusySetting()),
@@ -363,7 +363,7 @@ TEST_F(ProductRenderTest, SameBytesWhateverTheTilesAndTasks)
         int speedFactor;
         int tasks;
     };
-    for (const Case c : {Case{100, cores}, Case{0, 1}, Case{0, cores}, Case{50, 5}}) {
+    for (const Case c : {Case{100, tasks}, Case{0, 1}, Case{0, tasks}, Case{50, 5}}) {
         settings.Set(PreferenceKeys::FavorSpeedFactor, c.speedFactor);
         EXPECT_TRUE(SameSamples(RenderProduct(*filter, picture, parameters, c.tasks), reference))
             << "speed " << c.speedFactor << ", " << c.tasks << " tasks";

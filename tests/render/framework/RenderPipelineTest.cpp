@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include "render/framework/RenderStageRun.h"
 #include "render/framework/TileRenderStageTask.h"
 #include "support/ImagingPrinters.h"
+#include "threads/WorkerPool.h"
 
 namespace {
 
@@ -238,7 +238,7 @@ void ExpectTwoStagesRenderEveryTile(int taskCount)
 
 TEST(RenderPipelineTest, TwoStagesRenderEightAndSixteenBitImagesOnThePool)
 {
-    const int ideal = std::max(QThread::idealThreadCount(), 4);
+    const int ideal = std::max(WorkerPool::Shared().Threads(), 4);
     for (int taskCount : {1, ideal}) {
         ExpectTwoStagesRenderEveryTile<unsigned char>(taskCount);
         ExpectTwoStagesRenderEveryTile<unsigned short>(taskCount);
