@@ -174,3 +174,43 @@ TEST(WriteAccess, OnlyDatabasesThatListEveryEntryAreBelieved)
 }
 
 } // namespace
+
+// A group the group file shows empty still holds whoever the shadow group file lets join it:
+// an administrator named there adds himself with gpasswd, a member named there only gets in
+// with newgrp, and so does whoever knows a group password. A 2775 folder of root's in such a
+// group is the staff /usr/local an attacker can write.
+TEST(WriteAccess, WhoTheShadowGroupFileLetsJoinCountsAsTheGroupsMembers)
+{
+    struct Case
+    {
+        const char* shadowGroups;
+        const char* others; // empty: nobody else may write; null: the text is doubt
+    };
+    const Case cases[] = {
+        {"staff:!::\n", ""},
+        {"staff:*::\n", ""},
+        {"staff:::\n", ""}, // no password: newgrp lets no one in
+        {"staff:!:piet:\n", "the group staff, which holds piet"},
+        {"staff:!::piet\n", "the group staff, which holds piet"},
+        {"staff:!:olaf:piet,ines\n", "the group staff, which holds ines, olaf and piet"},
+        {"staff:$6$salt$hash::\n", "the group staff, which holds whoever knows its password"},
+        {"lena:!::\nstaff:!::\naudio:!:olaf:\n", ""},
+        {"# made by hand\nstaff:!::\n", ""},
+        {"staff:!:piet\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shadowGroups);
+        Accounts accounts = LenasSystem();
+        accounts.groups.push_back({"staff", 50, {}});
+        if (!WriteAccess::AddWhoMayJoin(c.shadowGroups, accounts.groups)) {
+            EXPECT_EQ(c.others, nullptr) << "the shadow group file was taken as doubt";
+            continue;
+        }
+        ASSERT_NE(c.others, nullptr) << "a line the shadow group file cannot hold was believed";
+        struct stat status = {};
+        status.st_mode = S_IFDIR | 02775;
+        status.st_uid = 0;
+        status.st_gid = 50;
+        EXPECT_EQ(WriteAccess::OthersWho(status, false, accounts), c.others);
+    }
+}

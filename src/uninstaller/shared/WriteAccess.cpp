@@ -14,6 +14,7 @@
 namespace {
 
 const char* const NameServiceConfiguration = "/etc/nsswitch.conf";
+const char* const ShadowGroups = "/etc/gshadow";
 
 // The sources that answer every entry when asked for all of them: a directory service
 // (LDAP, SSSD, NIS) may answer only those asked by name, and its members would go unseen.
@@ -72,12 +73,12 @@ bool EverySourceListsEverything(const std::string& listed)
     return true;
 }
 
-// The configuration's text; "" when there is none, which the C library takes as the local
-// files. False when it is there but cannot be read.
-bool ReadConfiguration(std::string& text)
+// The text of a file of the system's; "" when there is none. False when it is there but cannot
+// be read.
+bool ReadSystemFile(const char* path, std::string& text)
 {
     text.clear();
-    const int fd = ::open(NameServiceConfiguration, O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT;
     char buffer[4096];
@@ -96,6 +97,17 @@ std::vector<WriteAccess::User> ListedUsers()
         users.push_back({entry->pw_name, entry->pw_uid, entry->pw_gid});
     ::endpwent();
     return users;
+}
+
+std::vector<std::string> CommaSeparated(const std::string& text)
+{
+    std::vector<std::string> names;
+    std::istringstream listed(text);
+    std::string name;
+    while (std::getline(listed, name, ','))
+        if (!name.empty())
+            names.push_back(name);
+    return names;
 }
 
 std::vector<WriteAccess::Group> ListedGroups()
@@ -150,15 +162,53 @@ bool ListsEveryMembership(const std::string& configuration)
     return true;
 }
 
+bool AddWhoMayJoin(const std::string& shadowGroups, std::vector<Group>& groups)
+{
+    std::istringstream lines(shadowGroups);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        // name:password:administrators:members
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        std::string field;
+        while (std::getline(split, field, ':'))
+            fields.push_back(field);
+        if (line.back() == ':')
+            fields.emplace_back();
+        if (fields.size() != 4)
+            return false;
+        std::vector<std::string> joiners = CommaSeparated(fields[2]);
+        for (const std::string& member : CommaSeparated(fields[3]))
+            joiners.push_back(member);
+        // A password starting with "!" or "*" is locked, and an empty one lets no one in.
+        if (!fields[1].empty() && fields[1][0] != '!' && fields[1][0] != '*')
+            joiners.emplace_back("whoever knows its password");
+        for (Group& group : groups) {
+            if (group.name == fields[0])
+                group.members.insert(group.members.end(), joiners.begin(), joiners.end());
+        }
+    }
+    return true;
+}
+
 Accounts OfThisSystem()
 {
     Accounts accounts;
     std::string configuration;
-    accounts.complete = ReadConfiguration(configuration) && ListsEveryMembership(configuration);
+    accounts.complete = ReadSystemFile(NameServiceConfiguration, configuration) && ListsEveryMembership(configuration);
     if (!accounts.complete)
         return accounts;
     accounts.users = ListedUsers();
     accounts.groups = ListedGroups();
+    // Only root may read it; another user's judgement cannot see whom it lets join, as that
+    // user's newgrp can (it is set-user-ID root).
+    std::string shadowGroups;
+    if (ReadSystemFile(ShadowGroups, shadowGroups))
+        accounts.complete = AddWhoMayJoin(shadowGroups, accounts.groups);
+    else
+        accounts.complete = errno == EACCES && ::geteuid() != 0;
     return accounts;
 }
 

@@ -15,7 +15,8 @@
 // group nobody is in, such as root's group or the staff group of a /usr/local that is 2775
 // root:staff.
 //
-// The user and group databases are asked through the system's name service; what could make
+// The user and group databases are asked through the system's name service, and the shadow
+// group file, which lets users join a group the group file shows empty; what could make
 // a group look empty when it is not is taken as doubt, and doubt counts as others writing:
 // a database whose entries cannot all be listed (a directory service may hold a member the
 // local files do not; nsswitch.conf is read as the C library reads it, with the database of
@@ -44,6 +45,13 @@ struct Accounts
     std::vector<User> users;
     std::vector<Group> groups;
 };
+
+// Adds to the groups what the shadow group file (/etc/gshadow's text) lets join them: its
+// administrators, who may add any user (themselves too) with gpasswd, its members, whom newgrp
+// lets in though the group file names them not, and, where the group has a password, whoever
+// knows it ("whoever knows its password", a name no user can have). False where a line cannot be
+// read, which is doubt.
+bool AddWhoMayJoin(const std::string& shadowGroups, std::vector<Group>& groups);
 
 // Whether the name service configuration (nsswitch.conf's text) has the users, the groups and
 // the groups a login is given looked up only in sources that list every entry: the local files
