@@ -3,7 +3,8 @@
 # staged (scripts/install-owners-stage.sh), runs it with -P on the links it is to copy:
 #   cmake -DOMBREL_CHECKED_PREFIX=PREFIX -DOMBREL_CHECKED_PROGRAM_FOLDER=lib/Caskel/Ombrel
 #         -DOMBREL_CHECKED_SHORTCUTS="PLACE=LINK TEXT;..." -P InstallShortcutCheck.cmake
-# (each place relative to the prefix, with the text of the link the install puts there).
+# (each place relative to the prefix, with the text of the link the install puts there, or none
+# for a file).
 #
 # A shortcut replaces only a link an earlier install of Ombrel made there: one that leads, as
 # the link's own text says, into the program folder (the layout in it has changed between
@@ -36,9 +37,14 @@ function(ombrel_check_shortcut_places written_prefix program_folder)
       if(IS_DIRECTORY "${path}")
         set(what "a folder")
       endif()
+      # An empty text: a file root's copy of another user's staging puts there.
+      set(own "a link to its program, and the link")
+      if(text STREQUAL "")
+        set(own "a file of its own, and that")
+      endif()
       message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${path}' is ${what}, where the "
-                          "install puts a link to its program, and the link would take its place. Move it "
-                          "elsewhere (or remove it, if an install of another kind left it), and install again.")
+                          "install puts ${own} would take its place. Move it elsewhere (or remove it, if an "
+                          "install of another kind left it), and install again.")
     endif()
   endforeach()
 endfunction()

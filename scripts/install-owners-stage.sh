@@ -159,19 +159,24 @@ cmake -DOMBREL_CHECKED_PREFIX="$prefix" -DOMBREL_CHECKED_PROGRAM_FOLDER="$progra
   -DOMBREL_CHECKED_DESTDIR="${DESTDIR:-}" -DOMBREL_WAY_JUDGE="$work/tools/brevane-judge-way" \
   -P "$root/cmake/InstallPlaceCheck.cmake"
 
-# Where the copy puts a link of the staging outside the program folder (a shortcut), only a link
-# an earlier install made may stand (cmake/InstallShortcutCheck.cmake): the copy would replace
-# whatever else stands there, staged or not.
+# Where the copy puts a link or a file of the staging outside the program folder (a shortcut, or
+# whatever else the owner staged there), only a link an earlier install made may stand
+# (cmake/InstallShortcutCheck.cmake): the copy would replace whatever else stands there, an
+# administrator's own file among them, and the record would have its uninstaller remove it.
 shortcuts=""
 while IFS= read -r -d '' place; do
-  text=$(readlink -- "$work/tree/$prefix_in_tree/$place")
+  text=""
+  if [[ -L "$work/tree/$prefix_in_tree/$place" ]]; then
+    text=$(readlink -- "$work/tree/$prefix_in_tree/$place")
+  fi
   if [[ "$place" == *=* || "$text" == *[$';\n']* ]]; then
     echo "$program: what $owner staged holds the link '$place' to '$text', which the install cannot check, so" \
       "nothing was installed into ${DESTDIR:-}$prefix." >&2
     exit 1
   fi
   shortcuts+="${shortcuts:+;}$place=$text"
-done < <(cd "$work/tree/$prefix_in_tree" && find . -type l ! -path "./$program_folder/*" -printf '%P\0')
+done < <(cd "$work/tree/$prefix_in_tree" && find . ! -type d ! -path "./$program_folder/*" \
+  ! -path "./${staged_record#"$prefix_in_tree"/}" -printf '%P\0')
 cmake -DOMBREL_CHECKED_PREFIX="${DESTDIR:-}$prefix" -DOMBREL_CHECKED_PROGRAM_FOLDER="$program_folder" \
   -DOMBREL_CHECKED_SHORTCUTS="$shortcuts" -P "$root/cmake/InstallShortcutCheck.cmake"
 

@@ -185,6 +185,25 @@ output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix fresh 2>&1) ||
 [[ ! -e "$scratch/outside/planted" && ! -e "$scratch/fresh" ]] || fail "root copied a staging that held a file outside the prefix"
 "${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"
 
+# A file the owner staged outside the program folder, where the prefix holds an administrator's
+# file: the copy replaced that with the owner's as root's, and the record made its uninstaller
+# remove it. It is refused as a shortcut's place is, before anything is copied or recorded.
+mkdir -p "$scratch/admins/bin"
+echo "the administrator's" >"$scratch/admins/bin/backup"
+"${as_owner[@]}" tee -a "$checkout/CMakeLists.txt" >/dev/null <<'PROJECT'
+install(CODE [[file(WRITE "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/backup" "the owner's")]])
+PROJECT
+rm -f "$notes/recorder"
+status=0
+output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix admins 2>&1) || status=$?
+((status != 0)) || fail "a staged file over the administrator's file was installed, status 0"
+[[ "$(cat "$scratch/admins/bin/backup")" == "the administrator's" ]] ||
+  fail "root replaced the administrator's file with the one the owner staged: $output"
+[[ "$(tr -s ' \n' '  ' <<<"$output")" == *"'$scratch/admins/bin/backup' is a file"* ]] ||
+  fail "the refusal does not name the administrator's file: $output"
+[[ ! -e "$notes/recorder" && ! -e "$scratch/admins/lib" ]] || fail "root recorded or copied an install it refused"
+"${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"
+
 # Root reads nothing of the build folder: the owner's settings there are read as the owner, so
 # a link to a file only root may read decides nothing (here, where to install). The build is
 # left as it is, which a build of the owner's would rewrite.
