@@ -137,7 +137,7 @@ TEST(WriteAccess, AnAccessControlListWhoseMaskLetsWriteCountsAsOthersWriting)
 
 // A member that a directory service holds is not among the local files: the databases are
 // believed only when every source the C library looks them up in lists every entry, the
-// supplementary groups a login gets (initgroups) among them, read as the C library reads the
+// supplementary groups a login gets (initgroups) and those newgrp lets join (gshadow) among them, read as the C library reads the
 // file: the last line of a database counts, its name ends at a colon or a blank, and a
 // source's name at a blank or an action's "[".
 TEST(WriteAccess, OnlyDatabasesThatListEveryEntryAreBelieved)
@@ -166,6 +166,8 @@ TEST(WriteAccess, OnlyDatabasesThatListEveryEntryAreBelieved)
         {"passwd: files\ngroup: files [NOTFOUND=return ldap\n", false},
         {"passwd: files\ngroup: files\ninitgroups: sss\n", false},
         {"passwd:ldap\ngroup: files\n", false},
+        {"passwd: files\ngroup: files\ngshadow: files\n", true},
+        {"passwd: files\ngroup: files\ngshadow: ldap\n", false}, // newgrp asks it whom to let in
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configuration);

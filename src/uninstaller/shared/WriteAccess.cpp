@@ -144,6 +144,8 @@ bool ListsEveryMembership(const std::string& configuration)
 {
     // With no line for it, a database is looked up in the local files, and the groups a login
     // is given in the group database's sources.
+    // newgrp asks the shadow group database whom else to let into a group, and only its local
+    // file is read here.
     std::map<std::string, std::string> sources;
     std::istringstream lines(configuration);
     std::string line;
@@ -154,7 +156,7 @@ bool ListsEveryMembership(const std::string& configuration)
         if (SplitLine(line.substr(0, line.find('#')), database, listed))
             sources[database] = listed;
     }
-    for (const char* database : {"passwd", "group", "initgroups"}) {
+    for (const char* database : {"passwd", "group", "initgroups", "gshadow"}) {
         const auto found = sources.find(database);
         if (found != sources.end() && !EverySourceListsEverything(found->second))
             return false;

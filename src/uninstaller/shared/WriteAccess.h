@@ -53,9 +53,9 @@ struct Accounts
 // read, which is doubt.
 bool AddWhoMayJoin(const std::string& shadowGroups, std::vector<Group>& groups);
 
-// Whether the name service configuration (nsswitch.conf's text) has the users, the groups and
-// the groups a login is given looked up only in sources that list every entry: the local files
-// and the system's own service users.
+// Whether the name service configuration (nsswitch.conf's text) has the users, the groups, the
+// groups a login is given and the shadow groups (whom newgrp lets join) looked up only in sources
+// that list every entry: the local files and the system's own service users.
 bool ListsEveryMembership(const std::string& configuration);
 
 // The databases of this system, as its name service answers.
