@@ -112,8 +112,10 @@ std::vector<WriteAccess::Group> ListedGroups()
     return groups;
 }
 
-// Whether the object holds an access control list beyond its mode; true when that cannot be
-// told (the list may name someone who may write).
+} // namespace
+
+namespace WriteAccess {
+
 bool HasAccessList(int descriptor)
 {
     const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
@@ -121,10 +123,6 @@ bool HasAccessList(int descriptor)
         return true;
     return errno != ENODATA && errno != ENOTSUP;
 }
-
-} // namespace
-
-namespace WriteAccess {
 
 bool ListsEveryMembership(const std::string& configuration)
 {

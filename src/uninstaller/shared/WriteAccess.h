@@ -54,6 +54,10 @@ Accounts OfThisSystem();
 // Whether the group is the owner's private group in these databases.
 bool IsPrivateGroup(gid_t group, uid_t owner, const Accounts& accounts);
 
+// Whether what the descriptor is open on holds an access control list beyond its mode; true
+// when that cannot be told (the list may name someone who may write).
+bool HasAccessList(int descriptor);
+
 // Whether someone besides the owner may write what the descriptor is open on (opened with
 // O_PATH or otherwise), whose status is given.
 bool OthersMayWrite(int descriptor, const struct stat& status);
