@@ -2,8 +2,11 @@
 # install's own check (OmbrelInstall.cmake) includes it, and root, installing what another user
 # staged (scripts/install-owners-stage.sh), runs it with -P on the folders it is to copy into:
 #   cmake -DOMBREL_CHECKED_PREFIX=PREFIX -DOMBREL_CHECKED_PROGRAM_FOLDER=lib/Caskel/Ombrel
-#         -DOMBREL_CHECKED_FOLDERS="FOLDER;..." -P InstallPlaceCheck.cmake
-# (the folders relative to the prefix). It ends with a line that names what it refuses.
+#         -DOMBREL_CHECKED_FOLDERS="FOLDER;..." -DOMBREL_CHECKED_RECORD_FOLDER=FOLDER
+#         -DOMBREL_WAY_JUDGE=brevane-judge-way [-DOMBREL_CHECKED_DESTDIR=DESTDIR]
+#         -P InstallPlaceCheck.cmake
+# (the folders relative to the prefix, the record's folder as the target system names it). It
+# ends with a line that names what it refuses.
 # Every entry below the folder, through no link: the prefix holds no "[" or "]"
 # (InstallPrefixCheck.cmake), so its "*" and "?" are taken as themselves in brackets.
 function(ombrel_entries_below folder variable)
@@ -16,11 +19,9 @@ function(ombrel_entries_below folder variable)
 endfunction()
 
 # Refuses a link on the way from LAYOUT_PREFIX (absolute, as given) to each folder of ARGN
-# (relative to it) or in the folder PROGRAM_FOLDER (absolute), and, run as root, a folder there
-# or on the way to the prefix that another user may change.
+# (relative to it) or in the folder PROGRAM_FOLDER (absolute).
 function(ombrel_check_install_places layout_prefix program_folder)
   set(written_folders ${ARGN})
-  get_filename_component(real_prefix "${layout_prefix}" REALPATH)
   macro(refuse_link place)
     file(READ_SYMLINK "${place}" target)
     message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${place}' is a link (to "
@@ -50,67 +51,67 @@ function(ombrel_check_install_places layout_prefix program_folder)
       endif()
     endforeach()
   endif()
-  # Run as root, the install writes only where no other user can change what it writes into:
-  # in a prefix of a user's, or below a folder others may write, that user could make a folder
-  # a link once the checks above have looked, and root would write through it wherever it
-  # led. So every folder on the way to the prefix (as given and as it lies) and to the
-  # folders it writes into must be root's and written by root alone, but for a sticky one
-  # such as /tmp, whose entries only their owners may replace.
+endfunction()
+
+# Run as root, the install writes only where no other user can change the way to what it
+# writes into: in a prefix or a staging folder (DESTDIR) of a user's, or below a folder others
+# may write, that user could make a folder a link once the checks have looked, or while root
+# copies, and root would write through it wherever it led. So the whole way from "/" to the
+# prefix as WRITTEN_PREFIX spells it (DESTDIR's folders included), to each folder of FOLDERS
+# below it, to every folder in PROGRAM_FOLDER, and to each absolute place of the list
+# ALSO_WRITTEN (the record's folder, outside the prefix for /usr) must be one nobody else can
+# change, links followed; and the folder the way ends in, or the one in which the rest of it is
+# to be made, may not be written by others even where it is sticky (another user could make
+# the entry first). brevane-judge-way (JUDGE) judges it, by the uninstaller's rule.
+function(ombrel_check_way_for_root judge written_prefix program_folder also_written)
   execute_process(COMMAND id -u OUTPUT_VARIABLE installer OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(installer STREQUAL "0")
-    set(judged "/")
-    foreach(folder IN ITEMS "${layout_prefix}" "${real_prefix}")
-      while(NOT folder STREQUAL "/" AND NOT folder STREQUAL "")
-        if(EXISTS "${folder}" OR IS_SYMLINK "${folder}")
-          list(APPEND judged "${folder}")
-        endif()
-        get_filename_component(folder "${folder}" DIRECTORY)
-      endwhile()
-    endforeach()
-    foreach(folder IN LISTS written_folders ITEMS bin etc lib share)
-      set(place "${layout_prefix}")
-      string(REPLACE "/" ";" parts "${folder}")
-      foreach(part IN LISTS parts)
-        string(APPEND place "/${part}")
-        if(IS_DIRECTORY "${place}")
-          list(APPEND judged "${place}")
-        endif()
-      endforeach()
-    endforeach()
-    list(REMOVE_DUPLICATES judged)
-    # Where the prefix is not there yet, the install makes it in the nearest folder that is:
-    # were that one others may write, sticky or not, another user could make it first.
-    set(made_in "")
-    foreach(folder IN ITEMS "${layout_prefix}" "${real_prefix}")
-      while(NOT EXISTS "${folder}" AND NOT IS_SYMLINK "${folder}")
-        get_filename_component(folder "${folder}" DIRECTORY)
-        if(EXISTS "${folder}")
-          list(APPEND made_in "${folder}")
-        endif()
-      endwhile()
-    endforeach()
-    execute_process(COMMAND find ${judged} -maxdepth 0 ( ! -user 0 -printf "%p\tbelongs to the user %U\n" )
-                            , ( -user 0 ! -type l -perm /022 ! -perm -1000
-                                -printf "%p\tmay be written by others than root\n" )
-                    OUTPUT_VARIABLE faults)
-    if(made_in)
-      execute_process(COMMAND find ${made_in} -maxdepth 0 -perm /022
-                              -printf "%p\tmay be written by others than root\n"
-                      OUTPUT_VARIABLE made_in_faults)
-      string(APPEND faults "${made_in_faults}")
-    endif()
-    if(faults MATCHES "^([^\t]*)\t([^\n]*)")
-      message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${CMAKE_MATCH_1}' "
-                          "${CMAKE_MATCH_2}. Root installs only where no other user can change what it "
-                          "writes into: that user could make a folder there a link while it installs, and "
-                          "root would write through it. Install as that user (without sudo), or into a "
-                          "prefix only root may change, such as /usr/local.")
-    endif()
+  if(NOT installer STREQUAL "0")
+    return()
   endif()
+  if(NOT EXISTS "${judge}")
+    message(FATAL_ERROR "Ombrel was not installed, and nothing was written: root installs only where no other user "
+                        "can change the way to what it writes into, and the program that judges it, '${judge}', "
+                        "is not built. Build the target ombrel_installable (scripts/install.sh builds it) and "
+                        "install again.")
+  endif()
+  set(places "${written_prefix}")
+  foreach(folder IN LISTS ARGN ITEMS bin etc lib share)
+    list(APPEND places "${written_prefix}/${folder}")
+  endforeach()
+  if(IS_DIRECTORY "${program_folder}" AND NOT IS_SYMLINK "${program_folder}")
+    ombrel_entries_below("${program_folder}" entries)
+    list(APPEND places "${program_folder}")
+    foreach(entry IN LISTS entries)
+      if(IS_DIRECTORY "${entry}" AND NOT IS_SYMLINK "${entry}")
+        list(APPEND places "${entry}")
+      endif()
+    endforeach()
+  endif()
+  list(APPEND places ${${also_written}})
+  list(REMOVE_DUPLICATES places)
+  execute_process(COMMAND "${judge}" ${places} RESULT_VARIABLE result OUTPUT_VARIABLE fault ERROR_VARIABLE error
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(result EQUAL 0)
+    return()
+  endif()
+  if(fault STREQUAL "")
+    set(fault "'${judge}' could not judge the way to it (${result}): ${error}")
+  endif()
+  message(FATAL_ERROR "Ombrel was not installed, and nothing was written: ${fault}. Root installs only where no "
+                      "other user can change the way to what it writes into: that user could make a folder on it "
+                      "a link while root installs, and root would write through it wherever it led. Install "
+                      "without sudo, as a user who may write there, or as root into a prefix (and a staging "
+                      "folder) that nobody else can change.")
 endfunction()
 
 if(DEFINED OMBREL_CHECKED_PREFIX)
   get_filename_component(layout_prefix "${OMBREL_CHECKED_PREFIX}" ABSOLUTE)
-  ombrel_check_install_places("${layout_prefix}" "${layout_prefix}/${OMBREL_CHECKED_PROGRAM_FOLDER}"
-                              ${OMBREL_CHECKED_FOLDERS})
+  set(program_folder "${layout_prefix}/${OMBREL_CHECKED_PROGRAM_FOLDER}")
+  if("${OMBREL_CHECKED_DESTDIR}" STREQUAL "")
+    ombrel_check_install_places("${layout_prefix}" "${program_folder}" ${OMBREL_CHECKED_FOLDERS})
+  endif()
+  get_filename_component(written_prefix "${OMBREL_CHECKED_DESTDIR}${layout_prefix}" ABSOLUTE)
+  set(record_folder "${OMBREL_CHECKED_DESTDIR}${OMBREL_CHECKED_RECORD_FOLDER}")
+  ombrel_check_way_for_root("${OMBREL_WAY_JUDGE}" "${written_prefix}" "${OMBREL_CHECKED_DESTDIR}${program_folder}"
+                            record_folder ${OMBREL_CHECKED_FOLDERS})
 endif()

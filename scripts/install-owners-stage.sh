@@ -134,16 +134,20 @@ if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
 fi
 
 # The folders root copies into are judged on the target system as a plain install judges them,
-# before anything is written: no link on the way to any of them (the copy writes through none),
-# and, without DESTDIR, none another user may change.
-if [[ -z "${DESTDIR:-}" ]]; then
-  written=""
-  while IFS= read -r -d '' folder; do
-    written+="${written:+;}$folder"
-  done < <(cd "$work/tree/$prefix_in_tree" && find . -mindepth 1 -type d -printf '%P\0')
-  cmake -DOMBREL_CHECKED_PREFIX="$prefix" -DOMBREL_CHECKED_PROGRAM_FOLDER="$program_folder" \
-    -DOMBREL_CHECKED_FOLDERS="$written" -P "$root/cmake/InstallPlaceCheck.cmake"
+# before anything is written: without DESTDIR, no link on the way to any of them (the copy writes
+# through none), and, staged or not, no folder on the way another user may change, as the
+# judge the owner built (handed over as the recorder is) finds it.
+written=""
+while IFS= read -r -d '' folder; do
+  written+="${written:+;}$folder"
+done < <(cd "$work/tree/$prefix_in_tree" && find . -mindepth 1 -type d -printf '%P\0')
+if ! handed "$root/build/src/uninstaller" "$work/tools" brevane-judge-way 2>/dev/null; then
+  rm -f -- "$work/tools/brevane-judge-way"
 fi
+cmake -DOMBREL_CHECKED_PREFIX="$prefix" -DOMBREL_CHECKED_PROGRAM_FOLDER="$program_folder" \
+  -DOMBREL_CHECKED_FOLDERS="$written" -DOMBREL_CHECKED_RECORD_FOLDER="$settings/Caskel" \
+  -DOMBREL_CHECKED_DESTDIR="${DESTDIR:-}" -DOMBREL_WAY_JUDGE="$work/tools/brevane-judge-way" \
+  -P "$root/cmake/InstallPlaceCheck.cmake"
 
 # An earlier install's link in the shared data folder's place is made a folder again, as the
 # install does, the program's own files taken from what root unpacked.

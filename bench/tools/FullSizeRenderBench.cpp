@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "BenchScene.h"
+#include "HeadlessMeasurement.h"
 #include "filters/CreateFilter.h"
 #include "output/render/FullSizeRenderRequest.h"
 #include "output/render/RenderFullSize.h"
@@ -73,15 +74,6 @@ void BM_FullSizeRender(benchmark::State& state)
     state.counters["ns_per_pixel"] = double(clock.nsecsElapsed()) / pixels;
     state.counters["threads"] = threads;
 }
-BENCHMARK(BM_FullSizeRender)
-    ->ArgNames({"film", "threads"})
-    ->Args({ColorFilmFilterType, 1})
-    ->Args({BlackAndWhiteFilterType, 1})
-    ->Args({ColorFilmFilterType, 0})
-    ->Args({BlackAndWhiteFilterType, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
 // Takes --size WxH out of the arguments before Google Benchmark reads them.
 bool TakeSize(int& argc, char** argv)
 {
@@ -109,10 +101,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [--size WxH] [benchmark flags]\n", argv[0]);
         return 2;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    RegisterMeasurement("BM_FullSizeRender", BM_FullSizeRender)
+        ->ArgNames({"film", "threads"})
+        ->Args({ColorFilmFilterType, 1})
+        ->Args({BlackAndWhiteFilterType, 1})
+        ->Args({ColorFilmFilterType, 0})
+        ->Args({BlackAndWhiteFilterType, 0})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    return RunBenchmarks(argc, argv);
 }

@@ -206,10 +206,10 @@ int main(int argc, char** argv)
     std::printf("%dx%d photo, view %dx%d, zoom %.4f, %d pool threads\n", photoRect.Width(), photoRect.Height(),
                 preview.view->width(), preview.view->height(), preview.preview->Zoom(), QThread::idealThreadCount());
 
-    benchmark::RegisterBenchmark("ToFirstQuickPicture", ToFirstQuickPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ToFullPicture", ToFullPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("CancelLatency", CancelLatency)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("AssemblePixmap", AssemblePixmap)
+    RegisterMeasurement("ToFirstQuickPicture", ToFirstQuickPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
+    RegisterMeasurement("ToFullPicture", ToFullPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
+    RegisterMeasurement("CancelLatency", CancelLatency)->UseManualTime()->Unit(benchmark::kMillisecond);
+    RegisterMeasurement("AssemblePixmap", AssemblePixmap)
         ->Args({1920, 1080})
         ->Args({3840, 2160})
         ->UseManualTime()

@@ -11,11 +11,14 @@
 //                          stood still at worst while their thumbnails arrived
 //                          (worst_stall_ms, and the 99th percentile), the longest
 //                          thumbnail work of one redraw tick (worst_tick_ms), how long
-//                          until the last one showed (the iteration time), and the intake
-//                          itself (the strip items and loading the first photo, intake_ms)
+//                          until the last one showed (the iteration time), the intake
+//                          itself (the strip items and loading the first photo, intake_ms),
+//                          and how many photos arrived in the strip (photos) and how many
+//                          were refused (refused), whose words follow the measurement
 //   PhotoArrives/1         one copy of the photo added as the window takes it, read in the
-//                          background: the worst stall until it is current (or refused)
-//                          and its thumbnail shown (the iteration time: until then)
+//                          background: the worst stall until it is current (or refused,
+//                          with the words) and its thumbnail shown (the iteration time: until
+//                          then)
 //   PhotoArrives/0         the same photo decoded on the GUI thread as it is made current,
 //                          as the window did before photos were read in the background
 //   IdleBaseline           the same stall probe over 15 s of an idle event loop: what the
@@ -26,11 +29,15 @@
 //   WarmThumbnail          one tick rendering a photo whose reduced copy its record keeps
 //   StripResize/500        a 500-item strip resized, laid out and painted: the first
 //                          resize that makes the pictures grow, and one that does not
+//
+// A measurement the program fails in (a photo it cannot read) ends with the program's
+// words as its error, and the run with status 1.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -42,6 +49,7 @@
 
 #include "HeadlessMeasurement.h"
 #include "PhotoCopies.h"
+#include "application/HostDialogService.h"
 #include "bridge/CreateGeneralFilter.h"
 #include "bridge/GeneralFilter.h"
 #include "dialog/core/FilterDialog.h"
@@ -59,6 +67,34 @@ namespace {
 
 QString photo;
 int photoCount = 50;
+
+// The program's messages answered by the measurement: the warnings, which tell of the
+// photos refused or unreadable, kept to be reported with the counts.
+class RecordedWarnings : public HostDialogService
+{
+public:
+    void ShowWarning(QWidget*, const QString&, const QString& text) override { texts << text; }
+
+    QStringList texts;
+};
+
+RecordedWarnings* warnings = nullptr;
+
+// Reports the photos of a measurement that did not arrive in the strip (counter refused),
+// with the words the window told them in: the host tells one intake's failures in one
+// message, once all of them have been tried, which the event loop is served until.
+void ReportRefusals(benchmark::State& state, const char* measurement, StandaloneHostAdapter& host, int given)
+{
+    const int refused = given - host.GetImageCount();
+    state.counters["refused"] = double(refused);
+    if (refused == 0)
+        return;
+    Pump([&host] { return !warnings->texts.isEmpty() || !host.errorLog.isEmpty(); });
+    std::fprintf(stderr, "%s: %d of %d photos arrived in the strip, %d refused:\n%s%s\n", measurement,
+                 host.GetImageCount(), given, refused, qUtf8Printable(warnings->texts.join(QStringLiteral("\n"))),
+                 qUtf8Printable(host.errorLog));
+    warnings->texts.clear();
+}
 
 // The filter window with its strip, as the stand-alone window wires it.
 class StripWindow : public FilterDialog
@@ -161,6 +197,7 @@ void Intake(benchmark::State& state)
         state.counters["worst_tick_ms"] = setup.window->longestTick;
         state.counters["intake_ms"] = intakeMilliseconds;
         state.counters["photos"] = double(setup.host.GetImageCount());
+        ReportRefusals(state, "Intake", setup.host, photoCount);
     }
 }
 
@@ -181,7 +218,7 @@ void PhotoArrives(benchmark::State& state)
             const bool settled = setup.host.GetCurrentImageIndex() == id || !setup.host.GetImageIds().contains(id);
             return settled && (!inBackground || setup.AllShown());
         });
-        state.counters["refused"] = setup.host.GetImageIds().contains(id) ? 0.0 : 1.0;
+        ReportRefusals(state, "PhotoArrives", setup.host, 1);
     }
 }
 
@@ -267,21 +304,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s --photo=photo.jpg [--count=50] [benchmark options]\n", argv[0]);
         return 2;
     }
+    RecordedWarnings recorded;
+    warnings = &recorded;
+    HostDialogService::Install(&recorded);
     std::printf("%d copies of %s, %d pool threads\n", photoCount, qPrintable(photo), QThread::idealThreadCount());
 
-    benchmark::RegisterBenchmark("Intake", Intake)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("PhotoArrives", PhotoArrives)
+    RegisterMeasurement("Intake", Intake)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    RegisterMeasurement("PhotoArrives", PhotoArrives)
         ->Arg(1)
         ->Arg(0)
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("IdleBaseline", IdleBaseline)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ReadAndReduceOnGuiThread", ReadAndReduceOnGuiThread)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("WarmThumbnail", WarmThumbnail)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("StripResize", StripResize)
+    RegisterMeasurement("IdleBaseline", IdleBaseline)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    RegisterMeasurement("ReadAndReduceOnGuiThread", ReadAndReduceOnGuiThread)->Unit(benchmark::kMillisecond);
+    RegisterMeasurement("WarmThumbnail", WarmThumbnail)->Unit(benchmark::kMillisecond);
+    RegisterMeasurement("StripResize", StripResize)
         ->Args({500, 1})
         ->Args({500, 0})
         ->Unit(benchmark::kMillisecond);
-    return RunBenchmarks(argc, argv);
+    const int status = RunBenchmarks(argc, argv);
+    HostDialogService::Install(nullptr);
+    warnings = nullptr;
+    return status;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: install-from-another-users-checkout.sh SOURCE-FOLDER
+# Usage: install-from-another-users-checkout.sh SOURCE-FOLDER JUDGE
 # Root runs scripts/install.sh in a checkout of another user's (65534), who may change it
 # while root works. With links the owner planted (the build folder's list of installed files
 # leading to a file of root's, the folder of the files the install copies leading to a folder
@@ -12,9 +12,10 @@
 # made in a folder others may write, before root writes anything. Root reads nothing of the
 # build folder itself: a link there to a file only root may read decides nothing. A small CMake
 # project plays the build; stand-ins play the checkout's other scripts and the recorder, which
-# notes who ran it and how.
+# notes who ran it and how; the judge of the way (JUDGE, brevane-judge-way) is this build's.
 source "$(dirname "$0")/fail-loudly.sh"
 source=$(cd "$1" && pwd)
+judge=$2
 if (($(id -u) != 0)) || ! getent passwd 65534 >/dev/null; then
   echo "skipped: needs root and the user 65534, to install as root from that user's checkout"
   exit 77
@@ -42,7 +43,8 @@ cmake -S '$checkout' -B '$checkout/build' -G Ninja >/dev/null
 mkdir -p '$checkout/build/src/uninstaller'
 printf '#!/bin/sh\nid -u >\"%s/recorder\"; printf \"%%s\\\\n\" \"\$@\" >>\"%s/recorder\"\n' '$notes' '$notes' \
   >'$checkout/build/src/uninstaller/brevane-record-installation'
-chmod 755 '$checkout/build/src/uninstaller/brevane-record-installation'"
+chmod 755 '$checkout/build/src/uninstaller/brevane-record-installation'
+cp '$checkout/judge' '$checkout/build/src/uninstaller/brevane-judge-way'"
 cat >"$checkout/CMakeLists.txt" <<'PROJECT'
 cmake_minimum_required(VERSION 3.16)
 project(checkout NONE)
@@ -65,6 +67,7 @@ echo "secret" >"$scratch/secret/manual.txt"
 echo "secret" >"$scratch/secret/ombrel"
 chmod 700 "$scratch/secret"
 chmod 600 "$scratch/secret/manual.txt" "$scratch/secret/ombrel"
+cp "$judge" "$checkout/judge"
 chown -R 65534:65534 "$checkout"
 as_owner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 "${as_owner[@]}" "$checkout/scripts/build.sh"
@@ -138,7 +141,8 @@ while IFS='|' read -r case place words; do
   status=0
   output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix "$place" 2>&1) || status=$?
   ((status != 0)) || fail "$case: installed, status 0: $output"
-  [[ "$output" == *"$words"* ]] || fail "$case: the refusal does not say '$words': $output"
+  # CMake breaks its message's lines.
+  [[ "$(tr '\n' ' ' <<<"$output" | tr -s ' ')" == *"$words"* ]] || fail "$case: the refusal does not say '$words': $output"
   written=$(find "$scratch/elsewhere" "$scratch/open" -mindepth 1
     find "$scratch/users" "$scratch/linked" -mindepth 1 ! -path "$scratch/users/lib" ! -path "$scratch/linked/lib" \
       ! -path "$scratch/linked/lib/Caskel")
@@ -146,8 +150,20 @@ while IFS='|' read -r case place words; do
 done <<CASES
 a folder of the prefix is a link|$scratch/linked|'$scratch/linked/lib/Caskel' is a link
 a folder of the prefix is another user's|$scratch/users|'$scratch/users' belongs to the user 65534
-the prefix would be made in a folder others may write|$scratch/open/prefix|'$scratch/open' may be written by others than root
+the prefix would be made in a folder others may write|$scratch/open/prefix|'$scratch/open' may be written by others than its owner: everyone
 CASES
+# Staged (DESTDIR) into a folder of another user's, the copy would go wherever that user made a
+# folder of it a link, before or while root copies: refused before root writes anything.
+mkdir "$scratch/users-stage"
+chown 65534:65534 "$scratch/users-stage"
+status=0
+output=$(cd "$scratch" && DESTDIR="$scratch/users-stage" "$checkout/scripts/install.sh" --prefix /opt/staged 2>&1) ||
+  status=$?
+((status != 0)) || fail "a staging folder of another user's was installed into, status 0: $output"
+[[ "$(tr '\n' ' ' <<<"$output" | tr -s ' ')" == *"'$scratch/users-stage' on the way to it belongs to the user 65534"* ]] ||
+  fail "the refusal does not name the staging folder of another user's: $output"
+[[ -z "$(find "$scratch/users-stage" -mindepth 1)" ]] || fail "root wrote into another user's staging folder"
+
 # The prefix itself may be a link: the copy goes to the folder it leads to, and the link stays.
 ln -s prefix "$scratch/via"
 (cd "$scratch" && "$checkout/scripts/install.sh" --prefix via)

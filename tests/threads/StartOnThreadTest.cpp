@@ -10,9 +10,14 @@
 #include <system_error>
 #include <thread>
 
+#include "formats/jpeg/JpegXmp.h"
+#include "formats/metadata/IptcIim.h"
+#include "formats/metadata/PhotoshopResources.h"
+#include "formats/metadata/SrgbIccProfile.h"
 #include "support/ParkedThreads.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
+#include "support/TestXmpFiles.h"
 #include "threads/PendingAnswer.h"
 #include "threads/StartOnThread.h"
 
@@ -160,33 +165,72 @@ TEST(StartOnThreadTest, AnAnswerLetGoUnansweredEndsItsWaitWithAFailure)
     EXPECT_THROW(pending.Take(), PendingSlot<int>::NoAnswer);
 }
 
-// A program that returns from main while a thumbnail read it started still runs finds
-// everything the read uses intact: the read is held until the program's end has destroyed
-// every object made after the program's first read began (the resampling filters, the
-// decoder's and the pixels' memory that read made), and only then decodes and resamples. A
-// progressive photo has the decoder ask for its large blocks.
-TEST(StartOnThreadTest, WorkStillRunningWhenMainReturnsFindsWhatItUsesIntact)
+// A progressive JPEG made in folder: its decoder asks for its large blocks.
+QString ProgressivePhoto(const TempFolder& folder)
 {
-    if (!OMBREL_SANITIZED && QString(OMBREL_VALGRIND).isEmpty())
-        GTEST_SKIP() << "valgrind is not installed (scripts/install-deps.sh --tests installs it)";
-    TempFolder folder;
-    const QString photo = folder.filePath("photo.jpg");
+    const QString photo = folder.filePath("progressive.jpg");
     TestJpegOptions options;
     options.width = 2000;
     options.height = 1500;
     options.progressive = true;
     WriteTestJpeg(photo, options);
+    return photo;
+}
 
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    if (OMBREL_SANITIZED)
-        run.start(OMBREL_QUIT_WHILE_WORK_RUNS, {photo});
-    else
-        run.start(OMBREL_VALGRIND, {"--quiet", "--error-exitcode=99", "--leak-check=no", OMBREL_QUIT_WHILE_WORK_RUNS, photo});
-    ASSERT_TRUE(run.waitForFinished(-1)) << run.errorString().toStdString();
-    const std::string output = run.readAll().toStdString();
-    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(run.exitCode(), 0) << "what the read used had gone:\n" << output;
+// A JPEG made in folder with an ICC profile, IPTC-IIM and XMP, each found by its own header.
+QString JpegWithMetadata(const TempFolder& folder)
+{
+    const QString plain = folder.filePath("plain.jpg");
+    TestJpegOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.colourProfile = SrgbIccProfile();
+    WriteTestJpeg(plain, options);
+    // A keyword dataset; its segments and the XMP's are the program's own writers'.
+    const QByteArray keyword = QByteArray("\x1C\x02\x19\x00\x07", 5) + "harbour";
+    QByteArray segments;
+    for (const QByteArray& payload : PhotoshopResources::JpegPayloads(QByteArray(), IptcIim::FromDatasets(keyword)))
+        segments += JpegSegment(0xED, payload);
+    for (const QByteArray& payload : JpegXmp::Payloads(TestXmpPacket("<t:Kept>yes</t:Kept>"), QByteArray()))
+        segments += JpegSegment(0xE1, payload);
+    const QByteArray bytes = ReadFileBytes(plain);
+    return folder.writeFile("metadata.jpg", bytes.left(2) + segments + bytes.mid(2));
+}
+
+// A program that returns from main while a thumbnail read it started still runs finds
+// everything the read uses intact: the read is held until the program's end has destroyed
+// every object made after the program's first read began (the resampling filters, the
+// decoder's and the pixels' memory and the metadata readers' headers that read made), and
+// only then reads and resamples.
+TEST(StartOnThreadTest, WorkStillRunningWhenMainReturnsFindsWhatItUsesIntact)
+{
+    if (!OMBREL_SANITIZED && QString(OMBREL_VALGRIND).isEmpty())
+        GTEST_SKIP() << "valgrind is not installed (scripts/install-deps.sh --tests installs it)";
+    const struct
+    {
+        const char* name;
+        QString (*make)(const TempFolder&);
+    } cases[] = {
+        {"a progressive JPEG", ProgressivePhoto},
+        {"a JPEG with an ICC profile, IPTC-IIM and XMP", JpegWithMetadata},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString photo = c.make(folder);
+
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        if (OMBREL_SANITIZED)
+            run.start(OMBREL_QUIT_WHILE_WORK_RUNS, {photo});
+        else
+            run.start(OMBREL_VALGRIND,
+                      {"--quiet", "--error-exitcode=99", "--leak-check=no", OMBREL_QUIT_WHILE_WORK_RUNS, photo});
+        ASSERT_TRUE(run.waitForFinished(-1)) << run.errorString().toStdString();
+        const std::string output = run.readAll().toStdString();
+        ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(run.exitCode(), 0) << "what the read used had gone:\n" << output;
+    }
 }
 
 } // namespace

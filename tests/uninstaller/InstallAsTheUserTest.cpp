@@ -242,11 +242,11 @@ TEST(InstallAsTheUser, RootInstallsIntoNoFolderAnotherUserMayChange)
          "belongs to the user 65534", "home/.local"},
         {"a folder on the way that anyone may write", "home",
          [](const QString& path) { return ::chmod(QFile::encodeName(path).constData(), 0777) == 0; },
-         "may be written by others than root", "home/.local"},
+         "on the way to it may be written by others than its owner: everyone", "home/.local"},
         // Sticky, as /tmp: another user could make the prefix first, once the install has looked.
         {"a prefix to be made in a sticky folder anyone may write", "outside",
          [](const QString& path) { return ::chmod(QFile::encodeName(path).constData(), 01777) == 0; },
-         "may be written by others than root", "outside/prefix"},
+         "may be written by others than its owner: everyone (it is sticky", "outside/prefix"},
     };
     for (const Way way : {Way::CMake, Way::Script}) {
         for (const Case& c : cases) {
@@ -309,8 +309,9 @@ FinishedProcess UninstallAsLena(const UninstallSandbox& sandbox)
 
 // An install made before its folders got the modes it means: under a umask of 002 every
 // folder and file of it, and the user's home, let their group write. The group is lena's
-// own private group: her uninstaller passes them as folders only she may write, and removes
-// the installation. Where the group lets someone else in, it removes nothing and says why.
+// own, which holds nobody else (whatever its name): her uninstaller passes them as folders
+// only she may write, and removes the installation. Where the group lets someone else in, it
+// removes nothing and says why.
 TEST(InstallAsTheUser, FoldersTheOwnersPrivateGroupMayWriteArePassed)
 {
     if (!CanInstallAsAUser())
@@ -318,24 +319,29 @@ TEST(InstallAsTheUser, FoldersTheOwnersPrivateGroupMayWriteArePassed)
     const char* const users = "root:x:0:0::/root:/bin/sh\nlena:x:2001:2001::/home/lena:/bin/sh\n"
                               "piet:x:2002:2002::/home/piet:/bin/sh\n";
     const char* const groups = "root:x:0:\nlena:x:2001:\npiet:x:2002:\n";
-    // Those that remove nothing first: the last removes the installation.
+    // Each that removes the installation has it installed again for the next.
     const Databases cases[] = {
         {"her group holds another member", users, "root:x:0:\nlena:x:2001:piet\npiet:x:2002:\n", false},
         {"her group is another user's primary group",
          "root:x:0:0::/root:/bin/sh\nlena:x:2001:2001::/:/bin/sh\npiet:x:2002:2001::/:/bin/sh\n", groups, false},
-        {"her group's name differs from hers", users, "root:x:0:\nstaff:x:2001:\npiet:x:2002:\n", false},
+        {"her group's name differs from hers, holding nobody else", users,
+         "root:x:0:\nstaff:x:2001:\npiet:x:2002:\n", true},
         {"her private group", users, groups, true},
     };
     UninstallSandbox sandbox;
-    const FinishedProcess install = InstallBuild(sandbox, Prefix);
-    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
     ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755), 0);
     sandbox.MakeFolder("databases");
-    ASSERT_EQ(RunProcess("chown", {"-R", "-h", "2001:2001", sandbox.Path("home")}, UsersSession()).exitCode, 0);
-    ASSERT_EQ(RunProcess("chmod", {"-R", "g+w", sandbox.Path("home")}, UsersSession()).exitCode, 0);
 
     for (const Databases& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!sandbox.Exists(Prefix + "/bin/brevane-uninstall")) {
+            // Root installs only into folders of its own.
+            ASSERT_EQ(RunProcess("chown", {"-R", "-h", "0:0", sandbox.Path("home")}, UsersSession()).exitCode, 0);
+            const FinishedProcess install = InstallBuild(sandbox, Prefix);
+            ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+            ASSERT_EQ(RunProcess("chown", {"-R", "-h", "2001:2001", sandbox.Path("home")}, UsersSession()).exitCode, 0);
+            ASSERT_EQ(RunProcess("chmod", {"-R", "g+w", sandbox.Path("home")}, UsersSession()).exitCode, 0);
+        }
         WriteDatabases(sandbox, c);
         const QStringList before = sandbox.Snapshot();
 

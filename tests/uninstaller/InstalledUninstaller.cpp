@@ -43,7 +43,7 @@ FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& pre
                       sandbox.Path(""));
 }
 
-FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix)
+FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix, const QString& destdir)
 {
     const QString script = sandbox.Path("checkout/scripts/install.sh");
     sandbox.MakeFolder("checkout/scripts");
@@ -60,6 +60,8 @@ FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QS
     sandbox.MakeLink("checkout/build", OMBREL_BUILD_DIR);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DESTDIR");
+    if (!destdir.isEmpty())
+        environment.insert("DESTDIR", sandbox.Path(destdir));
     // The script runs the cmake on the PATH: this build's.
     environment.insert("PATH", QFileInfo(OMBREL_CMAKE_COMMAND).absolutePath() + ":" + environment.value("PATH"));
     return RunProcess(script, {"--prefix", prefix}, environment, sandbox.Path(""));
@@ -67,7 +69,9 @@ FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QS
 
 const InstallWay InstallWays[2] = {
     {"cmake --install", [](const UninstallSandbox& sandbox, const QString& prefix) { return InstallBuild(sandbox, prefix); }},
-    {"scripts/install.sh", InstallBuildWithScript},
+    {"scripts/install.sh", [](const UninstallSandbox& sandbox, const QString& prefix) {
+         return InstallBuildWithScript(sandbox, prefix);
+     }},
 };
 
 void InstallUninstallerAlone(const UninstallSandbox& sandbox, const QStringList& files, const QString& pluginFolder)

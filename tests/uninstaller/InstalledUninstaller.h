@@ -35,8 +35,9 @@ FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& pre
 // Installs this build into the sandbox's prefix as the README does, with scripts/install.sh,
 // run from a checkout of its own in the sandbox (checkout/): the script itself, with stand-ins
 // for its steps that install packages and build (this build is built already), and this build
-// as its build folder.
-FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix);
+// as its build folder; destdir (relative to the sandbox) stages it.
+FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix,
+                                       const QString& destdir = QString());
 
 // The two ways the README installs this build into a prefix, for the tests that hold each
 // install rule for both: cmake --install and scripts/install.sh.

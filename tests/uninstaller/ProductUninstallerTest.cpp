@@ -652,9 +652,9 @@ TEST(ProductUninstaller, ARecordOthersMayWriteIsRefusedWithWhatLetsThemWriteIt)
     };
     const Case cases[] = {
         {"anyone may write it", [](const QString& path) { return ::chmod(QFile::encodeName(path).constData(), 0666) == 0; },
-         "may be written by others than its owner"},
+         "may be written by others than its owner: everyone"},
         {"its access control list lets another user write it", [](const QString& path) { return LetNobodyWrite(path, 7); },
-         "has an access control list by which others than its owner may write it"},
+         "may be written by others than its owner: whoever its access control list names"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,7 +24,7 @@ TEST(TrustedWay, AFolderOthersCanChangeIsNotPassed)
     const Case cases[] = {
         {"root's", [](const QString&) { return true; }, ""},
         {"the user's", [](const QString& b) { return GiveTo(b, Nobody()); }, "belongs to the user 65534"},
-        // A group that others are in: the owner's private group would be passed.
+        // A group that others are in: one that holds no user but the owner would be passed.
         {"its group may write",
          [](const QString& b) {
              return ::chown(QFile::encodeName(b).constData(), 0, Nobody().group) == 0
@@ -32,11 +32,11 @@ TEST(TrustedWay, AFolderOthersCanChangeIsNotPassed)
          },
          "may be written by others than its owner"},
         {"anyone may write", [](const QString& b) { return ::chmod(QFile::encodeName(b).constData(), 0757) == 0; },
-         "may be written by others than its owner"},
+         "may be written by others than its owner: everyone"},
         {"anyone may write, but it is sticky",
          [](const QString& b) { return ::chmod(QFile::encodeName(b).constData(), 01777) == 0; }, ""},
         {"its list lets a user write", [](const QString& b) { return LetNobodyWrite(b, 7); },
-         "may be written by others than its owner"},
+         "may be written by others than its owner: whoever its access control list names"},
         {"its list's mask takes the user's writing away", [](const QString& b) { return LetNobodyWrite(b, 5); }, ""},
     };
     for (const Case& c : cases) {
@@ -51,8 +51,10 @@ TEST(TrustedWay, AFolderOthersCanChangeIsNotPassed)
 
         EXPECT_EQ(opened.IsOpen(), !*c.refusal) << refusal.toStdString();
         if (*c.refusal) {
-            EXPECT_EQ(refusal, QStringLiteral("the folder '%1' on the way to it %2")
-                                   .arg(folder.filePath("a/b"), QString::fromLatin1(c.refusal)));
+            // Followed by who else may write it.
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("the folder '%1' on the way to it %2")
+                                               .arg(folder.filePath("a/b"), QString::fromLatin1(c.refusal))))
+                << refusal.toStdString();
         }
     }
 }

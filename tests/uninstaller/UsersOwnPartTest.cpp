@@ -218,7 +218,8 @@ TEST(UsersOwnPart, CannotHideRootsRefusal)
 
         EXPECT_EQ(run.exitCode, 5) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(QStringLiteral("brevane-uninstall: The installation record of Ombrel cannot be "
-                                                       "believed: %1 may be written by others than its owner.")
+                                                       "believed: %1 may be written by others than its owner: the "
+                                                       "group ")
                                             .arg(records)))
             << run.output.toStdString();
         EXPECT_EQ(sandbox.Snapshot(), before);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "uninstaller/shared/TrustedWay.h"
 #include "uninstaller/shared/WriteAccess.h"
 
 namespace {
@@ -15,49 +17,122 @@ Accounts LenasSystem()
             {{"root", 0, {}}, {"lena", 2001, {}}, {"piet", 2002, {}}, {"audio", 29, {"lena", "piet"}}}};
 }
 
-// A folder of lena's whose group may write it is as safe as one only she may write only while
-// that group lets nobody else in.
-TEST(WriteAccess, OnlyTheOwnersOwnGroupCountsAsTheOwner)
+// A folder of lena's (rwxrwxr-x) whose group may write it is as safe as one only she may write
+// while that group holds no user but her: no other member, nobody else's primary group. Who
+// else may write it is named, with every user the group holds.
+TEST(WriteAccess, AGroupThatHoldsNoUserButTheOwnerLetsNobodyElseWrite)
 {
     struct Case
     {
         const char* name;
         void (*change)(Accounts& accounts);
         gid_t group;
-        bool isPrivate;
+        const char* others; // empty: nobody else may write
     };
     const Case cases[] = {
-        {"her private group", [](Accounts&) {}, 2001, true},
+        {"her private group", [](Accounts&) {}, 2001, ""},
         {"her private group naming her alone as member", [](Accounts& a) { a.groups[1].members = {"lena"}; }, 2001,
-         true},
-        {"a group with another member", [](Accounts& a) { a.groups[1].members = {"lena", "piet"}; }, 2001, false},
-        {"a group that is another user's primary group", [](Accounts& a) { a.users[2].group = 2001; }, 2001, false},
-        {"a group whose name differs from hers", [](Accounts& a) { a.groups[1].name = "staff"; }, 2001, false},
+         ""},
+        {"a group with another member", [](Accounts& a) { a.groups[1].members = {"lena", "piet"}; }, 2001,
+         "the group lena, which holds piet"},
+        {"a group that is another user's primary group", [](Accounts& a) { a.users[2].group = 2001; }, 2001,
+         "the group lena, which holds piet"},
+        {"her primary group under another name", [](Accounts& a) { a.groups[1].name = "staff"; }, 2001, ""},
         {"a second entry of the group with another member",
-         [](Accounts& a) { a.groups.push_back({"lena", 2001, {"piet"}}); }, 2001, false},
-        {"a second entry of the group under another name",
-         [](Accounts& a) { a.groups.push_back({"guests", 2001, {}}); }, 2001, false},
-        {"not her primary group, though named and held as hers",
-         [](Accounts& a) { a.groups.push_back({"lena", 3000, {}}); }, 3000, false},
-        {"a group nobody lists", [](Accounts&) {}, 4000, false},
-        {"a shared group", [](Accounts&) {}, 29, false},
-        {"an owner the database does not know", [](Accounts& a) { a.users.erase(a.users.begin() + 1); }, 2001, false},
+         [](Accounts& a) { a.groups.push_back({"lena", 2001, {"piet"}}); }, 2001, "the group lena, which holds piet"},
+        {"a second entry of the group under another name, holding nobody",
+         [](Accounts& a) { a.groups.push_back({"guests", 2001, {}}); }, 2001, ""},
+        {"a group nobody is in, not hers", [](Accounts& a) { a.groups.push_back({"staff", 50, {}}); }, 50, ""},
+        {"a group that names no user but lists members",
+         [](Accounts& a) { a.groups.push_back({"staff", 50, {"olaf", "ines"}}); }, 50,
+         "the group staff, which holds ines and olaf"},
+        {"a group nobody lists", [](Accounts&) {}, 4000, "the group 4000, which no group entry names"},
+        {"a shared group", [](Accounts&) {}, 29, "the group audio, which holds piet"},
+        {"an owner the database does not know, whose group holds nobody",
+         [](Accounts& a) { a.users.erase(a.users.begin() + 1); }, 2001, ""},
         // A member is named, not numbered: a second user of her name is one too.
         {"a second user with her name, though her group names her alone",
          [](Accounts& a) {
              a.groups[1].members = {"lena"};
              a.users.push_back({"lena", 2003, 2003});
          },
-         2001, false},
-        {"databases that may not list every entry", [](Accounts& a) { a.complete = false; }, 2001, false},
+         2001, "the group lena, which holds lena"},
+        {"databases that may not list every entry", [](Accounts& a) { a.complete = false; }, 2001,
+         "the group 2001, whose members this system cannot list in full (/etc/nsswitch.conf names a source that may "
+         "not list them all)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Accounts accounts = LenasSystem();
         c.change(accounts);
+        struct stat status = {};
+        status.st_mode = S_IFDIR | 0775;
+        status.st_uid = 2001;
+        status.st_gid = c.group;
 
-        EXPECT_EQ(WriteAccess::IsPrivateGroup(c.group, 2001, accounts), c.isPrivate);
+        EXPECT_EQ(WriteAccess::OthersWho(status, false, accounts), c.others);
     }
+}
+
+// Whether a folder of root's may be passed, and whether an entry may be made in it, by its
+// group, its mode (sticky or not) and who its group holds: the rule root's install judges
+// every folder on its way by (brevane-judge-way), as the uninstaller does.
+TEST(WriteAccess, RootsFolderIsJudgedByItsGroupModeAndWhoTheGroupHolds)
+{
+    using TrustedWay::Making;
+    // Neither root nor whoever runs the test, who are the trusted owners.
+    const uid_t Another = ::geteuid() == 2002 ? 2003 : 2002;
+    struct Case
+    {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        std::vector<std::string> staff; // the members of the group staff (50)
+        Making making;
+        const char* fault; // a part of the words; empty: no fault
+    };
+    const Case cases[] = {
+        {"only root may write", 0, 0, 0755, {}, Making::Entries, ""},
+        {"root's group, which holds nobody, may write", 0, 0, 0775, {}, Making::Entries, ""},
+        {"2775 root:staff, staff holding nobody", 0, 50, 02775, {}, Making::Entries, ""},
+        {"2775 root:staff, staff holding two users", 0, 50, 02775, {"piet", "lena"}, Making::Nothing,
+         "may be written by others than its owner: the group staff, which holds lena and piet"},
+        {"anyone may write", 0, 0, 0777, {}, Making::Nothing, "may be written by others than its owner: everyone"},
+        {"anyone may write, sticky, passed", 0, 0, 01777, {}, Making::Nothing, ""},
+        {"anyone may write, sticky, an entry to be made there", 0, 0, 01777, {}, Making::Entries,
+         "everyone (it is sticky, but another user could make an entry there before this one)"},
+        {"staff holding a user may write, sticky, passed", 0, 50, 01775, {"piet"}, Making::Nothing, ""},
+        {"another user's", Another, 2002, 0755, {}, Making::Nothing, "belongs to the user"},
+        {"another user's, sticky", Another, 0, 01777, {}, Making::Nothing, "belongs to the user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Accounts accounts = LenasSystem();
+        accounts.groups.push_back({"staff", 50, c.staff});
+        struct stat status = {};
+        status.st_mode = S_IFDIR | c.mode;
+        status.st_uid = c.owner;
+        status.st_gid = c.group;
+
+        const QString fault = TrustedWay::FolderFault(status, false, accounts, c.making);
+
+        if (*c.fault == '\0')
+            EXPECT_EQ(fault.toStdString(), "");
+        else
+            EXPECT_TRUE(fault.contains(QString::fromUtf8(c.fault))) << fault.toStdString();
+    }
+}
+
+// With an access control list the group's bits are its mask: where they let write, anyone the
+// list names may, whoever the group holds; where they do not, nobody it names may.
+TEST(WriteAccess, AnAccessControlListWhoseMaskLetsWriteCountsAsOthersWriting)
+{
+    struct stat status = {};
+    status.st_mode = S_IFDIR | 0775;
+    EXPECT_EQ(WriteAccess::OthersWho(status, true, LenasSystem()), "whoever its access control list names");
+    status.st_mode = S_IFDIR | 0755;
+    EXPECT_EQ(WriteAccess::OthersWho(status, true, LenasSystem()), "");
 }
 
 // A member that a directory service holds is not among the local files: the databases are

@@ -21,8 +21,8 @@ class IccChunks
 public:
     void Keep(const QByteArray& payload)
     {
-        static const QByteArray Header("ICC_PROFILE", 12);
-        if (broken_ || payload.size() < HeaderBytes || !payload.startsWith(Header))
+        // With its terminating zero.
+        if (broken_ || payload.size() < HeaderBytes || !payload.startsWith(QByteArrayLiteral("ICC_PROFILE\0")))
             return;
         const int place = static_cast<unsigned char>(payload[12]);
         const int count = static_cast<unsigned char>(payload[13]);

@@ -12,8 +12,14 @@ namespace {
 using JpegMarkerCodes::LargestPayload;
 
 // Both headers end with their terminating zero.
-const QByteArray StandardHeader("http://ns.adobe.com/xap/1.0/", 29);
-const QByteArray ExtendedHeader("http://ns.adobe.com/xmp/extension/", 35);
+QByteArray StandardHeader()
+{
+    return QByteArrayLiteral("http://ns.adobe.com/xap/1.0/\0");
+}
+QByteArray ExtendedHeader()
+{
+    return QByteArrayLiteral("http://ns.adobe.com/xmp/extension/\0");
+}
 // Digest, whole length and offset, after the header.
 constexpr int ExtendedPrefix = JpegXmp::DigestLength + 8;
 constexpr int ExtendedChunkBytes = LargestPayload - 35 - ExtendedPrefix;
@@ -22,24 +28,24 @@ constexpr int ExtendedChunkBytes = LargestPayload - 35 - ExtendedPrefix;
 
 bool JpegXmp::StartsAsPacket(const QByteArray& payload)
 {
-    return payload.startsWith(StandardHeader) || payload.startsWith(ExtendedHeader);
+    return payload.startsWith(StandardHeader()) || payload.startsWith(ExtendedHeader());
 }
 
 void JpegXmp::Keep(const QByteArray& payload)
 {
-    if (payload.startsWith(StandardHeader)) {
+    if (payload.startsWith(StandardHeader())) {
         // The first packet is the photo's, as for every reader of the format.
         if (standard.isEmpty())
-            standard = payload.mid(StandardHeader.size());
+            standard = payload.mid(StandardHeader().size());
         else
             laterStandardPackets = true;
         return;
     }
-    if (!payload.startsWith(ExtendedHeader) || payload.size() < ExtendedHeader.size() + ExtendedPrefix)
+    if (!payload.startsWith(ExtendedHeader()) || payload.size() < ExtendedHeader().size() + ExtendedPrefix)
         return;
-    const char* prefix = payload.constData() + ExtendedHeader.size();
+    const char* prefix = payload.constData() + ExtendedHeader().size();
     const QByteArray digest(prefix, DigestLength);
-    const QByteArray data = payload.mid(ExtendedHeader.size() + ExtendedPrefix);
+    const QByteArray data = payload.mid(ExtendedHeader().size() + ExtendedPrefix);
     if (extendedBytes_ + data.size() > XmpBounds::MostBytes) {
         extendedCut_ = true;
         return;
@@ -47,7 +53,7 @@ void JpegXmp::Keep(const QByteArray& payload)
     extendedBytes_ += data.size();
     ExtendedChunks& chunks = extended_[digest];
     // The extended packet's length and offsets are most significant byte first.
-    const ByteOrder::Reader numbers(payload, ExtendedHeader.size() + DigestLength, true);
+    const ByteOrder::Reader numbers(payload, ExtendedHeader().size() + DigestLength, true);
     chunks.length = numbers.Long(0);
     chunks.chunks.push_back({numbers.Long(4), data});
 }
@@ -91,10 +97,10 @@ QByteArray JpegXmp::Digest(const QByteArray& extended)
 
 QList<QByteArray> JpegXmp::Payloads(const QByteArray& standard, const QByteArray& extended)
 {
-    QList<QByteArray> payloads{StandardHeader + standard};
+    QList<QByteArray> payloads{StandardHeader() + standard};
     const QByteArray digest = Digest(extended);
     for (int offset = 0; offset < extended.size(); offset += ExtendedChunkBytes) {
-        QByteArray chunk = ExtendedHeader + digest;
+        QByteArray chunk = ExtendedHeader() + digest;
         chunk.append(ByteOrder::Number(quint32(extended.size()), 4, true));
         chunk.append(ByteOrder::Number(quint32(offset), 4, true));
         payloads.append(chunk + extended.mid(offset, ExtendedChunkBytes));

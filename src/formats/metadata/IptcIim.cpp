@@ -62,10 +62,10 @@ bool WellFormed(const QByteArray& datasets)
 
 } // namespace
 
-const QByteArray& IptcIim::PhotoshopHeader()
+QByteArray IptcIim::PhotoshopHeader()
 {
-    static const QByteArray header("Photoshop 3.0", 14);
-    return header;
+    // With its terminating zero.
+    return QByteArrayLiteral("Photoshop 3.0\0");
 }
 
 bool IptcIim::StartsAsPhotoshopResources(const QByteArray& payload)

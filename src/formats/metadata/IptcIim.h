@@ -38,7 +38,7 @@ public:
     // Whether a JPEG's APP13 payload begins as Photoshop resources do.
     static bool StartsAsPhotoshopResources(const QByteArray& payload);
     // The header those payloads begin with.
-    static const QByteArray& PhotoshopHeader();
+    static QByteArray PhotoshopHeader();
 
     // The datasets, empty when the photo has none or they were left out.
     QByteArray datasets;

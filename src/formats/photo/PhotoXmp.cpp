@@ -44,8 +44,8 @@ int ExifOrientation(QByteArray block)
 // bound is cut there, for the bound to refuse.
 QByteArray ScanForPacket(int descriptor, qint64 searchedBytes)
 {
-    static const QByteArray begin("<?xpacket begin=");
-    static const QByteArray end("<?xpacket end=");
+    const QByteArray begin = QByteArrayLiteral("<?xpacket begin=");
+    const QByteArray end = QByteArrayLiteral("<?xpacket end=");
     constexpr int Step = 1 << 20;
     std::vector<char> chunk(Step);
     QByteArray window;

@@ -233,17 +233,27 @@ std::unique_ptr<ImageDecoder> ImageIO::OpenDecoder(const QString& path, const st
     }
 }
 
-void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes)
+std::uint64_t ImageIO::NeedBytes(const ImageDecoder& decoder, int width, int height, int sampleBytes,
+                                 bool reduced)
 {
-    const QString refusal = PhotoMemoryBudget::Refusal(
-        decoder.Width(), decoder.Height(),
-        PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes, decoder.WholePictureBytes()));
+    if (!reduced)
+        return PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes,
+                                            decoder.WholePictureBytes());
+    // A picture shown small is made from the pixels read and nothing else of the photo: an
+    // 8-bit copy of 16-bit ones, reduced to the box from there.
+    const std::uint64_t eightBitCopy = sampleBytes > 1 ? PictureBytes(width, height, 1) : 0;
+    return PictureBytes(width, height, sampleBytes) + eightBitCopy + decoder.WholePictureBytes();
+}
+
+void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, std::uint64_t needBytes)
+{
+    const QString refusal = PhotoMemoryBudget::Refusal(decoder.Width(), decoder.Height(), needBytes);
     if (!refusal.isEmpty())
         throw ImageIOException(refusal);
 }
 
 PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decoder, int width, int height,
-                                                      int sampleBytes) const
+                                                      int sampleBytes, std::uint64_t needBytes) const
 {
     PhotoMemoryLedger::Answer answer = PhotoMemoryLedger::Process().Reserve(
         PictureBytes(width, height, sampleBytes) + decoder.WholePictureBytes(), memoryHold, cancelFlag);
@@ -256,12 +266,8 @@ PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decode
     case PhotoMemoryLedger::Answer::Outcome::Refused:
         break;
     }
-    const int photoWidth = decoder.Width();
-    const int photoHeight = decoder.Height();
-    throw ImageIOException(PhotoMemoryBudget::RefusalSentence(
-        photoWidth, photoHeight,
-        PhotoMemoryBudget::PeakBytes(photoWidth, photoHeight, sampleBytes, decoder.WholePictureBytes()),
-        answer.spare));
+    throw ImageIOException(
+        PhotoMemoryBudget::RefusalSentence(decoder.Width(), decoder.Height(), needBytes, answer.spare));
 }
 
 void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::function<void()>& opened)
@@ -279,7 +285,6 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     if (pixelFormat.bitsPerSample != 8 && pixelFormat.bitsPerSample != 16)
         throw ImageIOException(5, QString());
     const int sampleBytes = pixelFormat.bitsPerSample / 8;
-    RefuseOverBudget(*decoder, sampleBytes);
     tiffCompression = decoder->CompressionTag();
     // A copy is saved in the container the photo's name names, whatever its bytes hold.
     const bool savedAsJpeg = FormatOf(path) == ImageFileFormatJpeg;
@@ -298,7 +303,11 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     const int width = delivered.width();
     const int height = delivered.height();
     reduction = width == storedWidth && height == storedHeight ? 1 : wanted;
-    PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes);
+    // Judged by what this read takes: a thumbnail's read in the strip by its reduced
+    // picture, and the photo's open, preview and render only when it is opened.
+    const std::uint64_t need = NeedBytes(*decoder, width, height, sampleBytes, reducedLongerSide > 0);
+    RefuseOverBudget(*decoder, need);
+    PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes, need);
     const int stored = orientation;
     const bool turns = TurnsWhileRead(stored);
     const int uprightWidth = turns && stored != 3 ? height : width;

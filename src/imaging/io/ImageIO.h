@@ -176,13 +176,20 @@ private:
     // Whether image differs in size or turn from the pixels the photo's file stores.
     bool PixelsChanged(const BVImageBuffer& image) const;
     static std::unique_ptr<ImageDecoder> OpenDecoder(const QString& path, const std::atomic<bool>* cancel = nullptr);
-    // Throws the refusal of a photo the machine could not open, preview and render now
-    // (PhotoMemoryBudget), before any of its pixels are asked for.
-    static void RefuseOverBudget(const ImageDecoder& decoder, int sampleBytes);
+    // What the read delivering width x height takes: the photo's open, preview and render
+    // (PhotoMemoryBudget::PeakBytes) for a whole read; for a reduced one (LoadReduced), which
+    // only a picture shown small is made from, the reduced picture, its 8-bit copy and what
+    // the decoder holds besides.
+    static std::uint64_t NeedBytes(const ImageDecoder& decoder, int width, int height, int sampleBytes,
+                                   bool reduced);
+    // Throws the refusal of a photo whose read would need needBytes where the machine
+    // cannot spare them now (PhotoMemoryBudget), before any of its pixels are asked for.
+    static void RefuseOverBudget(const ImageDecoder& decoder, std::uint64_t needBytes);
     // The ledger's memory for a picture of width x height and what the decoder holds
-    // besides; throws the budget's refusal, or the cancellation, when there is none.
+    // besides; throws the budget's refusal naming needBytes, or the cancellation, when
+    // there is none.
     PhotoMemoryLedger::Reservation ReserveMemory(const ImageDecoder& decoder, int width, int height,
-                                                 int sampleBytes) const;
+                                                 int sampleBytes, std::uint64_t needBytes) const;
     // Forgets the previous photo and reads this one, reduced as LoadReduced says when
     // reducedLongerSide is above 0.
     void LoadFile(const QString& path, int reducedLongerSide, const std::function<void()>& opened = {});

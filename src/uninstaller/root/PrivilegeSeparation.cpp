@@ -189,8 +189,8 @@ int OpenUserPart(const std::string& folder, QString& why)
         why = QStringLiteral("it is not a program file");
     else if (!TrustedWay::EntryFault(status).isEmpty())
         why = QStringLiteral("it ") + TrustedWay::EntryFault(status);
-    else if (WriteAccess::OthersMayWrite(program, status))
-        why = QStringLiteral("it may be written by others than its owner");
+    else if (const std::string others = WriteAccess::OthersWho(program, status); !others.empty())
+        why = QStringLiteral("it may be written by others than its owner: %1").arg(QString::fromStdString(others));
     if (why.isEmpty())
         return program;
     if (program >= 0)

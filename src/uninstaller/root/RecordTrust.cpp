@@ -24,13 +24,10 @@ QString Fault(int fd, const struct stat& status, const QString& place, bool last
         return Refusal(place, QStringLiteral("is a link"));
     if (status.st_uid != 0 && status.st_uid != ::geteuid())
         return Refusal(place, QStringLiteral("belongs to the user %1, not to root").arg(status.st_uid));
-    if (WriteAccess::OthersMayWrite(fd, status) && (last || !S_ISDIR(status.st_mode) || (status.st_mode & S_ISVTX) == 0)) {
-        // Where the mode does not let everyone write, a list beside it may be what lets others:
-        // named, for the owner would look at the mode and find nothing wrong.
-        if ((status.st_mode & S_IWOTH) == 0 && WriteAccess::HasAccessList(fd))
-            return Refusal(place, QStringLiteral("has an access control list by which others than its owner may write it"));
-        return Refusal(place, QStringLiteral("may be written by others than its owner"));
-    }
+    const std::string others = WriteAccess::OthersWho(fd, status);
+    if (!others.empty() && (last || !S_ISDIR(status.st_mode) || (status.st_mode & S_ISVTX) == 0))
+        return Refusal(place, QStringLiteral("may be written by others than its owner: %1")
+                                  .arg(QString::fromStdString(others)));
     if (!last && !S_ISDIR(status.st_mode))
         return Refusal(place, QStringLiteral("is not a folder"));
     return QString();

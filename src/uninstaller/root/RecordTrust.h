@@ -5,8 +5,7 @@
 // Whether root may believe a file it reads: the rule sudo applies to its own files. The
 // file and every folder above it must belong to root (or to the user running the
 // uninstaller, who can change nothing more than that user could anyway), none may be
-// writable by anyone else (WriteAccess: the owner's private group may; an access control list
-// that lets others write is named as such), and none may be a link. A folder that anyone may write but
+// writable by anyone else (WriteAccess: the owner's private group may), and none may be a link. A folder that anyone may write but
 // that is sticky (/tmp) counts as safe: nobody but their owners may rename or remove the
 // entries in it, and the entry below it is checked as well.
 //

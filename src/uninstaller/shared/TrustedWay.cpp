@@ -35,17 +35,29 @@ bool IsTrustedOwner(uid_t owner)
     return owner == 0 || owner == ::geteuid();
 }
 
-QString FolderFault(const FolderHandle& folder)
+QString FolderFault(const FolderHandle& folder, Making making)
 {
     struct stat status = {};
     if (!folder.Status(status))
         return QStringLiteral("cannot be examined");
+    const bool accessList = WriteAccess::HasAccessList(folder.Descriptor());
+    return FolderFault(status, accessList, WriteAccess::AccountsToJudge(status, accessList), making);
+}
+
+QString FolderFault(const struct stat& status, bool accessList, const WriteAccess::Accounts& accounts, Making making)
+{
     if (!S_ISDIR(status.st_mode))
         return QStringLiteral("is not a folder");
     if (!IsTrustedOwner(status.st_uid))
         return QStringLiteral("belongs to the user %1").arg(status.st_uid);
-    if (WriteAccess::OthersMayWrite(folder.Descriptor(), status) && (status.st_mode & S_ISVTX) == 0)
-        return QStringLiteral("may be written by others than its owner");
+    const std::string others = WriteAccess::OthersWho(status, accessList, accounts);
+    if (others.empty())
+        return QString();
+    const QString who = QStringLiteral("may be written by others than its owner: %1").arg(QString::fromStdString(others));
+    if ((status.st_mode & S_ISVTX) == 0)
+        return who;
+    if (making == Making::Entries)
+        return who + QStringLiteral(" (it is sticky, but another user could make an entry there before this one)");
     return QString();
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "uninstaller/shared/FolderHandle.h"
+#include "uninstaller/shared/WriteAccess.h"
 
 // Where the uninstaller may act with its rights: only in folders that nobody but root (and
 // the user it runs as, when that is not root) can change. A user who may add, remove or
@@ -23,9 +24,21 @@ namespace TrustedWay {
 // Whether an owner is root or this process's own user.
 bool IsTrustedOwner(uid_t owner);
 
+// Whether an entry is to be made in the folder judged: a sticky folder others may write is
+// then no way for the caller.
+enum class Making
+{
+    Nothing,
+    Entries
+};
+
 // Why others could change the entries of the open folder, as the end of a sentence about
 // it ("belongs to the user 1000"); empty when nobody can.
-QString FolderFault(const FolderHandle& folder);
+QString FolderFault(const FolderHandle& folder, Making making = Making::Nothing);
+// The same rule for a folder of this status, with or without an access control list, judged
+// on these databases.
+QString FolderFault(const struct stat& status, bool accessList, const WriteAccess::Accounts& accounts,
+                    Making making = Making::Nothing);
 // Why an entry to remove is not the trusted owners' to remove, as the end of a sentence
 // about it; empty when it is.
 QString EntryFault(const struct stat& status);

@@ -112,17 +112,21 @@ std::vector<WriteAccess::Group> ListedGroups()
     return groups;
 }
 
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& names)
+{
+    std::string listed;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            listed += i + 1 == names.size() ? " and " : ", ";
+        listed += names[i];
+    }
+    return listed;
+}
+
 } // namespace
 
 namespace WriteAccess {
-
-bool HasAccessList(int descriptor)
-{
-    const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
-    if (::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0)
-        return true;
-    return errno != ENODATA && errno != ENOTSUP;
-}
 
 bool ListsEveryMembership(const std::string& configuration)
 {
@@ -158,41 +162,82 @@ Accounts OfThisSystem()
     return accounts;
 }
 
-bool IsPrivateGroup(gid_t group, uid_t owner, const Accounts& accounts)
+bool OthersInGroup(gid_t group, uid_t owner, const Accounts& accounts, std::vector<std::string>& others)
 {
+    others.clear();
     if (!accounts.complete)
         return false;
-    const auto ownerEntry = std::find_if(accounts.users.begin(), accounts.users.end(),
-                                         [&](const User& user) { return user.user == owner; });
-    if (ownerEntry == accounts.users.end() || ownerEntry->group != group)
-        return false;
-    // A group names its members by name: another user of the owner's name would be one too.
-    for (const User& user : accounts.users) {
-        if ((user.group == group || user.name == ownerEntry->name) && user.user != owner)
-            return false;
-    }
+    // A group names its members by name: a member's name stands for every user of that name.
+    const auto isOwnersName = [&](const std::string& name) {
+        bool owners = false;
+        for (const User& user : accounts.users) {
+            if (user.name == name && user.user != owner)
+                return false;
+            owners = owners || (user.name == name && user.user == owner);
+        }
+        return owners;
+    };
     bool found = false;
     for (const Group& listed : accounts.groups) {
         if (listed.group != group)
             continue;
         found = true;
-        if (listed.name != ownerEntry->name)
-            return false;
         for (const std::string& member : listed.members) {
-            if (member != ownerEntry->name)
-                return false;
+            if (!isOwnersName(member))
+                others.push_back(member);
         }
     }
+    for (const User& user : accounts.users) {
+        if (user.group == group && user.user != owner)
+            others.push_back(user.name);
+    }
+    std::sort(others.begin(), others.end());
+    others.erase(std::unique(others.begin(), others.end()), others.end());
     return found;
 }
 
-bool OthersMayWrite(int descriptor, const struct stat& status)
+bool HasAccessList(int descriptor)
+{
+    const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+    if (::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0)
+        return true;
+    return errno != ENODATA && errno != ENOTSUP;
+}
+
+Accounts AccountsToJudge(const struct stat& status, bool accessList)
+{
+    const bool groupDecides = (status.st_mode & S_IWGRP) != 0 && (status.st_mode & S_IWOTH) == 0 && !accessList;
+    return groupDecides ? OfThisSystem() : Accounts();
+}
+
+std::string OthersWho(const struct stat& status, bool accessList, const Accounts& accounts)
 {
     if ((status.st_mode & S_IWOTH) != 0)
-        return true;
+        return "everyone";
+    // With an access control list, the group's bits are its mask: without the write bit, none
+    // of the users and groups it names may write.
     if ((status.st_mode & S_IWGRP) == 0)
-        return false;
-    return HasAccessList(descriptor) || !IsPrivateGroup(status.st_gid, status.st_uid, OfThisSystem());
+        return std::string();
+    if (accessList)
+        return "whoever its access control list names";
+    const std::string number = std::to_string(status.st_gid);
+    if (!accounts.complete)
+        return "the group " + number + ", whose members this system cannot list in full (" + NameServiceConfiguration
+               + " names a source that may not list them all)";
+    std::vector<std::string> others;
+    if (!OthersInGroup(status.st_gid, status.st_uid, accounts, others))
+        return "the group " + number + ", which no group entry names";
+    if (others.empty())
+        return std::string();
+    const auto named = std::find_if(accounts.groups.begin(), accounts.groups.end(),
+                                    [&](const Group& listed) { return listed.group == status.st_gid; });
+    return "the group " + named->name + ", which holds " + Listed(others);
+}
+
+std::string OthersWho(int descriptor, const struct stat& status)
+{
+    const bool accessList = HasAccessList(descriptor);
+    return OthersWho(status, accessList, AccountsToJudge(status, accessList));
 }
 
 } // namespace WriteAccess

@@ -6,18 +6,20 @@
 #include <vector>
 
 // Whether anyone but its owner may write a file or folder: the one rule every judge of the
-// uninstaller's places follows. The world's write bit always counts. The group's write bit
-// counts too, unless the group is the owner's own private group, as systems with user-private
-// groups and a umask of 002 give every folder a user makes: the owner's primary group, named
-// as the owner, that nobody else belongs to (no other user names it as a member, none has it
-// as primary group, none has the owner's name, by which the group names its members). Such a group lets nobody in but the owner, so its write bit lets nobody
-// else write.
+// uninstaller's places follows, and the install's judge of where root writes
+// (brevane-judge-way) with it. The world's write bit always counts. The group's write bit
+// counts too, unless the group holds no user but the owner: no other user names it as primary
+// group, and it names no member but the owner (by name, so another user of the owner's name
+// would be one). So the owner's own private group, as systems with user-private groups and a
+// umask of 002 give every folder a user makes, lets nobody else write, and neither does a
+// group nobody is in, such as root's group or the staff group of a /usr/local that is 2775
+// root:staff.
 //
 // The user and group databases are asked through the system's name service; what could make
-// a group look private when it is not is taken as doubt, and doubt counts as others writing:
+// a group look empty when it is not is taken as doubt, and doubt counts as others writing:
 // a database whose entries cannot all be listed (a directory service may hold a member the
 // local files do not; nsswitch.conf is read as the C library reads it, with the database of
-// the groups a login is given), a second group entry with the same number, a folder with an access
+// the groups a login is given), a group number no group entry names, a folder with an access
 // control list (the group's bits are then its mask, and a named user or group may write).
 namespace WriteAccess {
 
@@ -51,15 +53,25 @@ bool ListsEveryMembership(const std::string& configuration);
 // The databases of this system, as its name service answers.
 Accounts OfThisSystem();
 
-// Whether the group is the owner's private group in these databases.
-bool IsPrivateGroup(gid_t group, uid_t owner, const Accounts& accounts);
+// The names of the users besides the owner that the group holds in these databases: its
+// members and those whose primary group it is. Empty when it holds none; false when that
+// cannot be told (the databases may not list every entry, or no entry names the group).
+bool OthersInGroup(gid_t group, uid_t owner, const Accounts& accounts, std::vector<std::string>& others);
 
-// Whether what the descriptor is open on holds an access control list beyond its mode; true
-// when that cannot be told (the list may name someone who may write).
+// Whether an access control list beyond its mode lies on what the descriptor is open on (on
+// with O_PATH or otherwise); true when that cannot be told.
 bool HasAccessList(int descriptor);
 
-// Whether someone besides the owner may write what the descriptor is open on (opened with
-// O_PATH or otherwise), whose status is given.
-bool OthersMayWrite(int descriptor, const struct stat& status);
+// The databases needed to judge a place of this status: this system's where its group's write
+// bit decides, none otherwise (listing them takes a while).
+Accounts AccountsToJudge(const struct stat& status, bool accessList);
+
+// Who besides its owner may write a place of this status, in words: "everyone", "the group
+// staff, which holds lena and piet", ...; empty when nobody may.
+std::string OthersWho(const struct stat& status, bool accessList, const Accounts& accounts);
+
+// The same for what the descriptor is open on (opened with O_PATH or otherwise), whose status
+// is given, judged on this system's databases.
+std::string OthersWho(int descriptor, const struct stat& status);
 
 } // namespace WriteAccess

@@ -402,6 +402,58 @@ TEST(ImageIOLoad, HugePicturesOfLittleDataAreToldByWhatIsWrongWithThem)
     PhotoMemoryBudget::SetAvailableMemoryQuery(nullptr);
 }
 
+// A photo read for a picture shown small (a thumbnail in the strip) is judged by what that
+// read takes: its reduced picture, with an 8-bit copy of 16-bit samples; opened whole, by
+// its open, preview and render. A JPEG reduces as it decodes; a TIFF is read whole either way.
+TEST(ImageIOLoad, AReducedReadIsJudgedByWhatItTakesAndAWholeOneByTheOpen)
+{
+    TempFolder folder;
+    const QString jpeg = folder.filePath("large.jpg");
+    TestJpegOptions jpegOptions;
+    jpegOptions.width = 4000;
+    jpegOptions.height = 3000;
+    WriteTestJpeg(jpeg, jpegOptions);
+    const QString tiff = folder.filePath("deep.tif");
+    TestTiffOptions tiffOptions = TiffOf(3, 16);
+    tiffOptions.width = 1000;
+    tiffOptions.height = 800;
+    tiffOptions.rowsPerStrip = 16;
+    WriteTestTiff(tiff, tiffOptions);
+    constexpr std::uint64_t Megabyte = 1'000'000;
+    const struct
+    {
+        const char* name;
+        QString path;
+        // What the machine spares, of which a photo may take three quarters.
+        std::uint64_t available;
+        bool reducedReads;
+    } cases[] = {
+        // 500 x 375 pixels (0.6 MB) read of a photo whose open takes 144 MB.
+        {"jpeg_reduced_as_it_decodes", jpeg, 60 * Megabyte, true},
+        // 4.8 MB of pixels and their 2.4 MB copy in 8 bits, of an open of 19 MB.
+        {"tiff_read_whole_with_its_8_bit_copy", tiff, 12 * Megabyte, true},
+        {"tiff_without_room_for_its_8_bit_copy", tiff, 8 * Megabyte, false},
+    };
+    PhotoMemoryBudget::SetAvailableMemoryQuery(&AvailableMemoryForTest);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        availableMemory = c.available;
+        ImageIO reduced;
+        QString refusal;
+        try {
+            reduced.LoadReduced(c.path, 200);
+        } catch (const ImageIOException& error) {
+            refusal = error.Message();
+        }
+        EXPECT_EQ(refusal.isEmpty(), c.reducedReads) << refusal.toStdString();
+        if (!c.reducedReads) {
+            EXPECT_TRUE(refusal.startsWith("The photo is 1000 x 800 pixels")) << refusal.toStdString();
+        }
+        EXPECT_TRUE(LoadFailure(c.path).startsWith("The photo is ")) << "opened whole";
+    }
+    PhotoMemoryBudget::SetAvailableMemoryQuery(nullptr);
+}
+
 // Real photos at the largest sizes the formats allow still load (libjpeg reads at most
 // 65500 pixels a side); the checks above measure data, not dimensions.
 TEST(ImageIOLoad, PhotosUpToTheLargestSidesStillLoad)
