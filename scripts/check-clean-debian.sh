@@ -28,8 +28,8 @@
 # step running with all its processes, waits until they have gone, removes the root and ends
 # with 143 (TERM) or 130 (INT), saying so and where the logs are. A root it could not remove
 # is named on the standard error, and the status is then not 0. Ends with status 0 only when
-# every step did what the README says. Needs root (debootstrap, namespaces) and 40 to 65
-# minutes on 8 cores; not part of ./test.sh. (OMBREL_CHECK_STAND_INS may name a bash file,
+# every step did what the README says. Needs root (debootstrap, namespaces) and 94 minutes
+# on 8 cores other builds shared; not part of ./test.sh. (OMBREL_CHECK_STAND_INS may name a bash file,
 # sourced once the steps are defined, whose functions replace them: the check's own test
 # stops it that way.)
 set -euo pipefail
@@ -210,9 +210,25 @@ step_program_line() {
   cp "$root/home/$user/program-window.png" "$work/program-window.png"
 }
 
+# ./test.sh in the checkout in the home given. Root's is the checkout a server's administrator
+# or a container has, in root's own home, which only root may enter (Debian makes /root
+# rwx------): a test that acts as another user must reach the build another way, and every
+# tool a test runs must be one install-deps.sh installs. Root's run skips no test (the user's
+# skips those that need root): the step fails on any skipped, and names it.
 step_test() {
-  local run=${1:-inside} home=${2:-/root}
+  local run=${1:-inside} home=${2:-/root} skipped=""
+  if [[ $home == /root && $(stat -c %a "$root/root") != 700 ]]; then
+    echo "/root is $(stat -c %a "$root/root"), not rwx------ as Debian makes it"
+    return 1
+  fi
   command_ends_with 0 "$run" 'cd ~/ombrel && ./test.sh' || return 1
+  if [[ $home == /root ]]; then
+    skipped=$(grep -E '^[[:space:]]*[0-9]+ - .*\((Not Run|Skipped)\)' "$log" || true)
+  fi
+  if [[ -n "$skipped" ]]; then
+    printf 'skipped, so not run:\n%s\n' "$skipped"
+    return 1
+  fi
   figure "$3: build/ after ./test.sh" "$(gigabytes "$root$home/ombrel/build")"
   figure "$3: build-fuzz/" "$(gigabytes "$root$home/ombrel/build-fuzz")"
   figure "$3: compiler cache" "$(gigabytes "$root$home/.cache/ccache")"
@@ -298,7 +314,7 @@ step() {
   printf '%s ... ' "$name"
   running_step=$name
   step_started=$SECONDS
-  OMBREL_CHECK_STEP=$work OMBREL_CHECK_MIRROR=$mirror OMBREL_CHECK_SECURITY=$security \
+  OMBREL_CHECK_STEP=$work OMBREL_CHECK_LOG=$log OMBREL_CHECK_MIRROR=$mirror OMBREL_CHECK_SECURITY=$security \
     unshare --pid --mount --fork --kill-child -- bash "$this_script" "$@" >"$log" 2>&1 </dev/null &
   step_process=$!
   wait "$step_process" || status=$?
@@ -370,10 +386,11 @@ stopped() {
 # A step's own process (see step()): the step's function, its command status left for step().
 if [[ -n "${OMBREL_CHECK_STEP:-}" ]]; then
   work=$OMBREL_CHECK_STEP
+  log=$OMBREL_CHECK_LOG
   root="$work/root"
   mirror=$OMBREL_CHECK_MIRROR
   security=$OMBREL_CHECK_SECURITY
-  unset OMBREL_CHECK_STEP OMBREL_CHECK_MIRROR OMBREL_CHECK_SECURITY
+  unset OMBREL_CHECK_STEP OMBREL_CHECK_LOG OMBREL_CHECK_MIRROR OMBREL_CHECK_SECURITY
   command_status=""
   status=0
   "$@" || status=$?
@@ -452,7 +469,7 @@ step "root: ./run.sh ~/Pictures/holiday, virtual display" run.log step_run_on_vi
   failures=$((failures + 1))
 test_summary() {
   grep -E '^[0-9]+% tests passed|tests failed out of|Passed only at its second try|Failed both tries' "$1" || true
-  grep -E '^ *[0-9]+ - .*\((Failed|Timeout|Not Run|Skipped|Disabled)\)' "$1" || true
+  grep -E '^[[:space:]]*[0-9]+ - .*\((Failed|Timeout|Not Run|Skipped|Disabled)\)' "$1" || true
 }
 step "root: ./test.sh" test.log step_test inside /root root || failures=$((failures + 1))
 test_summary "$work/test.log"

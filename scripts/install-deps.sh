@@ -59,7 +59,6 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 # What root runs, as one list of words each: the same words run here and in the message for
 # root, where there is no sudo. Recommended packages are left out: they would more than
 # double what is installed, and nothing here needs them.
@@ -74,6 +73,8 @@ if [[ $(id -u) -ne 0 ]]; then
   fi
   sudo_cmd=(sudo)
 fi
+# Said only once it can be done: without the rights, the first line is that it cannot.
+echo "Installing: ${missing[*]}"
 # Said plainly when it fails: a command that goes on would only fail later, less clearly.
 if ! "${sudo_cmd[@]}" "${update[@]}" ||
   ! DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" "${install[@]}"; then

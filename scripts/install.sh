@@ -47,7 +47,9 @@ refuse_unrecordable() {
       exit 1
     fi
   done
-  if [[ "$what" == "the prefix" && "$place" =~ [[:space:]]$ ]]; then
+  # The blanks cmake --install drops are these six ASCII ones, whatever the language: a name
+  # ending in another (U+3000, which a UTF-8 language counts as a space) it keeps.
+  if [[ "$what" == "the prefix" && "$place" == *[$' \t\n\v\f\r'] ]]; then
     echo "$(basename "$0"): Ombrel was not installed: the prefix '$place' ends with a blank (a space or a tab)," \
       "which cmake --install drops, so it would install into another folder. Give the prefix without it." >&2
     exit 1
@@ -55,6 +57,13 @@ refuse_unrecordable() {
   if ! printf '%s' "$place" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
     echo "$(basename "$0"): Ombrel was not installed: $what '$place' is not UTF-8 throughout, and the" \
       "installation record, which is, would name another folder. Choose a folder whose name is UTF-8." >&2
+    exit 1
+  fi
+  # cmake --install refuses such a value of --prefix as an option, and the tools judging the
+  # prefix here would read it as one too.
+  if [[ "$what" == "the prefix" && "$place" == -* ]]; then
+    echo "$(basename "$0"): Ombrel was not installed: $what '$place' starts with '-', which cmake --install takes" \
+      "for an option. Give \"./$place\" for a folder of that name here, or the folder's whole path." >&2
     exit 1
   fi
   if [[ "$place" == "~"* ]]; then
@@ -100,13 +109,20 @@ fi
 unwritable=""
 for place in "$prefix" "$prefix/bin" "$prefix/lib" "$prefix/share" "$prefix/etc"; do
   until [[ -e "$place" || "$place" == / || "$place" == . ]]; do
-    place=$(dirname "$place")
+    place=$(dirname -- "$place")
   done
   if [[ ! -w "$place" ]]; then
     unwritable=$place
     break
   fi
 done
+# On a file system mounted read-only nobody may write, root neither: that is what is said.
+if [[ -n "$unwritable" && ",$(findmnt -n -o OPTIONS --target "$unwritable" 2>/dev/null)," == *,ro,* ]]; then
+  echo "$(basename "$0"): '$unwritable' lies on a file system mounted read-only, so nothing was installed into" \
+    "$prefix: nobody may write there, root neither. Install into a prefix on a file system that may be written," \
+    "or mount this one for writing first." >&2
+  exit 1
+fi
 if [[ -n "$unwritable" ]]; then
   as_root="$(printf '%q ' "$0" "$@")"
   if command -v sudo >/dev/null; then
@@ -124,7 +140,7 @@ fi
 # build as well; the install names any deeper one.
 written=(bin lib share)
 # The prefix /usr keeps its record in /etc/xdg, outside it.
-[[ $(realpath -m "$prefix") == /usr ]] || written+=(etc)
+[[ $(realpath -m -- "$prefix") == /usr ]] || written+=(etc)
 # A package manager's install has no uninstaller: it may write through any link.
 if [[ $(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL) == OFF ]]; then
   written=()

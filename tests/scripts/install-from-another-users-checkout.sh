@@ -38,8 +38,10 @@ stand_in() {
 }
 stand_in "$checkout/scripts/install-deps.sh" "true"
 # The owner's build: the project configured, and the recorder, which notes its arguments.
+# Ninja, as scripts/build.sh configures it: a bare Debian has no make, and install-deps.sh
+# installs Ninja.
 stand_in "$checkout/scripts/build.sh" "set -e
-cmake -S '$checkout' -B '$checkout/build' >/dev/null
+cmake -S '$checkout' -B '$checkout/build' -G Ninja >/dev/null
 mkdir -p '$checkout/build/src/uninstaller'
 printf '#!/bin/sh\nid -u >\"%s/recorder\"; printf \"%%s\\\\n\" \"\$@\" >>\"%s/recorder\"\n' '$notes' '$notes' \
   >'$checkout/build/src/uninstaller/brevane-record-installation'

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Usage: no-sudo-message.sh SOURCE-FOLDER
 # Where the user is not root and sudo is not installed, scripts/install-deps.sh (which
-# ./run.sh and ./test.sh run first) names the command for root to run. That command, pasted
-# into a shell as root would paste it, runs apt-get exactly as install-deps.sh itself runs it
-# as root: the same packages (those missing), --no-install-recommends, the list updated first.
+# ./run.sh and ./test.sh run first) says first that it cannot, and names the command for
+# root to run. That command, pasted into a shell as root would paste it, runs apt-get exactly
+# as install-deps.sh itself runs it as root: the same packages (those missing),
+# --no-install-recommends, the list updated first.
 # Stand-ins play dpkg (some packages installed), id (the user, then root) and apt-get (which
 # notes how it was run); nothing is installed, and no sudo is on PATH.
 source "$(dirname "$0")/fail-loudly.sh"
@@ -37,6 +38,9 @@ for options in "" "--virtual-display" "--tests"; do
   [[ ! -e "$scratch/apt-get.log" ]] || fail "install-deps.sh $options without sudo ran apt-get"
   marker="install them as root first: "
   [[ "$message" == *"$marker"* ]] || fail "install-deps.sh $options names no command for root: $message"
+  # It cannot install, and says that first: nothing before it reads as if it were installing.
+  [[ "$message" == "install-deps.sh: installing packages needs root"* ]] ||
+    fail "install-deps.sh $options without sudo says something else before that it cannot install: $message"
   command=${message##*"$marker"}
   echo "no sudo, $options: $command"
 

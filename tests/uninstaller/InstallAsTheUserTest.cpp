@@ -53,9 +53,59 @@ QStringList InstallCommand(const UninstallSandbox& sandbox, Way way, const QStri
     return {OMBREL_CMAKE_COMMAND, "--install", OMBREL_BUILD_DIR, "--prefix", prefix};
 }
 
+// Whether the account may pass through the folder (its search right for the account, whose
+// only group is its own).
+bool MayPass(const QString& folder, const Account& account)
+{
+    const struct stat status = StatusOf(folder);
+    if (status.st_uid == account.user)
+        return (status.st_mode & S_IXUSR) != 0;
+    if (status.st_gid == account.group)
+        return (status.st_mode & S_IXGRP) != 0;
+    return (status.st_mode & S_IXOTH) != 0;
+}
+
+// The topmost folder above the path that the account may not pass; none when it may reach it.
+QString ClosedFolderAbove(const QString& path, const Account& account)
+{
+    QString above;
+    const QStringList names = path.split('/', Qt::SkipEmptyParts);
+    for (int i = 0; i + 1 < names.size(); ++i) {
+        above += '/' + names[i];
+        if (!MayPass(above, account))
+            return above;
+    }
+    return QString();
+}
+
+// The bubblewrap arguments that let the account reach each path, where a folder above it is
+// closed to the account (a checkout in root's own home, /root being rwx------): in the
+// account's mount namespace alone, each such folder is an empty one anyone may pass, holding
+// only the paths, each the real one at its own place. The folder itself is left as it is.
+QStringList ReachableBy(const Account& account, const QStringList& paths)
+{
+    QStringList closed;
+    QStringList reopened;
+    for (const QString& path : paths) {
+        const QString folder = ClosedFolderAbove(path, account);
+        if (folder.isEmpty())
+            continue;
+        if (!closed.contains(folder))
+            closed.append(folder);
+        reopened.append(path);
+    }
+    QStringList arguments;
+    for (const QString& folder : closed)
+        arguments << "--tmpfs" << folder;
+    for (const QString& path : reopened)
+        arguments << "--bind" << path << path;
+    return arguments;
+}
+
 // The command run as the account with the umask given, in a mount namespace of its own in
-// which CMake's list of what it installed, written into the build folder, goes to a file of
-// the sandbox the account may write; the rest of the machine is as it is.
+// which the account reaches the source and build folders and the sandbox, and CMake's list of
+// what it installed, written into the build folder, goes to a file of the sandbox the account
+// may write; the rest of the machine is as it is.
 QStringList AsUser(const UninstallSandbox& sandbox, const Account& account, const char* umask,
                    const QStringList& command)
 {
@@ -66,10 +116,11 @@ QStringList AsUser(const UninstallSandbox& sandbox, const Account& account, cons
     }
     const QString usersManifest = sandbox.MakeFile("manifest");
     EXPECT_TRUE(GiveTo(usersManifest, account));
-    return QStringList{QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--dev-bind", "/", "/", "--bind",
-                       usersManifest, manifest, "--", "setpriv", "--reuid", QString::number(account.user), "--regid",
-                       QString::number(account.group), "--clear-groups", "--", "sh", "-c",
-                       QStringLiteral("umask %1 && exec \"$@\"").arg(QLatin1String(umask)), "sh"}
+    return QStringList{QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--dev-bind", "/", "/"}
+           + ReachableBy(account, {QStringLiteral(OMBREL_SOURCE_DIR), QStringLiteral(OMBREL_BUILD_DIR), sandbox.Path("")})
+           + QStringList{"--bind", usersManifest, manifest, "--", "setpriv", "--reuid", QString::number(account.user),
+                         "--regid", QString::number(account.group), "--clear-groups", "--", "sh", "-c",
+                         QStringLiteral("umask %1 && exec \"$@\"").arg(QLatin1String(umask)), "sh"}
            + command;
 }
 

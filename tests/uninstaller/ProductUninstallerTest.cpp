@@ -1,5 +1,7 @@
 #include <QFile>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 
 #include "InProcessUninstall.h"
 #include "InstalledLayout.h"
+#include "SandboxUser.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/root/ProductUninstaller.h"
 #include "uninstaller/shared/FileIdentity.h"
@@ -633,6 +636,41 @@ TEST(ProductUninstaller, AFileWithoutItsIdentityIsNotAnOlderRecordsFile)
         QStringLiteral("Shared component files: refused to delete '%1': it is no longer what the installation wrote")
             .arg(sandbox.Path("prefix/lib/Brevane/Quindle 3/ombrel-only.so"))))
         << report.Lines().join('\n').toStdString();
+}
+
+// A record that someone besides its owner may write is not believed, and the words say why:
+// what lets others write it, and whose a record must be; the user's own record (the user runs
+// the uninstaller of an install into ~/.local) is as good as root's, so "only root" is untrue.
+TEST(ProductUninstaller, ARecordOthersMayWriteIsRefusedWithWhatLetsThemWriteIt)
+{
+    const QString record = QStringLiteral("etc/xdg/Caskel/Ombrel.conf");
+    struct Case
+    {
+        const char* name;
+        bool (*change)(const QString& record);
+        const char* said;
+    };
+    const Case cases[] = {
+        {"anyone may write it", [](const QString& path) { return ::chmod(QFile::encodeName(path).constData(), 0666) == 0; },
+         "may be written by others than its owner: everyone"},
+        {"its access control list lets another user write it", [](const QString& path) { return LetNobodyWrite(path, 7); },
+         "may be written by others than its owner: whoever its access control list names"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        RecordOmbrel(sandbox, {});
+        if (!c.change(sandbox.Path(record)))
+            GTEST_SKIP() << "this file system keeps no access control lists: " << std::strerror(errno);
+
+        const QString said = ProductUninstaller::DistrustedRecord("Ombrel", sandbox.Folders());
+
+        EXPECT_TRUE(said.startsWith(QStringLiteral("The installation record of Ombrel cannot be believed: %1 %2.")
+                                        .arg(sandbox.Path(record), QLatin1String(c.said))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("to root or to the user running the uninstaller")) << said.toStdString();
+        EXPECT_FALSE(said.contains("Only root")) << said.toStdString();
+    }
 }
 
 } // namespace

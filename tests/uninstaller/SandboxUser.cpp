@@ -8,6 +8,7 @@
 #include <sys/fsuid.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 Account Nobody()
@@ -52,4 +53,30 @@ int MemoryFileOf(const Account& account, const QByteArray& bytes, bool sealed)
     if (fd >= 0)
         ::close(fd);
     return -1;
+}
+
+// The list in the form the kernel keeps it: a version, then tag, permissions and id for each entry.
+bool LetNobodyWrite(const QString& place, uint16_t mask)
+{
+    QByteArray acl;
+    const auto add = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            acl += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    add(2, 4);
+    const struct
+    {
+        uint16_t tag;
+        uint16_t permissions;
+        uint32_t id;
+    } entries[] = {{0x01, 7, 0xffffffff}, {0x02, 7, Nobody().user}, {0x04, 5, 0xffffffff},
+                   {0x10, mask, 0xffffffff}, {0x20, 5, 0xffffffff}};
+    for (const auto& entry : entries) {
+        add(entry.tag, 2);
+        add(entry.permissions, 2);
+        add(entry.id, 4);
+    }
+    return ::setxattr(QFile::encodeName(place).constData(), "system.posix_acl_access", acl.constData(),
+                      static_cast<size_t>(acl.size()), 0)
+           == 0;
 }

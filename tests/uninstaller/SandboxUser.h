@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -30,3 +31,7 @@ pid_t StartAs(const Account& account, void (*work)(const void* context), const v
 // and sealed against every change as the uninstaller seals the one it hands itself, unless
 // told not to; -1 when it cannot be made.
 int MemoryFileOf(const Account& account, const QByteArray& bytes, bool sealed = true);
+
+// Gives the place an access control list that lets the user nobody write, with the mask given
+// (7 lets that user write, 5 takes the writing away); false when its file system keeps none.
+bool LetNobodyWrite(const QString& place, uint16_t mask);

@@ -1,8 +1,6 @@
 #include <QFile>
-#include <cstdint>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "SandboxUser.h"
@@ -10,33 +8,6 @@
 #include "uninstaller/shared/TrustedWay.h"
 
 namespace {
-
-// An access control list that lets the user nobody write, with the mask given, in the form
-// the kernel keeps it: a version, then tag, permissions and id for each entry.
-bool LetNobodyWrite(const QString& folder, uint16_t mask)
-{
-    QByteArray acl;
-    const auto add = [&](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            acl += static_cast<char>((value >> (8 * i)) & 0xff);
-    };
-    add(2, 4);
-    const struct
-    {
-        uint16_t tag;
-        uint16_t permissions;
-        uint32_t id;
-    } entries[] = {{0x01, 7, 0xffffffff}, {0x02, 7, Nobody().user}, {0x04, 5, 0xffffffff},
-                   {0x10, mask, 0xffffffff}, {0x20, 5, 0xffffffff}};
-    for (const auto& entry : entries) {
-        add(entry.tag, 2);
-        add(entry.permissions, 2);
-        add(entry.id, 4);
-    }
-    return ::setxattr(QFile::encodeName(folder).constData(), "system.posix_acl_access", acl.constData(),
-                      static_cast<size_t>(acl.size()), 0)
-           == 0;
-}
 
 // A way a/b/c below a private folder, with b changed as each case says: the way is passed
 // only while nobody but root can change b.

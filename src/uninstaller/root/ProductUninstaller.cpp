@@ -127,8 +127,9 @@ QString ProductUninstaller::DistrustedRecord(const QString& product, const Unins
     const QString distrust = RecordTrust::Distrust(QDir::cleanPath(file));
     if (distrust.isEmpty())
         return QString();
-    return QStringLiteral("The installation record of %1 cannot be believed: %2. Only root may write it and every "
-                          "folder above it. Nothing was removed.")
+    return QStringLiteral("The installation record of %1 cannot be believed: %2. It is believed only where it and "
+                          "every folder above it belong to root or to the user running the uninstaller, and nobody "
+                          "else may write them. Nothing was removed.")
         .arg(UninstallReport::Escaped(product), UninstallReport::Escaped(distrust));
 }
 
