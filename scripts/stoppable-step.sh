@@ -9,11 +9,14 @@
 # SIGNAL, which the script defines, says what that leaves, and the script ends with 128 plus
 # the signal's number, its EXIT trap run.
 step_running=""
+# The processes a stop ended, awaited before the script ends.
+ended_tree=()
 
 # Ends the process and every process it started, children before parents.
 end_process_tree() {
   local pid=$1 child children
   kill -STOP "$pid" 2>/dev/null || return 0
+  ended_tree+=("$pid")
   children=$(cat /proc/"$pid"/task/*/children 2>/dev/null || true)
   for child in $children; do
     end_process_tree "$child"
@@ -22,12 +25,32 @@ end_process_tree() {
   kill -CONT "$pid" 2>/dev/null || true
 }
 
+# Waits until every process the stop ended is gone: some end in their own time after a TERM
+# (runuser waits two seconds for its command before it ends), and would outlive the script,
+# still naming the install's places. One still there after ten seconds is killed.
+await_ended_tree() {
+  local pid stat state round
+  for pid in "${ended_tree[@]}"; do
+    for ((round = 0; ; ++round)); do
+      stat=$(cat /proc/"$pid"/stat 2>/dev/null) || break
+      state=${stat##*) }
+      [[ "${state%% *}" != Z ]] || break
+      ((round < 400)) || break
+      if ((round == 200)); then
+        kill -KILL "$pid" 2>/dev/null || true
+      fi
+      sleep 0.05
+    done
+  done
+}
+
 step_stopped() {
   local signal=$1 number=$2
   trap '' INT TERM HUP
   if [[ -n "$step_running" ]]; then
     end_process_tree "$step_running"
     wait "$step_running" 2>/dev/null || true
+    await_ended_tree
   fi
   stopped_step_said "$signal"
   exit $((128 + number))
