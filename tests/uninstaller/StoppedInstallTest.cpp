@@ -115,7 +115,8 @@ TEST(StoppedInstall, AnInstallStoppedAtAnyStepLeavesNothingItsUninstallerCannotR
 // again on the still full disk records itself and stops at the same place, and once the disk has
 // room, installs whole; its uninstaller then removes everything but the record. Before, the
 // uninstaller was left cut short (6.8 MB of it, not even executable) and filled the disk, and the
-// install again stopped at "Cannot record the installation".
+// install again stopped at "Cannot record the installation". Either way of installing says that
+// it did not finish, what it left and what removes it.
 TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAgainOnceThereIsRoom)
 {
     if (!CanLockAway())
@@ -129,48 +130,68 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
     {
         const char* what;
         qint64 bytes;
+        const char* leaves; // what the line after the stop says, %1 the prefix
     };
     const Room rooms[] = {
-        {"room for less than the uninstaller", 8 * megabyte},
-        {"room for the uninstaller and the data, not the program", uninstallers + 8 * megabyte},
+        {"room for less than the uninstaller", 8 * megabyte,
+         "What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full disk: "
+         "make room) and install again, and its uninstaller then removes all of it."},
+        {"room for the uninstaller and the data, not the program", uninstallers + 8 * megabyte,
+         "What it wrote so far is recorded, and its uninstaller is in place: run '%1/lib/Caskel/Ombrel/brevane-uninstall' "
+         "Ombrel to remove all of it, or mend what stopped it and install again."},
     };
-    for (const Room& room : rooms) {
-        SCOPED_TRACE(room.what);
-        UninstallSandbox sandbox;
-        const QString prefix = sandbox.Path("prefix");
-        // Big enough for the whole install, filled by another file but for the room.
-        const qint64 size = uninstallers + program + 64 * megabyte;
-        const QString install = QStringLiteral("'%1' --install '%2' --prefix '%3'").arg(OMBREL_CMAKE_COMMAND, OMBREL_BUILD_DIR, prefix);
-        const QString script =
-            QStringLiteral("head -c %1 /dev/zero >'%2/filler' || exit; "
-                           "%3; echo \"install ended $?\"; "
-                           "for p in brevane-uninstall brevane-uninstall-user ombrel; do "
-                           "  f='%2/lib/Caskel/Ombrel'/$p; "
-                           "  if [ -e \"$f\" ] && ! cmp -s \"$f\" '%4'/*/$p 2>/dev/null; then "
-                           "    echo \"cut short: $p\"; fi; done; "
-                           "%3; echo \"again on the full disk ended $?\"; "
-                           "rm '%2/filler'; "
-                           "%3 >/dev/null; echo \"with room ended $?\"; "
-                           "'%2/bin/brevane-uninstall' Ombrel; echo \"uninstall ended $?\"; "
-                           "cd '%2' && find . -mindepth 1 -printf '%y %P\\n' | sort")
-                .arg(size - room.bytes)
-                .arg(prefix, install, OMBREL_BUILD_DIR "/src");
+    for (const InstallWay& way : InstallWays) {
+        for (const Room& room : rooms) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(way.name), QLatin1String(room.what)).toStdString());
+            UninstallSandbox sandbox;
+            const QString prefix = sandbox.Path("prefix");
+            // Big enough for the whole install, filled by another file but for the room.
+            const qint64 size = uninstallers + program + 64 * megabyte;
+            QStringList install;
+            for (const QString& argument : way.command(sandbox, prefix))
+                install.append("'" + argument + "'");
+            const QString script =
+                QStringLiteral("head -c %1 /dev/zero >'%2/filler' || exit; "
+                               "%3; echo \"install ended $?\"; "
+                               // The script installs the programs stripped.
+                               "for p in brevane-uninstall brevane-uninstall-user ombrel; do "
+                               "  f='%2/lib/Caskel/Ombrel'/$p; strip -o stripped '%4'/*/$p; "
+                               "  if [ -e \"$f\" ] && ! cmp -s \"$f\" '%4'/*/$p && ! cmp -s \"$f\" stripped; then "
+                               "    echo \"cut short: $p\"; fi; "
+                               "done; "
+                               "%3; echo \"again on the full disk ended $?\"; "
+                               "rm '%2/filler'; "
+                               "%3 >/dev/null; echo \"with room ended $?\"; "
+                               "'%2/bin/brevane-uninstall' Ombrel; echo \"uninstall ended $?\"; "
+                               "cd '%2' && find . -mindepth 1 -printf '%y %P\\n' | sort")
+                    .arg(size - room.bytes)
+                    .arg(prefix, install.join(' '), OMBREL_BUILD_DIR "/src");
+            QProcessEnvironment environment = InstallEnvironment();
+            environment.insert(UnattendedEnvironment());
 
-        const FinishedProcess run =
-            RunProcess(QStandardPaths::findExecutable("bwrap"),
-                       {"--die-with-parent", "--dev-bind", "/", "/", "--size", QString::number(size), "--tmpfs", prefix,
-                        "--", "sh", "-c", script},
-                       UnattendedEnvironment());
+            const FinishedProcess run =
+                RunProcess(QStandardPaths::findExecutable("bwrap"),
+                           {"--die-with-parent", "--dev-bind", "/", "/", "--size", QString::number(size), "--tmpfs",
+                            prefix, "--", "sh", "-c", script},
+                           environment, sandbox.Path(""));
 
-        const std::string said = run.output.toStdString();
-        EXPECT_TRUE(run.output.contains("\ninstall ended 1\n")) << said;
-        EXPECT_FALSE(run.output.contains("cut short")) << said;
-        EXPECT_FALSE(run.output.contains("Cannot record the installation")) << said;
-        EXPECT_TRUE(run.output.contains("\nagain on the full disk ended 1\n")) << said;
-        EXPECT_TRUE(run.output.contains("\nwith room ended 0\n")) << said;
-        EXPECT_TRUE(run.output.contains("uninstall ended 0\n")) << said;
-        EXPECT_TRUE(run.output.endsWith("uninstall ended 0\nd etc\nd etc/xdg\nd etc/xdg/Caskel\nf etc/xdg/Caskel/Ombrel.conf\n"))
-            << said;
+            const std::string said = run.output.toStdString();
+            const QString firstRun = run.output.section("install ended", 0, 0).simplified();
+            EXPECT_TRUE(run.output.contains("\ninstall ended 1\n")) << said;
+            EXPECT_TRUE(firstRun.contains(QString::fromLatin1(room.leaves).arg(prefix))) << said;
+            if (way.stop == SIGTERM) {
+                EXPECT_TRUE(firstRun.contains(QStringLiteral("install.sh: Ombrel's install into %1 did not finish (above). %2")
+                                                  .arg(prefix, QString::fromLatin1(room.leaves).arg(prefix))))
+                    << said;
+            }
+            EXPECT_FALSE(run.output.contains("cut short")) << said;
+            EXPECT_FALSE(run.output.contains("Cannot record the installation")) << said;
+            EXPECT_TRUE(run.output.contains("\nagain on the full disk ended 1\n")) << said;
+            EXPECT_TRUE(run.output.contains("\nwith room ended 0\n")) << said;
+            EXPECT_TRUE(run.output.endsWith(
+                "uninstall ended 0\nd etc\nd etc/xdg\nd etc/xdg/Caskel\nf etc/xdg/Caskel/Ombrel.conf\n"))
+                << said;
+        }
     }
 }
 
