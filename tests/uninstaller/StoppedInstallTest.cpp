@@ -195,4 +195,43 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
     }
 }
 
+// After an install stopped before its uninstaller was in place, an uninstaller started from
+// elsewhere (the build's, or one copied into another prefix, which holds no record) removes
+// nothing (status 3) and says what to run instead; before, it said only that Ombrel was not
+// installed here.
+TEST(StoppedInstall, AnUninstallerFromElsewhereSaysWhatToRunInstead)
+{
+    struct Elsewhere
+    {
+        const char* what;
+        const char* program; // relative to the sandbox; the build's where empty
+    };
+    const Elsewhere places[] = {
+        {"the build's uninstaller", ""},
+        {"an uninstaller copied into another prefix", "other/lib/Caskel/Ombrel/brevane-uninstall"},
+    };
+    for (const Elsewhere& elsewhere : places) {
+        SCOPED_TRACE(elsewhere.what);
+        UninstallSandbox sandbox;
+        const QString stopped = InstallStoppedAt(sandbox, InstallWays[0], "etc/xdg/Caskel/Ombrel.conf");
+        QString program = QStringLiteral(OMBREL_BUILT_UNINSTALLER);
+        if (*elsewhere.program) {
+            program = sandbox.Path(elsewhere.program);
+            sandbox.MakeFolder(QFileInfo(elsewhere.program).path());
+            for (const char* part : {"brevane-uninstall", "brevane-uninstall-user"})
+                ASSERT_TRUE(QFile::copy(QStringLiteral(OMBREL_BUILD_DIR "/src/uninstaller/") + part,
+                                        QFileInfo(program).path() + "/" + part));
+        }
+
+        const FinishedProcess run = RunProcess(program, {"Ombrel"}, UnattendedEnvironment());
+
+        EXPECT_EQ(run.exitCode, 3) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(
+            "Run the uninstaller the install put in place instead: '<prefix>/bin/brevane-uninstall' Ombrel, <prefix> "
+            "being the folder it was installed into (/usr/local unless another was given); where an install "
+            "stopped before its uninstaller was in place, install again, and then run that one."))
+            << stopped.toStdString() << run.output.toStdString();
+    }
+}
+
 } // namespace
