@@ -225,8 +225,8 @@ function(ombrel_write_install_check)
     # Records the installation: FILES, every file and link installed (CMake's manifest), and
     # LINKS, each shortcut still to be made as "PLACE=TEXT" (below the prefix).
     function(ombrel_record_installation files links)
-      # The record names everything by absolute paths, as the uninstaller wants them, even
-      # for a --prefix given relative to where the install runs, and through no link: the
+      # The record names everything by absolute paths, as the uninstaller wants them (the prefix
+      # is one, InstallPrefixCheck.cmake), and through no link: the
       # uninstaller follows none, so a prefix given through one (/srv/ul for /usr/local) is
       # recorded as it lies, every place below it alike. A staged install's prefix is the
       # target system's, where this one's links mean nothing.

@@ -10,9 +10,7 @@
 # install, into a staging folder of theirs that root installs from (install-owners-stage.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-arguments=()
-# The arguments but the prefix, which is passed as a folder of its own where root installs
-# what another user staged.
+# The arguments but the prefix, which is passed as a folder of its own, made whole.
 passed=()
 strip=(--strip)
 prefix=""
@@ -25,13 +23,10 @@ for argument in "$@"; do
     expect_prefix=yes
   elif [[ "$argument" == --prefix=* ]]; then
     prefix=${argument#--prefix=}
-  elif [[ "$argument" != --keep-debug-information ]]; then
-    passed+=("$argument")
-  fi
-  if [[ "$argument" == --keep-debug-information ]]; then
+  elif [[ "$argument" == --keep-debug-information ]]; then
     strip=()
   else
-    arguments+=("$argument")
+    passed+=("$argument")
   fi
 done
 # A prefix whose name the install cannot carry into its record is refused before anything is
@@ -91,6 +86,11 @@ if [[ -z "$prefix" ]]; then
   prefix=$(build_setting CMAKE_INSTALL_PREFIX:PATH)
 fi
 install_prefix=${prefix:-/usr/local}
+# cmake --install takes only a whole path: a relative prefix is made one here, below the folder
+# this runs in, as it always was.
+if [[ "$install_prefix" != /* ]]; then
+  install_prefix=$(realpath -ms -- "$install_prefix")
+fi
 prefix=${DESTDIR:-}$install_prefix
 # The system takes no name longer than 4095 bytes, and the install's names below the prefix take
 # up to 100 bytes (cmake/InstallPrefixCheck.cmake refuses a longer prefix as well).
@@ -173,7 +173,7 @@ if ((${#as_owner[@]} == 0)); then
   record=$prefix/etc/xdg/Caskel/Ombrel.conf
   [[ $(realpath -m -- "$prefix") != /usr ]] || record=${DESTDIR:-}/etc/xdg/Caskel/Ombrel.conf
   record_before=$(stat -c %i -- "$record" 2>/dev/null || true)
-  if ! stoppable_step cmake --install "$root/build" "${strip[@]}" "${arguments[@]}"; then
+  if ! stoppable_step cmake --install "$root/build" "${strip[@]}" "${passed[@]}" --prefix "$install_prefix"; then
     uninstaller=$prefix/lib/Caskel/Ombrel/brevane-uninstall
     if [[ $(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL) == OFF ]]; then
       left="A package manager's layout keeps no record: what it wrote so far lies in $prefix."
