@@ -21,9 +21,11 @@ endfunction()
 # so that an install again could not even write its record. So the program is copied under a
 # name of its own beside its place, stripped there where the install strips, made rwxr-xr-x and
 # renamed into its place; whatever fails, that copy is removed, and the line names what failed.
+# STRIP is the strip program the build found, by its whole path: root's install runs no program
+# that a folder on its PATH happens to hold.
 # A stop by a signal may leave that copy, in the program folder, which the uninstaller removes
 # whole, and which the next install writes over.
-function(ombrel_install_whole_program source folder)
+function(ombrel_install_whole_program source folder strip)
   get_filename_component(name "${source}" NAME)
   set(destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${folder}")
   set(placed "${destination}/${name}")
@@ -38,7 +40,7 @@ function(ombrel_install_whole_program source folder)
     set(fault "could not be copied: ${result}")
   endif()
   if(fault STREQUAL "" AND CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND strip "${partial}" RESULT_VARIABLE result ERROR_VARIABLE error)
+    execute_process(COMMAND "${strip}" "${partial}" RESULT_VARIABLE result ERROR_VARIABLE error)
     if(NOT result EQUAL 0)
       string(STRIP "${error}" error)
       set(fault "could not be stripped of its debug information (${error})")

@@ -96,7 +96,7 @@ endfunction()
 # Installs the built program TARGET into FOLDER (relative to the prefix) whole or not at all
 # (InstallWholeProgram.cmake): never cut short by a full disk where it belongs.
 function(ombrel_install_program target folder)
-  install(CODE "ombrel_install_whole_program(\"$<TARGET_FILE:${target}>\" \"${folder}\")")
+  install(CODE "ombrel_install_whole_program(\"$<TARGET_FILE:${target}>\" \"${folder}\" \"${CMAKE_STRIP}\")")
 endfunction()
 
 # An install never starts with a part of the product unbuilt: it would stop at the missing
