@@ -26,7 +26,9 @@ stand_in "$scratch/bin/cmake" "printf '%s\\n' \"\$*\" >>'$runs'"
 
 # Each case: its name, the language, the prefix argument, the status expected, and the words
 # said (for an install, those cmake --install was run with).
-ideographic=$'\u3000'
+# Its UTF-8 bytes: bash spells \u3000 out as six characters where the test's own language
+# is not UTF-8 (root's on a bare system).
+ideographic=$'\xe3\x80\x80'
 cases=(
   "a prefix that reads as an option|C.UTF-8|--prefix|-x|1|the prefix '-x' starts with '-'"
   "a prefix that reads as an option, given with =|C.UTF-8|--prefix=-x||1|the prefix '-x' starts with '-'"
