@@ -136,8 +136,10 @@ int main(int argc, char** argv)
                 record.folders.append(respelled(folder));
         }
     }
-    if (!record.Write(arguments.at(1))) {
-        std::fprintf(stderr, "cannot write the installation record below %s\n", argv[1]);
+    QString why;
+    if (!record.Write(arguments.at(1), &why)) {
+        std::fprintf(stderr, "cannot write the installation record below %s: %s\n", argv[1],
+                     why.toLocal8Bit().constData());
         return ExitStatus::Failed;
     }
     return ExitStatus::Finished;

@@ -6,6 +6,8 @@
 #include <signal.h>
 
 #include "InstalledLayout.h"
+#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/shared/SettingsRegistry.h"
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
 
@@ -232,6 +234,66 @@ TEST(StoppedInstall, AnUninstallerFromElsewhereSaysWhatToRunInstead)
             "stopped before its uninstaller was in place, install again, and then run that one."))
             << stopped.toStdString() << run.output.toStdString();
     }
+}
+
+// The recorder meets a disk that fills while it writes the record: the record stays the whole
+// earlier one, every file of it listed, and once there is room the new one is written whole.
+// Before, the record was saved once for each of its parts, the files list last: a disk full at
+// that save left a record that named the program folder and none of the files the earlier
+// install wrote, and its uninstaller could not remove them.
+TEST(StoppedInstall, ARecordSavedOntoAFullDiskIsTheWholeEarlierRecordOrTheWholeNewOne)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap, for a small file system of its own";
+    const qint64 kilobyte = 1024;
+    // Far more than the earlier record takes; far less than the new one.
+    const qint64 size = 512 * kilobyte;
+    const qint64 room = 96 * kilobyte;
+    UninstallSandbox sandbox;
+    const QString prefix = sandbox.Path("prefix");
+    const QString settings = sandbox.Path("etc");
+    sandbox.MakeFolder("etc");
+    sandbox.MakeFolder("kept");
+    // The files are named by a loop of the script: a command line naming them all is too long.
+    const auto recording = [&](int files) {
+        return QStringLiteral("set --; i=0; while [ $i -lt %1 ]; do "
+                              "set -- \"$@\" --file \"%3/lib/Caskel/Ombrel/share/a-file-with-a-long-name-as-data-has-$i\"; "
+                              "i=$((i+1)); done; "
+                              "'" OMBREL_BUILD_DIR "/src/uninstaller/brevane-record-installation' '%2/xdg' Ombrel '%3' "
+                              "'%3/lib/Caskel/Ombrel' --shortcut 'Uninstall=%3/bin/x' \"$@\"")
+            .arg(files)
+            .arg(settings, prefix);
+    };
+    const QString script =
+        QStringLiteral("(%1) || exit; echo \"earlier recorded\"; "
+                       "head -c %2 /dev/zero >'%3/filler' 2>/dev/null; "
+                       "(%4); echo \"on the full disk ended $?\"; "
+                       "cp -r '%3/xdg' '%5/full' || exit; "
+                       "rm '%3/filler'; "
+                       "(%4); echo \"with room ended $?\"; "
+                       "cp -r '%3/xdg' '%5/room'; ls -A '%3/xdg/Caskel'")
+            .arg(recording(100))
+            .arg(size - room)
+            .arg(settings, recording(2000), sandbox.Path("kept"));
+
+    const FinishedProcess run = RunProcess(QStandardPaths::findExecutable("bwrap"),
+                                           {"--die-with-parent", "--dev-bind", "/", "/", "--size",
+                                            QString::number(size), "--tmpfs", settings, "--", "sh", "-c", script},
+                                           InstallEnvironment(), sandbox.Path(""));
+
+    const std::string said = run.output.toStdString();
+    ASSERT_TRUE(run.output.contains("earlier recorded\n")) << said;
+    EXPECT_TRUE(run.output.contains("\non the full disk ended 1\n")) << said;
+    const InstallationRecord full = InstallationRecord::Read(SettingsRegistry(QString(), sandbox.Path("kept/full")), "Ombrel");
+    EXPECT_EQ(full.files.size(), 100) << "the earlier record lost its files list\n" << said;
+    EXPECT_EQ(full.shortcuts.size(), 1) << said;
+    EXPECT_EQ(full.programFolder, prefix + "/lib/Caskel/Ombrel") << said;
+    EXPECT_TRUE(run.output.contains("\nwith room ended 0\n")) << said;
+    const InstallationRecord withRoom =
+        InstallationRecord::Read(SettingsRegistry(QString(), sandbox.Path("kept/room")), "Ombrel");
+    EXPECT_EQ(withRoom.files.size(), 2000) << said;
+    // Nothing of the save that failed stays beside the record.
+    EXPECT_TRUE(run.output.endsWith("with room ended 0\nOmbrel.conf\n")) << said;
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "uninstaller/shared/InstallationRecord.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
 
 #include "uninstaller/shared/InstallationKey.h"
+#include "uninstaller/shared/RecordRewrite.h"
 #include "uninstaller/shared/SettingsRegistry.h"
 
 namespace {
@@ -67,46 +70,40 @@ bool InstallationRecord::HasProgramFolder(const QString& folder) const
     return SameFolder(programFolder, folder);
 }
 
-bool InstallationRecord::WriteFolders(const QString& systemSettingsFolder) const
+bool InstallationRecord::Write(const QString& systemSettingsFolder, QString* why) const
 {
-    SettingsRegistry registry(QString(), systemSettingsFolder);
     const QString key = InstallationKey::Path(product);
-    QList<QPair<QString, QString>> numberedFolders;
-    for (int i = 0; i < folders.size(); ++i)
-        numberedFolders.append({QString::number(i + 1), folders.at(i)});
-    const bool deleted = registry.DeleteRegistryTree(InstallationKey::Root, key, InstallationKey::FoldersSubkey());
-    return registry.WriteRegistryTexts(InstallationKey::Root, SubkeyOf(key, InstallationKey::FoldersSubkey()),
-                                       numberedFolders)
-           && deleted;
-}
-
-bool InstallationRecord::Write(const QString& systemSettingsFolder) const
-{
-    SettingsRegistry registry(QString(), systemSettingsFolder);
-    const RegistryRoot root = InstallationKey::Root;
-    const QString key = InstallationKey::Path(product);
-    const QString shortcutsKey = SubkeyOf(key, InstallationKey::ShortcutsSubkey());
-    const QString filesKey = SubkeyOf(key, InstallationKey::FilesSubkey());
-    const QString identitiesKey = SubkeyOf(key, InstallationKey::IdentitiesSubkey());
+    const QString group = SettingsRegistry::GroupInFile(key) + QLatin1Char('/');
+    const QString file = SettingsRegistry(QString(), systemSettingsFolder).SettingsFile(InstallationKey::Root, key);
     QList<QPair<QString, QString>> numberedFiles;
     QList<QPair<QString, QString>> numberedIdentities;
+    QList<QPair<QString, QString>> numberedFolders;
     for (int i = 0; i < files.size(); ++i) {
         numberedFiles.append({QString::number(i + 1), files.at(i)});
         if (identities.contains(files.at(i)))
             numberedIdentities.append({QString::number(i + 1), identities.value(files.at(i))});
     }
-    bool written = registry.DeleteRegistryTree(root, key, InstallationKey::ShortcutsSubkey());
-    written = registry.DeleteRegistryTree(root, key, InstallationKey::FilesSubkey()) && written;
-    written = registry.DeleteRegistryTree(root, key, InstallationKey::IdentitiesSubkey()) && written;
-    written = WriteFolders(systemSettingsFolder) && written;
-    written = registry.WriteRegistryTexts(root, identitiesKey, numberedIdentities) && written;
+    for (int i = 0; i < folders.size(); ++i)
+        numberedFolders.append({QString::number(i + 1), folders.at(i)});
+    // The whole record in one replacement of its file: saved part by part, a full disk or a stop
+    // between two saves left a record without the files list, and nothing could remove them.
+    RecordRewrite rewrite(file);
+    rewrite.Set(group + InstallationKey::ShortcutsSubkey(), shortcuts);
+    rewrite.Set(group + InstallationKey::FilesSubkey(), numberedFiles);
+    rewrite.Set(group + InstallationKey::IdentitiesSubkey(), numberedIdentities);
+    rewrite.Set(group + InstallationKey::FoldersSubkey(), numberedFolders);
     if (format > 0)
-        written = registry.WriteRegistryText(root, key, InstallationKey::FormatValue(), QString::number(format))
-                  && written;
-    written = registry.WriteRegistryTexts(root, key,
-                                          {{InstallationKey::PrefixValue(), prefix},
-                                           {InstallationKey::ProgramFolderValue(), programFolder}})
-              && written;
-    written = registry.WriteRegistryTexts(root, shortcutsKey, shortcuts) && written;
-    return registry.WriteRegistryTexts(root, filesKey, numberedFiles) && written;
+        rewrite.SetValue(group + InstallationKey::FormatValue(), QString::number(format));
+    rewrite.SetValue(group + InstallationKey::PrefixValue(), prefix);
+    rewrite.SetValue(group + InstallationKey::ProgramFolderValue(), programFolder);
+    if (!QDir().mkpath(QFileInfo(file).path())) {
+        if (why)
+            *why = QStringLiteral("its folder could not be made");
+        return false;
+    }
+    if (rewrite.Replace())
+        return true;
+    if (why)
+        *why = rewrite.Why();
+    return false;
 }

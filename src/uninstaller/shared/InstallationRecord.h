@@ -53,10 +53,8 @@ public:
 
     // Writes the record (with its format, when it has one) into the system-wide store in the
     // given folder, replacing the shortcuts, files and folders of an earlier installation and
-    // keeping every other setting there.
-    bool Write(const QString& systemSettingsFolder) const;
-
-private:
-    // Writes the folders alone, replacing those the store names.
-    bool WriteFolders(const QString& systemSettingsFolder) const;
+    // keeping every other setting there, in one replacement of the file (RecordRewrite): whoever
+    // reads it finds the earlier record whole or this one whole. False, with why saying why
+    // when given, when the record stays as it was.
+    bool Write(const QString& systemSettingsFolder, QString* why = nullptr) const;
 };

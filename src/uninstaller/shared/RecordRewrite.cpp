@@ -129,6 +129,12 @@ void RecordRewrite::Set(const QString& group, const QList<QPair<QString, QString
         added_.append({group + QLatin1Char('/') + value.first, value.second});
 }
 
+void RecordRewrite::SetValue(const QString& key, const QString& text)
+{
+    droppedValues_.append(key);
+    added_.append({key, text});
+}
+
 std::string RecordRewrite::TemporaryPrefix(const std::string& name)
 {
     return "." + name + ".rewrite-";
@@ -136,6 +142,8 @@ std::string RecordRewrite::TemporaryPrefix(const std::string& name)
 
 bool RecordRewrite::IsDropped(const QString& key) const
 {
+    if (droppedValues_.contains(key))
+        return true;
     for (const QString& group : dropped_) {
         if (key.startsWith(group + QLatin1Char('/')))
             return true;
@@ -230,10 +238,16 @@ bool RecordRewrite::Replace()
     }
     RemoveLeftReplacements(folder, name);
     const int fd = ::openat(folder.Descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // No record yet: the new one is all the changes, this process's, readable by all.
+    const bool first = fd < 0 && errno == ENOENT;
     struct stat status = {};
+    status.st_uid = ::geteuid();
+    status.st_gid = ::getegid();
+    status.st_mode = S_IFREG | 0644;
     QByteArray bytes;
-    const bool read = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
-                      && TrustedWay::EntryFault(status).isEmpty() && ReadAll(fd, status.st_size, bytes);
+    const bool read = first
+                      || (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                          && TrustedWay::EntryFault(status).isEmpty() && ReadAll(fd, status.st_size, bytes));
     const int readError = errno;
     if (fd >= 0)
         ::close(fd);
@@ -242,7 +256,7 @@ bool RecordRewrite::Replace()
         return false;
     }
     const QByteArray changed = Changed(bytes);
-    if (changed == bytes)
+    if (changed == bytes && !first)
         return true;
     std::string named;
     const int replacement = NewFile(folder, name, named);
@@ -261,13 +275,16 @@ bool RecordRewrite::Replace()
     }
     int error = errno;
     ::close(replacement);
-    // Only the record that was read is replaced: one written in its place meanwhile stays.
+    // Only the record that was read is replaced: one written in its place meanwhile stays; so
+    // does one made meanwhile where there was none.
     const FolderHandle::Identity readOne = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
-    if (done && folder.IdentityOf(name) != readOne) {
+    if (done && !first && folder.IdentityOf(name) != readOne) {
         done = false;
         error = EAGAIN;
     }
-    if (done && ::renameat(folder.Descriptor(), named.c_str(), folder.Descriptor(), name.c_str()) == 0) {
+    if (done
+        && ::renameat2(folder.Descriptor(), named.c_str(), folder.Descriptor(), name.c_str(), first ? RENAME_NOREPLACE : 0)
+               == 0) {
         ::fsync(folder.Descriptor());
         return true;
     }
@@ -275,6 +292,7 @@ bool RecordRewrite::Replace()
         error = errno;
     if (!named.empty())
         ::unlinkat(folder.Descriptor(), named.c_str(), 0);
-    why_ = error == EAGAIN ? QStringLiteral("it was replaced while it was being rewritten") : ErrorText(error);
+    why_ = error == EAGAIN || (first && error == EEXIST) ? QStringLiteral("it was replaced while it was being rewritten")
+                                                          : ErrorText(error);
     return false;
 }

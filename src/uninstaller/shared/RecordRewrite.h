@@ -27,12 +27,15 @@ public:
     void Drop(const QString& group);
     // The group's values become these texts (names and texts), after whatever Drop dropped.
     void Set(const QString& group, const QList<QPair<QString, QString>>& values);
+    // The one value at key ("installation/Prefix") becomes the text; the group's others stay.
+    void SetValue(const QString& key, const QString& text);
     // Whether any change was asked for.
     bool HasChanges() const { return !dropped_.isEmpty() || !added_.isEmpty(); }
 
     // Makes the changes in one replacement of the file; false, with Why() saying why, when
     // the file stays as it was. A replacement a killed run left beside the file goes either
-    // way, with changes to make or none.
+    // way, with changes to make or none. A file that is not there yet is made whole in one
+    // step (rw-r--r--, this process's), unless one was made meanwhile.
     bool Replace();
     const QString& Why() const { return why_; }
 
@@ -48,6 +51,8 @@ private:
 
     QString path_;
     QStringList dropped_;
+    // Single values that go, by their keys.
+    QStringList droppedValues_;
     // Keys (the group's prefix included) and their texts.
     QList<QPair<QString, QString>> added_;
     QString why_;
