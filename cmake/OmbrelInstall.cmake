@@ -118,6 +118,9 @@ set(OMBREL_INSTALL_PLACE_CHECK "${CMAKE_CURRENT_LIST_DIR}/InstallPlaceCheck.cmak
 set(OMBREL_INSTALL_SHORTCUT_CHECK "${CMAKE_CURRENT_LIST_DIR}/InstallShortcutCheck.cmake")
 set(OMBREL_INSTALL_WHOLE_PROGRAM "${CMAKE_CURRENT_LIST_DIR}/InstallWholeProgram.cmake")
 set(OMBREL_WAY_JUDGE "$<TARGET_FILE:brevane-judge-way>")
+# What makes the install's folders with their modes from their first moment
+# (InstallWholeProgram.cmake): the system's own, never one a folder on the PATH holds.
+find_program(OMBREL_MKDIR mkdir PATHS /usr/bin /bin NO_DEFAULT_PATH REQUIRED)
 # Before it, a prefix the record could not hold is refused (InstallPrefixCheck.cmake).
 install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPrefixCheck.cmake\")
 include(\"${OMBREL_INSTALL_CHECK}\")")
@@ -141,6 +144,7 @@ function(ombrel_write_install_check)
     include("@OMBREL_INSTALL_PLACE_CHECK@")
     include("@OMBREL_INSTALL_SHORTCUT_CHECK@")
     include("@OMBREL_INSTALL_WHOLE_PROGRAM@")
+    set(OMBREL_MKDIR "@OMBREL_MKDIR@")
     set(built "@built@")
     set(missing "")
     foreach(file IN LISTS built)
@@ -295,6 +299,7 @@ function(ombrel_write_install_check)
       if("$ENV{DESTDIR}" STREQUAL "")
         set(OMBREL_INSTALL_UNINSTALLER_PLACE "${written_prefix}/@OMBREL_INSTALL_PROGRAM_FOLDER@/brevane-uninstall")
       endif()
+      ombrel_make_private_program_folder("${written_prefix}/@OMBREL_INSTALL_PROGRAM_FOLDER@")
     endif()
   ]=] code @ONLY)
   file(GENERATE OUTPUT "${OMBREL_INSTALL_CHECK}" CONTENT "${code}")
@@ -335,12 +340,17 @@ endfunction()
 # user could start the program.
 function(ombrel_install_folder_modes)
   string(CONFIGURE [=[
-    set(folders ${OMBREL_INSTALL_NEW_FOLDERS})
+    set(folders "")
     get_filename_component(program_folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@OMBREL_INSTALL_PROGRAM_FOLDER@"
                            ABSOLUTE)
+    # The folders in the program folder first: until they have their modes only the installer
+    # may enter the program folder (the install wrote into it so), which opens last of all.
     if(IS_DIRECTORY "${program_folder}" AND NOT IS_SYMLINK "${program_folder}")
-      ombrel_entries_below("${program_folder}" entries)
-      list(APPEND folders "${program_folder}" ${entries})
+      ombrel_entries_below("${program_folder}" folders)
+    endif()
+    list(APPEND folders ${OMBREL_INSTALL_NEW_FOLDERS})
+    if(IS_DIRECTORY "${program_folder}" AND NOT IS_SYMLINK "${program_folder}")
+      list(APPEND folders "${program_folder}")
     endif()
     foreach(folder IN LISTS folders)
       if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")

@@ -19,6 +19,10 @@ set -euo pipefail
 owner=$1
 prefix=$2
 shift 2
+# Nothing the install makes may be written by the group or by others at any moment, whatever
+# the umask (002 lets the group write what CMake makes before it gives it its mode): the umask
+# takes their write rights away as well, and keeps whatever else it took.
+umask "$(printf '%04o' $((8#$(umask) | 8#022)))"
 as_owner=(runuser -u "$owner" --)
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=scripts/install.sh

@@ -10,6 +10,10 @@
 # install, into a staging folder of theirs that root installs from (install-owners-stage.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Nothing the install makes may be written by the group or by others at any moment, whatever
+# the umask (002 lets the group write what CMake makes before it gives it its mode): the umask
+# takes their write rights away as well, and keeps whatever else it took.
+umask "$(printf '%04o' $((8#$(umask) | 8#022)))"
 # The arguments but the prefix, which is passed as a folder of its own, made whole.
 passed=()
 strip=(--strip)
@@ -195,7 +199,9 @@ else
   # The owner may change their checkout while root works: root writes nothing there and reads
   # no place of it, but takes what the owner staged (install-owners-stage.sh says how, and what
   # a stop leaves).
+  # It takes INT as this script does, to say what stopped it (stoppable-step.sh).
   step=""
-  stoppable_step "$root/scripts/install-owners-stage.sh" "$(id -nu "$owner")" "$(realpath -ms -- "$install_prefix")" \
+  stoppable_step env --default-signal=INT "$root/scripts/install-owners-stage.sh" "$(id -nu "$owner")" \
+    "$(realpath -ms -- "$install_prefix")" \
     "${strip[@]}" "${passed[@]}"
 fi

@@ -4,24 +4,31 @@
 # install had ended with 143), or, with a trap, waits for the step to end first.
 #
 # stoppable_step COMMAND... runs a step in the background and waits for it; on INT, TERM or HUP
-# the step and every process it started are ended, stopped first so that none starts another
-# (a step run in the background ignores INT, so each gets a TERM), then stopped_step_said
-# SIGNAL, which the script defines, says what that leaves, and the script ends with 128 plus
-# the signal's number, its EXIT trap run.
+# the step and every process it started are ended, stopped first so that none starts another:
+# each gets the signal the script got, or a TERM where it ignores that one (a step run in the
+# background ignores INT), so that a step that is itself such a script, started to take INT
+# (env --default-signal=INT), says what really stopped it. Then stopped_step_said SIGNAL, which
+# the script defines, says what that leaves, and the script ends with 128 plus the signal's
+# number, its EXIT trap run.
 step_running=""
 # The processes a stop ended, awaited before the script ends.
 ended_tree=()
 
-# Ends the process and every process it started, children before parents.
+# Ends the process and every process it started, children before parents, with the signal
+# NUMBER, or a TERM where the process ignores that one.
 end_process_tree() {
-  local pid=$1 child children
+  local pid=$1 number=$2 child children ignored ending=TERM
   kill -STOP "$pid" 2>/dev/null || return 0
   ended_tree+=("$pid")
   children=$(cat /proc/"$pid"/task/*/children 2>/dev/null || true)
   for child in $children; do
-    end_process_tree "$child"
+    end_process_tree "$child" "$number"
   done
-  kill -TERM "$pid" 2>/dev/null || true
+  ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/"$pid"/status 2>/dev/null || true)
+  if [[ -n "$ignored" ]] && (((16#$ignored >> (number - 1) & 1) == 0)); then
+    ending=$number
+  fi
+  kill -"$ending" "$pid" 2>/dev/null || true
   kill -CONT "$pid" 2>/dev/null || true
 }
 
@@ -48,7 +55,7 @@ step_stopped() {
   local signal=$1 number=$2
   trap '' INT TERM HUP
   if [[ -n "$step_running" ]]; then
-    end_process_tree "$step_running"
+    end_process_tree "$step_running" "$number"
     wait "$step_running" 2>/dev/null || true
     await_ended_tree
   fi

@@ -340,10 +340,13 @@ HOOK
   ((status == 128 + $(kill -l "$signal"))) ||
     fail "$step: a $signal to install.sh ended it with status $status: $(cat "$scratch/stopped.log")"
   [[ -z "$carrying_on" ]] || fail "$step: steps of the install carry on after it ended: $carrying_on"
-  # install.sh names the signal it got; root's staged install, which it stopped with a TERM, what
-  # that leaves.
+  # install.sh names the signal it got; root's staged install what that leaves.
   grep -qF "install.sh: stopped by SIG$signal, and no step of the install carries on" "$scratch/stopped.log" ||
     fail "$step: the install does not say that a $signal stopped it: $(cat "$scratch/stopped.log")"
+  # Every line that says what stopped it names that signal: root's staged install, which
+  # install.sh stops in turn, said a TERM had stopped it where an INT had.
+  other=$(grep -F "stopped by SIG" "$scratch/stopped.log" | grep -vF "stopped by SIG$signal," || true)
+  [[ -z "$other" ]] || fail "$step: a line names another signal than $signal: $other"
   if [[ $reached == copying ]]; then
     grep -qF "and no step of the install carries on: what it copied so far into $place is recorded: install again \
 to complete it, and its uninstaller then removes all of it" "$scratch/stopped.log" ||

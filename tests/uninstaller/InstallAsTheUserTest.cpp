@@ -1,7 +1,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,6 +162,193 @@ QStringList OddModesBelow(const QString& folder)
     return odd;
 }
 
+// What the install does to its places, as strace -f -y writes it down: every folder or file
+// made (mkdir, open with O_CREAT), every mode given, every rename, and the umask of each
+// process (each inherits its parent's when it is started).
+const char* const WatchedCalls =
+    "mkdir,mkdirat,open,openat,creat,chmod,fchmod,fchmodat,rename,renameat,renameat2,umask,clone,clone3,fork,vfork";
+
+// The arguments of a call, split at the commas between them.
+QStringList ArgumentsOf(const QString& text)
+{
+    QStringList arguments;
+    QString current;
+    bool quoted = false;
+    int depth = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted && c == '\\' && i + 1 < text.size()) {
+            current += c;
+            current += text.at(++i);
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '{' || c == '[' || c == '<'))
+            ++depth;
+        else if (!quoted && (c == '}' || c == ']' || c == '>'))
+            --depth;
+        if (!quoted && depth == 0 && c == ',') {
+            arguments.append(current.trimmed());
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        arguments.append(current.trimmed());
+    return arguments;
+}
+
+// The place a path argument names: a quoted path, whole or relative to the folder whose
+// descriptor (shown with its path, AT_FDCWD</cwd> included) comes before it; or a descriptor's
+// path.
+QString PlaceOf(const QStringList& arguments, int index)
+{
+    static const QRegularExpression descriptor(QStringLiteral("^(?:\\d+|AT_FDCWD)<(.*)>$"));
+    const QString argument = arguments.value(index);
+    const QRegularExpressionMatch isDescriptor = descriptor.match(argument);
+    if (isDescriptor.hasMatch())
+        return isDescriptor.captured(1);
+    if (!argument.startsWith('"'))
+        return QString();
+    const QString name = argument.mid(1, argument.size() - 2);
+    if (name.startsWith('/') || index == 0)
+        return name;
+    const QString folder = PlaceOf(arguments, index - 1);
+    return folder.isEmpty() ? QString() : folder + '/' + name;
+}
+
+// Each moment at which a place below the folder that the install made (or gave a mode) could
+// be written by others than the installer, whom a folder of the install's (on the way to it)
+// kept out by its mode neither: a member of the installer's group could then open it for writing
+// and keep writing into it after the install, or add a link to a folder which the install then
+// wrote through. The strace log at path was written with -f -y of a process whose umask was
+// umask.
+QStringList OpenedToOthers(const QString& path, const QString& folder, mode_t umask)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {"no strace log at " + path};
+    static const QRegularExpression callLine(QStringLiteral("^(\\d+) +(\\w+)\\((.*)\\) += (-?\\d+)"));
+    // The lines of calls that ended, a call strace split in two (another process's line came
+    // between) joined again.
+    struct Call
+    {
+        QString pid;
+        QString name;
+        QStringList arguments;
+        qint64 result;
+        QString line;
+    };
+    QList<Call> calls;
+    QHash<QString, QString> unfinished;
+    for (const QString& read : QString::fromLocal8Bit(file.readAll()).split('\n')) {
+        QString line = read;
+        const QString pid = line.section(' ', 0, 0);
+        if (line.endsWith(QLatin1String(" <unfinished ...>"))) {
+            unfinished.insert(pid, line.chopped(17));
+            continue;
+        }
+        const int resumed = line.indexOf(QLatin1String(" resumed>"));
+        if (line.contains(QLatin1String(" <... ")) && resumed >= 0)
+            line = unfinished.take(pid) + line.mid(resumed + 9);
+        const QRegularExpressionMatch match = callLine.match(line);
+        if (match.hasMatch())
+            calls.append({pid, match.captured(2), ArgumentsOf(match.captured(3)), match.captured(4).toLongLong(), line});
+    }
+    // Which process started which, at which call, and each one's own umask changes.
+    QHash<QString, QPair<QString, int>> startedBy;
+    QHash<QString, QList<QPair<int, mode_t>>> umasks;
+    for (int i = 0; i < calls.size(); ++i) {
+        const Call& call = calls.at(i);
+        if (QStringList{"clone", "clone3", "fork", "vfork"}.contains(call.name) && call.result > 0)
+            startedBy.insert(QString::number(call.result), {call.pid, i});
+        if (call.name == "umask")
+            umasks[call.pid].append({i, static_cast<mode_t>(call.arguments.value(0).toUInt(nullptr, 8))});
+    }
+    std::function<mode_t(const QString&, int)> umaskAt = [&](const QString& pid, int at) -> mode_t {
+        mode_t found = umask;
+        bool own = false;
+        for (const auto& change : umasks.value(pid)) {
+            if (change.first < at) {
+                found = change.second;
+                own = true;
+            }
+        }
+        if (own || !startedBy.contains(pid))
+            return found;
+        return umaskAt(startedBy.value(pid).first, startedBy.value(pid).second);
+    };
+    // The modes of the places the install made or gave one, by path.
+    QMap<QString, mode_t> modes;
+    const auto hidden = [&](const QString& place) {
+        for (QString above = place.section('/', 0, -2); above.size() > folder.size(); above = above.section('/', 0, -2)) {
+            if (modes.contains(above) && (modes.value(above) & 0011) == 0)
+                return true;
+        }
+        return false;
+    };
+    QStringList opened;
+    const auto judge = [&](const QString& place, const Call& call) {
+        for (auto entry = modes.lowerBound(place); entry != modes.end(); ++entry) {
+            if (entry.key() != place && !entry.key().startsWith(place + '/'))
+                break;
+            if ((entry.value() & 0022) != 0 && !hidden(entry.key()))
+                opened.append(QStringLiteral("%1 was %2 after: %3").arg(entry.key()).arg(entry.value(), 0, 8).arg(call.line));
+        }
+    };
+    for (int i = 0; i < calls.size(); ++i) {
+        const Call& call = calls.at(i);
+        if (call.result < 0)
+            continue;
+        const QString& name = call.name;
+        const bool at = name.endsWith(QLatin1String("at")) || name == "renameat2";
+        QString place = PlaceOf(call.arguments, at ? 1 : 0);
+        const mode_t given = static_cast<mode_t>(call.arguments.value(at ? 2 : 1).toUInt(nullptr, 8)) & 07777;
+        if (name == "rename" || name == "renameat" || name == "renameat2") {
+            const QString to = PlaceOf(call.arguments, at ? 3 : 1);
+            if (!to.startsWith(folder + '/'))
+                continue;
+            QMap<QString, mode_t> moved;
+            for (auto entry = modes.begin(); entry != modes.end();) {
+                if (entry.key() == place || entry.key().startsWith(place + '/')) {
+                    moved.insert(to + entry.key().mid(place.size()), entry.value());
+                    entry = modes.erase(entry);
+                } else {
+                    ++entry;
+                }
+            }
+            for (auto entry = moved.begin(); entry != moved.end(); ++entry)
+                modes.insert(entry.key(), entry.value());
+            judge(to, call);
+            continue;
+        }
+        if (!place.startsWith(folder + '/'))
+            continue;
+        if (name == "mkdir" || name == "mkdirat") {
+            modes.insert(place, given & ~umaskAt(call.pid, i));
+        } else if (name == "open" || name == "openat" || name == "creat") {
+            const QString flags = call.arguments.value(at ? 2 : 1);
+            if (name != "creat" && (!flags.contains("O_CREAT") || flags.contains("O_TMPFILE")))
+                continue;
+            // A file that was there keeps its mode.
+            if (modes.contains(place))
+                continue;
+            modes.insert(place, static_cast<mode_t>(call.arguments.value(at ? 3 : 2).toUInt(nullptr, 8)) & 07777
+                                    & ~umaskAt(call.pid, i));
+        } else if (name == "chmod" || name == "fchmodat") {
+            modes.insert(place, given);
+        } else if (name == "fchmod") {
+            modes.insert(place, static_cast<mode_t>(call.arguments.value(1).toUInt(nullptr, 8)) & 07777);
+        } else {
+            continue;
+        }
+        judge(place, call);
+    }
+    return opened;
+}
+
 bool CanInstallAsAUser()
 {
     return CanRaceAsAUser() && !QStandardPaths::findExecutable("setpriv").isEmpty();
@@ -189,6 +380,45 @@ TEST(InstallAsTheUser, AnInstallUnderAUmaskOf002IsRemovedByItsUser)
         EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
         EXPECT_TRUE(uninstall.output.contains("Uninstall Complete")) << uninstall.output.toStdString();
         EXPECT_EQ(FilesBelow(sandbox.Path(Prefix)).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
+    }
+}
+
+// An install under a umask of 002, by a user (whose group others may share) and by root, either
+// way: no file or folder it makes is ever writable by anyone but the installer, at any moment,
+// wherever no folder of its own keeps everyone else out. Before, CMake made each folder
+// rwxrwxr-x and only then rwxr-xr-x, and wrote each file rw-rw-r-- first: in between, a member of
+// the installer's group could put a link into a folder the install then wrote through, or open a
+// file for writing and go on writing into it once installed.
+TEST(InstallAsTheUser, NothingAnInstallUnderAUmaskOf002MakesIsEverOpenToTheGroup)
+{
+    if (!CanInstallAsAUser() || QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "needs root, bubblewrap, setpriv, the user nobody and strace, to watch each step of the install";
+    for (const bool asRoot : {false, true}) {
+        for (const Way way : {Way::CMake, Way::Script}) {
+            SCOPED_TRACE(QStringLiteral("%1 as %2")
+                             .arg(way == Way::Script ? "scripts/install.sh" : "cmake --install", asRoot ? "root" : "a user")
+                             .toStdString());
+            UninstallSandbox sandbox;
+            ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755), 0);
+            const QString prefix = asRoot ? sandbox.Path("prefix") : sandbox.Path(Prefix);
+            const QString log = sandbox.MakeFile("trace");
+            const QStringList watched = QStringList{"strace", "-f", "-y", "-qq", "--seccomp-bpf", "-e",
+                                                    QStringLiteral("trace=%1").arg(WatchedCalls), "-o", log}
+                                        + InstallCommand(sandbox, way, prefix);
+            FinishedProcess install;
+            if (asRoot) {
+                install = RunAsUser(QStringList{"sh", "-c", "umask 002 && exec \"$@\"", "sh"} + watched, sandbox.Path(""));
+            } else {
+                const QString owner = QStringLiteral("%1:%2").arg(Nobody().user).arg(Nobody().group);
+                ASSERT_EQ(RunProcess("chown", {"-R", owner, sandbox.Path("home"), log}, UsersSession()).exitCode, 0);
+                ASSERT_EQ(RunProcess("chmod", {"-R", "go-w", sandbox.Path("home")}, UsersSession()).exitCode, 0);
+                install = RunAsUser(AsUser(sandbox, Nobody(), "002", watched), sandbox.Path(""));
+            }
+
+            ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+            EXPECT_EQ(OpenedToOthers(log, prefix, 002).join('\n').toStdString(), "");
+            EXPECT_EQ(OddModesBelow(prefix).join('\n').toStdString(), "");
+        }
     }
 }
 
