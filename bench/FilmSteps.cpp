@@ -1,7 +1,7 @@
 // Throughput of each film effect step on a 2000 x 2000 float working tile (the largest
 // tile a render cuts at the default speed preference), in megapixels per second. Each
 // step runs in place over and over; its parameters switch it on at typical settings.
-#include <benchmark/benchmark.h>
+#include "measuring/Measurement.h"
 
 #include <cmath>
 
@@ -191,29 +191,29 @@ void Within(benchmark::State& state, VectorInstructions widest, void (*step)(ben
 
 } // namespace
 
-BENCHMARK(Grain)->Unit(benchmark::kMillisecond);
-BENCHMARK(Vignette)->Unit(benchmark::kMillisecond);
-BENCHMARK(Curves)->Unit(benchmark::kMillisecond);
-BENCHMARK(ColorFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(Dye)->Unit(benchmark::kMillisecond);
-BENCHMARK(BlurSharpenAndHalation)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImageResizeStep)->Name("ImageResize")->Arg(75)->Arg(100)->Arg(125)->Unit(benchmark::kMillisecond);
-BENCHMARK(DustAndScratches)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(DustAndScratchesOnPrint)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Within, Grain/plain, VectorInstructions::Plain, Grain)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Within, Grain/avx2, VectorInstructions::Avx2, Grain)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Within, Grain/avx512, VectorInstructions::Avx512, Grain)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Within, Curves/plain, VectorInstructions::Plain, Curves)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Within, Curves/avx2, VectorInstructions::Avx2, Curves)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Within, Curves/avx512, VectorInstructions::Avx512, Curves)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Within, DustAndScratchesOnPrint/plain, VectorInstructions::Plain, DustAndScratchesOnPrint)
+MEASURE(Grain)->Unit(benchmark::kMillisecond);
+MEASURE(Vignette)->Unit(benchmark::kMillisecond);
+MEASURE(Curves)->Unit(benchmark::kMillisecond);
+MEASURE(ColorFilter)->Unit(benchmark::kMillisecond);
+MEASURE(Dye)->Unit(benchmark::kMillisecond);
+MEASURE(BlurSharpenAndHalation)->Unit(benchmark::kMillisecond);
+MEASURE(ImageResizeStep)->Name("ImageResize")->Arg(75)->Arg(100)->Arg(125)->Unit(benchmark::kMillisecond);
+MEASURE(DustAndScratches)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+MEASURE(DustAndScratchesOnPrint)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+MEASURE_CAPTURE(Within, Grain/plain, VectorInstructions::Plain, Grain)->Unit(benchmark::kMillisecond);
+MEASURE_CAPTURE(Within, Grain/avx2, VectorInstructions::Avx2, Grain)->Unit(benchmark::kMillisecond);
+MEASURE_CAPTURE(Within, Grain/avx512, VectorInstructions::Avx512, Grain)->Unit(benchmark::kMillisecond);
+MEASURE_CAPTURE(Within, Curves/plain, VectorInstructions::Plain, Curves)->Unit(benchmark::kMillisecond);
+MEASURE_CAPTURE(Within, Curves/avx2, VectorInstructions::Avx2, Curves)->Unit(benchmark::kMillisecond);
+MEASURE_CAPTURE(Within, Curves/avx512, VectorInstructions::Avx512, Curves)->Unit(benchmark::kMillisecond);
+MEASURE_CAPTURE(Within, DustAndScratchesOnPrint/plain, VectorInstructions::Plain, DustAndScratchesOnPrint)
     ->Arg(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Within, DustAndScratchesOnPrint/avx2, VectorInstructions::Avx2, DustAndScratchesOnPrint)
+MEASURE_CAPTURE(Within, DustAndScratchesOnPrint/avx2, VectorInstructions::Avx2, DustAndScratchesOnPrint)
     ->Arg(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Within, DustAndScratchesOnPrint/avx512, VectorInstructions::Avx512, DustAndScratchesOnPrint)
+MEASURE_CAPTURE(Within, DustAndScratchesOnPrint/avx512, VectorInstructions::Avx512, DustAndScratchesOnPrint)
     ->Arg(3)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+MEASUREMENTS_MAIN()

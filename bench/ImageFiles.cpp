@@ -2,7 +2,7 @@
 // 8-bit JPEG saved at quality 0.9, and a 16-bit LZW TIFF; and turning a decoded photo
 // upright by its orientation. Reported in megapixels per second; the files are made at
 // start in a private temporary folder.
-#include <benchmark/benchmark.h>
+#include "measuring/Measurement.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -134,10 +134,10 @@ void TurnEightBit(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(LoadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SaveJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LoadTiff16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SaveTiff16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TurnEightBit)->Arg(3)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE(LoadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE(SaveJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE(LoadTiff16)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE(SaveTiff16)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE(TurnEightBit)->Arg(3)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+MEASUREMENTS_MAIN()

@@ -1,6 +1,6 @@
 // Cost of walking pixels with the image iterators against a plain pointer loop, and of the
 // 16-to-8-bit conversion, over a 12-megapixel RGB picture.
-#include <benchmark/benchmark.h>
+#include "measuring/Measurement.h"
 
 #include "imaging/color/ConvertTo8Bit.h"
 #include "imaging/model/Image.h"
@@ -41,8 +41,8 @@ void IteratorWalk(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Picture.Width() * Picture.Height());
 }
-BENCHMARK_TEMPLATE(IteratorWalk, Image<float>::LeftToRightTopToBottomIterator)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(IteratorWalk, Image<float>::TopToBottomLeftToRightIterator)->Unit(benchmark::kMillisecond);
+MEASURE(IteratorWalk<Image<float>::LeftToRightTopToBottomIterator>)->Unit(benchmark::kMillisecond);
+MEASURE(IteratorWalk<Image<float>::TopToBottomLeftToRightIterator>)->Unit(benchmark::kMillisecond);
 
 void PlainPointerLoop(benchmark::State& state)
 {
@@ -57,7 +57,7 @@ void PlainPointerLoop(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Picture.Width() * Picture.Height());
 }
-BENCHMARK(PlainPointerLoop)->Unit(benchmark::kMillisecond);
+MEASURE(PlainPointerLoop)->Unit(benchmark::kMillisecond);
 
 void SixteenToEightBit(benchmark::State& state)
 {
@@ -69,8 +69,8 @@ void SixteenToEightBit(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Picture.Width() * Picture.Height());
 }
-BENCHMARK(SixteenToEightBit)->Unit(benchmark::kMillisecond);
+MEASURE(SixteenToEightBit)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+MEASUREMENTS_MAIN()

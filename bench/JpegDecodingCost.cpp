@@ -38,7 +38,7 @@
 //   bench_JpegDecodingCost --open <file>      opens and decodes a photo as the program does
 //   bench_JpegDecodingCost --texture <file>   reads a layer texture as the program does
 // print what happened, to be run under /usr/bin/time -v.
-#include <benchmark/benchmark.h>
+#include "measuring/Measurement.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -51,13 +51,16 @@
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "formats/codec/ImageCodecError.h"
 #include "formats/codec/ImageDecoder.h"
@@ -571,31 +574,75 @@ void ProgressiveScansByComponent(benchmark::State& state)
     state.counters["chroma AC scans ms"] = clock.chroma * 1e3 / iterations;
 }
 
+// A destination that codes into memory it owns, whatever way the coding ends. libjpeg's own
+// memory destination frees a buffer it outgrew while its caller still holds that buffer's
+// address, so a coding that failed after growing it (out of memory under a limit) left the
+// caller a pointer to free twice.
+class GrowingDestination
+{
+public:
+    GrowingDestination()
+    {
+        manager.init_destination = [](j_compress_ptr compress) { Of(compress).Grow(compress, 0); };
+        manager.empty_output_buffer = [](j_compress_ptr compress) -> boolean {
+            GrowingDestination& destination = Of(compress);
+            destination.Grow(compress, destination.bytes.size());
+            return TRUE;
+        };
+        manager.term_destination = [](j_compress_ptr compress) {
+            GrowingDestination& destination = Of(compress);
+            destination.bytes.resize(destination.bytes.size() - destination.manager.free_in_buffer);
+        };
+    }
+    jpeg_destination_mgr* Manager() { return &manager; }
+    std::vector<unsigned char> Take() { return std::move(bytes); }
+
+private:
+    static GrowingDestination& Of(j_compress_ptr compress)
+    {
+        return *reinterpret_cast<GrowingDestination*>(compress->dest);
+    }
+
+    // Doubles the room once the used bytes fill it; libjpeg's error when it cannot, raised
+    // outside the handler so that no exception is left behind by the jump.
+    void Grow(j_compress_ptr compress, std::size_t used)
+    {
+        bool grown = true;
+        try {
+            bytes.resize(std::max<std::size_t>(64 * 1024, used * 2));
+        } catch (const std::bad_alloc&) {
+            grown = false;
+        }
+        if (!grown)
+            ERREXIT1(compress, JERR_OUT_OF_MEMORY, 0);
+        manager.next_output_byte = bytes.data() + used;
+        manager.free_in_buffer = bytes.size() - used;
+    }
+
+    jpeg_destination_mgr manager{}; // first, so that libjpeg's pointer is also ours
+    std::vector<unsigned char> bytes;
+};
+
 // The coefficients coded again into memory as one single-scan picture (libjpeg's standard
 // tables, as a copy made for decoding would be).
 std::vector<unsigned char> CodedCopy(ReadCoefficients& read)
 {
     // Owned out here: a libjpeg error jumps over what runs inside.
-    unsigned char* bytes = nullptr;
-    unsigned long size = 0;
+    GrowingDestination destination;
     JpegErrorManager errors;
     jpeg_compress_struct compress{};
     compress.err = errors.Install();
     const bool coded = errors.Run([&] {
         jpeg_create_compress(&compress);
-        jpeg_mem_dest(&compress, &bytes, &size);
+        compress.dest = destination.Manager();
         jpeg_copy_critical_parameters(&read.Decompress(), &compress);
         jpeg_write_coefficients(&compress, read.Arrays());
         jpeg_finish_compress(&compress);
     });
     jpeg_destroy_compress(&compress);
-    std::vector<unsigned char> copy;
-    if (coded)
-        copy.assign(bytes, bytes + size);
-    std::free(bytes);
     if (!coded)
         throw std::runtime_error(std::string("libjpeg could not code the copy: ") + errors.message);
-    return copy;
+    return destination.Take();
 }
 
 void DecodeCopy(const std::vector<unsigned char>& copy)
@@ -719,23 +766,23 @@ int OpenCommand(const std::string& what, const char* path)
 
 } // namespace
 
-BENCHMARK(ScanPass)
+MEASURE(ScanPass)
     ->ArgsProduct({{0, 1, 2}, {0, 1}, {0}, {0, 1, 2, 3, 4, 5}})
     ->ArgsProduct({{0, 1, 2}, {0, 1}, {1}, {0, 1, 32, 63}})
     ->ArgNames({"content", "arithmetic", "one-wide", "scan"})
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(DecodeJpeg)
+MEASURE(DecodeJpeg)
     ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
     ->ArgNames({"content", "arithmetic", "progressive"})
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(ProgressiveScansAndOutput)
+MEASURE(ProgressiveScansAndOutput)
     ->ArgsProduct({{18, 24}, {0, 1}})
     ->ArgNames({"megapixels", "kept"})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(ProgressiveScansByComponent)->Arg(18)->Arg(24)->ArgName("megapixels")->Unit(benchmark::kMillisecond);
-BENCHMARK(CodedCopyForBands)->Arg(18)->Arg(24)->ArgName("megapixels")->Unit(benchmark::kMillisecond);
+MEASURE(ProgressiveScansByComponent)->Arg(18)->Arg(24)->ArgName("megapixels")->Unit(benchmark::kMillisecond);
+MEASURE(CodedCopyForBands)->Arg(18)->Arg(24)->ArgName("megapixels")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -749,10 +796,5 @@ int main(int argc, char** argv)
             return OpenCommand(command, argv[2]);
         return Usage();
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -2,7 +2,7 @@
 // 6000 x 4000 photo (the texture stretched over the whole photo, only the texels under the
 // tile resampled), in megapixels of tile per second: RGB and grey textures, with and
 // without alpha, upright and turned, for each blend mode.
-#include <benchmark/benchmark.h>
+#include "measuring/Measurement.h"
 
 #include <boost/make_shared.hpp>
 #include <cmath>
@@ -57,11 +57,11 @@ void FitLayer(benchmark::State& state)
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(FitLayer)
+MEASURE(FitLayer)
     ->ArgNames({"mode", "grey", "alpha", "turned"})
     ->ArgsProduct({{SingleLayer::Normal, SingleLayer::Overlay}, {0, 1}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+MEASUREMENTS_MAIN()

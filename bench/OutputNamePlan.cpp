@@ -1,7 +1,7 @@
 // How long planning the output names of a batch takes when every photo has the same name
 // (IMG_0001.JPG from as many camera folders), saved into one folder: each needs the next
 // free number. The plan runs on the window's thread before the first photo renders.
-#include <benchmark/benchmark.h>
+#include "measuring/Measurement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +31,6 @@ void SameNamedPhotos(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SameNamedPhotos)->Arg(100)->Arg(999)->Unit(benchmark::kMillisecond);
+MEASURE(SameNamedPhotos)->Arg(100)->Arg(999)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+MEASUREMENTS_MAIN()

@@ -1,5 +1,5 @@
 // Throughput of the per-pixel kernels of the film effect, in megapixels per second.
-#include <benchmark/benchmark.h>
+#include "measuring/Measurement.h"
 
 #include "render/blur/RecursiveGaussianBlur.h"
 #include "render/blur/RecursiveGaussianBlurInternal.h"
@@ -49,7 +49,7 @@ void BM_RecursiveGaussianBlur(benchmark::State& state)
     }
     CountMegapixels(state, double(Edge) * Edge);
 }
-BENCHMARK(BM_RecursiveGaussianBlur)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE(BM_RecursiveGaussianBlur)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The blur of sigma 10 with its recursions in vectors of 2, 4 and 8 doubles (0, 1, 2):
 // what the wider vectors of the processor bring.
@@ -68,7 +68,7 @@ void BM_RecursiveGaussianBlurVectors(benchmark::State& state)
     }
     CountMegapixels(state, double(Edge) * Edge);
 }
-BENCHMARK(BM_RecursiveGaussianBlurVectors)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE(BM_RecursiveGaussianBlurVectors)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ApplyEdgeFalloff(benchmark::State& state)
 {
@@ -93,7 +93,7 @@ void BM_ApplyEdgeFalloff(benchmark::State& state)
     }
     CountMegapixels(state, double(Edge) * Edge);
 }
-BENCHMARK(BM_ApplyEdgeFalloff)
+MEASURE(BM_ApplyEdgeFalloff)
     ->ArgNames({"darken", "distortion"})
     ->ArgsProduct({{1, 0}, {8, 0}})
     ->Unit(benchmark::kMillisecond)
@@ -119,7 +119,7 @@ void BM_GrainNoise(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     CountMegapixels(state, double(Edge) * Edge);
 }
-BENCHMARK(BM_GrainNoise)->ArgName("size_x10")->Arg(15)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE(BM_GrainNoise)->ArgName("size_x10")->Arg(15)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DustNoise(benchmark::State& state)
 {
@@ -137,8 +137,8 @@ void BM_DustNoise(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     CountMegapixels(state, double(Edge) * Edge);
 }
-BENCHMARK(BM_DustNoise)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE(BM_DustNoise)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+MEASUREMENTS_MAIN()

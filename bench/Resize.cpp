@@ -1,7 +1,7 @@
 // Reduction of a 24-megapixel 8-bit photo to the 1600-pixel output size with the
 // eight-tap lobe filter, as the batch loop (one thread) and the thumbnails (one tile
 // per core) run it. Reported in source megapixels per second.
-#include <benchmark/benchmark.h>
+#include "measuring/Measurement.h"
 
 
 #include <boost/make_shared.hpp>
@@ -67,7 +67,7 @@ void ReduceOnEveryCore(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ReduceOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReduceOnEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE(ReduceOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE(ReduceOnEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+MEASUREMENTS_MAIN()

@@ -1,6 +1,6 @@
 // Tone-curve evaluation as the render uses it: every colour sample through its own
 // channel and then the master curve. Reports evaluations per second.
-#include <benchmark/benchmark.h>
+#include "measuring/Measurement.h"
 
 #include <vector>
 
@@ -56,7 +56,7 @@ void BM_ToneCurveEvaluate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(samples.size()) * 2);
 }
 // Points per channel, adjustments on or off.
-BENCHMARK(BM_ToneCurveEvaluate)->Args({2, 0})->Args({5, 1})->Args({25, 1});
+MEASURE(BM_ToneCurveEvaluate)->Args({2, 0})->Args({5, 1})->Args({25, 1});
 
 // The editor refits all four channels at every mouse step while a point is dragged.
 void BM_ToneCurveRefit(benchmark::State& state)
@@ -71,8 +71,8 @@ void BM_ToneCurveRefit(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ToneCurveRefit)->Arg(5)->Arg(25);
+MEASURE(BM_ToneCurveRefit)->Arg(5)->Arg(25);
 
 } // namespace
 
-BENCHMARK_MAIN();
+MEASUREMENTS_MAIN()

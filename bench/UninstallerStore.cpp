@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include "measuring/Measurement.h"
 
 #include "uninstaller/user/SharedComponentList.h"
 
@@ -49,7 +49,7 @@ void ProductsSharingEveryFile(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 2 * files);
 }
-BENCHMARK(ProductsSharingEveryFile)->Arg(10000)->Arg(160000)->Unit(benchmark::kMillisecond);
+MEASURE(ProductsSharingEveryFile)->Arg(10000)->Arg(160000)->Unit(benchmark::kMillisecond);
 
 void ListPastTheBounds(benchmark::State& state)
 {
@@ -60,8 +60,8 @@ void ListPastTheBounds(benchmark::State& state)
         benchmark::DoNotOptimize(list.Load());
     }
 }
-BENCHMARK(ListPastTheBounds)->Unit(benchmark::kMillisecond);
+MEASURE(ListPastTheBounds)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+MEASUREMENTS_MAIN()

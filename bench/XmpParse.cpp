@@ -5,7 +5,7 @@
 // nesting and size; and copying a packet at the bounds and
 // writing it into a JPEG's segments, as every save does. Each must stay well under half a
 // second; a shape the bounds refuse is reported as an error.
-#include <benchmark/benchmark.h>
+#include "measuring/Measurement.h"
 
 #include <QByteArray>
 #include <QString>
@@ -54,11 +54,11 @@ QByteArray Siblings()
 // may have.
 QByteArray Attributes()
 {
-    const int structures = (XmpBounds::MostItems - FrameItems) / (XmpBounds::MostAttributes + 2);
+    const int structures = (XmpBounds::MostItems - FrameItems) / (XmpBounds::MostSiblings + 2);
     QByteArray body;
     for (int s = 0; s < structures; ++s) {
         body += "<t:A" + Number(s) + "><rdf:Description";
-        for (int a = 0; a < XmpBounds::MostAttributes; ++a)
+        for (int a = 0; a < XmpBounds::MostSiblings; ++a)
             body += " t:a" + Number(a) + "=\"v\"";
         body += "/></t:A" + Number(s) + ">";
     }
@@ -187,16 +187,16 @@ void CopyAndWriteIntoJpeg(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(Parse, Siblings, Siblings)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Parse, Attributes, Attributes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Parse, Namespaces, Namespaces)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Parse, References, References)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Parse, Items, Items)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Parse, ItemsRead, ItemsRead, QStringLiteral("its XMP property t:L, of "))
+MEASURE_CAPTURE(Parse, Siblings, Siblings)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE_CAPTURE(Parse, Attributes, Attributes)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE_CAPTURE(Parse, Namespaces, Namespaces)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE_CAPTURE(Parse, References, References)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE_CAPTURE(Parse, Items, Items)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE_CAPTURE(Parse, ItemsRead, ItemsRead, QStringLiteral("its XMP property t:L, of "))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Parse, Nesting, Nesting)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Parse, Size, Size)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CopyAndWriteIntoJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE_CAPTURE(Parse, Nesting, Nesting)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE_CAPTURE(Parse, Size, Size)->Unit(benchmark::kMillisecond)->UseRealTime();
+MEASURE(CopyAndWriteIntoJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+MEASUREMENTS_MAIN()

@@ -4,18 +4,18 @@
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <utility>
 
 #include "application/BaseGraphicsApplication.h"
 #include "platform/ProcessReservations.h"
+#include "measuring/Measurement.h"
 
 // What the measuring programs here share: an application that runs without a screen
 // unless one is named, under the program's own settings names and with the program's small
 // reservations of address space, options of their own beside Google Benchmark's, an event
-// loop that waits as the program's does, and measurements whose failures are reported.
+// loop that waits as the program's does; measurements are registered through
+// measuring/Measurement.h, whose failures are reported.
 
 // The application object; offscreen unless QT_QPA_PLATFORM names a platform. Made before
 // any thread starts, as the program's main does: under an address-space limit the work
@@ -54,39 +54,4 @@ inline void Pump(const std::function<bool()>& done)
 {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-
-// Whether a measurement ended on what the program threw.
-inline bool measurementFailed = false;
-
-// Registers body as the measurement name. What the program throws in it (a photo refused
-// for want of memory, a file it cannot read) ends that measurement alone, reported with its
-// words as Google Benchmark reports an error, where it would end the whole run by
-// std::terminate and leave the measurements after it unmade.
-template <typename Body>
-benchmark::internal::Benchmark* RegisterMeasurement(const char* name, Body body)
-{
-    return benchmark::RegisterBenchmark(name, [body = std::move(body)](benchmark::State& state) {
-        try {
-            body(state);
-        } catch (const std::exception& failure) {
-            measurementFailed = true;
-            state.SkipWithError(failure.what());
-        } catch (...) {
-            measurementFailed = true;
-            state.SkipWithError("the measurement failed on an exception of no known kind");
-        }
-    });
-}
-
-// Runs the registered measurements as BENCHMARK_MAIN would; 2 for arguments it does not
-// know, 1 when a measurement ended on what the program threw, 0 otherwise.
-inline int RunBenchmarks(int& argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return measurementFailed ? 1 : 0;
 }
