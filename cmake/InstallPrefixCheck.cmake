@@ -12,7 +12,8 @@
 # - bytes that are not UTF-8, which the record, UTF-8 throughout, would spell as another
 #   folder (the record went to one named with replacement characters);
 # - a "~" at its start, which CMake's file commands take for a home folder where the install
-#   writes some of its folders, and for none where it copies files and where the record goes.
+#   writes some of its folders, and for none where it copies files and where the record goes;
+# - a prefix that is no whole path (below).
 # A staging folder (DESTDIR) is passed to the record too and is judged alike; the blank at
 # its end stays, as an environment variable's does.
 function(ombrel_refuse_install_into what place)
@@ -32,10 +33,11 @@ function(ombrel_refuse_install_into what place)
                         "what it installed. Choose a folder whose name is UTF-8.")
   endif()
   if(place MATCHES "^~")
+    get_filename_component(here . ABSOLUTE)
     message(FATAL_ERROR "Ombrel was not installed: ${what} '${place}' starts with '~', which the install does "
                         "not take for a home folder everywhere: it would put its files and its record in "
                         "different folders. Give the folder's whole path, such as \"$ENV{HOME}/.local\", or "
-                        "\"./${place}\" for a folder of that name here.")
+                        "\"${here}/${place}\" for a folder of that name here.")
   endif()
 endfunction()
 
@@ -108,6 +110,14 @@ function(ombrel_cmake_arguments variable)
 endfunction()
 
 ombrel_refuse_install_into("the prefix" "${CMAKE_INSTALL_PREFIX}")
+# A prefix that is no whole path is taken below the folder cmake --install runs in, wherever that
+# is: --prefix=-x, which reads as an option, installed into a folder "-x" there.
+if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_PREFIX}")
+  get_filename_component(ombrel_meant "./${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+  message(FATAL_ERROR "Ombrel was not installed: the prefix '${CMAKE_INSTALL_PREFIX}' is no whole path (it does not "
+                      "start with '/'), and cmake --install would take it below the folder it runs in. Give the "
+                      "folder's whole path, such as '${ombrel_meant}'.")
+endif()
 if(NOT "$ENV{DESTDIR}" STREQUAL "")
   ombrel_refuse_install_into("the staging folder DESTDIR" "$ENV{DESTDIR}")
 endif()

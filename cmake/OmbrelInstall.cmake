@@ -74,18 +74,9 @@ function(ombrel_install_shortcut name link target)
   file(RELATIVE_PATH relative_target "${link_folder}" "/${target}")
   string(CONFIGURE [=[
     set(link "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@link@")
-    # Each folder missing on the way is made with the install's folder permissions, whatever
-    # the umask; a folder that was there keeps its own.
+    # Each folder missing on the way is made with the install's folder permissions.
     get_filename_component(folder "${link}" DIRECTORY)
-    set(missing "")
-    while(NOT folder STREQUAL "" AND NOT IS_DIRECTORY "${folder}")
-      list(PREPEND missing "${folder}")
-      get_filename_component(folder "${folder}" DIRECTORY)
-    endwhile()
-    foreach(folder IN LISTS missing)
-      file(MAKE_DIRECTORY "${folder}")
-      file(CHMOD "${folder}" DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
-    endforeach()
+    ombrel_make_install_folders("${folder}")
     if(IS_SYMLINK "${link}")
       file(REMOVE "${link}")
     endif()
@@ -100,6 +91,12 @@ function(ombrel_install_shortcut name link target)
   install(CODE "${code}")
   set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_SHORTCUTS "${name}=${link}")
   set_property(GLOBAL APPEND PROPERTY OMBREL_INSTALL_SHORTCUT_LINKS "${link}=${relative_target}")
+endfunction()
+
+# Installs the built program TARGET into FOLDER (relative to the prefix) whole or not at all
+# (InstallWholeProgram.cmake): never cut short by a full disk where it belongs.
+function(ombrel_install_program target folder)
+  install(CODE "ombrel_install_whole_program(\"$<TARGET_FILE:${target}>\" \"${folder}\" \"${CMAKE_STRIP}\")")
 endfunction()
 
 # An install never starts with a part of the product unbuilt: it would stop at the missing
@@ -119,6 +116,7 @@ endfunction()
 set(OMBREL_INSTALL_CHECK "${PROJECT_BINARY_DIR}/OmbrelInstallCheck.cmake")
 set(OMBREL_INSTALL_PLACE_CHECK "${CMAKE_CURRENT_LIST_DIR}/InstallPlaceCheck.cmake")
 set(OMBREL_INSTALL_SHORTCUT_CHECK "${CMAKE_CURRENT_LIST_DIR}/InstallShortcutCheck.cmake")
+set(OMBREL_INSTALL_WHOLE_PROGRAM "${CMAKE_CURRENT_LIST_DIR}/InstallWholeProgram.cmake")
 set(OMBREL_WAY_JUDGE "$<TARGET_FILE:brevane-judge-way>")
 # Before it, a prefix the record could not hold is refused (InstallPrefixCheck.cmake).
 install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPrefixCheck.cmake\")
@@ -142,6 +140,7 @@ function(ombrel_write_install_check)
   string(CONFIGURE [=[
     include("@OMBREL_INSTALL_PLACE_CHECK@")
     include("@OMBREL_INSTALL_SHORTCUT_CHECK@")
+    include("@OMBREL_INSTALL_WHOLE_PROGRAM@")
     set(built "@built@")
     set(missing "")
     foreach(file IN LISTS built)
@@ -226,8 +225,8 @@ function(ombrel_write_install_check)
     # Records the installation: FILES, every file and link installed (CMake's manifest), and
     # LINKS, each shortcut still to be made as "PLACE=TEXT" (below the prefix).
     function(ombrel_record_installation files links)
-      # The record names everything by absolute paths, as the uninstaller wants them, even
-      # for a --prefix given relative to where the install runs, and through no link: the
+      # The record names everything by absolute paths, as the uninstaller wants them (the prefix
+      # is one, InstallPrefixCheck.cmake), and through no link: the
       # uninstaller follows none, so a prefix given through one (/srv/ul for /usr/local) is
       # recorded as it lies, every place below it alike. A staged install's prefix is the
       # target system's, where this one's links mean nothing.
@@ -291,6 +290,11 @@ function(ombrel_write_install_check)
     set(with_uninstaller "@OMBREL_INSTALL_UNINSTALLER@")
     if(with_uninstaller)
       ombrel_record_installation("" "@shortcut_links@")
+      # The uninstaller that removes what a stopped install wrote, named in the line that says
+      # it stopped; a staged install's does not run where it is staged.
+      if("$ENV{DESTDIR}" STREQUAL "")
+        set(OMBREL_INSTALL_UNINSTALLER_PLACE "${written_prefix}/@OMBREL_INSTALL_PROGRAM_FOLDER@/brevane-uninstall")
+      endif()
     endif()
   ]=] code @ONLY)
   file(GENERATE OUTPUT "${OMBREL_INSTALL_CHECK}" CONTENT "${code}")
@@ -298,20 +302,23 @@ endfunction()
 cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL ombrel_write_install_check)
 
 # The shared data: the program's own files of data/ (InstallProgramData.cmake names them),
-# never whatever else lies there.
-set(ombrel_shared_data "${OMBREL_INSTALL_APPLICATION_DATA}/Caskel/Ombrel")
-ombrel_install_destination(ombrel_data_folder share/Caskel/Ombrel "${ombrel_shared_data}")
-install(CODE "set(OMBREL_DATA_SOURCE \"${PROJECT_SOURCE_DIR}/data\")
-set(OMBREL_DATA_DESTINATION \"${ombrel_data_folder}\")
-include(\"${CMAKE_CURRENT_LIST_DIR}/InstallProgramData.cmake\")")
-# Installs before this one linked <prefix>/share/Caskel/Ombrel to their data in the program
-# folder; the user's settings then went through that link into the program folder.
-if(OMBREL_INSTALL_UNINSTALLER)
+# never whatever else lies there. Installed after the uninstaller (src/uninstaller), which
+# comes first so that it is in place to remove whatever an install stopped after it wrote.
+function(ombrel_install_shared_data)
+  set(ombrel_shared_data "${OMBREL_INSTALL_APPLICATION_DATA}/Caskel/Ombrel")
+  ombrel_install_destination(ombrel_data_folder share/Caskel/Ombrel "${ombrel_shared_data}")
   install(CODE "set(OMBREL_DATA_SOURCE \"${PROJECT_SOURCE_DIR}/data\")
+set(OMBREL_DATA_DESTINATION \"${ombrel_data_folder}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/InstallProgramData.cmake\")")
+  # Installs before this one linked <prefix>/share/Caskel/Ombrel to their data in the program
+  # folder; the user's settings then went through that link into the program folder.
+  if(OMBREL_INSTALL_UNINSTALLER)
+    install(CODE "set(OMBREL_DATA_SOURCE \"${PROJECT_SOURCE_DIR}/data\")
 set(OMBREL_OLD_SHARED_DATA_LINK \"${CMAKE_INSTALL_DATAROOTDIR}/Caskel/Ombrel\")
 set(OMBREL_OLD_DATA_FOLDER \"${OMBREL_INSTALL_PROGRAM_FOLDER}/data\")
-include(\"${CMAKE_CURRENT_LIST_DIR}/MoveUserSettingsOutOfProgramFolder.cmake\")")
-endif()
+include(\"${PROJECT_SOURCE_DIR}/cmake/MoveUserSettingsOutOfProgramFolder.cmake\")")
+  endif()
+endfunction()
 
 # The installation key goes into the system-wide settings store, <sysconfdir>/xdg: /etc/xdg
 # for the prefix /usr, <prefix>/etc/xdg otherwise (as GNUInstallDirs places sysconfdir). It is

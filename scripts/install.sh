@@ -10,9 +10,7 @@
 # install, into a staging folder of theirs that root installs from (install-owners-stage.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-arguments=()
-# The arguments but the prefix, which is passed as a folder of its own where root installs
-# what another user staged.
+# The arguments but the prefix, which is passed as a folder of its own, made whole.
 passed=()
 strip=(--strip)
 prefix=""
@@ -25,13 +23,10 @@ for argument in "$@"; do
     expect_prefix=yes
   elif [[ "$argument" == --prefix=* ]]; then
     prefix=${argument#--prefix=}
-  elif [[ "$argument" != --keep-debug-information ]]; then
-    passed+=("$argument")
-  fi
-  if [[ "$argument" == --keep-debug-information ]]; then
+  elif [[ "$argument" == --keep-debug-information ]]; then
     strip=()
   else
-    arguments+=("$argument")
+    passed+=("$argument")
   fi
 done
 # A prefix whose name the install cannot carry into its record is refused before anything is
@@ -91,6 +86,11 @@ if [[ -z "$prefix" ]]; then
   prefix=$(build_setting CMAKE_INSTALL_PREFIX:PATH)
 fi
 install_prefix=${prefix:-/usr/local}
+# cmake --install takes only a whole path: a relative prefix is made one here, below the folder
+# this runs in, as it always was.
+if [[ "$install_prefix" != /* ]]; then
+  install_prefix=$(realpath -ms -- "$install_prefix")
+fi
 prefix=${DESTDIR:-}$install_prefix
 # The system takes no name longer than 4095 bytes, and the install's names below the prefix take
 # up to 100 bytes (cmake/InstallPrefixCheck.cmake refuses a longer prefix as well).
@@ -168,7 +168,29 @@ stoppable_step "${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_install
 step="what the install wrote so far into $prefix is recorded: install again to complete it, and its uninstaller \
 then removes all of it"
 if ((${#as_owner[@]} == 0)); then
-  stoppable_step cmake --install "$root/build" "${strip[@]}" "${arguments[@]}"
+  # The record is written anew (as another file) before anything else: unchanged, the install
+  # wrote nothing.
+  record=$prefix/etc/xdg/Caskel/Ombrel.conf
+  [[ $(realpath -m -- "$prefix") != /usr ]] || record=${DESTDIR:-}/etc/xdg/Caskel/Ombrel.conf
+  record_before=$(stat -c %i -- "$record" 2>/dev/null || true)
+  if ! stoppable_step cmake --install "$root/build" "${strip[@]}" "${passed[@]}" --prefix "$install_prefix"; then
+    uninstaller=$prefix/lib/Caskel/Ombrel/brevane-uninstall
+    if [[ $(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL) == OFF ]]; then
+      left="A package manager's layout keeps no record: what it wrote so far lies in $prefix."
+    elif [[ $(stat -c %i -- "$record" 2>/dev/null || true) == "$record_before" ]]; then
+      left="It wrote nothing."
+    elif [[ -n "${DESTDIR:-}" ]]; then
+      left="What it staged so far lies in $prefix: mend what stopped it and stage again."
+    elif [[ -x "$uninstaller" && ! -L "$uninstaller" ]]; then
+      left="What it wrote so far is recorded, and its uninstaller is in place: run '$uninstaller' Ombrel to remove \
+all of it, or mend what stopped it and install again."
+    else
+      left="What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full \
+disk: make room) and install again, and its uninstaller then removes all of it."
+    fi
+    echo "$(basename "$0"): Ombrel's install into $prefix did not finish (above). $left" >&2
+    exit 1
+  fi
 else
   # The owner may change their checkout while root works: root writes nothing there and reads
   # no place of it, but takes what the owner staged (install-owners-stage.sh says how, and what

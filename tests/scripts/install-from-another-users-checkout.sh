@@ -276,10 +276,12 @@ for kept in link file; do
   [[ ! -e "$notes/recorder" ]] || fail "root recorded an install it refused"
 done
 
-# A TERM to install.sh alone, while the owner stages, while root records, ends every step of the
-# install with it (no step of it carries on, and none records), and says what that leaves: nothing
-# installed, as root records before it copies. A hook holds the step until the TERM is sent: the
-# owner's install, and the recorder, each wait for notes/go once they have noted that they began.
+# A TERM or an INT (Ctrl-C) to install.sh alone, while the owner stages, while root records, while
+# root copies, ends every step of the install with it (no step of it carries on, and none records),
+# and says what that leaves: nothing installed before the copy, as root records before it copies,
+# and what it copied, recorded, once it copies. A hook holds the step until the signal is sent: the
+# owner's install, the recorder, and root's copy (a tar first on the PATH that unpacks into the
+# prefix and holds) each wait for notes/go once they have noted that they began.
 cp "$checkout/build/src/uninstaller/brevane-record-installation" "$scratch/recorder"
 # The processes still running that name the place.
 naming() {
@@ -289,9 +291,21 @@ naming() {
     [[ "$line" != *"$1"* ]] || echo "$line"
   done
 }
-while IFS='|' read -r step reached; do
+mkdir "$scratch/held"
+printf '#!%s\n%s\n' "$(command -v bash)" "if [[ \" \$* \" == *' --no-overwrite-dir '* ]]; then
+  $(command -v tar) \"\$@\" || exit
+  touch '$notes/copying'
+  until [ -e '$notes/go' ]; do sleep 0.05; done
+  exit 0
+fi
+exec $(command -v tar) \"\$@\"" >"$scratch/held/tar"
+chmod 755 "$scratch/held/tar"
+while IFS='|' read -r step reached signal; do
   rm -f "$notes/$reached" "$notes/go" "$notes/recorder"
-  if [[ $reached == staging ]]; then
+  path=$PATH
+  if [[ $reached == copying ]]; then
+    path=$scratch/held:$PATH
+  elif [[ $reached == staging ]]; then
     "${as_owner[@]}" tee -a "$checkout/CMakeLists.txt" >/dev/null <<PROJECT
 install(CODE [[file(TOUCH "$notes/staging")
 while(NOT EXISTS "$notes/go")
@@ -309,28 +323,46 @@ HOOK
   fi
   place=$scratch/stopped
   rm -rf "$place"
-  (cd "$scratch" && exec "$checkout/scripts/install.sh" --prefix stopped) >"$scratch/stopped.log" 2>&1 &
+  # A command run in the background here ignores INT, as a terminal's Ctrl-C reaches none: the
+  # install is started with it as a terminal starts it.
+  (cd "$scratch" && PATH=$path exec env --default-signal=INT "$checkout/scripts/install.sh" --prefix stopped) \
+    >"$scratch/stopped.log" 2>&1 &
   install=$!
   until [[ -e "$notes/$reached" ]]; do
     kill -0 "$install" 2>/dev/null || fail "$step: the install ended before the step began: $(cat "$scratch/stopped.log")"
     sleep 0.05
   done
-  kill -TERM "$install"
+  kill -"$signal" "$install"
   status=0
   wait "$install" || status=$?
   carrying_on=$(naming "$place")
   touch "$notes/go"
-  ((status == 143)) || fail "$step: a TERM to install.sh ended it with status $status: $(cat "$scratch/stopped.log")"
+  ((status == 128 + $(kill -l "$signal"))) ||
+    fail "$step: a $signal to install.sh ended it with status $status: $(cat "$scratch/stopped.log")"
   [[ -z "$carrying_on" ]] || fail "$step: steps of the install carry on after it ended: $carrying_on"
-  grep -qF "stopped by SIGTERM, and no step of the install carries on: nothing was installed" "$scratch/stopped.log" ||
-    fail "$step: the install does not say what its stop leaves: $(cat "$scratch/stopped.log")"
-  [[ ! -e "$place/lib" ]] || fail "$step: root copied into the prefix: $(find "$place")"
+  # install.sh names the signal it got; root's staged install, which it stopped with a TERM, what
+  # that leaves.
+  grep -qF "install.sh: stopped by SIG$signal, and no step of the install carries on" "$scratch/stopped.log" ||
+    fail "$step: the install does not say that a $signal stopped it: $(cat "$scratch/stopped.log")"
+  if [[ $reached == copying ]]; then
+    grep -qF "and no step of the install carries on: what it copied so far into $place is recorded: install again \
+to complete it, and its uninstaller then removes all of it" "$scratch/stopped.log" ||
+      fail "$step: the install does not say what its stop leaves: $(cat "$scratch/stopped.log")"
+    grep -qxF -- "$place/lib/Caskel/Ombrel/ombrel" "$notes/recorder" ||
+      fail "$step: root did not record before the copy what it copied: $(cat "$notes/recorder" 2>/dev/null)"
+  else
+    grep -qF "and no step of the install carries on: nothing was installed" "$scratch/stopped.log" || fail "$step: the install does not say what its stop leaves: $(cat "$scratch/stopped.log")"
+    [[ ! -e "$place/lib" ]] || fail "$step: root copied into the prefix: $(find "$place")"
+  fi
   "${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"
   "${as_owner[@]}" tee "$checkout/build/src/uninstaller/brevane-record-installation" >/dev/null <"$scratch/recorder"
   "${as_owner[@]}" cp "$scratch/build.sh" "$checkout/scripts/build.sh"
 done <<STEPS
-the owner's install into the staging|staging
-root's recording|recording
+the owner's install into the staging|staging|TERM
+root's recording|recording|TERM
+root's recording|recording|INT
+root's copy|copying|TERM
+root's copy|copying|INT
 STEPS
 
 # A full disk stops root's copy halfway: the record was written before it (what the copy wrote is

@@ -6,7 +6,7 @@
 # a character that cmake --install keeps (U+3000, whatever the language) is installed into,
 # one ending in a blank it drops is refused; and where the prefix lies on a file system
 # mounted read-only, that is said, not that root should install it (root may write nowhere
-# there either). Stand-ins play the checkout's other scripts and cmake, which note how they
+# there either). A relative prefix is made whole, as cmake --install takes no other. Stand-ins play the checkout's other scripts and cmake, which note how they
 # were run; nothing is built or installed.
 source "$(dirname "$0")/fail-loudly.sh"
 source=$(cd "$1" && pwd)
@@ -26,13 +26,17 @@ stand_in "$scratch/bin/cmake" "printf '%s\\n' \"\$*\" >>'$runs'"
 
 # Each case: its name, the language, the prefix argument, the status expected, and the words
 # said (for an install, those cmake --install was run with).
-ideographic=$'\u3000'
+# Its UTF-8 bytes: bash spells \u3000 out as six characters where the test's own language
+# is not UTF-8 (root's on a bare system).
+ideographic=$'\xe3\x80\x80'
 cases=(
   "a prefix that reads as an option|C.UTF-8|--prefix|-x|1|the prefix '-x' starts with '-'"
   "a prefix that reads as an option, given with =|C.UTF-8|--prefix=-x||1|the prefix '-x' starts with '-'"
   "a prefix ending in U+3000, in a UTF-8 language|C.UTF-8|--prefix|$scratch/pre$ideographic|0|--install $checkout/build --strip --prefix $scratch/pre$ideographic"
   "a prefix ending in U+3000, in the C language|C|--prefix|$scratch/pre$ideographic|0|--install $checkout/build --strip --prefix $scratch/pre$ideographic"
   "a prefix ending in a space, which cmake --install drops|C.UTF-8|--prefix|$scratch/pre |1|ends with a blank"
+  "a relative prefix, made whole as cmake --install wants it|C.UTF-8|--prefix|rel/pre|0|--install $checkout/build --strip --prefix $scratch/start/rel/pre"
+  "a folder named from here that starts with '-'|C.UTF-8|--prefix=./-x||0|--install $checkout/build --strip --prefix $scratch/start/-x"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name language option value expected words <<<"$row"

@@ -442,6 +442,48 @@ TEST(InstallAsTheUser, APrefixTheRecordCannotHoldIsRefusedBeforeAnyFile)
     }
 }
 
+// A prefix that is no whole path is refused by cmake --install before anything is written, with
+// a line that says so and names the whole path meant: it installed below the folder it ran in,
+// into "-x" for --prefix=-x, taken for an option elsewhere. scripts/install.sh makes such a prefix
+// whole itself (install-prefix-words.sh).
+TEST(InstallAsTheUser, CMakeInstallRefusesAPrefixThatIsNoWholePath)
+{
+    struct Case
+    {
+        const char* name;
+        const char* argument;
+        const char* meant; // below the sandbox
+    };
+    const Case cases[] = {
+        {"a prefix that reads as an option, given with =", "--prefix=-x", "-x"},
+        {"a folder below the one it runs in", "rel/prefix", "rel/prefix"},
+        {"a folder named from the one it runs in", "./prefix", "prefix"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        QStringList command = InstallCommand(sandbox, Way::CMake, "prefix");
+        command.removeLast();
+        if (QByteArray(c.argument).startsWith("--prefix="))
+            command.last() = QString::fromLatin1(c.argument);
+        else
+            command.append(QString::fromLatin1(c.argument));
+        const QStringList before = sandbox.Snapshot();
+
+        const FinishedProcess install =
+            RunProcess(command.first(), command.mid(1), UsersSession(), sandbox.Path(""));
+
+        EXPECT_NE(install.exitCode, 0) << install.output.toStdString();
+        const QString said = install.output.simplified();
+        EXPECT_TRUE(said.contains(QStringLiteral("Ombrel was not installed: the prefix '%1' is no whole path")
+                                      .arg(QString::fromLatin1(c.argument).remove("--prefix="))))
+            << install.output.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("such as '%1'").arg(sandbox.Path(c.meant))))
+            << install.output.toStdString();
+        EXPECT_TRUE(sandbox.Snapshot() == before) << "the install wrote into the sandbox";
+    }
+}
+
 // A folder below the given one whose path is length bytes long (folders of 200 bytes, the
 // last one making up the rest), not made.
 QString FolderOfLength(const QString& below, int length)

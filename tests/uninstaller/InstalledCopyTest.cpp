@@ -234,8 +234,8 @@ TEST(InstalledCopy, TheUsersOwnSettingsOutliveAnInstallIntoTheirDataFolder)
 }
 
 // The record lists what the install wrote, as it lies on the target system: its prefix,
-// its shortcuts and every file, by absolute paths, also for a prefix given relative to
-// where the install runs and for an install staged into a DESTDIR folder.
+// its shortcuts and every file, by absolute paths, also for an install staged into a DESTDIR
+// folder.
 TEST(InstalledCopy, TheRecordListsEverythingTheInstallWrote)
 {
     struct Case
@@ -246,7 +246,7 @@ TEST(InstalledCopy, TheRecordListsEverythingTheInstallWrote)
         QString (*prefix)(const UninstallSandbox&);
     };
     const Case cases[] = {
-        {"a relative prefix", "prefix", "", [](const UninstallSandbox& s) { return s.Path("prefix"); }},
+        {"a prefix of its own", "prefix", "", [](const UninstallSandbox& s) { return s.Path("prefix"); }},
         {"a staged install", "/opt/ombrel", "stage", [](const UninstallSandbox&) { return QStringLiteral("/opt/ombrel"); }},
     };
     for (const Case& c : cases) {

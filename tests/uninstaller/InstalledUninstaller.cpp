@@ -1,5 +1,6 @@
 #include "InstalledUninstaller.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -48,8 +49,10 @@ FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& pre
     QProcessEnvironment environment = InstallEnvironment();
     if (!destdir.isEmpty())
         environment.insert("DESTDIR", sandbox.Path(destdir));
-    return RunProcess(OMBREL_CMAKE_COMMAND, {"--install", OMBREL_BUILD_DIR, "--prefix", prefix}, environment,
-                      sandbox.Path(""));
+    // cmake --install takes only a whole path.
+    return RunProcess(OMBREL_CMAKE_COMMAND,
+                      {"--install", OMBREL_BUILD_DIR, "--prefix", QDir(sandbox.Path("")).absoluteFilePath(prefix)},
+                      environment, sandbox.Path(""));
 }
 
 namespace {

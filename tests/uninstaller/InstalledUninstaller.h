@@ -28,7 +28,7 @@ FinishedProcess RunProcess(const QString& program, const QStringList& arguments,
                            int longest = LongestRun);
 
 // Installs this build into the sandbox's prefix; the prefix may be given relative to the
-// sandbox, and destdir (relative to the sandbox) stages the install as a package build does.
+// sandbox (made whole: cmake --install takes no other), and destdir (relative to the sandbox) stages the install as a package build does.
 FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& prefix = QStringLiteral("prefix"),
                              const QString& destdir = QString());
 

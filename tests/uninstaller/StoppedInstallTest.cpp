@@ -56,7 +56,8 @@ QString InstallStoppedAt(const UninstallSandbox& sandbox, const InstallWay& way,
 
 // Stopped by a signal at each of its steps, either way of installing leaves a record of what it
 // wrote (before it writes anything), and no process of it carries on once it has ended. Where
-// the uninstaller was installed already (it comes first), it removes everything but the record;
+// the uninstaller was installed already (it comes first, before the program and its data), it
+// removes everything but the record;
 // installed again and uninstalled, nothing stays but the record either.
 TEST(StoppedInstall, AnInstallStoppedAtAnyStepLeavesNothingItsUninstallerCannotRemove)
 {
@@ -65,10 +66,12 @@ TEST(StoppedInstall, AnInstallStoppedAtAnyStepLeavesNothingItsUninstallerCannotR
         const char* appeared; // relative to the prefix
         bool uninstallerThere;
     };
+    // A program is copied under a name of its own beside its place until it is whole.
     const Step steps[] = {
         {"etc/xdg/Caskel/Ombrel.conf", false},
-        {"lib/Caskel/Ombrel/share/Caskel/Ombrel", false},
-        {"lib/Caskel/Ombrel/ombrel", true},
+        {"lib/Caskel/Ombrel/.brevane-uninstall.installing", false},
+        {"lib/Caskel/Ombrel/.ombrel.installing", true},
+        {"lib/Caskel/Ombrel/share/Caskel/Ombrel", true},
         {"share/applications", true},
     };
     for (const InstallWay& way : InstallWays) {
@@ -106,35 +109,129 @@ TEST(StoppedInstall, AnInstallStoppedAtAnyStepLeavesNothingItsUninstallerCannotR
     }
 }
 
-// A prefix on a file system too small for the program (a few tens of MB): the install stops
-// with the disk full, having recorded beforehand what it is to write and installed its
-// uninstaller first, which removes everything but the record.
-TEST(StoppedInstall, AnInstallOntoAFullDiskIsRemovedByItsUninstaller)
+// A prefix on a file system that another file fills but for a few MB: the install stops with
+// the disk full, having recorded beforehand what it is to write. The uninstaller comes first and
+// is put in place whole or not at all: a copy cut short by the full disk is removed, so an install
+// again on the still full disk records itself and stops at the same place, and once the disk has
+// room, installs whole; its uninstaller then removes everything but the record. Before, the
+// uninstaller was left cut short (6.8 MB of it, not even executable) and filled the disk, and the
+// install again stopped at "Cannot record the installation". Either way of installing says that
+// it did not finish, what it left and what removes it.
+TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAgainOnceThereIsRoom)
 {
     if (!CanLockAway())
         GTEST_SKIP() << "needs root and bubblewrap, for a small file system of its own";
-    UninstallSandbox sandbox;
-    const QString prefix = sandbox.Path("prefix");
-    const QProcessEnvironment environment = UnattendedEnvironment();
-    // The record, the program's data and the uninstaller's two programs fit, the program not.
-    const qint64 size = QFileInfo(OMBREL_BUILD_DIR "/src/uninstaller/brevane-uninstall").size()
-                        + QFileInfo(OMBREL_BUILD_DIR "/src/uninstaller/brevane-uninstall-user").size() + 8 * 1024 * 1024;
-    ASSERT_LT(size, QFileInfo(OMBREL_BUILD_DIR "/src/host/ombrel").size()) << "the program is smaller than the rest";
-    const QString script = QStringLiteral("'%1' --install '%2' --prefix '%3'; echo \"install ended $?\"; "
-                                          "'%3/bin/brevane-uninstall' Ombrel; echo \"uninstall ended $?\"; "
-                                          "cd '%3' && find . -mindepth 1 -printf '%y %P\\n' | sort")
-                               .arg(OMBREL_CMAKE_COMMAND, OMBREL_BUILD_DIR, prefix);
+    const qint64 megabyte = 1024 * 1024;
+    const qint64 uninstallers = QFileInfo(OMBREL_BUILD_DIR "/src/uninstaller/brevane-uninstall").size()
+                                + QFileInfo(OMBREL_BUILD_DIR "/src/uninstaller/brevane-uninstall-user").size();
+    const qint64 program = QFileInfo(OMBREL_BUILD_DIR "/src/host/ombrel").size();
+    ASSERT_LT(uninstallers + 8 * megabyte, program) << "the program is smaller than the rest";
+    struct Room
+    {
+        const char* what;
+        qint64 bytes;
+        const char* leaves; // what the line after the stop says, %1 the prefix
+    };
+    const Room rooms[] = {
+        {"room for less than the uninstaller", 8 * megabyte,
+         "What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full disk: "
+         "make room) and install again, and its uninstaller then removes all of it."},
+        {"room for the uninstaller and the data, not the program", uninstallers + 8 * megabyte,
+         "What it wrote so far is recorded, and its uninstaller is in place: run '%1/lib/Caskel/Ombrel/brevane-uninstall' "
+         "Ombrel to remove all of it, or mend what stopped it and install again."},
+    };
+    for (const InstallWay& way : InstallWays) {
+        for (const Room& room : rooms) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(way.name), QLatin1String(room.what)).toStdString());
+            UninstallSandbox sandbox;
+            const QString prefix = sandbox.Path("prefix");
+            // Big enough for the whole install, filled by another file but for the room.
+            const qint64 size = uninstallers + program + 64 * megabyte;
+            QStringList install;
+            for (const QString& argument : way.command(sandbox, prefix))
+                install.append("'" + argument + "'");
+            const QString script =
+                QStringLiteral("head -c %1 /dev/zero >'%2/filler' || exit; "
+                               "%3; echo \"install ended $?\"; "
+                               // The script installs the programs stripped.
+                               "for p in brevane-uninstall brevane-uninstall-user ombrel; do "
+                               "  f='%2/lib/Caskel/Ombrel'/$p; strip -o stripped '%4'/*/$p; "
+                               "  if [ -e \"$f\" ] && ! cmp -s \"$f\" '%4'/*/$p && ! cmp -s \"$f\" stripped; then "
+                               "    echo \"cut short: $p\"; fi; "
+                               "done; "
+                               "%3; echo \"again on the full disk ended $?\"; "
+                               "rm '%2/filler'; "
+                               "%3 >/dev/null; echo \"with room ended $?\"; "
+                               "'%2/bin/brevane-uninstall' Ombrel; echo \"uninstall ended $?\"; "
+                               "cd '%2' && find . -mindepth 1 -printf '%y %P\\n' | sort")
+                    .arg(size - room.bytes)
+                    .arg(prefix, install.join(' '), OMBREL_BUILD_DIR "/src");
+            QProcessEnvironment environment = InstallEnvironment();
+            environment.insert(UnattendedEnvironment());
 
-    const FinishedProcess run =
-        RunProcess(QStandardPaths::findExecutable("bwrap"),
-                   {"--die-with-parent", "--dev-bind", "/", "/", "--size", QString::number(size), "--tmpfs", prefix,
-                    "--", "sh", "-c", script},
-                   environment);
+            const FinishedProcess run =
+                RunProcess(QStandardPaths::findExecutable("bwrap"),
+                           {"--die-with-parent", "--dev-bind", "/", "/", "--size", QString::number(size), "--tmpfs",
+                            prefix, "--", "sh", "-c", script},
+                           environment, sandbox.Path(""));
 
-    const std::string said = run.output.toStdString();
-    EXPECT_TRUE(run.output.contains("\ninstall ended 1\n")) << said;
-    EXPECT_TRUE(run.output.contains("uninstall ended 0\n")) << said;
-    EXPECT_TRUE(run.output.endsWith("d etc\nd etc/xdg\nd etc/xdg/Caskel\nf etc/xdg/Caskel/Ombrel.conf\n")) << said;
+            const std::string said = run.output.toStdString();
+            const QString firstRun = run.output.section("install ended", 0, 0).simplified();
+            EXPECT_TRUE(run.output.contains("\ninstall ended 1\n")) << said;
+            EXPECT_TRUE(firstRun.contains(QString::fromLatin1(room.leaves).arg(prefix))) << said;
+            if (way.stop == SIGTERM) {
+                EXPECT_TRUE(firstRun.contains(QStringLiteral("install.sh: Ombrel's install into %1 did not finish (above). %2")
+                                                  .arg(prefix, QString::fromLatin1(room.leaves).arg(prefix))))
+                    << said;
+            }
+            EXPECT_FALSE(run.output.contains("cut short")) << said;
+            EXPECT_FALSE(run.output.contains("Cannot record the installation")) << said;
+            EXPECT_TRUE(run.output.contains("\nagain on the full disk ended 1\n")) << said;
+            EXPECT_TRUE(run.output.contains("\nwith room ended 0\n")) << said;
+            EXPECT_TRUE(run.output.endsWith(
+                "uninstall ended 0\nd etc\nd etc/xdg\nd etc/xdg/Caskel\nf etc/xdg/Caskel/Ombrel.conf\n"))
+                << said;
+        }
+    }
+}
+
+// After an install stopped before its uninstaller was in place, an uninstaller started from
+// elsewhere (the build's, or one copied into another prefix, which holds no record) removes
+// nothing (status 3) and says what to run instead; before, it said only that Ombrel was not
+// installed here.
+TEST(StoppedInstall, AnUninstallerFromElsewhereSaysWhatToRunInstead)
+{
+    struct Elsewhere
+    {
+        const char* what;
+        const char* program; // relative to the sandbox; the build's where empty
+    };
+    const Elsewhere places[] = {
+        {"the build's uninstaller", ""},
+        {"an uninstaller copied into another prefix", "other/lib/Caskel/Ombrel/brevane-uninstall"},
+    };
+    for (const Elsewhere& elsewhere : places) {
+        SCOPED_TRACE(elsewhere.what);
+        UninstallSandbox sandbox;
+        const QString stopped = InstallStoppedAt(sandbox, InstallWays[0], "etc/xdg/Caskel/Ombrel.conf");
+        QString program = QStringLiteral(OMBREL_BUILT_UNINSTALLER);
+        if (*elsewhere.program) {
+            program = sandbox.Path(elsewhere.program);
+            sandbox.MakeFolder(QFileInfo(elsewhere.program).path());
+            for (const char* part : {"brevane-uninstall", "brevane-uninstall-user"})
+                ASSERT_TRUE(QFile::copy(QStringLiteral(OMBREL_BUILD_DIR "/src/uninstaller/") + part,
+                                        QFileInfo(program).path() + "/" + part));
+        }
+
+        const FinishedProcess run = RunProcess(program, {"Ombrel"}, UnattendedEnvironment());
+
+        EXPECT_EQ(run.exitCode, 3) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(
+            "Run the uninstaller the install put in place instead: '<prefix>/bin/brevane-uninstall' Ombrel, <prefix> "
+            "being the folder it was installed into (/usr/local unless another was given); where an install "
+            "stopped before its uninstaller was in place, install again, and then run that one."))
+            << stopped.toStdString() << run.output.toStdString();
+    }
 }
 
 } // namespace

@@ -64,15 +64,24 @@ ProductUninstaller::ProductUninstaller(const UninstallFolders& folders, UserPart
 QString ProductUninstaller::NotInstalledHere(const QString& product, const UninstallFolders& folders)
 {
     const QString shownProduct = UninstallReport::Escaped(product);
+    // Started from elsewhere (the build folder's, or one copied into another prefix), it knows
+    // nothing of where the product was installed: the one that does is the installation's own.
+    const QString runInstead =
+        QStringLiteral(" Run the uninstaller the install put in place instead: '<prefix>/bin/brevane-uninstall' %1, "
+                       "<prefix> being the folder it was installed into (/usr/local unless another was given); where "
+                       "an install stopped before its uninstaller was in place, install again, and then run that one.")
+            .arg(shownProduct);
     if (folders.prefix.isEmpty())
         return QStringLiteral("%1 is not installed here: this uninstaller lies in no installed program folder, so it "
-                              "knows no installation record. Nothing was removed.")
-            .arg(shownProduct);
+                              "knows no installation record.%2 Nothing was removed.")
+            .arg(shownProduct, runInstead);
     const InstallationRecord record =
         InstallationRecord::Read(SettingsRegistry(QString(), folders.systemSettings), product);
     if (!record.Exists())
-        return QStringLiteral("%1 is not installed here: %2 holds no installation record of it.%3 Nothing was removed.")
-            .arg(shownProduct, UninstallReport::Escaped(folders.systemSettings), WhereThisUninstallerLies(folders));
+        return QStringLiteral("%1 is not installed here: %2 holds no installation record of it.%3%4 Nothing was "
+                              "removed.")
+            .arg(shownProduct, UninstallReport::Escaped(folders.systemSettings), WhereThisUninstallerLies(folders),
+                 runInstead);
     return NotThisInstallation(record, folders);
 }
 
