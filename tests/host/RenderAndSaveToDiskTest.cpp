@@ -12,8 +12,10 @@
 #include <atomic>
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
+#include "imaging/memory/PhotoMemoryBudget.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "output/batch/RenderAndSaveToDisk.h"
 #include "output/batch/RenderAndSaveToDiskDelegate.h"
@@ -1011,6 +1014,66 @@ TEST_F(RenderAndSaveToDiskTest, WithRoomForOnePhotoEachIsReadOnceTheOneBeforeHas
             EXPECT_EQ(LedgerCapacity::Ledger().Held(), 0u);
         }
     }
+}
+
+// A machine with room for one photo's work at a time: plenty while no photo's pixels are
+// held, too little beside them; tells each time it has answered too little.
+struct RoomForOnePhoto
+{
+    static std::uint64_t Available()
+    {
+        if (LedgerCapacity::Ledger().Held() == 0)
+            return std::uint64_t(64) << 30;
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            ++tooLittle;
+        }
+        answered.notify_all();
+        return 1'000'000;
+    }
+    // Waits until the machine has answered too little at least once.
+    static void WaitForTooLittle()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        answered.wait(hold, [] { return tooLittle > 0; });
+    }
+
+    static std::mutex lock;
+    static std::condition_variable answered;
+    static int tooLittle;
+};
+std::mutex RoomForOnePhoto::lock;
+std::condition_variable RoomForOnePhoto::answered;
+int RoomForOnePhoto::tooLittle = 0;
+
+// The next photo is read ahead while the one before renders and is written, and is judged
+// beside their memory: refused then, it is judged again alone once the one before is
+// written, and read where it fits then. Every other photo of a batch in the window was
+// refused so, as needing more than the program's limit left, though each fitted alone.
+TEST_F(RenderAndSaveToDiskTest, APhotoReadAheadWithoutRoomBesideTheOneBeforeIsJudgedAgainAlone)
+{
+    const LedgerCapacity capacity(std::uint64_t(1) << 30);
+    RoomForOnePhoto::tooLittle = 0;
+    PhotoMemoryBudget::SetAvailableMemoryQuery(&RoomForOnePhoto::Available);
+    const RunawayTimeLimit limit("reading a small photo read ahead", std::chrono::seconds(120));
+    RecordingDelegate delegate(QString(), 0, -1, true, QString());
+    delegate.WriteBehind(true);
+    const QStringList paths = {InputPath("first.jpg"), WritePhotos({"second.jpg"}, 64, 48).first()};
+    QString messages;
+    boost::shared_ptr<BVImageBuffer> first = LoadFirstPhoto(delegate, paths, messages);
+    ASSERT_TRUE(first);
+    // The second photo has been judged while the first one's pixels are held.
+    RoomForOnePhoto::WaitForTooLittle();
+    delegate.SaveImage(first, BVResult::Success, messages);
+    first.reset();
+
+    const boost::shared_ptr<BVImageBuffer> second = LoadPhoto(delegate, 1, paths.at(1), messages);
+    PhotoMemoryBudget::SetAvailableMemoryQuery(nullptr);
+
+    EXPECT_TRUE(second);
+    EXPECT_EQ(messages.toStdString(), "");
+    delegate.FinishSaving(messages);
+    EXPECT_EQ(messages.toStdString(), "");
 }
 
 // Whoever sends a saved photo on learns from the answer whether its file is whole, failed

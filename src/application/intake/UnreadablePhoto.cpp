@@ -34,6 +34,7 @@ QString UnreadablePhotoText(const QString& path, const ImageIOException& failure
         // The library's words, which name no file, follow the reason as its detail.
         return failure.Detail().isEmpty() ? damaged : damaged + QLatin1Char(' ') + failure.DetailSentence();
     }
+    case ImageIOException::Cause::Memory:
     case ImageIOException::Cause::Other:
         break;
     }

@@ -257,7 +257,7 @@ void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, std::uint64_t needBy
 {
     const QString refusal = PhotoMemoryBudget::Refusal(decoder.Width(), decoder.Height(), needBytes, Work(reduced));
     if (!refusal.isEmpty())
-        throw ImageIOException(refusal);
+        throw ImageIOException::MemoryRefusal(refusal);
 }
 
 PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decoder, int width, int height,
@@ -274,8 +274,8 @@ PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decode
     case PhotoMemoryLedger::Answer::Outcome::Refused:
         break;
     }
-    throw ImageIOException(PhotoMemoryBudget::RefusalSentence(decoder.Width(), decoder.Height(), needBytes,
-                                                              answer.spare, answer.limit, Work(reduced)));
+    throw ImageIOException::MemoryRefusal(PhotoMemoryBudget::RefusalSentence(
+        decoder.Width(), decoder.Height(), needBytes, answer.spare, answer.limit, Work(reduced)));
 }
 
 void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::function<void()>& opened)

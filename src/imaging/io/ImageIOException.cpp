@@ -113,6 +113,13 @@ ImageIOException::ImageIOException(int code, const QString& detail, Cause cause)
 
 ImageIOException::~ImageIOException() = default;
 
+ImageIOException ImageIOException::MemoryRefusal(const QString& sentence)
+{
+    ImageIOException refusal(sentence);
+    refusal.cause_ = Cause::Memory;
+    return refusal;
+}
+
 ImageIOException ImageIOException::FromReadError(const ImageCodecError& error)
 {
     switch (error.kind()) {

@@ -31,6 +31,8 @@ public:
     // cause (or the disk failed), TargetFileSystemError keeps its reason, which the caller
     // words for the folder it chose (FileWriteSentence).
     static ImageIOException FromTargetWriteError(const QString& detail, int errorCode);
+    // A read refused for the memory its work would take, in the budget's sentence.
+    static ImageIOException MemoryRefusal(const QString& sentence);
 
     // The system's reason the output file could not be made or written; 0 when the cause
     // lies elsewhere (the photo, the codec, the temporary folder).
@@ -44,6 +46,9 @@ public:
         NotAPhoto,
         // A decoder took the file but its data is broken or ends early.
         Damaged,
+        // The memory its work would take is not there now: the same read may fit once
+        // other work has let go of its memory.
+        Memory,
     };
     Cause ReadCause() const { return cause_; }
     // The codec's reason alone, as a sentence, for a read's failure; empty for others.

@@ -187,6 +187,21 @@ QString PhotoMemoryBudget::MemoryText(std::uint64_t bytes)
     return QLocale::c().toString(static_cast<double>(bytes) / 1e9, 'f', 1) + QStringLiteral(" GB");
 }
 
+std::pair<QString, QString> PhotoMemoryBudget::AskedAndSpareTexts(std::uint64_t asked, std::uint64_t spare)
+{
+    std::pair<QString, QString> texts{MemoryText(asked), MemoryText(spare)};
+    using Unit = std::pair<std::uint64_t, const char*>;
+    for (const auto& [unit, name] : {Unit{1'000'000, " MB"}, Unit{1'000, " KB"}, Unit{1, " bytes"}}) {
+        if (texts.first != texts.second)
+            break;
+        const auto inUnits = [unit = unit, name = name](std::uint64_t bytes) {
+            return QString::number((bytes + unit / 2) / unit) + QLatin1String(name);
+        };
+        texts = {inUnits(asked), inUnits(spare)};
+    }
+    return texts;
+}
+
 PhotoMemoryBudget::Availability PhotoMemoryBudget::Available()
 {
     if (const AvailableMemoryQuery query = availableQuery.load())
@@ -313,10 +328,11 @@ QString PhotoMemoryBudget::RefusalSentence(int width, int height, std::uint64_t 
         },
     };
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const auto [needed, spare] = AskedAndSpareTexts(peakBytes, spareBytes);
     return QCoreApplication::translate("PhotoMemoryBudget",
                                        sentences[static_cast<int>(work)][static_cast<int>(limit)])
         .arg(width)
         .arg(height)
         .arg((pixels + 500'000) / 1'000'000)
-        .arg(MemoryText(peakBytes), MemoryText(spareBytes));
+        .arg(needed, spare);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 // Whether the machine can give what a photo will take, asked before its pixels are
 // decoded: a photo that would not fit is refused with a sentence that says so, where the
@@ -72,6 +73,10 @@ public:
                                    Limit limit = Limit::SystemMemory, Work work = Work::Window);
     // An amount of memory as the sentences say it: "24 MB", "1.2 GB", "300 KB".
     static QString MemoryText(std::uint64_t bytes);
+    // What is asked and what is spare as a refusal says them: as MemoryText does, but in
+    // finer units ("1334 MB", "517400 KB", bytes) where they would read alike, since "needs
+    // 1.3 GB, leaves 1.3 GB" reads as a refusal of what fits.
+    static std::pair<QString, QString> AskedAndSpareTexts(std::uint64_t asked, std::uint64_t spare);
 
     // The share of what is available the pictures the program holds together may take
     // (PhotoMemoryLedger): the rest stays for the work each does on them.

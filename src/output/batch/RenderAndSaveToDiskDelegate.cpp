@@ -144,7 +144,7 @@ void RenderAndSaveToDiskDelegate::LoadImage(boost::shared_ptr<BVImageBuffer>& pi
         return;
     }
     QString failure;
-    if (!LoadCurrentPhoto(failure)) {
+    if (!LoadCurrentPhoto(failure, messages)) {
         // Cancelled: no pixels and no line, and nothing more is read.
         return;
     }
@@ -180,7 +180,7 @@ void RenderAndSaveToDiskDelegate::LetGoOfPhotoPixels()
         imageFile->pixels.reset();
 }
 
-bool RenderAndSaveToDiskDelegate::LoadCurrentPhoto(QString& failure)
+bool RenderAndSaveToDiskDelegate::LoadCurrentPhoto(QString& failure, QString& messages)
 {
     // Every read runs on a thread of its own while this one serves the dialog's events; a
     // cancel stops it.
@@ -189,7 +189,17 @@ bool RenderAndSaveToDiskDelegate::LoadCurrentPhoto(QString& failure)
         if (!host)
             throw std::logic_error("no host describes the photo's pixels");
         nextPhoto.HandOverOpened(pixelsAsTheyDecode);
-        boost::shared_ptr<ImageIO> read = nextPhoto.Take(currentInputPath, aborted);
+        boost::shared_ptr<ImageIO> read;
+        try {
+            read = nextPhoto.Take(currentInputPath, aborted);
+        } catch (const ImageIOException& e) {
+            // Read ahead, the photo was judged beside the memory the photo before took to
+            // render and still takes to be written: it is judged again alone, once that write
+            // is done, and refused only if it does not fit then.
+            if (e.ReadCause() != ImageIOException::Cause::Memory)
+                throw;
+            FinishSaving(messages);
+        }
         if (!read)
             read = nextPhoto.Read(currentInputPath, aborted);
         // A new file object each time: the photo written behind still needs the one it

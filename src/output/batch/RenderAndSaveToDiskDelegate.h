@@ -198,7 +198,9 @@ protected:
 private:
     // Loads the current photo, or sets failure to the line that says why it could not be.
     // False when the user cancelled meanwhile: the photo is then neither loaded nor failed.
-    bool LoadCurrentPhoto(QString& failure);
+    // A photo read ahead but refused for memory is read again once the photo before is
+    // written (its line added to messages).
+    bool LoadCurrentPhoto(QString& failure, QString& messages);
     // Frees the pixels the current photo was read with, once nothing else holds them.
     void LetGoOfPhotoPixels();
     void ReadNextPhotoAhead();

@@ -18,8 +18,9 @@ bool TextureMemory::Reserve(std::uint64_t bytes)
 
 QString TextureMemory::Refusal() const
 {
+    const auto [asked, spare] = PhotoMemoryBudget::AskedAndSpareTexts(asked_, spare_);
     return QObject::tr("it would need about %1 of memory to read, and this computer can spare %2 now")
-        .arg(PhotoMemoryBudget::MemoryText(asked_), PhotoMemoryBudget::MemoryText(spare_));
+        .arg(asked, spare);
 }
 
 boost::shared_ptr<Image<unsigned char>> TextureMemory::Held(const boost::shared_ptr<Image<unsigned char>>& texture)

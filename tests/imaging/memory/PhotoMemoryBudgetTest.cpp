@@ -179,6 +179,33 @@ TEST(PhotoMemoryBudgetWords, TheRefusalNamesWhatLimitsTheMemory)
     }
 }
 
+// What the photo needs and what is spare never read alike: the 300-megapixel photo was
+// refused as needing "about 1.3 GB" where the limit left "1.3 GB", which reads as a refusal
+// of what fits; amounts that round alike are said in finer units until they differ.
+TEST(PhotoMemoryBudgetWords, TheNeedAndTheSpareAreSaidApart)
+{
+    const struct
+    {
+        std::uint64_t need;
+        std::uint64_t spare;
+        const char* named;
+    } cases[] = {
+        {1'334'000'000, 1'300'000'000, "about 1334 MB of memory to open, preview and render it; the program's own "
+                                       "address-space limit (ulimit -v) leaves it 1300 MB now."},
+        {517'400'000, 517'200'000, "about 517400 KB of memory to open, preview and render it; the program's own "
+                                   "address-space limit (ulimit -v) leaves it 517200 KB now."},
+        {2'000'000'400, 2'000'000'100, "about 2000000400 bytes of memory to open, preview and render it; the "
+                                       "program's own address-space limit (ulimit -v) leaves it 2000000100 bytes now."},
+        {2'000'000'000, 517'000'000, "about 2.0 GB of memory to open, preview and render it; the program's own "
+                                     "address-space limit (ulimit -v) leaves it 517 MB now."},
+    };
+    for (const auto& c : cases) {
+        const QString sentence = PhotoMemoryBudget::RefusalSentence(20000, 15000, c.need, c.spare,
+                                                                    PhotoMemoryBudget::Limit::AddressSpace);
+        EXPECT_TRUE(sentence.endsWith(QLatin1String(c.named))) << sentence.toStdString();
+    }
+}
+
 } // namespace
 
 // A group's limit counts against its use less the page cache it can drop, and a limit set
