@@ -85,9 +85,17 @@ bool InstallationRecord::Write(const QString& systemSettingsFolder, QString* why
     }
     for (int i = 0; i < folders.size(); ++i)
         numberedFolders.append({QString::number(i + 1), folders.at(i)});
+    if (!QDir().mkpath(QFileInfo(file).path())) {
+        if (why)
+            *why = QStringLiteral("its folder could not be made");
+        return false;
+    }
     // The whole record in one replacement of its file: saved part by part, a full disk or a stop
-    // between two saves left a record without the files list, and nothing could remove them.
-    RecordRewrite rewrite(file);
+    // between two saves left a record without the files list, and nothing could remove them. It
+    // is written through no link, as the uninstaller reads it; a staging folder (DESTDIR) given
+    // through one is taken as it lies.
+    const QFileInfo folder(QFileInfo(file).path());
+    RecordRewrite rewrite(folder.canonicalFilePath() + QLatin1Char('/') + QFileInfo(file).fileName());
     rewrite.Set(group + InstallationKey::ShortcutsSubkey(), shortcuts);
     rewrite.Set(group + InstallationKey::FilesSubkey(), numberedFiles);
     rewrite.Set(group + InstallationKey::IdentitiesSubkey(), numberedIdentities);
@@ -96,11 +104,6 @@ bool InstallationRecord::Write(const QString& systemSettingsFolder, QString* why
         rewrite.SetValue(group + InstallationKey::FormatValue(), QString::number(format));
     rewrite.SetValue(group + InstallationKey::PrefixValue(), prefix);
     rewrite.SetValue(group + InstallationKey::ProgramFolderValue(), programFolder);
-    if (!QDir().mkpath(QFileInfo(file).path())) {
-        if (why)
-            *why = QStringLiteral("its folder could not be made");
-        return false;
-    }
     if (rewrite.Replace())
         return true;
     if (why)
