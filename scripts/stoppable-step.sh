@@ -5,24 +5,24 @@
 #
 # stoppable_step COMMAND... runs a step in the background and waits for it; on INT, TERM or HUP
 # the step and every process it started are ended, stopped first so that none starts another:
-# each gets the signal the script got, or a TERM where it ignores that one (a step run in the
-# background ignores INT), so that a step that is itself such a script, started to take INT
-# (env --default-signal=INT), says what really stopped it. Then stopped_step_said SIGNAL, which
+# each gets a TERM, but the step itself the signal the script got, unless it ignores that one
+# (a step run in the background ignores INT), so that a step that is itself such a script,
+# started to take INT (env --default-signal=INT), says what really stopped it. Then stopped_step_said SIGNAL, which
 # the script defines, says what that leaves, and the script ends with 128 plus the signal's
 # number, its EXIT trap run.
 step_running=""
 # The processes a stop ended, awaited before the script ends.
 ended_tree=()
 
-# Ends the process and every process it started, children before parents, with the signal
-# NUMBER, or a TERM where the process ignores that one.
+# Ends the process and every process it started, children before parents: the process with
+# the signal NUMBER, or a TERM where it ignores that one, the others with a TERM.
 end_process_tree() {
   local pid=$1 number=$2 child children ignored ending=TERM
   kill -STOP "$pid" 2>/dev/null || return 0
   ended_tree+=("$pid")
   children=$(cat /proc/"$pid"/task/*/children 2>/dev/null || true)
   for child in $children; do
-    end_process_tree "$child" "$number"
+    end_process_tree "$child" 15
   done
   ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/"$pid"/status 2>/dev/null || true)
   if [[ -n "$ignored" ]] && (((16#$ignored >> (number - 1) & 1) == 0)); then
