@@ -420,12 +420,11 @@ TEST(SingleInstanceProcesses, AFirstInstanceKilledRefusesWhatWasHandedToIt)
     QObject owner;
     QProcess* first = StartProgram({}, &owner);
     ASSERT_TRUE(first->waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] {
-            SingleInstance probe(SingleInstance::Key());
-            return probe.Claim({}) == SingleInstance::Role::HandedOver;
-        },
-        20000));
+    // Its segment tells that it runs as the first instance. A probe that claimed would itself
+    // be the first while the program started, and the program would hand over to it.
+    QSharedMemory segment(SingleInstance::Key());
+    ASSERT_TRUE(QTest::qWaitFor([&segment] { return segment.attach(QSharedMemory::ReadOnly); }, 20000));
+    segment.detach();
     SingleInstance later(SingleInstance::Key());
     ASSERT_EQ(later.Claim({session.folders.filePath("never.jpg")}), SingleInstance::Role::HandedOver);
     first->kill();
