@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "InstalledLayout.h"
 #include "uninstaller/shared/InstallationRecord.h"
@@ -227,6 +228,15 @@ TEST(StoppedInstall, AnUninstallerFromElsewhereSaysWhatToRunInstead)
 
         const FinishedProcess run = RunProcess(program, {"Ombrel"}, UnattendedEnvironment());
 
+        // The build's uninstaller lies in no prefix and judges the system's own places first:
+        // a caller who may not change them (anyone but root, on most systems) is refused as
+        // not an administrator, with nothing removed, before anything else is said.
+        if (!*elsewhere.program && !(::access("/usr/local", W_OK) == 0 && ::access("/etc/xdg", W_OK) == 0)) {
+            EXPECT_EQ(run.exitCode, 220) << run.output.toStdString();
+            EXPECT_TRUE(run.output.contains("Uninstall cannot proceed unless an Administrator is logged on"))
+                << run.output.toStdString();
+            continue;
+        }
         EXPECT_EQ(run.exitCode, 3) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(
             "Run the uninstaller the install put in place instead: '<prefix>/bin/brevane-uninstall' Ombrel, <prefix> "
