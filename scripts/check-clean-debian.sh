@@ -28,7 +28,7 @@
 # step running with all its processes, waits until they have gone, removes the root and ends
 # with 143 (TERM) or 130 (INT), saying so and where the logs are. A root it could not remove
 # is named on the standard error, and the status is then not 0. Ends with status 0 only when
-# every step did what the README says. Needs root (debootstrap, namespaces) and 73 minutes
+# every step did what the README says. Needs root (debootstrap, namespaces) and 73 to 75 minutes
 # on 8 cores other builds shared; not part of ./test.sh. (OMBREL_CHECK_STAND_INS may name a bash file,
 # sourced once the steps are defined, whose functions replace them: the check's own test
 # stops it that way.)
