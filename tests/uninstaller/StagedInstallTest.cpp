@@ -1,0 +1,270 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "InstalledLayout.h"
+#include "InstalledUninstaller.h"
+#include "UninstallSandbox.h"
+
+// Root's staged install (scripts/install-owners-stage.sh) records what another user staged and
+// then puts it into the prefix with brevane-install. It extracted it there with tar: a full disk
+// left the uninstaller's two parts as empty files, which ran as an empty script and ended 0
+// having removed nothing; a stop left tar's empty placeholders where links go, which the
+// uninstaller kept and an install again refused. Now every file is written whole beside the
+// prefix's files before any is moved into its place.
+
+namespace {
+
+// What the uninstall leaves of an installation: its record, the record's folders, and the
+// share folder the sandbox made before the install.
+const char* const RecordAlone = "etc etc/xdg etc/xdg/Caskel share";
+const char* const ProgramFolder = "lib/Caskel/Ombrel";
+// The staging's links, the install's shortcuts: their names, places and texts, below the prefix.
+const char* const Links[][3] = {
+    {"Uninstall", "bin/brevane-uninstall", "../lib/Caskel/Ombrel/brevane-uninstall"},
+    {"Launcher", "share/applications/ombrel.desktop", "../../lib/Caskel/Ombrel/ombrel.desktop"},
+};
+constexpr int Looks = 20;
+
+QString Stage(const UninstallSandbox& sandbox)
+{
+    return sandbox.Path("stage") + sandbox.Path("prefix");
+}
+
+// The files of the staging, below the prefix, sorted as the install puts them in place.
+QStringList StagedFiles()
+{
+    QStringList files = {"lib/Caskel/Ombrel/brevane-uninstall", "lib/Caskel/Ombrel/brevane-uninstall-user",
+                         "lib/Caskel/Ombrel/ombrel.desktop"};
+    for (int i = 0; i < Looks; ++i)
+        files.append(QStringLiteral("lib/Caskel/Ombrel/share/Caskel/Ombrel/Looks/look-%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+    return files;
+}
+
+// Stages what root unpacks from another user's staging: this build's uninstaller, a launcher,
+// looks whose text holds version, and links outside the program folder into it.
+void MakeStaging(const UninstallSandbox& sandbox, const QString& version)
+{
+    QDir(sandbox.Path("stage")).removeRecursively();
+    const QString stage = Stage(sandbox);
+    for (const QString& file : StagedFiles()) {
+        QDir().mkpath(QFileInfo(stage + "/" + file).path());
+        const QString name = QFileInfo(file).fileName();
+        if (name.startsWith("brevane-uninstall")) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(OMBREL_BUILD_DIR "/src/uninstaller/") + name, stage + "/" + file));
+            ::chmod(QFile::encodeName(stage + "/" + file).constData(), 0755);
+            continue;
+        }
+        QFile text(stage + "/" + file);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(QStringLiteral("%1 of %2\n").arg(name, version).toUtf8());
+    }
+    for (const auto& link : Links) {
+        QDir().mkpath(QFileInfo(stage + "/" + link[1]).path());
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(link[2]), stage + "/" + link[1]));
+    }
+}
+
+// The commands that record the staging as root's staged install does, before it copies, and
+// that put it in place.
+QStringList RecordCommand(const UninstallSandbox& sandbox)
+{
+    const QString prefix = sandbox.Path("prefix");
+    QStringList command = {OMBREL_BUILD_DIR "/src/uninstaller/brevane-record-installation", prefix + "/etc/xdg", "Ombrel",
+                           prefix, prefix + "/" + ProgramFolder, "--destdir", sandbox.Path("stage")};
+    for (const char* folder : {"bin", "lib", "lib/Caskel", "lib/Caskel/Ombrel", "share/applications"})
+        command += {"--folder", prefix + "/" + folder};
+    for (const QString& file : StagedFiles())
+        command += {"--file", prefix + "/" + file};
+    for (const auto& link : Links)
+        command += {"--file", prefix + "/" + link[1], "--shortcut", QStringLiteral("%1=%2/%3").arg(link[0], prefix, link[1])};
+    return command;
+}
+
+QStringList PlaceCommand(const UninstallSandbox& sandbox)
+{
+    return {OMBREL_BUILT_INSTALLER, "place-staged", "Ombrel", Stage(sandbox), sandbox.Path("prefix"), ProgramFolder};
+}
+
+FinishedProcess RunCommand(const QStringList& command)
+{
+    return RunProcess(command.first(), command.mid(1), QProcessEnvironment::systemEnvironment());
+}
+
+// A command as one line of a shell script.
+QString Quoted(const QStringList& command)
+{
+    QStringList quoted;
+    for (const QString& argument : command)
+        quoted.append("'" + argument + "'");
+    return quoted.join(' ');
+}
+
+// What stands in the prefix that is none of what the staging (or the earlier one) put there
+// whole: a file where a link goes, a file that is no staged file byte for byte, the private
+// folder. Empty when every place is whole or as it was.
+QString Unwhole(const UninstallSandbox& sandbox, const QHash<QString, QByteArray>& earlier)
+{
+    QStringList found;
+    const QString prefix = sandbox.Path("prefix");
+    for (const auto& link : Links) {
+        const QFileInfo place(prefix + "/" + link[1]);
+        if (place.exists() && !place.isSymLink())
+            found.append(QStringLiteral("a file where the link %1 goes").arg(link[1]));
+    }
+    for (const QString& file : StagedFiles()) {
+        const QString place = prefix + "/" + file;
+        if (QFileInfo::exists(place) && BytesOf(place) != BytesOf(Stage(sandbox) + "/" + file)
+            && BytesOf(place) != earlier.value(file))
+            found.append(QStringLiteral("%1 is neither the staged file nor the earlier one").arg(file));
+    }
+    if (QFileInfo::exists(prefix + "/" + ProgramFolder + "/.installing"))
+        found.append("the private folder stays");
+    if (QFileInfo::exists(prefix + "/" + ProgramFolder)
+        && (StatusOf(prefix + "/" + ProgramFolder).st_mode & 07777) != 0755)
+        found.append("the program folder is closed to others");
+    return found.join("; ");
+}
+
+// Stopped by a TERM (as a stop of the install's script sends its steps) at each step of the
+// copy, strace sending it as the copy makes that call, into an empty prefix and over an earlier
+// install: each place is whole or as it was, and the uninstaller in place, or an install again
+// and its uninstaller where none is in place, removes everything but the record, status 0.
+TEST(StagedInstall, AStopAtAnyStepOfTheCopyLeavesEachPlaceWholeOrAsItWas)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "needs strace, to stop the copy at a step of its own";
+    struct Step
+    {
+        const char* what;
+        const char* call;
+        int when;
+    };
+    const Step steps[] = {
+        {"while it writes the files", "fchmod", 3},
+        {"as it puts the first file in place", "renameat,renameat2", 1},
+        {"halfway through putting the files in place", "renameat,renameat2", 12},
+        {"as it puts the links in place", "renameat,renameat2", 24},
+    };
+    for (const Step& step : steps) {
+        for (const bool overEarlier : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("stopped %1, %2")
+                             .arg(step.what, overEarlier ? "over an earlier install" : "into an empty prefix")
+                             .toStdString());
+            UninstallSandbox sandbox;
+            QHash<QString, QByteArray> earlier;
+            if (overEarlier) {
+                MakeStaging(sandbox, "the earlier install");
+                ASSERT_EQ(RunCommand(RecordCommand(sandbox)).exitCode, 0);
+                const FinishedProcess placed = RunCommand(PlaceCommand(sandbox));
+                ASSERT_EQ(placed.exitCode, 0) << placed.output.toStdString();
+                for (const QString& file : StagedFiles())
+                    earlier.insert(file, BytesOf(sandbox.Path("prefix/" + file)));
+            }
+            MakeStaging(sandbox, "this install");
+            ASSERT_EQ(RunCommand(RecordCommand(sandbox)).exitCode, 0);
+
+            const FinishedProcess stopped =
+                RunCommand(QStringList{"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                QStringLiteral("trace=%1").arg(step.call), "-e",
+                                QStringLiteral("inject=%1:signal=TERM:when=%2").arg(step.call).arg(step.when)}
+                    + PlaceCommand(sandbox));
+
+            EXPECT_EQ(stopped.exitCode, 128 + 15) << stopped.output.toStdString();
+            EXPECT_TRUE(stopped.output.contains("Ombrel was not completely installed: stopped by SIGTERM"))
+                << stopped.output.toStdString();
+            EXPECT_EQ(Unwhole(sandbox, earlier).toStdString(), "") << stopped.output.toStdString();
+            if (!sandbox.Exists("prefix/bin/brevane-uninstall")) {
+                const FinishedProcess again = RunCommand(PlaceCommand(sandbox));
+                ASSERT_EQ(again.exitCode, 0) << again.output.toStdString();
+            }
+            const FinishedProcess uninstall = RunInstalledUninstaller(sandbox, {"Ombrel"}, UnattendedEnvironment());
+            EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+            EXPECT_EQ(FilesBelow(sandbox.Path("prefix")).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
+            EXPECT_EQ(FoldersBelow(sandbox.Path("prefix")).join(' ').toStdString(), RecordAlone)
+                << uninstall.output.toStdString();
+        }
+    }
+}
+
+// Onto a file system with room for less than the uninstaller, into an empty prefix and over an
+// earlier install: the copy fails before it has put anything in place, its private folder
+// removed (the room is the disk's again), and says so; the prefix holds what it held before,
+// byte for byte. Once there is room it installs whole, and its uninstaller removes everything
+// but the record, status 0.
+TEST(StagedInstall, AFullDiskLeavesThePrefixAsItWasAndInstallsOnceThereIsRoom)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap, for a small file system of its own";
+    const qint64 megabyte = 1024 * 1024;
+    const qint64 uninstallers = QFileInfo(OMBREL_BUILD_DIR "/src/uninstaller/brevane-uninstall").size()
+                                + QFileInfo(OMBREL_BUILD_DIR "/src/uninstaller/brevane-uninstall-user").size();
+    for (const bool overEarlier : {false, true}) {
+        SCOPED_TRACE(overEarlier ? "over an earlier install" : "into an empty prefix");
+        UninstallSandbox sandbox;
+        const QString prefix = sandbox.Path("prefix");
+        MakeStaging(sandbox, "this install");
+        QString earlier;
+        if (overEarlier) {
+            // The earlier install's own files, written in the small file system, whose looks differ.
+            sandbox.MakeFolder("earlier");
+            ASSERT_TRUE(QFile::rename(Stage(sandbox), sandbox.Path("earlier/staged")));
+            MakeStaging(sandbox, "the earlier install");
+            earlier = QStringLiteral("%1 >/dev/null && %2 && rm -r '%3' && mv '%4' '%3' || exit; ")
+                          .arg(Quoted(RecordCommand(sandbox)), Quoted(PlaceCommand(sandbox)), Stage(sandbox),
+                               sandbox.Path("earlier/staged"));
+        }
+        const qint64 size = 2 * uninstallers + 16 * megabyte;
+        // Everything but the folders, with what each file holds.
+        const QString listing = QStringLiteral("(cd '%1' && find . -mindepth 1 ! -type d -printf '%y %P ' "
+                                               "-exec sh -c 'test -L \"$0\" || md5sum <\"$0\"' {} \\; | sort)")
+                                    .arg(prefix);
+        // The share folder was there before, as in the sandbox's prefix.
+        const QString script =
+            QStringLiteral("mkdir '%1/share' || exit; ").arg(prefix) + earlier
+            + QStringLiteral("%1 >'%2/before'; %3 >/dev/null || exit; "
+                             "head -c $(($(df -B1 --output=avail '%4' | tail -n 1) - %5)) /dev/zero >'%4/filler'; "
+                             "%6; echo \"on the full disk ended $?\"; rm '%4/filler'; "
+                             "%1 >'%2/after'; "
+                             "%6 >/dev/null; echo \"with room ended $?\"; "
+                             "'%4/bin/brevane-uninstall' Ombrel >/dev/null; echo \"uninstall ended $?\"; "
+                             "cd '%4' && find . -mindepth 1 -printf '%y %P\\n' | sort")
+                  .arg(listing, sandbox.Path("outside"), Quoted(RecordCommand(sandbox)), prefix)
+                  .arg(megabyte)
+                  .arg(Quoted(PlaceCommand(sandbox)));
+        QProcessEnvironment environment = InstallEnvironment();
+        environment.insert(UnattendedEnvironment());
+
+        const FinishedProcess run = RunProcess(QStandardPaths::findExecutable("bwrap"),
+                                               {"--die-with-parent", "--dev-bind", "/", "/", "--size",
+                                                QString::number(size), "--tmpfs", prefix, "--", "sh", "-c", script},
+                                               environment, sandbox.Path(""));
+
+        const std::string said = run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("\non the full disk ended 1\n")) << said;
+        EXPECT_TRUE(run.output.simplified().contains(
+            QStringLiteral("Nothing of it was put in its place: what it wrote first into %1/lib/Caskel/Ombrel/.installing "
+                           "was removed, and what stood in %1 stands as it did.")
+                .arg(prefix)))
+            << said;
+        // The record, written before, is the one thing that changed.
+        const auto butTheRecord = [&](const char* file) {
+            QStringList lines = QString::fromUtf8(BytesOf(sandbox.Path(QStringLiteral("outside/") + file))).split('\n');
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [](const QString& line) { return line.startsWith("f etc/xdg/Caskel/Ombrel.conf"); }),
+                        lines.end());
+            return lines.join('\n').toStdString();
+        };
+        EXPECT_EQ(butTheRecord("after"), butTheRecord("before")) << said;
+        EXPECT_TRUE(run.output.contains("\nwith room ended 0\n")) << said;
+        EXPECT_TRUE(run.output.endsWith(
+            "uninstall ended 0\nd etc\nd etc/xdg\nd etc/xdg/Caskel\nd share\nf etc/xdg/Caskel/Ombrel.conf\n"))
+            << said;
+    }
+}
+
+} // namespace
