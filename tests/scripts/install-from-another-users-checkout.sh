@@ -32,8 +32,7 @@ mkdir -m 777 "$notes"
 mkdir "$checkout/cmake"
 cp "$source/scripts/install.sh" "$source/scripts/install-owners-stage.sh" "$source/scripts/stoppable-step.sh" \
   "$checkout/scripts/"
-cp "$source/cmake/MoveUserSettingsOutOfProgramFolder.cmake" "$source/cmake/InstallPlaceCheck.cmake" \
-  "$source/cmake/InstallShortcutCheck.cmake" "$checkout/cmake/"
+cp "$source/cmake/MoveUserSettingsOutOfProgramFolder.cmake" "$source/cmake/InstallPlaceCheck.cmake" "$checkout/cmake/"
 stand_in() {
   printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$1"
   chmod 755 "$1"

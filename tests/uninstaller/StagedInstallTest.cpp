@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -78,10 +79,12 @@ QStringList RecordCommand(const UninstallSandbox& sandbox)
                            prefix, prefix + "/" + ProgramFolder, "--destdir", sandbox.Path("stage")};
     for (const char* folder : {"bin", "lib", "lib/Caskel", "lib/Caskel/Ombrel", "share/applications"})
         command += {"--folder", prefix + "/" + folder};
-    for (const QString& file : StagedFiles())
-        command += {"--file", prefix + "/" + file};
+    // Every file and link the staging holds, as the staged install lists them.
+    QDirIterator staged(Stage(sandbox), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (staged.hasNext())
+        command += {"--file", prefix + staged.next().mid(Stage(sandbox).size())};
     for (const auto& link : Links)
-        command += {"--file", prefix + "/" + link[1], "--shortcut", QStringLiteral("%1=%2/%3").arg(link[0], prefix, link[1])};
+        command += {"--shortcut", QStringLiteral("%1=%2/%3").arg(link[0], prefix, link[1])};
     return command;
 }
 
@@ -93,6 +96,14 @@ QStringList PlaceCommand(const UninstallSandbox& sandbox)
 FinishedProcess RunCommand(const QStringList& command)
 {
     return RunProcess(command.first(), command.mid(1), QProcessEnvironment::systemEnvironment());
+}
+
+// An empty file at path (its folders made), with mode.
+void MakeEmptyFile(const QString& path, mode_t mode)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile(path).open(QIODevice::WriteOnly);
+    ::chmod(QFile::encodeName(path).constData(), mode);
 }
 
 // A command as one line of a shell script.
@@ -264,6 +275,121 @@ TEST(StagedInstall, AFullDiskLeavesThePrefixAsItWasAndInstallsOnceThereIsRoom)
         EXPECT_TRUE(run.output.endsWith(
             "uninstall ended 0\nd etc\nd etc/xdg\nd etc/xdg/Caskel\nd share\nf etc/xdg/Caskel/Ombrel.conf\n"))
             << said;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Judged before anything is recorded or written, outside the program folder only what the
+// earlier install of the prefix made is replaced: a place its record names, still what it
+// recorded there, or a link whose own text leads into the program folder (as installs made
+// their shortcuts before they were recorded). Each name is judged as it is, a '[' in those
+// beside it included (a list of CMake's took "bin/[a" to the list's end as one name, and judged
+// none of them); a link is the administrator's for holding the same text as the staged one; a
+// folder on the way that is a link, and the private folder's name in the staging, are refused.
+TEST(StagedInstall, OnlyWhatTheEarlierInstallMadeIsReplacedOutsideTheProgramFolder)
+{
+    struct Case
+    {
+        const char* name;
+        void (*prepare)(const UninstallSandbox&);
+        const char* refusal; // %1 the prefix; empty where the staging may be installed
+    };
+    // The earlier install put a link of its own outside the program folder, whose text leads
+    // elsewhere: its record alone says it is the install's.
+    const auto installedEarlier = [](const UninstallSandbox& sandbox) {
+        MakeStaging(sandbox, "the earlier install");
+        sandbox.MakeLink("stage" + sandbox.Path("prefix/bin/ombrel-elsewhere"), "/opt/ombrel");
+        ASSERT_EQ(RunCommand(RecordCommand(sandbox)).exitCode, 0);
+        ASSERT_EQ(RunCommand(PlaceCommand(sandbox)).exitCode, 0);
+        MakeStaging(sandbox, "this install");
+        sandbox.MakeLink("stage" + sandbox.Path("prefix/bin/ombrel-elsewhere"), "/opt/ombrel");
+    };
+    const Case cases[] = {
+        {"the administrator's file beside staged names with '['",
+         [](const UninstallSandbox& sandbox) {
+             MakeStaging(sandbox, "this install");
+             for (const char* name : {"bin/[a", "bin/[b", "bin/[c", "bin/[d", "bin/[e", "bin/[f", "bin/[g", "bin/[h",
+                                      "bin/backup"})
+                 sandbox.MakeFile("stage" + sandbox.Path("prefix/") + name);
+             sandbox.MakeFile("prefix/bin/backup");
+         },
+         "'%1/bin/backup' is a file, where the install puts a file of its own"},
+        {"the administrator's link with the staged link's text",
+         [](const UninstallSandbox& sandbox) {
+             MakeStaging(sandbox, "this install");
+             sandbox.MakeLink("stage" + sandbox.Path("prefix/bin/tool"), "/opt/admins-tool");
+             sandbox.MakeLink("prefix/bin/tool", "/opt/admins-tool");
+         },
+         "'%1/bin/tool' is a link to '/opt/admins-tool', where the install puts its own link (to '/opt/admins-tool')"},
+        {"the earlier install's links, as its record names them", installedEarlier, ""},
+        {"the earlier install's link, changed since",
+         [](const UninstallSandbox& sandbox) {
+             MakeStaging(sandbox, "the earlier install");
+             ASSERT_EQ(RunCommand(RecordCommand(sandbox)).exitCode, 0);
+             ASSERT_EQ(RunCommand(PlaceCommand(sandbox)).exitCode, 0);
+             QFile::remove(sandbox.Path("prefix/share/applications/ombrel.desktop"));
+             sandbox.MakeLink("prefix/share/applications/ombrel.desktop", "/opt/other.desktop");
+         },
+         "'%1/share/applications/ombrel.desktop' is a link to '/opt/other.desktop'"},
+        {"the placeholder an earlier copy stopped halfway left where its record names a link",
+         [](const UninstallSandbox& sandbox) {
+             MakeStaging(sandbox, "the earlier install");
+             ASSERT_EQ(RunCommand(RecordCommand(sandbox)).exitCode, 0);
+             MakeEmptyFile(sandbox.Path("prefix/share/applications/ombrel.desktop"), 0);
+             MakeStaging(sandbox, "this install");
+         },
+         ""},
+        {"an empty file someone may read where the record names a link",
+         [](const UninstallSandbox& sandbox) {
+             MakeStaging(sandbox, "the earlier install");
+             ASSERT_EQ(RunCommand(RecordCommand(sandbox)).exitCode, 0);
+             MakeEmptyFile(sandbox.Path("prefix/share/applications/ombrel.desktop"), 0644);
+             MakeStaging(sandbox, "this install");
+         },
+         "'%1/share/applications/ombrel.desktop' is a file, where the install puts a link to its program"},
+        {"a link into the program folder, of an install before records",
+         [](const UninstallSandbox& sandbox) {
+             MakeStaging(sandbox, "this install");
+             sandbox.MakeLink("prefix/bin/brevane-uninstall", "../lib/Caskel/Ombrel/brevane-uninstall");
+         },
+         ""},
+        {"a folder of the prefix that is a link",
+         [](const UninstallSandbox& sandbox) {
+             MakeStaging(sandbox, "this install");
+             sandbox.MakeFolder("outside/bin");
+             sandbox.MakeLink("prefix/bin", sandbox.Path("outside/bin"));
+         },
+         "'%1/bin' is a link (to"},
+        {"the private folder's name in the staging",
+         [](const UninstallSandbox& sandbox) {
+             MakeStaging(sandbox, "this install");
+             sandbox.MakeFile("stage" + sandbox.Path("prefix/lib/Caskel/Ombrel/.installing/planted"));
+         },
+         "the staging holds 'lib/Caskel/Ombrel/.installing', where the install writes its files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        c.prepare(sandbox);
+        const QString prefix = sandbox.Path("prefix");
+        const QStringList before = sandbox.Snapshot();
+
+        const FinishedProcess judged = RunCommand({OMBREL_BUILT_INSTALLER, "judge-staged", "Ombrel", Stage(sandbox),
+                                                   prefix, ProgramFolder, prefix, prefix + "/etc/xdg"});
+
+        QString refusal = QString::fromLatin1(c.refusal);
+        if (refusal.contains("%1"))
+            refusal = refusal.arg(prefix);
+        EXPECT_EQ(judged.exitCode, refusal.isEmpty() ? 0 : 1) << judged.output.toStdString();
+        if (!refusal.isEmpty()) {
+            EXPECT_TRUE(judged.output.simplified().startsWith("Ombrel was not installed, and nothing was written: "))
+                << judged.output.toStdString();
+            EXPECT_TRUE(judged.output.simplified().contains(refusal)) << judged.output.toStdString();
+        }
+        EXPECT_TRUE(sandbox.Snapshot() == before) << "the judgement changed the sandbox";
     }
 }
 

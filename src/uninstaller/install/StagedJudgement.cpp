@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "uninstaller/install/PrivateFolder.h"
 #include "uninstaller/shared/FileIdentity.h"
 #include "uninstaller/shared/InstallationRecord.h"
 #include "uninstaller/shared/SettingsRegistry.h"
+#include "uninstaller/shared/TrustedWay.h"
 #include "uninstaller/shared/WrittenWay.h"
 
 namespace {
@@ -162,8 +164,19 @@ bool StagedJudgement::IsEarlierInstalls(const FolderHandle& folder, const std::s
             && !earlier.HasPrefix(places_.recordedPrefix)))
         return false;
     const QString recorded = earlier.identities.value(QDir::cleanPath(earlier.prefix + QLatin1Char('/') + StagedTree::Shown(path)));
+    if (recorded.isEmpty())
+        return false;
     QString left;
-    return !recorded.isEmpty() && FileIdentity::IsRecorded(folder, StagedTree::NameOf(path), recorded, nullptr, left);
+    if (FileIdentity::IsRecorded(folder, StagedTree::NameOf(path), recorded, nullptr, left))
+        return true;
+    // Where the record names a link, an empty file that nobody may read or write, of root's (or
+    // of this user's), is the placeholder an earlier copy made there before the link (it
+    // extracted with tar, which makes a link leading out of its folder last) and left where it
+    // stopped: the install's, which an install again replaces.
+    struct stat status = {};
+    return recorded.startsWith(QLatin1String("link ")) && folder.StatusOf(StagedTree::NameOf(path), status)
+           && S_ISREG(status.st_mode) && status.st_size == 0 && TrustedWay::IsTrustedOwner(status.st_uid)
+           && (status.st_mode & 07777) == 0;
 }
 
 bool StagedJudgement::LeadsIntoProgramFolder(const std::string& path, const std::string& text) const
