@@ -203,9 +203,9 @@ TEST(StagedInstall, AStopAtAnyStepOfTheCopyLeavesEachPlaceWholeOrAsItWas)
 }
 
 // Onto a file system with room for less than the uninstaller, into an empty prefix and over an
-// earlier install: the copy fails before it has put anything in place, its private folder
-// removed (the room is the disk's again), and says so; the prefix holds what it held before,
-// byte for byte. Once there is room it installs whole, and its uninstaller removes everything
+// earlier install: the copy fails before it has put anything in place, its private folder and
+// the folders it made on the way to it removed (the room is the disk's again), and says so; the
+// prefix holds what it held before, byte for byte. Once there is room it installs whole, and its uninstaller removes everything
 // but the record, status 0.
 TEST(StagedInstall, AFullDiskLeavesThePrefixAsItWasAndInstallsOnceThereIsRoom)
 {
@@ -230,9 +230,10 @@ TEST(StagedInstall, AFullDiskLeavesThePrefixAsItWasAndInstallsOnceThereIsRoom)
                                sandbox.Path("earlier/staged"));
         }
         const qint64 size = 2 * uninstallers + 16 * megabyte;
-        // Everything but the folders, with what each file holds.
-        const QString listing = QStringLiteral("(cd '%1' && find . -mindepth 1 ! -type d -printf '%y %P ' "
-                                               "-exec sh -c 'test -L \"$0\" || md5sum <\"$0\"' {} \\; | sort)")
+        // Every entry, with what each file holds.
+        const QString listing = QStringLiteral("(cd '%1' && find . -mindepth 1 -printf '%y %P ' "
+                                               "-exec sh -c 'if test -f \"$0\" && ! test -L \"$0\"; then md5sum <\"$0\"; else echo; fi' {} \\; "
+                                               "| sort)")
                                     .arg(prefix);
         // The share folder was there before, as in the sandbox's prefix.
         const QString script =
@@ -262,11 +263,12 @@ TEST(StagedInstall, AFullDiskLeavesThePrefixAsItWasAndInstallsOnceThereIsRoom)
                            "was removed, and what stood in %1 stands as it did.")
                 .arg(prefix)))
             << said;
-        // The record, written before, is the one thing that changed.
+        // The record and its folders, written before, are the one thing that changed: no folder
+        // the copy made on the way to the program folder stays either.
         const auto butTheRecord = [&](const char* file) {
             QStringList lines = QString::fromUtf8(BytesOf(sandbox.Path(QStringLiteral("outside/") + file))).split('\n');
             lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [](const QString& line) { return line.startsWith("f etc/xdg/Caskel/Ombrel.conf"); }),
+                                       [](const QString& line) { return line.mid(2).startsWith("etc"); }),
                         lines.end());
             return lines.join('\n').toStdString();
         };
@@ -281,6 +283,16 @@ TEST(StagedInstall, AFullDiskLeavesThePrefixAsItWasAndInstallsOnceThereIsRoom)
 } // namespace
 
 namespace {
+
+// An earlier install recorded, its copy stopped with an empty file of the mode where the
+// launcher's link goes; this install staged.
+void RecordedWithAnEmptyFileWhereALinkGoes(const UninstallSandbox& sandbox, mode_t mode)
+{
+    MakeStaging(sandbox, "the earlier install");
+    ASSERT_EQ(RunCommand(RecordCommand(sandbox)).exitCode, 0);
+    MakeEmptyFile(sandbox.Path("prefix/share/applications/ombrel.desktop"), mode);
+    MakeStaging(sandbox, "this install");
+}
 
 // Judged before anything is recorded or written, outside the program folder only what the
 // earlier install of the prefix made is replaced: a place its record names, still what it
@@ -335,20 +347,10 @@ TEST(StagedInstall, OnlyWhatTheEarlierInstallMadeIsReplacedOutsideTheProgramFold
          },
          "'%1/share/applications/ombrel.desktop' is a link to '/opt/other.desktop'"},
         {"the placeholder an earlier copy stopped halfway left where its record names a link",
-         [](const UninstallSandbox& sandbox) {
-             MakeStaging(sandbox, "the earlier install");
-             ASSERT_EQ(RunCommand(RecordCommand(sandbox)).exitCode, 0);
-             MakeEmptyFile(sandbox.Path("prefix/share/applications/ombrel.desktop"), 0);
-             MakeStaging(sandbox, "this install");
-         },
+         [](const UninstallSandbox& sandbox) { RecordedWithAnEmptyFileWhereALinkGoes(sandbox, 0); },
          ""},
         {"an empty file someone may read where the record names a link",
-         [](const UninstallSandbox& sandbox) {
-             MakeStaging(sandbox, "the earlier install");
-             ASSERT_EQ(RunCommand(RecordCommand(sandbox)).exitCode, 0);
-             MakeEmptyFile(sandbox.Path("prefix/share/applications/ombrel.desktop"), 0644);
-             MakeStaging(sandbox, "this install");
-         },
+         [](const UninstallSandbox& sandbox) { RecordedWithAnEmptyFileWhereALinkGoes(sandbox, 0644); },
          "'%1/share/applications/ombrel.desktop' is a file, where the install puts a link to its program"},
         {"a link into the program folder, of an install before records",
          [](const UninstallSandbox& sandbox) {

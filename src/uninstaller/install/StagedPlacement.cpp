@@ -44,6 +44,29 @@ FolderHandle MadeWay(const FolderHandle& top, const std::string& path, int& erro
     return folder;
 }
 
+// The folders on the way from top to the relative path that are not there yet, the deepest last.
+std::vector<std::string> MissingOnTheWay(const FolderHandle& top, const std::string& path)
+{
+    std::vector<std::string> missing;
+    std::string passed;
+    FolderHandle folder = top.Subfolder(".");
+    for (const std::string& name : StagedTree::NamesOf(path)) {
+        passed += (passed.empty() ? "" : "/") + name;
+        if (folder.IsOpen())
+            folder = folder.Subfolder(name);
+        if (!folder.IsOpen())
+            missing.push_back(passed);
+    }
+    return missing;
+}
+
+// Removes the folders, the deepest first, while they are empty.
+void RemoveEmptyFolders(const FolderHandle& top, const std::vector<std::string>& folders)
+{
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        StagedTree::FolderBelow(top, StagedTree::FolderOf(*folder)).RemoveEmptyFolder(StagedTree::NameOf(*folder));
+}
+
 // Removes the private folder's entries (files and links the install made) and the folder;
 // true when it is gone.
 bool RemovePrivate(const FolderHandle& programFolder)
@@ -104,16 +127,20 @@ StagedPlacement::Outcome StagedPlacement::Install(const StagedTree& tree, QStrin
 {
     const FolderHandle target = FolderHandle::Open(places_.target);
     int error = target.IsOpen() ? 0 : target.Error();
+    // Where nothing is moved into its place, the folders made for the program folder go again.
+    const std::vector<std::string> made = MissingOnTheWay(target, places_.programFolder);
     const FolderHandle programFolder = target.IsOpen() ? MadeWay(target, places_.programFolder, error) : FolderHandle();
     if (!programFolder.IsOpen()) {
         why = QStringLiteral("the program folder %1 could not be made or opened: %2")
                   .arg(StagedTree::Shown(places_.target + "/" + places_.programFolder), ErrorText(error));
+        RemoveEmptyFolders(target, made);
         return Outcome::NothingMoved;
     }
     // An install stopped before may have left it, with what it had written.
     if (!RemovePrivate(programFolder)
         || ::mkdirat(programFolder.Descriptor(), PrivateFolder::Name, S_IRWXU) != 0) {
         why = QStringLiteral("the folder %1 could not be made anew: %2").arg(StagedTree::Shown(PrivatePlace()), ErrorText(errno));
+        RemoveEmptyFolders(target, made);
         return Outcome::NothingMoved;
     }
     const FolderHandle own = programFolder.Subfolder(PrivateFolder::Name);
@@ -121,6 +148,7 @@ StagedPlacement::Outcome StagedPlacement::Install(const StagedTree& tree, QStrin
         if (!own.IsOpen())
             why = QStringLiteral("the folder %1 could not be opened: %2").arg(StagedTree::Shown(PrivatePlace()), ErrorText(own.Error()));
         RemovePrivate(programFolder);
+        RemoveEmptyFolders(target, made);
         return Outcome::NothingMoved;
     }
     const bool moved = MoveAll(tree, target, own, why);
