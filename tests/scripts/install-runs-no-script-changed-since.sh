@@ -9,16 +9,14 @@
 source "$(dirname "$0")/fail-loudly.sh"
 source=$(cd "$1" && pwd)
 if (($(id -u) != 0)) || ! getent passwd 65534 >/dev/null; then
-  echo "skipped: needs root and the user 65534, to install as root from that user's checkout"
-  exit 77
+  echo "skipped: needs root and the user 65534, whose checkout root installs from" && exit 77
 fi
 source "$(dirname "$0")/scratch-folder.sh"
+# The owner reaches the checkout; what root notes lies beside it.
 chmod 755 "$scratch"
-
 checkout="$scratch/checkout"
-notes="$scratch/notes"
+notes="$scratch"
 mkdir -p "$checkout/scripts" "$checkout/cmake" "$checkout/build"
-mkdir -m 777 "$notes"
 cp "$source/scripts/install.sh" "$source/scripts/stoppable-step.sh" "$checkout/scripts/"
 cp "$source/cmake/InstallPlaceCheck.cmake" "$checkout/cmake/"
 stand_in() {
