@@ -148,9 +148,9 @@ string(CONFIGURE [=[
       if(NOT ombrel_owner MATCHES "^0 ")
         string(REGEX REPLACE "^[0-9]+ " "" ombrel_owner "${ombrel_owner}")
         message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${ombrel_folder}' belongs to "
-                            "the user ${ombrel_owner}, not to root, and root's cmake --install in it would run "
-                            "that user's install scripts as root and write its list of installed files into "
-                            "it, through whatever link ${ombrel_owner} put there. Install with "
+                            "the user ${ombrel_owner}, not to root, and root's cmake --install of this build would "
+                            "run that user's install scripts as root and write its list of installed files into "
+                            "the build folder, through whatever link ${ombrel_owner} put there. Install with "
                             "sudo scripts/install.sh in that checkout instead: ${ombrel_owner} builds and "
                             "installs into a staging folder with their own rights, and root copies what was "
                             "staged (docs/installing.md says why).")

@@ -98,7 +98,8 @@ QStringList MadeByAStoppedInstall(const InstallationRecord& earlier, const QStri
 // and where the paths say once the staging is copied into place. An install over an earlier
 // one still installed (--installed-over names its program folder, which was there before the
 // install began) finds the folders that one made already there: the record keeps naming them
-// as made. After an uninstall, which removed them, the record still names them, but whatever
+// as made; so does the record an install writes once everything is written, over the one it
+// wrote before it began (it names --installed-over too). After an uninstall, which removed them, the record still names them, but whatever
 // stands in their places now was made by someone else, and is not named; those an install that
 // stopped before its program folder made are (MadeByAStoppedInstall). An earlier record may
 // name the same prefix through a link, as installs did before the prefix was recorded as it
