@@ -55,7 +55,7 @@ endfunction()
 # open it for writing), made rwxr-xr-x and renamed into its place; whatever fails, that folder is
 # removed, and the line names what failed. Where the install strips, strip itself writes it
 # there from the build's program: copied whole first and stripped there, the program (121 MB
-# with its debug information, 8 MB without) needed room for all of it on the prefix's disk, and
+# with its debug information, 5 MB without) needed room for all of it on the prefix's disk, and
 # an install onto a disk with room for what it installs was refused.
 # STRIP is the strip program the build found, by its whole path: root's install runs no program
 # that a folder on its PATH happens to hold.

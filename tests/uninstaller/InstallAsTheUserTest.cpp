@@ -720,7 +720,7 @@ TEST(InstallAsTheUser, CMakeInstallRefusesAPrefixThatIsNoWholePath)
 // source, its built files leading to this build's) is refused before anything is written, for
 // every component, and names the way that works: CMake wrote its list of installed files into
 // the build as root, through the link the owner put there in place of that list, onto a file in
-// a folder only root may enter, and ran that user's install scripts as root.
+// a folder only root may enter or as a new one there, and ran that user's install scripts as root.
 TEST(InstallAsTheUser, RootsCMakeInstallInABuildAnotherUserOwnsIsRefusedBeforeAnythingIsWritten)
 {
     if (::geteuid() != 0 || !CanInstallAsAUser())
@@ -732,10 +732,12 @@ TEST(InstallAsTheUser, RootsCMakeInstallInABuildAnotherUserOwnsIsRefusedBeforeAn
         const char* name;
         QStringList arguments;
         const char* list; // the file CMake writes its list of installed files into, in the build
+        const char* leadsTo; // in the folder of root's
     };
     const Case cases[] = {
-        {"the whole install", {}, "install_manifest.txt"},
-        {"a component of it", {"--component", "documentation"}, "install_manifest_documentation.txt"},
+        {"the whole install, its list leading to a file of root's", {}, "install_manifest.txt", "own"},
+        {"a component of it, its list leading to no file yet", {"--component", "documentation"},
+         "install_manifest_documentation.txt", "new"},
     };
     UninstallSandbox sandbox;
     ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755), 0);
@@ -764,7 +766,7 @@ TEST(InstallAsTheUser, RootsCMakeInstallInABuildAnotherUserOwnsIsRefusedBeforeAn
     ASSERT_TRUE(rootsFile.open(QIODevice::WriteOnly) && rootsFile.write("root's own\n") > 0);
     rootsFile.close();
     for (const Case& c : cases)
-        sandbox.MakeLink("users/build/" + QLatin1String(c.list), roots + "/own");
+        sandbox.MakeLink("users/build/" + QLatin1String(c.list), roots + "/" + QLatin1String(c.leadsTo));
     ASSERT_EQ(RunProcess("chown", {"-R", "-h", QStringLiteral("%1:%2").arg(Nobody().user).arg(Nobody().group), build},
                          UsersSession())
                   .exitCode,
