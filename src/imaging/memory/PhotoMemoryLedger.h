@@ -19,12 +19,13 @@
 // Each decode asks, before it decodes, for what its picture holds (and a decoder's
 // coefficients while it decodes), with the need of the whole work it is read for. The need
 // is judged against the room the machine gives now in each kind (PhotoMemoryBudget), less
-// what was granted to decodes that have not yet taken their memory, plus the photo a shown
-// one replaces. A request that fits is granted; one that would fit once passing holders
-// have finished waits for them, on a thread that may wait; any other is refused, and the
-// photo is refused with the budget's sentence. So two large photos are never decoded beside
-// each other where the machine has room for one, however many threads read photos, and a
-// photo whose work fits is never refused by a rule of the ledger's own.
+// what was granted to decodes that have not yet taken their memory (the photo shown is in
+// use while the one to replace it decodes). A request that fits is granted; one that would
+// fit once passing holders have finished waits for them, on a thread that may wait; any
+// other is refused, and the photo is refused with the budget's sentence. So two large
+// photos are never decoded beside each other where the machine has room for one, however
+// many threads read photos, and a photo whose work fits is never refused by a rule of the
+// ledger's own.
 //
 // Thread-safe. The program has one ledger (Process); a test may make its own.
 class PhotoMemoryLedger
@@ -40,7 +41,7 @@ public:
         // shown next counts in place of the one shown now, which the window lets go of
         // once the new one has arrived. Only one: a read that was stopped and is still
         // decoding, or a second read beside it, counts in full until it lets go, so the
-        // pictures never hold more than the capacity and one shown photo.
+        // pictures never hold more than a capacity set and one shown photo.
         Shown,
         // As long as its holder lives: textures and double exposures.
         Kept,
