@@ -139,33 +139,37 @@ TEST(PhotoMemoryLedger, TheMachinesRoomAloneJudgesTheNeedBesideGrantsNotYetInUse
 {
     PhotoMemoryBudget::SetAvailableMemoryQuery(&AvailableForTest);
     availableForTest = 1000;
+    // Held first by a passing holder, and whether its memory is in use (in the measure).
+    struct Before
+    {
+        std::uint64_t bytes;
+        bool inUse;
+    };
     const struct
     {
         const char* name;
-        // Held first by a passing holder, and whether its memory is in use (in the measure).
-        std::uint64_t before;
-        bool inUse;
+        Before before;
         std::uint64_t bytes;
         MemoryNeed need;
         Outcome outcome;
         std::uint64_t spare;
     } cases[] = {
-        {"pictures_of_most_of_the_room", 0, false, 800, {800, 800}, Outcome::Granted, 0},
-        {"work_that_fills_the_room", 0, false, 600, {1000, 1000}, Outcome::Granted, 0},
-        {"work_that_maps_beyond_the_room", 0, false, 100, {1001, 100}, Outcome::Refused, 1000},
-        {"work_that_touches_beyond_the_room", 0, false, 100, {100, 1001}, Outcome::Refused, 1000},
-        {"beside_a_grant_not_yet_in_use", 600, false, 500, {500, 500}, Outcome::Refused, 400},
-        {"beside_a_grant_in_use", 600, true, 500, {500, 500}, Outcome::Granted, 0},
+        {"pictures_of_most_of_the_room", {0, false}, 800, {800, 800}, Outcome::Granted, 0},
+        {"work_that_fills_the_room", {0, false}, 600, {1000, 1000}, Outcome::Granted, 0},
+        {"work_that_maps_beyond_the_room", {0, false}, 100, {1001, 100}, Outcome::Refused, 1000},
+        {"work_that_touches_beyond_the_room", {0, false}, 100, {100, 1001}, Outcome::Refused, 1000},
+        {"beside_a_grant_not_yet_in_use", {600, false}, 500, {500, 500}, Outcome::Refused, 400},
+        {"beside_a_grant_in_use", {600, true}, 500, {500, 500}, Outcome::Granted, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PhotoMemoryLedger ledger;
         PhotoMemoryLedger::Reservation before;
-        if (c.before > 0) {
-            before = ledger.Reserve(c.before, Hold::Passing, nullptr).reservation;
-            ASSERT_EQ(before.Bytes(), c.before);
-            if (c.inUse)
-                before.ShrinkTo(c.before);
+        if (c.before.bytes > 0) {
+            before = ledger.Reserve(c.before.bytes, Hold::Passing, nullptr).reservation;
+            ASSERT_EQ(before.Bytes(), c.before.bytes);
+            if (c.before.inUse)
+                before.ShrinkTo(c.before.bytes);
         }
         const PhotoMemoryLedger::Answer answer = ledger.Reserve(c.bytes, c.need, Hold::Passing, nullptr);
         EXPECT_EQ(answer.outcome, c.outcome);
