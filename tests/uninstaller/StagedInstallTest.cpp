@@ -117,8 +117,9 @@ QString Quoted(const QStringList& command)
 
 // What stands in the prefix that is none of what the staging (or the earlier one) put there
 // whole: a file where a link goes, a file that is no staged file byte for byte, the private
-// folder. Empty when every place is whole or as it was.
-QString Unwhole(const UninstallSandbox& sandbox, const QHash<QString, QByteArray>& earlier)
+// folder (unless a kill, which gives no time to remove it, may leave it). Empty when every
+// place is whole or as it was.
+QString Unwhole(const UninstallSandbox& sandbox, const QHash<QString, QByteArray>& earlier, bool killed = false)
 {
     QStringList found;
     const QString prefix = sandbox.Path("prefix");
@@ -133,7 +134,7 @@ QString Unwhole(const UninstallSandbox& sandbox, const QHash<QString, QByteArray
             && BytesOf(place) != earlier.value(file))
             found.append(QStringLiteral("%1 is neither the staged file nor the earlier one").arg(file));
     }
-    if (QFileInfo::exists(prefix + "/" + ProgramFolder + "/.installing"))
+    if (!killed && QFileInfo::exists(prefix + "/" + ProgramFolder + "/.installing"))
         found.append("the private folder stays");
     if (QFileInfo::exists(prefix + "/" + ProgramFolder)
         && (StatusOf(prefix + "/" + ProgramFolder).st_mode & 07777) != 0755)
@@ -145,6 +146,8 @@ QString Unwhole(const UninstallSandbox& sandbox, const QHash<QString, QByteArray
 // copy, strace sending it as the copy makes that call, into an empty prefix and over an earlier
 // install: each place is whole or as it was, and the uninstaller in place, or an install again
 // and its uninstaller where none is in place, removes everything but the record, status 0.
+// Killed, the copy leaves its private folder too, in the program folder the record names, and
+// the same removes it.
 TEST(StagedInstall, AStopAtAnyStepOfTheCopyLeavesEachPlaceWholeOrAsItWas)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
@@ -154,18 +157,22 @@ TEST(StagedInstall, AStopAtAnyStepOfTheCopyLeavesEachPlaceWholeOrAsItWas)
         const char* what;
         const char* call;
         int when;
+        const char* signal;
     };
     const Step steps[] = {
-        {"while it writes the files", "fchmod", 3},
-        {"as it puts the first file in place", "renameat,renameat2", 1},
-        {"halfway through putting the files in place", "renameat,renameat2", 12},
-        {"as it puts the links in place", "renameat,renameat2", 24},
+        {"while it writes the files", "fchmod", 3, "TERM"},
+        {"as it puts the first file in place", "renameat,renameat2", 1, "TERM"},
+        {"halfway through putting the files in place", "renameat,renameat2", 12, "TERM"},
+        {"as it puts the links in place", "renameat,renameat2", 24, "TERM"},
+        {"while it writes the files", "fchmod", 3, "KILL"},
+        {"halfway through putting the files in place", "renameat,renameat2", 12, "KILL"},
     };
     for (const Step& step : steps) {
         for (const bool overEarlier : {false, true}) {
-            SCOPED_TRACE(QStringLiteral("stopped %1, %2")
-                             .arg(step.what, overEarlier ? "over an earlier install" : "into an empty prefix")
+            SCOPED_TRACE(QStringLiteral("stopped by SIG%1 %2, %3")
+                             .arg(step.signal, step.what, overEarlier ? "over an earlier install" : "into an empty prefix")
                              .toStdString());
+            const bool killed = QLatin1String(step.signal) == QLatin1String("KILL");
             UninstallSandbox sandbox;
             QHash<QString, QByteArray> earlier;
             if (overEarlier) {
@@ -182,13 +189,15 @@ TEST(StagedInstall, AStopAtAnyStepOfTheCopyLeavesEachPlaceWholeOrAsItWas)
             const FinishedProcess stopped =
                 RunCommand(QStringList{"strace", "-f", "-qq", "-o", "/dev/null", "-e",
                                 QStringLiteral("trace=%1").arg(step.call), "-e",
-                                QStringLiteral("inject=%1:signal=TERM:when=%2").arg(step.call).arg(step.when)}
+                                QStringLiteral("inject=%1:signal=%2:when=%3").arg(step.call, step.signal).arg(step.when)}
                     + PlaceCommand(sandbox));
 
-            EXPECT_EQ(stopped.exitCode, 128 + 15) << stopped.output.toStdString();
-            EXPECT_TRUE(stopped.output.contains("Ombrel was not completely installed: stopped by SIGTERM"))
-                << stopped.output.toStdString();
-            EXPECT_EQ(Unwhole(sandbox, earlier).toStdString(), "") << stopped.output.toStdString();
+            if (!killed) {
+                EXPECT_EQ(stopped.exitCode, 128 + 15) << stopped.output.toStdString();
+                EXPECT_TRUE(stopped.output.contains("Ombrel was not completely installed: stopped by SIGTERM"))
+                    << stopped.output.toStdString();
+            }
+            EXPECT_EQ(Unwhole(sandbox, earlier, killed).toStdString(), "") << stopped.output.toStdString();
             if (!sandbox.Exists("prefix/bin/brevane-uninstall")) {
                 const FinishedProcess again = RunCommand(PlaceCommand(sandbox));
                 ASSERT_EQ(again.exitCode, 0) << again.output.toStdString();
