@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "imaging/memory/MemoryNeed.h"
+
 // Whether the machine can give what a photo will take, asked before its pixels are
 // decoded: a photo that would not fit is refused with a sentence that says so, where the
 // system would otherwise end the program, losing every photo it holds, once the memory ran
@@ -56,17 +58,11 @@ public:
         Thumbnail,
     };
 
-    // The most that work on a photo of width x height takes at once, in bytes, as measured
-    // (bench/tools, /proc/self/status around the work): the decoded picture (three samples
-    // of sampleBytes), what the work makes of it, and what the decoder holds besides
-    // (decoderBytes: a progressive JPEG's coefficients, a TIFF's strips).
-    static std::uint64_t PeakBytes(int width, int height, int sampleBytes, std::uint64_t decoderBytes,
-                                   Work work = Work::Window);
-
-    // An empty text when peakBytes fits in the memory available (after what is kept for
-    // reuse has given way); otherwise the sentence that refuses the photo, naming its size,
-    // what it would need and what limits it.
-    static QString Refusal(int width, int height, std::uint64_t peakBytes, Work work = Work::Window);
+    // An empty text when need fits in the memory available (after what is kept for reuse
+    // has given way); otherwise the sentence that refuses the photo, naming its size, what
+    // it would need and what limits it. The work's need is told by whoever knows the work
+    // (PhotoWorkNeed).
+    static QString Refusal(int width, int height, MemoryNeed need, Work work = Work::Window);
     // The sentence that refuses the photo where only spareBytes can be spared for it, limit
     // being what sets that bound.
     static QString RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes,
