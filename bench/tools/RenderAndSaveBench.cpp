@@ -167,7 +167,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         RenderAndSaveToDiskDelegate::LoadImage(pixels, messages, layout, filterRect, imageRect, inputBoundsRect);
-        need = imageFile ? imageFile->judgedNeed : MemoryNeed();
+        need = pixels && imageFile ? imageFile->judgedNeed : MemoryNeed();
         loadMs = timer.elapsed();
         loadedSize = pixels ? QString("%1x%2").arg(pixels->bounds.Width()).arg(pixels->bounds.Height()) : "-";
         phase.start();
@@ -198,9 +198,10 @@ public:
         // Every photo is written by now: the peaks are the whole work's. A batch of one
         // photo compares what it was judged to need with what its work took, in the two
         // kinds the limits count (the address space's peak is the process's, never reset).
-        std::printf("need named mapped %.1f MiB resident %.1f MiB; work grew mapped %.1f MiB resident %.1f MiB\n",
-                    need.mapped / BytesPerMiB, need.resident / BytesPerMiB, StatusMiB("VmPeak") - mappedBefore,
-                    PeakMemoryMiB() - residentBefore);
+        if (need.mapped > 0)
+            std::printf("need named mapped %.1f MiB resident %.1f MiB; work grew mapped %.1f MiB resident %.1f MiB\n",
+                        need.mapped / BytesPerMiB, need.resident / BytesPerMiB, StatusMiB("VmPeak") - mappedBefore,
+                        PeakMemoryMiB() - residentBefore);
         if (!messages.isEmpty())
             std::fprintf(stderr, "%s", qPrintable(messages));
     }

@@ -15,7 +15,8 @@
 #
 # address-space: under `ulimit -v 1000000` a 100-megapixel photo with a film setting, whose
 # whole process peaks at 0.6 GB, is saved on eight threads, where its need was named 1.3 to
-# 1.9 times what its work takes and it was refused.
+# 1.9 times what its work takes and it was refused; with Mood_Dreamy, whose work does not
+# fit 1.1 GB, it is refused in words, where it was accepted and ran out of memory rendering.
 set -uo pipefail
 make_inputs=$1
 bench=$2
@@ -102,6 +103,14 @@ address-space)
   code=$?
   [ "$code" -eq 0 ] && saved photo100.jpg ||
     fail "a 100-megapixel photo with Film_Teal was not saved under ulimit -v 1000000 (exit $code): $(cat log)"
+  # With Mood_Dreamy its work does not fit 1.1 GB: refused in words before it starts, where
+  # it was accepted and its render ran out of memory.
+  rm -rf out
+  (ulimit -v 1100000 && exec "$bench" --threads 8 --size Original --setting "$data/ColorFilm/Mood_Dreamy.f1s" \
+    --data "$data" --output out photo100.jpg) >log 2>&1
+  code=$?
+  ! saved photo100.jpg && grep -q "would need about" log && ! grep -q "Ran out of memory" log ||
+    fail "a 100-megapixel photo with Mood_Dreamy was not refused in words under ulimit -v 1100000 (exit $code): $(cat log)"
   ;;
 *)
   echo "usage: $0 MAKE_BENCH_INPUTS RENDER_AND_SAVE_BENCH DATA_FOLDER {group|address-space}" >&2
