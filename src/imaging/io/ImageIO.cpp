@@ -255,18 +255,12 @@ MemoryNeed ImageIO::Need(const ImageDecoder& decoder, int width, int height, int
     return workNeed ? workNeed(photo) : PhotoWorkNeed::UntoldWork(photo);
 }
 
-void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, const MemoryNeed& need, bool reduced) const
-{
-    const QString refusal = PhotoMemoryBudget::Refusal(decoder.Width(), decoder.Height(), need, Work(reduced));
-    if (!refusal.isEmpty())
-        throw ImageIOException::MemoryRefusal(refusal);
-}
-
 PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decoder, int width, int height,
                                                       int sampleBytes, const MemoryNeed& need, bool reduced) const
 {
     PhotoMemoryLedger::Answer answer = PhotoMemoryLedger::Process().Reserve(
-        PhotoWorkNeed::PictureBytes(width, height, sampleBytes) + decoder.WholePictureBytes(), memoryHold, cancelFlag);
+        PhotoWorkNeed::PictureBytes(width, height, sampleBytes) + decoder.WholePictureBytes(), need, memoryHold,
+        cancelFlag);
     switch (answer.outcome) {
     case PhotoMemoryLedger::Answer::Outcome::Granted:
         return std::move(answer.reservation);
@@ -277,8 +271,8 @@ PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decode
         break;
     }
     throw ImageIOException::MemoryRefusal(PhotoMemoryBudget::RefusalSentence(
-        decoder.Width(), decoder.Height(), std::max(need.mapped, need.resident), answer.spare, answer.limit,
-        Work(reduced)));
+        decoder.Width(), decoder.Height(), PhotoMemoryBudget::NeedAgainst(need, answer.limit), answer.spare,
+        answer.limit, Work(reduced)));
 }
 
 void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::function<void()>& opened)
@@ -319,7 +313,6 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     const bool reduced = reducedLongerSide > 0;
     const MemoryNeed need = Need(*decoder, width, height, sampleBytes, reduced);
     judgedNeed = need;
-    RefuseOverBudget(*decoder, need, reduced);
     PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes, need, reduced);
     const int stored = orientation;
     const bool turns = TurnsWhileRead(stored);

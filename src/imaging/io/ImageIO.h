@@ -197,12 +197,10 @@ private:
     // picture shown small is made from, the reduced picture, its 8-bit copy and what the
     // decoder holds besides.
     MemoryNeed Need(const ImageDecoder& decoder, int width, int height, int sampleBytes, bool reduced) const;
-    // Throws the refusal of a photo whose read would need need where the machine cannot
-    // spare it now (PhotoMemoryBudget), before any of its pixels are asked for.
-    void RefuseOverBudget(const ImageDecoder& decoder, const MemoryNeed& need, bool reduced) const;
     // The ledger's memory for a picture of width x height and what the decoder holds
-    // besides; throws the budget's refusal naming need, or the cancellation, when
-    // there is none.
+    // besides, where the machine has room for need, the whole read's work (the ledger
+    // judges it), before any of the pixels are asked for; throws the budget's refusal
+    // naming need, or the cancellation, where there is none.
     PhotoMemoryLedger::Reservation ReserveMemory(const ImageDecoder& decoder, int width, int height,
                                                  int sampleBytes, const MemoryNeed& need, bool reduced) const;
     // Forgets the previous photo and reads this one, reduced as LoadReduced says when
