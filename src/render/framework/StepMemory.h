@@ -6,8 +6,9 @@
 // What a render step holds while it runs, declared by the step so that what a render takes
 // can be told before it starts: pictures of the working rectangle (a render tile grown by
 // the margin its stage reads) in float samples of the photo's channels, and bytes whatever
-// the photo's size (a texture). The tile's own images (its output and the float working
-// image the steps share) are the render's, not a step's.
+// the photo's size (a texture). A pipeline adds its steps' up, with the float working image
+// its stage makes for them (RenderPipeline::WorkingMemory); the tile's output image is the
+// render's own.
 struct StepMemory
 {
     double workingPictures = 0.0;

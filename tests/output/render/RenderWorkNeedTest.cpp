@@ -8,6 +8,7 @@
 #include "filters/CreateFilter.h"
 #include "filters/Filter.h"
 #include "output/render/RenderWorkNeed.h"
+#include "render/framework/StepMemory.h"
 #include "parameters/ParameterCodes.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"
@@ -74,27 +75,26 @@ TEST(RenderWorkNeed, TheStepsASettingSwitchesOnDeclareWhatTheyHold)
     {
         const char* name;
         Change change;
-        double workingPictures;
-        std::uint64_t fixedBytes;
+        StepMemory held;
     } cases[] = {
-        {"the film steps alone", [](ParameterMap&) {}, 1.0, 0},
-        {"a blur", blur, 2.0, 0},
-        {"a glow", set(ParameterCodes::HalationOpacity, 50.0), 2.0, 0},
-        {"sharpening", set(ParameterCodes::SharpenAmount, 40.0), 2.0, 0},
-        {"pushed film, which softens", set(ParameterCodes::PushProcessing, 2.0), 2.0, 0},
-        {"a blur with the lens part off", both(blur, set(ParameterCodes::LensControlEnabled, false)), 1.0, 0},
-        {"a resize", resize, 3.0, 0},
-        {"a resize after a blur, one after the other", both(resize, blur), 3.0, 0},
-        {"a resize with the frame part off", both(resize, set(ParameterCodes::FrameControlEnabled, false)), 1.0, 0},
-        {"a double exposure", set(ParameterCodes::MultipleExposureLayers, OneLayer(exposurePath, true)), 1.0,
-         300 * 200 * 4},
-        {"a hidden double exposure", set(ParameterCodes::MultipleExposureLayers, OneLayer(exposurePath, false)), 1.0,
-         0},
+        {"the film steps alone", [](ParameterMap&) {}, {1.0, 0}},
+        {"a blur", blur, {2.0, 0}},
+        {"a glow", set(ParameterCodes::HalationOpacity, 50.0), {2.0, 0}},
+        {"sharpening", set(ParameterCodes::SharpenAmount, 40.0), {2.0, 0}},
+        {"pushed film, which softens", set(ParameterCodes::PushProcessing, 2.0), {2.0, 0}},
+        {"a blur with the lens part off", both(blur, set(ParameterCodes::LensControlEnabled, false)), {1.0, 0}},
+        {"a resize", resize, {3.0, 0}},
+        {"a resize after a blur, one after the other", both(resize, blur), {3.0, 0}},
+        {"a resize with the frame part off", both(resize, set(ParameterCodes::FrameControlEnabled, false)), {1.0, 0}},
+        {"a double exposure", set(ParameterCodes::MultipleExposureLayers, OneLayer(exposurePath, true)),
+         {1.0, 300 * 200 * 4}},
+        {"a hidden double exposure", set(ParameterCodes::MultipleExposureLayers, OneLayer(exposurePath, false)),
+         {1.0, 0}},
         {"a double exposure whose file is gone",
          set(ParameterCodes::MultipleExposureLayers, OneLayer(folder.filePath(QStringLiteral("gone.jpg")), true)),
-         1.0, 0},
+         {1.0, 0}},
         {"a texture named by an absolute path, which is never read",
-         set(ParameterCodes::TextureAndFrameLayers, OneLayer(exposurePath, true)), 1.0, 0},
+         set(ParameterCodes::TextureAndFrameLayers, OneLayer(exposurePath, true)), {1.0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,8 +103,8 @@ TEST(RenderWorkNeed, TheStepsASettingSwitchesOnDeclareWhatTheyHold)
         for (const int sampleBytes : {1, 2}) {
             const RenderWorkNeed::Work work =
                 RenderWorkNeed::BatchWork(*filter, parameters, {6000, 4000, sampleBytes, 0}, 0, 2);
-            EXPECT_DOUBLE_EQ(work.steps.workingPictures, c.workingPictures);
-            EXPECT_EQ(work.steps.fixedBytes, c.fixedBytes);
+            EXPECT_DOUBLE_EQ(work.steps.workingPictures, c.held.workingPictures);
+            EXPECT_EQ(work.steps.fixedBytes, c.held.fixedBytes);
         }
     }
 }
