@@ -76,8 +76,10 @@ run_case() {
     kill -KILL $(session_pids "$sid") 2>/dev/null || true
     fail "$name: the script left its step running: $left"
   fi
-  [[ $status -eq $expected_status ]] || fail "$name: the script ended with $status, not $expected_status: $(cat "$scratch/said")"
-  grep -q "stopped by SIG" "$scratch/said" || fail "$name: the script did not say what stopped it: $(cat "$scratch/said")"
+  [[ $status -eq $expected_status ]] ||
+    fail "$name: the script ended with $status, not $expected_status: $(cat "$scratch/said")"
+  grep -q "stopped by SIG" "$scratch/said" ||
+    fail "$name: the script did not say what stopped it: $(cat "$scratch/said")"
 }
 
 # The step, and every process it starts, ignore TERM, INT and HUP.

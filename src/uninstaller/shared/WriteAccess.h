@@ -65,8 +65,9 @@ bool ListsEveryMembership(const std::string& configuration);
 Accounts OfThisSystem();
 
 // The names of the users besides the owner, root and the user judging (judge) that the group
-// holds in these databases: its members and those whose primary group it is. Empty when it holds none; false when that
-// cannot be told (the databases may not list every entry, or no entry names the group).
+// holds in these databases: its members and those whose primary group it is. Empty when it
+// holds none; false when that cannot be told (the databases may not list every entry, or no
+// entry names the group).
 bool OthersInGroup(gid_t group, uid_t owner, uid_t judge, const Accounts& accounts, std::vector<std::string>& others);
 
 // Whether an access control list beyond its mode lies on what the descriptor is open on (on
