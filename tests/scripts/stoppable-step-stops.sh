@@ -23,23 +23,24 @@ echo "the step finished"
 STEPS
 chmod +x "$scratch/steps.sh"
 
-# The processes of the session whose leader is sid, but the leader: none is this test's own.
+# The processes of the session whose leader is sid, but the leader, that have not ended (one
+# killed may be there a moment longer, ended, until it is reaped): none is this test's own.
 session_pids() {
-  local sid=$1 stat pid rest
+  local sid=$1 stat pid rest state session
   for stat in /proc/[0-9]*/stat; do
     pid=${stat#/proc/}
     pid=${pid%/stat}
     rest=$(cat "$stat" 2>/dev/null) || continue
     rest=${rest##*) }
-    read -r _state _ppid _pgrp session _ <<<"$rest"
-    [[ "$session" != "$sid" || "$pid" == "$sid" ]] || echo "$pid"
+    read -r state _ppid _pgrp session _ <<<"$rest"
+    [[ "$session" != "$sid" || "$pid" == "$sid" || "$state" == Z || "$state" == X ]] || echo "$pid"
   done
 }
 # The same, each with its command line.
 session_processes() {
   local pid
   for pid in $(session_pids "$1"); do
-    printf '%s ' "$pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true))"
+    printf '%s ' "$pid ($( (tr '\0' ' ' <"/proc/$pid/cmdline") 2>/dev/null || true))"
   done
 }
 
