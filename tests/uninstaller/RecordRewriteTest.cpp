@@ -25,12 +25,13 @@
 
 namespace {
 
+// The architecture whose system call numbers the filter below names; 0 for another.
 #if defined(__x86_64__)
 constexpr unsigned OwnArchitecture = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
 constexpr unsigned OwnArchitecture = AUDIT_ARCH_AARCH64;
 #else
-#error "the seccomp filter of these tests names this architecture's system calls"
+constexpr unsigned OwnArchitecture = 0;
 #endif
 
 // Every key of an INI file as QSettings reads it, with its value as text.
@@ -281,6 +282,8 @@ void WithoutRenameFlags(Work work)
 // beside it.
 TEST(RecordRewrite, AFirstRecordIsMadeWhereRenamesTakeNoFlag)
 {
+    if (OwnArchitecture == 0)
+        GTEST_SKIP() << "the filter that refuses rename flags knows the system calls of x86-64 and ARM64 alone";
     TempFolder folder;
     const QString path = folder.filePath("Ombrel.conf");
     bool made = false;
