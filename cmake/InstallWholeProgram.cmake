@@ -49,11 +49,14 @@ endfunction()
 # Installs the built program SOURCE into FOLDER (relative to the prefix) whole or not at all, and
 # lists it in the manifest. file(INSTALL) writes in place: a full disk left a program cut short
 # where it belongs (the uninstaller among them, which then could not run), and kept the disk full,
-# so that an install again could not even write its record. So the program is copied into a
+# so that an install again could not even write its record. So the program is written into a
 # folder of its own beside its place, .NAME.installing, which only the installer may enter (the
 # copy has the build's mode first, rwxrwxr-x under a umask of 002, and anyone of the group could
-# open it for writing), stripped there where the install strips, made rwxr-xr-x and renamed
-# into its place; whatever fails, that folder is removed, and the line names what failed.
+# open it for writing), made rwxr-xr-x and renamed into its place; whatever fails, that folder is
+# removed, and the line names what failed. Where the install strips, strip itself writes it
+# there from the build's program: copied whole first and stripped there, the program (121 MB
+# with its debug information, 5 MB without) needed room for all of it on the prefix's disk, and
+# an install onto a disk with room for what it installs was refused.
 # STRIP is the strip program the build found, by its whole path: root's install runs no program
 # that a folder on its PATH happens to hold.
 # A stop by a signal may leave that folder, in the program folder, which the uninstaller removes
@@ -69,16 +72,17 @@ function(ombrel_install_whole_program source folder strip)
   set(fault "")
   file(REMOVE_RECURSE "${private}")
   ombrel_make_folder_with_mode("${private}" 700)
-  file(COPY_FILE "${source}" "${partial}" RESULT result)
-  if(NOT result EQUAL 0)
-    string(REGEX REPLACE "\\.$" "" result "${result}")
-    set(fault "could not be copied: ${result}")
-  endif()
-  if(fault STREQUAL "" AND CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND "${strip}" "${partial}" RESULT_VARIABLE result ERROR_VARIABLE error)
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND "${strip}" -o "${partial}" -- "${source}" RESULT_VARIABLE result ERROR_VARIABLE error)
     if(NOT result EQUAL 0)
       string(STRIP "${error}" error)
-      set(fault "could not be stripped of its debug information (${error})")
+      set(fault "could not be written stripped of its debug information (${error})")
+    endif()
+  else()
+    file(COPY_FILE "${source}" "${partial}" RESULT result)
+    if(NOT result EQUAL 0)
+      string(REGEX REPLACE "\\.$" "" result "${result}")
+      set(fault "could not be copied: ${result}")
     endif()
   endif()
   if(fault STREQUAL "")

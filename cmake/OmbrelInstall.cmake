@@ -121,6 +121,44 @@ set(OMBREL_WAY_JUDGE "$<TARGET_FILE:brevane-judge-way>")
 # What makes the install's folders with their modes from their first moment
 # (InstallWholeProgram.cmake): the system's own, never one a folder on the PATH holds.
 find_program(OMBREL_MKDIR mkdir PATHS /usr/bin /bin NO_DEFAULT_PATH REQUIRED)
+# Root's cmake --install in a build that another user owns is refused before anything else, for
+# every component: CMake writes its list of installed files into the build folder, as root
+# through whatever link that user put there (onto a file of root's, or into a folder only root
+# may enter), and runs the build's own install scripts, which that user may change, as root.
+# The check is the first thing those scripts do, so it holds for a build as its configure made
+# it; an owner who changes them has root run whatever they wrote, which no check in them can
+# prevent: root installs another user's build with scripts/install.sh, which never runs
+# cmake --install as root there (docs/installing.md). It runs no program that a folder on the PATH
+# holds, and tells root by /proc, where the kernel says who runs it.
+find_program(OMBREL_STAT stat PATHS /usr/bin /bin NO_DEFAULT_PATH REQUIRED)
+string(CONFIGURE [=[
+  file(STRINGS "/proc/self/status" ombrel_uids REGEX "^Uid:")
+  if(NOT ombrel_uids MATCHES "^Uid:[ 	]+[0-9]+[ 	]+([0-9]+)")
+    message(FATAL_ERROR "Ombrel was not installed, and nothing was written: /proc/self/status does not say who "
+                        "installs, and root installs no build that another user owns.")
+  endif()
+  if(CMAKE_MATCH_1 STREQUAL "0")
+    foreach(ombrel_folder "@PROJECT_BINARY_DIR@" "@PROJECT_SOURCE_DIR@")
+      execute_process(COMMAND "@OMBREL_STAT@" -L -c "%u %U" -- "${ombrel_folder}" OUTPUT_VARIABLE ombrel_owner
+                      RESULT_VARIABLE ombrel_result OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      if(NOT ombrel_result EQUAL 0)
+        message(FATAL_ERROR "Ombrel was not installed, and nothing was written: who owns '${ombrel_folder}' "
+                            "cannot be told, and root installs no build that another user owns.")
+      endif()
+      if(NOT ombrel_owner MATCHES "^0 ")
+        string(REGEX REPLACE "^[0-9]+ " "" ombrel_owner "${ombrel_owner}")
+        message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${ombrel_folder}' belongs to "
+                            "the user ${ombrel_owner}, not to root, and root's cmake --install of this build would "
+                            "run that user's install scripts as root and write its list of installed files into "
+                            "the build folder, through whatever link ${ombrel_owner} put there. Install with "
+                            "sudo scripts/install.sh in that checkout instead: ${ombrel_owner} builds and "
+                            "installs into a staging folder with their own rights, and root copies what was "
+                            "staged (docs/installing.md says why).")
+      endif()
+    endforeach()
+  endif()
+]=] ombrel_owner_check @ONLY)
+install(CODE "${ombrel_owner_check}" ALL_COMPONENTS)
 # Before it, a prefix the record could not hold is refused (InstallPrefixCheck.cmake).
 install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPrefixCheck.cmake\")
 include(\"${OMBREL_INSTALL_CHECK}\")")
@@ -275,7 +313,11 @@ function(ombrel_write_install_check)
       foreach(folder IN LISTS OMBREL_INSTALL_MADE_FOLDERS)
         list(APPEND record_arguments --folder "${prefix}/${folder}")
       endforeach()
-      if(OMBREL_INSTALL_OVER_INSTALLED)
+      # The record written once everything is, over the one this install wrote before it wrote
+      # anything, keeps every folder that one named: those this install made, and those it found
+      # made by the install it installs over, or by an earlier one that stopped before it made the
+      # program folder (brevane-record-installation tells which).
+      if(OMBREL_INSTALL_OVER_INSTALLED OR (files AND "$ENV{DESTDIR}" STREQUAL ""))
         list(APPEND record_arguments --installed-over "${prefix}/@OMBREL_INSTALL_PROGRAM_FOLDER@")
       endif()
       set(beforehand "")

@@ -8,6 +8,11 @@
 # command that installs as root (sudo); run as root in another user's checkout, the build
 # is that user's, so that what is built there stays theirs to build again, and so is the
 # install, into a staging folder of theirs that root installs from (install-owners-stage.sh).
+#
+# The script is one block, which bash reads whole before it runs any of it: run as root in
+# another user's checkout, it reads nothing more of this file, which that user may change while
+# it runs.
+{
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Nothing the install makes may be written by the group or by others at any moment, whatever
@@ -79,8 +84,34 @@ refuse_unrecordable "the staging folder DESTDIR" "${DESTDIR:-}"
 # link to a file only root may read, or a pipe.
 as_owner=()
 owner=$(stat -c %u "$root")
+# The scripts and CMake files root runs: the checkout's own, but for root in another user's
+# checkout, who may change them while they build (for minutes) and before root runs them: root
+# takes them as they are now, handed over by that user as one stream (root opens nothing of the
+# checkout), into a folder of root's, and runs them from there alone. That folder leads to the
+# build folder for that user's own steps (install-owners-stage.sh runs that user's install in it),
+# which they reach through it.
+scripts=$root/scripts
 if [[ $(id -u) -eq 0 && $owner -ne 0 ]]; then
   as_owner=(runuser -u "$(id -nu "$owner")" --)
+  roots_copy=$(mktemp -d)
+  trap 'rm -rf -- "$roots_copy"' EXIT
+  if ! (cd / && "${as_owner[@]}" tar -C "$root" -chf - -- scripts cmake) |
+    tar -C "$roots_copy" -xf - --no-same-owner --no-same-permissions; then
+    echo "$(basename "$0"): the scripts of $root could not be taken as $(id -nu "$owner") hands them over" \
+      "(above), so nothing was installed." >&2
+    exit 1
+  fi
+  # Only files and folders: a link there root would follow, a pipe or a device read.
+  strange=$(find "$roots_copy" -mindepth 1 ! -type f ! -type d -printf '%P\n' -quit)
+  if [[ -n "$strange" ]]; then
+    echo "$(basename "$0"): $root holds '$strange', which is neither a file nor a folder, where its scripts lie," \
+      "so nothing was installed." >&2
+    exit 1
+  fi
+  chmod -R -- u=rwX,go=rX,a-st "$roots_copy"
+  chmod 711 "$roots_copy"
+  ln -s -- "$root/build" "$roots_copy/build"
+  scripts=$roots_copy/scripts
 fi
 # The value of the build's setting NAME:TYPE, or nothing.
 build_setting() {
@@ -162,7 +193,7 @@ done
 
 # A signal stops every step with the script (stoppable-step.sh says how), and says what the
 # install left: while cmake --install runs, that is judged then, as its end is.
-source "$root/scripts/stoppable-step.sh"
+source "$scripts/stoppable-step.sh"
 step="nothing was installed."
 installing=no
 stopped_step_said() {
@@ -170,7 +201,7 @@ stopped_step_said() {
   [[ $installing == no ]] || left=$(what_the_install_left)
   echo "$(basename "$0"): stopped by SIG$1, and no step of the install carries on${left:+: }${left:-.}" >&2
 }
-stoppable_step "$root/scripts/install-deps.sh"
+stoppable_step "$scripts/install-deps.sh"
 stoppable_step "${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
 if ((${#as_owner[@]} == 0)); then
   # The record is written anew (as another file) before anything else: unchanged, the install
@@ -208,7 +239,9 @@ else
   # a stop leaves).
   # It takes INT as this script does, to say what stopped it (stoppable-step.sh).
   step=""
-  stoppable_step env --default-signal=INT "$root/scripts/install-owners-stage.sh" "$(id -nu "$owner")" \
+  stoppable_step env --default-signal=INT "$scripts/install-owners-stage.sh" "$(id -nu "$owner")" \
     "$(realpath -ms -- "$install_prefix")" \
     "${strip[@]}" "${passed[@]}"
 fi
+exit
+}

@@ -2,7 +2,10 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 
 #include "uninstaller/shared/ExitStatus.h"
@@ -45,6 +48,47 @@ QList<QPair<QString, QString>> StagedShortcuts(const QString& stagedSettings, co
     return shortcuts;
 }
 
+// The folders an earlier install made on the way to its program folder before it stopped, short
+// of making that: installing again finds them there, makes none of them itself and, naming
+// none, left them after its uninstall. Such an install's record was written before it wrote
+// anything, so it lists no file in the program folder, which is not there; each folder it names
+// that stands is still a folder (never what a link there leads to) holding nothing but others of
+// them. A record that lists files of its program folder is a finished install's, whose folders
+// its uninstall removed and dropped from it but for those that held the uninstaller: whatever
+// stands in their places now is someone else's, and so is a folder that holds anything else.
+QStringList MadeByAStoppedInstall(const InstallationRecord& earlier, const QString& programFolder,
+                                  const std::function<QString(const QString&)>& respelled)
+{
+    const QString programFolderPrefix = QDir::cleanPath(earlier.programFolder) + QLatin1Char('/');
+    for (const QString& file : earlier.files) {
+        if (QDir::cleanPath(file).startsWith(programFolderPrefix))
+            return {};
+    }
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(programFolder).constData(), &status) == 0 || errno != ENOENT)
+        return {};
+    QStringList standing;
+    for (const QString& folder : earlier.folders) {
+        const QString place = respelled(folder);
+        if (::lstat(QFile::encodeName(place).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            standing.append(place);
+    }
+    // Those below a folder first, their paths being longer.
+    std::sort(standing.begin(), standing.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QStringList made;
+    for (const QString& folder : standing) {
+        const QStringList entries =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const bool holdsOnlyThose = std::all_of(entries.begin(), entries.end(), [&](const QString& entry) {
+            return made.contains(folder + QLatin1Char('/') + entry);
+        });
+        if (holdsOnlyThose)
+            made.append(folder);
+    }
+    return made;
+}
+
 } // namespace
 
 // Run by the install step (never installed itself): records the installation in the
@@ -54,8 +98,10 @@ QList<QPair<QString, QString>> StagedShortcuts(const QString& stagedSettings, co
 // and where the paths say once the staging is copied into place. An install over an earlier
 // one still installed (--installed-over names its program folder, which was there before the
 // install began) finds the folders that one made already there: the record keeps naming them
-// as made. After an uninstall, which removed them, the record still names them, but whatever
-// stands in their places now was made by someone else, and is not named. An earlier record may
+// as made; so does the record an install writes once everything is written, over the one it
+// wrote before it began (it names --installed-over too). After an uninstall, which removed them, the record still names them, but whatever
+// stands in their places now was made by someone else, and is not named; those an install that
+// stopped before its program folder made are (MadeByAStoppedInstall). An earlier record may
 // name the same prefix through a link, as installs did before the prefix was recorded as it
 // lies: its places are named below the prefix as this record spells it. Root, installing what
 // another user staged, names the staged record with --shortcuts-of and the files it copied
@@ -134,6 +180,12 @@ int main(int argc, char** argv)
         for (const QString& folder : earlier.folders) {
             if (!record.folders.contains(respelled(folder)))
                 record.folders.append(respelled(folder));
+        }
+    } else if (installedOver.isEmpty() && earlier.HasPrefix(record.prefix)
+               && respelled(earlier.programFolder) == QDir::cleanPath(record.programFolder)) {
+        for (const QString& folder : MadeByAStoppedInstall(earlier, record.programFolder, respelled)) {
+            if (!record.folders.contains(folder))
+                record.folders.append(folder);
         }
     }
     QString why;

@@ -1076,6 +1076,34 @@ TEST_F(RenderAndSaveToDiskTest, APhotoReadAheadWithoutRoomBesideTheOneBeforeIsJu
     EXPECT_EQ(messages.toStdString(), "");
 }
 
+std::uint64_t OneMegabyteFree()
+{
+    return 1'000'000;
+}
+
+// A photo refused for want of memory is told as one that could not be saved, its file
+// being as good as before: "Unable to load" sent people looking for a broken file. A photo
+// that cannot be read is still told as not loaded.
+TEST_F(RenderAndSaveToDiskTest, APhotoRefusedForMemoryIsToldAsNotSaved)
+{
+    const QStringList paths = WritePhotos({"large.jpg"}, 400, 300);
+    inputs.writeFile("broken.jpg", "this is no picture");
+    const QList<int> ids = AddPhotos({paths.first(), InputPath("broken.jpg")});
+    RecordingDelegate delegate(outputs.path(), 0);
+    PhotoMemoryBudget::SetAvailableMemoryQuery(&OneMegabyteFree);
+    RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
+    PhotoMemoryBudget::SetAvailableMemoryQuery(nullptr);
+
+    const QStringList lines = delegate.endMessages.split('\n');
+    EXPECT_TRUE(lines.value(0).startsWith("Unable to save '" + paths.first() + "': The photo is 400 x 300 pixels"))
+        << delegate.endMessages.toStdString();
+    EXPECT_TRUE(lines.value(0).endsWith("to render and save it; the system has 1 MB of memory free now."))
+        << delegate.endMessages.toStdString();
+    EXPECT_TRUE(lines.value(1).startsWith("Unable to load '" + InputPath("broken.jpg") + "': "))
+        << delegate.endMessages.toStdString();
+    EXPECT_TRUE(OutputNames().isEmpty());
+}
+
 // Whoever sends a saved photo on learns from the answer whether its file is whole, failed
 // or still being written; a pending write tells its end when it is finished.
 TEST_F(RenderAndSaveToDiskTest, ASaveAnswersWrittenFailedOrPendingAndAPendingOneEndsAsItsWrite)

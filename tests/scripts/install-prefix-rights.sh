@@ -14,7 +14,7 @@ source "$(dirname "$0")/scratch-folder.sh"
 chmod 755 "$scratch"
 
 checkout="$scratch/check out"
-mkdir -p "$checkout/scripts" "$checkout/build" "$scratch/bin" "$scratch/start" "$scratch/locked"
+mkdir -p "$checkout/scripts" "$checkout/cmake" "$checkout/build" "$scratch/bin" "$scratch/start" "$scratch/locked"
 cp "$source/scripts/install.sh" "$source/scripts/install-owners-stage.sh" "$source/scripts/stoppable-step.sh" \
   "$checkout/scripts/"
 stand_in() {
@@ -26,7 +26,8 @@ mkdir -m 777 "$notes"
 for script in install-deps.sh build.sh; do
   stand_in "$checkout/scripts/$script" "echo \"$script \$(id -u) \$*\" >>'$notes/runs'"
 done
-stand_in "$scratch/bin/cmake" "echo \"cmake \$(id -u) \$*\" >>'$notes/runs'; echo installed >'$checkout/build/install_manifest.txt'"
+# The owner's install runs in the build folder as root's copy of the scripts leads to it.
+stand_in "$scratch/bin/cmake" "echo \"cmake \$(id -u) \$1 \$(realpath \"\$2\") \${*:3}\" >>'$notes/runs'; echo installed >'$checkout/build/install_manifest.txt'"
 stand_in "$scratch/bin/sudo" "printf '%s\\0' \"\$(pwd -P)\" \"\$@\" >'$notes/sudo'"
 chmod 555 "$scratch/locked"
 

@@ -8,6 +8,9 @@
 # And in a batch under 1 GB, a 48-megapixel photo after two of 24 is saved: the blocks the
 # decoder and the pixel pool kept from the photos before give way before it is judged,
 # where they stayed mapped and it was refused beside them.
+# And a 100-megapixel progressive JPEG, whose opening in the window peaks at about 760 MB of
+# address space, opens under 900 MB: the memory ledger's own rule (the pictures might take
+# three quarters of the room) refused it beside the figure of the whole work, which fits.
 set -uo pipefail
 make_inputs=$1
 render_and_save=$2
@@ -19,6 +22,7 @@ cd "$scratch" || exit 1
 "$make_inputs" --photo first.jpg --size 6000x4000 --progressive >/dev/null || exit 1
 "$make_inputs" --photo second.jpg --size 6000x4000 >/dev/null || exit 1
 "$make_inputs" --photo third.jpg --size 8000x6000 >/dev/null || exit 1
+"$make_inputs" --photo progressive.jpg --size 10000x10000 --progressive >/dev/null || exit 1
 readonly limit_kib=1500000
 status=0
 fail() {
@@ -42,4 +46,8 @@ code=$?
 code=$?
 [ "$code" -eq 0 ] && [ -s batch/third_ombrel.jpg ] ||
   fail "the batch did not save its third photo under ulimit -v 1000000 (exit $code): $(cat log)"
+(ulimit -v 900000 && exec "$preview" --photo=progressive.jpg --benchmark_filter=^none$) >log 2>&1
+code=$?
+[ "$code" -eq 0 ] ||
+  fail "the window did not open the progressive photo under ulimit -v 900000 (exit $code): $(cat log)"
 exit $status

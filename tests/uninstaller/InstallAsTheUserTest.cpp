@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QStandardPaths>
 #include <functional>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -782,6 +784,84 @@ TEST(InstallAsTheUser, CMakeInstallRefusesAPrefixThatIsNoWholePath)
             << install.output.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("such as '%1'").arg(sandbox.Path(c.meant))))
             << install.output.toStdString();
+        EXPECT_TRUE(sandbox.Snapshot() == before) << "the install wrote into the sandbox";
+    }
+}
+
+// Root's cmake --install in a build another user owns (configured as the user nobody from this
+// source, its built files leading to this build's) is refused before anything is written, for
+// every component, and names the way that works: CMake wrote its list of installed files into
+// the build as root, through the link the owner put there in place of that list, onto a file in
+// a folder only root may enter or as a new one there, and ran that user's install scripts as root.
+TEST(InstallAsTheUser, RootsCMakeInstallInABuildAnotherUserOwnsIsRefusedBeforeAnythingIsWritten)
+{
+    if (::geteuid() != 0 || !CanInstallAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap, setpriv and the user nobody, to install as root in that user's build";
+    if (QStandardPaths::findExecutable("ninja").isEmpty())
+        GTEST_SKIP() << "needs Ninja, to configure a build as the user nobody";
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        const char* list; // the file CMake writes its list of installed files into, in the build
+        const char* leadsTo; // in the folder of root's
+    };
+    const Case cases[] = {
+        {"the whole install, its list leading to a file of root's", {}, "install_manifest.txt", "own"},
+        {"a component of it, its list leading to no file yet", {"--component", "documentation"},
+         "install_manifest_documentation.txt", "new"},
+    };
+    UninstallSandbox sandbox;
+    ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755), 0);
+    ASSERT_TRUE(GiveTo(sandbox.MakeFolder("users"), Nobody()));
+    const QString build = sandbox.Path("users/build");
+    const FinishedProcess configure = RunAsUser(
+        AsUser(sandbox, Nobody(), "022",
+               {OMBREL_CMAKE_COMMAND, "-S", OMBREL_SOURCE_DIR, "-B", build, "-G", "Ninja", "-DOMBREL_BUILD_TESTS=OFF",
+                "-DOMBREL_BUILD_BENCHMARKS=OFF"}),
+        sandbox.Path(""));
+    ASSERT_EQ(configure.exitCode, 0) << configure.output.toStdString();
+    // The files the install copies lead to this build's, as though the user had built them.
+    QFile check(build + "/OmbrelInstallCheck.cmake");
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch built =
+        QRegularExpression(QStringLiteral("set\\(built \"([^\"]*)\"\\)")).match(QString::fromUtf8(check.readAll()));
+    ASSERT_TRUE(built.hasMatch());
+    for (const QString& file : built.captured(1).split(';')) {
+        ASSERT_TRUE(file.startsWith(build + "/")) << file.toStdString();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        ASSERT_TRUE(QFile::link(QStringLiteral(OMBREL_BUILD_DIR) + file.mid(build.size()), file)) << file.toStdString();
+    }
+    const QString roots = sandbox.MakeFolder("roots");
+    ASSERT_EQ(::chmod(QFile::encodeName(roots).constData(), 0700), 0);
+    QFile rootsFile(roots + "/own");
+    ASSERT_TRUE(rootsFile.open(QIODevice::WriteOnly) && rootsFile.write("root's own\n") > 0);
+    rootsFile.close();
+    for (const Case& c : cases)
+        sandbox.MakeLink("users/build/" + QLatin1String(c.list), roots + "/" + QLatin1String(c.leadsTo));
+    ASSERT_EQ(RunProcess("chown", {"-R", "-h", QStringLiteral("%1:%2").arg(Nobody().user).arg(Nobody().group), build},
+                         UsersSession())
+                  .exitCode,
+              0);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = sandbox.Snapshot();
+
+        const FinishedProcess install =
+            RunProcess(OMBREL_CMAKE_COMMAND,
+                       QStringList{"--install", build, "--prefix", sandbox.Path("prefix")} + c.arguments,
+                       InstallEnvironment(), sandbox.Path(""));
+
+        EXPECT_NE(install.exitCode, 0) << install.output.toStdString();
+        const QString said = install.output.simplified();
+        EXPECT_TRUE(said.contains(QStringLiteral("Ombrel was not installed, and nothing was written: '%1' belongs to "
+                                                 "the user %2, not to root")
+                                      .arg(build, QString::fromLocal8Bit(::getpwuid(Nobody().user)->pw_name))))
+            << install.output.toStdString();
+        EXPECT_TRUE(said.contains("Install with sudo scripts/install.sh in that checkout instead"))
+            << install.output.toStdString();
+        EXPECT_EQ(BytesOf(roots + "/own").toStdString(), "root's own\n") << "root wrote through the user's link";
         EXPECT_TRUE(sandbox.Snapshot() == before) << "the install wrote into the sandbox";
     }
 }

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -192,15 +193,36 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
         qint64 bytes;
         const char* leaves; // what the line after the stop says, %1 the prefix
     };
-    const Room rooms[] = {
-        {"room for less than the uninstaller", 8 * megabyte,
-         "What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full disk: "
-         "make room) and install again, and its uninstaller then removes all of it."},
-        {"room for the uninstaller and the data, not the program", uninstallers + 8 * megabyte,
-         "What it wrote so far is recorded, and its uninstaller is in place: run '%1/lib/Caskel/Ombrel/brevane-uninstall' "
-         "Ombrel to remove all of it, or mend what stopped it and install again."},
-    };
     for (const InstallWay& way : InstallWays) {
+        // What each program takes installed: the script installs them stripped, which takes that
+        // room alone; cmake --install as it is built.
+        const bool stripped = QLatin1String(way.name) == QLatin1String("scripts/install.sh");
+        UninstallSandbox sizes;
+        const auto installed = [&](const char* built) {
+            if (!stripped)
+                return QFileInfo(QLatin1String(built)).size();
+            const QString copy = sizes.Path("stripped");
+            QFile::remove(copy);
+            EXPECT_EQ(RunProcess(QStandardPaths::findExecutable("strip"), {"-o", copy, QLatin1String(built)},
+                                 InstallEnvironment())
+                          .exitCode,
+                      0);
+            return QFileInfo(copy).size();
+        };
+        const qint64 firstUninstaller = installed(OMBREL_BUILD_DIR "/src/uninstaller/brevane-uninstall-user");
+        const qint64 installedUninstallers =
+            firstUninstaller + installed(OMBREL_BUILD_DIR "/src/uninstaller/brevane-uninstall");
+        // The program comes after the uninstallers, before the data.
+        const qint64 installedProgram = installed(OMBREL_BUILD_DIR "/src/host/ombrel");
+        const Room rooms[] = {
+            {"room for less than the uninstaller", firstUninstaller / 2,
+             "What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full "
+             "disk: make room) and install again, and its uninstaller then removes all of it."},
+            {"room for the uninstallers, not the program", installedUninstallers + installedProgram / 2,
+             "What it wrote so far is recorded, and its uninstaller is in place: run "
+             "'%1/lib/Caskel/Ombrel/brevane-uninstall' Ombrel to remove all of it, or mend what stopped it and install "
+             "again."},
+        };
         for (const Room& room : rooms) {
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(way.name), QLatin1String(room.what)).toStdString());
             UninstallSandbox sandbox;
@@ -252,6 +274,133 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
                 "uninstall ended 0\nd etc\nd etc/xdg\nd etc/xdg/Caskel\nf etc/xdg/Caskel/Ombrel.conf\n"))
                 << said;
         }
+    }
+}
+
+// An install stopped once it had made lib/ and lib/Caskel, before its program folder: installed
+// again, by either way, and uninstalled, nothing stays but the record. Before, the install again
+// found both there, named neither as made (it took an earlier install's folders only where the
+// program folder stood), and the uninstall said "Uninstall Complete", status 0, leaving both.
+TEST(StoppedInstall, TheFoldersAnInstallStoppedBeforeItsProgramFolderMadeGoWithTheNextInstall)
+{
+    for (const InstallWay& way : InstallWays) {
+        SCOPED_TRACE(way.name);
+        UninstallSandbox sandbox;
+        const QString stopped = InstallStoppedAt(sandbox, way, "etc/xdg/Caskel/Ombrel.conf");
+        ASSERT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf")) << stopped.toStdString();
+        // Whatever else it wrote taken away: it stopped just after it made lib/Caskel.
+        for (const QString& entry : QDir(sandbox.Path("prefix")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                                                           | QDir::Hidden | QDir::System)) {
+            if (entry != "etc" && entry != "share") {
+                ASSERT_TRUE(QDir(sandbox.Path("prefix/" + entry)).removeRecursively()) << entry.toStdString();
+            }
+        }
+        for (const QString& entry : QDir(sandbox.Path("prefix/share")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            ASSERT_TRUE(QDir(sandbox.Path("prefix/share/" + entry)).removeRecursively()) << entry.toStdString();
+        }
+        sandbox.MakeFolder("prefix/lib/Caskel");
+
+        const FinishedProcess install = way.install(sandbox, sandbox.Path("prefix"));
+        ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+        const FinishedProcess uninstall = RunInstalledUninstaller(sandbox, {"Ombrel"}, UnattendedEnvironment());
+
+        EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+        EXPECT_EQ(FilesBelow(sandbox.Path("prefix")).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
+        EXPECT_EQ(FoldersBelow(sandbox.Path("prefix")).join(' ').toStdString(), RecordAlone)
+            << uninstall.output.toStdString();
+    }
+}
+
+// Which folders an install names as made where it finds them there already, its program folder
+// not: those an earlier install of its own made before it stopped (its record, written before it
+// wrote anything, lists no file in the program folder), as long as they hold nothing else. A
+// folder that holds another's, or one that stands where a finished install's folder was (its
+// uninstall removed that), is someone else's, and is not named.
+TEST(StoppedInstall, TheRecordNamesTheFoldersAStoppedInstallMadeAndNoOneElses)
+{
+    struct Case
+    {
+        const char* name;
+        bool finished; // the earlier record lists the program, in its program folder
+        const char* standing; // relative to the prefix
+        const char* named; // relative to the prefix
+    };
+    const Case cases[] = {
+        {"made by an install that stopped", false, "lib/Caskel", "lib lib/Caskel"},
+        {"holding another product's folder", false, "lib/Caskel/Vellum", ""},
+        {"standing where a finished install's folders were", true, "lib/Caskel", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        const QString prefix = sandbox.Path("prefix");
+        const auto record = [&](const QStringList& more) {
+            return RunProcess(OMBREL_BUILD_DIR "/src/uninstaller/brevane-record-installation",
+                              QStringList{sandbox.Path("etc/xdg"), "Ombrel", prefix, prefix + "/lib/Caskel/Ombrel",
+                                          "--link", prefix + "/bin/ombrel=../lib/Caskel/Ombrel/ombrel"}
+                                  + more,
+                              InstallEnvironment());
+        };
+        QStringList earlier = {"--folder", prefix + "/lib", "--folder", prefix + "/lib/Caskel"};
+        if (c.finished)
+            earlier += {"--file", prefix + "/lib/Caskel/Ombrel/ombrel"};
+        ASSERT_EQ(record(earlier).exitCode, 0);
+        sandbox.MakeFolder("prefix/" + QLatin1String(c.standing));
+
+        const FinishedProcess again = record({});
+
+        ASSERT_EQ(again.exitCode, 0) << again.output.toStdString();
+        QStringList named =
+            InstallationRecord::Read(SettingsRegistry(QString(), sandbox.Path("etc/xdg")), "Ombrel").folders;
+        named.replaceInStrings(QRegularExpression("^" + QRegularExpression::escape(prefix + "/")), "");
+        named.sort();
+        EXPECT_EQ(named.join(' ').toStdString(), c.named);
+    }
+}
+
+// An install takes no more room on the prefix's disk than what it installs: on a file system
+// with room for that and 4 MB more, either way of installing stripped installs whole. Before,
+// each program was copied whole, with its debug information (121 MB for the program), and
+// stripped only there, so an install onto a disk with room for what it installs was refused:
+// "ombrel could not be copied: No space left on device".
+TEST(StoppedInstall, AnInstallNeedsNoMoreRoomThanWhatItInstallsTakes)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap, for small file systems of its own";
+    const qint64 megabyte = 1024 * 1024;
+    const qint64 program = QFileInfo(OMBREL_BUILD_DIR "/src/host/ombrel").size();
+    for (const InstallWay& way : InstallWays) {
+        SCOPED_TRACE(way.name);
+        UninstallSandbox sandbox;
+        const QString prefix = sandbox.Path("prefix");
+        QStringList install;
+        for (const QString& argument : way.command(sandbox, prefix))
+            install.append("'" + argument + "'");
+        // The script strips always, cmake --install when told.
+        if (QLatin1String(way.name) == QLatin1String("cmake --install"))
+            install.append("--strip");
+        // The install into the prefix on a file system of the given size; the last line says how
+        // many bytes it takes there.
+        const auto installOnto = [&](qint64 size) {
+            const QString script =
+                QStringLiteral("%1; echo \"install ended $?\"; df -B1 --output=used '%2' | tail -n 1")
+                    .arg(install.join(' '), prefix);
+            return RunProcess(QStandardPaths::findExecutable("bwrap"),
+                              {"--die-with-parent", "--dev-bind", "/", "/", "--size", QString::number(size),
+                               "--tmpfs", prefix, "--", "sh", "-c", script},
+                              InstallEnvironment(), sandbox.Path(""));
+        };
+        const FinishedProcess roomy = installOnto(2 * program);
+        ASSERT_TRUE(roomy.output.contains("\ninstall ended 0\n")) << roomy.output.toStdString();
+        const qint64 taken = roomy.output.trimmed().section('\n', -1).trimmed().toLongLong();
+        ASSERT_GT(taken, 0) << roomy.output.toStdString();
+        const qint64 size = taken + 4 * megabyte;
+        ASSERT_LT(size, program) << "the install takes as much as the program with its debug information";
+
+        const FinishedProcess tight = installOnto(size);
+
+        EXPECT_TRUE(tight.output.contains("\ninstall ended 0\n"))
+            << "onto " << size << " bytes, for the " << taken << " it takes:\n" << tight.output.toStdString();
     }
 }
 

@@ -253,18 +253,11 @@ std::uint64_t ImageIO::NeedBytes(const ImageDecoder& decoder, int width, int hei
                                                   decoder.WholePictureBytes(), Work(false));
 }
 
-void ImageIO::RefuseOverBudget(const ImageDecoder& decoder, std::uint64_t needBytes, bool reduced) const
-{
-    const QString refusal = PhotoMemoryBudget::Refusal(decoder.Width(), decoder.Height(), needBytes, Work(reduced));
-    if (!refusal.isEmpty())
-        throw ImageIOException::MemoryRefusal(refusal);
-}
-
 PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decoder, int width, int height,
-                                                      int sampleBytes, std::uint64_t needBytes, bool reduced) const
+                                                      int sampleBytes, const MemoryNeed& need, bool reduced) const
 {
     PhotoMemoryLedger::Answer answer = PhotoMemoryLedger::Process().Reserve(
-        PictureBytes(width, height, sampleBytes) + decoder.WholePictureBytes(), memoryHold, cancelFlag);
+        PictureBytes(width, height, sampleBytes) + decoder.WholePictureBytes(), need, memoryHold, cancelFlag);
     switch (answer.outcome) {
     case PhotoMemoryLedger::Answer::Outcome::Granted:
         return std::move(answer.reservation);
@@ -275,7 +268,8 @@ PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decode
         break;
     }
     throw ImageIOException::MemoryRefusal(PhotoMemoryBudget::RefusalSentence(
-        decoder.Width(), decoder.Height(), needBytes, answer.spare, answer.limit, Work(reduced)));
+        decoder.Width(), decoder.Height(), PhotoMemoryBudget::NeedAgainst(need, answer.limit), answer.spare,
+        answer.limit, Work(reduced)));
 }
 
 void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::function<void()>& opened)
@@ -315,8 +309,8 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     // picture, and the photo's open, preview and render only when it is opened.
     const bool reduced = reducedLongerSide > 0;
     const std::uint64_t need = NeedBytes(*decoder, width, height, sampleBytes, reduced);
-    RefuseOverBudget(*decoder, need, reduced);
-    PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes, need, reduced);
+    PhotoMemoryLedger::Reservation memory =
+        ReserveMemory(*decoder, width, height, sampleBytes, MemoryNeed{need, need}, reduced);
     const int stored = orientation;
     const bool turns = TurnsWhileRead(stored);
     const int uprightWidth = turns && stored != 3 ? height : width;

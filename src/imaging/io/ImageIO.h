@@ -185,14 +185,12 @@ private:
     // small is made from, the reduced picture, its 8-bit copy and what the decoder holds
     // besides.
     std::uint64_t NeedBytes(const ImageDecoder& decoder, int width, int height, int sampleBytes, bool reduced) const;
-    // Throws the refusal of a photo whose read would need needBytes where the machine
-    // cannot spare them now (PhotoMemoryBudget), before any of its pixels are asked for.
-    void RefuseOverBudget(const ImageDecoder& decoder, std::uint64_t needBytes, bool reduced) const;
     // The ledger's memory for a picture of width x height and what the decoder holds
-    // besides; throws the budget's refusal naming needBytes, or the cancellation, when
-    // there is none.
+    // besides, where the machine has room for need, the whole read's work (the ledger
+    // judges it), before any of the pixels are asked for; throws the budget's refusal
+    // naming need, or the cancellation, where there is none.
     PhotoMemoryLedger::Reservation ReserveMemory(const ImageDecoder& decoder, int width, int height,
-                                                 int sampleBytes, std::uint64_t needBytes, bool reduced) const;
+                                                 int sampleBytes, const MemoryNeed& need, bool reduced) const;
     // Forgets the previous photo and reads this one, reduced as LoadReduced says when
     // reducedLongerSide is above 0.
     void LoadFile(const QString& path, int reducedLongerSide, const std::function<void()>& opened = {});

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <sys/resource.h>
@@ -67,23 +68,29 @@ std::uint64_t NumberIn(const QString& path)
     return read ? value : Unlimited; // "max", or no such file
 }
 
-// A group's use less the file pages it can drop (its inactive page cache, statKey of its
-// memory.stat): a batch that has read gigabytes of photos keeps them cached up to the
-// limit, and the kernel gives that cache back before it would end the program.
-std::uint64_t UsageLessDroppableCache(const QString& folder, const char* usageName, const char* statKey)
+// A group's use less the file pages it can drop (its page cache, active and inactive, the
+// statKeys of its memory.stat): a batch that has read gigabytes of photos keeps them cached
+// up to the limit, and the kernel gives all of that cache back, the pages read lately too,
+// before it would end the program.
+std::uint64_t UsageLessDroppableCache(const QString& folder, const char* usageName,
+                                      std::initializer_list<const char*> statKeys)
 {
     const std::uint64_t usage = NumberIn(folder + QLatin1String(usageName));
     if (usage == Unlimited)
         return usage;
-    const QByteArray key = QByteArray(statKey) + ' ';
+    std::uint64_t droppable = 0;
     for (const QByteArray& line : ReadSmallFile(folder + QStringLiteral("memory.stat")).split('\n')) {
-        if (!line.startsWith(key))
-            continue;
-        bool read = false;
-        const std::uint64_t droppable = line.mid(key.size()).trimmed().toULongLong(&read);
-        return read ? usage - std::min(usage, droppable) : usage;
+        for (const char* statKey : statKeys) {
+            const QByteArray key = QByteArray(statKey) + ' ';
+            if (!line.startsWith(key))
+                continue;
+            bool read = false;
+            const std::uint64_t pages = line.mid(key.size()).trimmed().toULongLong(&read);
+            if (read)
+                droppable += pages;
+        }
     }
-    return usage;
+    return usage - std::min(usage, droppable);
 }
 
 // The group's folder and those of the groups it lies in, innermost first: a limit set on
@@ -150,11 +157,11 @@ std::uint64_t PhotoMemoryBudgetInternal::GroupAvailable(const QByteArray& proces
 {
     std::uint64_t least = Unlimited;
     const auto consider = [&least](const QString& folder, const char* limitName, const char* usageName,
-                                   const char* statKey) {
+                                   std::initializer_list<const char*> statKeys) {
         const std::uint64_t limit = NumberIn(folder + QLatin1String(limitName));
         if (limit == Unlimited)
             return;
-        const std::uint64_t usage = UsageLessDroppableCache(folder, usageName, statKey);
+        const std::uint64_t usage = UsageLessDroppableCache(folder, usageName, statKeys);
         least = std::min(least, usage == Unlimited || usage >= limit ? 0 : limit - usage);
     };
     // A container shows its own group as the root, where the group's folder named here
@@ -166,10 +173,11 @@ std::uint64_t PhotoMemoryBudgetInternal::GroupAvailable(const QByteArray& proces
         const QString group = QString::fromLocal8Bit(fields.at(2));
         if (fields.at(0) == "0" && fields.at(1).isEmpty()) {
             for (const QString& folder : GroupAndItsParents(groupRoot, group))
-                consider(folder, "memory.max", "memory.current", "inactive_file");
+                consider(folder, "memory.max", "memory.current", {"active_file", "inactive_file"});
         } else if (fields.at(1).split(',').contains("memory")) {
             for (const QString& folder : GroupAndItsParents(groupRoot + QStringLiteral("/memory"), group))
-                consider(folder, "memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file");
+                consider(folder, "memory.limit_in_bytes", "memory.usage_in_bytes",
+                         {"total_active_file", "total_inactive_file"});
         }
     }
     return least;
@@ -202,21 +210,28 @@ std::pair<QString, QString> PhotoMemoryBudget::AskedAndSpareTexts(std::uint64_t 
     return texts;
 }
 
-PhotoMemoryBudget::Availability PhotoMemoryBudget::Available()
+PhotoMemoryBudget::Room PhotoMemoryBudget::RoomNow()
 {
-    if (const AvailableMemoryQuery query = availableQuery.load())
-        return {query(), Limit::SystemMemory};
-    Availability least{KernelAvailable(), Limit::SystemMemory};
+    if (const AvailableMemoryQuery query = availableQuery.load()) {
+        const Availability asked{query(), Limit::SystemMemory};
+        return {asked, asked};
+    }
+    Room room{{Unlimited, Limit::AddressSpace}, {KernelAvailable(), Limit::SystemMemory}};
     const std::uint64_t group = PhotoMemoryBudgetInternal::GroupAvailable(
         ReadSmallFile(QStringLiteral("/proc/self/cgroup")), QStringLiteral("/sys/fs/cgroup"));
-    if (group < least.bytes)
-        least = {group, Limit::ControlGroup};
+    if (group < room.resident.bytes)
+        room.resident = {group, Limit::ControlGroup};
     const PhotoMemoryBudgetInternal::ProcessLimits limits = PhotoMemoryBudgetInternal::OwnLimits();
-    if (limits.addressSpace == Unlimited && limits.data == Unlimited)
-        return least;
-    const Availability own =
-        PhotoMemoryBudgetInternal::LimitAvailable(limits, ReadSmallFile(QStringLiteral("/proc/self/status")));
-    return own.bytes < least.bytes ? own : least;
+    if (limits.addressSpace != Unlimited || limits.data != Unlimited)
+        room.mapped =
+            PhotoMemoryBudgetInternal::LimitAvailable(limits, ReadSmallFile(QStringLiteral("/proc/self/status")));
+    return room;
+}
+
+PhotoMemoryBudget::Availability PhotoMemoryBudget::Available()
+{
+    const Room room = RoomNow();
+    return room.mapped.bytes < room.resident.bytes ? room.mapped : room.resident;
 }
 
 std::uint64_t PhotoMemoryBudget::AvailableMemory()
@@ -229,13 +244,27 @@ void PhotoMemoryBudget::SetAvailableMemoryQuery(AvailableMemoryQuery query)
     availableQuery.store(query);
 }
 
-PhotoMemoryBudget::Availability PhotoMemoryBudget::AvailableFor(std::uint64_t needed)
+PhotoMemoryBudget::Room PhotoMemoryBudget::RoomFor(const MemoryNeed& need)
 {
-    const Availability now = Available();
-    if (now.bytes >= needed)
+    const Room now = RoomNow();
+    if (!Shortfall(need, now))
         return now;
     KeptMemory::GiveBack();
-    return Available();
+    return RoomNow();
+}
+
+std::optional<PhotoMemoryBudget::Availability> PhotoMemoryBudget::Shortfall(const MemoryNeed& need, const Room& room)
+{
+    if (need.mapped > room.mapped.bytes)
+        return room.mapped;
+    if (need.resident > room.resident.bytes)
+        return room.resident;
+    return std::nullopt;
+}
+
+std::uint64_t PhotoMemoryBudget::NeedAgainst(const MemoryNeed& need, Limit limit)
+{
+    return limit == Limit::AddressSpace || limit == Limit::DataSize ? need.mapped : need.resident;
 }
 
 std::uint64_t PhotoMemoryBudget::PeakBytes(int width, int height, int sampleBytes, std::uint64_t decoderBytes,
@@ -265,12 +294,13 @@ std::uint64_t PhotoMemoryBudget::PeakBytes(int width, int height, int sampleByte
     return picture + std::max(decoding, preview);
 }
 
-QString PhotoMemoryBudget::Refusal(int width, int height, std::uint64_t peakBytes, Work work)
+QString PhotoMemoryBudget::Refusal(int width, int height, const MemoryNeed& need, Work work)
 {
-    const Availability available = AvailableFor(peakBytes);
-    if (peakBytes <= available.bytes)
+    const std::optional<Availability> tooLittle = Shortfall(need, RoomFor(need));
+    if (!tooLittle)
         return QString();
-    return RefusalSentence(width, height, peakBytes, available.bytes, available.limit, work);
+    return RefusalSentence(width, height, NeedAgainst(need, tooLittle->limit), tooLittle->bytes, tooLittle->limit,
+                           work);
 }
 
 QString PhotoMemoryBudget::RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes,

@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <utility>
+
+#include "imaging/memory/MemoryNeed.h"
 
 // Whether the machine can give what a photo will take, asked before its pixels are
 // decoded: a photo that would not fit is refused with a sentence that says so, where the
@@ -28,21 +31,37 @@ public:
         Limit limit;
     };
 
-    // The bytes the machine can give now, and what limits them: the kernel's estimate of
-    // available memory, less where the process's control group allows less, or its own
-    // limits on what it maps (`ulimit -v`, a data limit) leave less beside what it has
-    // mapped already.
+    // The room the machine gives now in each kind of memory, and what bounds each: the
+    // address space the program's own limits (`ulimit -v`, and `ulimit -d` for its private
+    // part) leave beside what it has mapped already; and the pages it may still touch, which
+    // the kernel's estimate of available memory and the control groups it runs in bound,
+    // the page cache they can drop counted as room. A limit bounds only its own kind: an
+    // address-space limit counts every mapping, reserved or touched, a group only the pages
+    // touched, so one figure against the least of them refused what fitted.
+    struct Room
+    {
+        Availability mapped;
+        Availability resident;
+    };
+    static Room RoomNow();
+    // What is available now in the kind that bounds most tightly: the least of RoomNow.
     static Availability Available();
     static std::uint64_t AvailableMemory();
-    // Where AvailableMemory is asked; null restores the machine's own answer. A test's seam,
-    // so that a small photo can stand for one too large for the machine; its answer stands
-    // for the memory the system has free.
+    // Where RoomNow asks for the memory the system has free; null restores the machine's own
+    // answer. A test's seam, so that a small photo can stand for one too large for the
+    // machine: its answer stands for the room in either kind.
     using AvailableMemoryQuery = std::uint64_t (*)();
     static void SetAvailableMemoryQuery(AvailableMemoryQuery query);
-    // What is available once the memory kept for reuse has been given back, where less
-    // than needed is available now: blocks a decoder or the pixel pool keeps between
-    // photos count against a limit like memory in use, and would refuse a photo that fits.
-    static Availability AvailableFor(std::uint64_t needed);
+    // The room once the memory kept for reuse has been given back, where need does not fit
+    // now: blocks a decoder or the pixel pool keeps between photos count against a limit
+    // like memory in use, and would refuse a photo that fits.
+    static Room RoomFor(const MemoryNeed& need);
+    // Where need does not fit room: the room of the first kind it does not fit, and what
+    // bounds that; nothing where it fits both.
+    static std::optional<Availability> Shortfall(const MemoryNeed& need, const Room& room);
+    // The part of need that limit counts: the mapped growth for the program's own limits,
+    // the resident growth for a control group and the system's memory.
+    static std::uint64_t NeedAgainst(const MemoryNeed& need, Limit limit);
 
     // The work a photo is judged for.
     enum class Work {
@@ -63,10 +82,10 @@ public:
     static std::uint64_t PeakBytes(int width, int height, int sampleBytes, std::uint64_t decoderBytes,
                                    Work work = Work::Window);
 
-    // An empty text when peakBytes fits in the memory available (after what is kept for
-    // reuse has given way); otherwise the sentence that refuses the photo, naming its size,
-    // what it would need and what limits it.
-    static QString Refusal(int width, int height, std::uint64_t peakBytes, Work work = Work::Window);
+    // An empty text when need fits the room in both kinds (after what is kept for reuse has
+    // given way); otherwise the sentence that refuses the photo, naming its size, what it
+    // would need in the kind that does not fit and what limits it.
+    static QString Refusal(int width, int height, const MemoryNeed& need, Work work = Work::Window);
     // The sentence that refuses the photo where only spareBytes can be spared for it, limit
     // being what sets that bound.
     static QString RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes,
@@ -77,9 +96,4 @@ public:
     // finer units ("1334 MB", "517400 KB", bytes) where they would read alike, since "needs
     // 1.3 GB, leaves 1.3 GB" reads as a refusal of what fits.
     static std::pair<QString, QString> AskedAndSpareTexts(std::uint64_t asked, std::uint64_t spare);
-
-    // The share of what is available the pictures the program holds together may take
-    // (PhotoMemoryLedger): the rest stays for the work each does on them.
-    static constexpr int ShareNumerator = 3;
-    static constexpr int ShareDenominator = 4;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <optional>
 
 #include "imaging/memory/PhotoMemoryBudget.h"
 #include "platform/KeptMemory.h"
@@ -21,6 +22,16 @@ std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b)
     return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
+// The room with plus given back and minus taken in each kind.
+PhotoMemoryBudget::Room Shifted(PhotoMemoryBudget::Room room, std::uint64_t plus, std::uint64_t minus)
+{
+    for (PhotoMemoryBudget::Availability* kind : {&room.mapped, &room.resident}) {
+        kind->bytes = SaturatingSum(kind->bytes, plus);
+        kind->bytes -= std::min(kind->bytes, minus);
+    }
+    return room;
+}
+
 bool OnGuiThread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
@@ -35,7 +46,8 @@ PhotoMemoryLedger::Reservation::Reservation(PhotoMemoryLedger* ledger, Hold hold
 }
 
 PhotoMemoryLedger::Reservation::Reservation(Reservation&& other) noexcept
-    : ledger(std::exchange(other.ledger, nullptr)), hold(other.hold), bytes(std::exchange(other.bytes, 0))
+    : ledger(std::exchange(other.ledger, nullptr)), hold(other.hold), bytes(std::exchange(other.bytes, 0)),
+      pending(other.pending)
 {
 }
 
@@ -46,6 +58,7 @@ PhotoMemoryLedger::Reservation& PhotoMemoryLedger::Reservation::operator=(Reserv
         ledger = std::exchange(other.ledger, nullptr);
         hold = other.hold;
         bytes = std::exchange(other.bytes, 0);
+        pending = other.pending;
     }
     return *this;
 }
@@ -57,16 +70,18 @@ PhotoMemoryLedger::Reservation::~Reservation()
 
 void PhotoMemoryLedger::Reservation::ShrinkTo(std::uint64_t smaller)
 {
-    if (!ledger || smaller >= bytes)
+    if (!ledger || (smaller >= bytes && !pending))
         return;
-    ledger->Give(hold, bytes, smaller);
+    smaller = std::min(smaller, bytes);
+    ledger->Give(hold, bytes, smaller, pending);
     bytes = smaller;
+    pending = false;
 }
 
 void PhotoMemoryLedger::Reservation::Release()
 {
     if (ledger)
-        ledger->Give(hold, bytes, 0);
+        ledger->Give(hold, bytes, 0, pending);
     ledger = nullptr;
     bytes = 0;
 }
@@ -93,31 +108,39 @@ void PhotoMemoryLedger::SetCapacity(std::uint64_t bytes)
 std::uint64_t PhotoMemoryLedger::Capacity() const
 {
     const std::lock_guard<std::mutex> guard(lock);
-    return CapacityNow();
-}
-
-std::uint64_t PhotoMemoryLedger::CapacityNow() const
-{
-    if (fixedCapacity > 0)
-        return fixedCapacity;
-    const std::uint64_t pictures = SaturatingSum(PhotoMemoryBudget::AvailableMemory(), passing + shown + kept);
-    return pictures / PhotoMemoryBudget::ShareDenominator * PhotoMemoryBudget::ShareNumerator;
+    return fixedCapacity;
 }
 
 PhotoMemoryLedger::Answer PhotoMemoryLedger::Reserve(std::uint64_t bytes, Hold hold, const std::atomic<bool>* cancel)
 {
+    return Reserve(bytes, MemoryNeed{bytes, bytes}, hold, cancel);
+}
+
+PhotoMemoryLedger::Answer PhotoMemoryLedger::Reserve(std::uint64_t bytes, const MemoryNeed& need, Hold hold,
+                                                     const std::atomic<bool>* cancel)
+{
     const bool mayWait = cancel && !OnGuiThread();
     Answer answer;
     bool keptGivenBack = false;
-    std::unique_lock<std::mutex> guard(lock);
+    std::unique_lock<std::mutex> guard(lock, std::defer_lock);
     for (;;) {
-        const std::uint64_t capacity = CapacityNow();
+        // Measured without the lock: what measures the room may ask the ledger.
+        const PhotoMemoryBudget::Room room = PhotoMemoryBudget::RoomNow();
+        guard.lock();
+        // The machine measures what is in use; a grant whose holder has not yet taken its
+        // memory is not in that measure, and is taken from the room here until it is.
+        const std::uint64_t pendingNow = pending[0] + pending[1] + pending[2];
         // A photo to be shown takes the place of the one shown now, and of no other: which
-        // of the shown holds that is the ledger cannot tell, so the largest.
+        // of the shown holds that is the ledger cannot tell, so the largest. The machine
+        // holds both while the new one decodes; the capacity set counts it once.
         const std::uint64_t replaced = hold == Hold::Shown ? LargestShown() : 0;
         const std::uint64_t held = passing + shown + kept - replaced;
-        if (bytes <= capacity && held <= capacity - bytes) {
+        const auto withinCapacity = [this, bytes](std::uint64_t besides) {
+            return fixedCapacity == 0 || (bytes <= fixedCapacity && besides <= fixedCapacity - bytes);
+        };
+        if (!PhotoMemoryBudget::Shortfall(need, Shifted(room, 0, pendingNow)) && withinCapacity(held)) {
             HeldBy(hold) += bytes;
+            PendingBy(hold) += bytes;
             if (hold == Hold::Shown)
                 shownHolds.insert(bytes);
             mostHeld = std::max(mostHeld, passing + shown + kept);
@@ -125,22 +148,33 @@ PhotoMemoryLedger::Answer PhotoMemoryLedger::Reserve(std::uint64_t bytes, Hold h
             answer.reservation = Reservation(this, hold, bytes);
             return answer;
         }
-        // What stays held however long the request waits. A shown photo waits for the
-        // other shown holds too: besides the photo it replaces, they are reads that were
-        // stopped, which let go once their decode ends, or photos read and no longer wanted
-        // (one read to be shown runs at a time, and only off the GUI thread may it wait).
-        const std::uint64_t staying = !mayWait ? held : hold == Hold::Shown ? kept : shown + kept;
-        if (!mayWait || bytes > capacity || staying > capacity - bytes) {
-            // What is kept for reuse counts as held memory until it gives way: then the
+        // What goes if the request waits. A shown photo waits for the other shown holds too:
+        // besides the photo it replaces, they are reads that were stopped, which let go once
+        // their decode ends, or photos read and no longer wanted (one read to be shown runs
+        // at a time, and only off the GUI thread may it wait).
+        const std::uint64_t going = !mayWait ? 0 : hold == Hold::Shown ? passing + shown - replaced : passing;
+        const std::uint64_t pendingGoing =
+            !mayWait ? 0 : PendingBy(Hold::Passing) + (hold == Hold::Shown ? PendingBy(Hold::Shown) : 0);
+        const std::optional<PhotoMemoryBudget::Availability> tooLittle =
+            PhotoMemoryBudget::Shortfall(need, Shifted(room, going, pendingNow - std::min(pendingNow, pendingGoing)));
+        const std::uint64_t staying = held - going;
+        if (tooLittle || !withinCapacity(staying)) {
+            // What is kept for reuse counts as memory in use until it gives way: then the
             // request is judged again.
-            if (fixedCapacity == 0 && !keptGivenBack) {
+            if (tooLittle && !keptGivenBack) {
                 keptGivenBack = true;
+                guard.unlock();
                 KeptMemory::GiveBack();
                 continue;
             }
             answer.outcome = Answer::Outcome::Refused;
-            answer.limit = fixedCapacity > 0 ? PhotoMemoryBudget::Limit::SystemMemory : PhotoMemoryBudget::Available().limit;
-            answer.spare = capacity - std::min(staying, capacity);
+            if (tooLittle) {
+                answer.limit = tooLittle->limit;
+                answer.spare = tooLittle->bytes;
+            } else {
+                answer.limit = PhotoMemoryBudget::Limit::SystemMemory;
+                answer.spare = fixedCapacity - std::min(staying, fixedCapacity);
+            }
             return answer;
         }
         if (cancel->load()) {
@@ -150,15 +184,20 @@ PhotoMemoryLedger::Answer PhotoMemoryLedger::Reserve(std::uint64_t bytes, Hold h
         ++waiting;
         givenBack.wait_for(guard, CancelLookInterval);
         --waiting;
+        guard.unlock();
     }
 }
 
-void PhotoMemoryLedger::Give(Hold hold, std::uint64_t holding, std::uint64_t keeping)
+void PhotoMemoryLedger::Give(Hold hold, std::uint64_t holding, std::uint64_t keeping, bool wasPending)
 {
     {
         const std::lock_guard<std::mutex> guard(lock);
         std::uint64_t& held = HeldBy(hold);
         held -= std::min(held, holding - keeping);
+        if (wasPending) {
+            std::uint64_t& notInUse = PendingBy(hold);
+            notInUse -= std::min(notInUse, holding);
+        }
         if (hold == Hold::Shown) {
             const auto found = shownHolds.find(holding);
             if (found != shownHolds.end())
@@ -186,6 +225,11 @@ std::uint64_t& PhotoMemoryLedger::HeldBy(Hold hold)
         break;
     }
     return passing;
+}
+
+std::uint64_t& PhotoMemoryLedger::PendingBy(Hold hold)
+{
+    return pending[static_cast<std::size_t>(hold)];
 }
 
 std::uint64_t PhotoMemoryLedger::Held() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
@@ -9,16 +10,22 @@
 #include <set>
 #include <utility>
 
+#include "imaging/memory/MemoryNeed.h"
 #include "imaging/memory/PhotoMemoryBudget.h"
 
-// The memory the program's decoded pictures hold together: the photo shown, the strip's
+// The one judge of whether the machine has room for a photo's work, and the count of the
+// memory the program's decoded pictures hold together: the photo shown, the strip's
 // decodes, the batch's photo and the one read ahead of it, textures and double exposures.
-// Each decode asks for what it will hold (its picture, and a decoder's coefficients while
-// it decodes) before it decodes. A request that fits beside what is held is granted; one
-// that would fit once passing holders have finished waits for them, on a thread that may
-// wait; any other is refused, and the photo is refused with the budget's sentence. So two
-// large photos are never decoded beside each other where the machine has room for one,
-// however many threads read photos.
+// Each decode asks, before it decodes, for what its picture holds (and a decoder's
+// coefficients while it decodes), with the need of the whole work it is read for. The need
+// is judged against the room the machine gives now in each kind (PhotoMemoryBudget), less
+// what was granted to decodes that have not yet taken their memory (the photo shown is in
+// use while the one to replace it decodes). A request that fits is granted; one that would
+// fit once passing holders have finished waits for them, on a thread that may wait; any
+// other is refused, and the photo is refused with the budget's sentence. So two large
+// photos are never decoded beside each other where the machine has room for one, however
+// many threads read photos, and a photo whose work fits is never refused by a rule of the
+// ledger's own.
 //
 // Thread-safe. The program has one ledger (Process); a test may make its own.
 class PhotoMemoryLedger
@@ -34,7 +41,7 @@ public:
         // shown next counts in place of the one shown now, which the window lets go of
         // once the new one has arrived. Only one: a read that was stopped and is still
         // decoding, or a second read beside it, counts in full until it lets go, so the
-        // pictures never hold more than the capacity and one shown photo.
+        // pictures never hold more than a capacity set and one shown photo.
         Shown,
         // As long as its holder lives: textures and double exposures.
         Kept,
@@ -54,7 +61,8 @@ public:
 
         std::uint64_t Bytes() const { return bytes; }
         // Gives back all but bytes: what a decoder held besides the picture, once the
-        // picture is out.
+        // picture is out. The memory kept is in use from then on, and the machine's own
+        // measure counts it.
         void ShrinkTo(std::uint64_t bytes);
 
     private:
@@ -65,6 +73,8 @@ public:
         PhotoMemoryLedger* ledger = nullptr;
         Hold hold = Hold::Passing;
         std::uint64_t bytes = 0;
+        // Granted and not yet known to be in use: the machine's measure may not count it.
+        bool pending = true;
     };
 
     // What a request got.
@@ -74,13 +84,13 @@ public:
         Outcome outcome = Outcome::Refused;
         // Holds the bytes when granted.
         Reservation reservation;
-        // When refused: the most the request could have been given, what it may not pass,
-        // and what limits the memory the ledger's capacity comes from.
+        // When refused: the most the request could have been given in the kind of memory it
+        // did not fit, and what limits that kind (the system's memory for a capacity set).
         std::uint64_t spare = 0;
         PhotoMemoryBudget::Limit limit = PhotoMemoryBudget::Limit::SystemMemory;
     };
 
-    // capacity 0: the machine's (see Capacity).
+    // capacity 0: the machine's room alone judges (see SetCapacity).
     explicit PhotoMemoryLedger(std::uint64_t capacity = 0);
     // Every reservation must have gone before.
     ~PhotoMemoryLedger() = default;
@@ -90,18 +100,22 @@ public:
     // The program's one ledger, which every holder of a decoded picture asks.
     static PhotoMemoryLedger& Process();
 
-    // What the pictures may hold together from now on; 0 restores the machine's figure. A
-    // test's seam, so that a small photo can stand for one the machine has no room for twice.
+    // What the pictures may hold together from now on, beside the machine's room, which
+    // still judges each need; 0 leaves the machine's room alone. A test's seam, so that a
+    // small photo can stand for one the machine has no room for twice.
     void SetCapacity(std::uint64_t bytes);
-    // The share of the machine's available memory a photo may take (PhotoMemoryBudget),
-    // counted with what the pictures hold now, since that would come back; or the figure set.
+    // The figure set; 0 where none is.
     std::uint64_t Capacity() const;
 
-    // Asks for bytes for a holder. Granted when they fit beside what is held. Otherwise, with
-    // cancel given and off the GUI thread (whose events must go on), waits while passing
-    // holders will make room once they let go, until they have or cancel is set
+    // Asks for bytes for a holder, for work that needs need at its peak. Granted when need
+    // fits the machine's room beside what is held (and bytes the capacity set). Otherwise,
+    // with cancel given and off the GUI thread (whose events must go on), waits while
+    // passing holders will make room once they let go, until they have or cancel is set
     // (Cancelled), and is refused when even they would leave too little; on the GUI thread
-    // or without cancel it is refused at once.
+    // or without cancel it is refused at once. What is kept for reuse gives way before a
+    // refusal.
+    Answer Reserve(std::uint64_t bytes, const MemoryNeed& need, Hold hold, const std::atomic<bool>* cancel);
+    // For a holder whose work needs no more than what it holds.
     Answer Reserve(std::uint64_t bytes, Hold hold, const std::atomic<bool>* cancel);
 
     // What is held now, the most held at once since the ledger began (or since
@@ -127,11 +141,11 @@ public:
     }
 
 private:
-    // The capacity, with the lock held.
-    std::uint64_t CapacityNow() const;
-    // Takes a holder's bytes from what is held, keeping those it still holds.
-    void Give(Hold hold, std::uint64_t holding, std::uint64_t keeping);
+    // Takes a holder's bytes from what is held, keeping those it still holds, in use from
+    // now on where it kept any.
+    void Give(Hold hold, std::uint64_t holding, std::uint64_t keeping, bool wasPending);
     std::uint64_t& HeldBy(Hold hold);
+    std::uint64_t& PendingBy(Hold hold);
     // The largest shown hold: what a new shown photo takes the place of.
     std::uint64_t LargestShown() const;
 
@@ -141,6 +155,8 @@ private:
     std::uint64_t passing = 0;
     std::uint64_t shown = 0;
     std::uint64_t kept = 0;
+    // Of what each hold holds, what was granted and is not yet known to be in use.
+    std::array<std::uint64_t, 3> pending{};
     // Each shown hold's bytes.
     std::multiset<std::uint64_t> shownHolds;
     std::uint64_t mostHeld = 0;

@@ -207,9 +207,13 @@ bool RenderAndSaveToDiskDelegate::LoadCurrentPhoto(QString& failure, QString& me
         imageFile = read;
         return true;
     } catch (const ImageIOException& e) {
-        failure = Text("Unable to load '%1': %2\n").arg(ShownInput(), e.Message());
+        // A photo refused for want of memory was read well enough to be judged: what could
+        // not be done is its save here, and the file is as good as before.
+        failure = e.ReadCause() == ImageIOException::Cause::Memory
+                      ? Text("Unable to save '%1': %2\n").arg(ShownInput(), e.Message())
+                      : Text("Unable to load '%1': %2\n").arg(ShownInput(), e.Message());
     } catch (const std::bad_alloc&) {
-        failure = Text("Unable to load '%1': Ran out of memory.\n").arg(ShownInput());
+        failure = Text("Unable to save '%1': Ran out of memory.\n").arg(ShownInput());
     } catch (...) {
         failure = Text("Unable to load '%1'. Please verify that it is a valid TIFF image.\n").arg(ShownInput());
     }

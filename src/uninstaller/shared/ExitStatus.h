@@ -2,16 +2,19 @@
 
 // Every status the uninstaller's programs end with: brevane-uninstall (its root part), its
 // user's part brevane-uninstall-user, the child that starts the user's part,
-// brevane-record-installation and brevane-judge-way. Scripts tell the outcomes apart by them, so each has one
+// brevane-record-installation, brevane-judge-way and brevane-install (which ends with 128 plus
+// the signal's number where a signal stopped it). Scripts tell the outcomes apart by them, so each has one
 // meaning across the programs and the manual page lists them.
 namespace ExitStatus {
 
 // Everything of the product was removed; also when the question was answered No, and after
 // --help or --version. For the user's part: it served the root part to the end. For the
-// record tool: the record was written; for the judge of the way: nobody but root can change it.
+// record tool: the record was written; for the judge of the way: nobody but root can change it;
+// for the installer: the staging may be installed, or was installed whole.
 constexpr int Finished = 0;
 // The user's part or the record tool could not do its work: the part lost its channel, the
-// tool could not write the record; the judge of the way found one another user could change.
+// tool could not write the record; the judge of the way found one another user could change;
+// the installer refused the staging, or could not install it whole.
 constexpr int Failed = 1;
 // An option other than --help and --version, the root part's own mark given by a caller, or
 // a program started other than as it is meant to be (the user's part by anyone but the root

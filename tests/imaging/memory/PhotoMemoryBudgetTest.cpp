@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "imaging/memory/PhotoMemoryBudget.h"
+#include "imaging/memory/MemoryNeed.h"
 #include "imaging/memory/PhotoMemoryBudgetInternal.h"
 #include "imaging/memory/PixelMemoryPool.h"
 #include "support/TempFolder.h"
@@ -242,6 +244,23 @@ TEST(PhotoMemoryBudgetGroups, TheLeastLimitLessUseUpTheGroupsLeavingDroppableCac
           {"memory/docker/abc/memory.stat", "cache 100\ntotal_inactive_file 500000000\n"}},
          1000 * MB},
         {"use_over_the_limit", "0::/a\n", {{"a/memory.max", "100\n"}, {"a/memory.current", "200\n"}}, 0},
+        // After 240 MB of photos were read, a fresh 500 MB group holds them as cache, most of
+        // it on the active list: the kernel gives all of it back before it would end the
+        // program, and another program could take it there.
+        {"active_page_cache_given_back",
+         "0::/batch.scope\n",
+         {{"batch.scope/memory.max", "500000000\n"},
+          {"batch.scope/memory.current", "480000000\n"},
+          {"batch.scope/memory.stat", "anon 150000000\nfile 330000000\nactive_file 300000000\n"
+                                      "inactive_file 30000000\n"}},
+         350 * MB},
+        {"active_page_cache_given_back_version_1",
+         "4:memory:/batch\n",
+         {{"memory/batch/memory.limit_in_bytes", "500000000\n"},
+          {"memory/batch/memory.usage_in_bytes", "480000000\n"},
+          {"memory/batch/memory.stat", "cache 330000000\nrss 150000000\nactive_file 7\ninactive_file 9\n"
+                                       "total_active_file 300000000\ntotal_inactive_file 30000000\n"}},
+         350 * MB},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +328,7 @@ int JudgedUnderOwnLimit(int resource, const char* statusKey, const char* named)
         return 2;
     }
     const std::uint64_t available = PhotoMemoryBudget::AvailableMemory();
-    const QString refusal = PhotoMemoryBudget::Refusal(6000, 4000, 400'000'000);
+    const QString refusal = PhotoMemoryBudget::Refusal(6000, 4000, MemoryNeed{400'000'000, 400'000'000});
     std::fprintf(stderr, "available %llu bytes; %s\n", static_cast<unsigned long long>(available),
                  refusal.isEmpty() ? "not refused" : qUtf8Printable(refusal));
     return available <= 200'000'000 && refusal.contains(QLatin1String(named)) ? 0 : 1;
@@ -326,4 +345,117 @@ TEST(PhotoMemoryBudgetLimitsDeathTest, AnOwnLimitRefusesWhatItCannotMapAndIsName
                 ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(std::_Exit(JudgedUnderOwnLimit(RLIMIT_DATA, "VmData:", "data limit (ulimit -d)")),
                 ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// A memory group of the version 1 controller that this process runs in while it lives,
+// allowing what limit says, with the program's own address-space limit set beside it; the
+// group and the limit as they were come back at its end.
+class OwnMemoryGroup
+{
+public:
+    OwnMemoryGroup(std::uint64_t groupLimit, std::uint64_t addressSpaceRoom)
+        : folder(QStringLiteral("/sys/fs/cgroup/memory/ombrel-judge-%1").arg(::getpid()))
+    {
+        for (const QByteArray& line : ReadAll("/proc/self/cgroup").split('\n')) {
+            const QList<QByteArray> fields = line.split(':');
+            if (fields.size() == 3 && fields.at(1).split(',').contains("memory"))
+                formerGroup = "/sys/fs/cgroup/memory" + QString::fromLocal8Bit(fields.at(2));
+        }
+        if (formerGroup.isEmpty() || !QDir().mkdir(folder)) {
+            why = "no memory group of the version 1 controller can be made here (it needs root and the controller "
+                  "mounted on /sys/fs/cgroup/memory)";
+            return;
+        }
+        made = true;
+        if (!Write(folder + "/memory.limit_in_bytes", QByteArray::number(qulonglong(groupLimit)))
+            || !Write(folder + "/cgroup.procs", QByteArray::number(::getpid()))) {
+            why = "the memory group made cannot be limited or joined";
+            return;
+        }
+        joined = true;
+        ::getrlimit(RLIMIT_AS, &formerLimit);
+        rlimit lowered = formerLimit;
+        lowered.rlim_cur = StatusBytes("VmSize:") + addressSpaceRoom;
+        limited = ::setrlimit(RLIMIT_AS, &lowered) == 0;
+        if (!limited)
+            why = "the address-space limit cannot be lowered";
+    }
+    ~OwnMemoryGroup()
+    {
+        if (limited)
+            ::setrlimit(RLIMIT_AS, &formerLimit);
+        if (joined)
+            Write(formerGroup + "/cgroup.procs", QByteArray::number(::getpid()));
+        if (made)
+            QDir().rmdir(folder);
+    }
+    OwnMemoryGroup(const OwnMemoryGroup&) = delete;
+    OwnMemoryGroup& operator=(const OwnMemoryGroup&) = delete;
+
+    // Why the group or the limit could not be had; empty where they are.
+    std::string why;
+
+private:
+    static QByteArray ReadAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static bool Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    }
+    static std::uint64_t StatusBytes(const char* key)
+    {
+        for (const QByteArray& line : ReadAll("/proc/self/status").split('\n'))
+            if (line.startsWith(key))
+                return line.mid(int(std::strlen(key))).simplified().split(' ').value(0).toULongLong() * 1024;
+        return 0;
+    }
+
+    const QString folder;
+    QString formerGroup;
+    rlimit formerLimit{};
+    bool made = false;
+    bool joined = false;
+    bool limited = false;
+};
+
+} // namespace
+
+// Each limit is measured in the kind of memory it counts: the program's own address-space
+// limit against what the work maps, a control group against what it touches. The figure of
+// what a photo's work maps, compared with a group's room, refused a 24-megapixel 16-bit
+// TIFF needing 519 MB in a 500 MB group where the work peaked at 223 MB.
+TEST(PhotoMemoryBudgetLimits, EachLimitIsMeasuredInTheKindOfMemoryItCounts)
+{
+    constexpr std::uint64_t MB = 1'000'000;
+    const OwnMemoryGroup group(400 * MB, 1000 * MB);
+    if (!group.why.empty())
+        GTEST_SKIP() << group.why;
+    const struct
+    {
+        const char* name;
+        MemoryNeed need;
+        // What the refusal names; fits where empty.
+        const char* named;
+    } cases[] = {
+        {"maps more than the group allows, touches less", {700 * MB, 200 * MB}, ""},
+        {"touches more than the group allows", {200 * MB, 600 * MB},
+         "would need about 600 MB of memory to open, preview and render it; the control group it runs in allows it "},
+        {"maps more than the address space left", {1200 * MB, 100 * MB},
+         "would need about 1.2 GB of memory to open, preview and render it; the program's own address-space limit "
+         "(ulimit -v) leaves it "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString refusal = PhotoMemoryBudget::Refusal(6000, 4000, c.need);
+        if (*c.named == '\0')
+            EXPECT_EQ(refusal.toStdString(), "");
+        else
+            EXPECT_TRUE(refusal.contains(QLatin1String(c.named))) << refusal.toStdString();
+    }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "imaging/memory/MemoryNeed.h"
 #include "imaging/memory/PhotoMemoryBudget.h"
 
 namespace {
@@ -128,22 +129,75 @@ std::uint64_t AvailableForTest()
     return availableForTest;
 }
 
-// Without a figure of its own the ledger allows the budget's share of what the machine has
-// available, counting what the pictures hold as available too: that is in use already.
-TEST(PhotoMemoryLedger, TheMachinesCapacityIsTheShareOfAvailableMemoryAndWhatIsHeld)
+// Without a figure of its own the ledger grants what the machine's room has room for: the
+// need of the whole work a request is for, and nothing else. A rule of its own beside it
+// (the pictures held together might take three quarters of the room) refused a
+// 150-megapixel progressive photo whose work fitted. A grant whose holder has not yet taken
+// its memory counts against the room until it has, since the machine's measure does not
+// see it yet; once in use, the measure counts it.
+TEST(PhotoMemoryLedger, TheMachinesRoomAloneJudgesTheNeedBesideGrantsNotYetInUse)
+{
+    PhotoMemoryBudget::SetAvailableMemoryQuery(&AvailableForTest);
+    availableForTest = 1000;
+    // Held first by a passing holder, and whether its memory is in use (in the measure).
+    struct Before
+    {
+        std::uint64_t bytes;
+        bool inUse;
+    };
+    const struct
+    {
+        const char* name;
+        Before before;
+        std::uint64_t bytes;
+        MemoryNeed need;
+        Outcome outcome;
+        std::uint64_t spare;
+    } cases[] = {
+        {"pictures_of_most_of_the_room", {0, false}, 800, {800, 800}, Outcome::Granted, 0},
+        {"work_that_fills_the_room", {0, false}, 600, {1000, 1000}, Outcome::Granted, 0},
+        {"work_that_maps_beyond_the_room", {0, false}, 100, {1001, 100}, Outcome::Refused, 1000},
+        {"work_that_touches_beyond_the_room", {0, false}, 100, {100, 1001}, Outcome::Refused, 1000},
+        {"beside_a_grant_not_yet_in_use", {600, false}, 500, {500, 500}, Outcome::Refused, 400},
+        {"beside_a_grant_in_use", {600, true}, 500, {500, 500}, Outcome::Granted, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhotoMemoryLedger ledger;
+        PhotoMemoryLedger::Reservation before;
+        if (c.before.bytes > 0) {
+            before = ledger.Reserve(c.before.bytes, Hold::Passing, nullptr).reservation;
+            ASSERT_EQ(before.Bytes(), c.before.bytes);
+            if (c.before.inUse)
+                before.ShrinkTo(c.before.bytes);
+        }
+        const PhotoMemoryLedger::Answer answer = ledger.Reserve(c.bytes, c.need, Hold::Passing, nullptr);
+        EXPECT_EQ(answer.outcome, c.outcome);
+        EXPECT_EQ(answer.spare, c.spare);
+    }
+    PhotoMemoryLedger ledger;
+    ledger.SetCapacity(2000);
+    EXPECT_EQ(ledger.Capacity(), 2000u);
+    ledger.SetCapacity(0);
+    EXPECT_EQ(ledger.Capacity(), 0u);
+    PhotoMemoryBudget::SetAvailableMemoryQuery(nullptr);
+}
+
+// Off the GUI thread, a request the machine has room for once a passing holder lets go
+// waits for it, and is granted then.
+TEST(PhotoMemoryLedger, AWorkThatFitsOnceAPassingHolderLetsGoWaitsForIt)
 {
     PhotoMemoryBudget::SetAvailableMemoryQuery(&AvailableForTest);
     availableForTest = 1000;
     PhotoMemoryLedger ledger;
-    EXPECT_EQ(ledger.Capacity(), 750u);
-    PhotoMemoryLedger::Reservation held = ledger.Reserve(600, Hold::Shown, nullptr).reservation;
-    availableForTest = 400;
-    EXPECT_EQ(ledger.Capacity(), 750u);
-    EXPECT_EQ(ledger.Reserve(151, Hold::Passing, nullptr).outcome, Outcome::Refused);
-    ledger.SetCapacity(2000);
-    EXPECT_EQ(ledger.Capacity(), 2000u);
-    ledger.SetCapacity(0);
-    EXPECT_EQ(ledger.Capacity(), 750u);
+    PhotoMemoryLedger::Reservation decode = ledger.Reserve(600, Hold::Passing, nullptr).reservation;
+    std::atomic<bool> cancel{false};
+    std::future<PhotoMemoryLedger::Answer> waiting = std::async(std::launch::async, [&ledger, &cancel] {
+        return ledger.Reserve(500, MemoryNeed{700, 700}, Hold::Passing, &cancel);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger.Waiting() == 1; }, LongestWaitMilliseconds));
+    decode = PhotoMemoryLedger::Reservation();
+    EXPECT_EQ(waiting.get().outcome, Outcome::Granted);
     PhotoMemoryBudget::SetAvailableMemoryQuery(nullptr);
 }
 
