@@ -38,17 +38,18 @@ end_process_tree() {
 # (one that ignores TERM included), are killed; the script never waits for a step itself, which
 # could run on for as long as it likes.
 await_ended_tree() {
-  local pid stat state round waiting
-  for ((round = 0; round < 400; ++round)); do
+  local pid stat state waiting killed=no started=$SECONDS
+  while ((SECONDS - started < 20)); do
     waiting=()
     for pid in "${ended_tree[@]}"; do
-      stat=$(cat /proc/"$pid"/stat 2>/dev/null) || continue
+      { read -r stat </proc/"$pid"/stat; } 2>/dev/null || continue
       state=${stat##*) }
       [[ "${state%% *}" == Z ]] || waiting+=("$pid")
     done
     ((${#waiting[@]} > 0)) || return 0
-    if ((round == 200)); then
+    if [[ $killed == no ]] && ((SECONDS - started >= 10)); then
       kill -KILL "${waiting[@]}" 2>/dev/null || true
+      killed=yes
     fi
     sleep 0.05
   done

@@ -30,7 +30,7 @@ session_pids() {
   for stat in /proc/[0-9]*/stat; do
     pid=${stat#/proc/}
     pid=${pid%/stat}
-    rest=$(cat "$stat" 2>/dev/null) || continue
+    { read -r rest <"$stat"; } 2>/dev/null || continue
     rest=${rest##*) }
     read -r state _ppid _pgrp session _ <<<"$rest"
     [[ "$session" != "$sid" || "$pid" == "$sid" || "$state" == Z || "$state" == X ]] || echo "$pid"
@@ -48,7 +48,7 @@ session_processes() {
 # (at once where the case signals itself); then what it says, its status and what it left.
 # A script that is not over after a minute is killed, and so is what it left.
 run_case() {
-  local name=$1 prepare=$2 step=$3 signal=$4 expected_status=$5 sid status waited=0 left
+  local name=$1 prepare=$2 step=$3 signal=$4 expected_status=$5 sid stat status began left
   rm -f "$scratch/ready"
   STOPPABLE_STEP="$source/scripts/stoppable-step.sh" setsid env --default-signal=INT \
     "$scratch/steps.sh" "$prepare" "$step" 2>"$scratch/said" &
@@ -60,8 +60,9 @@ run_case() {
     done
     kill -"$signal" "$sid"
   fi
-  while kill -0 "$sid" 2>/dev/null && [[ $(awk '{print $3}' "/proc/$sid/stat" 2>/dev/null) != Z ]]; do
-    if ((++waited > 1200)); then
+  began=$SECONDS
+  while { read -r stat <"/proc/$sid/stat"; } 2>/dev/null && stat=${stat##*) } && [[ "${stat%% *}" != Z ]]; do
+    if ((SECONDS - began > 60)); then
       left=$(session_processes "$sid")
       # shellcheck disable=SC2046 # one number a word
       kill -KILL "$sid" $(session_pids "$sid") 2>/dev/null || true
