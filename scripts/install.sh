@@ -191,41 +191,48 @@ for folder in "${written[@]}"; do
   fi
 done
 
-# A signal stops every step with the script (stoppable-step.sh says how).
+# A signal stops every step with the script (stoppable-step.sh says how), and says what the
+# install left: while cmake --install runs, that is judged then, as its end is.
 source "$scripts/stoppable-step.sh"
-step="nothing was installed"
+step="nothing was installed."
+installing=no
 stopped_step_said() {
-  echo "$(basename "$0"): stopped by SIG$1, and no step of the install carries on${step:+: $step}." >&2
+  local left=$step
+  [[ $installing == no ]] || left=$(what_the_install_left)
+  echo "$(basename "$0"): stopped by SIG$1, and no step of the install carries on${left:+: }${left:-.}" >&2
 }
 stoppable_step "$scripts/install-deps.sh"
 stoppable_step "${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
-# The install records what it is to write before it writes it.
-step="what the install wrote so far into $prefix is recorded: install again to complete it, and its uninstaller \
-then removes all of it"
 if ((${#as_owner[@]} == 0)); then
   # The record is written anew (as another file) before anything else: unchanged, the install
   # wrote nothing.
   record=$prefix/etc/xdg/Caskel/Ombrel.conf
   [[ $(realpath -m -- "$prefix") != /usr ]] || record=${DESTDIR:-}/etc/xdg/Caskel/Ombrel.conf
   record_before=$(stat -c %i -- "$record" 2>/dev/null || true)
-  if ! stoppable_step cmake --install "$root/build" "${strip[@]}" "${passed[@]}" --prefix "$install_prefix"; then
-    uninstaller=$prefix/lib/Caskel/Ombrel/brevane-uninstall
+  # What a stopped or failed install left, and what removes it, in words.
+  what_the_install_left() {
+    local uninstaller=$prefix/lib/Caskel/Ombrel/brevane-uninstall
     if [[ $(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL) == OFF ]]; then
-      left="A package manager's layout keeps no record: what it wrote so far lies in $prefix."
+      echo "A package manager's layout keeps no record: what it wrote so far lies in $prefix."
     elif [[ $(stat -c %i -- "$record" 2>/dev/null || true) == "$record_before" ]]; then
-      left="It wrote nothing."
+      echo "It wrote nothing."
     elif [[ -n "${DESTDIR:-}" ]]; then
-      left="What it staged so far lies in $prefix: mend what stopped it and stage again."
+      echo "What it staged so far lies in $prefix: mend what stopped it and stage again."
     elif [[ -x "$uninstaller" && ! -L "$uninstaller" ]]; then
-      left="What it wrote so far is recorded, and its uninstaller is in place: run '$uninstaller' Ombrel to remove \
+      echo "What it wrote so far is recorded, and its uninstaller is in place: run '$uninstaller' Ombrel to remove \
 all of it, or mend what stopped it and install again."
     else
-      left="What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full \
+      echo "What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full \
 disk: make room) and install again, and its uninstaller then removes all of it."
     fi
-    echo "$(basename "$0"): Ombrel's install into $prefix did not finish (above). $left" >&2
+  }
+  installing=yes
+  if ! stoppable_step cmake --install "$root/build" "${strip[@]}" "${passed[@]}" --prefix "$install_prefix"; then
+    installing=no
+    echo "$(basename "$0"): Ombrel's install into $prefix did not finish (above). $(what_the_install_left)" >&2
     exit 1
   fi
+  installing=no
 else
   # The owner may change their checkout while root works: root writes nothing there and reads
   # no place of it, but takes what the owner staged (install-owners-stage.sh says how, and what

@@ -113,6 +113,63 @@ TEST(StoppedInstall, AnInstallStoppedAtAnyStepLeavesNothingItsUninstallerCannotR
     }
 }
 
+// scripts/install.sh stopped while cmake --install runs says what that left as it is then: the
+// record, where cmake --install wrote it, and nothing where it had not yet; it said "what the
+// install wrote so far is recorded" either way. A stand-in for cmake first on the PATH holds the
+// install at that point: it writes the record or not, and waits to be stopped.
+TEST(StoppedInstall, AStoppedScriptSaysWhatTheInstallLeftAsItIsThen)
+{
+    struct Case
+    {
+        const char* name;
+        const char* writes; // what the stand-in does before it waits, in the shell
+        bool recorded;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"stopped before the record", ":", false, "and no step of the install carries on: It wrote nothing."},
+        {"stopped once the record is written",
+         "mkdir -p \"$1/etc/xdg/Caskel\" && echo '[installation]' >\"$1/etc/xdg/Caskel/Ombrel.conf\"",
+         true, "and no step of the install carries on: What it wrote so far is recorded, but its uninstaller is not in "
+               "place yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        const QString prefix = sandbox.Path("prefix");
+        const QString ready = sandbox.Path("ready");
+        const QString standIn = sandbox.MakeFile("stand-ins/cmake");
+        QFile script(standIn);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n%1 || exit\n: >'%2'\nwhile :; do sleep 1; done\n")
+                         .arg(QString::fromLatin1(c.writes).replace("$1", prefix), ready)
+                         .toLocal8Bit());
+        script.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(standIn).constData(), 0755), 0);
+        const QStringList command = InstallWays[1].command(sandbox, prefix);
+        ASSERT_FALSE(command.isEmpty());
+        QProcessEnvironment environment = InstallEnvironment();
+        environment.insert("PATH", sandbox.Path("stand-ins") + ":" + environment.value("PATH"));
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.setProcessEnvironment(environment);
+        install.setWorkingDirectory(sandbox.Path(""));
+        install.start(command.first(), command.mid(1));
+        ASSERT_TRUE(install.waitForStarted());
+        while (install.state() == QProcess::Running && !QFileInfo::exists(ready))
+            install.waitForFinished(1);
+        ASSERT_EQ(install.state(), QProcess::Running) << install.readAll().toStdString();
+
+        ::kill(static_cast<pid_t>(install.processId()), SIGTERM);
+        install.waitForFinished(LongestRun);
+
+        const QString said = QString::fromLocal8Bit(install.readAll()).simplified();
+        EXPECT_EQ(install.exitCode(), 128 + SIGTERM) << said.toStdString();
+        EXPECT_TRUE(said.contains("install.sh: stopped by SIGTERM, " + QLatin1String(c.said))) << said.toStdString();
+        EXPECT_EQ(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf"), c.recorded);
+    }
+}
+
 // A prefix on a file system that another file fills but for a few MB: the install stops with
 // the disk full, having recorded beforehand what it is to write. The uninstaller comes first and
 // is put in place whole or not at all: a copy cut short by the full disk is removed, so an install

@@ -1,10 +1,12 @@
 #include "uninstaller/shared/RecordRewrite.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <map>
 #include <utility>
 #include <vector>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,18 +55,50 @@ bool ReadAll(int fd, off_t size, QByteArray& bytes)
     return true;
 }
 
+std::string Hex(const unsigned char* bytes, size_t size)
+{
+    std::string hex;
+    for (size_t i = 0; i < size; ++i) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+        hex += digits;
+    }
+    return hex;
+}
+
+// Eight bytes of the name's check: the rest of its suffix, as only the rewrite spells it.
+constexpr int CheckBytes = 8;
+constexpr int RandomBytes = 8;
+
+std::string Check(const std::string& random)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray("Ombrel record rewrite ") + QByteArray::fromStdString(random),
+                                 QCryptographicHash::Sha256);
+    return Hex(reinterpret_cast<const unsigned char*>(digest.constData()), CheckBytes);
+}
+
+// A fresh suffix for a replacement's name: random, then its check. A file the user named
+// beside the record (".Ombrel.conf.rewrite-notes") never has one by chance, so the next rewrite
+// takes for a leftover of its own only a name it spelt itself.
 std::string RandomSuffix()
 {
-    unsigned char bytes[8] = {};
+    unsigned char bytes[RandomBytes] = {};
     if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
         return std::string();
-    std::string suffix;
-    for (const unsigned char byte : bytes) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", byte);
-        suffix += hex;
-    }
-    return suffix;
+    const std::string random = Hex(bytes, sizeof bytes);
+    return random + Check(random);
+}
+
+bool IsRewritesSuffix(const std::string& suffix)
+{
+    constexpr size_t RandomDigits = 2 * RandomBytes;
+    if (suffix.size() != RandomDigits + 2 * CheckBytes)
+        return false;
+    for (const char digit : suffix)
+        if (!std::isxdigit(static_cast<unsigned char>(digit)) || std::isupper(static_cast<unsigned char>(digit)))
+            return false;
+    return suffix.compare(RandomDigits, std::string::npos, Check(suffix.substr(0, RandomDigits))) == 0;
 }
 
 // A file in the folder with no name yet, or, where the file system cannot make one, one with a
@@ -74,7 +108,7 @@ int NewFile(const FolderHandle& folder, const std::string& name, std::string& na
     const int fd = ::openat(folder.Descriptor(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return fd;
-    named = RecordRewrite::TemporaryPrefix(name) + RandomSuffix();
+    named = RecordRewrite::TemporaryName(name);
     return ::openat(folder.Descriptor(), named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
@@ -90,25 +124,46 @@ bool Name(int fd, const FolderHandle& folder, const std::string& name)
 }
 
 // Removes what a killed rewrite left in the record's folder, which nobody else may change:
-// files of root's (or this user's) with that one name alone, named as the rewrite names its
-// replacements, each judged on a descriptor opened on it (never through a link) and removed
-// only while its name still holds the very file judged.
+// files of root's (or this user's) with a name the rewrite spelt for its replacements (never
+// one the user chose), each judged on a descriptor opened on it (never through a link) and
+// removed only while its name still holds the very file judged. A run killed between making
+// a first record from it and removing its name left it as the record's second name.
 void RemoveLeftReplacements(const FolderHandle& folder, const std::string& name)
 {
     int error = 0;
     const std::string prefix = RecordRewrite::TemporaryPrefix(name);
+    const FolderHandle::Identity record = folder.IdentityOf(name);
     for (const std::string& entry : folder.EntryNames(error)) {
-        if (entry.rfind(prefix, 0) != 0)
+        if (entry.rfind(prefix, 0) != 0 || !IsRewritesSuffix(entry.substr(prefix.size())))
             continue;
         const int fd = ::openat(folder.Descriptor(), entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         struct stat status = {};
-        const bool ours = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1
-                          && TrustedWay::EntryFault(status).isEmpty();
+        const bool judged = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                            && TrustedWay::EntryFault(status).isEmpty();
+        const FolderHandle::Identity identity = {static_cast<uint64_t>(status.st_dev),
+                                                 static_cast<uint64_t>(status.st_ino)};
+        const bool ours = judged && (status.st_nlink == 1 || (status.st_nlink == 2 && identity == record));
         if (fd >= 0)
             ::close(fd);
         if (ours)
-            folder.RemoveEntry(entry, {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)});
+            folder.RemoveEntry(entry, identity);
     }
+}
+
+// Gives the named replacement the record's name where there is no record, and never over one
+// made meanwhile. Where the file system refuses the rename's flag for that (NFS, FUSE: EINVAL),
+// a second name made by link, which fails as well where the name is taken, does the same; the
+// replacement's own name then goes. False, with errno set, where it is not done.
+bool NameFirstRecord(const FolderHandle& folder, const std::string& named, const std::string& name)
+{
+    if (::renameat2(folder.Descriptor(), named.c_str(), folder.Descriptor(), name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    if (::linkat(folder.Descriptor(), named.c_str(), folder.Descriptor(), name.c_str(), 0) != 0)
+        return false;
+    ::unlinkat(folder.Descriptor(), named.c_str(), 0);
+    return true;
 }
 
 } // namespace
@@ -138,6 +193,11 @@ void RecordRewrite::SetValue(const QString& key, const QString& text)
 std::string RecordRewrite::TemporaryPrefix(const std::string& name)
 {
     return "." + name + ".rewrite-";
+}
+
+std::string RecordRewrite::TemporaryName(const std::string& name)
+{
+    return TemporaryPrefix(name) + RandomSuffix();
 }
 
 bool RecordRewrite::IsDropped(const QString& key) const
@@ -268,7 +328,7 @@ bool RecordRewrite::Replace()
     bool done = FileBytes::WriteAll(replacement, changed) && ::fchown(replacement, status.st_uid, status.st_gid) == 0
                 && ::fchmod(replacement, status.st_mode & 07777) == 0 && ::fsync(replacement) == 0;
     if (done && named.empty()) {
-        named = TemporaryPrefix(name) + RandomSuffix();
+        named = TemporaryName(name);
         done = Name(replacement, folder, named);
         if (!done)
             named.clear();
@@ -283,8 +343,8 @@ bool RecordRewrite::Replace()
         error = EAGAIN;
     }
     if (done
-        && ::renameat2(folder.Descriptor(), named.c_str(), folder.Descriptor(), name.c_str(), first ? RENAME_NOREPLACE : 0)
-               == 0) {
+        && (first ? NameFirstRecord(folder, named, name)
+                  : ::renameat(folder.Descriptor(), named.c_str(), folder.Descriptor(), name.c_str()) == 0)) {
         ::fsync(folder.Descriptor());
         return true;
     }

@@ -45,6 +45,10 @@ public:
     // What a name of a replacement the rewrite made starts with: one a killed run left
     // between naming the new file and renaming it is removed by the next rewrite.
     static std::string TemporaryPrefix(const std::string& name);
+    // A fresh name for a replacement of the file of that name: the prefix, then a suffix only
+    // the rewrite spells (random, with a check of it), so that the next rewrite removes what a
+    // killed run left and no file of the user's that starts alike.
+    static std::string TemporaryName(const std::string& name);
 
 private:
     bool IsDropped(const QString& key) const;

@@ -41,16 +41,17 @@ QString FolderFault(const FolderHandle& folder, Making making)
     if (!folder.Status(status))
         return QStringLiteral("cannot be examined");
     const bool accessList = WriteAccess::HasAccessList(folder.Descriptor());
-    return FolderFault(status, accessList, WriteAccess::AccountsToJudge(status, accessList), making);
+    return FolderFault(status, accessList, WriteAccess::AccountsToJudge(status, accessList), making, ::geteuid());
 }
 
-QString FolderFault(const struct stat& status, bool accessList, const WriteAccess::Accounts& accounts, Making making)
+QString FolderFault(const struct stat& status, bool accessList, const WriteAccess::Accounts& accounts, Making making,
+                    uid_t judge)
 {
     if (!S_ISDIR(status.st_mode))
         return QStringLiteral("is not a folder");
-    if (!IsTrustedOwner(status.st_uid))
+    if (status.st_uid != 0 && status.st_uid != judge)
         return QStringLiteral("belongs to the user %1").arg(status.st_uid);
-    const std::string others = WriteAccess::OthersWho(status, accessList, accounts);
+    const std::string others = WriteAccess::OthersWho(status, accessList, accounts, judge);
     if (others.empty())
         return QString();
     const QString who = QStringLiteral("may be written by others than its owner: %1").arg(QString::fromStdString(others));

@@ -36,9 +36,10 @@ enum class Making
 // it ("belongs to the user 1000"); empty when nobody can.
 QString FolderFault(const FolderHandle& folder, Making making = Making::Nothing);
 // The same rule for a folder of this status, with or without an access control list, judged
-// on these databases.
-QString FolderFault(const struct stat& status, bool accessList, const WriteAccess::Accounts& accounts,
-                    Making making = Making::Nothing);
+// on these databases by the user judge (this process's own above): root and that user are the
+// trusted owners, and no others writing.
+QString FolderFault(const struct stat& status, bool accessList, const WriteAccess::Accounts& accounts, Making making,
+                    uid_t judge);
 // Why an entry to remove is not the trusted owners' to remove, as the end of a sentence
 // about it; empty when it is.
 QString EntryFault(const struct stat& status);

@@ -214,18 +214,20 @@ Accounts OfThisSystem()
     return accounts;
 }
 
-bool OthersInGroup(gid_t group, uid_t owner, const Accounts& accounts, std::vector<std::string>& others)
+bool OthersInGroup(gid_t group, uid_t owner, uid_t judge, const Accounts& accounts, std::vector<std::string>& others)
 {
     others.clear();
     if (!accounts.complete)
         return false;
+    // Root may write anything, whoever the group holds.
+    const auto isTrusted = [&](uid_t user) { return user == owner || user == judge || user == 0; };
     // A group names its members by name: a member's name stands for every user of that name.
     const auto isOwnersName = [&](const std::string& name) {
         bool owners = false;
         for (const User& user : accounts.users) {
-            if (user.name == name && user.user != owner)
+            if (user.name == name && !isTrusted(user.user))
                 return false;
-            owners = owners || (user.name == name && user.user == owner);
+            owners = owners || user.name == name;
         }
         return owners;
     };
@@ -240,7 +242,7 @@ bool OthersInGroup(gid_t group, uid_t owner, const Accounts& accounts, std::vect
         }
     }
     for (const User& user : accounts.users) {
-        if (user.group == group && user.user != owner)
+        if (user.group == group && !isTrusted(user.user))
             others.push_back(user.name);
     }
     std::sort(others.begin(), others.end());
@@ -262,7 +264,7 @@ Accounts AccountsToJudge(const struct stat& status, bool accessList)
     return groupDecides ? OfThisSystem() : Accounts();
 }
 
-std::string OthersWho(const struct stat& status, bool accessList, const Accounts& accounts)
+std::string OthersWho(const struct stat& status, bool accessList, const Accounts& accounts, uid_t judge)
 {
     if ((status.st_mode & S_IWOTH) != 0)
         return "everyone";
@@ -277,7 +279,7 @@ std::string OthersWho(const struct stat& status, bool accessList, const Accounts
         return "the group " + number + ", whose members this system cannot list in full (" + NameServiceConfiguration
                + " names a source that may not list them all)";
     std::vector<std::string> others;
-    if (!OthersInGroup(status.st_gid, status.st_uid, accounts, others))
+    if (!OthersInGroup(status.st_gid, status.st_uid, judge, accounts, others))
         return "the group " + number + ", which no group entry names";
     if (others.empty())
         return std::string();
@@ -289,7 +291,7 @@ std::string OthersWho(const struct stat& status, bool accessList, const Accounts
 std::string OthersWho(int descriptor, const struct stat& status)
 {
     const bool accessList = HasAccessList(descriptor);
-    return OthersWho(status, accessList, AccountsToJudge(status, accessList));
+    return OthersWho(status, accessList, AccountsToJudge(status, accessList), ::geteuid());
 }
 
 } // namespace WriteAccess

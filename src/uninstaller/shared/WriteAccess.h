@@ -7,13 +7,16 @@
 
 // Whether anyone but its owner may write a file or folder: the one rule every judge of the
 // uninstaller's places follows, and the install's judge of where root writes
-// (brevane-judge-way) with it. The world's write bit always counts. The group's write bit
-// counts too, unless the group holds no user but the owner: no other user names it as primary
-// group, and it names no member but the owner (by name, so another user of the owner's name
+// (brevane-judge-way) with it. It is judged from the side of the user who judges (the process's
+// own user): root and that user are no others, as whatever they could change there they may
+// change anyway. The world's write bit always counts. The group's write bit counts too,
+// unless the group holds no user but the owner, root and the one judging: no other user names
+// it as primary group, and it names no other member (by name, so another user of such a name
 // would be one). So the owner's own private group, as systems with user-private groups and a
 // umask of 002 give every folder a user makes, lets nobody else write, and neither does a
 // group nobody is in, such as root's group or the staff group of a /usr/local that is 2775
-// root:staff.
+// root:staff; and one that holds the user who installs there is his own to install into,
+// while root, judging the same folder, finds that user among the others.
 //
 // The user and group databases are asked through the system's name service, and the shadow
 // group file, which lets users join a group the group file shows empty; what could make
@@ -61,10 +64,11 @@ bool ListsEveryMembership(const std::string& configuration);
 // The databases of this system, as its name service answers.
 Accounts OfThisSystem();
 
-// The names of the users besides the owner that the group holds in these databases: its
-// members and those whose primary group it is. Empty when it holds none; false when that
-// cannot be told (the databases may not list every entry, or no entry names the group).
-bool OthersInGroup(gid_t group, uid_t owner, const Accounts& accounts, std::vector<std::string>& others);
+// The names of the users besides the owner, root and the user judging (judge) that the group
+// holds in these databases: its members and those whose primary group it is. Empty when it
+// holds none; false when that cannot be told (the databases may not list every entry, or no
+// entry names the group).
+bool OthersInGroup(gid_t group, uid_t owner, uid_t judge, const Accounts& accounts, std::vector<std::string>& others);
 
 // Whether an access control list beyond its mode lies on what the descriptor is open on (on
 // with O_PATH or otherwise); true when that cannot be told.
@@ -74,12 +78,12 @@ bool HasAccessList(int descriptor);
 // bit decides, none otherwise (listing them takes a while).
 Accounts AccountsToJudge(const struct stat& status, bool accessList);
 
-// Who besides its owner may write a place of this status, in words: "everyone", "the group
-// staff, which holds lena and piet", ...; empty when nobody may.
-std::string OthersWho(const struct stat& status, bool accessList, const Accounts& accounts);
+// Who besides its owner, root and the user judging (judge) may write a place of this status, in
+// words: "everyone", "the group staff, which holds lena and piet", ...; empty when nobody may.
+std::string OthersWho(const struct stat& status, bool accessList, const Accounts& accounts, uid_t judge);
 
 // The same for what the descriptor is open on (opened with O_PATH or otherwise), whose status
-// is given, judged on this system's databases.
+// is given, judged on this system's databases by this process's user.
 std::string OthersWho(int descriptor, const struct stat& status);
 
 } // namespace WriteAccess
