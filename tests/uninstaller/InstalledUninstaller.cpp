@@ -11,8 +11,8 @@
 
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/shared/FileIdentity.h"
-#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/ways/FileIdentity.h"
+#include "uninstaller/record/InstallationRecord.h"
 
 FinishedProcess RunProcess(const QString& program, const QStringList& arguments,
                            const QProcessEnvironment& environment, const QString& workingFolder, int longest)

@@ -19,9 +19,9 @@
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
 #include "support/TempFolder.h"
-#include "uninstaller/shared/InstallationRecord.h"
-#include "uninstaller/shared/IniFormat.h"
-#include "uninstaller/shared/RecordRewrite.h"
+#include "uninstaller/record/InstallationRecord.h"
+#include "uninstaller/record/IniFormat.h"
+#include "uninstaller/record/RecordRewrite.h"
 
 namespace {
 

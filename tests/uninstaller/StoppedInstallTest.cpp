@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "InstalledLayout.h"
-#include "uninstaller/shared/InstallationRecord.h"
-#include "uninstaller/shared/SettingsRegistry.h"
+#include "uninstaller/record/InstallationRecord.h"
+#include "uninstaller/record/SettingsRegistry.h"
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
 

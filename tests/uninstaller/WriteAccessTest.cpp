@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "uninstaller/shared/TrustedWay.h"
-#include "uninstaller/shared/WriteAccess.h"
+#include "uninstaller/ways/TrustedWay.h"
+#include "uninstaller/files/WriteAccess.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include "uninstaller/install/PrivateFolder.h"
-#include "uninstaller/shared/FileIdentity.h"
-#include "uninstaller/shared/InstallationRecord.h"
-#include "uninstaller/shared/SettingsRegistry.h"
-#include "uninstaller/shared/TrustedWay.h"
-#include "uninstaller/shared/WrittenWay.h"
+#include "uninstaller/ways/FileIdentity.h"
+#include "uninstaller/record/InstallationRecord.h"
+#include "uninstaller/record/SettingsRegistry.h"
+#include "uninstaller/ways/TrustedWay.h"
+#include "uninstaller/ways/WrittenWay.h"
 
 namespace {
 

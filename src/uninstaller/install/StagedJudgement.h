@@ -4,7 +4,7 @@
 #include <string>
 
 #include "uninstaller/install/StagedTree.h"
-#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/record/InstallationRecord.h"
 
 // Whether root may install what another user staged (StagedTree) into the written prefix,
 // judged before anything is written, on the very names the copy then writes:

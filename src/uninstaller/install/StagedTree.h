@@ -5,7 +5,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "uninstaller/shared/FolderHandle.h"
+#include "uninstaller/files/FolderHandle.h"
 
 // What root is to install, as it lies in a folder only root may enter (root's staged install
 // unpacks there what the checkout's owner staged): every folder, file and link below it, each

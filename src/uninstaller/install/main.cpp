@@ -8,8 +8,8 @@
 #include "uninstaller/install/StagedPlacement.h"
 #include "uninstaller/install/StagedTree.h"
 #include "uninstaller/install/StopSignal.h"
-#include "uninstaller/shared/ExitStatus.h"
-#include "uninstaller/shared/InstallationKey.h"
+#include "uninstaller/files/ExitStatus.h"
+#include "uninstaller/record/InstallationKey.h"
 
 // brevane-install, run by root's staged install (scripts/install-owners-stage.sh) and never
 // installed itself: judges, before the installation is recorded, whether what another user

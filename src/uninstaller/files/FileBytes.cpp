@@ -1,4 +1,4 @@
-#include "uninstaller/shared/FileBytes.h"
+#include "uninstaller/files/FileBytes.h"
 
 #include <cerrno>
 #include <unistd.h>

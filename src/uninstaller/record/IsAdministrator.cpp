@@ -1,4 +1,4 @@
-#include "uninstaller/shared/IsAdministrator.h"
+#include "uninstaller/record/IsAdministrator.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "uninstaller/shared/UninstallFolders.h"
+#include "uninstaller/record/UninstallFolders.h"
 
 namespace {
 

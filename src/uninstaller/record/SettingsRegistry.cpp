@@ -1,4 +1,4 @@
-#include "uninstaller/shared/SettingsRegistry.h"
+#include "uninstaller/record/SettingsRegistry.h"
 
 #include <QSettings>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "uninstaller/shared/TreeRemoval.h"
+#include "uninstaller/ways/TreeRemoval.h"
 
 #include <QFile>
 #include <algorithm>
@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "uninstaller/shared/TrustedWay.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/ways/TrustedWay.h"
+#include "uninstaller/files/UninstallReport.h"
 
 namespace {
 

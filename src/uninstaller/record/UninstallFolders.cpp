@@ -1,10 +1,10 @@
-#include "uninstaller/shared/UninstallFolders.h"
+#include "uninstaller/record/UninstallFolders.h"
 
 #include <QFileInfo>
 #include <QDir>
 #include <QStandardPaths>
 
-#include "uninstaller/shared/InstallationKey.h"
+#include "uninstaller/record/InstallationKey.h"
 
 UninstallFolders UninstallFolders::ForThisUser()
 {

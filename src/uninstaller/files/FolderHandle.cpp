@@ -1,4 +1,4 @@
-#include "uninstaller/shared/FolderHandle.h"
+#include "uninstaller/files/FolderHandle.h"
 
 #include <climits>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "uninstaller/shared/SystemCalls.h"
+#include "uninstaller/files/SystemCalls.h"
 
 namespace {
 

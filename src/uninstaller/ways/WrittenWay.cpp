@@ -1,9 +1,9 @@
-#include "uninstaller/shared/WrittenWay.h"
+#include "uninstaller/ways/WrittenWay.h"
 
 #include <QFile>
 
-#include "uninstaller/shared/FollowedWay.h"
-#include "uninstaller/shared/TrustedWay.h"
+#include "uninstaller/ways/FollowedWay.h"
+#include "uninstaller/ways/TrustedWay.h"
 
 namespace {
 

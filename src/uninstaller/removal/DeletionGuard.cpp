@@ -1,4 +1,4 @@
-#include "uninstaller/shared/DeletionGuard.h"
+#include "uninstaller/removal/DeletionGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,11 +6,11 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "uninstaller/shared/FileIdentity.h"
-#include "uninstaller/shared/FollowedWay.h"
-#include "uninstaller/shared/InstallationRecord.h"
-#include "uninstaller/shared/MountTable.h"
-#include "uninstaller/shared/TrustedWay.h"
+#include "uninstaller/ways/FileIdentity.h"
+#include "uninstaller/ways/FollowedWay.h"
+#include "uninstaller/record/InstallationRecord.h"
+#include "uninstaller/files/MountTable.h"
+#include "uninstaller/ways/TrustedWay.h"
 
 namespace {
 

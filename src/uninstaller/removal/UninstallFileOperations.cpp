@@ -1,12 +1,12 @@
-#include "uninstaller/shared/UninstallFileOperations.h"
+#include "uninstaller/removal/UninstallFileOperations.h"
 
 #include <QFile>
 #include <cstring>
 #include <sys/stat.h>
 
-#include "uninstaller/shared/TreeRemoval.h"
-#include "uninstaller/shared/TrustedWay.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/ways/TreeRemoval.h"
+#include "uninstaller/ways/TrustedWay.h"
+#include "uninstaller/files/UninstallReport.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/record/InstallationRecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
 
-#include "uninstaller/shared/InstallationKey.h"
-#include "uninstaller/shared/RecordRewrite.h"
-#include "uninstaller/shared/SettingsRegistry.h"
+#include "uninstaller/record/InstallationKey.h"
+#include "uninstaller/record/RecordRewrite.h"
+#include "uninstaller/record/SettingsRegistry.h"
 
 namespace {
 

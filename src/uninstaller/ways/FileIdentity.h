@@ -3,7 +3,7 @@
 #include <QString>
 #include <string>
 
-#include "uninstaller/shared/FolderHandle.h"
+#include "uninstaller/files/FolderHandle.h"
 
 // What a file or link is, as one line of text: its type, its size and a SHA-256 hash of
 // its bytes (of the text a link holds, for a link), such as "file 1234 9f86d0...". The

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "uninstaller/shared/DeletionGuard.h"
+#include "uninstaller/removal/DeletionGuard.h"
 
 class UninstallReport;
 

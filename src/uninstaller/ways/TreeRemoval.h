@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "uninstaller/shared/FolderHandle.h"
+#include "uninstaller/files/FolderHandle.h"
 
 class UninstallReport;
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QString>
 
-#include "uninstaller/shared/SettingsRegistry.h"
+#include "uninstaller/record/SettingsRegistry.h"
 
 // The key in which an installation records what it put where; the install writes it and
 // the uninstaller reads it.

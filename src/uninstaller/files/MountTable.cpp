@@ -1,4 +1,4 @@
-#include "uninstaller/shared/MountTable.h"
+#include "uninstaller/files/MountTable.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "uninstaller/shared/IniFormat.h"
+#include "uninstaller/record/IniFormat.h"
 
 #include <QStringList>
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "uninstaller/shared/InstallationKey.h"
+#include "uninstaller/record/InstallationKey.h"
 
 class SettingsRegistry;
 

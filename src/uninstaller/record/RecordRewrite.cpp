@@ -1,4 +1,4 @@
-#include "uninstaller/shared/RecordRewrite.h"
+#include "uninstaller/record/RecordRewrite.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -15,10 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "uninstaller/shared/FileBytes.h"
-#include "uninstaller/shared/FolderHandle.h"
-#include "uninstaller/shared/IniFormat.h"
-#include "uninstaller/shared/TrustedWay.h"
+#include "uninstaller/files/FileBytes.h"
+#include "uninstaller/files/FolderHandle.h"
+#include "uninstaller/record/IniFormat.h"
+#include "uninstaller/ways/TrustedWay.h"
 
 namespace {
 

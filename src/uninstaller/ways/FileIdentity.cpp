@@ -1,4 +1,4 @@
-#include "uninstaller/shared/FileIdentity.h"
+#include "uninstaller/ways/FileIdentity.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "uninstaller/shared/FolderHandle.h"
-#include "uninstaller/shared/TrustedWay.h"
+#include "uninstaller/files/FolderHandle.h"
+#include "uninstaller/ways/TrustedWay.h"
 
 namespace {
 

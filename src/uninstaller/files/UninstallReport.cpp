@@ -1,4 +1,4 @@
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/files/UninstallReport.h"
 
 void UninstallReport::List::Keep(const QString& line)
 {

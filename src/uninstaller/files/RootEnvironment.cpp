@@ -1,4 +1,4 @@
-#include "uninstaller/shared/RootEnvironment.h"
+#include "uninstaller/files/RootEnvironment.h"
 
 #include <cstdlib>
 #include <pwd.h>

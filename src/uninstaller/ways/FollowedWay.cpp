@@ -1,4 +1,4 @@
-#include "uninstaller/shared/FollowedWay.h"
+#include "uninstaller/ways/FollowedWay.h"
 
 #include <QFile>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "uninstaller/shared/TrustedWay.h"
+#include "uninstaller/ways/TrustedWay.h"
 
 namespace {
 

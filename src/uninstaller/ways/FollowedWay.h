@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "uninstaller/shared/FolderHandle.h"
+#include "uninstaller/files/FolderHandle.h"
 
 // Where a path really leads, found as the system finds it: from "/", name by name, each folder
 // opened without following a link and held open, each link's text read where it lies and taken

@@ -4,8 +4,8 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "uninstaller/shared/FolderHandle.h"
-#include "uninstaller/shared/WriteAccess.h"
+#include "uninstaller/files/FolderHandle.h"
+#include "uninstaller/files/WriteAccess.h"
 
 // Where the uninstaller may act with its rights: only in folders that nobody but root (and
 // the user it runs as, when that is not root) can change. A user who may add, remove or

@@ -1,4 +1,4 @@
-#include "uninstaller/shared/SystemCalls.h"
+#include "uninstaller/files/SystemCalls.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
-#include "uninstaller/shared/TrustedWay.h"
+#include "uninstaller/ways/TrustedWay.h"
 
 #include <QFile>
 #include <unistd.h>
 #include <vector>
 
-#include "uninstaller/shared/WriteAccess.h"
+#include "uninstaller/files/WriteAccess.h"
 
 namespace {
 

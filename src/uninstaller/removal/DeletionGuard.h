@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "uninstaller/shared/FolderHandle.h"
+#include "uninstaller/files/FolderHandle.h"
 
 class InstallationRecord;
 

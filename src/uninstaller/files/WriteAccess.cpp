@@ -1,4 +1,4 @@
-#include "uninstaller/shared/WriteAccess.h"
+#include "uninstaller/files/WriteAccess.h"
 
 #include <algorithm>
 #include <cctype>
