@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Usage: scripts/install-owners-stage.sh OWNER PREFIX [cmake --install ARGUMENTS ...]
-# Run by scripts/install.sh as root in a checkout of OWNER's, once OWNER has built it: installs
+# Run by scripts/install.sh once OWNER has built the checkout, for every install of the default
+# layout: by a user in their own checkout (OWNER is that user, and stages and copies alike, with
+# their own rights), and as root in a checkout of OWNER's, where it installs
 # that build into PREFIX (absolute, as given; DESTDIR stages it) without root writing anything
 # into the checkout or reading any place of it. OWNER may change the checkout at any moment, a
 # file for a link to one of root's among them: CMake run by root there would write its list of
@@ -27,6 +29,11 @@ shift 2
 # takes their write rights away as well, and keeps whatever else it took.
 umask "$(printf '%04o' $((8#$(umask) | 8#022)))"
 as_owner=(runuser -u "$owner" --)
+staging_words="as $owner, into a staging folder of theirs,"
+if [[ $(id -u "$owner") == $(id -u) ]]; then
+  as_owner=()
+  staging_words="into a staging folder"
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=scripts/install.sh
 record_name=Caskel/Ombrel.conf
@@ -56,7 +63,7 @@ owners_install() {
   cd / && "${as_owner[@]}" env DESTDIR="$owners_stage" cmake --install "$root/build" "$@" --prefix "$prefix"
 }
 if ! stoppable_step owners_install "$@"; then
-  echo "$program: the install as $owner, into a staging folder of theirs, failed (above), so nothing was" \
+  echo "$program: the install $staging_words failed (above), so nothing was" \
     "installed into ${DESTDIR:-}$prefix." >&2
   exit 1
 fi
@@ -211,17 +218,31 @@ if [[ -n "$staged_record" ]]; then
     ln -s -- "$work/tree/$prefix_in_tree" "$view$recorded_prefix"
   fi
   record_arguments+=(--destdir "$view")
+  # The record written before the copy names what the copy puts outside the program folder, and
+  # the program folder, which the uninstaller removes whole; the one written once everything is
+  # in place names every file too. A record that names files of the program folder is so a
+  # finished install's, and one that names none an install's that may have stopped before it
+  # made its program folder, whose folders made on the way an install again names as made.
+  outside=()
+  inside=()
   while IFS= read -r -d '' file; do
     file=/$file
     if [[ "$file" == "$prefix"/* ]]; then
       file=$recorded_prefix/${file#"$prefix"/}
     fi
-    record_arguments+=(--file "$file")
+    if [[ "$file" == "$recorded_prefix/$program_folder"/* ]]; then
+      inside+=(--file "$file")
+    else
+      outside+=(--file "$file")
+    fi
   done < <(cd "$work/tree" && find . ! -type d ! -path "./$staged_record" -printf '%P\0' | sort -z)
+  recorded() {
+    "$work/tools/brevane-record-installation" "${target}$settings" Ombrel "$recorded_prefix" \
+      "$recorded_prefix/$program_folder" --shortcuts-of "$work/tree$settings" "${record_arguments[@]}" "$@"
+  }
   echo "-- Recording the installation in: ${target}$settings/$record_name, before it is copied (should the copy" \
     "stop, install again: its uninstaller then removes all it copied)"
-  stoppable_step "$work/tools/brevane-record-installation" "${target}$settings" Ombrel "$recorded_prefix" \
-    "$recorded_prefix/$program_folder" --shortcuts-of "$work/tree$settings" "${record_arguments[@]}"
+  stoppable_step recorded "${outside[@]}"
   stopped_copy="what it copied so far into ${target}$prefix is recorded: install again to complete it, and its \
 uninstaller then removes all of it"
 fi
@@ -248,5 +269,18 @@ copied() {
 if ! stoppable_step copied; then
   echo "$program: the copy into ${target}$prefix failed (above), and stopped. $stopped_copy." >&2
   exit 1
+fi
+if [[ -n "$staged_record" ]]; then
+  # Over the one written before the copy, whose folders it keeps naming as made.
+  finished=()
+  if [[ -z "${DESTDIR:-}" ]]; then
+    finished=(--installed-over "$recorded_prefix/$program_folder")
+  fi
+  echo "-- Recording the installation in: ${target}$settings/$record_name"
+  if ! stoppable_step recorded "${outside[@]}" "${inside[@]}" "${finished[@]}"; then
+    echo "$program: the installation in ${target}$prefix could not be recorded whole (above): its record names" \
+      "what lies outside its program folder, and the program folder, which its uninstaller removes whole." >&2
+    exit 1
+  fi
 fi
 echo "Installed into ${target}$prefix what $owner built and staged"

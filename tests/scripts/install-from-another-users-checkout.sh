@@ -391,7 +391,9 @@ HOOK
     grep -qF "and no step of the install carries on: what it copied so far into $place is recorded: install again \
 to complete it, and its uninstaller then removes all of it" "$scratch/stopped.log" ||
       fail "$step: the install does not say what its stop leaves: $(cat "$scratch/stopped.log")"
-    grep -qxF -- "$place/lib/Caskel/Ombrel/ombrel" "$notes/recorder" ||
+    # What it copies into the program folder is recorded as the program folder, which the
+    # uninstaller removes whole, what it copies outside it each by its name.
+    grep -qxF -- "$place/lib/Caskel/Ombrel" "$notes/recorder" && grep -qxF -- "$place/bin/ombrel" "$notes/recorder" ||
       fail "$step: root did not record before the copy what it copied: $(cat "$notes/recorder" 2>/dev/null)"
   else
     grep -qF "and no step of the install carries on: nothing was installed" "$scratch/stopped.log" || fail "$step: the install does not say what its stop leaves: $(cat "$scratch/stopped.log")"
@@ -432,7 +434,8 @@ exit $status' full "$scratch/small" "$checkout/scripts/install.sh" "$notes" "$ch
 ((status != 0)) || fail "the install onto a full disk ended with status 0: $output"
 [[ "$output" == *"the copy into $scratch/small failed (above), and stopped. what it copied so far into $scratch/small is recorded"* ]] ||
   fail "the install onto a full disk does not say what it leaves: $output"
-grep -qxF -- "$scratch/small/lib/Caskel/Ombrel/big" "$notes/recorder" ||
+grep -qxF -- "$scratch/small/lib/Caskel/Ombrel" "$notes/recorder" &&
+  grep -qxF -- "$scratch/small/bin/ombrel" "$notes/recorder" ||
   fail "root did not record before the copy what it was to copy: $(cat "$notes/recorder" 2>/dev/null)"
 # Every file is written whole before any is put in its place: the full disk leaves none cut
 # short, and no file where a link goes.

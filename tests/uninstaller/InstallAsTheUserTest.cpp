@@ -38,8 +38,7 @@ QString MakeCheckout(const UninstallSandbox& sandbox)
 {
     const QString checkout = sandbox.MakeFolder("checkout/scripts");
     const QString script = checkout + "/install.sh";
-    for (const char* copied : {"install.sh", "stoppable-step.sh"})
-        EXPECT_TRUE(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/scripts/") + copied, checkout + "/" + copied));
+    EXPECT_TRUE(CopyInstallScripts(sandbox.Path("checkout")));
     for (const char* standIn : {"install-deps.sh", "build.sh"}) {
         QFile file(checkout + "/" + standIn);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\nexit 0\n") > 0);

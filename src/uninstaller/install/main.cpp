@@ -11,11 +11,12 @@
 #include "uninstaller/files/ExitStatus.h"
 #include "uninstaller/record/InstallationKey.h"
 
-// brevane-install, run by root's staged install (scripts/install-owners-stage.sh) and never
-// installed itself: judges, before the installation is recorded, whether what another user
-// staged may be installed into the prefix (judge-staged), and then installs it whole or not at
-// all (place-staged). Both read the staging themselves, from the folder only root may enter that
-// root unpacked it into: what is judged is what is then copied.
+// brevane-install, run by the staged install of scripts/install.sh (scripts/install-owners-stage.sh,
+// as a user in their own checkout or as root in another user's) and never installed itself:
+// judges, before the installation is recorded, whether what was staged may be installed into the
+// prefix (judge-staged), and then installs it whole or not at all (place-staged). Both read the
+// staging themselves, from the folder only the installer may enter that it unpacked it into: what
+// is judged is what is then copied.
 namespace {
 
 constexpr const char* UsageText =
