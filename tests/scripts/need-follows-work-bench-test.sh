@@ -95,6 +95,18 @@ group)
   code=$?
   ! saved photo48.jpg && grep -q "would need about" log ||
     fail "Mood_Dreamy at its own size in 400 MiB was not refused in words (exit $code): $(cat log)"
+  # The busy setting on a 100-megapixel photo on eight threads: its resident growth, 709 MiB,
+  # lies a little above the pictures and steps named, and a group of 705 MiB that allowed
+  # those ended the batch once the work had grown past them.
+  "$make_inputs" --photo photo100.jpg --size 12000x8333 --setting busy.f1s --data busy-data >/dev/null || exit 1
+  echo $((705 << 20)) >"$group/$limit_file" || exit 1
+  rm -rf out
+  sh -c 'echo $$ >"$0/cgroup.procs" && exec "$@"' "$group" \
+    "$bench" --threads 8 --size Original --setting busy.f1s --data busy-data --output out photo100.jpg >log 2>&1
+  code=$?
+  [ "$code" -lt 128 ] || fail "the busy 100-megapixel photo in 705 MiB was ended by a signal (exit $code): $(cat log)"
+  saved photo100.jpg || grep -q "would need about" log ||
+    fail "the busy 100-megapixel photo in 705 MiB was neither saved nor refused in words (exit $code): $(cat log)"
   ;;
 address-space)
   "$make_inputs" --photo photo100.jpg --size 10000x10000 >/dev/null || exit 1

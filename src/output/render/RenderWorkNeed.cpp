@@ -20,12 +20,23 @@ constexpr std::uint64_t WorkingPixelBytes = 3 * sizeof(float);
 // lists, the rows the resampler and the blurs keep for each thread.
 constexpr std::uint64_t FixedBytes = 24 * MiB;
 constexpr std::uint64_t ThreadBytes = 1 * MiB;
+// Resident memory also grows with the photo beyond the pictures named here: on photos of 100
+// and 300 megapixels the figure without this share was 1 to 2 % short of the measured growth,
+// and a memory group that allowed the figure but not the growth ended the batch. A quarter of
+// a byte per pixel covers it (the growth measured there is under a fifth), and adds under
+// 6 MiB to a 24-megapixel photo's figure.
+constexpr std::uint64_t ResidentPixelsPerByte = 4;
 // What the address space grows by beyond what is touched: the C library's arena for the
 // threads' own allocations, reserved whole (64 MiB) when a thread first allocates, and
 // the pixel pool's blocks, mapped whole for images a tile's edge or a step cuts smaller and
 // kept once freed, an eighth of the steps' pictures as measured.
 constexpr std::uint64_t ArenaBytes = 64 * MiB;
 constexpr std::uint64_t StepsMappedShare = 8;
+// And the address space grows with the photo beyond that: on photos of 100 and 300 megapixels
+// the figure without this share was 4 to 8 % short of the measured growth, so that a photo
+// accepted under `ulimit -v` failed later, at its texture or its render. Half a byte per pixel
+// covers it (the growth measured there is under four tenths).
+constexpr std::uint64_t MappedPixelsPerByte = 2;
 
 std::uint64_t Area(const IntRect& rect)
 {
@@ -75,15 +86,15 @@ MemoryNeed RenderWorkNeed::Of(const PhotoWorkNeed::Photo& photo, const Work& wor
     const std::uint64_t tileBytes = tile * 3u * sampleBytes;
     const std::uint64_t render = steps + work.steps.fixedBytes + tileBytes + held;
     const std::uint64_t threads = static_cast<std::uint64_t>(std::max(work.threads, 1));
-    const std::uint64_t resident =
-        source + photo.decoderBytes + reducedPicture + render + FixedBytes + threads * ThreadBytes;
+    const std::uint64_t resident = source + photo.decoderBytes + reducedPicture + render + FixedBytes
+                                   + threads * ThreadBytes + Area(image) / ResidentPixelsPerByte;
     // The pixel pool hands an image of a quarter of the largest working image or more a
     // block of that image's size (PixelMemoryPool::Session): a 16-bit tile's output, say.
     const std::uint64_t tileMapped = tileBytes * 4u >= workingBytes ? std::max(tileBytes, workingBytes) : tileBytes;
     // Each of the render's threads and those the work starts (the read's, the write's)
     // maps its stack whole.
     const std::uint64_t mapped = resident - tileBytes + tileMapped + ArenaBytes + (threads + 2u) * ThreadStackBytes
-                                 + steps / StepsMappedShare;
+                                 + steps / StepsMappedShare + Area(image) / MappedPixelsPerByte;
     return MemoryNeed{mapped, resident};
 }
 
