@@ -58,6 +58,20 @@ ParameterMap BusySetting()
                                 {ScratchAmount, 60}, {RandomSeed, 1234}, {ImageResize, 0.9}, {OutputIntensity, 80}});
 }
 
+// The busy setting with the photo at path laid over at half opacity, as a double exposure
+// names the user's own photo: by its absolute path.
+ParameterMap BusySettingWithDoubleExposure(const QString& path)
+{
+    LayerComposition exposure;
+    exposure.AddLayer();
+    exposure.layers[0]->SetTextureFile(path);
+    exposure.layers[0]->visible = true;
+    exposure.layers[0]->opacity = 0.5f;
+    ParameterMap parameters = BusySetting();
+    parameters.insert(MultipleExposureLayers, exposure.ToString());
+    return parameters;
+}
+
 // Every sample value from 0 to fullScale appears somewhere in the picture.
 template <typename T>
 Image<T> Photo(int width, int height, int fullScale)
@@ -355,13 +369,7 @@ TEST(ColorFilmRenderPipeline, LayersBlendTheSameWhateverTheTiling)
             second.setPixel(x, y, qRgb(x * 2, 255 - y * 3, (x * y) % 256));
     const QString path = folder.filePath("second.png");
     ASSERT_TRUE(second.save(path));
-    LayerComposition exposure;
-    exposure.AddLayer();
-    exposure.layers[0]->SetTextureFile(path);
-    exposure.layers[0]->visible = true;
-    exposure.layers[0]->opacity = 0.5f;
-    ParameterMap parameters = BusySetting();
-    parameters.insert(MultipleExposureLayers, exposure.ToString());
+    ParameterMap parameters = BusySettingWithDoubleExposure(path);
 
     SettingsSandbox settings;
     const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
@@ -383,13 +391,7 @@ TEST(ColorFilmRenderPipeline, KeptTexturesGiveWayOnlyBetweenRenders)
     second.fill(qRgb(200, 40, 90));
     const QString path = folder.filePath("second.png");
     ASSERT_TRUE(second.save(path));
-    LayerComposition exposure;
-    exposure.AddLayer();
-    exposure.layers[0]->SetTextureFile(path);
-    exposure.layers[0]->visible = true;
-    exposure.layers[0]->opacity = 0.5f;
-    ParameterMap parameters = BusySetting();
-    parameters.insert(MultipleExposureLayers, exposure.ToString());
+    const ParameterMap parameters = BusySettingWithDoubleExposure(path);
 
     SettingsSandbox settings;
     const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
